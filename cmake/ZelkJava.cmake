@@ -1,0 +1,109 @@
+# The Java pipeline (host build only).
+#   zelk_java: every source under classes/ compiled by ecj at the CLDC level against
+#              classes/ itself, then preverified by ProGuard -> ${ZELK_JAVA_DIR}/classes.jar
+#              (the unverified classes stay in ${ZELK_JAVA_DIR}/classes-raw for suites
+#              compiled against the library).
+#   zelk_java_suite(NAME DIR)      a test suite built the same way against the library.
+#   zelk_host_java(NAME SOURCES dirs... [TESTS dirs...] [CLASSPATH jars...])
+#              a host tool for OpenJDK 17; with TESTS, JUnit 5 tests run by CTest.
+
+find_program(ZELK_ECJ ecj REQUIRED)
+find_program(ZELK_PROGUARD proguard REQUIRED)
+find_package(Java 17 REQUIRED COMPONENTS Development Runtime)
+set(ZELK_JUNIT_CONSOLE /usr/share/java/junit-platform-console-standalone.jar)
+set(ZELK_JAVA_DIR ${CMAKE_BINARY_DIR}/java)
+set(ZELK_ECJ_FLAGS -source 1.3 -target 1.3 -inlineJSR -nowarn -encoding UTF-8)
+
+# Preverifies IN_DIR into OUT_JAR with LIBS as library jars (if any).
+function(zelk_preverify_config conf in_dir out_jar libs)
+  set(text "-injars ${in_dir}\n-outjars ${out_jar}\n")
+  foreach(l ${libs})
+    string(APPEND text "-libraryjars ${l}\n")
+  endforeach()
+  string(APPEND text "-microedition\n-dontshrink\n-dontoptimize\n-dontobfuscate\n-dontnote\n-keepattributes *\n")
+  file(WRITE ${conf} "${text}")
+endfunction()
+
+file(GLOB_RECURSE ZELK_CLASS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/classes/*.java)
+set(raw ${ZELK_JAVA_DIR}/classes-raw)
+set(ZELK_CLASSES_JAR ${ZELK_JAVA_DIR}/classes.jar)
+zelk_preverify_config(${ZELK_JAVA_DIR}/classes.pro ${raw} ${ZELK_CLASSES_JAR} "")
+add_custom_command(
+  OUTPUT ${ZELK_CLASSES_JAR}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${raw} ${ZELK_CLASSES_JAR}
+  COMMAND ${ZELK_ECJ} ${ZELK_ECJ_FLAGS} -bootclasspath ${CMAKE_SOURCE_DIR}/classes -d ${raw} ${ZELK_CLASS_SOURCES}
+  COMMAND ${ZELK_PROGUARD} @${ZELK_JAVA_DIR}/classes.pro
+  DEPENDS ${ZELK_CLASS_SOURCES}
+  COMMENT "Compiling and preverifying the class library"
+  VERBATIM)
+add_custom_target(zelk_java ALL DEPENDS ${ZELK_CLASSES_JAR})
+
+function(zelk_java_suite name dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.java)
+  set(out ${ZELK_JAVA_DIR}/suites/${name})
+  zelk_preverify_config(${out}.pro ${out}-raw ${out}.jar ${ZELK_CLASSES_JAR})
+  add_custom_command(
+    OUTPUT ${out}.jar
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${out}-raw ${out}.jar
+    COMMAND ${ZELK_ECJ} ${ZELK_ECJ_FLAGS} -bootclasspath ${raw} -d ${out}-raw ${srcs}
+    COMMAND ${ZELK_PROGUARD} @${out}.pro
+    DEPENDS ${srcs} ${ZELK_CLASSES_JAR}
+    COMMENT "Compiling and preverifying suite ${name}"
+    VERBATIM)
+  add_custom_target(${name} ALL DEPENDS ${out}.jar)
+  set(${name}_JAR ${out}.jar PARENT_SCOPE)
+endfunction()
+
+function(zelk_host_java name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;TESTS;CLASSPATH;DEPENDS;TEST_PROPERTIES" ${ARGN})
+  set(out ${ZELK_JAVA_DIR}/host/${name})
+  set(srcs)
+  foreach(d ${ARG_SOURCES})
+    file(GLOB_RECURSE s CONFIGURE_DEPENDS ${d}/*.java)
+    list(APPEND srcs ${s})
+  endforeach()
+  string(REPLACE ";" ":" cp "${ARG_CLASSPATH}")
+  add_custom_command(
+    OUTPUT ${out}.jar
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${out}-classes
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}-classes
+    COMMAND "$<IF:$<BOOL:${srcs}>,${Java_JAVAC_EXECUTABLE};--release;17;-encoding;UTF-8;-nowarn;-d;${out}-classes;-cp;${cp};${srcs},true>"
+    COMMAND ${Java_JAR_EXECUTABLE} cf ${out}.jar -C ${out}-classes .
+    DEPENDS ${srcs} ${ARG_DEPENDS}
+    COMMENT "Compiling host tool ${name}"
+    COMMAND_EXPAND_LISTS
+    VERBATIM)
+  add_custom_target(${name} ALL DEPENDS ${out}.jar)
+  set(${name}_JAR ${out}.jar PARENT_SCOPE)
+  if(ARG_TESTS)
+    set(tsrcs)
+    foreach(d ${ARG_TESTS})
+      file(GLOB_RECURSE s CONFIGURE_DEPENDS ${d}/*.java)
+      list(APPEND tsrcs ${s})
+    endforeach()
+    set(tcp ${out}.jar ${ARG_CLASSPATH} ${ZELK_JUNIT_CONSOLE})
+    string(REPLACE ";" ":" tcp "${tcp}")
+    add_custom_command(
+      OUTPUT ${out}-tests.jar
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${out}-test-classes
+      COMMAND ${Java_JAVAC_EXECUTABLE} --release 17 -encoding UTF-8 -nowarn -d ${out}-test-classes -cp "${tcp}" ${tsrcs}
+      COMMAND ${Java_JAR_EXECUTABLE} cf ${out}-tests.jar -C ${out}-test-classes .
+      DEPENDS ${tsrcs} ${out}.jar
+      COMMENT "Compiling tests of ${name}"
+      VERBATIM)
+    add_custom_target(${name}_tests ALL DEPENDS ${out}-tests.jar)
+    add_test(NAME host.${name}.junit
+      COMMAND ${Java_JAVA_EXECUTABLE} -jar ${ZELK_JUNIT_CONSOLE}
+        -cp "${out}-tests.jar:${tcp}" --scan-classpath ${out}-tests.jar
+        --fail-if-no-tests --disable-banner --details=summary --details-theme=ascii)
+    set_tests_properties(host.${name}.junit PROPERTIES TIMEOUT 900 LABELS "host;java"
+      ENVIRONMENT "ZELK_CLASSES_JAR=${ZELK_CLASSES_JAR};ZELK_JAVA_DIR=${ZELK_JAVA_DIR};ZELK_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZELK_SHARED_DIR=${ZELK_SHARED_DIR}"
+      ${ARG_TEST_PROPERTIES})
+  endif()
+endfunction()
+
+foreach(dir tools/imagebuilder tests/java)
+  if(EXISTS "${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt")
+    add_subdirectory(${dir})
+  endif()
+endforeach()

@@ -1,0 +1,15 @@
+# Toolchain for the device: 32-bit ARM Linux, EABI soft-float, ARM state, static binaries
+# run under qemu-arm. The armel libraries come from the sysroot that scripts/setup.sh unpacks.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+set(CMAKE_C_COMPILER arm-linux-gnueabi-gcc)
+set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
+set(CMAKE_ASM_COMPILER arm-linux-gnueabi-gcc)
+set(CMAKE_C_FLAGS_INIT "-marm -march=armv5te")
+set(CMAKE_CXX_FLAGS_INIT "-marm -march=armv5te")
+set(CMAKE_ASM_FLAGS_INIT "-marm -march=armv5te")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

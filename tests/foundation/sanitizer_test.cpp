@@ -1,0 +1,44 @@
+// Proves that the "san" build really runs under AddressSanitizer and
+// UndefinedBehaviorSanitizer: each fault below must stop the program. Other builds skip.
+#include <gtest/gtest.h>
+#include <climits>
+#include <cstdlib>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELK_TEST_SANITIZED 1
+#endif
+#endif
+
+namespace {
+
+#ifdef ZELK_TEST_SANITIZED
+// Kept out of line and opaque so the compiler cannot fold the faults away.
+__attribute__((noinline)) int readAt(const int* p, int i) { return p[i]; }
+__attribute__((noinline)) int addOne(int v) { return v + 1; }
+#endif
+
+TEST(SanitizerDeathTest, HeapOverflowIsCaught) {
+#ifndef ZELK_TEST_SANITIZED
+  GTEST_SKIP() << "not a sanitizer build";
+#else
+  EXPECT_DEATH(
+      {
+        int* p = static_cast<int*>(std::malloc(4 * sizeof(int)));
+        volatile int v = readAt(p, 4);
+        (void)v;
+        std::free(p);
+      },
+      "heap-buffer-overflow");
+#endif
+}
+
+TEST(SanitizerDeathTest, SignedOverflowIsCaught) {
+#ifndef ZELK_TEST_SANITIZED
+  GTEST_SKIP() << "not a sanitizer build";
+#else
+  EXPECT_DEATH({ volatile int v = addOne(INT_MAX); (void)v; }, "signed integer overflow");
+#endif
+}
+
+}  // namespace
