@@ -1,0 +1,279 @@
+/*
+ * Golden tables of the ARM encoder, checked against the cross binutils' disassembler:
+ * immediates and their two-instruction forms, literal pools (sharing, the branch around a
+ * pool that would fall out of reach, the early placement behind a transfer), branch chains,
+ * far veneers, the switch to a new code block, and the branch-range edge of the writer.
+ */
+package com.zelk.compiler;
+
+import static com.zelk.compiler.ArmAssembler.*;
+import static org.junit.jupiter.api.Assertions.*;
+
+import org.junit.jupiter.api.Test;
+
+class EncoderTest {
+    @Test
+    void rotatedImmediates() {
+        int[][] cases = {
+            {0xFF, 0xFF}, {0x100, 0xC01}, {0x3FC00, 0xBFF}, {0xF000000F, 0x2FF},
+            {0x80000000, 0x102}, {0x101, -1}, {0x12345678, -1}, {0, 0},
+        };
+        for (int[] c : cases) {
+            assertEquals(c[1], encodeImmediate(c[0]), Integer.toHexString(c[0]));
+        }
+    }
+
+    @Test
+    void constantsTakeTheShortestForm() throws Exception {
+        Harness h = new Harness().open();
+        loadConstant(R0, 0xFF);
+        loadConstant(R1, 0xFFFFFF00);
+        loadConstant(R2, 0x00FF00FF);
+        loadConstant(R3, 0x00FFFFF0);
+        loadConstant(R4, 0xFFF58F5F);
+        loadConstant(R5, 0x3FC00);
+        loadConstant(R6, 0xF000000F);
+        assertEquals(0, poolCount());
+        h.expect("mov r0, #255 @ 0xff",
+                "mvn r1, #255 @ 0xff",
+                "mov r2, #255 @ 0xff",
+                "orr r2, r2, #16711680 @ 0xff0000",
+                "mov r3, #16777216 @ 0x1000000",
+                "sub r3, r3, #16",
+                "mvn r4, #160 @ 0xa0",
+                "bic r4, r4, #684032 @ 0xa7000",
+                "mov r5, #261120 @ 0x3fc00",
+                "mov r6, #-268435441 @ 0xf000000f");
+    }
+
+    @Test
+    void literalsOfEqualValueAndKindShareAWord() throws Exception {
+        Harness h = new Harness().open();
+        loadConstant(R0, 0x12345678);
+        loadConstant(R1, 0x12345678);
+        loadLiteral(R2, 0x55400010, LITERAL_STATIC);
+        loadLiteral(R3, 0x12345678, LITERAL_STATIC);
+        assertEquals(4, poolCount());
+        flushPool();
+        assertEquals(0, poolCount());
+        h.expect("ldr r0, [pc, #8] @ 0x40000010",
+                "ldr r1, [pc, #4] @ 0x40000010",
+                "ldr r2, [pc, #4] @ 0x40000014",
+                "ldr r3, [pc, #4] @ 0x40000018",
+                ".word 0x12345678",
+                ".word 0x55400010",
+                ".word 0x12345678");
+        assertTrue(h.image.fixups.contains(new TestImage.Fixup("static", 0x40000014, 0x55400010, 0)));
+    }
+
+    @Test
+    void addAndCompareImmediates() throws Exception {
+        Harness h = new Harness().open();
+        addImmediate(R0, R1, 0x104);
+        addImmediate(R0, R1, 0x101);
+        addImmediate(R0, R1, -0x101);
+        addImmediate(R0, R0, -8);
+        addImmediate(R2, R3, 0x12345678);
+        addImmediate(SP, SP, 0x12345678);
+        compareImmediate(R0, 255, -1, EQ);
+        compareImmediate(R0, -1, -1, LT);
+        compareImmediate(R0, 0x101, IP, EQ);
+        compareImmediate(R0, 0x101, IP, LT);
+        flushPool();
+        h.expect("add r0, r1, #260 @ 0x104",
+                "add r0, r1, #1",
+                "add r0, r0, #256 @ 0x100",
+                "add r0, r1, #255 @ 0xff",
+                "sub r0, r0, #512 @ 0x200",
+                "sub r0, r0, #8",
+                "ldr r2, [pc, #36] @ 0x40000044",
+                "add r2, r3, r2",
+                "ldr lr, [pc, #28] @ 0x40000044",
+                "add sp, sp, lr",
+                "cmp r0, #255 @ 0xff",
+                "cmn r0, #1",
+                "sub ip, r0, #1",
+                "subs ip, ip, #256 @ 0x100",
+                "mov ip, #1",
+                "orr ip, ip, #256 @ 0x100",
+                "cmp r0, ip",
+                ".word 0x12345678");
+    }
+
+    @Test
+    void orderedComparesWithTwoPieceConstantsUseARegister() throws Exception {
+        // SUB then SUBS through a scratch register loses the overflow of the first step:
+        // for r0 = 0x80000000 and 0x00FF00FF the signed flags would claim r0 >= constant.
+        int[] ordered = {LT, GE, GT, LE, HI, LS, HS, LO};
+        for (int cond : ordered) {
+            Harness h = new Harness().open();
+            compareImmediate(R0, 0x00FF00FF, IP, cond);
+            h.expect("mov ip, #255 @ 0xff", "orr ip, ip, #16711680 @ 0xff0000", "cmp r0, ip");
+        }
+    }
+
+    @Test
+    void chainsBindEveryWaitingBranch() throws Exception {
+        Harness h = new Harness().open();
+        int label = 0;
+        label = b(AL, label);
+        label = bl(EQ, label);
+        mov(R1, reg(R2));
+        label = b(NE, label);
+        assertEquals(0x4000000D, label);
+        assertEquals(0xEA000000, h.image.readInt(0x40000000));
+        assertEquals(0x0BFFFFFF, h.image.readInt(0x40000004));
+        assertEquals(0x1AFFFFFE, h.image.readInt(0x4000000C));
+        bindChain(label, position());
+        mov(R1, reg(R2));
+        b(AL, h.start);
+        h.expect("b 0x40000010",
+                "bleq 0x40000010",
+                "mov r1, r2",
+                "bne 0x40000010",
+                "mov r1, r2",
+                "b 0x40000000");
+    }
+
+    @Test
+    void farTargetsGoThroughVeneers() throws Exception {
+        Harness h = new Harness().open();
+        bl(AL, 0x00010000);
+        bl(AL, TestClient.ENTRIES.get("throwNoClassDef"));
+        emitVeneers();
+        bl(AL, 0x00010000);
+        h.expect("bl 0x40000018",
+                "bl 0x3f000700",
+                "ldr pc, [pc, #-4] @ 0x4000000c",
+                ".word 0x3f000600",
+                "ldr pc, [pc, #-4] @ 0x40000014",
+                ".word 0x3f000700",
+                "ldr pc, [pc, #-4] @ 0x4000001c",
+                ".word 0x00010000",
+                "bl 0x40000018");
+        assertTrue(h.image.fixups.contains(new TestImage.Fixup("code", 0x4000001C, 0x10000, 1)));
+    }
+
+    @Test
+    void branchReachEndsAt32Megabytes() throws Exception {
+        Harness h = new Harness().open();
+        int near = h.start + 8 + 0x1FFFFFC;
+        b(AL, near);
+        b(AL, near + 4 + 4);
+        emitVeneers();
+        h.expect("b 0x42000004",
+                "b 0x40000018",
+                "ldr pc, [pc, #-4] @ 0x4000000c",
+                ".word 0x3f000600",
+                "ldr pc, [pc, #-4] @ 0x40000014",
+                ".word 0x3f000700",
+                "ldr pc, [pc, #-4] @ 0x4000001c",
+                ".word 0x4200000c");
+    }
+
+    @Test
+    void callsBoundToAThrowingEntryUseItsVeneer() throws Exception {
+        Harness h = new Harness().open();
+        int waiting = bl(AL, 0);
+        waiting = bl(AL, waiting);
+        bindChain(waiting, TestClient.ENTRIES.get("throwIncompatibleClassChange"));
+        emitVeneers();
+        h.expect("bl 0x40000008",
+                "bl 0x40000008",
+                "ldr pc, [pc, #-4] @ 0x4000000c",
+                ".word 0x3f000600",
+                "ldr pc, [pc, #-4] @ 0x40000014",
+                ".word 0x3f000700");
+    }
+
+    @Test
+    void poolOutOfReachGetsABranchAroundIt() throws Exception {
+        Harness h = new Harness();
+        h.client.estimate = 8000;
+        h.open();
+        loadConstant(R0, 0x12345678);
+        for (int i = 0; i < 1000; i++) {
+            mov(R1, reg(R2));
+        }
+        assertEquals(0, poolCount());
+        h.expectRange(h.start, h.start + 4, "ldr r0, [pc, #3996] @ 0x40000fa4");
+        h.expectRange(h.start + 3996, position(),
+                "mov r1, r2", "b 0x40000fa8", ".word 0x12345678", "mov r1, r2");
+    }
+
+    @Test
+    void pendingPoolIsPlacedBehindATransferOnceOld() throws Exception {
+        Harness h = new Harness();
+        h.client.estimate = 4000;
+        h.open();
+        loadConstant(R0, 0x12345678);
+        for (int i = 0; i < 499; i++) {
+            mov(R1, reg(R2));
+        }
+        flushPoolIfFar();
+        assertEquals(1, poolCount());
+        mov(R1, reg(R2));
+        flushPoolIfFar();
+        assertEquals(0, poolCount());
+        h.expectRange(h.start, h.start + 4, "ldr r0, [pc, #1996] @ 0x400007d4");
+        h.expectRange(h.start + 2000, position(), "mov r1, r2", ".word 0x12345678");
+    }
+
+    @Test
+    void fullBlockContinuesInTheNextBehindABranch() throws Exception {
+        Harness h = new Harness();
+        h.image.allocate("other", 8192 - 100);
+        openArea(true, 64);
+        h.start = position();
+        assertEquals(0x40001F9C, h.start);
+        assertTrue(areaLimited());
+        loadConstant(R0, 0x12345678);
+        recordMap(position() + 4, new int[] {5}, 1);
+        for (int i = 0; i < 23; i++) {
+            mov(R1, reg(R2));
+        }
+        assertEquals(0x40002004, position());
+        h.expectRange(0x40001FF0, 0x40002000,
+                "mov r1, r2", "mov r1, r2", "b 0x40002000", ".word 0x12345678");
+        h.expectRange(0x40001F9C, 0x40001FA0, "ldr r0, [pc, #88] @ 0x40001ffc");
+        h.expectRange(0x40002000, 0x40002004, "mov r1, r2");
+        assertArrayEquals(new int[] {0x40001F9C, 0x40002000, 0x40002000}, h.client.switches.get(0));
+        assertTrue(h.image.fixups.contains(new TestImage.Fixup("branch", 0x40001FF8, 0x40002000, 0)));
+        BlockStackMap next = h.image.blockStackMaps[1];
+        assertEquals(1, next.entryCount());
+        assertEquals(0x40002004, next.blockStart());
+        assertEquals(5 << 22, next.entries[0]);
+    }
+
+    @Test
+    void branchEncodingReachesExactlyTheEdge() throws Exception {
+        int kind = AL << 1;
+        assertEquals(0xEA7FFFFF, ImageBuilder.encodeBranch(0x40000000, 0x42000006, kind));
+        CodeSpaceError e = assertThrows(CodeSpaceError.class,
+                () -> ImageBuilder.encodeBranch(0x40000000, 0x42000007, kind));
+        assertEquals("Offset of branch instruction too large", e.getMessage());
+        assertEquals(0xEA800000, ImageBuilder.encodeBranch(0x42000000, 0x40000008, kind));
+        assertThrows(CodeSpaceError.class,
+                () -> ImageBuilder.encodeBranch(0x42000000, 0x40000007, kind));
+        assertEquals(0x1B000001, ImageBuilder.encodeBranch(0x40000000, 0x4000000C, NE << 1 | 1));
+        Harness h = new Harness().open();
+        h.image.writeInt(h.start, 0xEA7FFFFF);
+        h.image.writeInt(h.start + 4, 0x1B000001);
+        h.expectRange(h.start, h.start + 8, "b 0x42000004", "blne 0x40000010");
+    }
+
+    @Test
+    void branchTargetDecodesAllOffsetBits() {
+        int[] offsets = {0, 1, -1, 0x3FFFFF, 0x400000, 0x7FFFFF, -0x400000, -0x400001, -0x800000};
+        for (int words : offsets) {
+            int site = 0x41000000;
+            int instruction = 0xEB000000 | (words & 0xFFFFFF);
+            assertEquals(site + 8 + 4 * words, ImageBuilder.branchTarget(site, instruction),
+                    "offset " + words);
+            assertEquals(instruction, ImageBuilder.encodeBranch(site,
+                    ImageBuilder.branchTarget(site, instruction), ImageBuilder.branchKind(instruction)));
+        }
+        assertEquals(AL << 1 | 1, ImageBuilder.branchKind(0xEB000000));
+        assertEquals(HI << 1, ImageBuilder.branchKind(0x8A000000));
+    }
+}
