@@ -276,4 +276,26 @@ class EncoderTest {
         assertEquals(AL << 1 | 1, ImageBuilder.branchKind(0xEB000000));
         assertEquals(HI << 1, ImageBuilder.branchKind(0x8A000000));
     }
+
+    @Test
+    void resolvingAChainHandsOldSitesToTheWriterAndKeepsTheRest() throws Exception {
+        Harness h = new Harness().open();
+        int chain = 0;
+        chain = b(AL, chain);
+        chain = bl(EQ, chain);
+        chain = b(NE, chain);
+        chain = bl(AL, chain);
+        setChainState(0);
+        int rest = resolveChain(chain, h.start + 6);
+        assertEquals(h.start + 12 + 1, rest);
+        int serial = chainState();
+        assertTrue(serial > 0);
+        assertTrue(h.image.fixups.contains(new TestImage.Fixup("symbol", h.start, serial, 0x7200)));
+        assertTrue(h.image.fixups.contains(new TestImage.Fixup("symbol", h.start + 4, serial, 0x600)));
+        assertEquals(0xEBFFFFFF, h.image.readInt(h.start + 12), "kept sites stay linked");
+        assertEquals(0x1A000000, h.image.readInt(h.start + 8), "the last kept site ends the chain");
+        bindChain(rest, h.start + 16);
+        mov(R1, reg(R2));
+        h.expectRange(h.start + 8, position(), "bne 0x40000010", "bl 0x40000010", "mov r1, r2");
+    }
 }
