@@ -123,7 +123,7 @@ class WriterTest {
         assertEquals(1, heap.tables.size());
         int t = heap.tables.get(0);
         assertEquals(a + 20, t);
-        byte[] table = java.util.Arrays.copyOf(heapBytes(heap, t), 4 * 8);
+        byte[] table = java.util.Arrays.copyOf(heapBytes(heap, t), 4 * 9);
         StackMapDecoder d = new StackMapDecoder(table);
         assertEquals(a + 8, d.codeStart);
         assertEquals(8 + 16, d.covered, "the plain writer's table reaches 16 bytes past its last site");
