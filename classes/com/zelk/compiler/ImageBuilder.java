@@ -172,11 +172,6 @@ public abstract class ImageBuilder extends CodeWriterSlots {
 
     // ---- writer operations ----
 
-    /** Records the value of a symbol. */
-    public void setSymbolValue(int serial, int value) {
-        super.setSymbolValue(serial, value);
-    }
-
     /** Makes the word at site refer to a symbol (a new one for serial 0); returns the serial. */
     public int writeSymbolRef(int site, int serial) {
         if (serial == 0) {
