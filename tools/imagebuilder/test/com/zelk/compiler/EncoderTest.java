@@ -298,4 +298,84 @@ class EncoderTest {
         mov(R1, reg(R2));
         h.expectRange(h.start + 8, position(), "bne 0x40000010", "bl 0x40000010", "mov r1, r2");
     }
+
+    @Test
+    void everyMnemonicCallEncodesItsInstruction() throws Exception {
+        Harness h = new Harness().open();
+        and(R0, R1, imm(0xFF));
+        ands(R2, R3, reg(R4));
+        eor(R1, R1, reg(R2));
+        sub(R3, R4, lsl(R5, 2));
+        subs(R0, R0, imm(1));
+        rsb(R0, R1, imm(0));
+        add(R0, R1, asr(R2, 31));
+        add(LS, PC, PC, lsl(R3, 2));
+        adds(IP, IP, imm(4));
+        tst(R0, imm(1));
+        cmp(R1, lsr(R2, 1));
+        cmn(R1, reg(R2));
+        orr(R0, R0, ror(R1, 8));
+        orr(NE, R0, R0, lsl(R1, 3));
+        mov(R0, lslReg(R1, R2));
+        mov(R0, lsrReg(R1, R2));
+        mov(R0, asrReg(R1, R2));
+        mov(LR, reg(PC));
+        movs(R0, lsr(R0, 16));
+        bic(R0, R0, imm(0xFF00));
+        mvn(R0, reg(R1));
+        mul(R0, R1, R2);
+        ldr(PC, IP, 8 + 4 * 7);
+        ldr(R0, R1, -4095);
+        str(R0, SP, 4095);
+        ldrb(R0, R1, 16);
+        strb(R0, R1, -1);
+        ldrh(R0, R1, 18);
+        strh(R0, R1, -255);
+        ldrsb(R0, R1, 255);
+        ldrsh(R0, R1, -2);
+        stmdb(SP, regRange(R4, R9) | 1 << FP | 1 << IP | 1 << LR);
+        ldmia(SP, regRange(R4, R5) | 1 << PC);
+        ldmiaKeep(R0, regRange(R2, R3));
+        stmiaKeep(R0, regRange(R2, R3));
+        emitOp(GT, OP_MOV, 0, R2, imm(1));
+        h.expect("and r0, r1, #255 @ 0xff",
+                "ands r2, r3, r4",
+                "eor r1, r1, r2",
+                "sub r3, r4, r5, lsl #2",
+                "subs r0, r0, #1",
+                "rsb r0, r1, #0",
+                "add r0, r1, r2, asr #31",
+                "addls pc, pc, r3, lsl #2",
+                "adds ip, ip, #4",
+                "tst r0, #1",
+                "cmp r1, r2, lsr #1",
+                "cmn r1, r2",
+                "orr r0, r0, r1, ror #8",
+                "orrne r0, r0, r1, lsl #3",
+                "lsl r0, r1, r2",
+                "lsr r0, r1, r2",
+                "asr r0, r1, r2",
+                "mov lr, pc",
+                "lsrs r0, r0, #16",
+                "bic r0, r0, #65280 @ 0xff00",
+                "mvn r0, r1",
+                "mul r0, r1, r2",
+                "ldr pc, [ip, #36] @ 0x24",
+                "ldr r0, [r1, #-4095] @ 0xfffff001",
+                "str r0, [sp, #4095] @ 0xfff",
+                "ldrb r0, [r1, #16]",
+                "strb r0, [r1, #-1]",
+                "ldrh r0, [r1, #18]",
+                "strh r0, [r1, #-255] @ 0xffffff01",
+                "ldrsb r0, [r1, #255] @ 0xff",
+                "ldrsh r0, [r1, #-2]",
+                "push {r4, r5, r6, r7, r8, r9, fp, ip, lr}",
+                "pop {r4, r5, pc}",
+                "ldm r0, {r2, r3}",
+                "stm r0, {r2, r3}",
+                "movgt r2, #1");
+        assertThrows(Error.class, () -> ldr(R0, R1, 4096));
+        assertThrows(Error.class, () -> ldrh(R0, R1, 256));
+        assertThrows(Error.class, () -> mov(R0, imm(0x101)));
+    }
 }
