@@ -506,7 +506,7 @@ public final class ArmAssembler {
         return 0;
     }
 
-    /** Loads the constant v into rd with the shortest form: one or two instructions, or a literal. */
+    /** Loads the constant v into rd: one or two instructions when possible, else a literal. */
     public static void loadConstant(int rd, int v) {
         if (isImmediate(v)) {
             mov(rd, imm(v));
@@ -1005,7 +1005,7 @@ public final class ArmAssembler {
         }
     }
 
-    /** Map bit of a home: a register r gives r - 4, a frame word at offset o gives (o - adj) / 4 + 6. */
+    /** Map bit of a home: register r gives r - 4, the frame word at o gives (o - adj) / 4 + 6. */
     public static int mapBit(int kind, int index) {
         int r = homeRegister(kind, index);
         if (r >= 0) {

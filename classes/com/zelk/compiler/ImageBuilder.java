@@ -111,7 +111,8 @@ public abstract class ImageBuilder extends CodeWriterSlots {
     protected int slotOf(int address) {
         int k = (address >>> BLOCK_SHIFT) - firstBlock;
         if (k < 0 || k >= ringSize) {
-            throw new Error("image address outside the block ring: " + Integer.toHexString(address));
+            throw new Error("image address outside the block ring: "
+                    + Integer.toHexString(address));
         }
         return (k + firstSlot) & (ringSize - 1);
     }

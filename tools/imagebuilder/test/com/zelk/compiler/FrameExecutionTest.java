@@ -2,11 +2,11 @@
  * Runs method frames on an ARM emulator. Each configuration gets a prologue, a body that
  * reports the frame (fp - sp, the marker and caller's fp words, every argument read from its
  * home) and sets a result, and the epilogue. The code is linked at its image addresses
- * (0x40000000) with stand-ins of the runtime entries (0x3F000000) and a data area
- * (0x55800000: the time-slice flag word at +0x10 stays 0, the monitor stand-ins log at
- * +0x400, the bodies report at +0x800); a trampoline calls each method with known arguments and callee-saved values
- * and reports what came back, so homes, layout, argument loads, synchronized entry and exit
- * and the restoring epilogues are checked by execution.
+ * (0x40000000) with stand-ins of the runtime entries (0x3F000000) and a data area at
+ * 0x55800000 (the time-slice flag word at +0x10 stays 0, the monitor stand-ins log at +0x400,
+ * the bodies report at +0x800). A trampoline calls each method with known arguments and
+ * callee-saved values and reports what came back, so homes, layout, argument loads,
+ * synchronized entry and exit and the restoring epilogues are checked by execution.
  */
 package com.zelk.compiler;
 
