@@ -254,14 +254,17 @@ public final class BytecodeCompiler {
 
     /** Runs prepare, verify, compile and finish over the classes of the current run. */
     public static synchronized void linkAll() {
+        // Classes that were defined are prepared before the names never defined are marked
+        // missing, so a subclass of a missing class is told which class was not found.
         for (int k = 0; k < VM.loadedClassCount(); k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
-            if (c == null) {
-                continue;
-            }
-            if ((c.flags & ClassDescriptor.LOADED) != 0) {
+            if (c != null && (c.flags & ClassDescriptor.LOADED) != 0) {
                 prepare(c);
-            } else if (c.size == ClassDescriptor.STATE_REGISTERED) {
+            }
+        }
+        for (int k = 0; k < VM.loadedClassCount(); k++) {
+            ClassDescriptor c = VM.loadedClassAt(k);
+            if (c != null && (c.flags & ClassDescriptor.LOADED) == 0 && c.size == ClassDescriptor.STATE_REGISTERED) {
                 reportFailure(new Error("missing class"), c, "prepare");
                 c.flags |= ClassDescriptor.LOADED;
             }
@@ -291,6 +294,11 @@ public final class BytecodeCompiler {
         if (backEnd != null) {
             backEnd.finishRun();
         }
+    }
+
+    /** The verifier of the run, or null (for diagnostics in tests). */
+    static Verifier verifier() {
+        return verifier;
     }
 
     /** Whether a method is the static initialiser. */

@@ -50,6 +50,8 @@ public final class Verifier {
     private int[] map;
     private int frameCount;
     private int[] scratch = new int[16];
+    /** The offset of the instruction being checked (for diagnostics). */
+    int currentPc;
     private int objectType;
     private int throwableType;
     private int stringType;
@@ -67,6 +69,7 @@ public final class Verifier {
             objectArrayType = classType(VM.loadClass("[Ljava.lang.Object;", true));
             for (MethodInfo m = c.methods; m != null; m = m.next) {
                 if (m.bytecode != null) {
+                    currentPc = -1;
                     prepareMethod(m);
                     verifyMethod();
                     checkNewOffsets();
@@ -74,12 +77,16 @@ public final class Verifier {
             }
         } finally {
             Linkage.setLinkContext(null, 0);
-            method = null;
             code = null;
             cp = null;
             cls = null;
             map = null;
         }
+    }
+
+    /** The method being (or last) verified, for diagnostics. */
+    MethodInfo currentMethod() {
+        return method;
     }
 
     /** Keeps the method's data and sizes the work arrays. */
@@ -658,6 +665,7 @@ public final class Verifier {
             if (length < 0) {
                 throw fail(41);
             }
+            currentPc = pc;
             fallsThrough = execute(pc, op, length);
             if (handlerCount > 0 && length > 1) {
                 for (int i = 0; i < handlerCount; i++) {
@@ -1185,7 +1193,7 @@ public final class Verifier {
 
     /** Conversions and comparisons (0x85 to 0x98). */
     private void conversion(int op) {
-        final String from = "IIILLLFFFDDDIII" + "LFFDD";
+        final String from = "IIIJJJFFFDDDIII" + "JFFDD";
         final String to = "JFDIFDIJDIJFIII" + "IIIII";
         int i = op - 0x85;
         int a = letterType(from.charAt(i));
