@@ -252,6 +252,18 @@ public final class BytecodeCompiler {
         }
     }
 
+    /** Finish phase: the DispatchTable, then the finished state. */
+    static void finish(ClassDescriptor c) {
+        try {
+            ClassLayout.buildDispatchTable(c);
+            c.flags |= ClassDescriptor.FINISHED;
+        } catch (OutOfMemoryError e) {
+            throw e;
+        } catch (Throwable t) {
+            reportFailure(t, c, "finish");
+        }
+    }
+
     /** Runs prepare, verify, compile and finish over the classes of the current run. */
     public static synchronized void linkAll() {
         // Classes that were defined are prepared before the names never defined are marked
@@ -287,8 +299,7 @@ public final class BytecodeCompiler {
         for (int k = 0; k < VM.loadedClassCount(); k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c != null && c.size >= 0 && (c.flags & ClassDescriptor.FINISHED) == 0) {
-                ClassLayout.buildDispatchTable(c);
-                c.flags |= ClassDescriptor.FINISHED;
+                finish(c);
             }
         }
         if (backEnd != null) {

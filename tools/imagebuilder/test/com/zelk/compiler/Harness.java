@@ -84,6 +84,20 @@ final class Harness {
         CodeWriter.setCurrent(new CodeWriter());
     }
 
+    /** Fresh VM with the library and the given stand-in API classes as the image, then sealed. */
+    static void bootWithApi(Map<String, byte[]> api) throws IOException {
+        freshVm();
+        Map<String, byte[]> image = new LinkedHashMap<>(readClasses(classesJar()));
+        image.putAll(api);
+        defineAndLink(image);
+        if (!failures().isEmpty()) {
+            throw new IllegalStateException("the image does not link: " + failures());
+        }
+        VM.seal();
+        BytecodeCompiler.setSystemPackagesAllowed(false);
+        CodeWriter.setCurrent(new CodeWriter());
+    }
+
     /** Defines classes (dotted name to bytes) and links the run; returns the descriptors. */
     static Map<String, ClassDescriptor> defineAndLink(Map<String, byte[]> classes) {
         Map<String, ClassDescriptor> out = new LinkedHashMap<>();

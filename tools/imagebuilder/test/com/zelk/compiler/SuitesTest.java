@@ -129,7 +129,7 @@ class SuitesTest {
     }
 
     /** Every class name a set of class files refers to (pool Class entries and descriptor types), dotted. */
-    private static Set<String> referencedNames(Map<String, byte[]> classes) {
+    static Set<String> referencedNames(Map<String, byte[]> classes) {
         Harness.freshVm();
         BytecodeCompiler.setSystemPackagesAllowed(true);
         Set<String> names = new TreeSet<>();
@@ -184,7 +184,7 @@ class SuitesTest {
     }
 
     /** Assembles the stand-in API classes that the names need (and their supertypes). */
-    private static Map<String, byte[]> standIns(Set<String> names, Set<String> present) {
+    static Map<String, byte[]> standIns(Set<String> names, Set<String> present) {
         Map<String, String[]> table = new HashMap<>();
         for (String row : API) {
             String[] f = row.split(" ");
@@ -225,14 +225,7 @@ class SuitesTest {
             Set<String> present = new TreeSet<>(library.keySet());
             present.addAll(classes.keySet());
             Map<String, byte[]> api = standIns(referencedNames(classes), present);
-            Harness.freshVm();
-            Map<String, byte[]> image = new LinkedHashMap<>(library);
-            image.putAll(api);
-            Harness.defineAndLink(image);
-            assertEquals("[]", Harness.failures().toString(), "the library and the stand-ins link");
-            VM.seal();
-            BytecodeCompiler.setSystemPackagesAllowed(false);
-            CodeWriter.setCurrent(new CodeWriter());
+            Harness.bootWithApi(api);
             Map<String, ClassDescriptor> defined = Harness.defineAndLink(classes);
             assertEquals("", Harness.output(), jar.getFileName() + " compiles without warnings");
             for (ClassDescriptor c : defined.values()) {
