@@ -196,7 +196,9 @@ public final class ClassFileParser {
                 m.slot = pendingConstantStatics;
                 pendingConstantStatics = 0;
             } else {
-                ConstantPool.checkDescriptor(name, descriptor, ConstantPool.METHODREF);
+                if (m.nameKey != clinitKey) {
+                    ConstantPool.checkDescriptor(name, descriptor, ConstantPool.METHODREF);
+                }
                 if (m.nameKey == initKey) {
                     m.flags |= MethodInfo.CONSTRUCTOR;
                 }
