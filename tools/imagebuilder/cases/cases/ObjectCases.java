@@ -125,6 +125,32 @@ public class ObjectCases {
         return x + b.arr[0] + s.arr.length;
     }
 
+    static class Plain extends Base {
+        Plain() {
+            super(2);
+        }
+    }
+
+    /*
+     * Plain.arr and Base.arr name the same field through two constant-pool entries: a store
+     * through one must make the next access through the other check its bounds again.
+     */
+    public static int inheritedField(int n) {
+        Plain p = new Plain();
+        Base b = p;
+        int x = b.arr[3];
+        p.arr = new int[n & 7];
+        return x + b.arr[3] + (b.arr != null ? 1 : 0);
+    }
+
+    public static int inheritedFieldNull(int n) {
+        Plain p = new Plain();
+        Base b = p;
+        int x = b.arr.length;
+        p.arr = (n & 1) == 0 ? null : new int[1];
+        return x + b.arr.length;
+    }
+
     public static int nullField(int n) {
         Node p = (n & 1) == 0 ? null : new Node(n, null);
         return p.value;

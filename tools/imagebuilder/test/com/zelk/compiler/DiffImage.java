@@ -329,6 +329,18 @@ final class DiffImage extends ImageBuilder {
         return s.toString();
     }
 
+    /** The bytes of [from, to). */
+    byte[] bytes(int from, int to) {
+        byte[] out = new byte[to - from];
+        for (int a = from; a < to; a += 4) {
+            int w = readInt(a);
+            for (int i = 0; i < 4 && a + i < to; i++) {
+                out[a - from + i] = (byte) (w >> (8 * i));
+            }
+        }
+        return out;
+    }
+
     /** Gives every method of the image classes a stub: constructors return, others fail. */
     static void stubLibrary() {
         for (ClassDescriptor c : VM.imageClasses()) {

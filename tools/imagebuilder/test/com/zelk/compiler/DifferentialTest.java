@@ -52,8 +52,16 @@ class DifferentialTest {
     record Call(Method method, Object[] args, String expected) {
     }
 
-    @Test
-    void compiledCasesAgreeWithTheHostJvm() throws Exception {
+    /** The case suite compiled into an image: the writer, the classes, their descriptors. */
+    record Suite(Path jar, DiffImage image, Map<String, byte[]> classes,
+            Map<String, ClassDescriptor> defined) {
+    }
+
+    /**
+     * Compiles the case suite: its java.* stand-ins join the library as image classes, the
+     * rest is defined, verified and compiled by this compiler into a test image.
+     */
+    static Suite compileSuite() throws Exception {
         Path jar = Paths.get(System.getenv("ZELK_JAVA_DIR"), "suites", "codegen_cases.jar");
         Map<String, byte[]> classes = new LinkedHashMap<>();
         Map<String, byte[]> api = new LinkedHashMap<>();
@@ -74,6 +82,16 @@ class DifferentialTest {
             CodeWriter.setCurrent(null);
         }
         assertEquals(List.of(), Harness.failures(), Harness.output());
+        return new Suite(jar, image, classes, defined);
+    }
+
+    @Test
+    void compiledCasesAgreeWithTheHostJvm() throws Exception {
+        Suite suite = compileSuite();
+        Path jar = suite.jar();
+        DiffImage image = suite.image();
+        Map<String, byte[]> classes = suite.classes();
+        Map<String, ClassDescriptor> defined = suite.defined();
         image.writeStackMaps();
         image.writeRecords();
 

@@ -1,0 +1,62 @@
+/* Methods whose generated code the shape tests read back instruction by instruction. */
+package shapes;
+
+public class Shapes {
+    static int[] field;
+
+    public static int increment(int a) {
+        a += 5;
+        return a;
+    }
+
+    public static int backwardLoop(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            s += i;
+        }
+        return s;
+    }
+
+    public static int lookup(int k) {
+        switch (k) {
+            case 1: return 11;
+            case 2: return 12;
+            case 3: return 13;
+            case 4: return 14;
+            case 5: return 15;
+            case 100: return 16;
+            default: return 0;
+        }
+    }
+
+    public static int table(int k) {
+        int key = k;
+        switch (key) {
+            case 10: return key + 1;
+            case 11: return key + 2;
+            case 12: return key + 3;
+            default: return key;
+        }
+    }
+
+    public static int sameIndexTwice(int[] a) {
+        return a[2] + a[2];
+    }
+
+    public static int afterStore(int[] a) {
+        int x = a[2];
+        a = field;
+        return x + a[2];
+    }
+
+    public static int newArrayConstantIndex(int v) {
+        int[] a = {v, v + 1, v + 2, v + 3};
+        (new int[10])[3] = v;
+        return a.length;
+    }
+
+    public static int newArrayOutside(int v) {
+        (new int[10])[12] = v;
+        return 0;
+    }
+}

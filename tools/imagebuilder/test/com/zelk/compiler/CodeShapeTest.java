@@ -1,0 +1,129 @@
+/*
+ * The shapes of generated code that the differential tests cannot see: increments straight
+ * into a local's register, the yield point before a backward compare, switch tables, the
+ * scratch copy of a switch key, and null and bounds checks that are not made twice.
+ */
+package com.zelk.compiler;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import com.zelk.vm.ClassDescriptor;
+import com.zelk.vm.MethodInfo;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.Test;
+
+class CodeShapeTest {
+    static DifferentialTest.Suite suite;
+
+    @BeforeAll
+    static void compile() throws Exception {
+        suite = DifferentialTest.compileSuite();
+    }
+
+    /** The disassembly of a method of shapes.Shapes, one instruction text per line. */
+    static List<String> code(String name) throws Exception {
+        ClassDescriptor c = suite.defined().get("shapes.Shapes");
+        for (MethodInfo m = c.methods; m != null; m = m.next) {
+            if (Linkage.methodName(m.nameKey).equals(name)) {
+                int size = m.maxLocals;
+                List<String> out = new ArrayList<>();
+                for (Objdump.Line l : Objdump.disassemble(suite.image().bytes(m.code, m.code + size),
+                        m.code)) {
+                    out.add(l.text());
+                }
+                return out;
+            }
+        }
+        throw new AssertionError("no method " + name);
+    }
+
+    static int count(List<String> code, String regex) {
+        Pattern p = Pattern.compile(regex);
+        int n = 0;
+        for (String s : code) {
+            if (p.matcher(s).find()) {
+                n++;
+            }
+        }
+        return n;
+    }
+
+    static int indexOf(List<String> code, String regex, int from) {
+        Pattern p = Pattern.compile(regex);
+        for (int i = from; i < code.size(); i++) {
+            if (p.matcher(code.get(i)).find()) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    /** Calls of the bounds-check entry (its address in the entry veneers). */
+    static String boundsCall() {
+        return "bl\\w*\\s+0x" + Integer.toHexString(DiffImage.entry("throwIndexOutOfBounds")) + "\\b";
+    }
+
+    static String nullCall() {
+        return "bl\\w*\\s+0x" + Integer.toHexString(DiffImage.entry("throwNullPointer")) + "\\b";
+    }
+
+    @Test
+    void incrementOfARegisterLocalIsOneAdd() throws Exception {
+        List<String> c = code("increment");
+        assertEquals(1, count(c, "^add\\s+r4, r4, #5$"), String.join("\n", c));
+    }
+
+    @Test
+    void backwardBranchHasItsYieldPointBeforeTheCompare() throws Exception {
+        List<String> c = code("backwardLoop");
+        int yield = indexOf(c, "blne\\s+0x" + Integer.toHexString(DiffImage.entry("checkTimeSlice")), 0);
+        assertTrue(yield > 0, String.join("\n", c));
+        int compare = indexOf(c, "^cmp\\s", yield);
+        int branch = indexOf(c, "^blt\\s", compare);
+        assertTrue(compare > yield && branch > compare, String.join("\n", c));
+    }
+
+    @Test
+    void lookupswitchWithARunGetsATable() throws Exception {
+        List<String> c = code("lookup");
+        assertEquals(1, count(c, "^addls\\s+pc, pc, r\\d+, lsl #2"), String.join("\n", c));
+    }
+
+    @Test
+    void tableswitchSubtractsTheLowBoundIntoAScratchRegister() throws Exception {
+        List<String> c = code("table");
+        Matcher m = null;
+        for (String s : c) {
+            Matcher x = Pattern.compile("^sub\\s+(r\\d+|ip|lr), (r\\d+), #10$").matcher(s);
+            if (x.find()) {
+                m = x;
+            }
+        }
+        assertTrue(m != null, String.join("\n", c));
+        assertTrue(!m.group(1).equals(m.group(2)), "the key's register is kept: " + m.group());
+    }
+
+    @Test
+    void secondAccessWithTheSameConstantIndexIsNotChecked() throws Exception {
+        List<String> c = code("sameIndexTwice");
+        assertEquals(1, count(c, boundsCall()), String.join("\n", c));
+        assertEquals(1, count(c, nullCall()), String.join("\n", c));
+    }
+
+    @Test
+    void storingTheLocalMakesTheNextAccessCheckAgain() throws Exception {
+        List<String> c = code("afterStore");
+        assertEquals(2, count(c, boundsCall()), String.join("\n", c));
+    }
+
+    @Test
+    void constantIndexBelowAKnownLengthIsNotChecked() throws Exception {
+        assertEquals(0, count(code("newArrayConstantIndex"), boundsCall()));
+        assertEquals(1, count(code("newArrayOutside"), boundsCall()));
+    }
+}
