@@ -138,16 +138,18 @@ public class ObjectCases {
     public static int inheritedField(int n) {
         Plain p = new Plain();
         Base b = p;
+        int[] small = new int[n & 7];
         int x = b.arr[3];
-        p.arr = new int[n & 7];
-        return x + b.arr[3] + (b.arr != null ? 1 : 0);
+        p.arr = small;
+        return x + b.arr[3];
     }
 
     public static int inheritedFieldNull(int n) {
         Plain p = new Plain();
         Base b = p;
+        int[] other = (n & 1) == 0 ? null : new int[1];
         int x = b.arr.length;
-        p.arr = (n & 1) == 0 ? null : new int[1];
+        p.arr = other;
         return x + b.arr.length;
     }
 
