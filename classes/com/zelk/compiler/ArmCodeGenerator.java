@@ -10,8 +10,6 @@
  */
 package com.zelk.compiler;
 
-import static com.zelk.compiler.ArmAssembler.*;
-
 import com.zelk.vm.ClassDescriptor;
 import com.zelk.vm.FieldInfo;
 import com.zelk.vm.MethodInfo;
@@ -33,7 +31,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     /** Class flag of an initialised class of the class image. */
     static final int IMAGE_INITIALIZED = 0x20000000;
     /** The scratch registers in the order they are handed out. */
-    static final int[] SCRATCH = {R0, R1, R2, R3, IP, LR};
+    static final int[] SCRATCH = {ArmAssembler.R0, ArmAssembler.R1, ArmAssembler.R2,
+        ArmAssembler.R3, ArmAssembler.IP, ArmAssembler.LR};
     /** Runtime entries this generator calls, by name (the address table follows this order). */
     public static final String[] ENTRY_NAMES = {
         "throwNullPointer", "throwIndexOutOfBounds", "throwDivideByZero",
@@ -511,8 +510,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
                 if (depth != 1) {
                     throw new Error("handler without the exception on the stack");
                 }
-                entryKind[0] = IN_REGISTER;
-                entryValue[0] = R0;
+                entryKind[0] = ArmAssembler.IN_REGISTER;
+                entryValue[0] = ArmAssembler.R0;
             }
         }
     }
@@ -754,7 +753,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     /** Pushes a constant word of a type (a nonzero reference is an object constant). */
     void pushConstant(int type, int value) {
         int identity = type == T_INT && value >= -32768 && value <= 32767 ? value << 16 : 0;
-        setEntry(depth++, INT_CONSTANT, value, type == T_REF ? -T_REF : -type, identity, null);
+        setEntry(depth++, ArmAssembler.INT_CONSTANT, value, type == T_REF ? -T_REF : -type,
+                identity, null);
     }
 
     /** Pushes an object constant (String or class): always non-null. */
@@ -762,7 +762,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         if (o == null) {
             pushConstant(T_REF, 0);
         } else {
-            setEntry(depth++, OBJECT_CONSTANT, 0, KNOWN_NON_NULL, 0, o);
+            setEntry(depth++, ArmAssembler.OBJECT_CONSTANT, 0, KNOWN_NON_NULL, 0, o);
         }
     }
 
@@ -777,24 +777,24 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
                 identity))) {
             state = KNOWN_NON_NULL;
         }
-        setEntry(depth++, LOCAL_ALIAS, index, state, type == T_REF || type == T_INT
+        setEntry(depth++, ArmAssembler.LOCAL_ALIAS, index, state, type == T_REF || type == T_INT
                 ? identity : 0, null);
     }
 
     /** Pushes a value held in a register. */
     void pushRegister(int type, int r) {
-        setEntry(depth++, IN_REGISTER, r, -type, 0, null);
+        setEntry(depth++, ArmAssembler.IN_REGISTER, r, -type, 0, null);
     }
 
     /** True for a scratch register. */
     static boolean isScratch(int r) {
-        return r <= R3 || r == IP || r == LR;
+        return r <= ArmAssembler.R3 || r == ArmAssembler.IP || r == ArmAssembler.LR;
     }
 
     /** True when an entry below limit (other than skip) is held in register r. */
     private boolean held(int r, int limit, int skip) {
         for (int i = 0; i < limit; i++) {
-            if (i != skip && entryKind[i] == IN_REGISTER && entryValue[i] == r) {
+            if (i != skip && entryKind[i] == ArmAssembler.IN_REGISTER && entryValue[i] == r) {
                 return true;
             }
         }
@@ -825,7 +825,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             }
             int victim = -1;
             for (int i = 0; i < limit; i++) {
-                if (entryKind[i] == IN_REGISTER && isScratch(entryValue[i])
+                if (entryKind[i] == ArmAssembler.IN_REGISTER && isScratch(entryValue[i])
                         && (avoid & (1 << entryValue[i])) == 0 && i < maxStack) {
                     victim = i;
                     break;
@@ -846,12 +846,12 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
 
     int materialize(int i, int avoid) {
         int kind = entryKind[i];
-        if (kind == IN_REGISTER) {
+        if (kind == ArmAssembler.IN_REGISTER) {
             return entryValue[i];
         }
         int home = homeOf(kind, entryValue[i]);
         if (home >= 0) {
-            entryKind[i] = IN_REGISTER;
+            entryKind[i] = ArmAssembler.IN_REGISTER;
             entryValue[i] = home;
             return home;
         }
@@ -862,8 +862,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
 
     /** Home register of a local alias or spilled entry, or -1. */
     private static int homeOf(int kind, int value) {
-        if (kind == LOCAL_ALIAS || kind == SPILLED) {
-            return homeRegister(kind, value);
+        if (kind == ArmAssembler.LOCAL_ALIAS || kind == ArmAssembler.SPILLED) {
+            return ArmAssembler.homeRegister(kind, value);
         }
         return -1;
     }
@@ -873,58 +873,58 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         int kind = entryKind[i];
         int v = entryValue[i];
         switch (kind) {
-            case IN_REGISTER:
+            case ArmAssembler.IN_REGISTER:
                 if (v != r) {
-                    mov(r, reg(v));
+                    ArmAssembler.mov(r, ArmAssembler.reg(v));
                 }
                 break;
-            case INT_CONSTANT:
-                loadConstant(r, v);
+            case ArmAssembler.INT_CONSTANT:
+                ArmAssembler.loadConstant(r, v);
                 break;
-            case OBJECT_CONSTANT:
-                loadReference(r, entryObject[i]);
+            case ArmAssembler.OBJECT_CONSTANT:
+                ArmAssembler.loadReference(r, entryObject[i]);
                 break;
-            case LOCAL_ALIAS:
-            case SPILLED: {
+            case ArmAssembler.LOCAL_ALIAS:
+            case ArmAssembler.SPILLED: {
                 int home = homeOf(kind, v);
                 if (home >= 0) {
                     if (home != r) {
-                        mov(r, reg(home));
+                        ArmAssembler.mov(r, ArmAssembler.reg(home));
                     }
                 } else {
-                    ldr(r, SP, slotOffset(kind, v));
+                    ArmAssembler.ldr(r, ArmAssembler.SP, slotOffset(kind, v));
                 }
                 break;
             }
             default:
                 throw new Error("bad entry kind " + kind);
         }
-        entryKind[i] = IN_REGISTER;
+        entryKind[i] = ArmAssembler.IN_REGISTER;
         entryValue[i] = r;
         entryObject[i] = null;
     }
 
     /** sp offset of a frame-word home, checked. */
     private int slotOffset(int kind, int v) {
-        if (kind == SPILLED && v >= maxStack) {
+        if (kind == ArmAssembler.SPILLED && v >= maxStack) {
             throw new Error("stack entry without a home: " + v);
         }
-        return frameSlotOffset(kind, v);
+        return ArmAssembler.frameSlotOffset(kind, v);
     }
 
     /** Moves entry i to its spill home. */
     void spill(int i) {
-        if (entryKind[i] == SPILLED && entryValue[i] == i) {
+        if (entryKind[i] == ArmAssembler.SPILLED && entryValue[i] == i) {
             return;
         }
-        int home = homeRegister(SPILLED, i);
+        int home = ArmAssembler.homeRegister(ArmAssembler.SPILLED, i);
         if (home >= 0) {
             loadInto(i, home);
         } else {
             int r = materialize(i);
-            str(r, SP, slotOffset(SPILLED, i));
+            ArmAssembler.str(r, ArmAssembler.SP, slotOffset(ArmAssembler.SPILLED, i));
         }
-        entryKind[i] = SPILLED;
+        entryKind[i] = ArmAssembler.SPILLED;
         entryValue[i] = i;
         entryObject[i] = null;
     }
@@ -938,10 +938,11 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     }
 
     void protectLocal(int n, int limit) {
-        int home = homeRegister(LOCAL_ALIAS, n);
+        int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, n);
         for (int i = 0; i < limit; i++) {
-            boolean alias = entryKind[i] == LOCAL_ALIAS && entryValue[i] == n;
-            boolean copy = home >= 0 && entryKind[i] == IN_REGISTER && entryValue[i] == home;
+            boolean alias = entryKind[i] == ArmAssembler.LOCAL_ALIAS && entryValue[i] == n;
+            boolean copy = home >= 0 && entryKind[i] == ArmAssembler.IN_REGISTER
+                    && entryValue[i] == home;
             if (alias || copy) {
                 int r = allocate(i & 3, 0);
                 loadInto(i, r);
@@ -964,7 +965,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
                 }
                 int e = from + j;
                 int t = first + j;
-                if (entryKind[e] == IN_REGISTER && entryValue[e] == t) {
+                if (entryKind[e] == ArmAssembler.IN_REGISTER && entryValue[e] == t) {
                     done[j] = true;
                     left--;
                     moved = true;
@@ -995,7 +996,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
 
     /** The register an entry's value is read from, or -1 (constants, frame words). */
     private int sourceRegister(int e) {
-        return entryKind[e] == IN_REGISTER ? entryValue[e] : homeOf(entryKind[e], entryValue[e]);
+        return entryKind[e] == ArmAssembler.IN_REGISTER ? entryValue[e]
+                : homeOf(entryKind[e], entryValue[e]);
     }
 
     /** Moves one blocked entry of a group into a scratch register outside the targets. */
@@ -1011,7 +1013,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         for (int k = 0; k < count; k++) {
             int e = from + k;
             if (!done[k] && sourceRegister(e) >= 0) {
-                loadInto(e, allocate(IP, avoid, from));
+                loadInto(e, allocate(ArmAssembler.IP, avoid, from));
                 return;
             }
         }
@@ -1027,10 +1029,10 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         if (!withCode) {
             for (int i = 0; i < depth; i++) {
                 if (i < 2) {
-                    entryKind[i] = IN_REGISTER;
+                    entryKind[i] = ArmAssembler.IN_REGISTER;
                     entryValue[i] = i;
                 } else {
-                    entryKind[i] = SPILLED;
+                    entryKind[i] = ArmAssembler.SPILLED;
                     entryValue[i] = i;
                 }
                 entryObject[i] = null;
@@ -1044,13 +1046,14 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         int low = depth < 2 ? depth : 2;
         int avoid = 3;
         for (int i = depth; i < baseDepth; i++) {
-            if (entryKind[i] == IN_REGISTER && entryValue[i] <= R1 && entryValue[i] < low) {
-                int s = allocate(R2, avoid);
-                mov(s, reg(entryValue[i]));
+            if (entryKind[i] == ArmAssembler.IN_REGISTER && entryValue[i] <= ArmAssembler.R1
+                    && entryValue[i] < low) {
+                int s = allocate(ArmAssembler.R2, avoid);
+                ArmAssembler.mov(s, ArmAssembler.reg(entryValue[i]));
                 entryValue[i] = s;
             }
         }
-        placeGroup(0, low, R0);
+        placeGroup(0, low, ArmAssembler.R0);
         for (int i = 0; i < depth; i++) {
             entryIdentity[i] = 0;
         }
@@ -1059,7 +1062,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     /** Spills every entry below limit held in a scratch register (before a call). */
     private void spillScratch(int limit) {
         for (int i = 0; i < limit; i++) {
-            if (entryKind[i] == IN_REGISTER && isScratch(entryValue[i])) {
+            if (entryKind[i] == ArmAssembler.IN_REGISTER && isScratch(entryValue[i])) {
                 spill(i);
             }
         }
@@ -1068,7 +1071,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     /** Register for a result at stack index i: the home of the local about to be stored. */
     int resultRegister(int i, int avoid) {
         if (storeHint >= 0) {
-            int home = homeRegister(LOCAL_ALIAS, storeHint);
+            int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, storeHint);
             if (home >= 0 && (avoid & (1 << home)) == 0) {
                 return home;
             }
@@ -1210,18 +1213,18 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             entryState[i] = entryState[i] >= 0 ? entryState[i] : KNOWN_NON_NULL;
             return;
         }
-        reserve(8);
-        cmp(r, imm(0));
-        callEntry(EQ, "throwNullPointer", depth);
+        ArmAssembler.reserve(8);
+        ArmAssembler.cmp(r, ArmAssembler.imm(0));
+        callEntry(ArmAssembler.EQ, "throwNullPointer", depth);
         entryState[i] = KNOWN_NON_NULL;
         addNonNull(identity);
     }
 
     /** BL{cond} to a runtime entry with the map of the given depth. */
     void callEntry(int cond, String name, int mapDepth) {
-        reserve(4);
+        ArmAssembler.reserve(4);
         recordStackMap(ArmAssembler.position() + 4, mapDepth);
-        bl(cond, entryAddress(name));
+        ArmAssembler.bl(cond, entryAddress(name));
     }
 
     // =====================================================================================
@@ -1244,14 +1247,15 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         for (int k = 4; k < argWords; k++) {
             int e = depth + k;
             int off = 4 * (k - 4);
-            if (entryKind[e] == SPILLED && homeRegister(SPILLED, entryValue[e]) < 0
-                    && frameSlotOffset(SPILLED, entryValue[e]) == off) {
+            if (entryKind[e] == ArmAssembler.SPILLED
+                    && ArmAssembler.homeRegister(ArmAssembler.SPILLED, entryValue[e]) < 0
+                    && ArmAssembler.frameSlotOffset(ArmAssembler.SPILLED, entryValue[e]) == off) {
                 continue;
             }
             int r = materialize(e);
-            str(r, SP, off);
+            ArmAssembler.str(r, ArmAssembler.SP, off);
         }
-        placeGroup(depth, argWords < 4 ? argWords : 4, R0);
+        placeGroup(depth, argWords < 4 ? argWords : 4, ArmAssembler.R0);
     }
 
     /** After a call: the result (type, 0 for none) is pushed in r0 (and r1). */
@@ -1267,22 +1271,22 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             return;
         }
         if (type == T_LONG) {
-            pushRegister(T_LONG, R0);
-            pushRegister(T_LONG_HIGH, R1);
+            pushRegister(T_LONG, ArmAssembler.R0);
+            pushRegister(T_LONG_HIGH, ArmAssembler.R1);
         } else if (type == T_DOUBLE) {
-            pushRegister(T_DOUBLE, R0);
-            pushRegister(T_DOUBLE_HIGH, R1);
+            pushRegister(T_DOUBLE, ArmAssembler.R0);
+            pushRegister(T_DOUBLE_HIGH, ArmAssembler.R1);
         } else if (type == T_FLOAT || type == T_REF) {
-            pushRegister(type, R0);
+            pushRegister(type, ArmAssembler.R0);
         } else {
-            pushRegister(T_INT, R0);
+            pushRegister(T_INT, ArmAssembler.R0);
         }
     }
 
     /** Calls a runtime helper with argWords arguments from the stack; pushes the result. */
     void callHelper(String entry, int argWords, int resultType) {
         prepareCall(argWords);
-        callEntry(AL, entry, depth);
+        callEntry(ArmAssembler.AL, entry, depth);
         finishCall(resultType);
     }
 
@@ -1535,16 +1539,17 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
 
     /** Stores entry e (already popped) into local n's home; entries below limit are kept. */
     private void storeLocal(int n, int e, int limit) {
-        if (entryKind[e] == LOCAL_ALIAS && entryValue[e] == n) {
+        if (entryKind[e] == ArmAssembler.LOCAL_ALIAS && entryValue[e] == n) {
             return;
         }
         protectLocal(n, limit);
-        int home = homeRegister(LOCAL_ALIAS, n);
+        int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, n);
         if (home >= 0) {
             loadInto(e, home);
         } else {
             int r = materialize(e);
-            str(r, SP, frameSlotOffset(LOCAL_ALIAS, n));
+            ArmAssembler.str(r, ArmAssembler.SP,
+                    ArmAssembler.frameSlotOffset(ArmAssembler.LOCAL_ALIAS, n));
         }
     }
 
@@ -1556,17 +1561,17 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             throw new Error("local out of range");
         }
         protectLocal(n);
-        int home = homeRegister(LOCAL_ALIAS, n);
+        int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, n);
         if (home >= 0) {
             int scratch = allocate(0, 0);
-            addImmediate(home, home, c, scratch);
+            ArmAssembler.addImmediate(home, home, c, scratch);
         } else {
-            int off = frameSlotOffset(LOCAL_ALIAS, n);
+            int off = ArmAssembler.frameSlotOffset(ArmAssembler.LOCAL_ALIAS, n);
             int r = allocate(0, 0);
             int s = allocate(1, 1 << r);
-            ldr(r, SP, off);
-            addImmediate(r, r, c, s);
-            str(r, SP, off);
+            ArmAssembler.ldr(r, ArmAssembler.SP, off);
+            ArmAssembler.addImmediate(r, r, c, s);
+            ArmAssembler.str(r, ArmAssembler.SP, off);
         }
         forgetLocal(n);
     }
@@ -1594,8 +1599,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     /** Entries in spill homes (which belong to their index) are loaded into scratch first. */
     private void unspillTop(int n) {
         for (int i = depth - n; i < depth; i++) {
-            if (i >= 0 && (entryKind[i] == SPILLED
-                    || (entryKind[i] == IN_REGISTER && isStackHome(entryValue[i])))) {
+            if (i >= 0 && (entryKind[i] == ArmAssembler.SPILLED
+                    || (entryKind[i] == ArmAssembler.IN_REGISTER && isStackHome(entryValue[i])))) {
                 loadInto(i, allocate(i & 3, 0));
             }
         }
@@ -1604,7 +1609,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     /** True for a register that is the spill home of some stack entry. */
     private boolean isStackHome(int r) {
         for (int a = 0; a < maxStack; a++) {
-            if (homeRegister(SPILLED, a) == r) {
+            if (ArmAssembler.homeRegister(ArmAssembler.SPILLED, a) == r) {
                 return true;
             }
         }
@@ -1688,7 +1693,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         if (op >= 0x7e) {
             int kind = (op - 0x7e) >> 1;
             if ((op & 1) == 0) {
-                intBinary(kind == 0 ? OP_AND : kind == 1 ? OP_ORR : OP_EOR);
+                intBinary(kind == 0 ? ArmAssembler.OP_AND
+                        : kind == 1 ? ArmAssembler.OP_ORR : ArmAssembler.OP_EOR);
             } else {
                 String[] names = {"longAnd", "longOr", "longXor"};
                 callHelper(names[kind], 4, T_LONG);
@@ -1736,7 +1742,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             depth--;
             int a = materialize(depth);
             int rd = resultRegister(depth, 0);
-            rsb(rd, a, imm(0));
+            ArmAssembler.rsb(rd, a, ArmAssembler.imm(0));
             pushRegister(T_INT, rd);
         } else if (type == 1) {
             callHelper("longNegate", 2, T_LONG);
@@ -1749,7 +1755,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
 
     /** True for a constant entry. */
     private boolean isConstant(int i) {
-        return entryKind[i] == INT_CONSTANT;
+        return entryKind[i] == ArmAssembler.INT_CONSTANT;
     }
 
     /** iadd, isub, imul, idiv, irem. */
@@ -1783,7 +1789,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             depth -= 2;
             int rd = resultRegister(depth, 0);
             int scratch = allocate(0, (1 << rd) | (1 << ra), depth);
-            addImmediate(rd, ra, subtract ? -c : c, scratch);
+            ArmAssembler.addImmediate(rd, ra, subtract ? -c : c, scratch);
             pushRegister(T_INT, rd);
             return;
         }
@@ -1793,13 +1799,13 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             depth -= 2;
             int rd = resultRegister(depth, 0);
             if (c == -1) {
-                mvn(rd, reg(rb));
-            } else if (isImmediate(c)) {
-                rsb(rd, rb, imm(c));
+                ArmAssembler.mvn(rd, ArmAssembler.reg(rb));
+            } else if (ArmAssembler.isImmediate(c)) {
+                ArmAssembler.rsb(rd, rb, ArmAssembler.imm(c));
             } else {
                 int s = allocate(0, (1 << rd) | (1 << rb), depth);
-                loadConstant(s, c);
-                sub(rd, s, reg(rb));
+                ArmAssembler.loadConstant(s, c);
+                ArmAssembler.sub(rd, s, ArmAssembler.reg(rb));
             }
             pushRegister(T_INT, rd);
             return;
@@ -1809,9 +1815,9 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         depth -= 2;
         int rd = resultRegister(depth, 0);
         if (subtract) {
-            sub(rd, ra, reg(rb));
+            ArmAssembler.sub(rd, ra, ArmAssembler.reg(rb));
         } else {
-            add(rd, ra, reg(rb));
+            ArmAssembler.add(rd, ra, ArmAssembler.reg(rb));
         }
         pushRegister(T_INT, rd);
     }
@@ -1832,9 +1838,9 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
                 depth -= 2;
                 int rd = resultRegister(depth, 0);
                 if (k >= 0) {
-                    mov(rd, lsl(ra, k));
+                    ArmAssembler.mov(rd, ArmAssembler.lsl(ra, k));
                 } else {
-                    add(rd, ra, lsl(ra, k1));
+                    ArmAssembler.add(rd, ra, ArmAssembler.lsl(ra, k1));
                 }
                 pushRegister(T_INT, rd);
                 return;
@@ -1844,7 +1850,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         int ra = materialize(a, 1 << rb);
         depth -= 2;
         int rd = resultRegister(depth, (1 << ra));
-        mul(rd, ra, rb);
+        ArmAssembler.mul(rd, ra, rb);
         pushRegister(T_INT, rd);
     }
 
@@ -1875,21 +1881,21 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         int rd = resultRegister(depth, (1 << t) | (1 << ra));
         if (quotient) {
             if (k == 1) {
-                add(rd, ra, lsr(ra, 31));
+                ArmAssembler.add(rd, ra, ArmAssembler.lsr(ra, 31));
             } else {
-                mov(t, asr(ra, 31));
-                add(rd, ra, lsr(t, 32 - k));
+                ArmAssembler.mov(t, ArmAssembler.asr(ra, 31));
+                ArmAssembler.add(rd, ra, ArmAssembler.lsr(t, 32 - k));
             }
-            mov(rd, asr(rd, k));
+            ArmAssembler.mov(rd, ArmAssembler.asr(rd, k));
         } else {
-            mov(t, asr(ra, 31));
+            ArmAssembler.mov(t, ArmAssembler.asr(ra, 31));
             if (k <= 8) {
-                ands(rd, ra, imm((1 << k) - 1));
+                ArmAssembler.ands(rd, ra, ArmAssembler.imm((1 << k) - 1));
             } else {
-                mov(rd, lsl(ra, 32 - k));
-                movs(rd, lsr(rd, 32 - k));
+                ArmAssembler.mov(rd, ArmAssembler.lsl(ra, 32 - k));
+                ArmAssembler.movs(rd, ArmAssembler.lsr(rd, 32 - k));
             }
-            orr(NE, rd, rd, lsl(t, k));
+            ArmAssembler.orr(ArmAssembler.NE, rd, rd, ArmAssembler.lsl(t, k));
         }
         pushRegister(T_INT, rd);
     }
@@ -1906,24 +1912,24 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             int ra = materialize(a);
             depth -= 2;
             int rd = resultRegister(depth, 0);
-            if (opcode == OP_EOR && c == -1) {
-                mvn(rd, reg(ra));
+            if (opcode == ArmAssembler.OP_EOR && c == -1) {
+                ArmAssembler.mvn(rd, ArmAssembler.reg(ra));
                 pushRegister(T_INT, rd);
                 return;
             }
-            if (isImmediate(c)) {
-                emitDataOp(opcode, ra, rd, imm(c));
+            if (ArmAssembler.isImmediate(c)) {
+                ArmAssembler.emitDataOp(opcode, ra, rd, ArmAssembler.imm(c));
                 pushRegister(T_INT, rd);
                 return;
             }
-            if (opcode == OP_AND && isImmediate(~c)) {
-                bic(rd, ra, imm(~c));
+            if (opcode == ArmAssembler.OP_AND && ArmAssembler.isImmediate(~c)) {
+                ArmAssembler.bic(rd, ra, ArmAssembler.imm(~c));
                 pushRegister(T_INT, rd);
                 return;
             }
             int s = allocate(0, (1 << rd) | (1 << ra), depth);
-            loadConstant(s, c);
-            emitDataOp(opcode, ra, rd, reg(s));
+            ArmAssembler.loadConstant(s, c);
+            ArmAssembler.emitDataOp(opcode, ra, rd, ArmAssembler.reg(s));
             pushRegister(T_INT, rd);
             return;
         }
@@ -1931,7 +1937,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         int ra = materialize(a, 1 << rb);
         depth -= 2;
         int rd = resultRegister(depth, 0);
-        emitDataOp(opcode, ra, rd, reg(rb));
+        ArmAssembler.emitDataOp(opcode, ra, rd, ArmAssembler.reg(rb));
         pushRegister(T_INT, rd);
     }
 
@@ -1946,12 +1952,13 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             int rd = resultRegister(depth, 0);
             if (c == 0) {
                 if (rd != ra) {
-                    mov(rd, reg(ra));
+                    ArmAssembler.mov(rd, ArmAssembler.reg(ra));
                 }
                 pushRegister(T_INT, rd);
                 return;
             }
-            mov(rd, kind == 0 ? lsl(ra, c) : kind == 1 ? asr(ra, c) : lsr(ra, c));
+            ArmAssembler.mov(rd, kind == 0 ? ArmAssembler.lsl(ra, c)
+                    : kind == 1 ? ArmAssembler.asr(ra, c) : ArmAssembler.lsr(ra, c));
             pushRegister(T_INT, rd);
             return;
         }
@@ -1959,9 +1966,10 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         int ra = materialize(a, 1 << rb);
         depth -= 2;
         int t = allocate(0, (1 << ra) | (1 << rb), depth + 2);
-        and(t, rb, imm(31));
+        ArmAssembler.and(t, rb, ArmAssembler.imm(31));
         int rd = resultRegister(depth, 0);
-        mov(rd, kind == 0 ? lslReg(ra, t) : kind == 1 ? asrReg(ra, t) : lsrReg(ra, t));
+        ArmAssembler.mov(rd, kind == 0 ? ArmAssembler.lslReg(ra, t)
+                : kind == 1 ? ArmAssembler.asrReg(ra, t) : ArmAssembler.lsrReg(ra, t));
         pushRegister(T_INT, rd);
     }
 
@@ -1973,11 +1981,11 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
                 depth--;
                 int rl = resultRegister(depth, 0);
                 if (rl != ra) {
-                    mov(rl, reg(ra));
+                    ArmAssembler.mov(rl, ArmAssembler.reg(ra));
                 }
                 pushRegister(T_LONG, rl);
                 int rh = allocate(depth & 3, 1 << rl, depth);
-                mov(rh, asr(rl, 31));
+                ArmAssembler.mov(rh, ArmAssembler.asr(rl, 31));
                 pushRegister(T_LONG_HIGH, rh);
                 break;
             }
@@ -2021,8 +2029,9 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
                 depth--;
                 int rd = resultRegister(depth, 0);
                 int k = op == 0x91 ? 24 : 16;
-                mov(rd, lsl(ra, k));
-                mov(rd, op == 0x92 ? lsr(rd, k) : asr(rd, k));
+                ArmAssembler.mov(rd, ArmAssembler.lsl(ra, k));
+                ArmAssembler.mov(rd, op == 0x92 ? ArmAssembler.lsr(rd, k)
+                        : ArmAssembler.asr(rd, k));
                 pushRegister(T_INT, rd);
                 break;
             }
@@ -2047,7 +2056,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     // ---- branches ----
 
     /** The ARM condition of a Java comparison (eq ne lt ge gt le). */
-    private static final int[] CONDITIONS = {EQ, NE, LT, GE, GT, LE};
+    private static final int[] CONDITIONS = {ArmAssembler.EQ, ArmAssembler.NE, ArmAssembler.LT,
+        ArmAssembler.GE, ArmAssembler.GT, ArmAssembler.LE};
 
     /** if<cond>, if_icmp<cond>, if_acmp<cond>, ifnull, ifnonnull. */
     private void conditional(int op) {
@@ -2059,10 +2069,10 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         } else if (op <= 0xa4) {
             cond = CONDITIONS[op - 0x9f];
         } else if (op <= 0xa6) {
-            cond = op == 0xa5 ? EQ : NE;
+            cond = op == 0xa5 ? ArmAssembler.EQ : ArmAssembler.NE;
         } else {
             pushConstant(T_REF, 0);
-            cond = op == 0xc6 ? EQ : NE;
+            cond = op == 0xc6 ? ArmAssembler.EQ : ArmAssembler.NE;
         }
         baseDepth = depth;
         depth -= 2;
@@ -2079,12 +2089,12 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         int ra = materialize(a);
         if (isConstant(b)) {
             int c = entryValue[b];
-            int scratch = isImmediate(c) || isImmediate(-c) ? -1
+            int scratch = ArmAssembler.isImmediate(c) || ArmAssembler.isImmediate(-c) ? -1
                     : allocate(0, 1 << ra, baseDepth);
-            compareImmediate(ra, c, scratch, cond);
+            ArmAssembler.compareImmediate(ra, c, scratch, cond);
         } else {
             int rb = materialize(b, 1 << ra);
-            cmp(ra, reg(rb));
+            ArmAssembler.cmp(ra, ArmAssembler.reg(rb));
         }
         branchTo(cond, instructionPc + offset);
     }
@@ -2092,10 +2102,10 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     /** The condition for exchanged operands. */
     private static int swapped(int cond) {
         switch (cond) {
-            case LT: return GT;
-            case GT: return LT;
-            case LE: return GE;
-            case GE: return LE;
+            case ArmAssembler.LT: return ArmAssembler.GT;
+            case ArmAssembler.GT: return ArmAssembler.LT;
+            case ArmAssembler.LE: return ArmAssembler.GE;
+            case ArmAssembler.GE: return ArmAssembler.LE;
             default: return cond;
         }
     }
@@ -2103,7 +2113,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     /** B{cond} to the frame at a bytecode target. */
     private void branchTo(int cond, int target) {
         int k = frameAt(target);
-        frameLabels[k] = b(cond, frameLabels[k]);
+        frameLabels[k] = ArmAssembler.b(cond, frameLabels[k]);
     }
 
     /** goto: nothing for a goto to the next instruction. */
@@ -2117,8 +2127,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             yieldPoint();
         }
         flushStack(true);
-        branchTo(AL, target);
-        flushPoolIfFar();
+        branchTo(ArmAssembler.AL, target);
+        ArmAssembler.flushPoolIfFar();
         return false;
     }
 
@@ -2129,12 +2139,12 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     private void yieldPoint() {
         int limit = busyLimit();
         for (int i = 0; i < limit; i++) {
-            if (entryKind[i] == IN_REGISTER && isScratch(entryValue[i])
-                    && (entryState[i] >= -T_REF || entryValue[i] >= IP)) {
+            if (entryKind[i] == ArmAssembler.IN_REGISTER && isScratch(entryValue[i])
+                    && (entryState[i] >= -T_REF || entryValue[i] >= ArmAssembler.IP)) {
                 spill(i);
             }
         }
-        emitYieldPoint(limit);
+        ArmAssembler.emitYieldPoint(limit);
     }
 
     /** tableswitch: a bounded jump table on a scratch copy of the key. */
@@ -2160,31 +2170,31 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             return;
         }
         // The key may be a local's home register: the low bound is taken off in a copy.
-        int t = allocate(R2, 3 | (1 << rk), baseDepth);
-        int s = allocate(R3, 3 | (1 << rk) | (1 << t), baseDepth);
-        addImmediate(t, rk, -low, s);
+        int t = allocate(ArmAssembler.R2, 3 | (1 << rk), baseDepth);
+        int s = allocate(ArmAssembler.R3, 3 | (1 << rk) | (1 << t), baseDepth);
+        ArmAssembler.addImmediate(t, rk, -low, s);
         emitTable(t, n - 1, targets, dflt);
     }
 
     /** CMP t, #range; ADDLS pc, pc, t, LSL #2; B default; one B per case. */
     private void emitTable(int t, int range, int[] targets, int dflt) {
         int s = -1;
-        if (!isImmediate(range)) {
-            s = allocate(R3, 3 | (1 << t), baseDepth);
-            loadConstant(s, range);
+        if (!ArmAssembler.isImmediate(range)) {
+            s = allocate(ArmAssembler.R3, 3 | (1 << t), baseDepth);
+            ArmAssembler.loadConstant(s, range);
         }
-        reserve(4 * (3 + targets.length));
+        ArmAssembler.reserve(4 * (3 + targets.length));
         if (s < 0) {
-            cmp(t, imm(range));
+            ArmAssembler.cmp(t, ArmAssembler.imm(range));
         } else {
-            cmp(t, reg(s));
+            ArmAssembler.cmp(t, ArmAssembler.reg(s));
         }
-        add(LS, PC, PC, lsl(t, 2));
-        branchTo(AL, dflt);
+        ArmAssembler.add(ArmAssembler.LS, ArmAssembler.PC, ArmAssembler.PC, ArmAssembler.lsl(t, 2));
+        branchTo(ArmAssembler.AL, dflt);
         for (int i = 0; i < targets.length; i++) {
-            branchTo(AL, targets[i]);
+            branchTo(ArmAssembler.AL, targets[i]);
         }
-        flushPoolIfFar();
+        ArmAssembler.flushPoolIfFar();
     }
 
     /** lookupswitch: tables for runs of five or more keys, splits, then compare chains. */
@@ -2205,10 +2215,10 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         depth--;
         flushStack(true);
         int rk = materialize(depth);
-        int t = allocate(R2, 3 | (1 << rk), baseDepth);
-        int s = allocate(R3, 3 | (1 << rk) | (1 << t), baseDepth);
+        int t = allocate(ArmAssembler.R2, 3 | (1 << rk), baseDepth);
+        int s = allocate(ArmAssembler.R3, 3 | (1 << rk) | (1 << t), baseDepth);
         switchRange(rk, t, s, keys, targets, 0, n, dflt);
-        flushPoolIfFar();
+        ArmAssembler.flushPoolIfFar();
     }
 
     /** Translates keys [from, to) of a lookupswitch. */
@@ -2218,7 +2228,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         if (n >= 5 && (long) keys[to - 1] - keys[from] == n - 1) {
             int[] part = new int[n];
             System.arraycopy(targets, from, part, 0, n);
-            addImmediate(t, rk, -keys[from], s);
+            ArmAssembler.addImmediate(t, rk, -keys[from], s);
             emitTable(t, n - 1, part, dflt);
             return;
         }
@@ -2238,18 +2248,18 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
                 return;
             }
             compareKey(rk, s, keys[split]);
-            branchTo(EQ, targets[split]);
-            int upper = b(GT, 0);
+            branchTo(ArmAssembler.EQ, targets[split]);
+            int upper = ArmAssembler.b(ArmAssembler.GT, 0);
             switchRange(rk, t, s, keys, targets, from, split, dflt);
-            bindChain(upper, position());
+            ArmAssembler.bindChain(upper, ArmAssembler.position());
             switchRange(rk, t, s, keys, targets, split + 1, to, dflt);
             return;
         }
         for (int i = from; i < to; i++) {
             compareKey(rk, s, keys[i]);
-            branchTo(EQ, targets[i]);
+            branchTo(ArmAssembler.EQ, targets[i]);
         }
-        branchTo(AL, dflt);
+        branchTo(ArmAssembler.AL, dflt);
     }
 
     /** A run of consecutive keys [lo, hi] inside [from, to): table in the middle, parts aside. */
@@ -2259,33 +2269,33 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         int above = 0;
         if (lo > from) {
             compareKey(rk, s, keys[lo]);
-            below = b(LT, 0);
+            below = ArmAssembler.b(ArmAssembler.LT, 0);
         }
         if (hi + 1 < to) {
             compareKey(rk, s, keys[hi]);
-            above = b(GT, 0);
+            above = ArmAssembler.b(ArmAssembler.GT, 0);
         }
         int[] part = new int[hi - lo + 1];
         System.arraycopy(targets, lo, part, 0, part.length);
-        addImmediate(t, rk, -keys[lo], s);
+        ArmAssembler.addImmediate(t, rk, -keys[lo], s);
         emitTable(t, part.length - 1, part, dflt);
         if (below != 0) {
-            bindChain(below, position());
+            ArmAssembler.bindChain(below, ArmAssembler.position());
             switchRange(rk, t, s, keys, targets, from, lo, dflt);
         }
         if (above != 0) {
-            bindChain(above, position());
+            ArmAssembler.bindChain(above, ArmAssembler.position());
             switchRange(rk, t, s, keys, targets, hi + 1, to, dflt);
         }
     }
 
     /** CMP key, #value (through s when the value has no immediate form). */
     private void compareKey(int rk, int s, int value) {
-        if (isImmediate(value) || isImmediate(-value)) {
-            compareImmediate(rk, value, -1, GT);
+        if (ArmAssembler.isImmediate(value) || ArmAssembler.isImmediate(-value)) {
+            ArmAssembler.compareImmediate(rk, value, -1, ArmAssembler.GT);
         } else {
-            loadConstant(s, value);
-            cmp(rk, reg(s));
+            ArmAssembler.loadConstant(s, value);
+            ArmAssembler.cmp(rk, ArmAssembler.reg(s));
         }
     }
 
@@ -2294,13 +2304,14 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         baseDepth = depth;
         int words = op == 0xb1 ? 0 : (op == 0xad || op == 0xaf) ? 2 : 1;
         depth -= words;
-        int first = (method.flags & MethodInfo.ACC_SYNCHRONIZED) != 0 ? R5 : R0;
+        int first = (method.flags & MethodInfo.ACC_SYNCHRONIZED) != 0 ? ArmAssembler.R5
+                : ArmAssembler.R0;
         if (words > 0) {
             placeGroup(depth, words, first);
         }
         if (!last) {
-            returnLabel = b(AL, returnLabel);
-            flushPoolIfFar();
+            returnLabel = ArmAssembler.b(ArmAssembler.AL, returnLabel);
+            ArmAssembler.flushPoolIfFar();
         }
     }
 
@@ -2355,7 +2366,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     /** Register holding the page of a static address (from the literal pool). */
     private int staticBase(int address, int avoid) {
         int r = allocate(depth & 3, avoid);
-        loadLiteral(r, address & ~0xFFF, LITERAL_STATIC);
+        ArmAssembler.loadLiteral(r, address & ~0xFFF, ArmAssembler.LITERAL_STATIC);
         return r;
     }
 
@@ -2421,15 +2432,15 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         if (off < 0 || off >= limit) {
             b = allocate(at & 3, 1 << base, at);
             int part = off & ~(limit == 256 ? 0xFF : 0xFFF);
-            addImmediate(b, base, part, allocate(0, (1 << base) | (1 << b), at));
+            ArmAssembler.addImmediate(b, base, part, allocate(0, (1 << base) | (1 << b), at));
             off -= part;
         }
         int rd = resultRegister(at, 0);
         if (t == T_LONG || t == T_DOUBLE) {
             rd = allocate(at & 3, 1 << b, at);
             int rh = allocate((at + 1) & 3, (1 << rd) | (1 << b), at);
-            ldr(rd, b, off);
-            ldr(rh, b, off + 4);
+            ArmAssembler.ldr(rd, b, off);
+            ArmAssembler.ldr(rh, b, off + 4);
             pushRegister(t, rd);
             pushRegister(t == T_LONG ? T_LONG_HIGH : T_DOUBLE_HIGH, rh);
             return;
@@ -2437,16 +2448,16 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         switch (t) {
             case T_BOOLEAN:
             case T_BYTE:
-                ldrsb(rd, b, off);
+                ArmAssembler.ldrsb(rd, b, off);
                 break;
             case T_CHAR:
-                ldrh(rd, b, off);
+                ArmAssembler.ldrh(rd, b, off);
                 break;
             case T_SHORT:
-                ldrsh(rd, b, off);
+                ArmAssembler.ldrsh(rd, b, off);
                 break;
             default:
-                ldr(rd, b, off);
+                ArmAssembler.ldr(rd, b, off);
                 break;
         }
         pushRegister(t == T_REF ? T_REF : t == T_FLOAT ? T_FLOAT : T_INT, rd);
@@ -2461,25 +2472,25 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             b = allocate(0, avoid, baseDepth);
             int part = off & ~(limit == 256 ? 0xFF : 0xFFF);
             int s = allocate(1, avoid | (1 << b), baseDepth);
-            addImmediate(b, base, part, s);
+            ArmAssembler.addImmediate(b, base, part, s);
             off -= part;
         }
         switch (t) {
             case T_BOOLEAN:
             case T_BYTE:
-                strb(regs[0], b, off);
+                ArmAssembler.strb(regs[0], b, off);
                 break;
             case T_CHAR:
             case T_SHORT:
-                strh(regs[0], b, off);
+                ArmAssembler.strh(regs[0], b, off);
                 break;
             case T_LONG:
             case T_DOUBLE:
-                str(regs[0], b, off);
-                str(regs[1], b, off + 4);
+                ArmAssembler.str(regs[0], b, off);
+                ArmAssembler.str(regs[1], b, off + 4);
                 break;
             default:
-                str(regs[0], b, off);
+                ArmAssembler.str(regs[0], b, off);
                 break;
         }
     }
@@ -2526,10 +2537,10 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             int length = entryState[a];
             if (!(length > 0 && v < length) && !known) {
                 int tmp = allocate(0, avoid | (1 << ra), baseDepth);
-                reserve(12);
-                ldr(tmp, ra, ARRAY_LENGTH);
-                cmp(tmp, imm(v));
-                callEntry(LE, "throwIndexOutOfBounds", depth);
+                ArmAssembler.reserve(12);
+                ArmAssembler.ldr(tmp, ra, ARRAY_LENGTH);
+                ArmAssembler.cmp(tmp, ArmAssembler.imm(v));
+                callEntry(ArmAssembler.LE, "throwIndexOutOfBounds", depth);
             }
             if (arrayId != 0 && indexId != 0) {
                 addPair(arrayId, indexId);
@@ -2537,7 +2548,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             int off = (v << shift) + ARRAY_DATA;
             if (off >= (shift == 1 || t == T_BYTE ? 256 : 4092)) {
                 int rb = allocate(0, avoid | (1 << ra), baseDepth);
-                addImmediate(rb, ra, v << shift);
+                ArmAssembler.addImmediate(rb, ra, v << shift);
                 return new int[] {rb, ARRAY_DATA};
             }
             return new int[] {ra, off};
@@ -2545,16 +2556,16 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         int ri = materialize(i, avoid | (1 << ra));
         if (!known) {
             int tmp = allocate(0, avoid | (1 << ra) | (1 << ri), baseDepth);
-            reserve(12);
-            ldr(tmp, ra, ARRAY_LENGTH);
-            cmp(tmp, reg(ri));
-            callEntry(LS, "throwIndexOutOfBounds", depth);
+            ArmAssembler.reserve(12);
+            ArmAssembler.ldr(tmp, ra, ARRAY_LENGTH);
+            ArmAssembler.cmp(tmp, ArmAssembler.reg(ri));
+            callEntry(ArmAssembler.LS, "throwIndexOutOfBounds", depth);
             if (arrayId != 0 && indexId != 0) {
                 addPair(arrayId, indexId);
             }
         }
         int rb = allocate(0, avoid | (1 << ra) | (1 << ri), baseDepth);
-        add(rb, ra, lsl(ri, shift));
+        ArmAssembler.add(rb, ra, ArmAssembler.lsl(ri, shift));
         return new int[] {rb, ARRAY_DATA};
     }
 
@@ -2597,7 +2608,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         nullCheck(a, ra);
         depth--;
         int rd = resultRegister(depth, 0);
-        ldr(rd, ra, ARRAY_LENGTH);
+        ArmAssembler.ldr(rd, ra, ARRAY_LENGTH);
         pushRegister(T_INT, rd);
     }
 
@@ -2633,7 +2644,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     private void throwLinkError(boolean missing) {
         baseDepth = depth;
         spillScratch(depth);
-        callEntry(AL, missing ? "throwNoClassDef" : "throwIncompatibleClassChange", depth);
+        callEntry(ArmAssembler.AL, missing ? "throwNoClassDef" : "throwIncompatibleClassChange",
+                depth);
     }
 
     /** newarray and anewarray: allocateArray with length and class; a constant length is kept. */
@@ -2721,12 +2733,12 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             }
             baseDepth = depth;
             spillScratch(depth);
-            reserve(4);
-            recordStackMap(position() + 4, depth);
+            ArmAssembler.reserve(4);
+            recordStackMap(ArmAssembler.position() + 4, depth);
             if (m.code != 0 && (m.code & 1) == 0) {
-                bl(AL, m.code);
+                ArmAssembler.bl(ArmAssembler.AL, m.code);
             } else {
-                m.code = bl(AL, m.code);
+                m.code = ArmAssembler.bl(ArmAssembler.AL, m.code);
             }
             return;
         }
@@ -2763,23 +2775,23 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         }
         prepareCall(words);
         boolean dispatch = op == 0xb9 || (op == 0xb6 && usesDispatch(m));
-        reserve(28);
-        recordStackMap(position() + 4, depth);
+        ArmAssembler.reserve(28);
+        recordStackMap(ArmAssembler.position() + 4, depth);
         if (check) {
-            cmp(R0, imm(0));
-            bl(EQ, entryAddress("throwNullPointer"));
+            ArmAssembler.cmp(ArmAssembler.R0, ArmAssembler.imm(0));
+            ArmAssembler.bl(ArmAssembler.EQ, entryAddress("throwNullPointer"));
         }
         if (op == 0xb9) {
-            loadReference(IP, m.owner);
-            bl(AL, entryAddress("lookupInterfaceMethod"));
+            ArmAssembler.loadReference(ArmAssembler.IP, m.owner);
+            ArmAssembler.bl(ArmAssembler.AL, entryAddress("lookupInterfaceMethod"));
             dispatchCall(m.slot);
         } else if (dispatch) {
-            ldr(IP, R0, 0);
+            ArmAssembler.ldr(ArmAssembler.IP, ArmAssembler.R0, 0);
             dispatchCall(m.slot);
         } else if (m.code != 0 && (m.code & 1) == 0) {
-            bl(AL, entryFor(m.code));
+            ArmAssembler.bl(ArmAssembler.AL, entryFor(m.code));
         } else {
-            m.code = bl(AL, m.code);
+            m.code = ArmAssembler.bl(ArmAssembler.AL, m.code);
         }
         if ((m.flags & MethodInfo.CALLS_METHODS) != 0 && m.owner != null
                 && (m.owner.flags & ClassDescriptor.LOADED) != 0) {
@@ -2792,11 +2804,11 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     private void dispatchCall(int slot) {
         int off = 8 + 4 * slot;
         if (off >= 4096) {
-            add(IP, IP, imm(off & ~0xFFF));
+            ArmAssembler.add(ArmAssembler.IP, ArmAssembler.IP, ArmAssembler.imm(off & ~0xFFF));
             off &= 0xFFF;
         }
-        mov(LR, reg(PC));
-        ldr(PC, IP, off);
+        ArmAssembler.mov(ArmAssembler.LR, ArmAssembler.reg(ArmAssembler.PC));
+        ArmAssembler.ldr(ArmAssembler.PC, ArmAssembler.IP, off);
     }
 
     /** Whether a virtual call goes through the dispatch table. */
