@@ -99,6 +99,33 @@ public class ExceptionCases {
         }
     }
 
+    static synchronized int syncThrower(int a) {
+        if ((a & 1) != 0) {
+            throw new Failure(a);
+        }
+        return a;
+    }
+
+    synchronized long syncLong(long v) {
+        return v * 3;
+    }
+
+    /* The unwinder releases the lock of a synchronized method that an exception leaves. */
+    public static int syncUnwound(int a) {
+        try {
+            return syncThrower(a) + syncThrower(a + 1);
+        } catch (Failure f) {
+            return -f.code;
+        }
+    }
+
+    public static long syncInstance(int a) {
+        ExceptionCases c = new ExceptionCases();
+        synchronized (c) {
+            return c.syncLong(a) + 1;
+        }
+    }
+
     public static int rethrow(int a) {
         try {
             try {

@@ -59,4 +59,11 @@ public class Shapes {
         (new int[10])[12] = v;
         return 0;
     }
+
+    static native int[] nativeArray();
+
+    /* The result of a native method is not known to be non-null. */
+    public static int useNative() {
+        return nativeArray().length;
+    }
 }

@@ -71,6 +71,7 @@ int zelk_move_every = 3;
 u32 zelk_moves;
 u32 zelk_moved_objects;
 static jmp_buf *uncaught_exit;
+static i32 held_locks;
 static u32 uncaught_class;
 
 static void fail(const char *what) {
@@ -155,6 +156,12 @@ static void dispatch(u32 exc, u32 pc, u32 fp, u32 sp, u32 *regs) {
         }
         u32 d = (fp - 12 - sp) / 4;
         if (d > 6) d = 6;
+        if (marker & 2) {
+            /* a synchronized method: its lock is its r4 at the call site */
+            if (r[0] == 0) fail("synchronized frame without its lock");
+            if (held_locks <= 0) fail("unwinding a lock that is not held");
+            held_locks--;
+        }
         for (u32 k = 0; k < d; k++) r[k] = W(fp - 12 - 4 * d + 4 * k);
         pc = W(fp - 4) - 4;
         sp = fp;
@@ -190,8 +197,17 @@ void rt_throwNoClassDef(void) { throw_builtin(NO_CLASS_DEF); }
 void rt_checkStackLimit(void) { fail("stack limit"); }
 void rt_unsupported(void) { fail("unsupported entry"); }
 void rt_libraryMethod(void) { fail("library method called"); }
-void rt_monitorEnter(u32 o) { if (!o) throw_builtin(NPE); }
-void rt_monitorExit(u32 o) { if (!o) throw_builtin(NPE); }
+/* Monitors: one thread, so only the balance is kept (held_locks): every enter must be left
+ * again, by monitorexit, by the epilogue of a synchronized method, or by the unwinder. */
+void rt_monitorEnter(u32 o) {
+    if (!o) throw_builtin(NPE);
+    held_locks++;
+}
+void rt_monitorExit(u32 o) {
+    if (!o) throw_builtin(NPE);
+    if (held_locks <= 0) fail("monitor exit without enter");
+    held_locks--;
+}
 
 void rt_throwException(u32 exc) {
     if (!exc) throw_builtin(NPE);
@@ -544,11 +560,15 @@ void zelk_run(u32 code, const i32 *words, i32 count, int kind) {
     jmp_buf here;
     jmp_buf *outer = uncaught_exit;
     uncaught_exit = &here;
+    held_locks = 0;
     if (setjmp(here) == 0) {
         i64 r = zelk_enter(code, words, count, stack_limit());
-        if (kind == 0) printf("V\n");
+        if (held_locks != 0) printf("LOCKED %d\n", held_locks);
+        else if (kind == 0) printf("V\n");
         else if (kind == 1) printf("%08x\n", (u32) r);
         else printf("%016llx\n", (unsigned long long) r);
+    } else if (held_locks != 0) {
+        printf("LOCKED %d\n", held_locks);
     } else {
         printf("X %s\n", (const char *) (uintptr_t) ((Cls *) (uintptr_t) uncaught_class)->name);
     }

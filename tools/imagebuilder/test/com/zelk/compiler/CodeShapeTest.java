@@ -126,4 +126,10 @@ class CodeShapeTest {
         assertEquals(0, count(code("newArrayConstantIndex"), boundsCall()));
         assertEquals(1, count(code("newArrayOutside"), boundsCall()));
     }
+
+    @Test
+    void resultOfANativeMethodIsNullChecked() throws Exception {
+        List<String> c = code("useNative");
+        assertEquals(1, count(c, nullCall()), String.join("\n", c));
+    }
 }
