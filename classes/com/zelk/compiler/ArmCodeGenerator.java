@@ -28,6 +28,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     static final int SET_SIZE = 16;
     /** Array header bytes: the length word is at 12, elements start at 16. */
     static final int ARRAY_LENGTH = 12, ARRAY_DATA = 16;
+    /** Method flag of a native method bound directly to native code. */
+    static final int NATIVE_BOUND = 0x20000000;
     /** Class flag of an initialised class of the class image. */
     static final int IMAGE_INITIALIZED = 0x20000000;
     /** The scratch registers in the order they are handed out. */
@@ -2635,6 +2637,10 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             return;
         }
         initBarrier(c);
+        if ((c.flags & ClassDescriptor.LOADED) != 0) {
+            // Instances exist even when every constructor is private: the class needs its table.
+            c.flags |= ClassDescriptor.HAS_CONSTRUCTOR;
+        }
         pushObject(c);
         callHelper("allocateObject", 1, T_REF);
         entryState[depth - 1] = KNOWN_NON_NULL;
@@ -2780,6 +2786,9 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         if (check) {
             ArmAssembler.cmp(ArmAssembler.R0, ArmAssembler.imm(0));
             ArmAssembler.bl(ArmAssembler.EQ, entryAddress("throwNullPointer"));
+        }
+        if ((m.flags & NATIVE_BOUND) != 0) {
+            ArmAssembler.bl(ArmAssembler.AL, entryAddress("saveNativeCallState"));
         }
         if (op == 0xb9) {
             ArmAssembler.loadReference(ArmAssembler.IP, m.owner);

@@ -188,6 +188,26 @@ public class ObjectCases {
         static int get() { return value + table[2]; }
     }
 
+    /* Instances made only through a private constructor still need their DispatchTable. */
+    static final class Single implements Shape {
+        int v;
+
+        private Single(int v) {
+            this.v = v;
+        }
+
+        public int area() { return 2 * v; }
+
+        public int scale(int k) { return k * v; }
+
+        static Shape make(int v) { return new Single(v); }
+    }
+
+    public static int privateConstructor(int n) {
+        Shape s = Single.make(n);
+        return s.area() + s.scale(3);
+    }
+
     public static int initialisation(int n) {
         return Lazy.get() + n;
     }

@@ -12,6 +12,8 @@
  */
 #include <math.h>
 #include <setjmp.h>
+#include <signal.h>
+#include <ucontext.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -542,9 +544,33 @@ static u32 stack_limit(void) {
     return (u32) (uintptr_t) &here - (4u << 20);
 }
 
+/* A crash reports where it happened (compiled code has no other debugger here). */
+static void on_fault(int sig, siginfo_t *info, void *context) {
+    ucontext_t *uc = (ucontext_t *) context;
+    printf("SIGNAL %d at pc %08lx lr %08lx address %p\n", sig,
+           (unsigned long) uc->uc_mcontext.arm_pc, (unsigned long) uc->uc_mcontext.arm_lr,
+           info->si_addr);
+    fflush(stdout);
+    _exit(4);
+}
+
+static void catch_faults(void) {
+    static int done;
+    if (done) return;
+    done = 1;
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_sigaction = on_fault;
+    sa.sa_flags = SA_SIGINFO;
+    sigaction(SIGSEGV, &sa, 0);
+    sigaction(SIGILL, &sa, 0);
+    sigaction(SIGBUS, &sa, 0);
+}
+
 /* Runs a class's static initialiser through its entry stub, as the first use of the class
  * would; prints nothing. */
 void zelk_init(u32 stub) {
+    catch_faults();
     i32 none[4] = {0, 0, 0, 0};
     jmp_buf here;
     jmp_buf *outer = uncaught_exit;
@@ -552,6 +578,7 @@ void zelk_init(u32 stub) {
     if (setjmp(here) == 0) zelk_enter(stub, none, 0, stack_limit());
     else fail("static initialiser threw");
     uncaught_exit = outer;
+    fflush(stdout);
 }
 
 /* Calls compiled code; prints its result (kind 0 none, 1 int, 2 two words) or the class
@@ -560,6 +587,7 @@ void zelk_run(u32 code, const i32 *words, i32 count, int kind) {
     jmp_buf here;
     jmp_buf *outer = uncaught_exit;
     uncaught_exit = &here;
+    catch_faults();
     held_locks = 0;
     if (setjmp(here) == 0) {
         i64 r = zelk_enter(code, words, count, stack_limit());
@@ -573,4 +601,5 @@ void zelk_run(u32 code, const i32 *words, i32 count, int kind) {
         printf("X %s\n", (const char *) (uintptr_t) ((Cls *) (uintptr_t) uncaught_class)->name);
     }
     uncaught_exit = outer;
+    fflush(stdout);
 }

@@ -190,11 +190,17 @@ final class DiffImage extends ImageBuilder {
         }
     }
 
-    /** The DispatchTable of a class: its own, or a stand-in whose slots fail when called. */
+    /**
+     * The DispatchTable of a class: its own, none (0) for a compiled class that got none, or
+     * for image classes and arrays a stand-in whose slots fail when called.
+     */
     int dispatchOf(ClassDescriptor c) {
         Integer v = tables.get(c);
         if (v != null) {
             return v;
+        }
+        if (!c.isArray() && !VM.imageClasses().contains(c)) {
+            return 0;
         }
         int slots = c.isArray() || c.slotCount() < 3 ? 3 : c.slotCount();
         int start = allocateData(8 + 4 * slots);
@@ -208,7 +214,7 @@ final class DiffImage extends ImageBuilder {
 
     /** Writes one class record in the test runtime's layout. */
     void writeClassRecord(ClassDescriptor c, int r) {
-        boolean loaded = (c.flags & ClassDescriptor.LOADED) != 0;
+        boolean loaded = !VM.imageClasses().contains(c);
         ClassDescriptor root = VM.loadClass("java.lang.Object", false);
         int kind = c.isInterface() ? 3 : c.isArray() ? (c.elementClass().isPrimitive() ? 1 : 2)
                 : 0;

@@ -318,7 +318,8 @@ class DifferentialTest {
         }
         Class<?> t = m.getReturnType();
         int kind = t == void.class ? 0 : t == long.class || t == double.class ? 2 : 1;
-        main.append("  { static const int32_t a[] = {");
+        main.append("  /* ").append(m.getDeclaringClass().getSimpleName()).append('.')
+                .append(m.getName()).append(" */ { static const int32_t a[] = {");
         for (int w : words) {
             main.append("(int32_t) 0x").append(Integer.toHexString(w)).append("u, ");
         }
