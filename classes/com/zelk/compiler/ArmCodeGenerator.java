@@ -110,9 +110,10 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     int[] checkedIndexes = new int[SET_SIZE];
     int checkedCount;
 
-    /** Statistics: bytes of code and of bytecode compiled. */
+    /** Statistics: bytes of code and of bytecode compiled, code-area switches inside methods. */
     public static long compiledBytes;
     public static long bytecodeBytes;
+    public static int areaSwitches;
 
     /** A generator calling the runtime entries at the given addresses (order of ENTRY_NAMES). */
     public ArmCodeGenerator(int[] addresses) {
@@ -166,6 +167,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
 
     /** Open exception-table records end at the switch and start again in the new area. */
     public void codeAreaSwitched(int pieceStart, int pieceEnd, int newStart) {
+        areaSwitches++;
         for (int e = 0; e < handlerCount; e++) {
             int r = openRecord[e];
             if (r >= 0) {
@@ -262,9 +264,22 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
 
     /** Resolves what the run left open. */
     public void finishRun(int limit) {
-        if (lastWriter != null) {
-            ArmAssembler.resolveFarBranches(limit);
+        if (lastWriter == null) {
+            return;
         }
+        // Calls still waiting for a method that never got code (its class stopped compiling)
+        // go to the stub that throws, like calls of a method whose translation failed.
+        for (int k = 0; k < VM.loadedClassCount(); k++) {
+            ClassDescriptor c = VM.loadedClassAt(k);
+            for (MethodInfo m = c == null ? null : c.methods; m != null; m = m.next) {
+                if ((m.code & 1) != 0) {
+                    int stub = entryAddress("throwIncompatibleClassChange");
+                    ArmAssembler.bindChain(m.code, stub);
+                    m.code = stub;
+                }
+            }
+        }
+        ArmAssembler.resolveFarBranches(limit);
     }
 
     // =====================================================================================

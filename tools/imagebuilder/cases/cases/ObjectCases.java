@@ -115,6 +115,17 @@ public class ObjectCases {
                 + ((Node) keep[3]).value + keep.length;
     }
 
+    /* More reference locals than one map word holds: maps of several words. */
+    public static int wideMaps(int n) {
+        Node n0 = new Node(0, null), n1 = new Node(1, null), n2 = new Node(2, null), n3 = new Node(3, null), n4 = new Node(4, null), n5 = new Node(5, null), n6 = new Node(6, null), n7 = new Node(7, null), n8 = new Node(8, null), n9 = new Node(9, null), n10 = new Node(10, null), n11 = new Node(11, null), n12 = new Node(12, null), n13 = new Node(13, null), n14 = new Node(14, null), n15 = new Node(15, null), n16 = new Node(16, null), n17 = new Node(17, null), n18 = new Node(18, null), n19 = new Node(19, null), n20 = new Node(20, null), n21 = new Node(21, null), n22 = new Node(22, null), n23 = new Node(23, null), n24 = new Node(24, null), n25 = new Node(25, null), n26 = new Node(26, null), n27 = new Node(27, null), n28 = new Node(28, null), n29 = new Node(29, null), n30 = new Node(30, null), n31 = new Node(31, null), n32 = new Node(32, null), n33 = new Node(33, null);
+        int s = 0;
+        for (int i = 0; i < (n & 15) + 3; i++) {
+            Node extra = new Node(i, n33);
+            s += extra.next.value;
+        }
+        return s + n0.value + n1.value + n2.value + n3.value + n4.value + n5.value + n6.value + n7.value + n8.value + n9.value + n10.value + n11.value + n12.value + n13.value + n14.value + n15.value + n16.value + n17.value + n18.value + n19.value + n20.value + n21.value + n22.value + n23.value + n24.value + n25.value + n26.value + n27.value + n28.value + n29.value + n30.value + n31.value + n32.value + n33.value;
+    }
+
     /* Sub.arr and Base.arr are different fields; storing one must not vouch for the other. */
     public static int sameNameFields(int n) {
         Sub s = new Sub(1, 1);

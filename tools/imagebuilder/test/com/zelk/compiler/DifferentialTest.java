@@ -62,6 +62,7 @@ class DifferentialTest {
      * rest is defined, verified and compiled by this compiler into a test image.
      */
     static Suite compileSuite() throws Exception {
+        ArmCodeGenerator.areaSwitches = 0;
         Path jar = Paths.get(System.getenv("ZELK_JAVA_DIR"), "suites", "codegen_cases.jar");
         Map<String, byte[]> classes = new LinkedHashMap<>();
         Map<String, byte[]> api = new LinkedHashMap<>();
@@ -150,6 +151,7 @@ class DifferentialTest {
                 + String.join("\n", wrong.subList(0, Math.min(40, wrong.size()))));
         assertEquals(calls.size() + 1, lines.length, "one line per call and the summary");
         assertTrue(calls.size() >= 300, "several hundred calls: " + calls.size());
+        assertTrue(ArmCodeGenerator.areaSwitches > 0, "some methods continue in a new block");
         assertTrue(moves > 50, "objects were moved during the run: " + last);
     }
 
