@@ -710,12 +710,32 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         if (local >= 0 && local < maxLocals) {
             int top = op == 0x37 || op == 0x39 || (op >= 0x3f && op <= 0x42)
                     || (op >= 0x47 && op <= 0x4a) ? 1 : 0;
-            protectLocal(local);
+            int consumed = top == 0 ? consumedInPlace(code[pc] & 0xFF) : 0;
+            protectLocal(local, busyLimit() - consumed);
             if (top != 0) {
                 protectLocal(local + 1);
                 return;
             }
             storeHint = local;
+        }
+    }
+
+    /**
+     * Operands of an int instruction that reads all of them before it writes its result, so
+     * that an operand may still be the local the result is stored to (0 for any other).
+     */
+    private int consumedInPlace(int op) {
+        if (depth != baseDepth) {
+            return 0;
+        }
+        switch (op) {
+            case 0x60: case 0x64: case 0x68: case 0x6c: case 0x70: case 0x78: case 0x7a:
+            case 0x7c: case 0x7e: case 0x80: case 0x82:
+                return 2;
+            case 0x74: case 0x91: case 0x92: case 0x93:
+                return 1;
+            default:
+                return 0;
         }
     }
 

@@ -79,6 +79,14 @@ class CodeShapeTest {
     }
 
     @Test
+    void sumIsComputedInTheLocalsRegister() throws Exception {
+        List<String> c = code("backwardLoop");
+        int add = indexOf(c, "^add\\s+(r[4-9]), \\1, r[4-9]$", 0);
+        assertTrue(add > 0, String.join("\n", c));
+        assertTrue(!c.get(add - 1).startsWith("mov"), "no copy of the local first: " + c);
+    }
+
+    @Test
     void backwardBranchHasItsYieldPointBeforeTheCompare() throws Exception {
         List<String> c = code("backwardLoop");
         int yield = indexOf(c, "blne\\s+0x" + Integer.toHexString(DiffImage.entry("checkTimeSlice")), 0);
