@@ -226,7 +226,13 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             } catch (Throwable t) {
                 address = failedMethod(t);
             } finally {
+                // The bytecode and its tables are not needed once the method has code.
                 code = null;
+                m.bytecode = null;
+                m.handlers = null;
+                m.stackMap = null;
+                handlers = null;
+                stackMap = null;
                 Linkage.setLinkContext(null, 0);
             }
         } else {

@@ -27,9 +27,15 @@ public final class CompileBench {
     /** The back end, timed. */
     static final class TimedBackEnd implements BytecodeCompiler.BackEnd {
         final ArmCodeGenerator generator = new ArmCodeGenerator(DiffImage.entryTable());
+        final java.util.Map<MethodInfo, Integer> lengths = new java.util.IdentityHashMap<>();
         long nanos;
 
         public void compileClass(ClassDescriptor c) {
+            for (MethodInfo m = c.methods; m != null; m = m.next) {
+                if (m.bytecode != null) {
+                    lengths.put(m, m.bytecode.length);
+                }
+            }
             long t = System.nanoTime();
             generator.compileClass(c);
             nanos += System.nanoTime() - t;
@@ -127,18 +133,13 @@ public final class CompileBench {
                         && m.maxLocals > 0) {
                     r.methods++;
                     r.code += m.maxLocals;
-                    r.bytecode += bytecodeLength(m);
+                    r.bytecode += backEnd.lengths.getOrDefault(m, 0);
                 } else if ((m.flags & (MethodInfo.ACC_ABSTRACT | MethodInfo.ACC_NATIVE)) == 0) {
                     r.failed++;
                 }
             }
         }
         return r;
-    }
-
-    /** Bytecode bytes of a compiled method. */
-    static int bytecodeLength(MethodInfo m) {
-        return m.bytecode == null ? 0 : m.bytecode.length;
     }
 
     static List<Path> suites() throws Exception {
