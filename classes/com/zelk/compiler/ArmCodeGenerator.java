@@ -2264,7 +2264,12 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         ArmAssembler.flushPoolIfFar();
     }
 
-    /** Translates keys [from, to) of a lookupswitch. */
+    /**
+     * Translates keys [from, to) of a lookupswitch: five or more consecutive keys become a
+     * table; five or more others are split at the key just past the run of consecutive keys
+     * around the middle one (compared for equality, with the upper part behind a BGT); fewer
+     * become a chain of compares. Every part ends in a branch to the default.
+     */
     private void switchRange(int rk, int t, int s, int[] keys, int[] targets, int from, int to,
             int dflt) {
         int n = to - from;
@@ -2285,11 +2290,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             while (hi + 1 < to && keys[hi + 1] == keys[hi] + 1) {
                 hi++;
             }
-            int split = mid;
-            if (hi - lo + 1 >= 5) {
-                switchRun(rk, t, s, keys, targets, from, to, lo, hi, dflt);
-                return;
-            }
+            int split = hi + 1 < to ? hi + 1 : lo - 1;
             compareKey(rk, s, keys[split]);
             branchTo(ArmAssembler.EQ, targets[split]);
             int upper = ArmAssembler.b(ArmAssembler.GT, 0);
@@ -2303,33 +2304,6 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             branchTo(ArmAssembler.EQ, targets[i]);
         }
         branchTo(ArmAssembler.AL, dflt);
-    }
-
-    /** A run of consecutive keys [lo, hi] inside [from, to): table in the middle, parts aside. */
-    private void switchRun(int rk, int t, int s, int[] keys, int[] targets, int from, int to,
-            int lo, int hi, int dflt) {
-        int below = 0;
-        int above = 0;
-        if (lo > from) {
-            compareKey(rk, s, keys[lo]);
-            below = ArmAssembler.b(ArmAssembler.LT, 0);
-        }
-        if (hi + 1 < to) {
-            compareKey(rk, s, keys[hi]);
-            above = ArmAssembler.b(ArmAssembler.GT, 0);
-        }
-        int[] part = new int[hi - lo + 1];
-        System.arraycopy(targets, lo, part, 0, part.length);
-        ArmAssembler.addImmediate(t, rk, -keys[lo], s);
-        emitTable(t, part.length - 1, part, dflt);
-        if (below != 0) {
-            ArmAssembler.bindChain(below, ArmAssembler.position());
-            switchRange(rk, t, s, keys, targets, from, lo, dflt);
-        }
-        if (above != 0) {
-            ArmAssembler.bindChain(above, ArmAssembler.position());
-            switchRange(rk, t, s, keys, targets, hi + 1, to, dflt);
-        }
     }
 
     /** CMP key, #value (through s when the value has no immediate form). */

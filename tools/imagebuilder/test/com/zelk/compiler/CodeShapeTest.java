@@ -100,6 +100,8 @@ class CodeShapeTest {
     void lookupswitchWithARunGetsATable() throws Exception {
         List<String> c = code("lookup");
         assertEquals(1, count(c, "^addls\\s+pc, pc, r\\d+, lsl #2"), String.join("\n", c));
+        assertEquals(1, count(c, "^cmp\\s+r\\d+, #100\\b"), String.join("\n", c));
+        assertEquals(2, count(c, "^cmp\\s"), "one key compare and the table's range check: " + c);
     }
 
     @Test
