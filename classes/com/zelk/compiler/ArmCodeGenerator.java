@@ -36,22 +36,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     static final int[] SCRATCH = {ArmAssembler.R0, ArmAssembler.R1, ArmAssembler.R2,
         ArmAssembler.R3, ArmAssembler.IP, ArmAssembler.LR};
     /** Runtime entries this generator calls, by name (the address table follows this order). */
-    public static final String[] ENTRY_NAMES = {
-        "throwNullPointer", "throwIndexOutOfBounds", "throwDivideByZero",
-        "throwIncompatibleClassChange", "throwClassCast", "throwNoClassDef",
-        "checkStackLimit", "checkStackLimitFor", "monitorEnter", "monitorExit",
-        "initializeClass", "checkTimeSlice", "timeSliceFlag", "throwException",
-        "lookupInterfaceMethod", "allocateObject", "allocateArray", "allocateMultiArray",
-        "isInstanceOf", "checkCast", "checkArrayStore", "intDivide", "intRemainder",
-        "longAdd", "longSubtract", "longMultiply", "longDivide", "longRemainder", "longAnd",
-        "longOr", "longXor", "longNegate", "longShiftLeft", "longShiftRight",
-        "longUnsignedShiftRight", "longCompare", "floatAdd", "floatSubtract", "floatMultiply",
-        "floatDivide", "floatRemainder", "floatNegate", "intToFloat", "longToFloat",
-        "floatToInt", "floatToLong", "floatCompareL", "floatCompareG", "doubleAdd",
-        "doubleSubtract", "doubleMultiply", "doubleDivide", "doubleRemainder", "doubleNegate",
-        "intToDouble", "longToDouble", "floatToDouble", "doubleToInt", "doubleToLong",
-        "doubleToFloat", "doubleCompareL", "doubleCompareG", "saveNativeCallState",
-    };
+    public static final String[] ENTRY_NAMES = RuntimeEntry.NAMES;
 
     /** Addresses of the runtime entries, parallel to ENTRY_NAMES. */
     private final int[] entryAddresses;
@@ -114,6 +99,20 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     public static long compiledBytes;
     public static long bytecodeBytes;
     public static int areaSwitches;
+
+    /** A generator calling the runtime entries where the VM facade says they are. */
+    public ArmCodeGenerator() {
+        this(vmEntries());
+    }
+
+    /** The VM's address of every runtime entry, in the order of ENTRY_NAMES. */
+    static int[] vmEntries() {
+        int[] a = new int[ENTRY_NAMES.length];
+        for (int i = 0; i < a.length; i++) {
+            a[i] = VM.runtimeEntry(i);
+        }
+        return a;
+    }
 
     /** A generator calling the runtime entries at the given addresses (order of ENTRY_NAMES). */
     public ArmCodeGenerator(int[] addresses) {

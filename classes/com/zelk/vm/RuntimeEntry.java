@@ -15,6 +15,19 @@ public final class RuntimeEntry {
     public static final String[] NAMES = {
         "throwNullPointer", "throwIndexOutOfBounds", "throwDivideByZero",
         "throwIncompatibleClassChange", "throwClassCast", "throwNoClassDef",
+        // the entries generated code calls besides the throwing ones
+        "checkStackLimit", "checkStackLimitFor", "monitorEnter", "monitorExit",
+        "initializeClass", "checkTimeSlice", "timeSliceFlag", "throwException",
+        "lookupInterfaceMethod", "allocateObject", "allocateArray", "allocateMultiArray",
+        "isInstanceOf", "checkCast", "checkArrayStore", "intDivide", "intRemainder",
+        "longAdd", "longSubtract", "longMultiply", "longDivide", "longRemainder", "longAnd",
+        "longOr", "longXor", "longNegate", "longShiftLeft", "longShiftRight",
+        "longUnsignedShiftRight", "longCompare", "floatAdd", "floatSubtract", "floatMultiply",
+        "floatDivide", "floatRemainder", "floatNegate", "intToFloat", "longToFloat",
+        "floatToInt", "floatToLong", "floatCompareL", "floatCompareG", "doubleAdd",
+        "doubleSubtract", "doubleMultiply", "doubleDivide", "doubleRemainder", "doubleNegate",
+        "intToDouble", "longToDouble", "floatToDouble", "doubleToInt", "doubleToLong",
+        "doubleToFloat", "doubleCompareL", "doubleCompareG", "saveNativeCallState",
     };
 
     /** Constants only. */
