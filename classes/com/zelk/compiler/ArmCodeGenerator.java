@@ -622,24 +622,29 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     // Reading bytecode
     // =====================================================================================
 
+    /** Next unsigned byte of the bytecode. */
     private int u1() {
         return code[pc++] & 0xFF;
     }
 
+    /** Next signed byte. */
     private int s1() {
         return code[pc++];
     }
 
+    /** Next unsigned 16-bit big-endian value. */
     private int u2() {
         int v = (code[pc] & 0xFF) << 8 | (code[pc + 1] & 0xFF);
         pc += 2;
         return v;
     }
 
+    /** Next signed 16-bit value. */
     private int s2() {
         return (short) u2();
     }
 
+    /** Next 32-bit value (of the switch instructions). */
     private int s4() {
         int v = (code[pc] << 24) | (code[pc + 1] & 0xFF) << 16 | (code[pc + 2] & 0xFF) << 8
                 | (code[pc + 3] & 0xFF);
@@ -683,6 +688,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         }
     }
 
+    /** The 32-bit value at p, without moving pc. */
     private int read32(int p) {
         return (code[p] << 24) | (code[p + 1] & 0xFF) << 16 | (code[p + 2] & 0xFF) << 8
                 | (code[p + 3] & 0xFF);
@@ -857,6 +863,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         return allocate(start, avoid, busyLimit());
     }
 
+    /** The same, with the protected part of the stack ending at limit. */
     int allocate(int start, int avoid, int limit) {
         while (true) {
             for (int k = 0; k < SCRATCH.length; k++) {
@@ -886,6 +893,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         return materialize(i, 0);
     }
 
+    /** The same, never loading into a register of the avoid mask. */
     int materialize(int i, int avoid) {
         int kind = entryKind[i];
         if (kind == ArmAssembler.IN_REGISTER) {
@@ -979,6 +987,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         protectLocal(n, busyLimit());
     }
 
+    /** The same for the entries below limit. */
     void protectLocal(int n, int limit) {
         int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, n);
         for (int i = 0; i < limit; i++) {
@@ -1125,6 +1134,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     // Check elimination
     // =====================================================================================
 
+    /** True when the identity is among the first count of set. */
     private static boolean inSet(int[] set, int count, int identity) {
         for (int i = 0; i < count; i++) {
             if (set[i] == identity) {

@@ -56,6 +56,7 @@ public final class CompileBench {
         long nanos;
     }
 
+    /** Runs every workload and prints one line each. */
     public static void main(String[] args) throws Exception {
         System.out.printf("%-28s %7s %8s %7s %10s %10s %8s %9s%n", "workload", "classes",
                 "methods", "failed", "bytecode", "code", "ratio", "KB/s");
@@ -78,6 +79,7 @@ public final class CompileBench {
         }
     }
 
+    /** One compile of a workload. */
     interface Workload {
         Result run() throws Exception;
     }
@@ -142,6 +144,7 @@ public final class CompileBench {
         return r;
     }
 
+    /** The suites of the shared folder, sorted (none when it is absent). */
     static List<Path> suites() throws Exception {
         List<Path> out = new ArrayList<>();
         Path dir = Harness.sharedDir().resolve("suites/wtk");

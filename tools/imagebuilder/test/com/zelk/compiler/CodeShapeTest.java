@@ -21,6 +21,7 @@ class CodeShapeTest {
     static DifferentialTest.Suite suite;
 
     @BeforeAll
+    /** Compiles the case suite once for all shape tests. */
     static void compile() throws Exception {
         suite = DifferentialTest.compileSuite();
     }
@@ -42,6 +43,7 @@ class CodeShapeTest {
         throw new AssertionError("no method " + name);
     }
 
+    /** Number of instructions matching regex. */
     static int count(List<String> code, String regex) {
         Pattern p = Pattern.compile(regex);
         int n = 0;
@@ -53,6 +55,7 @@ class CodeShapeTest {
         return n;
     }
 
+    /** Index of the first instruction from from matching regex, or -1. */
     static int indexOf(List<String> code, String regex, int from) {
         Pattern p = Pattern.compile(regex);
         for (int i = from; i < code.size(); i++) {
@@ -68,6 +71,7 @@ class CodeShapeTest {
         return "bl\\w*\\s+0x" + Integer.toHexString(DiffImage.entry("throwIndexOutOfBounds")) + "\\b";
     }
 
+    /** Calls of the null-check entry. */
     static String nullCall() {
         return "bl\\w*\\s+0x" + Integer.toHexString(DiffImage.entry("throwNullPointer")) + "\\b";
     }

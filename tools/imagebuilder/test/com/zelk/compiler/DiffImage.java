@@ -82,6 +82,7 @@ final class DiffImage extends ImageBuilder {
 
     // ---- data area ----
 
+    /** Room in the data area; returns its address. */
     int allocateData(int bytes) {
         int a = dataTop;
         dataTop += (bytes + 3) & ~3;
@@ -91,6 +92,7 @@ final class DiffImage extends ImageBuilder {
         return a;
     }
 
+    /** Stores a word of the data area. */
     void put(int address, int value) {
         data[(address - DATA_BASE) / 4] = value;
     }
@@ -109,31 +111,37 @@ final class DiffImage extends ImageBuilder {
     // ---- writer operations ----
 
     @Override
+    /** References are the addresses of the objects' records. */
     public void writeRef(int site, Object object) {
         writeInt(site, object == null ? 0 : recordOf(object));
     }
 
     @Override
+    /** Statics keep their addresses (the program places them there). */
     public void writeStaticAddress(int site, int address) {
         writeInt(site, address);
     }
 
     @Override
+    /** Code addresses as they are, host entry symbols as this image's entries. */
     public void writeCodeAddress(int site, int target, int flag) {
         writeInt(site, code(target));
     }
 
     @Override
+    /** Branches as they are. */
     public void writeBranch(int site, int instruction, int flag) {
         writeInt(site, instruction);
     }
 
     @Override
+    /** Everything is resolved when written: a symbol is a fault. */
     public void addSymbolFixup(int site, int serial, int kind) {
         throw new AssertionError("unresolved symbol " + serial + " at " + Integer.toHexString(site));
     }
 
     @Override
+    /** Places a DispatchTable in the data area; returns V. */
     public int writeDispatchTable(DispatchTableLayout t) {
         int below = t.bytesBelow();
         int start = allocateData(t.byteSize());
@@ -255,6 +263,7 @@ final class DiffImage extends ImageBuilder {
         put(r + 44, offsets);
     }
 
+    /** Adds the interfaces of c and their superinterfaces. */
     static void addInterfaces(ClassDescriptor c, Set<ClassDescriptor> out) {
         if (c.interfaces == null) {
             return;
@@ -266,6 +275,7 @@ final class DiffImage extends ImageBuilder {
         }
     }
 
+    /** log2 of the element size of an array class. */
     static int elementShift(String name) {
         switch (name.charAt(1)) {
             case 'J': case 'D': return 3;

@@ -218,6 +218,7 @@ class DifferentialTest {
         return out;
     }
 
+    /** Edge value k of a parameter type. */
     static Object edge(Class<?> t, int k) {
         if (t == long.class) {
             return LONG_EDGES[k % LONG_EDGES.length];
@@ -231,6 +232,7 @@ class DifferentialTest {
         return narrow(t, INT_EDGES[k % INT_EDGES.length]);
     }
 
+    /** A random value of a parameter type. */
     static Object randomValue(Class<?> t, Random r) {
         if (t == long.class) {
             return r.nextLong() >> r.nextInt(64);
@@ -244,6 +246,7 @@ class DifferentialTest {
         return narrow(t, r.nextBoolean() ? r.nextInt(200) - 100 : r.nextInt() >> r.nextInt(32));
     }
 
+    /** An int as a value of a narrower parameter type. */
     static Object narrow(Class<?> t, int v) {
         if (t == boolean.class) {
             return (v & 1) != 0;
@@ -287,6 +290,7 @@ class DifferentialTest {
         return String.format("%08x", intOf(r));
     }
 
+    /** The int value of a boxed int-like value. */
     static int intOf(Object v) {
         if (v instanceof Boolean) {
             return (Boolean) v ? 1 : 0;
