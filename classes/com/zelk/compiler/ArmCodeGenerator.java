@@ -2451,15 +2451,26 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         }
     }
 
+    /**
+     * True when the transfers of a value of type t reach [base + off] with their offset field:
+     * 8 bits for the halfword and signed-byte forms, 12 bits otherwise (both words of a long).
+     */
+    static boolean transferReaches(int t, int off) {
+        if (t == T_CHAR || t == T_SHORT || t == T_BYTE || t == T_BOOLEAN) {
+            return off >= 0 && off < 256;
+        }
+        int last = t == T_LONG || t == T_DOUBLE ? off + 4 : off;
+        return off >= 0 && last < 4096;
+    }
+
     /** Loads a value of type t at [base + off] and pushes it (two words for long, double). */
     private void loadTyped(int t, int base, int off, int at) {
         int b = base;
-        int limit = t == T_CHAR || t == T_SHORT || t == T_BYTE ? 256 : 4092;
-        if (off < 0 || off >= limit) {
+        if (!transferReaches(t, off)) {
+            // The offset does not fit the instruction: the address goes into a register.
             b = allocate(at & 3, 1 << base, at);
-            int part = off & ~(limit == 256 ? 0xFF : 0xFFF);
-            ArmAssembler.addImmediate(b, base, part, allocate(0, (1 << base) | (1 << b), at));
-            off -= part;
+            ArmAssembler.addImmediate(b, base, off, allocate(0, (1 << base) | (1 << b), at));
+            off = 0;
         }
         int rd = resultRegister(at, 0);
         if (t == T_LONG || t == T_DOUBLE) {
@@ -2492,14 +2503,12 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     /** Stores regs (one or two words) of type t at [base + off]. */
     private void storeTyped(int t, int base, int off, int[] regs) {
         int b = base;
-        int limit = t == T_CHAR || t == T_SHORT || t == T_BYTE || t == T_BOOLEAN ? 256 : 4092;
-        if (off < 0 || off >= limit) {
+        if (!transferReaches(t, off)) {
             int avoid = (1 << base) | (1 << regs[0]) | (1 << regs[1]);
             b = allocate(0, avoid, baseDepth);
-            int part = off & ~(limit == 256 ? 0xFF : 0xFFF);
             int s = allocate(1, avoid | (1 << b), baseDepth);
-            ArmAssembler.addImmediate(b, base, part, s);
-            off -= part;
+            ArmAssembler.addImmediate(b, base, off, s);
+            off = 0;
         }
         switch (t) {
             case T_BOOLEAN:
@@ -2572,7 +2581,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
                 addPair(arrayId, indexId);
             }
             int off = (v << shift) + ARRAY_DATA;
-            if (off >= (shift == 1 || t == T_BYTE ? 256 : 4092)) {
+            if (!transferReaches(t, off)) {
                 int rb = allocate(0, avoid | (1 << ra), baseDepth);
                 ArmAssembler.addImmediate(rb, ra, v << shift);
                 return new int[] {rb, ARRAY_DATA};
@@ -2728,6 +2737,10 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         ClassDescriptor c = resolveOrNull(u2(), false);
         if (c == null) {
             throwLinkError(true);
+            if (op == 0xc1) {
+                depth--;
+                pushConstant(T_INT, 0);
+            }
             return;
         }
         int state = entryState[depth - 1];
