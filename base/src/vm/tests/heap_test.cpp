@@ -378,9 +378,11 @@ TEST(HeapChunks, EmptyChunksAreReleased) {
   writeFree(nc.usableStart, nc.usableSize, h.heap.sentinel());
   h.heap.setFreeListHead(nc.usableStart);
   uint32_t out = h.source.outstanding();
+  Addr start = nc.usableStart;
+  h.log.steps.clear();
   EXPECT_EQ(h.heap.releaseEmptyChunks(), 1u);
   EXPECT_LT(h.source.outstanding(), out);
-  EXPECT_EQ(h.heap.chunkOf(nc.usableStart + 32), 0u);
+  EXPECT_EQ(h.heap.chunkOf(start + 32), 0u);
   EXPECT_EQ(h.log.steps, std::vector<std::string>{"release"});
 }
 
