@@ -369,6 +369,15 @@ Addr ObjectSpace::internString(Addr s, bool add, VmStatus* st) {
   return s;
 }
 
+// Reference.link.
+void ObjectSpace::linkReference(Addr reference, Addr referent) {
+  ReferenceObject& r = *ptr<ReferenceObject>(reference);
+  HeapRootWords& roots = heap_.roots();
+  r.referent = referent;
+  r.next = roots.referenceList;
+  roots.referenceList = reference;
+}
+
 // The visited table of a deep copy: pairs (original, copy) held as local roots.
 struct CopyTable {
   Addr base = 0;

@@ -87,6 +87,9 @@ class ObjectSpace {
   // Sets the image intern table (String[2048]) and creates the dynamic one (String[64]).
   bool initInterning(Addr imageTable, Addr stringArrayClass, VmStatus* st);
 
+  // Reference.link: stores the referent and pushes the reference on the global list.
+  void linkReference(Addr reference, Addr referent);
+
   // deepCopy: a copy of a value for another task; cycles and shared sub-objects are copied
   // once; objects holding a finalization link are refused (0 with an Error requested).
   Addr deepCopy(Addr value, VmStatus* st);
