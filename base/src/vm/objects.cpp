@@ -282,12 +282,14 @@ Addr ObjectSpace::resizeArray(Addr array, int32_t newLength, VmStatus* st) {
 }
 
 // identityHash: assigned from the generator G = (G << 1) | (bit 13 ^ bit 22); a generator
-// value whose low 24 bits are 0 is stepped over, since 0 means "not assigned".
+// value whose low 24 bits are 0 is stepped over, since 0 means "not assigned", and a generator
+// that reached 0 (where it would stay) starts again from the seed.
 int32_t ObjectSpace::identityHash(Addr object) {
   uint32_t s = loadWord(object + layout::OBJ_STATUS);
   if ((s >> status::kHashShift) == 0) {
     uint32_t h = 0;
     while (h == 0) {
+      if (hashGenerator_ == 0) hashGenerator_ = kHashSeed;  // 0 is a fixed point
       uint32_t g = hashGenerator_;
       hashGenerator_ = (g << 1) | (((g >> 13) ^ (g >> 22)) & 1);
       h = hashGenerator_ & 0xffffff;

@@ -12,6 +12,9 @@
 
 namespace zelk {
 
+// The identity-hash generator's start value.
+constexpr uint32_t kHashSeed = 0x0F123456;
+
 // Class descriptors the runtime core needs by name (filled at start-up from the class table).
 struct KnownClasses {
   Addr object = 0;
@@ -108,7 +111,7 @@ class ObjectSpace {
   KnownClasses known_;
   ObjectHooks defaultHooks_;
   ObjectHooks* hooks_ = &defaultHooks_;
-  uint32_t hashGenerator_ = 0x0F123456;
+  uint32_t hashGenerator_ = kHashSeed;
   Addr imageInternTable_ = 0;
   Addr stringArrayClass_ = 0;
 };

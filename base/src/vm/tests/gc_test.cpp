@@ -22,13 +22,6 @@ uint32_t liveBlocks(Heap& h) {
   return n;
 }
 
-// True when some live block of the heap is at a.
-bool blockAt(Heap& h, Addr a) {
-  bool found = false;
-  forEachBlock(h, [&](Addr b, uint32_t, bool free) { found |= (!free && b == a); });
-  return found;
-}
-
 // Checks the free list against the heap walk and the in-use count.
 void checkHeapShape(Heap& h) {
   std::set<Addr> freeInWalk;
@@ -342,7 +335,9 @@ class RandomGraph {
     uint32_t st = loadWord(o + 4);
     EXPECT_EQ(static_cast<int32_t>(st) >> 8, m.hash) << "identity hash of " << id;
     EXPECT_EQ(st & 3u, 0u) << "mark and tag bits cleared on " << id;
-    if (m.pinned) EXPECT_EQ(o, m.pinnedAt) << "pinned object " << id << " moved";
+    if (m.pinned) {
+      EXPECT_EQ(o, m.pinnedAt) << "pinned object " << id << " moved";
+    }
     switch (m.kind) {
       case Kind::Node:
         ASSERT_EQ(classOfObject(o), w.node);
