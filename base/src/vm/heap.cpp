@@ -2,7 +2,8 @@
 // placement, the recovery steps of a failed allocation, chunk release and pinning.
 #include "heap.h"
 
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "lowmemory.h"
@@ -23,6 +24,12 @@ constexpr uint32_t kLargestRequest = 0x7fffffe0;
 FreeBlock& freeAt(Addr b) { return *ptr<FreeBlock>(b); }
 // The chunk record at c.
 HeapChunk& chunkAt(Addr c) { return *ptr<HeapChunk>(c); }
+
+// Ends the VM on a broken invariant of the heap itself (checked in every build).
+[[noreturn]] void heapFatal(const char* message) {
+  std::fprintf(stderr, "OPL_os_fatalError: %s\n", message);
+  std::abort();
+}
 
 // Writes the free-block form into [b, b + size) with the given next block.
 void makeFree(Addr b, uint32_t size, Addr next) {
@@ -54,7 +61,7 @@ void LowMemoryChunkSource::release(Addr block, uint32_t size) {
 // Creates the heap's low-memory globals (list head word, root words, local roots).
 Heap::Heap() {
   Addr g = lowMemoryMap(kGlobalsSize);
-  assert(g != 0 && "heap globals need low memory");
+  if (g == 0) heapFatal("heap globals: no low memory");
   freeHeadWord_ = g + kHeadWordOffset;
   rootWords_ = g + kRootWordsOffset;
   localRoots_ = g + kLocalRootsOffset;
@@ -446,7 +453,7 @@ void Heap::releaseAllChunks() {
 
 // Pushes a local root.
 Addr Heap::pushLocalRoot(Addr value) {
-  assert(localRootCount_ < kMaxLocalRoots && "local roots exhausted");
+  if (localRootCount_ >= kMaxLocalRoots) heapFatal("local roots exhausted");
   Addr slot = localRoots_ + 4 * localRootCount_++;
   storeWord(slot, value);
   return slot;
@@ -454,7 +461,7 @@ Addr Heap::pushLocalRoot(Addr value) {
 
 // Pops local roots.
 void Heap::popLocalRoots(uint32_t n) {
-  assert(n <= localRootCount_ && "popping more local roots than pushed");
+  if (n > localRootCount_) heapFatal("popping more local roots than pushed");
   localRootCount_ -= n;
 }
 

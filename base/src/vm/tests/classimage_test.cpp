@@ -9,6 +9,7 @@
 #include "nametable.h"
 #include "stackmap.h"
 #include "synthimage.h"
+#include "vmcore.h"
 
 namespace zelk::test {
 namespace {
@@ -321,6 +322,45 @@ TEST(StackMaps, RegistryLookupAndContinuationFlags) {
   EXPECT_FALSE(found) << "unregistered";
   EXPECT_EQ(reg.nextCodeImageNumber(), 1u);
   EXPECT_EQ(reg.nextCodeImageNumber(), 2u);
+}
+
+}  // namespace
+}  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+TEST(VmStart, ImageHeapStackMapsAndCollectors) {
+  SynthImage img;
+  img.makeStatics(16, 8);
+  Addr t1 = img.makeStackMapTable(0x40000, 0x100, {(0x10 / 4) | (0x3u << 22)}, {}, 1);
+  Addr t2 = img.makeStackMapTable(0x50000, 0x100, {(0x20 / 4) | (0x5u << 22)}, {}, 1);
+  Addr root = img.reserve(12);
+  storeWord(root, 2);
+  storeWord(root + 4, t1);
+  storeWord(root + 8, t2);
+  img.setHeader(layout::HDR_STACK_MAP_ROOT, root);
+  Addr names = img.makeNameTable(3, 0xfff, {"run"});
+  LowMemoryChunkSource source(256 * 1024, 0);
+  VmCore core;
+  VmStatus st;
+  ASSERT_TRUE(core.start(img.imageStart(), &source, nullptr, &st));
+  core.initNameTables(names, 0, 0);
+  EXPECT_EQ(core.stackMaps.tableCount(), 2u);
+  bool found = false;
+  EXPECT_EQ(core.stackMaps.findStackMap(0x50020, 0, &found), 0x5u);
+  EXPECT_EQ(core.heap.collector(), &core.marker);
+  EXPECT_EQ(core.heap.compactor(), &core.compactor);
+  EXPECT_NE(core.heap.chunkList(), 0u);
+  EXPECT_TRUE(ptr<HeapChunk>(core.heap.chunkList())->pinMark) << "first pin chunk claimed";
+  EXPECT_LE(core.image.parameters().heapLow, core.heap.chunkList());
+  EXPECT_GT(core.image.parameters().heapHigh, core.heap.chunkList());
+  EXPECT_NE(core.methodNames.intern(reinterpret_cast<const uint8_t*>("run"), 3, false), 0);
+  EXPECT_EQ(core.fieldNames.intern(reinterpret_cast<const uint8_t*>("run"), 3, false), 0);
+  core.heap.collectGarbageIfLow(100);  // an empty heap collects and compacts cleanly
+  EXPECT_EQ(core.heap.bytesInUse(), 0u);
+  core.stop();
+  EXPECT_EQ(source.outstanding(), 0u);
 }
 
 }  // namespace
