@@ -205,6 +205,7 @@ class Heap {
   Addr rootWordsAddress() const { return rootWords_; }
   // Scheduler hooks (reserve stack).
   void setHooks(HeapHooks* h) { hooks_ = h; }
+  HeapHooks& hooks() { return *hooks_; }
   // The registered collector and compactor.
   CollectorInterface* collector() const { return collector_; }
   CollectorInterface* compactor() const { return compactor_; }
