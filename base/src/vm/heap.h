@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "layout.h"
 #include "objectmodel.h"
@@ -226,8 +227,11 @@ class Heap {
   void unlinkChunk(Addr c);
   // Unlinks free block b from the free list.
   void unlinkFree(Addr b);
+  // Rebuilds the sorted index of chunk areas used by chunkOf.
+  void reindexChunks();
 
   Addr chunks_ = 0;
+  std::vector<Addr> chunkIndex_;  // chunk records sorted by usable start
   Addr roving_ = 0;  // address of the link word that led to the block last served
   uint32_t hint_ = 0x7fffffff;
   uint32_t inUse_ = 0;
