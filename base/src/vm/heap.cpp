@@ -474,6 +474,9 @@ Addr Heap::pushLocalRoot(Addr value) {
   return slot;
 }
 
+// Free local-root slots.
+uint32_t Heap::localRootRoom() const { return kMaxLocalRoots - localRootCount_; }
+
 // Pops local roots.
 void Heap::popLocalRoots(uint32_t n) {
   if (n > localRootCount_) heapFatal("popping more local roots than pushed");

@@ -194,6 +194,8 @@ class Heap {
   // Local roots: words the collector treats as roots, for C++ code that holds references
   // across an allocation. pushLocalRoot returns the slot; read it back after the allocation.
   Addr pushLocalRoot(Addr value);
+  // How many more local roots can be pushed.
+  uint32_t localRootRoom() const;
   // Drops the n most recent local roots.
   void popLocalRoots(uint32_t n);
   // Local root slots [localRootsBase(), localRootsBase() + 4 * localRootCount()).
