@@ -32,6 +32,7 @@ public final class BytecodeCompiler {
     private static BackEnd backEnd;
     private static Verifier verifier;
 
+    /** Static operations only. */
     private BytecodeCompiler() {
     }
 

@@ -21,17 +21,16 @@ public final class ClassFileParser {
     /** Uninitialised objects: this base plus the offset of their new (above every object code). */
     public static final int SM_UNINITIALIZED = 0x20000;
 
-    /** The class being parsed, for counting its non-final constant statics. */
-    private ClassDescriptor current;
+    /** The count of non-final constant statics of the class being parsed (negative), until a static initialiser takes it. */
     private int pendingConstantStatics;
 
+    /** One parser per class file, made by parseClass. */
     private ClassFileParser() {
     }
 
     /** Parses a whole class file into the given (registered) descriptor. */
     public static ClassDescriptor parseClass(ClassFileInput in, ClassDescriptor c) {
         ClassFileParser p = new ClassFileParser();
-        p.current = c;
         try {
             return p.parse(in, c);
         } finally {

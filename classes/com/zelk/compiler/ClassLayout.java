@@ -17,6 +17,7 @@ public final class ClassLayout {
     public static final int ARRAY_HEADER_SIZE = 16;
     private static final int VISIBILITY = MethodInfo.ACC_PUBLIC | MethodInfo.ACC_PRIVATE | MethodInfo.ACC_PROTECTED;
 
+    /** Static operations only. */
     private ClassLayout() {
     }
 

@@ -613,7 +613,7 @@ public final class ConstantPool {
         if (i != y.lastIndexOf('.')) {
             return false;
         }
-        return x.regionMatches(0, y, 0, Math.max(i, 0));
+        return x.regionMatches(false, 0, y, 0, Math.max(i, 0));
     }
 
     /** Throws "incompatible class change in " + target when not accessible from the class. */

@@ -11,6 +11,7 @@ public final class Linkage {
     private static String contextClass;
     private static int contextMethod;
 
+    /** Static operations only. */
     private Linkage() {
     }
 

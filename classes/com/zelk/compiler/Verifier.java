@@ -558,18 +558,22 @@ public final class Verifier {
 
     // ---- operands -----------------------------------------------------------------------
 
+    /** The unsigned byte at p. */
     private int u1(int p) {
         return code[p] & 0xff;
     }
 
+    /** The unsigned 16-bit value at p. */
     private int u2(int p) {
         return ((code[p] & 0xff) << 8) | (code[p + 1] & 0xff);
     }
 
+    /** The signed 16-bit value at p. */
     private int s2(int p) {
         return (short) u2(p);
     }
 
+    /** The signed 32-bit value at p. */
     private int s4(int p) {
         return (u2(p) << 16) | u2(p + 2);
     }

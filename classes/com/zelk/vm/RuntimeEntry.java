@@ -17,6 +17,7 @@ public final class RuntimeEntry {
         "throwIncompatibleClassChange", "throwClassCast", "throwNoClassDef",
     };
 
+    /** Constants only. */
     private RuntimeEntry() {
     }
 }

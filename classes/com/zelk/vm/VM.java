@@ -10,6 +10,7 @@ public final class VM {
     public static final int FIELD_NAMES = 1;
     public static final int SIGNATURES = 2;
 
+    /** Static operations only. */
     private VM() {
     }
 

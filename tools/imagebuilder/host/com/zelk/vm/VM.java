@@ -44,6 +44,7 @@ public final class VM {
         reset();
     }
 
+    /** Static operations only. */
     private VM() {
     }
 

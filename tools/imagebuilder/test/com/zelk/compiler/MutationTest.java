@@ -46,6 +46,7 @@ class MutationTest {
         for (String suite : new String[] {"Games.jar", "PDAPDemo.jar", "FPDemo.jar"}) {
             sources.putAll(Harness.readClasses(Harness.sharedDir().resolve("suites/wtk").resolve(suite)));
         }
+        sources.putAll(Harness.readClasses(java.nio.file.Paths.get(System.getenv("ZELK_JAVA_DIR"), "suites", "compiler_fixture.jar")));
         List<String> names = new ArrayList<>(sources.keySet());
         java.util.Set<String> present = new java.util.TreeSet<>(Harness.readClasses(Harness.classesJar()).keySet());
         present.addAll(sources.keySet());
@@ -53,7 +54,7 @@ class MutationTest {
         Random r = new Random(0x5eed);
         int failed = 0;
         int passed = 0;
-        for (int round = 0; round < 500; round++) {
+        for (int round = 0; round < 600; round++) {
             String name = names.get(r.nextInt(names.size()));
             byte[] b = sources.get(name).clone();
             int kind = r.nextInt(4);
