@@ -315,4 +315,10 @@ void LCDUI_drawText(DrawContext* c, int32_t face, int32_t style, int32_t size, i
 const FontSlot* LCDUI_fontSlot(int i) { return &g_slots[i]; }
 int LCDUI_currentFontSlot() { return g_current; }
 int32_t LCDUI_glyphAreaUsed() { return g_used; }
+
+int LCDUI_freeGlyphCount() {
+  int n = 0;
+  for (uint8_t i = g_freeHead; i != kNoGlyph && n <= kGlyphRecords; i = g_glyphs[i].next) n++;
+  return n;
+}
 int32_t LCDUI_glyphRasterCount() { return g_rasterCount; }

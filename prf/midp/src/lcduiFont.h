@@ -82,5 +82,6 @@ int LCDUI_glyphBucket(uint16_t ch);
 const FontSlot* LCDUI_fontSlot(int i);
 int LCDUI_currentFontSlot();
 int32_t LCDUI_glyphAreaUsed();
+int LCDUI_freeGlyphCount();
 // Counts rasterisations since start (tests see cache misses with it).
 int32_t LCDUI_glyphRasterCount();
