@@ -513,10 +513,11 @@ void LCDUI_drawRect(DrawContext* c, int32_t x, int32_t y, int32_t w, int32_t h) 
     return;
   } else {
     // Clockwise from the top-left corner; each corner belongs to one side only.
-    span64(c, x, x2, y);
-    vline(c, x2, y + 1, y2);
-    span64(c, x2 - 1, x, y2);
-    vline(c, x, y2 - 1, y + 1);
+    int64_t x1 = x, y1 = y;
+    span64(c, x1, x2, y1);
+    vline(c, x2, y1 + 1, y2);
+    span64(c, x2 - 1, x1, y2);
+    vline(c, x1, y2 - 1, y1 + 1);
   }
   dirty(c, x, y, x2, y2);
 }
@@ -707,9 +708,9 @@ bool LCDUI_fillPolygon(DrawContext* c, const int32_t* xs, const int32_t* ys, int
       t = ax; ax = bx; bx = t;
     }
     Edge& e = edges[count++];
-    e.step = (static_cast<int64_t>(bx - ax) << 16) / (by - ay);
+    e.step = static_cast<int64_t>(bx - ax) * 65536 / (by - ay);
     // Sample each row at its centre.
-    e.x = (static_cast<int64_t>(ax) << 16) + e.step / 2 + 0x8000;
+    e.x = static_cast<int64_t>(ax) * 65536 + e.step / 2 + 0x8000;
     e.yTop = ay;
     e.yBottom = by;
     if (ay < top) top = ay;
