@@ -22,6 +22,8 @@ enum ExceptionCode : int {
 extern "C" {
 // Records a pending Java exception of the given code; the caller returns right after.
 void LCDUI_vmThrow(int code);
+// Records a pending Java exception of the named class; the caller returns right after.
+void LCDUI_vmThrowByName(const char* className);
 // Runs a garbage collection: mode 0 plain, mode 1 compacting (may finalise images).
 void LCDUI_vmCollect(int mode);
 // Returns the value of a system property, or null when it is not set.

@@ -61,6 +61,11 @@ extern "C" void LCDUI_vmThrow(int code) {
   g_throwCount++;
 }
 
+extern "C" void LCDUI_vmThrowByName(const char* className) {
+  g_lastThrow = strcmp(className, "java.lang.IllegalStateException") == 0 ? kFakeIllegalState : -2;
+  g_throwCount++;
+}
+
 extern "C" void LCDUI_vmCollect(int mode) {
   g_collections++;
   if (g_collectHook) g_collectHook(mode);

@@ -30,6 +30,8 @@ int fakeVm_decode(const uint8_t* data, int32_t length, FakeImage** out);
 // A mutable image of w by h (white).
 FakeImage* fakeVm_mutableImage(int32_t w, int32_t h);
 
+// What fakeVm_lastThrow reports for an IllegalStateException thrown by name.
+constexpr int kFakeIllegalState = 1000;
 // The code of the last exception thrown (kNoException when none) and how many were thrown.
 int fakeVm_lastThrow();
 int fakeVm_throwCount();
