@@ -1,20 +1,41 @@
-// libFuzzer target: arbitrary bytes through the PNG decoder.
+// libFuzzer target: bytes through the PNG decoder, raw or as edits of valid PNGs.
 #include <cstddef>
 #include <cstdint>
 
 #include "fakeVm.h"
+#include "fuzzSeeds.h"
 #include "imageDecoders.h"
+#include "testImages.h"
+
+namespace {
+// Small PNGs of several colour types, depths and interlacing.
+std::vector<std::vector<uint8_t>> seeds() {
+  std::vector<std::vector<uint8_t>> out;
+  const int kinds[][3] = {{0, 1, 0}, {0, 16, 1}, {2, 8, 1}, {3, 4, 0}, {4, 8, 1}, {6, 16, 0}};
+  for (const auto& k : kinds) {
+    PngSpec s;
+    s.width = 5;
+    s.height = 4;
+    s.colourType = k[0];
+    s.depth = k[1];
+    s.interlace = k[2];
+    s.idatChunks = 2;
+    if (s.colourType == 3) {
+      s.palette = {0xFF0000, 0x00FF00, 0x0000FF};
+      s.trns = {0, 128};
+    }
+    out.push_back(makePng(s, [](int32_t x, int32_t y, int c) { return static_cast<uint32_t>(x + y + c) & 1; }));
+  }
+  return out;
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  // Most inputs get the signature so that the chunks are reached.
-  uint8_t* buf = new uint8_t[size + 8];
-  for (int i = 0; i < 8; i++) buf[i] = kSignature[i];
-  for (size_t i = 0; i < size; i++) buf[8 + i] = data[i];
+  static const std::vector<std::vector<uint8_t>> kSeeds = seeds();
+  std::vector<uint8_t> in = fuzzInput(data, size, kSeeds);
   FakeImage* image = nullptr;
-  fakeVm_decode(buf, static_cast<int32_t>(size + 8), &image);
+  fakeVm_decode(in.data(), static_cast<int32_t>(in.size()), &image);
   fakeVm_freeImage(image);
   fakeVm_reset();
-  delete[] buf;
   return 0;
 }
