@@ -199,6 +199,28 @@ bool Graphics_drawRGB(GraphicsFields* g, JavaArray<int32_t> argb, int32_t offset
 
 uint32_t Graphics_getDisplayColor(uint32_t rgb) { return LCDUI_getDisplayColor(rgb); }
 
+bool NokiaGraphics_drawImage(GraphicsFields* g, const ImageBuffer* image, const uint8_t* mask,
+                             int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t transform,
+                             int32_t x, int32_t y, int32_t anchor) {
+  if (image == nullptr) return thrown(kNullPointer);
+  if (LCDUI_checkRegion(false, sx, sy, w, h, transform, anchor, image->width, image->height) !=
+      kNoException) {
+    return thrown(kIllegalArgument);
+  }
+  if (image == g->surface) return true;
+  DrawContext c = contextOf(g);
+  LCDUI_drawRegion(&c, image, mask, sx, sy, w, h, transform, shift(x, g->translateX),
+                   shift(y, g->translateY), anchor);
+  return true;
+}
+
+const uint8_t* LCDUI_imageMaskOf(const ImageBuffer* image, const uint8_t* maskBytes) {
+  if (image == nullptr || (image->flags & kImageHasMask) == 0 || (image->flags & kImageKeyColour)) {
+    return nullptr;
+  }
+  return maskBytes;
+}
+
 bool Font_charWidth(int32_t face, int32_t style, int32_t size, uint16_t ch, int32_t* width) {
   LCDUI_textWidth(face, style, size, &ch, 1, width);
   return true;

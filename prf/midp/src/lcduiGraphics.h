@@ -70,6 +70,14 @@ bool Graphics_fillTriangle(GraphicsFields* g, int32_t x1, int32_t y1, int32_t x2
 bool Graphics_drawRGB(GraphicsFields* g, JavaArray<int32_t> argb, int32_t offset, int32_t scan,
                       int32_t x, int32_t y, int32_t w, int32_t h, bool processAlpha);
 uint32_t Graphics_getDisplayColor(uint32_t rgb);
+// DirectGraphics.drawImage: a region of an image under a transform; nothing when the image
+// is the Graphics' own target.
+bool NokiaGraphics_drawImage(GraphicsFields* g, const ImageBuffer* image, const uint8_t* mask,
+                             int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t transform,
+                             int32_t x, int32_t y, int32_t anchor);
+// The mask the blits use for an image: its mask bytes when it has a mask that is not a key
+// colour, else null.
+const uint8_t* LCDUI_imageMaskOf(const ImageBuffer* image, const uint8_t* maskBytes);
 
 // Font natives: the advance sum in *width.
 bool Font_charWidth(int32_t face, int32_t style, int32_t size, uint16_t ch, int32_t* width);

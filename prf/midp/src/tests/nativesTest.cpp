@@ -153,6 +153,21 @@ TEST_F(NativesTest, ImageDrawingChecks) {
   EXPECT_FALSE(Image_getRGB(k.b, nullptr, JavaArray<int32_t>{nullptr, 0}, 0, 1, 0, 0, 1, 1));
   EXPECT_EQ(fakeVm_lastThrow(), kNullPointer);
   EXPECT_EQ(Graphics_getDisplayColor(0xFFFFFF), 0xF8FCF8u);
+  // DirectGraphics.drawImage onto its own Graphics does nothing and throws nothing.
+  fakeVm_clearThrow();
+  LCDUI_row(k.b, 0)[0] = 0x1234;
+  EXPECT_TRUE(NokiaGraphics_drawImage(&g, k.b, nullptr, 0, 0, 2, 2, 3, 5, 5, 0));
+  EXPECT_EQ(fakeVm_throwCount(), 0);
+  EXPECT_EQ(k.at(5, 5), 0xFFFF);
+  EXPECT_FALSE(NokiaGraphics_drawImage(&g, fakeVm_buffer(other), nullptr, 0, 0, 5, 1, 0, 0, 0, 0));
+  EXPECT_EQ(fakeVm_lastThrow(), kIllegalArgument);
+  EXPECT_TRUE(NokiaGraphics_drawImage(&g, fakeVm_buffer(other), nullptr, 0, 0, 4, 4, 0, 0, 0, 0));
+  uint8_t mask[1] = {1};
+  ImageBuffer keyed{};
+  keyed.flags = kImageHasMask | kImageKeyColour;
+  EXPECT_EQ(LCDUI_imageMaskOf(&keyed, mask), nullptr);
+  keyed.flags = kImageHasMask;
+  EXPECT_EQ(LCDUI_imageMaskOf(&keyed, mask), mask);
 }
 
 TEST_F(NativesTest, FontNatives) {
