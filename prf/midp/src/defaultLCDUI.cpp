@@ -57,6 +57,7 @@ void classifyMask(ImageDecoderSink* s, ImageBuffer* b, bool anyZero, bool anyPar
   }
 }
 
+// setPalette: copies n entries into the sink's 256-entry palette.
 void sinkSetPalette(ImageDecoderSink* s, const uint32_t* entries, int32_t n) {
   if (s->palette == nullptr) {
     s->palette = static_cast<uint32_t*>(malloc(kPaletteSize * sizeof(uint32_t)));
@@ -68,8 +69,10 @@ void sinkSetPalette(ImageDecoderSink* s, const uint32_t* entries, int32_t n) {
   if (n > 0) memcpy(s->palette, entries, static_cast<size_t>(n) * sizeof(uint32_t));
 }
 
+// bufferRecordSize: bytes of the ImageBuffer record.
 int32_t sinkBufferRecordSize(ImageDecoderSink*) { return sizeof(ImageBuffer); }
 
+// allocImageBuffer: checks size and budget, makes the surface, counts its bytes.
 int sinkAllocImageBuffer(ImageDecoderSink* s, int32_t width, int32_t height) {
   if (width < 0 || height < 0) {
     LCDUI_vmThrow(kIllegalArgument);
@@ -110,6 +113,7 @@ int sinkAllocImageBuffer(ImageDecoderSink* s, int32_t width, int32_t height) {
   return 1;
 }
 
+// writeRow: mask bytes, then the row from RGB, palette indices or RGB332.
 void sinkWriteRow(ImageDecoderSink* s, int32_t row, const uint8_t* data, const uint8_t* maskRow,
                   int rgb) {
   ImageBuffer* b = bufferOf(s);
@@ -135,10 +139,12 @@ void sinkWriteRow(ImageDecoderSink* s, int32_t row, const uint8_t* data, const u
   }
 }
 
+// writePaletteRow: a row of palette indices without mask.
 void sinkWritePaletteRow(ImageDecoderSink* s, int32_t row, const uint8_t* data) {
   sinkWriteRow(s, row, data, nullptr, 0);
 }
 
+// copyFrom: the common rows and columns of another buffer, with its transparency.
 void sinkCopyFrom(ImageDecoderSink* s, const ImageBuffer* src) {
   ImageBuffer* b = bufferOf(s);
   if (b == nullptr || src == nullptr || src->pixels == nullptr) return;
@@ -160,6 +166,7 @@ void sinkCopyFrom(ImageDecoderSink* s, const ImageBuffer* src) {
   }
 }
 
+// copyRegion: a transformed region of another buffer and its mask.
 void sinkCopyRegion(ImageDecoderSink* s, const ImageBuffer* src, const uint8_t* srcMask,
                     int32_t x, int32_t y, int32_t w, int32_t h, int transform) {
   ImageBuffer* b = bufferOf(s);
@@ -171,6 +178,7 @@ void sinkCopyRegion(ImageDecoderSink* s, const ImageBuffer* src, const uint8_t* 
   LCDUI_copyRegion(b, mask, src, srcMask, x, y, w, h, transform);
 }
 
+// writeARGB: ARGB ints to pixels and, with alpha, to the mask, then classifies it.
 void sinkWriteARGB(ImageDecoderSink* s, const int32_t* argb, int32_t width, int32_t height,
                    int processAlpha) {
   ImageBuffer* b = bufferOf(s);
@@ -201,17 +209,20 @@ void sinkWriteARGB(ImageDecoderSink* s, const int32_t* argb, int32_t width, int3
   }
 }
 
+// release: frees the palette copy and the sink.
 void sinkRelease(ImageDecoderSink* s) {
   free(s->palette);
   free(s);
 }
 
+// getSize: the buffer's width and height.
 void sinkGetSize(ImageDecoderSink* s, int32_t* width, int32_t* height) {
   ImageBuffer* b = bufferOf(s);
   *width = b ? b->width : 0;
   *height = b ? b->height : 0;
 }
 
+// setTransparentColour: the key colour, and the palette entry made transparent.
 uint32_t sinkSetTransparentColour(ImageDecoderSink* s, uint32_t rgb, int32_t index) {
   ImageBuffer* b = bufferOf(s);
   if (b == nullptr) return 0;
@@ -223,6 +234,7 @@ uint32_t sinkSetTransparentColour(ImageDecoderSink* s, uint32_t rgb, int32_t ind
   return b->keyColour;
 }
 
+// finish: classifies the mask of an image with alpha.
 void sinkFinish(ImageDecoderSink* s) {
   ImageBuffer* b = bufferOf(s);
   if (b == nullptr) return;

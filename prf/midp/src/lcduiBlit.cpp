@@ -36,6 +36,7 @@ Walk walkOf(int t, int64_t rw, int64_t rh) {
 // How the pixels of a source become visible.
 enum class Transparency { kOpaque, kKey, kPartial, kBinary };
 
+// The transparency rule of a source with its mask.
 Transparency transparencyOf(const ImageBuffer* src, const uint8_t* mask) {
   if ((src->flags & kImageHasMask) == 0) return Transparency::kOpaque;
   if (src->flags & kImageKeyColour) return Transparency::kKey;

@@ -440,6 +440,7 @@ struct Edge {
   int32_t yTop, yBottom;  // rows yTop <= y < yBottom
 };
 
+// A polygon coordinate clamped to -65536..65535.
 int32_t clampCoord(int64_t v) {
   return static_cast<int32_t>(v < -65536 ? -65536 : v > 65535 ? 65535 : v);
 }

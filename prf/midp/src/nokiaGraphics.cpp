@@ -21,17 +21,19 @@ bool windowFits(int64_t length, int64_t offset, int64_t scan, int64_t w, int64_t
   return offset >= 0 && scan >= 0 && offset + scan * (h - 1) + w <= length;
 }
 
-// Sets the context's colour and alpha from an ARGB value; the old ones go to saved.
+// A colour and alpha saved while a native uses an ARGB colour.
 struct SavedColour {
   uint16_t colour;
   int32_t alpha;
 };
+// Uses an ARGB colour; returns the colour and alpha it replaced.
 SavedColour useArgb(DrawContext* c, uint32_t argb) {
   SavedColour saved{c->colour, c->alpha};
   c->colour = LCDUI_setColor(argb & 0xFFFFFF, 0, false);
   c->alpha = static_cast<int32_t>(argb >> 24);
   return saved;
 }
+// Puts a saved colour and alpha back.
 void restore(DrawContext* c, SavedColour s) {
   c->colour = s.colour;
   c->alpha = s.alpha;

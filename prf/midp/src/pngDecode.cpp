@@ -16,6 +16,7 @@ constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 // Inflated image data beyond this is refused as out of memory.
 constexpr int64_t kMaxRawBytes = 256 << 20;
 
+// The 32-bit code of a chunk type name.
 constexpr uint32_t chunkType(const char (&s)[5]) {
   return static_cast<uint32_t>(s[0]) << 24 | static_cast<uint32_t>(s[1]) << 16 |
          static_cast<uint32_t>(s[2]) << 8 | static_cast<uint32_t>(s[3]);
@@ -30,6 +31,7 @@ constexpr uint32_t kTRNS = chunkType("tRNS");
 constexpr int kAdam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                               {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
 
+// Big-endian 32-bit value.
 uint32_t be32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
          static_cast<uint32_t>(p[2]) << 8 | p[3];
@@ -138,6 +140,7 @@ uint32_t distinctColour(const Png* p, int index) {
 // Hands the palette to the sink.
 void sendPalette(Png* p) { p->sink->setPalette(p->sink, p->palette, p->paletteCount); }
 
+// IHDR: validates the header, allocates the buffer (and mask), synthesises greys.
 int onHeader(Png* p, const Chunk& c) {
   if (c.length < 13 || p->haveHeader) return fail(kIllegalArgument);
   const uint8_t* d = c.data;
@@ -178,6 +181,7 @@ int onHeader(Png* p, const Chunk& c) {
   return 1;
 }
 
+// PLTE: the palette, handed to the sink for palette images.
 int onPalette(Png* p, const Chunk& c) {
   if (!p->haveHeader || c.length >= 769 || c.length % 3 != 0 || p->paletteSet || p->idatDone ||
       p->trnsSeen) {
@@ -251,6 +255,7 @@ int greyTransparency(Png* p, const Chunk& c) {
   return 1;
 }
 
+// tRNS: transparency by colour type.
 int onTransparency(Png* p, const Chunk& c) {
   if (!p->haveHeader || p->colourType == 4 || p->colourType == 6 || p->idatDone) {
     return fail(kIllegalArgument);
@@ -435,6 +440,7 @@ int deliver(Png* p) {
   return 1;
 }
 
+// The first IDAT run: inflated, unfiltered and delivered.
 int onImageData(Png* p, const Chunk& c) {
   if (!p->haveHeader || (p->colourType == 3 && !p->plteSeen)) return fail(kIllegalArgument);
   int64_t total = 0;

@@ -40,6 +40,7 @@ struct Source {
 
 const JOCTET kFakeEnd[2] = {0xFF, JPEG_EOI};
 
+// Error exit: hands the message on, then jumps back to decodeFrame.
 void onErrorExit(j_common_ptr cinfo) {
   (*cinfo->err->output_message)(cinfo);
   longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
@@ -48,10 +49,12 @@ void onErrorExit(j_common_ptr cinfo) {
 // Messages go nowhere: a malformed image is reported by its exception.
 void onMessage(j_common_ptr) {}
 
+// Source init: the next fill is at the start of the file.
 void sourceInit(j_decompress_ptr cinfo) {
   reinterpret_cast<Source*>(cinfo->src)->startOfFile = true;
 }
 
+// Source fill: the next 4096 bytes, or a fake end marker once the data is used up.
 boolean sourceFill(j_decompress_ptr cinfo) {
   Source* s = reinterpret_cast<Source*>(cinfo->src);
   size_t left = s->length - s->pos;
@@ -71,6 +74,7 @@ boolean sourceFill(j_decompress_ptr cinfo) {
   return TRUE;
 }
 
+// Source skip: passes count bytes, refilling as needed.
 void sourceSkip(j_decompress_ptr cinfo, long count) {
   Source* s = reinterpret_cast<Source*>(cinfo->src);
   if (count <= 0) return;
@@ -85,6 +89,7 @@ void sourceSkip(j_decompress_ptr cinfo, long count) {
   s->pub.bytes_in_buffer -= n;
 }
 
+// Source term: nothing to release.
 void sourceTerm(j_decompress_ptr) {}
 
 // Installs the data source, allocated from libjpeg's permanent pool.
