@@ -341,6 +341,44 @@ TEST_F(DrawTest, ArcAngles) {
   EXPECT_EQ(wedge.at(10, 3), 0x0000);
 }
 
+// Parametric angle of a pixel centre of a filled ellipse over x..x+w-1, y..y+h-1.
+double angleOf(int px, int py, int x, int y, int w, int h) {
+  double cx = x + (w - 1) / 2.0, cy = y + (h - 1) / 2.0;
+  double a = std::atan2(-(py - cy) / h, (px - cx) / w) * 180 / M_PI;
+  return a < 0 ? a + 360 : a;
+}
+
+// How far angle a lies inside the sector from start over arc degrees (negative: outside).
+double insideBy(double a, int start, int arc) {
+  double from = std::fmod(a - start + 720, 360);
+  if (from <= arc) return std::min(from, arc - from);
+  return -std::min(from - arc, 360 - from);
+}
+
+TEST_F(DrawTest, FilledSectorsFollowTheirAngles) {
+  srand(5);
+  for (int i = 0; i < 300; i++) {
+    int w = rand() % 40 + 8, h = rand() % 40 + 8, start = rand() % 360, arc = rand() % 350 + 5;
+    Canvas k(50, 50);
+    LCDUI_fillArc(&k.c, 1, 1, w, h, start, arc);
+    for (int py = 0; py < 50; py++) {
+      for (int px = 0; px < 50; px++) {
+        double nx = (px - (1 + (w - 1) / 2.0)) / ((w - 1) / 2.0);
+        double ny = (py - (1 + (h - 1) / 2.0)) / ((h - 1) / 2.0);
+        double r = nx * nx + ny * ny;
+        if (r < 0.02) continue;  // the centre belongs to every sector
+        double by = insideBy(angleOf(px, py, 1, 1, w, h), start, arc);
+        bool drawn = k.at(px, py) == 0;
+        if (drawn) {
+          ASSERT_GT(by, -8.0) << w << "x" << h << " " << start << "+" << arc << " at " << px << "," << py;
+        } else if (r < 0.6) {
+          ASSERT_LT(by, 8.0) << w << "x" << h << " " << start << "+" << arc << " at " << px << "," << py;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(DrawTest, DegenerateArcsAndRoundRects) {
   Canvas a(6, 6);
   LCDUI_fillArc(&a.c, 2, 2, 1, 1, 0, 360);
