@@ -4,6 +4,7 @@
 // that can leave 32 bits is computed in 64 bits, and long shapes are clipped before they
 // are walked.
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -96,8 +97,10 @@ void solidRun(uint16_t* p, int64_t n, uint16_t colour) {
   if (n) *reinterpret_cast<uint16_t*>(w) = colour;
 }
 
-// Span on row y from x1 to x2 inclusive (64-bit ends), clipped.
-void span64(DrawContext* c, int64_t x1, int64_t x2, int64_t y) {
+// Span on row y from x1 to x2 inclusive (64-bit ends), clipped. The ends are ordered, but a
+// dotted span keeps its direction when asked (rectangle outlines run clockwise).
+void span64(DrawContext* c, int64_t x1, int64_t x2, int64_t y, bool keepDirection = false) {
+  bool backward = keepDirection && x1 > x2;
   if (x1 > x2) {
     int64_t t = x1;
     x1 = x2;
@@ -109,7 +112,13 @@ void span64(DrawContext* c, int64_t x1, int64_t x2, int64_t y) {
   }
   int64_t a = max64(x1, c->clipX1), b = min64(x2, c->clipX2 - 1);
   uint16_t* row = LCDUI_row(c->buffer, static_cast<int32_t>(y));
-  if (c->dotted) {
+  if (c->dotted && backward) {
+    dotSkip(c, x2 - b);
+    for (int64_t x = b; x >= a; x--) {
+      if (dotStep(c)) store(c, row + x);
+    }
+    dotSkip(c, a - x1);
+  } else if (c->dotted) {
     dotSkip(c, a - x1);
     for (int64_t x = a; x <= b; x++) {
       if (dotStep(c)) store(c, row + x);
@@ -130,8 +139,10 @@ void strokePixel(DrawContext* c, int64_t x, int64_t y) {
   store(c, LCDUI_row(c->buffer, static_cast<int32_t>(y)) + x);
 }
 
-// Vertical line on column x from y1 to y2 inclusive.
-void vline(DrawContext* c, int64_t x, int64_t y1, int64_t y2) {
+// Vertical line on column x from y1 to y2 inclusive, walked downward, or in its own
+// direction when asked.
+void vline(DrawContext* c, int64_t x, int64_t y1, int64_t y2, bool keepDirection = false) {
+  bool backward = keepDirection && y1 > y2;
   if (y1 > y2) {
     int64_t t = y1;
     y1 = y2;
@@ -142,13 +153,14 @@ void vline(DrawContext* c, int64_t x, int64_t y1, int64_t y2) {
     return;
   }
   int64_t a = max64(y1, c->clipY1), b = min64(y2, c->clipY2 - 1);
-  dotSkip(c, a - y1);
-  uint16_t* p = LCDUI_row(c->buffer, static_cast<int32_t>(a)) + x;
-  size_t step = c->buffer->stride / 2;
-  for (int64_t y = a; y <= b; y++, p += step) {
+  ptrdiff_t step = c->buffer->stride / 2;
+  dotSkip(c, backward ? y2 - b : a - y1);
+  uint16_t* p = LCDUI_row(c->buffer, static_cast<int32_t>(backward ? b : a)) + x;
+  if (backward) step = -step;
+  for (int64_t n = b - a + 1; n > 0; n--, p += step) {
     if (dotStep(c)) store(c, p);
   }
-  dotSkip(c, y2 - b);
+  dotSkip(c, backward ? a - y1 : y2 - b);
 }
 
 // floor((a * b + c) / d) for d > 0 where a * b may pass 64 bits but the quotient and the
@@ -515,10 +527,10 @@ void LCDUI_drawRect(DrawContext* c, int32_t x, int32_t y, int32_t w, int32_t h) 
   } else {
     // Clockwise from the top-left corner; each corner belongs to one side only.
     int64_t x1 = x, y1 = y;
-    span64(c, x1, x2, y1);
-    vline(c, x2, y1 + 1, y2);
-    span64(c, x2 - 1, x1, y2);
-    vline(c, x1, y2 - 1, y1 + 1);
+    span64(c, x1, x2, y1, true);
+    vline(c, x2, y1 + 1, y2, true);
+    span64(c, x2 - 1, x1, y2, true);
+    vline(c, x1, y2 - 1, y1 + 1, true);
   }
   dirty(c, x, y, x2, y2);
 }

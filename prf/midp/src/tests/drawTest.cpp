@@ -177,6 +177,19 @@ TEST_F(DrawTest, RectOutlineAndFillSizes) {
             ".............\n");
 }
 
+TEST_F(DrawTest, DottedRectangleRunsClockwise) {
+  Canvas k(10, 6);
+  k.c.dotted = 1;
+  LCDUI_drawRect(&k.c, 0, 0, 8, 4);
+  EXPECT_EQ(k.art(),
+            "####...##.\n"
+            "#.......#.\n"
+            "#.......#.\n"
+            "#.........\n"
+            "...####...\n"
+            "..........\n");
+}
+
 TEST_F(DrawTest, ClipKeepsItsFarEdgeUntouched) {
   Canvas k(12, 12);
   k.clip(0, 0, 10, 10);
