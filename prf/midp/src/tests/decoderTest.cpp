@@ -222,6 +222,20 @@ TEST_F(DecoderTest, PngGreyAndRgbKeys) {
   EXPECT_EQ(fakeVm_buffer(image)->keyColour, 0xF800u);
 }
 
+TEST_F(DecoderTest, PngSixteenBitGreyKeyUsesTheHighByte) {
+  PngSpec s;
+  s.width = 3;
+  s.depth = 16;
+  s.trns = {0x40, 0x00};
+  FakeImage* image = decode(makePng(s, [](int32_t x, int32_t, int) {
+    return static_cast<uint32_t>(x == 1 ? 0x4012 : 0x9000);
+  }));
+  ImageBuffer* b = fakeVm_buffer(image);
+  EXPECT_EQ(b->flags & kImageKeyColour, kImageKeyColour);
+  EXPECT_EQ(px(image, 1, 0), b->keyColour);
+  EXPECT_NE(px(image, 0, 0), b->keyColour);
+}
+
 TEST_F(DecoderTest, PngIdatRuns) {
   PngSpec s;
   s.width = 5;
@@ -300,6 +314,19 @@ TEST_F(DecoderTest, GifPixelsTransparencyAndOffsets) {
       ASSERT_EQ(px(image, x, y), rgb565(i * 0x0F0E0D)) << x << "," << y;
     }
   }
+}
+
+TEST_F(DecoderTest, GifLocalColourTable) {
+  GifSpec s;
+  s.screenW = s.width = 4;
+  s.screenH = s.height = 1;
+  s.palette = {0x000000, 0xFFFFFF};
+  s.localTable = {0xFF0000, 0x00FF00, 0x0000FF, 0x123456};
+  FakeImage* image = decode(makeGif(s, {0, 1, 2, 3}));
+  EXPECT_EQ(px(image, 0, 0), 0xF800);
+  EXPECT_EQ(px(image, 1, 0), 0x07E0);
+  EXPECT_EQ(px(image, 2, 0), 0x001F);
+  EXPECT_EQ(px(image, 3, 0), rgb565(0x123456));
 }
 
 TEST_F(DecoderTest, GifBlocks) {

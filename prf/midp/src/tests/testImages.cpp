@@ -267,8 +267,20 @@ std::vector<uint8_t> makeGif(const GifSpec& s, const std::vector<uint8_t>& indic
     le(s.top);
     le(s.width);
     le(s.height);
-    g.push_back(s.interlace ? 0x40 : 0);
-    std::vector<uint8_t> lzw = gifLzw(std::max(2, bitsPer), pixels);
+    int localBits = 1;
+    while ((1u << localBits) < s.localTable.size()) localBits++;
+    g.push_back(static_cast<uint8_t>((s.interlace ? 0x40 : 0) |
+                                     (s.localTable.empty() ? 0 : 0x80 | (localBits - 1))));
+    if (!s.localTable.empty()) {
+      for (size_t i = 0; i < (1u << localBits); i++) {
+        uint32_t e = i < s.localTable.size() ? s.localTable[i] : 0;
+        g.push_back(static_cast<uint8_t>(e >> 16));
+        g.push_back(static_cast<uint8_t>(e >> 8));
+        g.push_back(static_cast<uint8_t>(e));
+      }
+    }
+    int codeBits = s.localTable.empty() ? bitsPer : localBits;
+    std::vector<uint8_t> lzw = gifLzw(std::max(2, codeBits), pixels);
     g.insert(g.end(), lzw.begin(), lzw.end());
   };
   image(order);

@@ -58,6 +58,7 @@ struct GifSpec {
   int transparent = -1;
   bool netscape = false;                // an animation loop block before the image
   bool secondFrame = false;             // a second image after the first
+  std::vector<uint32_t> localTable;     // a local colour table for the image when not empty
 };
 std::vector<uint8_t> makeGif(const GifSpec& spec, const std::vector<uint8_t>& indices);
 // LZW data (code size byte and sub-blocks) of indices.
