@@ -61,11 +61,11 @@ int main() {
                           static_cast<int32_t>(text.size()));
          }), "chars");
 
-  PngSpec spec;
-  spec.width = 176;
-  spec.height = 208;
-  spec.colourType = 2;
-  std::vector<uint8_t> png = makePng(spec, [](int32_t x, int32_t y, int c) {
+  PngFixture fixture;
+  fixture.width = 176;
+  fixture.height = 208;
+  fixture.colourType = 2;
+  std::vector<uint8_t> png = makePng(fixture, [](int32_t x, int32_t y, int c) {
     return static_cast<uint32_t>((x * (c + 1) + y * 3 + (x * y >> 4)) & 255);
   });
   report("png decode rgb 176x208", rate(176.0 * 208, [&] {

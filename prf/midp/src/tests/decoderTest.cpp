@@ -42,7 +42,7 @@ TEST_F(DecoderTest, PngEveryColourTypeDepthAndInterlace) {
                           {3, 2}, {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16}};
   for (const auto& kind : kinds) {
     for (int interlace = 0; interlace < 2; interlace++) {
-      PngSpec s;
+      PngFixture s;
       s.width = 13;
       s.height = 11;
       s.colourType = kind[0];
@@ -90,11 +90,11 @@ TEST_F(DecoderTest, PngEveryColourTypeDepthAndInterlace) {
 }
 
 TEST_F(DecoderTest, PngOnePixelCases) {
-  PngSpec s;
+  PngFixture s;
   s.depth = 1;
   FakeImage* image = decode(makePng(s, [](int32_t, int32_t, int) { return 1u; }));
   EXPECT_EQ(px(image, 0, 0), 0xFFFF);
-  PngSpec t;
+  PngFixture t;
   t.interlace = true;
   t.colourType = 2;
   image = decode(makePng(t, [](int32_t, int32_t, int c) { return c == 0 ? 255u : 0u; }));
@@ -108,7 +108,7 @@ std::vector<uint8_t> poke(std::vector<uint8_t> v, size_t i, uint8_t value) {
 }
 
 TEST_F(DecoderTest, PngChunkChecks) {
-  PngSpec s;
+  PngFixture s;
   s.width = 4;
   s.height = 2;
   s.colourType = 3;
@@ -147,7 +147,7 @@ TEST_F(DecoderTest, PngChunkChecks) {
 }
 
 TEST_F(DecoderTest, PngIndexesBeyondThePaletteAreBounded) {
-  PngSpec s;
+  PngFixture s;
   s.width = 3;
   s.colourType = 3;
   s.palette = {0xFF0000, 0x00FF00};
@@ -158,7 +158,7 @@ TEST_F(DecoderTest, PngIndexesBeyondThePaletteAreBounded) {
 }
 
 TEST_F(DecoderTest, PngSizesBeyondTheRecord) {
-  PngSpec s;
+  PngFixture s;
   s.width = 40000;
   s.height = 1;
   std::vector<uint8_t> data = makePng(s, [](int32_t, int32_t, int) { return 0u; });
@@ -167,7 +167,7 @@ TEST_F(DecoderTest, PngSizesBeyondTheRecord) {
 }
 
 TEST_F(DecoderTest, PngPaletteTransparency) {
-  PngSpec s;
+  PngFixture s;
   s.width = 3;
   s.colourType = 3;
   s.palette = {0xFF0000, 0x00FF00, 0x0000FF};
@@ -191,7 +191,7 @@ TEST_F(DecoderTest, PngPaletteTransparency) {
 }
 
 TEST_F(DecoderTest, PngTransparentEntryGetsAUniqueDisplayColour) {
-  PngSpec s;
+  PngFixture s;
   s.width = 2;
   s.colourType = 3;
   s.palette = {0x102030, 0x102131};  // same RGB565
@@ -204,7 +204,7 @@ TEST_F(DecoderTest, PngTransparentEntryGetsAUniqueDisplayColour) {
 }
 
 TEST_F(DecoderTest, PngGreyAndRgbKeys) {
-  PngSpec s;
+  PngFixture s;
   s.width = 3;
   s.depth = 8;
   s.trns = {0, 7};
@@ -214,7 +214,7 @@ TEST_F(DecoderTest, PngGreyAndRgbKeys) {
   EXPECT_EQ(px(image, 1, 0), b->keyColour);
   EXPECT_NE(px(image, 0, 0), b->keyColour) << "neighbours keep other display colours";
   EXPECT_NE(px(image, 2, 0), b->keyColour);
-  PngSpec r;
+  PngFixture r;
   r.width = 2;
   r.colourType = 2;
   r.trns = {0, 255, 0, 0, 0, 0};
@@ -223,7 +223,7 @@ TEST_F(DecoderTest, PngGreyAndRgbKeys) {
 }
 
 TEST_F(DecoderTest, PngSixteenBitGreyKeyUsesTheHighByte) {
-  PngSpec s;
+  PngFixture s;
   s.width = 3;
   s.depth = 16;
   s.trns = {0x40, 0x00};
@@ -237,7 +237,7 @@ TEST_F(DecoderTest, PngSixteenBitGreyKeyUsesTheHighByte) {
 }
 
 TEST_F(DecoderTest, PngIdatRuns) {
-  PngSpec s;
+  PngFixture s;
   s.width = 5;
   s.height = 5;
   s.idatChunks = 4;
@@ -267,7 +267,7 @@ void recordRow(ImageDecoderSink* s, int32_t row, const uint8_t* d, const uint8_t
 }
 
 TEST_F(DecoderTest, GifInterlacedRowOrder) {
-  GifSpec s;
+  GifFixture s;
   s.screenW = 1;
   s.screenH = 10;
   s.width = 1;
@@ -289,7 +289,7 @@ TEST_F(DecoderTest, GifInterlacedRowOrder) {
 }
 
 TEST_F(DecoderTest, GifPixelsTransparencyAndOffsets) {
-  GifSpec s;
+  GifFixture s;
   s.screenW = 40;
   s.screenH = 25;
   s.left = 2;
@@ -317,7 +317,7 @@ TEST_F(DecoderTest, GifPixelsTransparencyAndOffsets) {
 }
 
 TEST_F(DecoderTest, GifLocalColourTable) {
-  GifSpec s;
+  GifFixture s;
   s.screenW = s.width = 4;
   s.screenH = s.height = 1;
   s.palette = {0x000000, 0xFFFFFF};
@@ -346,7 +346,7 @@ TEST_F(DecoderTest, GifBlocks) {
   decode(label, -1);
   EXPECT_EQ(fakeVm_lastThrow(), kIllegalArgument);
   // An image outside the screen, and LZW data with a code beyond the next free one: 0.
-  GifSpec s;
+  GifFixture s;
   s.screenW = 4;
   s.screenH = 4;
   s.width = 4;

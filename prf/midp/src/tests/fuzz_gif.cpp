@@ -12,7 +12,7 @@ namespace {
 std::vector<std::vector<uint8_t>> seeds() {
   std::vector<std::vector<uint8_t>> out;
   for (int k = 0; k < 3; k++) {
-    GifSpec s;
+    GifFixture s;
     s.screenW = 9;
     s.screenH = 7;
     s.width = k == 2 ? 6 : 9;

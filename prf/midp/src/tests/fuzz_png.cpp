@@ -13,7 +13,7 @@ std::vector<std::vector<uint8_t>> seeds() {
   std::vector<std::vector<uint8_t>> out;
   const int kinds[][3] = {{0, 1, 0}, {0, 16, 1}, {2, 8, 1}, {3, 4, 0}, {4, 8, 1}, {6, 16, 0}};
   for (const auto& k : kinds) {
-    PngSpec s;
+    PngFixture s;
     s.width = 5;
     s.height = 4;
     s.colourType = k[0];

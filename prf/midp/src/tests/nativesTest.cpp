@@ -239,7 +239,7 @@ TEST_F(NativesTest, ImageCreation) {
 }
 
 TEST_F(NativesTest, DecodeImageFromAnOffset) {
-  PngSpec s;
+  PngFixture s;
   s.width = 2;
   s.colourType = 2;
   std::vector<uint8_t> png = makePng(s, [](int32_t x, int32_t, int c) { return c == x ? 255u : 0u; });

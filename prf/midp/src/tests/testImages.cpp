@@ -62,7 +62,7 @@ uint8_t paethOf(int a, int b, int c) {
 }
 
 // Packs one row of samples into bytes.
-std::vector<uint8_t> packRow(const PngSpec& s, const SampleFn& sample, int32_t y,
+std::vector<uint8_t> packRow(const PngFixture& s, const SampleFn& sample, int32_t y,
                              const std::vector<int32_t>& xs) {
   int ch = pngChannels(s.colourType);
   std::vector<uint8_t> out((static_cast<size_t>(xs.size()) * ch * s.depth + 7) / 8);
@@ -100,7 +100,7 @@ std::vector<uint8_t> pngChunk(const char* type, const std::vector<uint8_t>& data
   return c;
 }
 
-std::vector<uint8_t> makePng(const PngSpec& s, const SampleFn& sample) {
+std::vector<uint8_t> makePng(const PngFixture& s, const SampleFn& sample) {
   static const int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
   int bpp = std::max(1, pngChannels(s.colourType) * s.depth / 8);
@@ -221,7 +221,7 @@ std::vector<uint8_t> gifLzw(int minSize, const std::vector<uint8_t>& indices) {
   return out;
 }
 
-std::vector<uint8_t> makeGif(const GifSpec& s, const std::vector<uint8_t>& indices) {
+std::vector<uint8_t> makeGif(const GifFixture& s, const std::vector<uint8_t>& indices) {
   std::vector<uint8_t> g = {'G', 'I', 'F', '8', '9', 'a'};
   auto le = [&](int v) {
     g.push_back(static_cast<uint8_t>(v));

@@ -32,7 +32,7 @@ std::string artOf(const ImageBuffer* b);
 // A sample of a PNG fixture: (x, y, channel) -> value below 2^depth.
 using SampleFn = std::function<uint32_t(int32_t x, int32_t y, int channel)>;
 
-struct PngSpec {
+struct PngFixture {
   int32_t width = 1, height = 1;
   int depth = 8, colourType = 0;
   bool interlace = false;
@@ -43,14 +43,14 @@ struct PngSpec {
 };
 
 // Builds a PNG: rows filtered with every filter type in turn.
-std::vector<uint8_t> makePng(const PngSpec& spec, const SampleFn& sample);
+std::vector<uint8_t> makePng(const PngFixture& fixture, const SampleFn& sample);
 // One chunk: length, type, data, CRC.
 std::vector<uint8_t> pngChunk(const char* type, const std::vector<uint8_t>& data);
 // Channels per pixel of a PNG colour type.
 int pngChannels(int colourType);
 
 // A GIF of one image; indices row by row; transparent < 0: no graphic control.
-struct GifSpec {
+struct GifFixture {
   int32_t screenW = 1, screenH = 1;
   int32_t left = 0, top = 0, width = 1, height = 1;
   std::vector<uint32_t> palette;        // global table (power of two entries, >= 2)
@@ -60,7 +60,7 @@ struct GifSpec {
   bool secondFrame = false;             // a second image after the first
   std::vector<uint32_t> localTable;     // a local colour table for the image when not empty
 };
-std::vector<uint8_t> makeGif(const GifSpec& spec, const std::vector<uint8_t>& indices);
+std::vector<uint8_t> makeGif(const GifFixture& fixture, const std::vector<uint8_t>& indices);
 // LZW data (code size byte and sub-blocks) of indices.
 std::vector<uint8_t> gifLzw(int minSize, const std::vector<uint8_t>& indices);
 
