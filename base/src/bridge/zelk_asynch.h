@@ -30,7 +30,9 @@ struct AsynchContext;
 using AsynchHook = void (*)(AsynchContext* context);
 
 // Six words; a timer's context is followed by its 128-byte inline scratch, a thread's holds
-// a pinned Java byte[128] in `scratch`.
+// a pinned Java byte[128] in `scratch`. A thread's context sits 36 bytes into a Java object,
+// so the record asks for word alignment only (on a 64-bit host its pointers are wider).
+#pragma pack(push, 4)
 struct AsynchContext {
   volatile int32_t state;
   AsynchHook wakeHook;
@@ -39,6 +41,8 @@ struct AsynchContext {
   uintptr_t scratch;
   volatile int32_t wakeFlag;
 };
+#pragma pack(pop)
+static_assert(sizeof(void*) != 4 || sizeof(AsynchContext) == 24, "six words on the device");
 
 struct NativeTimer;
 using NativeTimerCallback = int32_t (*)(NativeTimer* timer, void* userData);

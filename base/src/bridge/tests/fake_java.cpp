@@ -34,7 +34,7 @@ void dispatch(int32_t target, int32_t kind, int32_t subtype, JRef args) {
 }
 void wake() { ++gFake->wakes; }
 void shutdown() { ++gFake->shutdowns; }
-int64_t fakeClock() { return gFake->now.load(); }
+int64_t fakeClock() { return gFake->now; }
 void signal(JRef event) {
   __atomic_store_n(static_cast<uint8_t*>(event) + 21, 1, __ATOMIC_RELEASE);
   std::lock_guard<std::mutex> lock(gFake->signalLock);

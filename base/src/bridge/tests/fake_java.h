@@ -45,7 +45,7 @@ class FakeJava {
   std::atomic<int> signals{0};
   std::mutex signalLock;
   std::vector<JRef> signalOrder;  // SignalEvents in the order they were signalled
-  std::atomic<int64_t> now{1000000};
+  int64_t now = 1000000;  // read on the test's VM thread only
   FakeObject* currentThreadEvent = nullptr;
 
   // Makes an object of the fake heap.
