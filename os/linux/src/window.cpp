@@ -131,7 +131,10 @@ bool nextMessage(MSG* out, HWND hwnd, UINT lo, UINT hi, bool wait, bool remove) 
     for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
       if (!matches(*it, hwnd, lo, hi)) continue;
       *out = *it;
-      if (remove) q->posted.erase(it);
+      if (remove) {
+        if (it->message == WM_KEYDOWN || it->message == WM_KEYUP) q->keyDown[it->wParam & 0xFF] = it->message == WM_KEYDOWN;
+        q->posted.erase(it);
+      }
       return true;
     }
     if (q->quit) {
@@ -880,10 +883,14 @@ HWND GetFocus() {
 }
 
 SHORT GetKeyState(int virtualKey) {
-  return wce::detail::gKeyDown[virtualKey & 0xFF] ? static_cast<SHORT>(-32768) : 0;
+  auto q = wce::detail::currentQueue();
+  std::lock_guard<std::mutex> lock(q->mutex);
+  return q->keyDown[virtualKey & 0xFF] ? static_cast<SHORT>(-32768) : 0;
 }
 
-SHORT GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
+SHORT GetAsyncKeyState(int virtualKey) {
+  return wce::detail::gKeyDown[virtualKey & 0xFF] ? static_cast<SHORT>(-32768) : 0;
+}
 
 int GetSystemMetrics(int index) {
   switch (index) {

@@ -49,6 +49,8 @@ struct Queue {
   int quitCode = 0;
   bool alive = true;
   DWORD threadId = 0;
+  // Key state as of the key messages this thread has taken from its queue (GetKeyState).
+  uint8_t keyDown[256] = {};
 };
 
 struct Window {

@@ -251,17 +251,24 @@ TEST_F(WindowCoreTest, ActivationAndFocusMoveBetweenWindows) {
 TEST_F(WindowCoreTest, KeysGoToTheFocusWindowAndSetTheKeyState) {
   HWND a = make(u"a", WS_VISIBLE);
   wce::injectKey(VK_SHIFT, true);
-  EXPECT_NE(GetKeyState(VK_SHIFT) & 0x8000, 0);
+  EXPECT_NE(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0);
+  EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0) << "not yet taken from the queue";
   wce::injectKey('3', true, u'#');
   wce::injectKey('3', false);
   wce::injectKey(VK_SHIFT, false);
-  EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
+  EXPECT_EQ(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0);
   MSG m;
   std::vector<std::pair<UINT, WPARAM>> got;
+  std::vector<bool> shiftWhileTaking;
   while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    if (m.message >= WM_KEYDOWN && m.message <= WM_CHAR) got.push_back({m.message, m.wParam});
+    if (m.message >= WM_KEYDOWN && m.message <= WM_CHAR) {
+      got.push_back({m.message, m.wParam});
+      shiftWhileTaking.push_back((GetKeyState(VK_SHIFT) & 0x8000) != 0);
+    }
     EXPECT_EQ(m.hwnd, a);
   }
+  EXPECT_EQ(shiftWhileTaking, (std::vector<bool>{true, true, true, true, false}))
+      << "the key state follows the messages as they are taken";
   std::vector<std::pair<UINT, WPARAM>> expected = {
       {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, '3'}, {WM_CHAR, '#'}, {WM_KEYUP, '3'}, {WM_KEYUP, VK_SHIFT}};
   EXPECT_EQ(got, expected);

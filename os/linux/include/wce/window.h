@@ -239,7 +239,8 @@ HWND GetActiveWindow();
 // Keyboard focus: WM_KILLFOCUS to the old window, WM_SETFOCUS to the new; the previous one.
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
-// Bit 15 set while the key is down (as the screen backends report keys).
+// Bit 15 set while the key is down: as of the key messages the calling thread has taken
+// from its queue (GetKeyState), or as the screen reports it now (GetAsyncKeyState).
 SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 
