@@ -33,6 +33,13 @@ std::atomic<DWORD> gNextThreadId{1};
 // Ends a thread's queue: pending senders get 0 and its windows disappear silently.
 void retireQueue(const std::shared_ptr<Queue>& q);
 
+// Frees what a message that will never be handled carries (storage-card records).
+void dropMessages(const std::deque<MSG>& messages) {
+  for (const MSG& m : messages) {
+    if (m.message == WM_FILECHANGEINFO) SHChangeNotifyFree(reinterpret_cast<FILECHANGENOTIFY*>(m.lParam));
+  }
+}
+
 // Owns the calling thread's queue and retires it when the thread ends.
 struct QueueHolder {
   std::shared_ptr<Queue> queue;
@@ -86,13 +93,15 @@ bool handleOneSent(const std::shared_ptr<Queue>& q) {
 
 void retireQueue(const std::shared_ptr<Queue>& q) {
   std::deque<std::shared_ptr<Sent>> pending;
+  std::deque<MSG> dropped;
   {
     std::lock_guard<std::mutex> lock(q->mutex);
     q->alive = false;
     pending.swap(q->sent);
-    q->posted.clear();
+    dropped.swap(q->posted);
     q->timers.clear();
   }
+  dropMessages(dropped);
   for (auto& s : pending) {
     {
       std::lock_guard<std::mutex> lock(s->sender->mutex);
@@ -378,11 +387,15 @@ void resetWindowsForTest() {
   for (HWND h : tops) screen().windowDestroyed(h);
   if (detail::tQueue.queue) {
     auto q = detail::tQueue.queue;
-    std::lock_guard<std::mutex> lock(q->mutex);
-    q->posted.clear();
-    q->timers.clear();
-    q->invalid.clear();
-    q->quit = false;
+    std::deque<MSG> dropped;
+    {
+      std::lock_guard<std::mutex> lock(q->mutex);
+      dropped.swap(q->posted);
+      q->timers.clear();
+      q->invalid.clear();
+      q->quit = false;
+    }
+    detail::dropMessages(dropped);
   }
 }
 
@@ -785,7 +798,10 @@ BOOL TranslateMessage(const MSG* msg) {
 LRESULT DispatchMessageW(const MSG* msg) {
   if (!msg || !msg->hwnd) return 0;
   auto w = findWindow(msg->hwnd);
-  if (!w || w->remote) return 0;
+  if (!w || w->remote) {
+    wce::detail::dropMessages(std::deque<MSG>{*msg});
+    return 0;
+  }
   return wce::detail::callProcedure(w, msg->message, msg->wParam, msg->lParam);
 }
 

@@ -123,7 +123,16 @@ TEST_F(ScreenTest, StorageCardChangesReachRegisteredWindowsAsRecords) {
   for (const MSG& m : msgs) SHChangeNotifyFree(reinterpret_cast<FILECHANGENOTIFY*>(m.lParam));
   DestroyWindow(w);
   wce::injectStorageCard(true, u"\\SD");
-  EXPECT_EQ(drain().size(), 1u) << "a destroyed window's registration ends with it";
+  msgs = drain();
+  EXPECT_EQ(msgs.size(), 1u) << "a destroyed window's registration ends with it";
+  for (const MSG& m : msgs) SHChangeNotifyFree(reinterpret_cast<FILECHANGENOTIFY*>(m.lParam));
+  wce::injectStorageCard(true, u"\\SD");
+  DestroyWindow(other);
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0) && m.message != WM_FILECHANGEINFO) {
+  }
+  DispatchMessageW(&m);  // the window is gone: the record is freed, not leaked
+  EXPECT_FALSE(SHChangeNotifyIsRecord(m.lParam));
 }
 
 TEST_F(ScreenTest, MessageBoxesAreAnsweredFromTheQueueThenTheDefault) {
