@@ -38,7 +38,8 @@ LRESULT formProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // Runs the second instance in a forked child once the first is ready; its exit status says
-// what it saw: 10 + the hand-over result with a URL, 20 without one, 1 when it found no window.
+// what it saw: 10 + the hand-over result with a URL, 20 without one, 1 when it found no
+// window, 4 or 5 when the mutex check went wrong.
 pid_t startSecond(int readyFd, const char* url) {
   pid_t pid = fork();
   if (pid != 0) return pid;
@@ -46,7 +47,8 @@ pid_t startSecond(int readyFd, const char* url) {
   if (read(readyFd, &byte, 1) != 1) _exit(3);
   HWND first = nullptr;
   int32_t r = OPL_os_checkSingleInstance(kInstanceName, &first);
-  if (r != 0 || !first) _exit(1);
+  if (r != 0) _exit(r == 1 ? 4 : 5);  // 4: the mutex looked new, 5: it failed
+  if (!first) _exit(1);
   if (!url) _exit(20);
   _exit(10 + OPL_os_handOverInstall(first, url));
 }
