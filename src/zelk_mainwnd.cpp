@@ -14,6 +14,7 @@
 #include "wince_utils.h"
 #include "zelk_events.h"
 #include "zelk_eventword.h"
+#include "zelk_vmport.h"
 
 namespace {
 
@@ -47,10 +48,8 @@ void requestVmState(int32_t state) {
   if (gHooks.requestVmState) gHooks.requestVmState(state, 0, nullptr);
 }
 
-// Wakes the VM loop when wired.
-void wakeVm() {
-  if (gHooks.wakeVm) gHooks.wakeVm();
-}
+// Wakes the VM loop (the wake-up event "zelkwakeup").
+void wakeVm() { zelkWakeVm(); }
 
 // The default form UI: shows the main window, signals the start and runs a plain loop.
 void runPlainLoop(HINSTANCE, HANDLE startEvent) {

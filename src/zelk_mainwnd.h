@@ -39,9 +39,8 @@ struct MainWindowHooks {
   void (*launchBrowser)(LPCWSTR url);
   // Starts the help viewer with its URL (default: a line on the debug output).
   void (*launchHelp)(LPCWSTR program, LPCWSTR url);
-  // Zelk_requestVmState and OPL_os_wakeVm of the VM loop.
+  // Zelk_requestVmState of the VM loop (the VM is woken through the VM port's wakeVm).
   int32_t (*requestVmState)(int32_t state, int32_t parameter, int32_t* oldParameter);
-  void (*wakeVm)();
   // True when the system property exists ("TCKRunnerMIDP.URL").
   bool (*hasProperty)(const char* key);
   // Localized text (group, number) into buffer (capacity units with the NUL); false if none.

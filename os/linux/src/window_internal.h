@@ -87,6 +87,15 @@ void resizeWindow(HWND hwnd, int width, int height, bool post);
 // Handle of a top-level window of this process with the class and title (null = any).
 HWND findLocalWindow(const std::u16string& className, const std::u16string* title);
 
+// The answer to a request of another process: a result and a window id.
+struct WindowReply {
+  int64_t result;
+  uint64_t extra;
+};
+// Serves one request of another process (find, copy data, foreground); malformed requests
+// get a zero reply.
+WindowReply serveWindowRequest(uint32_t op, const std::vector<uint8_t>& payload);
+
 // Cross-process part: starts the listener that lets other processes find this one's windows.
 void ensureWindowListener();
 // Looks for a window of another process; null when none answers.

@@ -178,6 +178,8 @@ TEST_F(ScreenTest, InputScriptsReplayInputAndReportBadLines) {
     EXPECT_FALSE(wce::runInputScript(b.line, &error)) << b.line;
     EXPECT_NE(error.find(b.line), std::string::npos) << error;
   }
+  EXPECT_FALSE(wce::runInputScript("key up\njump 2\n", &error));
+  EXPECT_TRUE(drain().empty()) << "a script with a bad line runs nothing";
 }
 
 }  // namespace
