@@ -34,6 +34,7 @@ const char16_t kTitle[] = u"Halvoran Zelk MIDP 2.0";
 
 MainWindowHooks gHooks{};
 UiGlobals gUi{};
+bool gUiLockReady = false;  // the critical section exists between UI start and end
 
 // A copy of a NUL-terminated UTF-16 string.
 std::u16string wide(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
@@ -197,6 +198,7 @@ extern "C" int32_t OPL_ui_shutdown() {
 
 void OPL_ui_startThread() {
   InitializeCriticalSection(&gUi.uiLock);
+  gUiLockReady = true;
   HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   gUi.uiThread = CreateThread(nullptr, 0, uiThreadEntry, started, 0, nullptr);
   if (gUi.uiThread) SetThreadPriority(gUi.uiThread, THREAD_PRIORITY_HIGHEST);
@@ -249,7 +251,8 @@ void OPL_ui_closeMainWindow() {
     CloseHandle(gUi.uiThread);
     gUi.uiThread = nullptr;
   }
-  DeleteCriticalSection(&gUi.uiLock);
+  if (gUiLockReady) DeleteCriticalSection(&gUi.uiLock);
+  gUiLockReady = false;
 }
 
 LRESULT OPL_ui_mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
