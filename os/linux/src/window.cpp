@@ -426,7 +426,7 @@ void deliverPointer(Pointer what, int x, int y) {
   }
   if (!captured) w = detail::childAt(w, &cx, &cy);
   UINT message = what == Pointer::kDown ? WM_LBUTTONDOWN : what == Pointer::kMove ? WM_MOUSEMOVE : WM_LBUTTONUP;
-  WPARAM keys = what == Pointer::kUp ? 0 : MK_LBUTTON;
+  WPARAM keys = what == Pointer::kUp ? 0u : static_cast<WPARAM>(MK_LBUTTON);
   {
     std::lock_guard<std::mutex> lock(detail::gLock);
     if (what == Pointer::kDown) detail::gCapture = w->handle;

@@ -16,9 +16,10 @@ HWND gWindow = nullptr;
 LRESULT proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COPYDATA) {
     auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    volatile uint8_t sum = 0;
+    // Reads every byte, so a wrong length shows up under the sanitizers.
+    uint32_t sum = 0;
     for (DWORD i = 0; i < cds->cbData; ++i) sum += static_cast<const uint8_t*>(cds->lpData)[i];
-    return cds->dwData == 0x8002;
+    return cds->dwData == 0x8002 ? static_cast<LRESULT>(sum | 1) : 0;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
