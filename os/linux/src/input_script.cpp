@@ -12,6 +12,8 @@
 namespace wce {
 namespace {
 
+constexpr int kSettleMs = 2000;
+
 // Parses a decimal or 0x-hex integer; false when the text is not one.
 bool parseInt(const std::string& text, int* value) {
   if (text.empty()) return false;
@@ -175,6 +177,8 @@ bool runInputScript(const std::string& text, std::string* error) {
   if (!parseInputScript(text, &commands, error)) return false;
   for (const ScriptCommand& c : commands) {
     if (!runCommand(c, error)) return false;
+    // Each command lands before the next, as input at a person's pace would.
+    waitForInputIdle(kSettleMs);
   }
   return true;
 }

@@ -82,8 +82,9 @@ std::vector<std::shared_ptr<Window>> topLevelWindows();
 HWND addRemoteWindow(int pid, uint64_t remoteId, const std::u16string& className);
 // The calling thread's queue, created on first use.
 std::shared_ptr<Queue> currentQueue();
-// Sets the size of a window and tells the backend; WM_SIZE is posted when it changed.
-void resizeWindow(HWND hwnd, int width, int height, bool post);
+// Sets the size of a window and tells the backend; with `notify`, WM_SIZE is sent when it
+// changed.
+void resizeWindow(HWND hwnd, int width, int height, bool notify);
 // Handle of a top-level window of this process with the class and title (null = any).
 HWND findLocalWindow(const std::u16string& className, const std::u16string* title);
 
