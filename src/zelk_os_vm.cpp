@@ -3,6 +3,7 @@
 // event, the scheduler's tick and the wall clock.
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "wce/kernel.h"
 #include "zelk_file.h"
@@ -104,7 +105,9 @@ int Zelk_runVmStep(int ms) {
   if (load(&g_control.currentState) == 0 && load(&g_control.requestedState) > 0) {
     Zelk_reportVmState(0, 0, 0, 0, 1, 0);
     if (javaSideMissing()) {
-      OutputDebugStringA("zelk: this build has no Java side; the VM ends at once\n");
+      std::string line = "zelk: no Java side in this build; start arguments:";
+      for (int i = 0; i < g_control.argCount; i++) line += std::string(" [") + g_control.argv[i] + "]";
+      OutputDebugStringA((line + "\n").c_str());
     } else {
       g_links.Zelk_StartVm(g_control.argCount, g_control.argv);
     }
