@@ -95,11 +95,18 @@ void onActivate(WPARAM wParam) {
 
 // WM_HELP: the help page next to the executable, in the user's UI language.
 void onHelp() {
-  std::u16string module = gHooks.modulePath ? wide(gHooks.modulePath()) : u"\\Windows\\zelk.exe";
+  std::u16string module;
+  if (gHooks.modulePath) {
+    module = wide(gHooks.modulePath());
+  } else {
+    WCHAR path[kHelpPathChars] = {};
+    GetModuleFileNameW(nullptr, path, kHelpPathChars);
+    module = wide(path);
+  }
   size_t slash = module.find_last_of(u'\\');
   std::u16string folder = slash == std::u16string::npos ? u"" : module.substr(0, slash + 1);
   char name[64];
-  std::snprintf(name, sizeof name, "%s-help.%04x.htm", "Zelk", gHooks.uiLanguage ? gHooks.uiLanguage() : 0x0409);
+  std::snprintf(name, sizeof name, "%s-help.%04x.htm", "Zelk", gHooks.uiLanguage ? gHooks.uiLanguage() : GetUserDefaultUILanguage());
   std::u16string url = u"file://" + folder + std::u16string(name, name + std::strlen(name));
   if (url.size() >= kHelpPathChars) return;  // the path buffer holds 260 characters
   (gHooks.launchHelp ? gHooks.launchHelp : logHelp)(u"peghelp.exe", url.c_str());
@@ -184,6 +191,8 @@ DWORD uiThreadEntry(LPVOID startEvent) { return OPL_ui_threadMain(startEvent); }
 
 void OPL_ui_setHooks(const MainWindowHooks* hooks) { gHooks = hooks ? *hooks : MainWindowHooks{}; }
 
+const MainWindowHooks& OPL_ui_hooks() { return gHooks; }
+
 UiGlobals& OPL_ui_globals() { return gUi; }
 
 extern "C" int32_t OPL_ui_start() {
@@ -216,7 +225,7 @@ DWORD OPL_ui_threadMain(LPVOID startBlock) {
 }
 
 void OPL_ui_createMainWindow(HANDLE startEvent) {
-  static HINSTANCE const kInstance = reinterpret_cast<HINSTANCE>(0x10000);
+  HINSTANCE const kInstance = GetModuleHandleW(nullptr);
   gUi.instance = kInstance;
   if (gUi.mainWindow && IsWindow(gUi.mainWindow)) {
     gUi.timerDeadline = 0;

@@ -54,7 +54,8 @@ struct MainWindowHooks {
   void (*fontRelease)();
   // AMS_postInstallRequest with a NUL-terminated UTF-8 URL (used by the hand-over receiver).
   void (*postInstallRequest)(const char* url);
-  // The executable's device path ("\Program Files\Zelk\zelk.exe") and the UI language id.
+  // The executable's device path ("\Program Files\Zelk\zelk.exe") and the UI language id
+  // (defaults: the platform's module path and UI language).
   const WCHAR* (*modulePath)();
   LANGID (*uiLanguage)();
 };
@@ -78,6 +79,8 @@ struct UiGlobals {
 
 // Installs the hooks (copied); null clears them.
 void OPL_ui_setHooks(const MainWindowHooks* hooks);
+// The installed hooks.
+const MainWindowHooks& OPL_ui_hooks();
 // The UI globals.
 UiGlobals& OPL_ui_globals();
 

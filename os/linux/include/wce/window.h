@@ -5,12 +5,11 @@
 // window is shown by the screen backend (wce/screen.h). Strings are UTF-16 (LPCWSTR).
 #pragma once
 
+#include "wce/resources.h"
 #include "wce/wintypes.h"
 
 struct HWND__;
 typedef HWND__* HWND;
-struct HINSTANCE__;
-typedef HINSTANCE__* HINSTANCE;
 typedef void* HICON;
 typedef void* HCURSOR;
 typedef void* HMENU;
