@@ -1,0 +1,21 @@
+# Threads, monitors, the compiled-code entry points, exceptions, arithmetic and the native
+# bridge. zelk_rtcore is portable (arithmetic, string conversions) and tested on every build;
+# zelk_rt adds the ARM context switch and entry points and exists in the arm build only.
+
+add_library(zelk_rtcore STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/arith.cpp)
+target_include_directories(zelk_rtcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+add_library(zelk::rtcore ALIAS zelk_rtcore)
+
+# The arithmetic vectors come from the host JVM at build time.
+find_program(ZELK_HOST_JAVA java REQUIRED)
+set(zelk_arith_vectors ${CMAKE_CURRENT_BINARY_DIR}/arith_vectors.txt)
+add_custom_command(OUTPUT ${zelk_arith_vectors}
+  COMMAND ${ZELK_HOST_JAVA} ${CMAKE_CURRENT_LIST_DIR}/tests/ArithVectorGen.java > ${zelk_arith_vectors}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/ArithVectorGen.java
+  COMMENT "arithmetic vectors from the host JVM")
+add_custom_target(zelk_arith_vectors DEPENDS ${zelk_arith_vectors})
+
+zelk_gtest(rt_arith_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/arith_test.cpp LIBS zelk_rtcore)
+add_dependencies(rt_arith_test zelk_arith_vectors)
+target_compile_definitions(rt_arith_test PRIVATE ZELK_ARITH_VECTORS="${zelk_arith_vectors}")
