@@ -296,3 +296,17 @@ int32_t doubleCompareL(double a, double b) { return compareFp(a, b, -1); }
 int32_t doubleCompareG(double a, double b) { return compareFp(a, b, 1); }
 
 }  // extern "C"
+
+// C-linkage cores of the dividing entries (the ARM entries check the divisor first).
+extern "C" {
+int32_t zelk_intDivideNonZero(int32_t a, int32_t b) { return zelk::arith::intDivideNonZero(a, b); }
+int32_t zelk_intRemainderNonZero(int32_t a, int32_t b) {
+  return zelk::arith::intRemainderNonZero(a, b);
+}
+int64_t zelk_longDivideNonZero(int64_t a, int64_t b) {
+  return zelk::arith::longDivideNonZero(a, b);
+}
+int64_t zelk_longRemainderNonZero(int64_t a, int64_t b) {
+  return zelk::arith::longRemainderNonZero(a, b);
+}
+}

@@ -19,3 +19,24 @@ add_custom_target(zelk_arith_vectors DEPENDS ${zelk_arith_vectors})
 zelk_gtest(rt_arith_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/arith_test.cpp LIBS zelk_rtcore)
 add_dependencies(rt_arith_test zelk_arith_vectors)
 target_compile_definitions(rt_arith_test PRIVATE ZELK_ARITH_VECTORS="${zelk_arith_vectors}")
+
+# The runtime proper: scheduler, monitors, unwinder, native bridge and their ARM code.
+if(ZELK_ARM)
+  add_library(zelk_rt STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/rtdefaults.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nativebridge.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/threads.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/monitors.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/exceptions.cpp
+    $<TARGET_OBJECTS:zelk_arm_rt>)
+  target_include_directories(zelk_rt PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(zelk_rt PUBLIC zelk_rtcore zelk_vm)
+endif()
+
+if(ZELK_ARM)
+  set(zelk_rt_harness
+    ${CMAKE_CURRENT_LIST_DIR}/tests/rt_harness.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/rt_fixtures.S)
+  zelk_gtest(rt_threads_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_threads_test.cpp
+    ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
+endif()

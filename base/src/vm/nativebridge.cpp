@@ -1,0 +1,139 @@
+// The NativeCallState stack: records pushed at every native-to-Java transition, the reference
+// entries natives register, the calls from native code into Java, and the fatal reports.
+#include "nativebridge.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "rtcheck.h"
+#include "threads.h"
+
+extern "C" {
+uint32_t* Zelk_nativeCallStateAdr = nullptr;
+uint32_t* Zelk_nativeCallStateLimit = nullptr;
+uint32_t* Zelk_nativeCallStateBase = nullptr;
+uint32_t Zelk_currentRecord = 0;
+uint32_t Zelk_nativeArgs = 0;
+uint32_t Zelk_stackLimit = 0;
+uint32_t Zelk_fatalErrorFlag = 0;
+}
+
+namespace zelk {
+
+namespace {
+
+/// Writes a report line to the debug output.
+void report(const char* text) {
+  if (rtServices().debugOutput) {
+    rtServices().debugOutput(text);
+  } else {
+    std::fputs(text, stderr);
+  }
+}
+
+/// Counts the records open on the current thread; the VM thread's queue position follows.
+void changeUpcallDepth(int32_t by) {
+  ThreadRecord* t = currentThread();
+  t->upcallDepth += by;
+  if (t == vmThread() && t->inReadyList) requeue(t);
+}
+
+/// The record (link word) that a register area belongs to.
+uint32_t* recordOf(uint32_t area) { return ptr<uint32_t>(area) - kRecordHeaderWords; }
+
+}  // namespace
+
+void initNativeCallArea(uint32_t* base, uint32_t* limit) {
+  std::memset(base, 0, (kRecordHeaderWords + kRecordAreaWords) * 4);
+  Zelk_nativeCallStateBase = base;
+  Zelk_nativeCallStateLimit = limit;
+  Zelk_currentRecord = addrOf(base + kRecordHeaderWords);
+  Zelk_nativeCallStateAdr = base + kRecordHeaderWords + kRecordAreaWords;
+}
+
+bool pushNativeCallRecord(NativeCatcher* catcher) {
+  uint32_t* record = Zelk_nativeCallStateAdr;
+  if (record + kRecordHeaderWords + kRecordAreaWords > Zelk_nativeCallStateLimit) return false;
+  record[0] = Zelk_currentRecord;
+  record[1] = addrOf(catcher);
+  std::memset(record + kRecordHeaderWords, 0, kRecordAreaWords * 4);
+  Zelk_currentRecord = addrOf(record + kRecordHeaderWords);
+  Zelk_nativeCallStateAdr = record + kRecordHeaderWords + kRecordAreaWords;
+  changeUpcallDepth(+1);
+  return true;
+}
+
+void popNativeCallRecord() {
+  uint32_t* record = recordOf(Zelk_currentRecord);
+  ZELK_CHECK(record[0] != 0, "the base record is never popped");
+  Zelk_nativeCallStateAdr = record;
+  Zelk_currentRecord = record[0];
+  changeUpcallDepth(-1);
+}
+
+bool nativeRecordOpen() { return recordOf(Zelk_currentRecord)[0] != 0; }
+
+uint32_t recordLink(uint32_t area) { return recordOf(area)[0]; }
+
+NativeCatcher* recordCatcher(uint32_t area) {
+  return ptr<NativeCatcher>(recordOf(area)[1]);
+}
+
+void pushReferenceEntry(Addr* variable) {
+  ZELK_CHECK(Zelk_nativeCallStateAdr + 1 < Zelk_nativeCallStateLimit,
+             "(Zelk_nativeCallStateAdr + 1) < Zelk_nativeCallStateLimit");
+  *Zelk_nativeCallStateAdr++ = addrOf(variable);
+}
+
+void pushDerivedEntry(Addr* derivedVariable, Addr* objectVariable) {
+  ZELK_CHECK(Zelk_nativeCallStateAdr + 3 < Zelk_nativeCallStateLimit,
+             "(Zelk_nativeCallStateAdr + 3) < Zelk_nativeCallStateLimit");
+  Zelk_nativeCallStateAdr[0] = kNativeTripleTag;
+  Zelk_nativeCallStateAdr[1] = addrOf(derivedVariable);
+  Zelk_nativeCallStateAdr[2] = addrOf(objectVariable);
+  Zelk_nativeCallStateAdr += 3;
+}
+
+uint32_t* nativeCallStateMark() { return Zelk_nativeCallStateAdr; }
+
+void restoreNativeCallState(uint32_t* mark) { Zelk_nativeCallStateAdr = mark; }
+
+uint64_t callJava(Addr code, Addr argument) {
+  if (!pushNativeCallRecord(nullptr)) fatalError("native-call state overflow");
+  uint64_t result = zelk_callJava(code, argument, currentThread()->javaStackLimit);
+  popNativeCallRecord();
+  Zelk_stackLimit = currentThread()->stackLimit;
+  return result;
+}
+
+Addr callJavaCatching(Addr code, Addr argument, uint64_t* result) {
+  NativeCatcher catcher{};
+  if (!pushNativeCallRecord(&catcher)) fatalError("native-call state overflow");
+  Addr exception = zelk_callJavaCatchingAsm(code, argument, &catcher,
+                                            currentThread()->javaStackLimit);
+  // The unwinder pops the record itself when it resumes the catcher.
+  if (exception == 0) popNativeCallRecord();
+  Zelk_stackLimit = currentThread()->stackLimit;
+  if (result) *result = (static_cast<uint64_t>(catcher.result[1]) << 32) | catcher.result[0];
+  return exception;
+}
+
+void assertionFailed(const char* file, int line, const char* expression) {
+  char text[600];
+  std::snprintf(text, sizeof text, "\n*** ASSERTION FAILED in %s(%d):\n%s\n", file, line,
+                expression);
+  report(text);
+  __builtin_trap();
+}
+
+void fatalError(const char* message) {
+  Zelk_stackLimit = 0;
+  Zelk_fatalErrorFlag = 1;
+  char text[1005 + 32];
+  std::snprintf(text, sizeof text, "OPL_os_fatalError: %.1005s\n", message);
+  report(text);
+  std::_Exit(70);
+}
+
+}  // namespace zelk
