@@ -40,3 +40,7 @@ if(ZELK_ARM)
   zelk_gtest(rt_threads_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_threads_test.cpp
     ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
 endif()
+if(ZELK_ARM)
+  zelk_gtest(rt_unwind_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_unwind_test.cpp
+    ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
+endif()

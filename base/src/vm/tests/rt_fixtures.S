@@ -265,6 +265,14 @@ fx_interfaceHandler:
         sub     sp, fp, #12
         pop     {fp, ip, pc}
 
+@ Tail-calls args[0](args[1], args[2]): lets C++ call two-argument methods as Java.
+        .global fx_call2
+fx_call2:
+        ldr     ip, [r0]
+        ldr     r1, [r0, #8]
+        ldr     r0, [r0, #4]
+        bx      ip
+
 @ int fx_seven(Object receiver): an interface method returning 7.
         .global fx_seven
 fx_seven:

@@ -69,6 +69,7 @@ uint32_t fx_catchNative();
 uint32_t fx_divide();
 uint32_t fx_interfaceCall();
 uint32_t fx_seven();
+uint32_t fx_call2();
 uint32_t fx_upcall();
 extern uint32_t fx_recurseTable[];
 extern uint32_t fx_catchTable[];
