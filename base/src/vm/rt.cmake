@@ -3,7 +3,8 @@
 # zelk_rt adds the ARM context switch and entry points and exists in the arm build only.
 
 add_library(zelk_rtcore STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/arith.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/arith.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/nativestrings.cpp)
 target_include_directories(zelk_rtcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 add_library(zelk::rtcore ALIAS zelk_rtcore)
 
@@ -19,6 +20,11 @@ add_custom_target(zelk_arith_vectors DEPENDS ${zelk_arith_vectors})
 zelk_gtest(rt_arith_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/arith_test.cpp LIBS zelk_rtcore)
 add_dependencies(rt_arith_test zelk_arith_vectors)
 target_compile_definitions(rt_arith_test PRIVATE ZELK_ARITH_VECTORS="${zelk_arith_vectors}")
+
+zelk_gtest(rt_nativestrings_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/nativestrings_test.cpp
+  LIBS zelk_rtcore)
+zelk_fuzzer(rt_nativestrings_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/nativestrings_fuzz.cpp
+  LIBS zelk_rtcore)
 
 # The runtime proper: scheduler, monitors, unwinder, native bridge and their ARM code.
 if(ZELK_ARM)
