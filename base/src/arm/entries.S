@@ -236,6 +236,48 @@ zelk_resumeAt:
         bx      lr
         .size zelk_resumeAt, . - zelk_resumeAt
 
+@ Stub of a native reached through the argument block: ip = the native function, r0-r3 the
+@ argument words. The frame is a compiled frame (plain marker: the frame word 40 + 4 per
+@ argument word) above the pending-exception word and the block; the native takes no
+@ arguments and reads the block through Zelk_nativeArgs, which is restored afterwards.
+        .global zelk_nativeStub
+        .type zelk_nativeStub, %function
+zelk_nativeStub:
+        push    {r0-r3}
+        mov     r0, #0
+        push    {r0}
+        mov     r0, ip
+        mov     ip, #56
+        push    {r4-r9, fp, ip, lr}
+        add     fp, sp, #36
+        mov     r4, r0
+        ldr     r5, =Zelk_nativeArgs
+        ldr     r6, [r5]
+        add     r0, fp, #4
+        str     r0, [r5]
+        bl      saveNativeCallState
+        mov     r7, sp
+        bic     sp, sp, #7
+        blx     r4
+        mov     sp, r7
+        str     r6, [r5]
+        ldr     r2, [fp]
+        sub     sp, fp, #36
+        pop     {r4-r9, fp, ip, lr}
+        add     sp, sp, #20
+        cmp     r2, #0
+        bxeq    lr
+        mov     r0, r2
+        b       throwPendingException
+        .size zelk_nativeStub, . - zelk_nativeStub
+
+@ r0 the pending exception of a stub, lr the stub's return address: thrown there.
+        .global throwPendingException
+        .type throwPendingException, %function
+throwPendingException:
+        b       throwException
+        .size throwPendingException, . - throwPendingException
+
 @ Copies and clears for compiled code and the allocator (byte counts, any alignment).
         .global copyForward
         .type copyForward, %function

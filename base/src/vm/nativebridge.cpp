@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "exceptions.h"
+#include "monitors.h"
 #include "rtcheck.h"
 #include "threads.h"
 
@@ -100,8 +102,11 @@ uint32_t* nativeCallStateMark() { return Zelk_nativeCallStateAdr; }
 void restoreNativeCallState(uint32_t* mark) { Zelk_nativeCallStateAdr = mark; }
 
 uint64_t callJava(Addr code, Addr argument) {
-  if (!pushNativeCallRecord(nullptr)) fatalError("native-call state overflow");
+  // A full area must not be overrun: the native's Java caller gets StackOverflowError.
+  if (!pushNativeCallRecord(nullptr)) throwKindFromNative(RtException::StackOverflow, nullptr);
+  uint32_t args = Zelk_nativeArgs;
   uint64_t result = zelk_callJava(code, argument, currentThread()->javaStackLimit);
+  Zelk_nativeArgs = args;
   popNativeCallRecord();
   Zelk_stackLimit = currentThread()->stackLimit;
   return result;
@@ -109,9 +114,11 @@ uint64_t callJava(Addr code, Addr argument) {
 
 Addr callJavaCatching(Addr code, Addr argument, uint64_t* result) {
   NativeCatcher catcher{};
-  if (!pushNativeCallRecord(&catcher)) fatalError("native-call state overflow");
+  if (!pushNativeCallRecord(&catcher)) return preallocatedException(RtException::StackOverflow);
+  uint32_t args = Zelk_nativeArgs;
   Addr exception = zelk_callJavaCatchingAsm(code, argument, &catcher,
                                             currentThread()->javaStackLimit);
+  Zelk_nativeArgs = args;
   // The unwinder pops the record itself when it resumes the catcher.
   if (exception == 0) popNativeCallRecord();
   Zelk_stackLimit = currentThread()->stackLimit;

@@ -34,6 +34,7 @@ if(ZELK_ARM)
     ${CMAKE_CURRENT_LIST_DIR}/threads.cpp
     ${CMAKE_CURRENT_LIST_DIR}/monitors.cpp
     ${CMAKE_CURRENT_LIST_DIR}/exceptions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nativeentries.cpp
     $<TARGET_OBJECTS:zelk_arm_rt>)
   target_include_directories(zelk_rt PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(zelk_rt PUBLIC zelk_rtcore zelk_vm)
@@ -48,5 +49,9 @@ if(ZELK_ARM)
 endif()
 if(ZELK_ARM)
   zelk_gtest(rt_unwind_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_unwind_test.cpp
+    ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
+endif()
+if(ZELK_ARM)
+  zelk_gtest(rt_bridge_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_bridge_test.cpp
     ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
 endif()

@@ -3,6 +3,7 @@
 // image's services, and they drive the runtime in tests.
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "objectmodel.h"
@@ -118,14 +119,23 @@ void defaultIdleWait(int64_t micros) {
   nanosleep(&ts, nullptr);
 }
 
-/// An exception object of the default family; the message is kept as given.
+Addr defaultNewString(int32_t length);
+
+/// An exception object of the default family with its message as a String.
 Addr defaultNewException(RtException kind, const char* message) {
   defineClasses();
   Addr o = defaultAllocateObject(sizeof(DefaultException),
                                  g_kinds[static_cast<int>(kind)].descriptor.dispatchTable);
   if (o == 0) return 0;
-  ptr<DefaultException>(o)->message = addrOf(message);
   ptr<DefaultException>(o)->kind = static_cast<uint32_t>(kind);
+  if (message) {
+    int32_t n = static_cast<int32_t>(std::strlen(message));
+    Addr s = defaultNewString(n);
+    if (s == 0) return 0;
+    auto* chars = ptr<uint16_t>(ptr<StringObject>(s)->value + layout::ARRAY_DATA);
+    for (int32_t i = 0; i < n; ++i) chars[i] = static_cast<uint8_t>(message[i]);
+    ptr<DefaultException>(o)->message = s;
+  }
   return o;
 }
 
@@ -133,6 +143,77 @@ Addr defaultNewException(RtException kind, const char* message) {
 Addr defaultExceptionClass(RtException kind) {
   defineClasses();
   return addrOf(&g_kinds[static_cast<int>(kind)].descriptor);
+}
+
+/// The Java names of the default classes.
+const char* javaName(RtException k) {
+  switch (k) {
+    case RtException::NullPointer: return "java.lang.NullPointerException";
+    case RtException::Arithmetic: return "java.lang.ArithmeticException";
+    case RtException::ArrayIndexOutOfBounds: return "java.lang.ArrayIndexOutOfBoundsException";
+    case RtException::StringIndexOutOfBounds: return "java.lang.StringIndexOutOfBoundsException";
+    case RtException::IndexOutOfBounds: return "java.lang.IndexOutOfBoundsException";
+    case RtException::IllegalArgument: return "java.lang.IllegalArgumentException";
+    case RtException::IllegalMonitorState: return "java.lang.IllegalMonitorStateException";
+    case RtException::IllegalThreadState: return "java.lang.IllegalThreadStateException";
+    case RtException::Interrupted: return "java.lang.InterruptedException";
+    case RtException::NegativeArraySize: return "java.lang.NegativeArraySizeException";
+    case RtException::RuntimeException: return "java.lang.RuntimeException";
+    case RtException::IoException: return "java.io.IOException";
+    case RtException::Error: return "java.lang.Error";
+    case RtException::IncompatibleClassChange: return "java.lang.IncompatibleClassChangeError";
+    case RtException::ClassCast: return "java.lang.ClassCastException";
+    case RtException::NoClassDefFound: return "java.lang.NoClassDefFoundError";
+    case RtException::OutOfMemory: return "java.lang.OutOfMemoryError";
+    case RtException::StackOverflow: return "java.lang.StackOverflowError";
+    default: return "";
+  }
+}
+
+/// Finds a default exception class by its Java name.
+Addr defaultFindClass(const char* name) {
+  defineClasses();
+  for (int i = 0; i < kKinds; ++i) {
+    if (std::strcmp(javaName(static_cast<RtException>(i)), name) == 0) {
+      return addrOf(&g_kinds[i].descriptor);
+    }
+  }
+  return 0;
+}
+
+/// An instance of a default exception class.
+Addr defaultAllocateInstance(Addr cls) {
+  defineClasses();
+  for (int i = 0; i < kKinds; ++i) {
+    if (addrOf(&g_kinds[i].descriptor) == cls) {
+      return defaultNewException(static_cast<RtException>(i), nullptr);
+    }
+  }
+  return 0;
+}
+
+/// Stores the message of a default exception.
+void defaultSetMessage(Addr throwable, Addr message) {
+  ptr<DefaultException>(throwable)->message = message;
+}
+
+uint32_t g_stringDispatch[3];
+uint32_t g_charArrayDispatch[3];
+
+/// A String and its char array on the C heap.
+Addr defaultNewString(int32_t length) {
+  if (length < 0) return 0;
+  Addr s = defaultAllocateObject(sizeof(StringObject), addrOf(g_stringDispatch));
+  void* chars = std::calloc(1, layout::ARRAY_HEADER_SIZE + 2 * static_cast<uint32_t>(length) + 2);
+  if (!s || !chars) return 0;
+  auto* a = static_cast<ArrayHeader*>(chars);
+  a->header.dispatch = addrOf(g_charArrayDispatch);
+  a->length = length;
+  auto* str = ptr<StringObject>(s);
+  str->value = addrOf(chars);
+  str->offset = 0;
+  str->length = length;
+  return s;
 }
 
 /// Writes to stderr.
@@ -151,10 +232,14 @@ RtServices& rtServices() {
   static RtServices services = {
       defaultAllocateObject, defaultAllocatePinnedBytes, defaultRelease, defaultNow,
       defaultIdleWait,       nullptr,                    defaultNewException,
-      defaultExceptionClass, defaultReportUncaught,      defaultDebugOutput,
+      defaultExceptionClass, defaultFindClass,           defaultAllocateInstance,
+      defaultSetMessage,     defaultNewString,           defaultReportUncaught,
+      defaultDebugOutput,
   };
   return services;
 }
+
+Addr defaultExceptionMessage(Addr exception) { return ptr<DefaultException>(exception)->message; }
 
 RtException defaultExceptionKind(Addr exception) {
   defineClasses();

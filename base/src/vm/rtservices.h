@@ -50,6 +50,14 @@ struct RtServices {
   Addr (*newException)(RtException kind, const char* message);
   /// The class descriptor of the exception kind.
   Addr (*exceptionClass)(RtException kind);
+  /// The class of a dotted name ("java.lang.Error"), or 0 when there is none.
+  Addr (*findClass)(const char* dottedName);
+  /// A new instance of a class, no constructor run; 0 when out of memory.
+  Addr (*allocateInstance)(Addr cls);
+  /// Stores the detail message (a String or 0) of a Throwable.
+  void (*setThrowableMessage)(Addr throwable, Addr message);
+  /// A new String over a new char[length] for the caller to fill; 0 when out of memory.
+  Addr (*newString)(int32_t length);
   /// Reports an exception that left a Java thread's run method (prints its stack trace).
   void (*reportUncaught)(Addr exception);
   /// Writes a line of diagnostic text to the debug output.
@@ -61,5 +69,7 @@ RtServices& rtServices();
 
 /// The kind of an exception made by the default services (Count for any other object).
 RtException defaultExceptionKind(Addr exception);
+/// The message of an exception made by the default services (a String, or 0).
+Addr defaultExceptionMessage(Addr exception);
 
 }  // namespace zelk

@@ -265,13 +265,52 @@ fx_interfaceHandler:
         sub     sp, fp, #12
         pop     {fp, ip, pc}
 
-@ Tail-calls args[0](args[1], args[2]): lets C++ call two-argument methods as Java.
+@ Tail-calls args[0](args[1], ..., args[4]): lets C++ call methods of up to four arguments.
         .global fx_call2
 fx_call2:
         ldr     ip, [r0]
+        ldr     r3, [r0, #16]
+        ldr     r2, [r0, #12]
         ldr     r1, [r0, #8]
         ldr     r0, [r0, #4]
         bx      ip
+
+@ int fx_callNative(native, argument): the direct native's result, or the exception it threw.
+        .global fx_callNative
+fx_callNative:
+        ldr     ip, =fx_callNativeTable + 1
+        push    {fp, ip, lr}
+        add     fp, sp, #12
+        cmp     sp, sl
+        blcc    checkStackLimit
+        mov     ip, r0
+        mov     r0, r1
+fx_callNativeCall:
+        bl      zelk_callDirectNative
+fx_callNativeAfter:
+fx_callNativeHandler:
+        sub     sp, fp, #12
+        pop     {fp, ip, pc}
+
+@ int fx_callStub(a, b, c, native): the stub native's result, or the exception it left.
+        .global fx_callStub
+fx_callStub:
+        ldr     ip, =fx_callStubTable + 1
+        push    {r4, fp, ip, lr}
+        add     fp, sp, #16
+        cmp     sp, sl
+        blcc    checkStackLimit
+        mov     r4, #0x77
+        mov     ip, r3
+fx_callStubCall:
+        bl      zelk_nativeStub
+fx_callStubAfter:
+        cmp     r4, #0x77
+        ldrne   ip, =fx_fail
+        blne    zelk_callDirectNative
+fx_callStubHandler:
+        sub     sp, fp, #16
+        pop     {r4, fp, ip, pc}
 
 @ int fx_seven(Object receiver): an interface method returning 7.
         .global fx_seven
@@ -332,6 +371,14 @@ fx_nativeTable:
         .word   fx_divideTable + 1
 fx_divideTable:
         .word   fx_divideCall, fx_divideAfter, fx_divideHandler, 0
+        .word   0
+        .word   fx_callNativeTable + 1
+fx_callNativeTable:
+        .word   fx_callNativeCall, fx_callNativeAfter, fx_callNativeHandler, 0
+        .word   0
+        .word   fx_callStubTable + 1
+fx_callStubTable:
+        .word   fx_callStubCall, fx_callStubAfter, fx_callStubHandler, 0
         .word   0
         .word   fx_interfaceTable + 1
         .global fx_interfaceTable

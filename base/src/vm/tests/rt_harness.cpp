@@ -27,6 +27,13 @@ void fakeIdle(int64_t micros) { g_now += micros; }
 
 void advance(int64_t micros) { g_now += micros; }
 
+Addr code(uint32_t (*f)()) { return zelk::addrOf(reinterpret_cast<void*>(f)); }
+
+int32_t callFixture(uint32_t (*f)(), uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  uint32_t args[5] = {code(f), a, b, c, d};
+  return static_cast<int32_t>(zelk::callJava(code(fx_call2), zelk::addrOf(args)));
+}
+
 void setUpRuntime() {
   g_now = 0;
   g_log.clear();

@@ -49,6 +49,11 @@ void start(zelk::ThreadRecord* t);
 void runUntilDone(int maxSlices = 10000);
 /// A new unlocked object.
 JavaObject* newObject();
+/// Address of a fixture.
+Addr code(uint32_t (*f)());
+/// Calls a fixture of up to four arguments as Java from the current thread; returns r0.
+int32_t callFixture(uint32_t (*f)(), uint32_t a = 0, uint32_t b = 0, uint32_t c = 0,
+                    uint32_t d = 0);
 /// Advances the fake clock.
 void advance(int64_t micros);
 
@@ -70,6 +75,8 @@ uint32_t fx_divide();
 uint32_t fx_interfaceCall();
 uint32_t fx_seven();
 uint32_t fx_call2();
+uint32_t fx_callNative();
+uint32_t fx_callStub();
 uint32_t fx_upcall();
 extern uint32_t fx_recurseTable[];
 extern uint32_t fx_catchTable[];

@@ -16,17 +16,8 @@ using zelk::ThreadRecord;
 
 namespace {
 
-/// Address of a fixture.
-Addr code(uint32_t (*f)()) { return zelk::addrOf(reinterpret_cast<void*>(f)); }
-
 /// Calls a two-argument fixture as Java from the VM thread; returns r0.
-int32_t call2(uint32_t (*f)(), uint32_t a, uint32_t b) {
-  static uint32_t args[3];
-  args[0] = code(f);
-  args[1] = a;
-  args[2] = b;
-  return static_cast<int32_t>(zelk::callJava(code(fx_call2), zelk::addrOf(args)));
-}
+int32_t call2(uint32_t (*f)(), uint32_t a, uint32_t b) { return callFixture(f, a, b); }
 
 /// Sets the catch class of entry i of a fixture's exception table.
 void setCatchClass(uint32_t* table, int i, Addr cls) { table[4 * i + 3] = cls; }

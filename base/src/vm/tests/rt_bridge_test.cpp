@@ -1,0 +1,151 @@
+// The native bridge under qemu: exceptions thrown by natives through the Zelk_* entries (by
+// code, by name, pending in a stub frame), the stub's argument block, String entries over
+// modified UTF-8 and 8-bit text, and a full native-call state area.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exceptions.h"
+#include "nativeentries.h"
+#include "rt_harness.h"
+
+using namespace rttest;
+using zelk::Addr;
+using zelk::RtException;
+
+namespace {
+
+Addr native(void (*f)(Addr)) { return zelk::addrOf(reinterpret_cast<void*>(f)); }
+Addr nativeInt(int32_t (*f)()) { return zelk::addrOf(reinterpret_cast<void*>(f)); }
+
+/// The Java text of a String.
+std::u16string text(Addr s) {
+  return std::u16string(reinterpret_cast<const char16_t*>(zelk::stringChars(s)),
+                        zelk::stringLength(s));
+}
+
+void throwByCode(Addr code) { Zelk_ThrowByCode(static_cast<int32_t>(code)); }
+
+TEST(NativeBridge, ThrowByCodeMapsEveryCodeAndUsesThePreallocatedOutOfMemoryError) {
+  setUpRuntime();
+  const struct {
+    int32_t code;
+    RtException kind;
+  } table[] = {
+      {0, RtException::NullPointer},
+      {1, RtException::ArrayIndexOutOfBounds},
+      {16, RtException::StringIndexOutOfBounds},
+      {17, RtException::IllegalArgument},
+      {18, RtException::OutOfMemory},
+      {19, RtException::IoException},
+      {20, RtException::IndexOutOfBounds},
+  };
+  for (const auto& row : table) {
+    Addr e = callFixture(fx_callNative, native(throwByCode), row.code);
+    ASSERT_NE(e, 0u) << row.code;
+    EXPECT_EQ(zelk::defaultExceptionKind(e), row.kind) << row.code;
+  }
+  Addr oom = callFixture(fx_callNative, native(throwByCode), 18);
+  EXPECT_EQ(oom, zelk::preallocatedException(RtException::OutOfMemory));
+}
+
+void throwByName(Addr name) { Zelk_ThrowByName(zelk::ptr<const char>(name)); }
+void throwWithMessage(Addr name) { Zelk_ThrowByNameWithMessage(zelk::ptr<const char>(name), "bad \xc3\xa9"); }
+
+TEST(NativeBridge, ThrowByNameAlwaysThrows) {
+  setUpRuntime();
+  Addr e = callFixture(fx_callNative, native(throwByName),
+                       zelk::addrOf("java/lang/IllegalArgumentException"));
+  EXPECT_EQ(zelk::defaultExceptionKind(e), RtException::IllegalArgument);
+  EXPECT_EQ(zelk::defaultExceptionMessage(e), 0u);
+  e = callFixture(fx_callNative, native(throwWithMessage), zelk::addrOf("java.io.IOException"));
+  EXPECT_EQ(zelk::defaultExceptionKind(e), RtException::IoException);
+  EXPECT_EQ(text(zelk::defaultExceptionMessage(e)), u"bad \u00e9");
+  // A class that does not exist still throws: the native must never come back.
+  e = callFixture(fx_callNative, native(throwByName), zelk::addrOf("no/such/Class"));
+  ASSERT_NE(e, 0u);
+  EXPECT_EQ(zelk::defaultExceptionKind(e), RtException::Error);
+  EXPECT_EQ(text(zelk::defaultExceptionMessage(e)), u"no.such.Class");
+}
+
+int32_t stubSum() {
+  const uint32_t* block = zelk::ptr<uint32_t>(Zelk_nativeArgs);
+  return static_cast<int32_t>(block[0] + block[1] * block[2]);
+}
+
+int32_t stubPending() {
+  Addr name = Zelk_NewStringUTF("java.lang.ArithmeticException");
+  Addr message = Zelk_NewStringUTF("pending");
+  EXPECT_EQ(Zelk_SetPendingException(name, message), 0);
+  Addr missing = Zelk_NewStringUTF("java.lang.Nothing");
+  EXPECT_EQ(Zelk_SetPendingException(missing, message), -1);
+  return 5;
+}
+
+TEST(NativeBridge, StubNativesReadTheArgumentBlockAndThrowThePendingException) {
+  setUpRuntime();
+  EXPECT_EQ(callFixture(fx_callStub, 2, 3, 4, nativeInt(stubSum)), 14);
+  Addr e = callFixture(fx_callStub, 0, 0, 0, nativeInt(stubPending));
+  EXPECT_EQ(zelk::defaultExceptionKind(e), RtException::Arithmetic);
+  EXPECT_EQ(text(zelk::defaultExceptionMessage(e)), u"pending");
+  EXPECT_EQ(Zelk_nativeArgs, 0u) << "the enclosing block is restored";
+  EXPECT_EQ(g_failures, 0) << "the caller's r4 survives the stub";
+}
+
+TEST(NativeBridge, StringEntriesConvertModifiedUtf8AndLatin1) {
+  setUpRuntime();
+  Addr s = Zelk_NewStringUTF("a\xc3\xa9\xe2\x82\xac");
+  EXPECT_EQ(text(s), u"a\u00e9\u20ac");
+  char buffer[16];
+  EXPECT_EQ(Zelk_GetStringUTF(s, buffer, sizeof buffer), 7);
+  EXPECT_STREQ(buffer, "a\xc3\xa9\xe2\x82\xac");
+  Addr e9 = Zelk_NewStringFromUnicode(reinterpret_cast<const uint16_t*>(u"\u00e9"), 1);
+  EXPECT_EQ(Zelk_GetStringUTF(e9, buffer, 3), 3);
+  EXPECT_EQ(Zelk_GetStringUTF(e9, buffer, 2), -1);
+  EXPECT_EQ(buffer[0], 0);
+  Addr five = Zelk_NewStringUTF("hello");
+  EXPECT_EQ(Zelk_GetStringLatin1(five, buffer, 4), -1);
+  EXPECT_STREQ(buffer, "hel");
+  EXPECT_EQ(Zelk_GetStringRangeLatin1(five, 1, 3, buffer, 16), 4);
+  EXPECT_STREQ(buffer, "ell");
+  Addr counted = Zelk_NewStringFromUtf8Bytes(reinterpret_cast<const uint8_t*>("x\xe2\x82\xacy\xc3"), 6);
+  EXPECT_EQ(text(counted), u"x\u20acy") << "the cut sequence at the end is dropped";
+  EXPECT_EQ(text(Zelk_NewStringFromUtf8("java/lang/Object", 1)), u"java.lang.Object");
+  EXPECT_EQ(Zelk_NewStringFromUnicodeOrNull(nullptr, 3), 0u);
+  EXPECT_EQ(Zelk_NewStringOfLengthOrNull(-1), 0u);
+}
+
+void badRange(Addr s) { Zelk_GetStringRangeUTF(s, 3, 5, nullptr, 0); }
+void negativeLength(Addr) { Zelk_NewStringOfLength(-2); }
+
+TEST(NativeBridge, ThrowingStringEntriesRaiseInTheCallingJava) {
+  setUpRuntime();
+  Addr s = Zelk_NewStringUTF("abcd");
+  Addr e = callFixture(fx_callNative, native(badRange), s);
+  EXPECT_EQ(zelk::defaultExceptionKind(e), RtException::StringIndexOutOfBounds);
+  e = callFixture(fx_callNative, native(negativeLength), 0);
+  EXPECT_EQ(zelk::defaultExceptionKind(e), RtException::NegativeArraySize);
+}
+
+// A native that fills the native-call state area and then calls Java: the record no longer
+// fits, and the Java caller gets StackOverflowError instead of an overrun area.
+void fillThenCallJava(Addr) {
+  static Addr held[600];
+  int n = 0;
+  while (Zelk_nativeCallStateLimit - Zelk_nativeCallStateAdr > 4) zelk::pushReferenceEntry(&held[n++ % 600]);
+  zelk::callJava(code(fx_seven), 0);
+  ++g_failures;
+}
+
+TEST(NativeBridge, AFullNativeCallStateAreaThrowsInsteadOfOverrunning) {
+  setUpRuntime();
+  uint32_t* limit = Zelk_nativeCallStateLimit;
+  uint32_t guard = limit[0];
+  Addr e = callFixture(fx_callNative, native(fillThenCallJava), 0);
+  EXPECT_EQ(e, zelk::preallocatedException(RtException::StackOverflow));
+  EXPECT_EQ(limit[0], guard) << "nothing written past the area";
+  EXPECT_EQ(g_failures, 0);
+  EXPECT_FALSE(zelk::nativeRecordOpen());
+}
+
+}  // namespace
