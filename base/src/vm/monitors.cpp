@@ -279,6 +279,10 @@ Addr releaseOnUnwind(Addr exception, Addr object) {
 
 Addr preallocatedException(RtException kind) { return g_preallocated[static_cast<int>(kind)]; }
 
+Addr preallocatedExceptionSlot(RtException kind) {
+  return addrOf(&g_preallocated[static_cast<int>(kind)]);
+}
+
 void makePreallocatedExceptions() {
   for (RtException k : {RtException::StackOverflow, RtException::OutOfMemory,
                         RtException::IllegalMonitorState}) {

@@ -73,6 +73,8 @@ void resortInQueue(ThreadRecord* t);
 /// The exceptions made at start-up: StackOverflowError, OutOfMemoryError and
 /// IllegalMonitorStateException.
 Addr preallocatedException(RtException kind);
+/// The word holding a preallocated exception (a root of the collector).
+Addr preallocatedExceptionSlot(RtException kind);
 /// Makes the preallocated exceptions (once).
 void makePreallocatedExceptions();
 

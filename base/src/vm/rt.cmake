@@ -35,6 +35,7 @@ if(ZELK_ARM)
     ${CMAKE_CURRENT_LIST_DIR}/monitors.cpp
     ${CMAKE_CURRENT_LIST_DIR}/exceptions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nativeentries.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/schedulerroots.cpp
     $<TARGET_OBJECTS:zelk_arm_rt>)
   target_include_directories(zelk_rt PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(zelk_rt PUBLIC zelk_rtcore zelk_vm)

@@ -160,6 +160,11 @@ void initScheduler(Addr vmStackLimit) {
 ThreadRecord* currentThread() { return g_current; }
 ThreadRecord* vmThread() { return g_vm; }
 uint32_t preemptionCount() { return g_preemptions; }
+ThreadRecord* const* registeredThreads(int32_t* n) {
+  *n = kThreadTableCapacity;
+  return g_table;
+}
+
 bool isThreadRecord(Addr a) { return a != 0 && loadWord(a) == addrOf(g_threadRecordTable); }
 
 void makeReady(ThreadRecord* t) {

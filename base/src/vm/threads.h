@@ -162,8 +162,24 @@ int32_t growStack(Addr neededSp);
 /// Words of the bridge that belong to the running thread, loaded on every switch.
 void switchStackLimits(ThreadRecord* t);
 
+/// Calls f for the VM thread and every registered thread.
+template <typename F>
+void forEachThread(F f);
+/// The VM thread and the registered threads, for enumeration: count into *n, array returned.
+ThreadRecord* const* registeredThreads(int32_t* n);
+
 /// Recognises a ThreadRecord in a lock word.
 bool isThreadRecord(Addr a);
+
+template <typename F>
+void forEachThread(F f) {
+  f(vmThread());
+  int32_t n = 0;
+  ThreadRecord* const* table = registeredThreads(&n);
+  for (int32_t i = 0; i < n; ++i) {
+    if (table[i]) f(table[i]);
+  }
+}
 
 }  // namespace zelk
 

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "exceptions.h"
 #include "nativeentries.h"
 #include "rt_harness.h"
+#include "schedulerroots.h"
 
 using namespace rttest;
 using zelk::Addr;
 using zelk::RtException;
+using zelk::ThreadRecord;
 
 namespace {
 
@@ -146,6 +149,67 @@ TEST(NativeBridge, AFullNativeCallStateAreaThrowsInsteadOfOverrunning) {
   EXPECT_EQ(limit[0], guard) << "nothing written past the area";
   EXPECT_EQ(g_failures, 0);
   EXPECT_FALSE(zelk::nativeRecordOpen());
+}
+
+// Records what the scheduler reports to the collector.
+struct Recorder : zelk::RootVisitor {
+  std::vector<zelk::StackSegment> segments;
+  std::vector<Addr> slots;
+  void segment(const zelk::StackSegment& s) override { segments.push_back(s); }
+  void slot(Addr a) override { slots.push_back(a); }
+};
+
+Recorder g_recorder;
+Addr g_held, g_derived, g_array;
+
+void enumerateInNative(Addr object) {
+  g_held = object;
+  g_array = object;
+  g_derived = object + 16;
+  zelk::pushReferenceEntry(&g_held);
+  zelk::pushDerivedEntry(&g_derived, &g_array);
+  zelk::SchedulerRoots().enumerate(g_recorder);
+}
+
+void waitForever(JavaThread*) {
+  Addr l = zelk::addrOf(newObject());
+  zelk::monitorEnterObject(l);
+  bool early;
+  zelk::waitOnMonitor(zelk::getMonitor(l, true), 0, true, &early);
+}
+
+/// True when a is within the first bytes of fixture f.
+bool inside(Addr a, uint32_t (*f)()) { return a > code(f) && a < code(f) + 64; }
+
+TEST(NativeBridge, RootsNameEveryRunOfFramesAndTheNativesEntries) {
+  setUpRuntime();
+  ThreadRecord* blocked = newScriptThread(waitForever, 5);
+  start(blocked);
+  RtException failure;
+  zelk::runJavaSlice(1, &failure);
+  ASSERT_EQ(blocked->state, zelk::kThreadBlocked);
+  g_recorder = Recorder();
+  JavaObject* o = newObject();
+  callFixture(fx_callNative, native(enumerateInNative), zelk::addrOf(o));
+  // The VM thread: the native's Java caller with its entries, then the test's own records.
+  const auto& s = g_recorder.segments;
+  ASSERT_GE(s.size(), 3u);
+  EXPECT_TRUE(inside(s[0].returnAddress, fx_callNative));
+  EXPECT_NE(s[0].fp, 0u);
+  ASSERT_EQ(s[0].entriesEnd - s[0].entriesBegin, 16u);
+  const uint32_t* e = zelk::ptr<uint32_t>(s[0].entriesBegin);
+  EXPECT_EQ(e[0], zelk::addrOf(&g_held));
+  EXPECT_EQ(e[1], zelk::kNativeTripleTag);
+  EXPECT_EQ(e[2], zelk::addrOf(&g_derived));
+  EXPECT_EQ(e[3], zelk::addrOf(&g_array));
+  EXPECT_EQ(s[1].fp, 0u) << "the test's call into Java: no frames below it";
+  // The blocked thread: its run method, stopped in the native that waits.
+  bool found = false;
+  for (const auto& seg : s) found = found || inside(seg.returnAddress, fx_scriptRun);
+  EXPECT_TRUE(found);
+  bool javaThreadSlot = false;
+  for (Addr a : g_recorder.slots) javaThreadSlot = javaThreadSlot || a == zelk::addrOf(&blocked->javaThread);
+  EXPECT_TRUE(javaThreadSlot);
 }
 
 }  // namespace
