@@ -56,3 +56,7 @@ if(ZELK_ARM)
   zelk_gtest(rt_bridge_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_bridge_test.cpp
     ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
 endif()
+if(ZELK_ARM)
+  zelk_gtest(rt_entries_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_entries_test.cpp
+    ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
+endif()

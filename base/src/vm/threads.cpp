@@ -26,6 +26,7 @@ ThreadRecord* g_table[kThreadTableCapacity];
 int32_t g_firstFreeHint = 0;
 int64_t g_lastSwitch = 0;
 bool g_wakeRequested = false;
+bool g_exitRequested = false;
 uint32_t g_preemptions = 0;
 int32_t g_threadCounter = 0;
 Addr g_zombieStack = 0;           // stack of an exited thread, freed once off it
@@ -300,6 +301,32 @@ int32_t runJavaSlice(int32_t ms, RtException* failure) {
 }
 
 bool noJavaThreadLeft() { return activeCount() == 0; }
+
+void requestVmExit() { g_exitRequested = true; }
+
+int32_t xIterate(int32_t ms) {
+  // The VM loop calls from native code: Java below it starts a new run of frames.
+  ThreadRecord* vm = g_vm;
+  uint32_t savedLimit = Zelk_stackLimit;
+  Zelk_stackLimit = vm->javaStackLimit;
+  RtException failure;
+  int32_t result = runJavaSlice(ms, &failure);
+  Zelk_stackLimit = savedLimit;
+  if (failure != RtException::Count) return -1;
+  if (g_exitRequested) {
+    g_exitRequested = false;
+    return -3;
+  }
+  return result == -4 ? -1 : result;
+}
+
+void wakeVmThread() {
+  if (g_current == g_vm) return;
+  g_wakeRequested = true;
+  removeFromTimedList(g_vm);
+  setWakeTime(g_vm, 0);
+  yieldToScheduler();
+}
 
 bool isAlive(const ThreadRecord* t) {
   return t->state != kThreadNew && t->state != kThreadTerminated;

@@ -126,6 +126,13 @@ void setSliceFlag();
 void preemptThread();
 /// Runs Java threads for up to ms milliseconds (VM thread only); see runJavaSlice's results.
 int32_t runJavaSlice(int32_t ms, RtException* failure);
+/// The VM loop's slice (body of Zelk_RunSlice): the time to the next timed wait, -1 when the
+/// slice ended, -3 after an exit request (cleared here).
+int32_t xIterate(int32_t ms);
+/// Asks the VM loop to end the Java side at its next slice.
+void requestVmExit();
+/// Ends the current slice early: the VM thread runs next (no effect on the VM thread).
+void wakeVmThread();
 /// True when the VM loop should know that no Java thread is left.
 bool noJavaThreadLeft();
 /// Number of preemptions so far.

@@ -346,6 +346,189 @@ fx_upcall:
         bl      monitorExit
         sub     sp, fp, #16
         ldm     sp, {r4, fp, sp, pc}
+@ Static initialisers: A logs 'a', initialises B, logs 'A'; B logs 'b', initialises A, logs
+@ 'B'; the slow one logs 's', sleeps 10 ms in a native, logs 'S'; the failing one throws the
+@ exception in fx_clinitException.
+        .global fx_clinitA
+fx_clinitA:
+        mov     ip, sp
+        push    {r4, fp, ip, lr}
+        add     fp, sp, #16
+        cmp     sp, sl
+        blcc    checkStackLimit
+        mov     r0, #'a'
+        ldr     ip, =fx_log
+        bl      zelk_callDirectNative
+        ldr     r0, =fx_classB
+        ldr     r0, [r0]
+        bl      initializeClass
+        mov     r0, #'A'
+        ldr     ip, =fx_log
+        bl      zelk_callDirectNative
+        sub     sp, fp, #16
+        ldm     sp, {r4, fp, sp, pc}
+
+        .global fx_clinitB
+fx_clinitB:
+        mov     ip, sp
+        push    {r4, fp, ip, lr}
+        add     fp, sp, #16
+        cmp     sp, sl
+        blcc    checkStackLimit
+        mov     r0, #'b'
+        ldr     ip, =fx_log
+        bl      zelk_callDirectNative
+        ldr     r0, =fx_classA
+        ldr     r0, [r0]
+        bl      initializeClass
+        mov     r0, #'B'
+        ldr     ip, =fx_log
+        bl      zelk_callDirectNative
+        sub     sp, fp, #16
+        ldm     sp, {r4, fp, sp, pc}
+
+        .global fx_clinitSlow
+fx_clinitSlow:
+        mov     ip, sp
+        push    {r4, fp, ip, lr}
+        add     fp, sp, #16
+        cmp     sp, sl
+        blcc    checkStackLimit
+        mov     r0, #'s'
+        ldr     ip, =fx_log
+        bl      zelk_callDirectNative
+        ldr     ip, =fx_sleep10
+        bl      zelk_callDirectNative
+        mov     r0, #'S'
+        ldr     ip, =fx_log
+        bl      zelk_callDirectNative
+        sub     sp, fp, #16
+        ldm     sp, {r4, fp, sp, pc}
+
+        .global fx_clinitThrows
+fx_clinitThrows:
+        mov     ip, sp
+        push    {fp, ip, lr}
+        add     fp, sp, #12
+        cmp     sp, sl
+        blcc    checkStackLimit
+        ldr     r0, =fx_clinitException
+        ldr     r0, [r0]
+        bl      throwException
+        sub     sp, fp, #12
+        ldm     sp, {fp, sp, pc}
+
+@ Object fx_initClass(Class c): initializeClass(c); 0, or the exception it raised.
+        .global fx_initClass
+fx_initClass:
+        ldr     ip, =fx_initTable + 1
+        push    {fp, ip, lr}
+        add     fp, sp, #12
+        cmp     sp, sl
+        blcc    checkStackLimit
+fx_initCall:
+        bl      initializeClass
+fx_initAfter:
+        mov     r0, #0
+fx_initHandler:
+        sub     sp, fp, #12
+        pop     {fp, ip, pc}
+
+@ Object fx_throwBuiltin(int index): throwBuiltin with this method's own call site and
+@ frame; returns the exception its handler receives.
+        .global fx_throwBuiltin
+fx_throwBuiltin:
+        ldr     ip, =fx_builtinTable + 1
+        push    {fp, ip, lr}
+        add     fp, sp, #12
+        cmp     sp, sl
+        blcc    checkStackLimit
+        adr     r1, fx_builtinCall
+        mov     r2, fp
+fx_builtinCall:
+        bl      throwBuiltin
+fx_builtinAfter:
+        mov     r0, #0
+fx_builtinHandler:
+        sub     sp, fp, #12
+        pop     {fp, ip, pc}
+
+@ Object fx_rethrowOuter(Throwable e): calls fx_rethrowInner(e), whose catch-all handler
+@ rethrows; returns what reaches this method's handler.
+        .global fx_rethrowOuter
+fx_rethrowOuter:
+        ldr     ip, =fx_outerTable + 1
+        push    {fp, ip, lr}
+        add     fp, sp, #12
+        cmp     sp, sl
+        blcc    checkStackLimit
+fx_outerCall:
+        bl      fx_rethrowInner
+fx_outerAfter:
+        mov     r0, #0
+fx_outerHandler:
+        sub     sp, fp, #12
+        pop     {fp, ip, pc}
+
+fx_rethrowInner:
+        ldr     ip, =fx_innerTable + 1
+        push    {fp, ip, lr}
+        add     fp, sp, #12
+        cmp     sp, sl
+        blcc    checkStackLimit
+fx_innerCall:
+        bl      throwException
+fx_innerAfter:
+        mov     r0, #0
+        sub     sp, fp, #12
+        pop     {fp, ip, pc}
+fx_innerHandler:
+        adr     r1, fx_innerRethrow
+fx_innerRethrow:
+        bl      rethrow
+
+@ int fx_bigFrames(int n): n nested frames of 4000 bytes each, checked with checkStackLimitFor
+@ (new sp in r0); a word stored at the bottom of each frame is checked after the call.
+        .global fx_bigFrames
+fx_bigFrames:
+        mov     ip, sp
+        push    {r4-r9, fp, ip, lr}
+        add     fp, sp, #36
+        sub     r1, sp, #4000
+        mov     r4, r0
+        mov     r0, r1
+        cmp     r0, sl
+        blcc    checkStackLimitFor
+        sub     sp, sp, #4000
+        str     r4, [sp]
+        subs    r0, r4, #1
+        beq     1f
+        bl      fx_bigFrames
+        b       2f
+1:      ldr     ip, =fx_atBottom
+        bl      zelk_callDirectNative
+2:      ldr     r1, [sp]
+        cmp     r1, r4
+        ldrne   ip, =fx_fail
+        blne    zelk_callDirectNative
+        mov     r0, r4
+        sub     sp, fp, #36
+        ldm     sp, {r4-r9, fp, sp, pc}
+
+@ Thread.run: field 20 = fx_bigFrames(field 16).
+        .global fx_bigFramesRun
+fx_bigFramesRun:
+        mov     ip, sp
+        push    {r4, fp, ip, lr}
+        add     fp, sp, #16
+        cmp     sp, sl
+        blcc    checkStackLimit
+        mov     r4, r0
+        ldr     r0, [r4, #16]
+        bl      fx_bigFrames
+        str     r0, [r4, #20]
+        sub     sp, fp, #16
+        ldm     sp, {r4, fp, sp, pc}
         .ltorg
 
         .data
@@ -379,6 +562,29 @@ fx_callNativeTable:
         .word   fx_callStubTable + 1
 fx_callStubTable:
         .word   fx_callStubCall, fx_callStubAfter, fx_callStubHandler, 0
+        .word   0
+        .word   fx_initTable + 1
+fx_initTable:
+        .word   fx_initCall, fx_initAfter, fx_initHandler, 0
+        .word   0
+        .word   fx_builtinTable + 1
+fx_builtinTable:
+        .word   fx_builtinCall, fx_builtinAfter, fx_builtinHandler, 0
+        .word   0
+        .word   fx_outerTable + 1
+fx_outerTable:
+        .word   fx_outerCall, fx_outerAfter, fx_outerHandler, 0
+        .word   0
+        .word   fx_innerTable + 1
+fx_innerTable:
+        .word   fx_innerCall, fx_innerAfter, fx_innerHandler, 0
+        .word   0
+        .global fx_classA, fx_classB, fx_clinitException
+fx_classA:
+        .word   0
+fx_classB:
+        .word   0
+fx_clinitException:
         .word   0
         .word   fx_interfaceTable + 1
         .global fx_interfaceTable

@@ -125,6 +125,9 @@ void fx_nativeThrows(Addr lock, Addr exception) {
   ++g_failures;  // never reached
 }
 
+/// Sleeps 10 ms of fake time.
+void fx_sleep10() { zelk::sleepCurrent(10000); }
+
 /// The tick: one millisecond passes and the slice flag rises.
 void fx_tick() {
   g_now += 1000;
