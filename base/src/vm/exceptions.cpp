@@ -82,6 +82,70 @@ void crossRecord(FrameCursor& c, Addr exception) {
 
 }  // namespace
 
+namespace {
+
+bool g_throwDebugging = false;
+uint32_t g_backtraceBlockTable[3];  // dispatch table of backtrace blocks
+
+/// Appends an address to the backtrace whose last block is *block (n entries so far).
+bool appendBacktrace(Addr throwable, BacktraceBlock** block, int32_t n, Addr address) {
+  if (n % 4 == 0) {
+    Addr b = rtServices().allocateObject(sizeof(BacktraceBlock), addrOf(g_backtraceBlockTable));
+    if (b == 0) return false;
+    if (*block) {
+      (*block)->next = b;
+    } else {
+      storeWord(throwable + layout::OBJ_FIELDS, b);
+    }
+    *block = ptr<BacktraceBlock>(b);
+  }
+  (*block)->entries[n % 4] = address;
+  return true;
+}
+
+}  // namespace
+
+bool fillBacktrace(Addr throwable, Addr pc, Addr frame) {
+  storeWord(throwable + layout::OBJ_FIELDS, 0);
+  BacktraceBlock* block = nullptr;
+  int32_t n = 0;
+  if (!appendBacktrace(throwable, &block, n++, pc)) return false;
+  Addr area = Zelk_currentRecord;
+  for (Addr fp = frame; n < kBacktraceLimit;) {
+    Addr returnAddress;
+    if (fp == 0) {
+      // Below the record lie the Java frames that called the native.
+      area = recordLink(area);
+      if (area == 0) break;
+      const uint32_t* words = ptr<uint32_t>(area);
+      returnAddress = words[kRecLr];
+      fp = words[kRecFp];
+    } else {
+      returnAddress = loadWord(fp + layout::FRAME_RETURN);
+      fp = loadWord(fp + layout::FRAME_CALLER_FP);
+    }
+    if (returnAddress == 0) break;
+    if (!appendBacktrace(throwable, &block, n++, returnAddress - 1)) return false;
+  }
+  return true;
+}
+
+Addr backtraceEntry(Addr throwable, int32_t n) {
+  Addr b = loadWord(throwable + layout::OBJ_FIELDS);
+  for (int32_t i = 0; b != 0; ++i, b = ptr<BacktraceBlock>(b)->next) {
+    if (i == n / 4) return ptr<BacktraceBlock>(b)->entries[n % 4];
+  }
+  return 0;
+}
+
+void setThrowDebugging(bool on) { g_throwDebugging = on; }
+
+void onThrow(Addr exception) {
+  if (!g_throwDebugging || exception == preallocatedException(RtException::OutOfMemory)) return;
+  rtServices().debugOutput("\nThrowing ");
+  if (rtServices().printStackTrace) rtServices().printStackTrace(exception);
+}
+
 bool isSubclassOf(Addr sub, Addr c) {
   for (Addr k = sub; k != 0; k = ptr<ClassDescriptor>(k)->superclass) {
     if (k == c) return true;
@@ -136,12 +200,18 @@ void dispatchFrom(FrameCursor c, Addr exception) {
   }
 }
 
-void throwFromNative(Addr exception) { dispatchFrom(cursorFromRecord(), exception); }
+void throwFromNative(Addr exception) {
+  onThrow(exception);
+  dispatchFrom(cursorFromRecord(), exception);
+}
 
 void throwKindFromNative(RtException kind, const char* message) {
-  Addr e = kind == RtException::StackOverflow || kind == RtException::OutOfMemory
-               ? preallocatedException(kind)
-               : makeException(kind, message);
+  bool preallocated = kind == RtException::StackOverflow || kind == RtException::OutOfMemory;
+  Addr e = preallocated ? preallocatedException(kind) : makeException(kind, message);
+  if (!preallocated) {
+    FrameCursor c = cursorFromRecord();
+    fillBacktrace(e, c.pc, c.fp);
+  }
   throwFromNative(e);
 }
 
@@ -233,7 +303,11 @@ extern "C" {
 
 /// Body of throwNullPointer and the other fixed throw entries: the call site is lr - 4.
 [[noreturn]] void zelk_throwBuiltinAtCallSite(uint32_t index) {
-  dispatchFrom(cursorFromRecord(), makeException(builtinKind(index), nullptr));
+  FrameCursor c = cursorFromRecord();
+  Addr e = makeException(builtinKind(index), nullptr);
+  fillBacktrace(e, c.pc, c.fp);
+  onThrow(e);
+  dispatchFrom(c, e);
 }
 
 /// Body of throwBuiltin (index, pc, frame).
@@ -241,13 +315,21 @@ extern "C" {
   FrameCursor c = cursorFromRecord();
   c.pc = pc;
   c.fp = frame;
-  dispatchFrom(c, makeException(builtinKind(index), nullptr));
+  Addr e = makeException(builtinKind(index), nullptr);
+  fillBacktrace(e, pc, frame);
+  onThrow(e);
+  dispatchFrom(c, e);
 }
 
 /// Body of throwException (athrow): null throws NullPointerException at the call site.
 [[noreturn]] void zelk_throwExceptionEntry(Addr exception) {
-  if (exception == 0) exception = makeException(RtException::NullPointer, nullptr);
-  dispatchFrom(cursorFromRecord(), exception);
+  FrameCursor c = cursorFromRecord();
+  if (exception == 0) {
+    exception = makeException(RtException::NullPointer, nullptr);
+    fillBacktrace(exception, c.pc, c.fp);
+  }
+  onThrow(exception);
+  dispatchFrom(c, exception);
 }
 
 /// Body of dispatchException and rethrow (exception, pc).

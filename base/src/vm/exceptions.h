@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "objectmodel.h"
 #include "rtservices.h"
 
 namespace zelk {
@@ -31,6 +32,26 @@ FrameCursor cursorFromRecord();
 bool isSubclassOf(Addr sub, Addr c);
 /// The handler address for pc in the table at table (0 when none covers it).
 Addr findHandler(Addr table, Addr pc, Addr exception);
+
+// A backtrace block: up to four code addresses and the next block (a heap object).
+struct BacktraceBlock {
+  ObjectHeader header;
+  Addr entries[4];
+  Addr next;
+};
+constexpr int32_t kBacktraceLimit = 64;  // frames recorded at most
+
+/// Records the code addresses of the frames active from (pc, frame) outwards into the
+/// Throwable's backtrace (its first field): pc itself, then each return address - 1,
+/// continuing below every NativeCallRecord. False when a block could not be allocated.
+bool fillBacktrace(Addr throwable, Addr pc, Addr frame);
+/// Entry n of the backtrace, or 0 past its end.
+Addr backtraceEntry(Addr throwable, int32_t n);
+/// Turns the throw debugging of "-Xexcept" on or off.
+void setThrowDebugging(bool on);
+/// Called for every throw before dispatch: with throw debugging on, prints "\nThrowing "
+/// and the exception's stack trace (not for the preallocated OutOfMemoryError).
+void onThrow(Addr exception);
 
 /// Runs a class's static initialiser if it is not yet done (per-task state or class flags);
 /// the exception to throw or 0.

@@ -27,9 +27,10 @@ DefaultClass g_bases[kBaseCount];
 DefaultClass g_kinds[kKinds];
 bool g_classesReady = false;
 
-// Default exception object: header, message, kind.
+// Default exception object: header, backtrace (every Throwable's first field), message, kind.
 struct DefaultException {
   ObjectHeader header;
+  Addr backtrace;
   Addr message;
   uint32_t kind;
 };
@@ -233,8 +234,8 @@ RtServices& rtServices() {
       defaultAllocateObject, defaultAllocatePinnedBytes, defaultRelease, defaultNow,
       defaultIdleWait,       nullptr,                    defaultNewException,
       defaultExceptionClass, defaultFindClass,           defaultAllocateInstance,
-      defaultSetMessage,     defaultNewString,           defaultReportUncaught,
-      defaultDebugOutput,
+      defaultSetMessage,     defaultNewString,           nullptr,
+      defaultReportUncaught, defaultDebugOutput,
   };
   return services;
 }

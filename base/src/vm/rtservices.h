@@ -58,6 +58,8 @@ struct RtServices {
   void (*setThrowableMessage)(Addr throwable, Addr message);
   /// A new String over a new char[length] for the caller to fill; 0 when out of memory.
   Addr (*newString)(int32_t length);
+  /// Prints a Throwable's stack trace to System.err (its printStackTrace()).
+  void (*printStackTrace)(Addr throwable);
   /// Reports an exception that left a Java thread's run method (prints its stack trace).
   void (*reportUncaught)(Addr exception);
   /// Writes a line of diagnostic text to the debug output.

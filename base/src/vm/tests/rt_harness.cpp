@@ -12,6 +12,7 @@ std::string g_log;
 int g_failures = 0;
 uint32_t g_bottomStackSize = 0;
 int32_t g_nativeDepthSeen = -1;
+Addr g_traceAtBottom = 0;
 
 namespace {
 
@@ -113,7 +114,14 @@ void fx_wait(Addr object) {
 }
 
 /// The deepest frame of fx_recurse: notes the stack size reached.
-void fx_atBottom() { g_bottomStackSize = zelk::currentThread()->stackSize; }
+void fx_atBottom() {
+  g_bottomStackSize = zelk::currentThread()->stackSize;
+  if (g_traceAtBottom) {
+    g_traceAtBottom = zelk::rtServices().newException(zelk::RtException::Error, nullptr);
+    zelk::FrameCursor c = zelk::cursorFromRecord();
+    zelk::fillBacktrace(g_traceAtBottom, c.pc, c.fp);
+  }
+}
 
 /// A direct native that registers a reference and then calls Java that throws; the exception
 /// passes through it to its Java caller.

@@ -35,7 +35,8 @@ extern int64_t g_now;
 extern std::string g_log;
 extern int g_failures;
 extern uint32_t g_bottomStackSize;  // stack size at fx_recurse's deepest frame
-extern int32_t g_nativeDepthSeen;   // records open inside fx_nativeThrows
+extern int32_t g_nativeDepthSeen;
+extern Addr g_traceAtBottom;        // non-zero: fx_atBottom records a backtrace here   // records open inside fx_nativeThrows
 
 /// Fresh runtime: fake clock at 0, scheduler initialised on the test's stack, log cleared.
 void setUpRuntime();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "exceptions.h"
 #include "rt_harness.h"
@@ -118,6 +119,63 @@ TEST(ThreadStacks, RecursionGrowsTheStackThenOverflowsAtItsCallSite) {
     EXPECT_EQ(zelk::activeCount(), 0) << c.depth << ": the thread returned normally";
     if (c.result < 0) EXPECT_EQ(t->stackSize, zelk::kMaxStackSize);
   }
+}
+
+extern "C" uint32_t zelk_callJava();
+extern "C" void zelk_threadStart();
+
+/// True when a lies within the first bytes of routine f.
+bool within(Addr a, Addr f, uint32_t bytes) { return a >= f && a < f + bytes; }
+
+TEST(Backtraces, BuiltinThrowsRecordTheCallSiteAndEveryReturnAddress) {
+  setUpRuntime();
+  Addr e = call2(fx_throwBuiltin, 6, 0);
+  EXPECT_TRUE(within(zelk::backtraceEntry(e, 0), code(fx_throwBuiltin), 40));
+  EXPECT_TRUE(within(zelk::backtraceEntry(e, 1), code(zelk_callJava), 40))
+      << "the return into the native that called Java";
+  EXPECT_EQ(zelk::backtraceEntry(e, 2), 0u);
+}
+
+TEST(Backtraces, DeepStacksFillSeveralBlocksAndCrossIntoTheThreadStart) {
+  setUpRuntime();
+  g_traceAtBottom = 1;
+  JavaThread* o = nullptr;
+  ThreadRecord* t = newThread(fx_recurseRun, 5, &o);
+  o->field16 = 6;
+  start(t);
+  runUntilDone();
+  Addr e = g_traceAtBottom;
+  g_traceAtBottom = 0;
+  ASSERT_NE(e, 1u);
+  int32_t n = 0;
+  while (zelk::backtraceEntry(e, n) != 0) ++n;
+  EXPECT_EQ(n, 9) << "the native's call site, six recursions, the run method, the start";
+  for (int32_t i = 0; i < 7; ++i) {
+    EXPECT_TRUE(within(zelk::backtraceEntry(e, i), code(fx_recurse), 120)) << i;
+  }
+  EXPECT_TRUE(within(zelk::backtraceEntry(e, 7), code(fx_recurseRun), 40));
+  EXPECT_TRUE(within(zelk::backtraceEntry(e, 8), zelk::addrOf(reinterpret_cast<void*>(zelk_threadStart)), 40));
+}
+
+std::string g_debugText;
+int g_traces = 0;
+void captureDebug(const char* text) { g_debugText += text; }
+void countTrace(Addr) { ++g_traces; }
+void throwOutOfMemory(Addr) { zelk::throwKindFromNative(RtException::OutOfMemory, nullptr); }
+
+TEST(Backtraces, ThrowDebuggingPrintsEveryThrowButThePreallocatedOutOfMemoryError) {
+  setUpRuntime();
+  auto saved = zelk::rtServices();
+  zelk::rtServices().debugOutput = captureDebug;
+  zelk::rtServices().printStackTrace = countTrace;
+  zelk::setThrowDebugging(true);
+  call2(fx_throwBuiltin, 0, 0);
+  callFixture(fx_callNative, zelk::addrOf(reinterpret_cast<void*>(throwOutOfMemory)), 0);
+  zelk::setThrowDebugging(false);
+  call2(fx_throwBuiltin, 0, 0);
+  zelk::rtServices() = saved;
+  EXPECT_EQ(g_debugText, "\nThrowing ");
+  EXPECT_EQ(g_traces, 1);
 }
 
 }  // namespace
