@@ -79,6 +79,7 @@ class ClassImage {
   void open(Addr imageStart);
   // The writable parameter copy.
   ImageParameters& parameters() { return params_; }
+  const ImageParameters& parameters() const { return params_; }
   // The address of the image header (imageHeaderAddress).
   Addr imageHeaderAddress() const { return header_; }
   // The address of the sentinel free block (header offset 0x70).

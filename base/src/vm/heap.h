@@ -164,7 +164,9 @@ class Heap {
   // setFreeListHead: a new free list (also resets the size hint).
   void setFreeListHead(Addr head);
   // The free-list head.
-  Addr freeListHead() const { return freeHead_; }
+  Addr freeListHead() const { return loadWord(freeHeadWord_); }
+  // The link word that holds the free-list head.
+  Addr freeListHeadWord() const { return freeHeadWord_; }
   // The sentinel free block.
   Addr sentinel() const { return sentinel_; }
   // The chunk list head.
@@ -187,6 +189,15 @@ class Heap {
   Addr heapHigh() const { return *highWord_; }
   // True when a lies in some chunk's usable area.
   bool inHeap(Addr a) const { return chunkOf(a) != 0; }
+
+  // Local roots: words the collector treats as roots, for C++ code that holds references
+  // across an allocation. pushLocalRoot returns the slot; read it back after the allocation.
+  Addr pushLocalRoot(Addr value);
+  // Drops the n most recent local roots.
+  void popLocalRoots(uint32_t n);
+  // Local root slots [localRootsBase(), localRootsBase() + 4 * localRootCount()).
+  Addr localRootsBase() const { return localRoots_; }
+  uint32_t localRootCount() const { return localRootCount_; }
 
   // The heap root words (finalization, reference and pending lists).
   HeapRootWords& roots() { return *ptr<HeapRootWords>(rootWords_); }
@@ -216,7 +227,6 @@ class Heap {
   void unlinkFree(Addr b);
 
   Addr chunks_ = 0;
-  Addr freeHead_ = 0;
   Addr roving_ = 0;  // address of the link word that led to the block last served
   uint32_t hint_ = 0x7fffffff;
   uint32_t inUse_ = 0;
@@ -232,6 +242,8 @@ class Heap {
   Addr ownHigh_ = 0;
   Addr freeHeadWord_ = 0;  // low-memory word holding the free-list head (a link word)
   Addr rootWords_ = 0;
+  Addr localRoots_ = 0;
+  uint32_t localRootCount_ = 0;
   ChunkSource* source_ = nullptr;
   HeapHooks* hooks_ = nullptr;
   HeapHooks defaultHooks_;

@@ -23,7 +23,7 @@ Addr lowMemoryMap(uint32_t size) {
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE | PROT_EXEC,
                  MAP_PRIVATE | MAP_ANONYMOUS | lowFlag(), -1, 0);
   if (p == MAP_FAILED) return 0;
-  if (reinterpret_cast<uintptr_t>(p) + size > 0xffffffffull) {
+  if (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) + size > 0xffffffffull) {
     munmap(p, size);
     return 0;
   }
