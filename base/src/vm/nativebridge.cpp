@@ -88,13 +88,14 @@ void pushReferenceEntry(Addr* variable) {
   *Zelk_nativeCallStateAdr++ = addrOf(variable);
 }
 
-void pushDerivedEntry(Addr* derivedVariable, Addr* objectVariable) {
+Addr* pushDerivedEntry(Addr* derivedVariable, Addr object) {
   ZELK_CHECK(Zelk_nativeCallStateAdr + 3 < Zelk_nativeCallStateLimit,
              "(Zelk_nativeCallStateAdr + 3) < Zelk_nativeCallStateLimit");
   Zelk_nativeCallStateAdr[0] = kNativeTripleTag;
   Zelk_nativeCallStateAdr[1] = addrOf(derivedVariable);
-  Zelk_nativeCallStateAdr[2] = addrOf(objectVariable);
+  Zelk_nativeCallStateAdr[2] = object;
   Zelk_nativeCallStateAdr += 3;
+  return Zelk_nativeCallStateAdr - 1;
 }
 
 uint32_t* nativeCallStateMark() { return Zelk_nativeCallStateAdr; }

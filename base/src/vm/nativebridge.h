@@ -56,8 +56,9 @@ NativeCatcher* recordCatcher(uint32_t area);
 
 /// Registers a native variable that holds a reference (the one-word entry).
 void pushReferenceEntry(Addr* variable);
-/// Registers a derived pointer into object (the three-word entry).
-void pushDerivedEntry(Addr* derivedVariable, Addr* objectVariable);
+/// Registers a derived pointer into object (the three-word entry, which holds the object
+/// itself; the collector moves the derived pointer with it). Returns the entry's object word.
+Addr* pushDerivedEntry(Addr* derivedVariable, Addr object);
 /// The current NativeCallState top (to restore it later).
 uint32_t* nativeCallStateMark();
 /// Restores the top to a mark.

@@ -60,3 +60,7 @@ if(ZELK_ARM)
   zelk_gtest(rt_entries_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_entries_test.cpp
     ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
 endif()
+if(ZELK_ARM AND TARGET zelk_vm_testimage)
+  zelk_gtest(rt_gcroots_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_gcroots_test.cpp
+    ${zelk_rt_harness} LIBS zelk_rt zelk_vm_testimage ARM_ONLY)
+endif()

@@ -167,7 +167,7 @@ void enumerateInNative(Addr object) {
   g_array = object;
   g_derived = object + 16;
   zelk::pushReferenceEntry(&g_held);
-  zelk::pushDerivedEntry(&g_derived, &g_array);
+  zelk::pushDerivedEntry(&g_derived, g_array);
   zelk::SchedulerRoots().enumerate(g_recorder);
 }
 
@@ -201,7 +201,7 @@ TEST(NativeBridge, RootsNameEveryRunOfFramesAndTheNativesEntries) {
   EXPECT_EQ(e[0], zelk::addrOf(&g_held));
   EXPECT_EQ(e[1], zelk::kNativeTripleTag);
   EXPECT_EQ(e[2], zelk::addrOf(&g_derived));
-  EXPECT_EQ(e[3], zelk::addrOf(&g_array));
+  EXPECT_EQ(e[3], g_array);
   EXPECT_EQ(s[1].fp, 0u) << "the test's call into Java: no frames below it";
   // The blocked thread: its run method, stopped in the native that waits.
   bool found = false;
