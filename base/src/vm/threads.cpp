@@ -413,6 +413,19 @@ bool sleepCurrent(int64_t micros) {
   return takeInterrupt();
 }
 
+RtException sleepMillis(int64_t ms) {
+  constexpr int64_t kLongestSleep = 9223372036854775LL;  // ms whose microseconds still fit
+  if (ms < 0) return RtException::IllegalArgument;
+  if (ms > kLongestSleep) ms = kLongestSleep;
+  return sleepCurrent(ms * 1000) ? RtException::Interrupted : RtException::Count;
+}
+
+RtException joinMillis(ThreadRecord* t, int64_t ms, int32_t nanos) {
+  if (ms < 0 || nanos < 0 || nanos > 999999) return RtException::IllegalArgument;
+  int64_t micros = ms > kForever / 1000 - 1 ? kForever : ms * 1000 + nanos / 1000;
+  return joinThread(t, micros) ? RtException::Interrupted : RtException::Count;
+}
+
 void interruptThread(ThreadRecord* t) {
   t->interrupted = 1;
   if (t->sleeping && t->state == kThreadBlocked) wakeThread(t);

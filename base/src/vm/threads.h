@@ -145,6 +145,13 @@ ThreadRecord* createThread(Addr javaThread, Addr target, const char* name);
 RtException startThread(ThreadRecord* t);
 /// Sleeps for us microseconds; true when an interrupt ended (or preceded) the sleep.
 bool sleepCurrent(int64_t micros);
+/// Thread.sleep(ms): negative -> IllegalArgument; ms above 9223372036854775 is clamped; an
+/// interrupt (before or during) -> Interrupted, with the flag cleared. Count when it slept.
+RtException sleepMillis(int64_t ms);
+/// Thread.join(ms, nanos) with Object.wait's argument checks: ms < 0 or nanos outside
+/// 0..999999 -> IllegalArgument; an interrupt -> Interrupted. Waits ms * 1000 + nanos / 1000
+/// microseconds (0 = until t ends).
+RtException joinMillis(ThreadRecord* t, int64_t ms, int32_t nanos);
 /// Sets t's interrupted flag and wakes it from an interruptible wait.
 void interruptThread(ThreadRecord* t);
 /// Returns and clears the current thread's interrupted flag.

@@ -278,6 +278,51 @@ TEST(GreenThreads, JoinWaitsForTheEndAndReturnsAtOnceForANewThread) {
   EXPECT_LE(g_joinedAt, 21000);
 }
 
+zelk::RtException g_sleepResults[4];
+int64_t g_sleptUntil = -1;
+ThreadRecord* g_sleeperToInterrupt;
+
+void sleeperWithChecks(JavaThread*) {
+  g_sleepResults[0] = zelk::sleepMillis(-1);
+  g_sleepResults[1] = zelk::sleepMillis(5);
+  g_sleptUntil = g_now;
+  g_sleepResults[2] = zelk::sleepMillis(1000);  // interrupted at 10 ms
+  g_sleepResults[3] = zelk::joinMillis(zelk::currentThread(), 0, 1000000);
+}
+
+void interruptAt10(JavaThread*) {
+  zelk::sleepCurrent(10000);
+  zelk::interruptThread(g_sleeperToInterrupt);
+}
+
+TEST(GreenThreads, SleepChecksItsArgumentAndEndsEarlyOnInterrupt) {
+  setUpRuntime();
+  g_sleeperToInterrupt = newScriptThread(sleeperWithChecks, 6);
+  start(g_sleeperToInterrupt);
+  start(newScriptThread(interruptAt10, 5));
+  runUntilDone();
+  EXPECT_EQ(g_sleepResults[0], zelk::RtException::IllegalArgument);
+  EXPECT_EQ(g_sleepResults[1], zelk::RtException::Count);
+  EXPECT_EQ(g_sleptUntil, 5000);
+  EXPECT_EQ(g_sleepResults[2], zelk::RtException::Interrupted);
+  EXPECT_FALSE(g_sleeperToInterrupt->interrupted) << "the interrupt is consumed";
+  EXPECT_EQ(g_sleepResults[3], zelk::RtException::IllegalArgument) << "nanos above 999999";
+}
+
+TEST(GreenThreads, SetPriorityRequeuesAReadyThread) {
+  setUpRuntime();
+  ThreadRecord* a = logThread('A', 5);
+  ThreadRecord* b = logThread('B', 5);
+  start(a);
+  start(b);
+  EXPECT_FALSE(zelk::setThreadPriority(b, 11));
+  EXPECT_TRUE(zelk::setThreadPriority(b, 8));
+  EXPECT_EQ(b->basePriority, 8);
+  EXPECT_EQ(b->requestedPriority, 8);
+  runUntilDone();
+  EXPECT_EQ(g_log, "BA");
+}
+
 Addr g_uncaught = 0;
 void recordUncaught(Addr e) { g_uncaught = e; }
 void throwingScript(JavaThread*) {
