@@ -151,6 +151,32 @@ TEST(NativeBridge, AFullNativeCallStateAreaThrowsInsteadOfOverrunning) {
   EXPECT_FALSE(zelk::nativeRecordOpen());
 }
 
+void overfill() {
+  static Addr held;
+  for (;;) zelk::pushReferenceEntry(&held);
+}
+
+TEST(NativeBridgeDeathTest, PushingPastTheAreaFailsTheAssertionWithItsReport) {
+  setUpRuntime();
+  EXPECT_DEATH(overfill(),
+               "\\*\\*\\* ASSERTION FAILED in .*nativebridge.cpp\\([0-9]+\\):\n"
+               "\\(Zelk_nativeCallStateAdr \\+ 1\\) < Zelk_nativeCallStateLimit");
+}
+
+TEST(NativeBridgeDeathTest, AnExceptionNobodyCatchesOnTheVmThreadIsFatal) {
+  setUpRuntime();
+  Addr e = zelk::rtServices().newException(RtException::IoException, nullptr);
+  EXPECT_DEATH(zelk::callJava(code(fx_throwIt), e), "OPL_os_fatalError: Uncaught exception");
+}
+
+TEST(NativeBridgeDeathTest, FatalErrorsReportAtMost1005Characters) {
+  setUpRuntime();
+  std::string longText(1200, 'x');
+  Addr message = Zelk_NewStringUTF(longText.c_str());
+  EXPECT_DEATH(Zelk_FatalError(message), "OPL_os_fatalError: x{1005}\n");
+  EXPECT_DEATH(Zelk_FatalError(0), "OPL_os_fatalError: KNI_FatalError called");
+}
+
 // Records what the scheduler reports to the collector.
 struct Recorder : zelk::RootVisitor {
   std::vector<zelk::StackSegment> segments;
