@@ -55,6 +55,24 @@
         RUNTIME_ENTRY rethrow, zelk_dispatchEntry
         RUNTIME_ENTRY dispatchException, zelk_dispatchEntry
         RUNTIME_ENTRY initializeClass, zelk_initializeClassEntry
+        RUNTIME_ENTRY allocateObject, zelk_allocateObjectEntry
+        RUNTIME_ENTRY allocateArray, zelk_allocateArrayEntry
+        RUNTIME_ENTRY allocateMultiArray, zelk_allocateMultiArrayEntry
+        RUNTIME_ENTRY resizeArray, zelk_resizeArrayEntry
+        RUNTIME_ENTRY checkCast, zelk_checkCastEntry
+        RUNTIME_ENTRY checkArrayStore, zelk_checkArrayStoreEntry
+
+@ isInstanceOf (object, class) -> 0 or 1: no allocation, so only the stack is aligned for C++.
+        .global isInstanceOf
+        .type isInstanceOf, %function
+isInstanceOf:
+        push    {r4, lr}
+        mov     r4, sp
+        bic     sp, sp, #7
+        bl      zelk_isInstanceOfEntry
+        mov     sp, r4
+        pop     {r4, pc}
+        .size isInstanceOf, . - isInstanceOf
         THROW_ENTRY throwNullPointer, 0
         THROW_ENTRY throwDivideByZero, 1
         THROW_ENTRY throwIndexOutOfBounds, 2

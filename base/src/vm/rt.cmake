@@ -36,6 +36,7 @@ if(ZELK_ARM)
     ${CMAKE_CURRENT_LIST_DIR}/exceptions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nativeentries.cpp
     ${CMAKE_CURRENT_LIST_DIR}/schedulerroots.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/allocentries.cpp
     $<TARGET_OBJECTS:zelk_arm_rt>)
   target_include_directories(zelk_rt PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(zelk_rt PUBLIC zelk_rtcore zelk_vm)
@@ -62,5 +63,9 @@ if(ZELK_ARM)
 endif()
 if(ZELK_ARM AND TARGET zelk_vm_testimage)
   zelk_gtest(rt_gcroots_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_gcroots_test.cpp
+    ${zelk_rt_harness} LIBS zelk_rt zelk_vm_testimage ARM_ONLY)
+endif()
+if(ZELK_ARM AND TARGET zelk_vm_testimage)
+  zelk_gtest(rt_alloc_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_alloc_test.cpp
     ${zelk_rt_harness} LIBS zelk_rt zelk_vm_testimage ARM_ONLY)
 endif()

@@ -167,6 +167,7 @@ const char* javaName(RtException k) {
     case RtException::NoClassDefFound: return "java.lang.NoClassDefFoundError";
     case RtException::OutOfMemory: return "java.lang.OutOfMemoryError";
     case RtException::StackOverflow: return "java.lang.StackOverflowError";
+    case RtException::ArrayStore: return "java.lang.ArrayStoreException";
     default: return "";
   }
 }

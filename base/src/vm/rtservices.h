@@ -30,6 +30,7 @@ enum class RtException : uint32_t {
   NoClassDefFound,
   OutOfMemory,
   StackOverflow,
+  ArrayStore,
   Count,
 };
 

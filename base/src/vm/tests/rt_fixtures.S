@@ -292,6 +292,22 @@ fx_callNativeHandler:
         sub     sp, fp, #12
         pop     {fp, ip, pc}
 
+@ int fx_tryCall(a, b, c, routine): calls a routine of the Java convention (an entry point)
+@ with three arguments; its result, or the exception that reached the call.
+        .global fx_tryCall
+fx_tryCall:
+        ldr     ip, =fx_tryCallTable + 1
+        push    {fp, ip, lr}
+        add     fp, sp, #12
+        cmp     sp, sl
+        blcc    checkStackLimit
+fx_tryCallCall:
+        blx     r3
+fx_tryCallAfter:
+fx_tryCallHandler:
+        sub     sp, fp, #12
+        pop     {fp, ip, pc}
+
 @ int fx_callStub(a, b, c, native): the stub native's result, or the exception it left.
         .global fx_callStub
 fx_callStub:
@@ -558,6 +574,10 @@ fx_divideTable:
         .word   fx_callNativeTable + 1
 fx_callNativeTable:
         .word   fx_callNativeCall, fx_callNativeAfter, fx_callNativeHandler, 0
+        .word   0
+        .word   fx_tryCallTable + 1
+fx_tryCallTable:
+        .word   fx_tryCallCall, fx_tryCallAfter, fx_tryCallHandler, 0
         .word   0
         .word   fx_callStubTable + 1
 fx_callStubTable:
