@@ -44,7 +44,7 @@ Addr stringFromTerminated(const char* text, bool slashToDot) {
   int32_t n = terminatedLength(text);
   Addr s = rtServices().newString(countModifiedUtf8(bytes, n));
   if (s == 0) return 0;
-  decodeModifiedUtf8(bytes, n, const_cast<uint16_t*>(stringChars(s)), slashToDot);
+  decodeModifiedUtf8(bytes, n, const_cast<uint16_t*>(javaStringChars(s)), slashToDot);
   return s;
 }
 
@@ -70,7 +70,7 @@ Addr orOutOfMemory(Addr made) {
 /// Checks a character range of a String; throws StringIndexOutOfBoundsException.
 void checkRange(Addr string, int32_t start, int32_t count) {
   if (string == 0) throwKindFromNative(RtException::NullPointer, nullptr);
-  int32_t length = stringLength(string);
+  int32_t length = javaStringLength(string);
   if (start < 0 || count < 0 || start > length - count) {
     throwKindFromNative(RtException::StringIndexOutOfBounds, nullptr);
   }
@@ -78,13 +78,13 @@ void checkRange(Addr string, int32_t start, int32_t count) {
 
 }  // namespace
 
-const uint16_t* stringChars(Addr string) {
+const uint16_t* javaStringChars(Addr string) {
   const auto* s = ptr<StringObject>(string);
   Addr base = s->value == 0 ? 0 : s->value + layout::ARRAY_DATA;
   return ptr<uint16_t>(base + 2 * s->offset);
 }
 
-int32_t stringLength(Addr string) { return ptr<StringObject>(string)->length; }
+int32_t javaStringLength(Addr string) { return ptr<StringObject>(string)->length; }
 
 }  // namespace zelk
 
@@ -116,8 +116,8 @@ void Zelk_Throw(Addr throwable) {
 
 int32_t Zelk_SetPendingException(Addr classNameString, Addr messageString) {
   char name[kNameBufferSize];
-  int32_t length = stringLength(classNameString);
-  int32_t written = encodeLatin1(stringChars(classNameString), length, name, kNameBufferSize);
+  int32_t length = javaStringLength(classNameString);
+  int32_t written = encodeLatin1(javaStringChars(classNameString), length, name, kNameBufferSize);
   if (written < 0) return -1;
   Addr cls = rtServices().findClass(name);
   if (cls == 0) return -1;
@@ -133,7 +133,7 @@ void Zelk_FatalError(Addr message) {
   if (message == 0) {
     fatalError("KNI_FatalError called");
   }
-  encodeLatin1(stringChars(message), stringLength(message), text, sizeof text);
+  encodeLatin1(javaStringChars(message), javaStringLength(message), text, sizeof text);
   fatalError(text);
 }
 
@@ -146,7 +146,7 @@ Addr Zelk_NewStringOfLength(int32_t n) {
 
 Addr Zelk_NewStringFromUnicodeUnchecked(const uint16_t* chars, int32_t count) {
   Addr s = rtServices().newString(count);
-  if (s != 0) std::memcpy(const_cast<uint16_t*>(stringChars(s)), chars, 2 * count);
+  if (s != 0) std::memcpy(const_cast<uint16_t*>(javaStringChars(s)), chars, 2 * count);
   return s;
 }
 
@@ -181,7 +181,7 @@ Addr Zelk_NewStringFromUtf8BytesOrNull(const uint8_t* bytes, int32_t count) {
   Addr s = rtServices().newString(count);
   if (s == 0) return 0;
   ptr<StringObject>(s)->length =
-      decodeModifiedUtf8(bytes, count, const_cast<uint16_t*>(stringChars(s)), false);
+      decodeModifiedUtf8(bytes, count, const_cast<uint16_t*>(javaStringChars(s)), false);
   return s;
 }
 
@@ -194,23 +194,23 @@ Addr Zelk_NewStringFromUtf8Bytes(const uint8_t* bytes, int32_t count) {
 int32_t Zelk_GetStringRangeUTF(Addr string, int32_t start, int32_t count, char* buffer,
                                int32_t size) {
   checkRange(string, start, count);
-  return encodeModifiedUtf8(stringChars(string) + start, count, buffer, size);
+  return encodeModifiedUtf8(javaStringChars(string) + start, count, buffer, size);
 }
 
 int32_t Zelk_GetStringUTF(Addr string, char* buffer, int32_t size) {
   if (string == 0) throwKindFromNative(RtException::NullPointer, nullptr);
-  return Zelk_GetStringRangeUTF(string, 0, stringLength(string), buffer, size);
+  return Zelk_GetStringRangeUTF(string, 0, javaStringLength(string), buffer, size);
 }
 
 int32_t Zelk_GetStringRangeLatin1(Addr string, int32_t start, int32_t count, char* buffer,
                                   int32_t size) {
   checkRange(string, start, count);
-  return encodeLatin1(stringChars(string) + start, count, buffer, size);
+  return encodeLatin1(javaStringChars(string) + start, count, buffer, size);
 }
 
 int32_t Zelk_GetStringLatin1(Addr string, char* buffer, int32_t size) {
   if (string == 0) throwKindFromNative(RtException::NullPointer, nullptr);
-  return Zelk_GetStringRangeLatin1(string, 0, stringLength(string), buffer, size);
+  return Zelk_GetStringRangeLatin1(string, 0, javaStringLength(string), buffer, size);
 }
 
 void Zelk_CopyMemory(const void* source, void* destination, int32_t bytes) {

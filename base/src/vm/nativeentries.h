@@ -54,7 +54,7 @@ void throwPendingException();
 
 namespace zelk {
 /// The characters of a String (its char array or the image's character pool).
-const uint16_t* stringChars(Addr string);
+const uint16_t* javaStringChars(Addr string);
 /// The length of a String.
-int32_t stringLength(Addr string);
+int32_t javaStringLength(Addr string);
 }  // namespace zelk

@@ -37,6 +37,7 @@ if(ZELK_ARM)
     ${CMAKE_CURRENT_LIST_DIR}/nativeentries.cpp
     ${CMAKE_CURRENT_LIST_DIR}/schedulerroots.cpp
     ${CMAKE_CURRENT_LIST_DIR}/allocentries.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/signalevents.cpp
     $<TARGET_OBJECTS:zelk_arm_rt>)
   target_include_directories(zelk_rt PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(zelk_rt PUBLIC zelk_rtcore zelk_vm)
@@ -68,4 +69,8 @@ endif()
 if(ZELK_ARM AND TARGET zelk_vm_testimage)
   zelk_gtest(rt_alloc_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_alloc_test.cpp
     ${zelk_rt_harness} LIBS zelk_rt zelk_vm_testimage ARM_ONLY)
+endif()
+if(ZELK_ARM)
+  zelk_gtest(rt_signal_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_signal_test.cpp
+    ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
 endif()

@@ -7,6 +7,7 @@
 #include "monitors.h"
 #include "nativebridge.h"
 #include "rtcheck.h"
+#include "signalevents.h"
 
 extern "C" {
 volatile uint32_t Zelk_sliceFlag = 0;
@@ -87,14 +88,15 @@ bool wakeDueThreads(int64_t at) {
 
 /// Waits until a timed waiter is due while no thread at all is ready.
 void idleUntilReady() {
+  constexpr int64_t kSignalPoll = 10000;  // how often waits for signals look again
   while (!g_anchor.readyNext) {
     ThreadRecord* t = g_anchor.timedNext;
-    if (!t) fatalError("deadlock: no Java thread can run");
-    int64_t earliest = t->wakeTime;
-    for (; t; t = t->timedNext) earliest = t->wakeTime < earliest ? t->wakeTime : earliest;
-    int64_t wait = earliest - now();
+    if (!t && !hasSignalWaiters()) fatalError("deadlock: no Java thread can run");
+    int64_t wait = kSignalPoll;
+    for (; t; t = t->timedNext) wait = t->wakeTime - now() < wait ? t->wakeTime - now() : wait;
     if (wait > 0) rtServices().idleWait(wait);
     wakeDueThreads(now());
+    scanSignalEvents();
   }
 }
 
@@ -217,6 +219,7 @@ void reschedule() {
   int64_t at = now();
   cur->consumedTime += at - g_lastSwitch;
   bool vmDue = wakeDueThreads(at);
+  scanSignalEvents();
   if (cur->state == kThreadYielded) {
     requeue(cur);
     cur->roundRobin = 0;
@@ -287,6 +290,10 @@ int32_t runJavaSlice(int32_t ms, RtException* failure) {
   requeue(g_vm);
   if (ms > 0) setWakeTime(g_vm, static_cast<int64_t>(ms) * 1000);
   yieldToScheduler();
+  // Events signalled meanwhile get their waiters run within this slice.
+  while (signalEventsPending() && (g_vm->inTimedList || ms < 1) && hasSignalledWaiter()) {
+    yieldToScheduler();
+  }
   if (g_vm->inTimedList || ms < 1) {
     removeFromTimedList(g_vm);
     ThreadRecord* t = g_anchor.timedNext;

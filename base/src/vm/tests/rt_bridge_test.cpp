@@ -23,8 +23,8 @@ Addr nativeInt(int32_t (*f)()) { return zelk::addrOf(reinterpret_cast<void*>(f))
 
 /// The Java text of a String.
 std::u16string text(Addr s) {
-  return std::u16string(reinterpret_cast<const char16_t*>(zelk::stringChars(s)),
-                        zelk::stringLength(s));
+  return std::u16string(reinterpret_cast<const char16_t*>(zelk::javaStringChars(s)),
+                        zelk::javaStringLength(s));
 }
 
 void throwByCode(Addr code) { Zelk_ThrowByCode(static_cast<int32_t>(code)); }
