@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "classimage.h"
 #include "exceptions.h"
 #include "monitors.h"
 #include "nativebridge.h"
@@ -78,11 +79,7 @@ void checkRange(Addr string, int32_t start, int32_t count) {
 
 }  // namespace
 
-const uint16_t* javaStringChars(Addr string) {
-  const auto* s = ptr<StringObject>(string);
-  Addr base = s->value == 0 ? 0 : s->value + layout::ARRAY_DATA;
-  return ptr<uint16_t>(base + 2 * s->offset);
-}
+const uint16_t* javaStringChars(Addr string) { return stringChars(string).chars; }
 
 int32_t javaStringLength(Addr string) { return ptr<StringObject>(string)->length; }
 

@@ -133,7 +133,7 @@ Addr defaultNewException(RtException kind, const char* message) {
     int32_t n = static_cast<int32_t>(std::strlen(message));
     Addr s = defaultNewString(n);
     if (s == 0) return 0;
-    auto* chars = ptr<uint16_t>(ptr<StringObject>(s)->value + layout::ARRAY_DATA);
+    auto* chars = ptr<uint16_t>(ptr<StringObject>(s)->value + ptr<StringObject>(s)->offset);
     for (int32_t i = 0; i < n; ++i) chars[i] = static_cast<uint8_t>(message[i]);
     ptr<DefaultException>(o)->message = s;
   }
@@ -213,7 +213,7 @@ Addr defaultNewString(int32_t length) {
   a->length = length;
   auto* str = ptr<StringObject>(s);
   str->value = addrOf(chars);
-  str->offset = 0;
+  str->offset = layout::ARRAY_DATA;  // a byte offset: the array's element 0
   str->length = length;
   return s;
 }
