@@ -2,6 +2,7 @@
 #include "signalevents.h"
 
 #include "monitors.h"
+#include "nativebridge.h"
 #include "threads.h"
 
 namespace zelk {
@@ -103,11 +104,24 @@ void scanSignalEvents() {
   }
 }
 
+SignalEvent* currentAsynchEvent() {
+  ThreadRecord* t = currentThread();
+  if (t->signalEvent == 0) t->signalEvent = addrOf(newSignalEvent());
+  return ptr<SignalEvent>(t->signalEvent);
+}
+
 }  // namespace zelk
 
 using namespace zelk;
 
 extern "C" {
+int32_t Zelk_RunSlice(int32_t ms) {
+  int32_t result = xIterate(ms);
+  ptr<uint32_t>(Zelk_currentRecord)[kRecFp] = 0;
+  return result;
+}
+void Zelk_Tick() { setSliceFlag(); }
+SignalEvent* Zelk_GetThreadAsynchEvent() { return currentAsynchEvent(); }
 void Zelk_SignalEvent(SignalEvent* e) { signalEvent(e); }
 void Zelk_SignalEventWithValue(SignalEvent* e, int32_t value) { signalEventWithValue(e, value); }
 void Zelk_SignalEventWithObject(SignalEvent* e, Addr value) { signalEventWithObject(e, value); }

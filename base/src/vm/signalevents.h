@@ -49,9 +49,18 @@ bool signalEventsPending();
 /// The scheduler's scan: wakes the waiter of every signalled event in the list.
 void scanSignalEvents();
 
+/// The current thread's SignalEvent, made on first use (null when out of memory).
+SignalEvent* currentAsynchEvent();
+
 }  // namespace zelk
 
 extern "C" {
+/// The VM loop's slice: xIterate, then the current record's saved fp is cleared.
+int32_t Zelk_RunSlice(int32_t ms);
+/// The tick (any OS thread): raises the slice flag.
+void Zelk_Tick();
+/// The current thread's SignalEvent (its AsynchContext starts 36 bytes in).
+zelk::SignalEvent* Zelk_GetThreadAsynchEvent();
 // Native-callable signal entries (any OS thread).
 void Zelk_SignalEvent(zelk::SignalEvent* e);
 void Zelk_SignalEventWithValue(zelk::SignalEvent* e, int32_t value);

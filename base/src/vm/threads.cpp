@@ -168,6 +168,9 @@ ThreadRecord* const* registeredThreads(int32_t* n) {
   return g_table;
 }
 
+uint32_t getThreadContext() { return g_current->contextWord; }
+void setThreadContext(uint32_t word) { g_current->contextWord = word; }
+
 bool isThreadRecord(Addr a) { return a != 0 && loadWord(a) == addrOf(g_threadRecordTable); }
 
 void makeReady(ThreadRecord* t) {

@@ -182,6 +182,10 @@ void forEachThread(F f);
 /// The VM thread and the registered threads, for enumeration: count into *n, array returned.
 ThreadRecord* const* registeredThreads(int32_t* n);
 
+/// The current thread's context word (the MIDlet context, inherited by new threads).
+uint32_t getThreadContext();
+void setThreadContext(uint32_t word);
+
 /// Recognises a ThreadRecord in a lock word.
 bool isThreadRecord(Addr a);
 

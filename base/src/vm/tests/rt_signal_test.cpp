@@ -74,4 +74,21 @@ TEST(SignalEvents, TimeOutsAndASecondWaiter) {
   EXPECT_TRUE(g_first.signalled);
 }
 
+uint32_t g_childContext = 0;
+void readContext(JavaThread*) { g_childContext = zelk::getThreadContext(); }
+
+TEST(SignalEvents, TheVmLoopEntriesAndPerThreadState) {
+  setUpRuntime();
+  SignalEvent* a = Zelk_GetThreadAsynchEvent();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(Zelk_GetThreadAsynchEvent(), a) << "made once per thread";
+  zelk::setThreadContext(0x1234);
+  start(newScriptThread(readContext, 5));  // created after: inherits the context word
+  Zelk_Tick();
+  EXPECT_EQ(Zelk_sliceFlag, 1u);
+  EXPECT_EQ(Zelk_RunSlice(5), 0x7fffffff);
+  EXPECT_EQ(g_childContext, 0x1234u);
+  EXPECT_EQ(zelk::ptr<uint32_t>(Zelk_currentRecord)[zelk::kRecFp], 0u);
+}
+
 }  // namespace
