@@ -19,6 +19,8 @@ ObjectSpace& objects() {
 
 void setObjectSpace(ObjectSpace* objects) { g_objects = objects; }
 
+ObjectSpace* objectSpace() { return g_objects; }
+
 RtException exceptionForStatus(const VmStatus& st) {
   switch (st.kind) {
     case ThrowKind::None: return RtException::Count;

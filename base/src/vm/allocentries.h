@@ -10,6 +10,8 @@ namespace zelk {
 
 /// The object space the entries allocate in (set at start-up).
 void setObjectSpace(ObjectSpace* objects);
+/// The object space in force, or null before start-up.
+ObjectSpace* objectSpace();
 /// The runtime exception for a throw the object space requested (Count for none).
 RtException exceptionForStatus(const VmStatus& st);
 /// Throws what st requests from the Java code that entered the runtime; never returns.

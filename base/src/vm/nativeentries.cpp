@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "allocentries.h"
 #include "classimage.h"
 #include "exceptions.h"
 #include "monitors.h"
@@ -56,6 +57,9 @@ Addr stringFromTerminated(const char* text, bool slashToDot) {
   dottedName(className, name);
   Addr cls = rtServices().findClass(name);
   if (cls == 0) throwKindFromNative(RtException::Error, name);
+  if (!(ptr<ClassDescriptor>(cls)->flags & classflag::kThrowable)) {
+    throwKindFromNative(RtException::Error, name);  // not a Throwable: nothing to throw
+  }
   Addr e = rtServices().allocateInstance(cls);
   if (e == 0) throwFromNative(preallocatedException(RtException::OutOfMemory));
   rtServices().setThrowableMessage(e, message);
@@ -117,7 +121,7 @@ int32_t Zelk_SetPendingException(Addr classNameString, Addr messageString) {
   int32_t written = encodeLatin1(javaStringChars(classNameString), length, name, kNameBufferSize);
   if (written < 0) return -1;
   Addr cls = rtServices().findClass(name);
-  if (cls == 0) return -1;
+  if (cls == 0 || !(ptr<ClassDescriptor>(cls)->flags & classflag::kThrowable)) return -1;
   Addr e = rtServices().allocateInstance(cls);
   if (e == 0) e = preallocatedException(RtException::OutOfMemory);
   else rtServices().setThrowableMessage(e, messageString);
@@ -212,6 +216,42 @@ int32_t Zelk_GetStringLatin1(Addr string, char* buffer, int32_t size) {
 
 void Zelk_CopyMemory(const void* source, void* destination, int32_t bytes) {
   if (bytes > 0) std::memmove(destination, source, static_cast<size_t>(bytes));
+}
+
+int32_t Zelk_IsInstance(Addr cls, Addr object) { return isInstanceOf(object, cls) ? 1 : 0; }
+
+int32_t Zelk_IsAssignableFrom(Addr cls, Addr other) {
+  if (cls == 0 || other == 0) throwKindFromNative(RtException::NullPointer, nullptr);
+  return isAssignableFrom(cls, other) ? 1 : 0;
+}
+
+Addr Zelk_AllocObject(Addr cls) {
+  ObjectSpace* objects = objectSpace();
+  if (!objects) fatalError("Zelk_AllocObject before the heap started");
+  VmStatus st;
+  Addr o = objects->allocateObject(cls, &st);
+  if (o == 0) throwStatus(st);
+  return o;
+}
+
+Addr Zelk_LookupInternedName(const char* text, int32_t start, int32_t length,
+                             int32_t slashFlag) {
+  ObjectSpace* objects = objectSpace();
+  if (!objects || text == nullptr || start < 0) return 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+  int32_t n = terminatedLength(text);
+  int32_t count = countModifiedUtf8(bytes, n);
+  if (length < 0) length = count - start;
+  if (length < 0 || start > count - length) return 0;
+  // Decode every character, then look up a String over the wanted range of them.
+  Addr s = rtServices().newString(count);
+  if (s == 0) return 0;
+  decodeModifiedUtf8(bytes, n, const_cast<uint16_t*>(javaStringChars(s)), slashFlag != 0);
+  auto* so = ptr<StringObject>(s);
+  so->offset += 2 * static_cast<uint32_t>(start);
+  so->length = length;
+  VmStatus st;
+  return objects->internString(s, false, &st);
 }
 
 }

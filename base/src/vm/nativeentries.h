@@ -45,6 +45,11 @@ int32_t Zelk_GetStringLatin1(zelk::Addr string, char* buffer, int32_t size);
 int32_t Zelk_GetStringRangeLatin1(zelk::Addr string, int32_t start, int32_t count, char* buffer,
                                   int32_t size);
 void Zelk_CopyMemory(const void* source, void* destination, int32_t bytes);
+int32_t Zelk_IsInstance(zelk::Addr cls, zelk::Addr object);
+int32_t Zelk_IsAssignableFrom(zelk::Addr cls, zelk::Addr other);
+zelk::Addr Zelk_AllocObject(zelk::Addr cls);
+zelk::Addr Zelk_LookupInternedName(const char* text, int32_t start, int32_t length,
+                                   int32_t slashFlag);
 
 /// Stub natives: ip = the native function, r0-r3 the argument words (compiled code's stub).
 void zelk_nativeStub();

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "gcworld.h"
+#include "allocentries.h"
 #include "kni.h"
+#include "nativeentries.h"
 #include "rt_harness.h"
 
 using namespace rttest;
@@ -85,6 +88,29 @@ TEST(KniChecksDeathTest, EveryFailureIsFatalWithItsMessage) {
   zelk::storeWord(k.objects + 16, k.ints);
   EXPECT_DEATH(zelk::verifyObjectArrayContents(k.objects, k.world.node),
                "OPL_os_fatalError: Invalid object type in array");
+}
+
+TEST(NativeEntries, InternedNamesInstancesAndAllocation) {
+  KniWorld k;
+  zelk::setObjectSpace(&k.world.f.objects);
+  Addr object = k.world.f.image.makeString("java.lang.Object");
+  zelk::ptr<zelk::StringObject>(object)->interned = 1;
+  std::vector<Addr> buckets(zelk::kImageInternBuckets, 0);
+  buckets[static_cast<uint32_t>(zelk::stringHash(object)) & (zelk::kImageInternBuckets - 1)] = object;
+  zelk::VmStatus st;
+  ASSERT_TRUE(k.world.f.objects.initInterning(
+      k.world.f.image.makeImageArray(k.world.f.image.stringArrayClass(), buckets),
+      k.world.f.image.stringArrayClass(), &st));
+  EXPECT_EQ(Zelk_LookupInternedName("java/lang/Object", 0, -1, 1), object);
+  EXPECT_EQ(Zelk_LookupInternedName("java/lang/Object", 0, -1, 0), 0u) << "slashes stay";
+  EXPECT_EQ(Zelk_LookupInternedName("<<java.lang.Object>>", 2, 16, 0), object);
+  EXPECT_EQ(Zelk_LookupInternedName("java.lang.Obj", 0, -1, 0), 0u);
+  EXPECT_EQ(Zelk_LookupInternedName("abc", 2, 5, 0), 0u) << "a range past the end";
+  EXPECT_EQ(Zelk_IsInstance(k.world.node, k.node), 1);
+  EXPECT_EQ(Zelk_IsInstance(k.world.node, k.ints), 0);
+  EXPECT_EQ(Zelk_IsAssignableFrom(k.world.f.image.objectClass(), k.world.node), 1);
+  Addr fresh = Zelk_AllocObject(k.world.node);
+  EXPECT_EQ(zelk::classOfObject(fresh), k.world.node);
 }
 
 }  // namespace
