@@ -284,10 +284,11 @@ Addr preallocatedExceptionSlot(RtException kind) {
 }
 
 void makePreallocatedExceptions() {
+  // Every start of the Java side has a heap of its own: the exceptions are made anew.
   for (RtException k : {RtException::StackOverflow, RtException::OutOfMemory,
                         RtException::IllegalMonitorState}) {
     Addr& slot = g_preallocated[static_cast<int>(k)];
-    if (slot == 0) slot = rtServices().newException(k, nullptr);
+    slot = rtServices().newException(k, nullptr);
     ZELK_CHECK(slot != 0, "the preallocated exceptions are made at start");
   }
 }

@@ -75,7 +75,7 @@ void resortInQueue(ThreadRecord* t);
 Addr preallocatedException(RtException kind);
 /// The word holding a preallocated exception (a root of the collector).
 Addr preallocatedExceptionSlot(RtException kind);
-/// Makes the preallocated exceptions (once).
+/// Makes the preallocated exceptions (at every scheduler start).
 void makePreallocatedExceptions();
 
 }  // namespace zelk

@@ -545,6 +545,32 @@ fx_bigFramesRun:
         str     r0, [r4, #20]
         sub     sp, fp, #16
         ldm     sp, {r4, fp, sp, pc}
+@ Thread.run holding the node of field 12 in r4 and in frame slot 0 across a monitorEnter on
+@ the lock of field 16 (which blocks); afterwards field 20 = r4 and field 24 = slot 0. The
+@ stack map of fx_holdAfter (registered by the test) names r4, r9 and slot 0.
+        .global fx_holdRun, fx_holdAfter
+fx_holdRun:
+        mov     ip, sp
+        push    {r4-r9, fp, ip, lr}
+        add     fp, sp, #36
+        cmp     sp, sl
+        blcc    checkStackLimit
+        sub     sp, sp, #8
+        mov     r9, r0
+        ldr     r4, [r9, #12]
+        str     r4, [sp]
+        mov     r1, #0
+        str     r1, [sp, #4]
+        ldr     r0, [r9, #16]
+        bl      monitorEnter
+fx_holdAfter:
+        str     r4, [r9, #20]
+        ldr     r1, [sp]
+        str     r1, [r9, #24]
+        ldr     r0, [r9, #16]
+        bl      monitorExit
+        sub     sp, fp, #36
+        ldm     sp, {r4-r9, fp, sp, pc}
         .ltorg
 
         .data

@@ -76,6 +76,8 @@ uint32_t fx_divide();
 uint32_t fx_interfaceCall();
 uint32_t fx_seven();
 uint32_t fx_call2();
+uint32_t fx_holdRun();
+uint32_t fx_holdAfter();
 uint32_t fx_tryCall();
 uint32_t fx_clinitA();
 uint32_t fx_clinitB();
