@@ -397,14 +397,17 @@ void GcMarker::sweep() {
 void GcMarker::collect() {
   Heap& h = *ctx_.heap;
   failed_ = false;
+  h.hooks().takeReserve();
   h.countCollection();
   if (!markRoots()) {
     failed_ = true;
+    h.hooks().giveReserve();
     return;
   }
   processReferences();
   markPendingFrom(queueUnreachedFinalizable());
   sweep();
+  h.hooks().giveReserve();
 }
 
 // Finalization pass alone: unmarked objects on the list become pending.

@@ -10,7 +10,14 @@
 // finalized once.
 //
 // A finalizable class's link word must not appear in its reference-field list: the collector
-// follows the finalization and pending lists itself.
+// follows the finalization and pending lists itself. DispatchTables and the class descriptors
+// they name never move (they lie in an image, in code blocks or in pinned objects): header
+// word 0 is not threaded, and block sizes are read through it while blocks move.
+//
+// Roots: the reference statics, the heap's root words (global reference list, pending
+// finalizers, the object being finalized, the dynamic intern table), the heap's local roots
+// and whatever the RootProvider reports (thread stacks, native entries, the lock table's slots
+// and any other native root).
 #pragma once
 
 #include <cstdint>
@@ -28,7 +35,8 @@ namespace zelk {
 class FinalizerHook {
  public:
   virtual ~FinalizerHook() = default;
-  // Calls the object's finalize; the object stays rooted while this runs.
+  // Calls the object's finalize. The object stays rooted (heap.roots().finalizing) while this
+  // runs; after anything that may allocate, re-read it from there, since it may have moved.
   virtual void finalize(Addr object) = 0;
 };
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
+
 #include "lowmemory.h"
 
 namespace zelk {
@@ -84,6 +86,7 @@ bool Heap::start(Addr sentinel, Addr* heapLowWord, Addr* heapHighWord, ChunkSour
   if (heapHighWord != nullptr) highWord_ = heapHighWord;
   source_ = source;
   chunks_ = 0;
+  chunkIndex_.clear();
   total_ = 0;
   inUse_ = 0;
   mode_ = kModeNormal;
@@ -335,6 +338,7 @@ bool Heap::registerHeapChunk(Addr block, uint32_t size, bool mayPin) {
   h.pinPermission = mayPin ? 1 : 0;
   h.next = chunks_;
   chunks_ = c;
+  reindexChunks();
   if (block < *lowWord_) *lowWord_ = block;
   if (end > *highWord_) *highWord_ = end;
   total_ += h.usableSize;
@@ -343,14 +347,22 @@ bool Heap::registerHeapChunk(Addr block, uint32_t size, bool mayPin) {
   return true;
 }
 
-// The chunk whose usable area holds a.
+// The chunk whose usable area holds a (binary search of the sorted index).
 Addr Heap::chunkOf(Addr a) const {
   if (a < *lowWord_ || a >= *highWord_) return 0;
-  for (Addr c = chunks_; c != 0; c = chunkAt(c).next) {
-    const HeapChunk& h = chunkAt(c);
-    if (a >= h.usableStart && a < h.usableEnd()) return c;
-  }
-  return 0;
+  auto it = std::upper_bound(chunkIndex_.begin(), chunkIndex_.end(), a,
+                             [](Addr x, Addr c) { return x < chunkAt(c).usableStart; });
+  if (it == chunkIndex_.begin()) return 0;
+  Addr c = *(it - 1);
+  return a < chunkAt(c).usableEnd() ? c : 0;
+}
+
+// Sorts the chunk records by their usable start.
+void Heap::reindexChunks() {
+  chunkIndex_.clear();
+  for (Addr c = chunks_; c != 0; c = chunkAt(c).next) chunkIndex_.push_back(c);
+  std::sort(chunkIndex_.begin(), chunkIndex_.end(),
+            [](Addr x, Addr y) { return chunkAt(x).usableStart < chunkAt(y).usableStart; });
 }
 
 // Unlinks chunk c from the chunk list.
@@ -358,6 +370,7 @@ void Heap::unlinkChunk(Addr c) {
   Addr* link = &chunks_;
   while (*link != 0 && *link != c) link = &chunkAt(*link).next;
   if (*link == c) *link = chunkAt(c).next;
+  chunkIndex_.erase(std::remove(chunkIndex_.begin(), chunkIndex_.end(), c), chunkIndex_.end());
 }
 
 // Unlinks free block b from the free list.
@@ -392,6 +405,7 @@ bool Heap::claimPinChunk(uint32_t size) {
   Addr* tail = &chunks_;
   while (*tail != 0) tail = &chunkAt(*tail).next;
   *tail = c;
+  reindexChunks();
   // Split the free list into the blocks of other chunks and those of c, in order.
   Addr keepHead = sentinel_, movedHead = sentinel_;
   Addr keepTail = 0, movedTail = 0;
@@ -446,6 +460,7 @@ void Heap::releaseAllChunks() {
     source_->release(h.platformBlock, h.platformSize);
     chunks_ = next;
   }
+  chunkIndex_.clear();
   total_ = 0;
   inUse_ = 0;
   if (sentinel_ != 0) setFreeListHead(sentinel_);
@@ -458,6 +473,9 @@ Addr Heap::pushLocalRoot(Addr value) {
   storeWord(slot, value);
   return slot;
 }
+
+// Free local-root slots.
+uint32_t Heap::localRootRoom() const { return kMaxLocalRoots - localRootCount_; }
 
 // Pops local roots.
 void Heap::popLocalRoots(uint32_t n) {

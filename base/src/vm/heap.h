@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "layout.h"
 #include "objectmodel.h"
@@ -193,6 +194,8 @@ class Heap {
   // Local roots: words the collector treats as roots, for C++ code that holds references
   // across an allocation. pushLocalRoot returns the slot; read it back after the allocation.
   Addr pushLocalRoot(Addr value);
+  // How many more local roots can be pushed.
+  uint32_t localRootRoom() const;
   // Drops the n most recent local roots.
   void popLocalRoots(uint32_t n);
   // Local root slots [localRootsBase(), localRootsBase() + 4 * localRootCount()).
@@ -205,6 +208,7 @@ class Heap {
   Addr rootWordsAddress() const { return rootWords_; }
   // Scheduler hooks (reserve stack).
   void setHooks(HeapHooks* h) { hooks_ = h; }
+  HeapHooks& hooks() { return *hooks_; }
   // The registered collector and compactor.
   CollectorInterface* collector() const { return collector_; }
   CollectorInterface* compactor() const { return compactor_; }
@@ -225,8 +229,11 @@ class Heap {
   void unlinkChunk(Addr c);
   // Unlinks free block b from the free list.
   void unlinkFree(Addr b);
+  // Rebuilds the sorted index of chunk areas used by chunkOf.
+  void reindexChunks();
 
   Addr chunks_ = 0;
+  std::vector<Addr> chunkIndex_;  // chunk records sorted by usable start
   Addr roving_ = 0;  // address of the link word that led to the block last served
   uint32_t hint_ = 0x7fffffff;
   uint32_t inUse_ = 0;

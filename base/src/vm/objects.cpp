@@ -409,10 +409,13 @@ Addr ObjectSpace::copyValue(Addr v, CopyTable& seen, VmStatus* st) {
     st->set(ThrowKind::Error, "object cannot be copied between tasks");
     return 0;
   }
-  uint32_t pair = seen.pairs++;
+  if (heap_.localRootRoom() < 8) {
+    st->set(ThrowKind::Error, "object graph too large to copy between tasks");
+    return 0;
+  }
+  seen.pairs++;
   Addr oslot = heap_.pushLocalRoot(v);
   Addr cslot = heap_.pushLocalRoot(0);
-  (void)pair;
   Addr copy = 0;
   if (cls == known_.string) {
     StringChars src = stringChars(v);

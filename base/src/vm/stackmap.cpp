@@ -61,6 +61,57 @@ int32_t decodeStackMapEntry(Addr record, uint32_t i, uint32_t* out, uint32_t cap
   return static_cast<int32_t>(count);
 }
 
+namespace {
+constexpr uint32_t kMaxLongestMap = 1024;  // words: far above any real frame
+}  // namespace
+
+// Bounds, order and map checks of one record.
+const char* checkStackMapTable(Addr record, uint32_t bytes) {
+  if (bytes < layout::SMT_ENTRIES) return "stack map table truncated";
+  const StackMapTableRecord& h = rec(record);
+  uint32_t room = (bytes - layout::SMT_ENTRIES) / 4;
+  if (h.entryCount > room) return "stack map entries beyond the table";
+  if (h.longestMap == 0 || h.longestMap > kMaxLongestMap) return "bad longest map";
+  if (h.codeSize > 4 * smentry::kOffsetMask) return "code size beyond the entry range";
+  uint32_t mapsWords = room - h.entryCount;
+  uint32_t bits = h.longestMap * smentry::kBitsPerWord;
+  uint32_t prev = 0;
+  for (uint32_t i = 0; i < h.entryCount; ++i) {
+    uint32_t e = entryAt(record, i);
+    uint32_t off = e & smentry::kOffsetMask;
+    if (i > 0 && off <= prev) return "stack map entries out of order";
+    if (4 * off > h.codeSize) return "stack map entry beyond the code";
+    prev = off;
+    if ((e & smentry::kInMapsArea) != 0) {
+      uint32_t w = e >> 21, n = 0;
+      for (;;) {
+        if (w + n >= mapsWords) return "stack map beyond the maps area";
+        if (++n > h.longestMap) return "stack map longer than the longest map";
+        if ((mapsWord(record, w + n - 1) & smentry::kContinue) == 0) break;
+      }
+    } else if ((e & smentry::kDelta) != 0) {
+      if (i == 0) return "first stack map entry is a delta";
+      if ((e >> 26) + 5 > bits) return "stack map delta beyond the longest map";
+    }
+  }
+  return nullptr;
+}
+
+// Each record of the chain in bounds, moving forward.
+const char* checkStackMapChain(Addr chain, uint32_t bytes) {
+  uint32_t at = 0;
+  for (;;) {
+    if (bytes - at < layout::SMT_ENTRIES) return "stack map table truncated";
+    Addr r = chain + at;
+    uint32_t next = rec(r).nextOffset;
+    uint32_t limit = next == 0 ? bytes - at : next;
+    if (next != 0 && (next > bytes - at || (next & 3) != 0)) return "bad next stack map table";
+    if (const char* why = checkStackMapTable(r, limit)) return why;
+    if (next == 0) return nullptr;
+    at += next;
+  }
+}
+
 // Inserts every record of a chain, keeping the list sorted by code start.
 void StackMapRegistry::registerChain(Addr chain) {
   for (Addr r = chain; r != 0;) {

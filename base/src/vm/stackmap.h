@@ -82,6 +82,15 @@ class StackMapRegistry {
   uint32_t imageCounter_ = 0;
 };
 
+// Checks one StackMapTable record that came from outside the image (a code image file): the
+// record with its entries and maps lies within [record, record + bytes), the entries are
+// sorted and inside the covered code, the first entry is no delta, every map lies in the maps
+// area and no decoded map exceeds the longest-map count. nullptr when sound, else the reason.
+const char* checkStackMapTable(Addr record, uint32_t bytes);
+// Checks a chain of records laid within [chain, chain + bytes), each as above, each next
+// offset moving forward.
+const char* checkStackMapChain(Addr chain, uint32_t bytes);
+
 // Decodes the map of entry index i of the table record into out (cleared by the caller, at
 // least longestMap words); returns the number of words used, or -1 on a malformed entry.
 int32_t decodeStackMapEntry(Addr record, uint32_t i, uint32_t* out, uint32_t capacity);

@@ -365,3 +365,47 @@ TEST(VmStart, ImageHeapStackMapsAndCollectors) {
 
 }  // namespace
 }  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+TEST(StackMaps, TablesFromOutsideAreChecked) {
+  SynthImage img;
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> entries, maps;
+    uint32_t longest, codeSize;
+    const char* why;
+  } cases[] = {
+      {"sound", {1 | (3u << 22), 2 | (0xdu << 21), 3 | (1u << 20)}, {0x80000001u, 2}, 2, 0x100, nullptr},
+      {"out of order", {2, 1}, {}, 1, 0x100, "stack map entries out of order"},
+      {"beyond the code", {0x80}, {}, 1, 0x100, "stack map entry beyond the code"},
+      {"first entry delta", {1 | (1u << 21)}, {}, 1, 0x100, "first stack map entry is a delta"},
+      {"delta beyond the map", {1, 2 | (1u << 21) | (30u << 26)}, {}, 1, 0x100,
+       "stack map delta beyond the longest map"},
+      {"map beyond the area", {1 | (1u << 20) | (5u << 21)}, {1}, 1, 0x100, "stack map beyond the maps area"},
+      {"unended map", {1 | (1u << 20)}, {0x80000000u}, 4, 0x100, "stack map beyond the maps area"},
+      {"map too long", {1 | (1u << 20)}, {0x80000000u, 0x80000000u, 0}, 2, 0x100,
+       "stack map longer than the longest map"},
+      {"no longest map", {1}, {}, 0, 0x100, "bad longest map"},
+  };
+  for (const Case& c : cases) {
+    Addr r = img.makeStackMapTable(0x1000, c.codeSize, c.entries, c.maps, c.longest);
+    uint32_t bytes = 20 + 4 * static_cast<uint32_t>(c.entries.size() + c.maps.size());
+    const char* why = checkStackMapTable(r, bytes);
+    if (c.why == nullptr) {
+      EXPECT_EQ(why, nullptr) << c.name << ": " << why;
+    } else {
+      ASSERT_NE(why, nullptr) << c.name;
+      EXPECT_STREQ(why, c.why) << c.name;
+    }
+  }
+  Addr r = img.makeStackMapTable(0x1000, 0x100, {1, 2, 3}, {}, 1);
+  EXPECT_STREQ(checkStackMapTable(r, 24), "stack map entries beyond the table");
+  EXPECT_STREQ(checkStackMapChain(r, 12), "stack map table truncated");
+  ptr<StackMapTableRecord>(r)->nextOffset = 400;
+  EXPECT_STREQ(checkStackMapChain(r, 32), "bad next stack map table");
+}
+
+}  // namespace
+}  // namespace zelk::test

@@ -676,3 +676,100 @@ TEST(GcRandom, GraphsSurviveRepeatedCollectionAndCompaction) {
 
 }  // namespace
 }  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+// A world whose finalizer stores the object into a static (resurrection) and allocates.
+class ResurrectingWorld : public GcWorld {
+ public:
+  ResurrectingWorld() : GcWorld(16 * 1024, 16 * 1024) {}
+  void finalize(Addr object) override {
+    GcWorld::finalize(object);
+    // Allocate enough garbage to force collections while the finalizer runs.
+    for (int i = 0; i < 400; ++i) ASSERT_NE(newNode(-1, 0), 0u);
+    Addr self = f.heap.roots().finalizing;
+    EXPECT_EQ(loadWord(self + kId), 5u) << "the object stays intact while finalize runs";
+    storeWord(staticsStart() + 4, self);
+  }
+};
+
+TEST(GcFinalization, ResurrectedObjectLivesAndIsNeverFinalizedAgain) {
+  ResurrectingWorld w;
+  Addr o = w.newFin(5, 55);
+  Addr child = w.newNode(6, 66);
+  storeWord(o + kA, child);
+  Addr wr = w.newWeak(o);
+  storeWord(w.staticsStart(), wr);
+  w.fullCollection();
+  ASSERT_EQ(w.finalizedIds, std::vector<int32_t>{5});
+  EXPECT_EQ(ptr<ReferenceObject>(loadWord(w.staticsStart()))->referent, 0u)
+      << "weak references are cleared before finalization";
+  EXPECT_GT(w.f.heap.collectionCount(), 1u) << "the finalizer's allocations collected";
+  Addr back = loadWord(w.staticsStart() + 4);
+  ASSERT_NE(back, 0u);
+  EXPECT_EQ(loadWord(back + kPayload), 55u);
+  EXPECT_EQ(loadWord(loadWord(back + kA) + kPayload), 66u) << "what it reaches survives too";
+  w.fullCollection();
+  EXPECT_EQ(loadWord(loadWord(w.staticsStart() + 4) + kId), 5u);
+  storeWord(w.staticsStart() + 4, 0);
+  w.fullCollection();
+  w.fullCollection();
+  EXPECT_EQ(w.finalizedIds, std::vector<int32_t>{5}) << "finalize runs once";
+  uint32_t fins = 0;
+  forEachBlock(w.f.heap, [&](Addr b, uint32_t, bool free) {
+    if (!free && classOfObject(b) == w.fin) ++fins;
+  });
+  EXPECT_EQ(fins, 0u) << "freed once unreachable again";
+}
+
+TEST(GcFinalization, FinalizeAllQueuesEveryRegisteredObject) {
+  GcWorld w;
+  Addr a = w.newFin(1, 0);
+  storeWord(w.staticsStart(), a);
+  w.newFin(2, 0);
+  w.marker.finalizeAll();
+  EXPECT_EQ(runPendingFinalizers(w.f.heap, w), 2u);
+  EXPECT_EQ(w.f.heap.roots().finalizationList, 0u);
+}
+
+TEST(GcCompactor, ManyChunksWithPinnedObjectsCompactAndReleaseEmptyChunks) {
+  GcWorld w(16 * 1024, 256 * 1024);
+  std::vector<int32_t> keptIds;
+  Addr list = w.staticsStart();
+  for (int i = 0; i < 1500; ++i) {
+    bool pin = i % 97 == 0;
+    if (pin) w.f.heap.pinNextAllocation();
+    Addr n = w.newNode(i, i * 2);
+    ASSERT_NE(n, 0u);
+    storeWord(n + kA, loadWord(list));
+    storeWord(list, n);
+    if (i % 5 == 0 || pin) keptIds.push_back(i);
+  }
+  // Keep every fifth node and the pinned ones.
+  Addr prev = 0;
+  for (Addr n = loadWord(list); n != 0; n = loadWord(n + kA)) {
+    int32_t id = static_cast<int32_t>(loadWord(n + kId));
+    if (id % 5 == 0 || id % 97 == 0) {
+      if (prev == 0) storeWord(list, n);
+      else storeWord(prev + kA, n);
+      prev = n;
+    }
+  }
+  if (prev != 0) storeWord(prev + kA, 0);
+  EXPECT_GT(w.f.heap.totalBytes(), 64u * 1024) << "the heap grew by many chunks";
+  uint32_t total = w.f.heap.totalBytes();
+  uint32_t released = w.f.heap.releaseEmptyChunks();
+  EXPECT_GT(released, 0u) << "compaction empties some chunks";
+  EXPECT_LT(w.f.heap.totalBytes(), total);
+  std::vector<int32_t> seen;
+  for (Addr n = loadWord(list); n != 0; n = loadWord(n + kA)) {
+    EXPECT_EQ(loadWord(n + kPayload), 2 * loadWord(n + kId));
+    seen.insert(seen.begin(), static_cast<int32_t>(loadWord(n + kId)));
+  }
+  EXPECT_EQ(seen, keptIds);
+  checkHeapShape(w.f.heap);
+}
+
+}  // namespace
+}  // namespace zelk::test

@@ -471,3 +471,27 @@ TEST(DeepCopy, SharesImageObjectsAndCopiesGraphsOnce) {
 
 }  // namespace
 }  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+TEST(DeepCopy, TooLargeGraphIsRefusedNotFatal) {
+  HeapFixture f(4u << 20);
+  VmStatus st;
+  const int32_t n = 12000;
+  Addr arr = f.objects.allocateArray(n, f.image.objectArrayClass(), &st);
+  for (int32_t i = 0; i < n; ++i) {
+    Addr slot = f.heap.pushLocalRoot(arr);
+    Addr s = heapString(f, "s" + std::to_string(i));
+    arr = loadWord(slot);
+    f.heap.popLocalRoots(1);
+    storeWord(arr + 16 + 4 * static_cast<uint32_t>(i), s);
+  }
+  VmStatus st2;
+  EXPECT_EQ(f.objects.deepCopy(arr, &st2), 0u);
+  EXPECT_EQ(st2.kind, ThrowKind::Error);
+  EXPECT_EQ(f.heap.localRootCount(), 0u) << "local roots given back";
+}
+
+}  // namespace
+}  // namespace zelk::test
