@@ -257,7 +257,8 @@ zelk_resumeAt:
 @ Stub of a native reached through the argument block: ip = the native function, r0-r3 the
 @ argument words. The frame is a compiled frame (plain marker: the frame word 40 + 4 per
 @ argument word) above the pending-exception word and the block; the native takes no
-@ arguments and reads the block through Zelk_nativeArgs, which is restored afterwards.
+@ arguments and reads the block through Zelk_nativeArgs, which is restored afterwards. The
+@ native runs on the VM thread's native stack when there is one and it is free.
         .global zelk_nativeStub
         .type zelk_nativeStub, %function
 zelk_nativeStub:
@@ -276,8 +277,18 @@ zelk_nativeStub:
         bl      saveNativeCallState
         mov     r7, sp
         bic     sp, sp, #7
+        mov     r0, r7
+        bl      zelk_enterNativeStack       @ r0 = where the native runs
+        mov     sp, r0
+        ldr     ip, =Zelk_stackLimit
+        ldr     sl, [ip]
         blx     r4
+        mov     r8, r0
+        mov     r9, r1
+        bl      zelk_leaveNativeStack
         mov     sp, r7
+        mov     r0, r8
+        mov     r1, r9
         str     r6, [r5]
         ldr     r2, [fp]
         sub     sp, fp, #36

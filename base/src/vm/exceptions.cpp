@@ -46,6 +46,7 @@ Addr makeException(RtException kind, const char* message) {
   if (exception == preallocatedException(RtException::StackOverflow)) {
     while (t->reserveNesting > 0) releaseRuntimeReservedStackSpace();
   }
+  leaveNativeStackForHandler(c.sp);
   // Entries that natives of abandoned frames registered go with them.
   Zelk_nativeCallStateAdr = ptr<uint32_t>(Zelk_currentRecord) + kRecordAreaWords;
   uint32_t state[11];
@@ -75,9 +76,8 @@ void crossRecord(FrameCursor& c, Addr exception) {
     enterHandler(pad, zelk_uncaughtPadAddress(), exception);
   }
   popNativeCallRecord();
-  Zelk_stackLimit = currentThread()->javaStackLimit;
-  currentThread()->stackLimit = Zelk_stackLimit;
   c = cursorFromRecord();
+  Zelk_stackLimit = stackLimitFor(c.sp);
 }
 
 }  // namespace

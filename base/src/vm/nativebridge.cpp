@@ -102,14 +102,50 @@ uint32_t* nativeCallStateMark() { return Zelk_nativeCallStateAdr; }
 
 void restoreNativeCallState(uint32_t* mark) { Zelk_nativeCallStateAdr = mark; }
 
+namespace {
+Addr g_nativeStackBase = 0;
+Addr g_nativeStackTop = 0;
+ThreadRecord* g_nativeStackOwner = nullptr;  // the thread whose natives run there now
+int32_t g_nativeNesting = 0;
+}  // namespace
+
+void setNativeStack(Addr base, uint32_t size) {
+  g_nativeStackBase = base;
+  g_nativeStackTop = size ? (base + size) & ~7u : 0;
+  g_nativeStackOwner = nullptr;
+  g_nativeNesting = 0;
+}
+
+bool onNativeStack() { return g_nativeStackOwner != nullptr && g_nativeStackOwner == currentThread(); }
+
+Addr stackLimitFor(Addr sp) {
+  if (g_nativeStackTop != 0 && sp >= g_nativeStackBase && sp < g_nativeStackTop) {
+    return g_nativeStackBase + kRuntimeReserve;
+  }
+  return currentThread()->javaStackLimit;
+}
+
+/// The limit for Java called from here: the native stack's while natives run on it.
+Addr javaLimitHere() {
+  return onNativeStack() ? g_nativeStackBase + kRuntimeReserve : currentThread()->javaStackLimit;
+}
+
+void leaveNativeStackForHandler(Addr sp) {
+  if (!onNativeStack() || (sp >= g_nativeStackBase && sp < g_nativeStackTop)) return;
+  g_nativeStackOwner = nullptr;
+  g_nativeNesting = 0;
+  Zelk_stackLimit = currentThread()->stackLimit;
+}
+
 uint64_t callJava(Addr code, Addr argument) {
   // A full area must not be overrun: the native's Java caller gets StackOverflowError.
   if (!pushNativeCallRecord(nullptr)) throwKindFromNative(RtException::StackOverflow, nullptr);
   uint32_t args = Zelk_nativeArgs;
-  uint64_t result = zelk_callJava(code, argument, currentThread()->javaStackLimit);
+  uint32_t limit = Zelk_stackLimit;
+  uint64_t result = zelk_callJava(code, argument, javaLimitHere());
   Zelk_nativeArgs = args;
   popNativeCallRecord();
-  Zelk_stackLimit = currentThread()->stackLimit;
+  Zelk_stackLimit = limit;
   return result;
 }
 
@@ -117,12 +153,12 @@ Addr callJavaCatching(Addr code, Addr argument, uint64_t* result) {
   NativeCatcher catcher{};
   if (!pushNativeCallRecord(&catcher)) return preallocatedException(RtException::StackOverflow);
   uint32_t args = Zelk_nativeArgs;
-  Addr exception = zelk_callJavaCatchingAsm(code, argument, &catcher,
-                                            currentThread()->javaStackLimit);
+  uint32_t limit = Zelk_stackLimit;
+  Addr exception = zelk_callJavaCatchingAsm(code, argument, &catcher, javaLimitHere());
   Zelk_nativeArgs = args;
   // The unwinder pops the record itself when it resumes the catcher.
   if (exception == 0) popNativeCallRecord();
-  Zelk_stackLimit = currentThread()->stackLimit;
+  Zelk_stackLimit = limit;
   if (result) *result = (static_cast<uint64_t>(catcher.result[1]) << 32) | catcher.result[0];
   return exception;
 }
@@ -145,3 +181,37 @@ void fatalError(const char* message) {
 }
 
 }  // namespace zelk
+
+using namespace zelk;
+
+extern "C" {
+
+/// enterNativeStack of the stub: the stack the native runs on. The first entry of a thread
+/// while the native stack is free moves there (limit: its base + the reserve); nested entries
+/// of that thread stay there; other threads keep their own stacks (their natives would
+/// otherwise overwrite the owner's frames after a switch).
+Addr zelk_enterNativeStack(Addr stubSp) {
+  ThreadRecord* self = currentThread();
+  Addr aligned = stubSp & ~7u;
+  if (g_nativeStackTop == 0) return aligned;
+  if (g_nativeStackOwner == self) {
+    ++g_nativeNesting;
+    return aligned;
+  }
+  if (g_nativeStackOwner != nullptr) return aligned;
+  g_nativeStackOwner = self;
+  g_nativeNesting = 1;
+  Zelk_stackLimit = g_nativeStackBase + kRuntimeReserve;
+  return g_nativeStackTop;
+}
+
+/// leaveNativeStack of the stub: the outermost leave gives the native stack back and restores
+/// the thread's limit (the stub returns to its own sp itself).
+void zelk_leaveNativeStack() {
+  if (g_nativeStackOwner != currentThread()) return;
+  if (--g_nativeNesting > 0) return;
+  g_nativeStackOwner = nullptr;
+  Zelk_stackLimit = currentThread()->stackLimit;
+}
+
+}

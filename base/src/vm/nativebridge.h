@@ -64,6 +64,15 @@ uint32_t* nativeCallStateMark();
 /// Restores the top to a mark.
 void restoreNativeCallState(uint32_t* mark);
 
+/// Gives the VM thread a separate stack for stub natives ([base, base + size); 0 for none).
+void setNativeStack(Addr base, uint32_t size);
+/// True when the current thread's stub natives run on the native stack right now.
+bool onNativeStack();
+/// The limit for Java code whose sp is sp (the native stack's, or the thread's Java limit).
+Addr stackLimitFor(Addr sp);
+/// Releases the native stack when an exception leaves its natives for Java at sp.
+void leaveNativeStackForHandler(Addr sp);
+
 /// Runs Java code with one argument from native code under a new record; an exception it
 /// throws passes on to the Java code that called the native. Returns r0:r1.
 uint64_t callJava(Addr code, Addr argument);

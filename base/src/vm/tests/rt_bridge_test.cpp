@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exceptions.h"
+#include "nativebridge.h"
 #include "nativeentries.h"
 #include "rt_harness.h"
 #include "schedulerroots.h"
@@ -116,6 +117,68 @@ TEST(NativeBridge, StringEntriesConvertModifiedUtf8AndLatin1) {
   EXPECT_EQ(text(Zelk_NewStringFromUtf8("java/lang/Object", 1)), u"java.lang.Object");
   EXPECT_EQ(Zelk_NewStringFromUnicodeOrNull(nullptr, 3), 0u);
   EXPECT_EQ(Zelk_NewStringOfLengthOrNull(-1), 0u);
+}
+
+// The VM thread's native stack for stub natives.
+constexpr uint32_t kNativeStackSize = 64 * 1024;
+Addr g_nativeStack = 0;
+bool inNativeStack(Addr a) { return a >= g_nativeStack && a < g_nativeStack + kNativeStackSize; }
+Addr g_spA1 = 0, g_spA2 = 0, g_spB = 0, g_spNested = 0;
+
+int32_t stubNested() {
+  uint32_t here;
+  g_spNested = zelk::addrOf(&here);
+  return 1;
+}
+
+int32_t stubOuter() {
+  uint32_t here;
+  g_spA1 = zelk::addrOf(&here);
+  EXPECT_EQ(Zelk_stackLimit, g_nativeStack + zelk::kRuntimeReserve);
+  // Java called from here runs on the native stack too, and a stub it calls stays there.
+  callFixture(fx_callStub, 0, 0, 0, nativeInt(stubNested));
+  zelk::callJava(code(fx_clinitSlow), 0);  // sleeps 10 ms: another thread runs meanwhile
+  g_spA2 = zelk::addrOf(&here);
+  return 2;
+}
+
+int32_t stubOther() {
+  uint32_t here;
+  g_spB = zelk::addrOf(&here);
+  return 3;
+}
+
+int32_t stubThrows() { Zelk_ThrowByCode(kCodeIo); }
+
+void ownerScript(JavaThread*) { callFixture(fx_callStub, 0, 0, 0, nativeInt(stubOuter)); }
+
+void otherScript(JavaThread*) {
+  zelk::sleepCurrent(1000);
+  callFixture(fx_callStub, 0, 0, 0, nativeInt(stubOther));
+  Addr e = callFixture(fx_callStub, 0, 0, 0, nativeInt(stubThrows));
+  EXPECT_EQ(zelk::defaultExceptionKind(e), RtException::IoException);
+}
+
+TEST(NativeBridge, StubNativesRunOnTheNativeStackWhileItIsFree) {
+  setUpRuntime();
+  static uint8_t stack[kNativeStackSize] __attribute__((aligned(8)));
+  g_nativeStack = zelk::addrOf(stack);
+  zelk::setNativeStack(g_nativeStack, kNativeStackSize);
+  start(newScriptThread(ownerScript, 5));
+  start(newScriptThread(otherScript, 5));
+  runUntilDone();
+  EXPECT_TRUE(inNativeStack(g_spA1));
+  EXPECT_TRUE(inNativeStack(g_spNested));
+  EXPECT_LT(g_spNested, g_spA1) << "nested natives go deeper on the same stack";
+  EXPECT_EQ(g_spA2, g_spA1);
+  EXPECT_FALSE(inNativeStack(g_spB)) << "taken by the sleeping thread: the other stays home";
+  EXPECT_EQ(g_log, "sS");
+  EXPECT_FALSE(zelk::onNativeStack());
+  // The throw above left the native stack free again: the next stub call moves there.
+  g_spB = 0;
+  callFixture(fx_callStub, 0, 0, 0, nativeInt(stubOther));
+  EXPECT_TRUE(inNativeStack(g_spB));
+  zelk::setNativeStack(0, 0);
 }
 
 void badRange(Addr s) { Zelk_GetStringRangeUTF(s, 3, 5, nullptr, 0); }
