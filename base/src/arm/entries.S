@@ -3,6 +3,7 @@
 @ into the register area of the current NativeCallRecord (where the collector finds and
 @ updates them and the unwinder starts), align sp to 8 for C++, and on return reload those
 @ registers and the stack-limit register from the record and the bridge words.
+#include "asm_offsets.inc"
         .syntax unified
         .arm
         .text
@@ -91,7 +92,7 @@ isInstanceOf:
         mov     r4, sp
         bic     sp, sp, #7
         .ifc \needed, sp
-        ldr     r0, [ip, #28]
+        ldr     r0, [ip, #NCR_AREA_SP]
         .endif
         bl      \body
         ldmia   r4, {r0-r3}
@@ -122,12 +123,12 @@ lookupInterfaceMethod:
         beq     throwNullPointer
         push    {r0, r1}
         ldr     r0, [r0]                    @ DispatchTable
-        ldr     r0, [r0, #4]                @ first interface block
+        ldr     r0, [r0, #DT_INTERFACES]    @ first interface block
 1:      cmp     r0, #0
         beq     2f
-        ldr     r1, [r0]                    @ the block's interface
+        ldr     r1, [r0, #IB_INTERFACE]     @ the block's interface
         cmp     r1, ip
-        ldrne   r0, [r0, #4]                @ next block
+        ldrne   r0, [r0, #IB_NEXT]          @ next block
         bne     1b
         mov     ip, r0
         pop     {r0, r1}
@@ -178,9 +179,9 @@ callFunction:
 saveNativeCallState:
         SAVE_JAVA_REGISTERS
         ldr     r4, =Zelk_nativeCallStateAdr
-        add     ip, ip, #36
+        add     ip, ip, #NCR_AREA_SIZE
         str     ip, [r4]
-        ldr     r4, [ip, #-36]
+        ldr     r4, [ip, #-NCR_AREA_SIZE]
         bx      lr
         .size saveNativeCallState, . - saveNativeCallState
 
@@ -191,7 +192,7 @@ zelk_callDirectNative:
         str     ip, [sp, #-4]               @ the native, parked below sp
         SAVE_JAVA_REGISTERS
         ldr     r4, =Zelk_nativeCallStateAdr
-        add     r5, ip, #36
+        add     r5, ip, #NCR_AREA_SIZE
         str     r5, [r4]
         ldr     r4, [sp, #-4]
         bic     sp, sp, #7
@@ -225,8 +226,8 @@ zelk_callJavaCatchingAsm:
         mov     sl, r3
         mov     fp, #0
         blx     ip
-        str     r0, [r4, #40]
-        str     r1, [r4, #44]
+        str     r0, [r4, #CATCHER_RESULT]
+        str     r1, [r4, #CATCHER_RESULT + 4]
         ldmia   r4, {r4-r11, sp, lr}
         mov     r0, #0
         bx      lr
@@ -247,9 +248,9 @@ zelk_resumeCatcher:
         .type zelk_resumeAt, %function
 zelk_resumeAt:
         mov     ip, r0
-        ldr     r0, [ip, #36]
-        ldr     sl, [ip, #40]
-        ldr     lr, [ip, #32]
+        ldr     r0, [ip, #RESUME_R0]
+        ldr     sl, [ip, #RESUME_SL]
+        ldr     lr, [ip, #RESUME_PC]
         ldmia   ip, {r4-r9, fp, sp}
         bx      lr
         .size zelk_resumeAt, . - zelk_resumeAt
@@ -266,9 +267,9 @@ zelk_nativeStub:
         mov     r0, #0
         push    {r0}
         mov     r0, ip
-        mov     ip, #56
+        mov     ip, #STUB_FRAME_WORD
         push    {r4-r9, fp, ip, lr}
-        add     fp, sp, #36
+        add     fp, sp, #STUB_SAVED_BYTES
         mov     r4, r0
         ldr     r5, =Zelk_nativeArgs
         ldr     r6, [r5]
@@ -291,9 +292,9 @@ zelk_nativeStub:
         mov     r1, r9
         str     r6, [r5]
         ldr     r2, [fp]
-        sub     sp, fp, #36
+        sub     sp, fp, #STUB_SAVED_BYTES
         pop     {r4-r9, fp, ip, lr}
-        add     sp, sp, #20
+        add     sp, sp, #STUB_POP_BYTES
         cmp     r2, #0
         bxeq    lr
         mov     r0, r2

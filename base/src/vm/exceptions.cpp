@@ -10,7 +10,7 @@
 #include "threads.h"
 
 extern "C" {
-[[noreturn]] void zelk_resumeAt(const uint32_t* state);
+[[noreturn]] void zelk_resumeAt(const zelk::ResumeState* state);
 zelk::Addr zelk_uncaughtPadAddress();
 }
 
@@ -49,14 +49,14 @@ Addr makeException(RtException kind, const char* message) {
   leaveNativeStackForHandler(c.sp);
   // Entries that natives of abandoned frames registered go with them.
   Zelk_nativeCallStateAdr = ptr<uint32_t>(Zelk_currentRecord) + kRecordAreaWords;
-  uint32_t state[11];
-  std::memcpy(state, c.regs, sizeof c.regs);
-  state[6] = c.fp;
-  state[7] = c.sp;
-  state[8] = handler;
-  state[9] = exception;
-  state[10] = Zelk_stackLimit;
-  zelk_resumeAt(state);
+  ResumeState state;
+  std::memcpy(state.regs, c.regs, sizeof c.regs);
+  state.fp = c.fp;
+  state.sp = c.sp;
+  state.pc = handler;
+  state.r0 = exception;
+  state.sl = Zelk_stackLimit;
+  zelk_resumeAt(&state);
 }
 
 /// The frames above the current record are exhausted: continue below it, or end the walk.

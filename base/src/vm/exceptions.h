@@ -33,6 +33,16 @@ bool isSubclassOf(Addr sub, Addr c);
 /// The handler address for pc in the table at table (0 when none covers it).
 Addr findHandler(Addr table, Addr pc, Addr exception);
 
+// What zelk_resumeAt loads to enter a handler.
+struct ResumeState {
+  uint32_t regs[6];  // r4-r9
+  Addr fp;
+  Addr sp;
+  Addr pc;
+  Addr r0;           // the exception
+  Addr sl;           // the stack limit
+};
+
 // A backtrace block: up to four code addresses and the next block (a heap object).
 struct BacktraceBlock {
   ObjectHeader header;

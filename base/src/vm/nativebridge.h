@@ -41,6 +41,12 @@ struct NativeCatcher {
 enum RecordWord { kRecR4 = 0, kRecFp = 6, kRecSp = 7, kRecLr = 8, kRecordAreaWords = 9 };
 constexpr uint32_t kRecordHeaderWords = 2;  // link, catcher (the reserved word)
 
+// The stub frame: the argument words r0-r3, the pending-exception word, then a compiled frame
+// of nine words (r4-r9, fp, the frame word as a plain marker, lr).
+constexpr uint32_t kStubArgumentWords = 4;
+constexpr uint32_t kStubSavedWords = 9;
+constexpr uint32_t kStubFrameWord = 40 + 4 * kStubArgumentWords;
+
 /// Makes area the thread's native-call state area with a base record; returns its top.
 void initNativeCallArea(uint32_t* base, uint32_t* limit);
 /// Pushes a record (enterJavaFromNative); false when the area is full.
