@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gcroots.h"
+#include "layout.h"
 #include "rtservices.h"
 
 extern "C" {
@@ -37,9 +38,13 @@ struct NativeCatcher {
   uint32_t result[2];      // r0, r1 of a normal return
 };
 
-// Register area words of a NativeCallRecord.
-enum RecordWord { kRecR4 = 0, kRecFp = 6, kRecSp = 7, kRecLr = 8, kRecordAreaWords = 9 };
-constexpr uint32_t kRecordHeaderWords = 2;  // link, catcher (the reserved word)
+// Register area words of a NativeCallRecord (from the layout table).
+constexpr uint32_t kRecR4 = layout::NCR_AREA_R4 / 4;
+constexpr uint32_t kRecFp = layout::NCR_AREA_FP / 4;
+constexpr uint32_t kRecSp = layout::NCR_AREA_SP / 4;
+constexpr uint32_t kRecLr = layout::NCR_AREA_LR / 4;
+constexpr uint32_t kRecordAreaWords = layout::NCR_AREA_SIZE / 4;
+constexpr uint32_t kRecordHeaderWords = layout::NCR_REGISTERS / 4;  // link, catcher (reserved)
 
 // The stub frame: the argument words r0-r3, the pending-exception word, then a compiled frame
 // of nine words (r4-r9, fp, the frame word as a plain marker, lr).

@@ -117,11 +117,11 @@ void layOutStack(ThreadRecord* t, Addr array, uint32_t size) {
   t->ncsLimit = data + kRuntimeReserve;
   t->currentRecord = data + 4 * kRecordHeaderWords;
   t->ncsTop = t->currentRecord + 4 * kRecordAreaWords;
-  uint32_t* context = ptr<uint32_t>(t->stackTop) - 10;
-  std::memset(context, 0, 40);
-  context[6] = t->javaStackLimit;  // sl
-  context[7] = 0;                  // fp: the frame chain ends here
-  context[9] = addrOf(reinterpret_cast<void*>(&zelk_threadStart));
+  auto* context = ptr<ContextRecord>(t->stackTop - sizeof(ContextRecord));
+  std::memset(context, 0, sizeof *context);
+  context->sl = t->javaStackLimit;
+  context->fp = 0;  // the frame chain ends here
+  context->lr = addrOf(reinterpret_cast<void*>(&zelk_threadStart));
   t->savedContext = addrOf(context);
 }
 

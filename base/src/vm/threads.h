@@ -78,6 +78,16 @@ struct ThreadRecord {
   Addr retiredStack;          // the stack array left by the last growth, freed later
 };
 
+// The context record a switched-out thread leaves on its stack (zelk_switchContext pushes it).
+struct ContextRecord {
+  uint32_t r4to9[6];
+  Addr sl;
+  Addr fp;
+  uint32_t ip;
+  Addr lr;  // where the thread resumes
+};
+static_assert(sizeof(ContextRecord) == 40, "ten words: r4-r9, sl, fp, ip, lr");
+
 // Stack sizes and margins.
 constexpr uint32_t kInitialStackSize = 22000;
 constexpr uint32_t kInitialStackFirstPart = 4096;  // min(22000 / 4, 4096)
