@@ -277,6 +277,32 @@ Addr releaseOnUnwind(Addr exception, Addr object) {
   return preallocatedException(RtException::IllegalMonitorState);
 }
 
+RtException objectWait(Addr object, int64_t ms, int32_t nanos) {
+  constexpr int64_t kLongestWait = 9223372036854775LL;  // ms whose microseconds still fit
+  if (ms < 0 || nanos < 0 || nanos >= 1000000) return RtException::IllegalArgument;
+  if (!ownsMonitor(object)) return RtException::IllegalMonitorState;
+  if (ms > kLongestWait) ms = kLongestWait;
+  Monitor* m = getMonitor(object, true);
+  if (!m) return RtException::OutOfMemory;
+  bool early = false;
+  RtException failure = waitOnMonitor(m, ms * 1000 + nanos / 1000, true, &early);
+  if (failure != RtException::Count) return failure;
+  return (early || takeInterrupt()) ? RtException::Interrupted : RtException::Count;
+}
+
+RtException objectNotify(Addr object) {
+  if (!ownsMonitor(object)) return RtException::IllegalMonitorState;
+  // A thin lock has no waiters: only a Monitor can hold a wait set.
+  Monitor* m = getMonitor(object, false);
+  return m ? notifyMonitor(m) : RtException::Count;
+}
+
+RtException objectNotifyAll(Addr object) {
+  if (!ownsMonitor(object)) return RtException::IllegalMonitorState;
+  Monitor* m = getMonitor(object, false);
+  return m ? notifyAllMonitor(m) : RtException::Count;
+}
+
 Addr preallocatedException(RtException kind) { return g_preallocated[static_cast<int>(kind)]; }
 
 Addr preallocatedExceptionSlot(RtException kind) {

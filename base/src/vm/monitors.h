@@ -70,6 +70,14 @@ Addr releaseOnUnwind(Addr exception, Addr object);
 /// Re-sorts t in the queue it waits in after its effective priority changed.
 void resortInQueue(ThreadRecord* t);
 
+/// Object.wait(ms, nanos): IllegalArgument (checked first), IllegalMonitorState when the
+/// current thread does not own the object's lock, Interrupted when an interrupt ended (or
+/// preceded) the wait; Count when it returned normally.
+RtException objectWait(Addr object, int64_t ms, int32_t nanos);
+/// Object.notify and Object.notifyAll: IllegalMonitorState unless the lock is owned.
+RtException objectNotify(Addr object);
+RtException objectNotifyAll(Addr object);
+
 /// The exceptions made at start-up: StackOverflowError, OutOfMemoryError and
 /// IllegalMonitorStateException.
 Addr preallocatedException(RtException kind);

@@ -99,38 +99,14 @@ void fx_fail() { ++g_failures; }
 
 /// Object.notify.
 void fx_notify(Addr object) {
-  if (!zelk::ownsMonitor(object)) zelk::throwKindFromNative(zelk::RtException::IllegalMonitorState, nullptr);
-  zelk::notifyMonitor(zelk::getMonitor(object, true));
+  zelk::RtException e = zelk::objectNotify(object);
+  if (e != zelk::RtException::Count) zelk::throwKindFromNative(e, nullptr);
 }
 
 /// Object.wait() without time-out.
 void fx_wait(Addr object) {
-  if (!zelk::ownsMonitor(object)) zelk::throwKindFromNative(zelk::RtException::IllegalMonitorState, nullptr);
-  bool interrupted = false;
-  zelk::waitOnMonitor(zelk::getMonitor(object, true), 0, true, &interrupted);
-  if (interrupted || zelk::takeInterrupt()) {
-    zelk::throwKindFromNative(zelk::RtException::Interrupted, nullptr);
-  }
-}
-
-/// The deepest frame of fx_recurse: notes the stack size reached.
-void fx_atBottom() {
-  g_bottomStackSize = zelk::currentThread()->stackSize;
-  if (g_traceAtBottom) {
-    g_traceAtBottom = zelk::rtServices().newException(zelk::RtException::Error, nullptr);
-    zelk::FrameCursor c = zelk::cursorFromRecord();
-    zelk::fillBacktrace(g_traceAtBottom, c.pc, c.fp);
-  }
-}
-
-/// A direct native that registers a reference and then calls Java that throws; the exception
-/// passes through it to its Java caller.
-void fx_nativeThrows(Addr lock, Addr exception) {
-  Addr held = lock;
-  zelk::pushReferenceEntry(&held);
-  g_nativeDepthSeen = zelk::currentThread()->upcallDepth;
-  zelk::callJava(zelk::addrOf(reinterpret_cast<void*>(fx_throwIt)), exception);
-  ++g_failures;  // never reached
+  zelk::RtException e = zelk::objectWait(object, 0, 0);
+  if (e != zelk::RtException::Count) zelk::throwKindFromNative(e, nullptr);
 }
 
 /// Sleeps 10 ms of fake time.

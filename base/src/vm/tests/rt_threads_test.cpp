@@ -206,6 +206,25 @@ TEST(Monitors, LockTableSlotsLockReadOnlyObjects) {
   EXPECT_EQ(slots[2], 0u);
 }
 
+TEST(Monitors, ObjectWaitChecksArgumentsBeforeOwnership) {
+  setUpRuntime();
+  JavaObject* o = newObject();
+  Addr a = zelk::addrOf(o);
+  EXPECT_EQ(zelk::objectWait(a, -1, 0), zelk::RtException::IllegalArgument) << "before the owner check";
+  EXPECT_EQ(zelk::objectWait(a, 0, 1000000), zelk::RtException::IllegalArgument);
+  EXPECT_EQ(zelk::objectWait(a, 0, 0), zelk::RtException::IllegalMonitorState);
+  EXPECT_EQ(zelk::objectNotify(a), zelk::RtException::IllegalMonitorState);
+  ASSERT_EQ(zelk::monitorEnterObject(a), zelk::RtException::Count);
+  EXPECT_EQ(zelk::objectNotify(a), zelk::RtException::Count) << "thin lock: nobody to wake";
+  EXPECT_EQ(o->header.lock, zelk::addrOf(zelk::currentThread())) << "notify leaves it thin";
+  zelk::interruptThread(zelk::currentThread());
+  EXPECT_EQ(zelk::objectWait(a, 5, 0), zelk::RtException::Interrupted);
+  EXPECT_TRUE(zelk::isMonitor(o->header.lock)) << "wait inflates the thin lock";
+  EXPECT_TRUE(zelk::ownsMonitor(a));
+  EXPECT_EQ(zelk::objectNotifyAll(a), zelk::RtException::Count);
+  EXPECT_EQ(zelk::monitorExitObject(a), zelk::RtException::Count);
+}
+
 // Priority inheritance: Low holds the lock while High waits for it.
 int32_t g_lowWhileHeld = 0, g_lowAfter = 0;
 ThreadRecord* g_low;
