@@ -109,6 +109,26 @@ void fx_wait(Addr object) {
   if (e != zelk::RtException::Count) zelk::throwKindFromNative(e, nullptr);
 }
 
+/// The deepest frame of fx_recurse: notes the stack size reached.
+void fx_atBottom() {
+  g_bottomStackSize = zelk::currentThread()->stackSize;
+  if (g_traceAtBottom) {
+    g_traceAtBottom = zelk::rtServices().newException(zelk::RtException::Error, nullptr);
+    zelk::FrameCursor c = zelk::cursorFromRecord();
+    zelk::fillBacktrace(g_traceAtBottom, c.pc, c.fp);
+  }
+}
+
+/// A direct native that registers a reference and then calls Java that throws; the exception
+/// passes through it to its Java caller.
+void fx_nativeThrows(Addr lock, Addr exception) {
+  Addr held = lock;
+  zelk::pushReferenceEntry(&held);
+  g_nativeDepthSeen = zelk::currentThread()->upcallDepth;
+  zelk::callJava(zelk::addrOf(reinterpret_cast<void*>(fx_throwIt)), exception);
+  ++g_failures;  // never reached
+}
+
 /// Sleeps 10 ms of fake time.
 void fx_sleep10() { zelk::sleepCurrent(10000); }
 
