@@ -243,8 +243,9 @@ fx_divideHandler:
         sub     sp, fp, #12
         pop     {fp, ip, pc}
 
-@ int fx_interfaceCall(Object receiver, Class iface): calls interface method 0 of iface, or
-@ returns -5 when the incompatible-class-change error reaches the call.
+@ int fx_interfaceCall(Object receiver, Class iface): calls interface method 0 of iface (with
+@ r1-r3 set before the lookup, and r0 lost when they did not survive it), or returns -5 when
+@ the incompatible-class-change error reaches the call.
         .global fx_interfaceCall
 fx_interfaceCall:
         ldr     ip, =fx_interfaceTable + 1
@@ -253,9 +254,16 @@ fx_interfaceCall:
         cmp     sp, sl
         blcc    checkStackLimit
         mov     ip, r1
+        mov     r1, #0x11                   @ r0-r3 must survive the lookup
+        mov     r2, #0x22
+        mov     r3, #0x33
 fx_interfaceLookup:
         bl      lookupInterfaceMethod
 fx_interfaceAfter:
+        cmp     r1, #0x11
+        cmpeq   r2, #0x22
+        cmpeq   r3, #0x33
+        movne   r0, #0                      @ a lost register shows as a wrong result
         ldr     ip, [ip, #8]
         blx     ip
         sub     sp, fp, #12
@@ -332,6 +340,13 @@ fx_callStubHandler:
         .global fx_seven
 fx_seven:
         mov     r0, #7
+        bx      lr
+
+@ int fx_receiverValue(Object receiver): the receiver's first field (0 for a null receiver).
+        .global fx_receiverValue
+fx_receiverValue:
+        cmp     r0, #0
+        ldrne   r0, [r0, #12]
         bx      lr
 
 @ The upcall body: logs 'V', enters the lock (r0), logs 'W', passes a yield point with the

@@ -75,6 +75,7 @@ uint32_t fx_catchNative();
 uint32_t fx_divide();
 uint32_t fx_interfaceCall();
 uint32_t fx_seven();
+uint32_t fx_receiverValue();
 uint32_t fx_call2();
 uint32_t fx_holdRun();
 uint32_t fx_holdAfter();

@@ -82,12 +82,13 @@ TEST(Unwinding, InterfaceLookupFindsTheBlockOrRaisesAtTheCallSite) {
   static uint32_t block2[3];
   block2[0] = zelk::addrOf(iface);
   block2[1] = 0;
-  block2[2] = code(fx_seven);
+  block2[2] = code(fx_receiverValue);
   block[1] = zelk::addrOf(block2);
   static uint32_t table[3];
   table[1] = zelk::addrOf(block);
   JavaObject* receiver = newObject();
   receiver->header.dispatch = zelk::addrOf(table);
+  receiver->value = 7;  // what the method returns when r0 still holds the receiver
   setCatchClass(fx_interfaceTable, 0, classOf(RtException::IncompatibleClassChange));
   EXPECT_EQ(call2(fx_interfaceCall, zelk::addrOf(receiver), zelk::addrOf(iface)), 7);
   static uint32_t missing[4];
