@@ -40,6 +40,7 @@ if(ZELK_ARM)
     ${CMAKE_CURRENT_LIST_DIR}/signalevents.cpp
     ${CMAKE_CURRENT_LIST_DIR}/methodinfo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kni.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/linkerrors.cpp
     $<TARGET_OBJECTS:zelk_arm_rt>)
   target_include_directories(zelk_rt PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(zelk_rt PUBLIC zelk_rtcore zelk_vm)
@@ -83,4 +84,8 @@ endif()
 if(ZELK_ARM AND TARGET zelk_vm_testimage)
   zelk_gtest(rt_kni_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_kni_test.cpp
     ${zelk_rt_harness} LIBS zelk_rt zelk_vm_testimage ARM_ONLY)
+endif()
+if(ZELK_ARM)
+  zelk_gtest(rt_linkerrors_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_linkerrors_test.cpp
+    ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
 endif()
