@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "fakeVm.h"
+#include "imageDecoders.h"
+
 // Input bytes as they are, or as edits of one of the seeds.
 inline std::vector<uint8_t> fuzzInput(const uint8_t* data, size_t size,
                                       const std::vector<std::vector<uint8_t>>& seeds) {
@@ -19,4 +22,18 @@ inline std::vector<uint8_t> fuzzInput(const uint8_t* data, size_t size,
   }
   v.resize(cut);
   return v;
+}
+
+// One fuzz input through a decoder that fills a sink: the sink and image are released and
+// the fake VM reset whatever the decoder returned.
+inline void fuzzDecoder(int (*decode)(const uint8_t*, int32_t, ImageDecoderSink*),
+                        const uint8_t* data, size_t size,
+                        const std::vector<std::vector<uint8_t>>& seeds) {
+  std::vector<uint8_t> in = fuzzInput(data, size, seeds);
+  FakeImage* image = fakeVm_newImage();
+  ImageDecoderSink* sink = fakeVm_newSink(&image, 0);
+  decode(in.data(), static_cast<int32_t>(in.size()), sink);
+  sink->release(sink);
+  fakeVm_freeImage(image);
+  fakeVm_reset();
 }

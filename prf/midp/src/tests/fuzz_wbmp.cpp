@@ -18,12 +18,6 @@ std::vector<std::vector<uint8_t>> seeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<std::vector<uint8_t>> kSeeds = seeds();
-  std::vector<uint8_t> in = fuzzInput(data, size, kSeeds);
-  FakeImage* image = fakeVm_newImage();
-  ImageDecoderSink* sink = fakeVm_newSink(&image, 0);
-  WBMP_decode(in.data(), static_cast<int32_t>(in.size()), sink);
-  sink->release(sink);
-  fakeVm_freeImage(image);
-  fakeVm_reset();
+  fuzzDecoder(WBMP_decode, data, size, kSeeds);
   return 0;
 }
