@@ -67,6 +67,10 @@ function(zelk_host_java name)
     list(APPEND srcs ${s})
   endforeach()
   string(REPLACE ";" ":" cp "${ARG_CLASSPATH}")
+  if(NOT cp)
+    # An empty -cp would take the first source file as its value.
+    set(cp ${out}-classes)
+  endif()
   add_custom_command(
     OUTPUT ${out}.jar
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${out}-classes

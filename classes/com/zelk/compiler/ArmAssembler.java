@@ -1,0 +1,1389 @@
+/*
+ * The ARM back end of the code generator (ARMv4, ARM state). It encodes instructions, builds
+ * constants (rotated immediates, two-instruction forms, literal pools), chains branches to
+ * targets not yet known, routes branches beyond reach through veneers, moves to a new code area
+ * when a block-limited writer runs out of room, and emits method prologues and epilogues.
+ * Every word goes through the current CodeWriter at the position the encoder keeps.
+ *
+ * One public call emits one instruction and is named after its mnemonic; the constant and
+ * frame helpers above them emit short sequences. All state is static: one compilation at a time.
+ */
+package com.zelk.compiler;
+
+public final class ArmAssembler {
+    // ---- registers ----
+    public static final int R0 = 0, R1 = 1, R2 = 2, R3 = 3, R4 = 4, R5 = 5, R6 = 6, R7 = 7;
+    public static final int R8 = 8, R9 = 9, SL = 10, FP = 11, IP = 12, SP = 13, LR = 14, PC = 15;
+
+    // ---- conditions ----
+    public static final int EQ = 0, NE = 1, HS = 2, LO = 3, MI = 4, PL = 5, VS = 6, VC = 7;
+    public static final int HI = 8, LS = 9, GE = 10, LT = 11, GT = 12, LE = 13, AL = 14;
+
+    // ---- data-processing opcodes as op8 (bits 27-20 without the I bit) ----
+    public static final int OP_AND = 0x00, OP_EOR = 0x02, OP_SUB = 0x04, OP_RSB = 0x06;
+    public static final int OP_ADD = 0x08, OP_TST = 0x11, OP_TEQ = 0x13, OP_CMP = 0x15;
+    public static final int OP_CMN = 0x17, OP_ORR = 0x18, OP_MOV = 0x1A, OP_BIC = 0x1C;
+    public static final int OP_MVN = 0x1E;
+    /** S bit of a data-processing op8. */
+    public static final int SET_FLAGS = 0x01;
+    /** I bit of an operand (bit 25): the operand is a rotated immediate. */
+    public static final int IMMEDIATE = 0x02000000;
+
+    // ---- literal kinds ----
+    public static final int LITERAL_WORD = 0;
+    public static final int LITERAL_REFERENCE = 1;
+    public static final int LITERAL_CODE = 2;
+    public static final int LITERAL_STATIC = 3;
+    public static final int LITERAL_EXCEPTION_TABLE = 4;
+
+    // ---- method flags the frame depends on ----
+    public static final int ACC_STATIC = 0x0008;
+    public static final int ACC_SYNCHRONIZED = 0x0020;
+    public static final int HAS_EXCEPTION_TABLE = 0x00010000;
+    public static final int MAKES_CALLS = 0x00100000;
+    public static final int STATIC_INITIALIZER = 0x10000000;
+
+    // ---- type codes of results ----
+    public static final int TYPE_VOID = 0;
+    public static final int TYPE_REFERENCE = 2;
+    public static final int TYPE_DOUBLE = 7;
+    public static final int TYPE_LONG = 11;
+
+    // ---- location kinds of locals and operand-stack entries ----
+    public static final int LOCAL_ALIAS = 5;
+    public static final int INT_CONSTANT = 6;
+    public static final int OBJECT_CONSTANT = 7;
+    public static final int SPILLED = 8;
+    public static final int IN_REGISTER = 9;
+
+    /** Reach of a pending literal before the pool must be placed with a branch around it. */
+    public static final int POOL_REACH = 4000;
+    /** Age of a pending pool at which it is placed behind an unconditional transfer. */
+    public static final int POOL_EARLY = 2000;
+    /** Largest frame (I) that the short stack check guards. */
+    public static final int SHORT_CHECK_LIMIT = 100;
+
+    // ---- encoder state ----
+    static AssemblerClient client;
+    static CodeWriter target;
+    static Object owner;
+    static int position;
+    static int areaStart;
+    static int areaLimit;
+    static boolean areaOpen;
+    static boolean areaLimited;
+    static int methodFlags;
+    static int argumentWords;
+    static int returnType;
+    static int maxStack;
+    static int maxLocals;
+
+    // ---- frame values ----
+    static int spillArea;
+    static int pushedArgumentBytes;
+    static int savedAreaBytes;
+    static int frameSize;
+    static int frameWords;
+    static int keptArguments;
+    static int localRegisters;
+    static int stackRegisters;
+    static int lockOffset;
+    static int savedRegisters;
+    static int frameAdjustment;
+    static int bodyAddress;
+
+    // ---- literal pool ----
+    static int[] poolValue = new int[32];
+    static byte[] poolKind = new byte[32];
+    static int[] poolReference = new int[32];
+    static Object[] poolObject = new Object[32];
+    static int poolCount;
+    static int exceptionMarker;
+
+    // ---- far branches: triples [target, chain, symbol] ----
+    static int[] farTable = new int[12];
+    static int farStart;
+    static int farCount;
+
+    // ---- the last stack map recorded: -1 none, else its word count ----
+    static int pendingMapCount = -1;
+    static int[] pendingMap = new int[4];
+
+    /** Symbol serial threaded through resolveChain. */
+    static int chainState;
+
+    private ArmAssembler() {
+    }
+
+    /**
+     * Starts a run: the encoder serves client and writes through writer; the far-branch table
+     * starts with the two throwing runtime entries that methods without code are bound to.
+     */
+    public static void reset(AssemblerClient c, CodeWriter writer) {
+        client = c;
+        target = writer;
+        areaOpen = false;
+        areaLimited = false;
+        poolCount = 0;
+        pendingMapCount = -1;
+        farTable = new int[12];
+        farTable[0] = c.entryAddress("throwIncompatibleClassChange");
+        farTable[3] = c.entryAddress("throwNoClassDef");
+        farStart = 0;
+        farCount = 6;
+        chainState = 0;
+    }
+
+    /** Sets the owner (method or class) that the writer's reservations are made for. */
+    public static void setOwner(Object o) {
+        owner = o;
+    }
+
+    /** Address of the next instruction. */
+    public static int position() {
+        return position;
+    }
+
+    /** End of the open code area. */
+    public static int areaLimit() {
+        return areaLimit;
+    }
+
+    /** True when the open area ends before the estimate of what the method needs. */
+    public static boolean areaLimited() {
+        return areaLimited;
+    }
+
+    /** Address where the prologue proper starts (after a static initialiser's entry stub). */
+    public static int bodyAddress() {
+        return bodyAddress;
+    }
+
+    // =====================================================================================
+    // Words and encodings
+    // =====================================================================================
+
+    /** Builds an instruction word from condition, op8 (bits 27-20) and the low 20 bits. */
+    public static int encode(int cond, int op8, int low20) {
+        return (((cond << 8) + op8) << 20) + low20;
+    }
+
+    /** Writes a word at the position and advances; beyond the area limit it is an error. */
+    public static void emitWord(int word) {
+        if (position + 4 > areaLimit) {
+            throw new Error();
+        }
+        target.writeInt(position, word);
+        position += 4;
+    }
+
+    /** Writes a branch word at the position through the writer and advances. */
+    private static void emitBranchWord(int word, int flag) {
+        if (position + 4 > areaLimit) {
+            throw new Error();
+        }
+        target.writeBranch(position, word, flag);
+        position += 4;
+    }
+
+    /** Emits an unconditional data-processing or transfer instruction. */
+    public static void emitDataOp(int op8, int rn, int rd, int operand2) {
+        emitOp(AL, op8, rn, rd, operand2);
+    }
+
+    /** Emits an instruction with a condition: cond, op8, rn, rd and the operand field. */
+    public static void emitOp(int cond, int op8, int rn, int rd, int operand2) {
+        reserve(4);
+        emitWord((cond << 28) | (op8 << 20) | (rn << 16) | (rd << 12) | operand2);
+    }
+
+    /** The 12-bit rotated-immediate field of value, or -1 when value has none. */
+    public static int encodeImmediate(int value) {
+        for (int i = 0; i < 16; i++) {
+            if ((value & 0xFFFFFF00) == 0) {
+                return value + i * 256;
+            }
+            value = (value << 2) | (value >>> 30);
+        }
+        return -1;
+    }
+
+    /** True when value is a rotated immediate. */
+    public static boolean isImmediate(int value) {
+        return encodeImmediate(value) >= 0;
+    }
+
+    // ---- operands ----
+
+    /** A rotated-immediate operand; the value must have an encoding. */
+    public static int imm(int value) {
+        int f = encodeImmediate(value);
+        if (f < 0) {
+            throw new Error("no rotated immediate for 0x" + Integer.toHexString(value));
+        }
+        return IMMEDIATE | f;
+    }
+
+    /** A register operand. */
+    public static int reg(int rm) {
+        return rm;
+    }
+
+    /** rm shifted left by a constant (0-31). */
+    public static int lsl(int rm, int n) {
+        return rm | (n & 31) << 7;
+    }
+
+    /** rm shifted right logically by a constant (1-32). */
+    public static int lsr(int rm, int n) {
+        return rm | 0x20 | (n & 31) << 7;
+    }
+
+    /** rm shifted right arithmetically by a constant (1-32). */
+    public static int asr(int rm, int n) {
+        return rm | 0x40 | (n & 31) << 7;
+    }
+
+    /** rm rotated right by a constant (1-31). */
+    public static int ror(int rm, int n) {
+        return rm | 0x60 | (n & 31) << 7;
+    }
+
+    /** rm shifted left by the low byte of rs. */
+    public static int lslReg(int rm, int rs) {
+        return rm | rs << 8 | 0x10;
+    }
+
+    /** rm shifted right logically by the low byte of rs. */
+    public static int lsrReg(int rm, int rs) {
+        return rm | rs << 8 | 0x30;
+    }
+
+    /** rm shifted right arithmetically by the low byte of rs. */
+    public static int asrReg(int rm, int rs) {
+        return rm | rs << 8 | 0x50;
+    }
+
+    /** A register list of the block transfers from registers lo to hi (empty when hi < lo). */
+    public static int regRange(int lo, int hi) {
+        int m = 0;
+        for (int r = lo; r <= hi; r++) {
+            m |= 1 << r;
+        }
+        return m;
+    }
+
+    // =====================================================================================
+    // One instruction each
+    // =====================================================================================
+
+    /** AND rd, rn, op2. */
+    public static void and(int rd, int rn, int op2) {
+        emitDataOp(OP_AND, rn, rd, op2);
+    }
+
+    /** ANDS rd, rn, op2. */
+    public static void ands(int rd, int rn, int op2) {
+        emitDataOp(OP_AND | SET_FLAGS, rn, rd, op2);
+    }
+
+    /** EOR rd, rn, op2. */
+    public static void eor(int rd, int rn, int op2) {
+        emitDataOp(OP_EOR, rn, rd, op2);
+    }
+
+    /** SUB rd, rn, op2. */
+    public static void sub(int rd, int rn, int op2) {
+        emitDataOp(OP_SUB, rn, rd, op2);
+    }
+
+    /** SUBS rd, rn, op2. */
+    public static void subs(int rd, int rn, int op2) {
+        emitDataOp(OP_SUB | SET_FLAGS, rn, rd, op2);
+    }
+
+    /** RSB rd, rn, op2. */
+    public static void rsb(int rd, int rn, int op2) {
+        emitDataOp(OP_RSB, rn, rd, op2);
+    }
+
+    /** ADD rd, rn, op2. */
+    public static void add(int rd, int rn, int op2) {
+        emitDataOp(OP_ADD, rn, rd, op2);
+    }
+
+    /** ADD{cond} rd, rn, op2. */
+    public static void add(int cond, int rd, int rn, int op2) {
+        emitOp(cond, OP_ADD, rn, rd, op2);
+    }
+
+    /** ADDS rd, rn, op2. */
+    public static void adds(int rd, int rn, int op2) {
+        emitDataOp(OP_ADD | SET_FLAGS, rn, rd, op2);
+    }
+
+    /** TST rn, op2. */
+    public static void tst(int rn, int op2) {
+        emitDataOp(OP_TST, rn, 0, op2);
+    }
+
+    /** CMP rn, op2. */
+    public static void cmp(int rn, int op2) {
+        emitDataOp(OP_CMP, rn, 0, op2);
+    }
+
+    /** CMN rn, op2. */
+    public static void cmn(int rn, int op2) {
+        emitDataOp(OP_CMN, rn, 0, op2);
+    }
+
+    /** ORR rd, rn, op2. */
+    public static void orr(int rd, int rn, int op2) {
+        emitDataOp(OP_ORR, rn, rd, op2);
+    }
+
+    /** ORR{cond} rd, rn, op2. */
+    public static void orr(int cond, int rd, int rn, int op2) {
+        emitOp(cond, OP_ORR, rn, rd, op2);
+    }
+
+    /** MOV rd, op2. */
+    public static void mov(int rd, int op2) {
+        emitDataOp(OP_MOV, 0, rd, op2);
+    }
+
+    /** MOVS rd, op2. */
+    public static void movs(int rd, int op2) {
+        emitDataOp(OP_MOV | SET_FLAGS, 0, rd, op2);
+    }
+
+    /** BIC rd, rn, op2. */
+    public static void bic(int rd, int rn, int op2) {
+        emitDataOp(OP_BIC, rn, rd, op2);
+    }
+
+    /** MVN rd, op2. */
+    public static void mvn(int rd, int op2) {
+        emitDataOp(OP_MVN, 0, rd, op2);
+    }
+
+    /** MUL rd, rm, rs (rd must differ from rm on ARMv4). */
+    public static void mul(int rd, int rm, int rs) {
+        emitDataOp(0, rd, 0, rs << 8 | 0x90 | rm);
+    }
+
+    /** Op8 and offset field of a word or byte transfer with a signed 12-bit offset. */
+    private static void transfer(int op8, int rd, int rn, int offset) {
+        if (offset <= -4096 || offset >= 4096) {
+            throw new Error("transfer offset out of range: " + offset);
+        }
+        if (offset >= 0) {
+            emitDataOp(op8 | 0x08, rn, rd, offset);
+        } else {
+            emitDataOp(op8, rn, rd, -offset);
+        }
+    }
+
+    /** LDR rd, [rn, #offset]. */
+    public static void ldr(int rd, int rn, int offset) {
+        transfer(0x51, rd, rn, offset);
+    }
+
+    /** STR rd, [rn, #offset]. */
+    public static void str(int rd, int rn, int offset) {
+        transfer(0x50, rd, rn, offset);
+    }
+
+    /** LDRB rd, [rn, #offset]. */
+    public static void ldrb(int rd, int rn, int offset) {
+        transfer(0x55, rd, rn, offset);
+    }
+
+    /** STRB rd, [rn, #offset]. */
+    public static void strb(int rd, int rn, int offset) {
+        transfer(0x54, rd, rn, offset);
+    }
+
+    /** Halfword and signed-byte transfers with an 8-bit offset; sh is the S/H field. */
+    private static void halfTransfer(int load, int sh, int rd, int rn, int offset) {
+        if (offset <= -256 || offset >= 256) {
+            throw new Error("halfword offset out of range: " + offset);
+        }
+        int u = offset >= 0 ? 0x08 : 0;
+        int a = offset >= 0 ? offset : -offset;
+        emitDataOp(0x14 | load | u, rn, rd, (a >> 4) << 8 | sh | (a & 15));
+    }
+
+    /** LDRH rd, [rn, #offset]. */
+    public static void ldrh(int rd, int rn, int offset) {
+        halfTransfer(1, 0xB0, rd, rn, offset);
+    }
+
+    /** STRH rd, [rn, #offset]. */
+    public static void strh(int rd, int rn, int offset) {
+        halfTransfer(0, 0xB0, rd, rn, offset);
+    }
+
+    /** LDRSB rd, [rn, #offset]. */
+    public static void ldrsb(int rd, int rn, int offset) {
+        halfTransfer(1, 0xD0, rd, rn, offset);
+    }
+
+    /** LDRSH rd, [rn, #offset]. */
+    public static void ldrsh(int rd, int rn, int offset) {
+        halfTransfer(1, 0xF0, rd, rn, offset);
+    }
+
+    /** STMDB rn!, {registers}. */
+    public static void stmdb(int rn, int registers) {
+        emitDataOp(0x92, rn, 0, registers);
+    }
+
+    /** LDMIA rn!, {registers}. */
+    public static void ldmia(int rn, int registers) {
+        emitDataOp(0x8B, rn, 0, registers);
+    }
+
+    /** LDMIA rn, {registers} without writeback. */
+    public static void ldmiaKeep(int rn, int registers) {
+        emitDataOp(0x89, rn, 0, registers);
+    }
+
+    /** STMIA rn, {registers} without writeback. */
+    public static void stmiaKeep(int rn, int registers) {
+        emitDataOp(0x88, rn, 0, registers);
+    }
+
+    /** B{cond} to a label or address; returns the label's new value. */
+    public static int b(int cond, int label) {
+        return emitBranch(cond, 0, label);
+    }
+
+    /** BL{cond} to a label or address; returns the label's new value. */
+    public static int bl(int cond, int label) {
+        return emitBranch(cond, 1, label);
+    }
+
+    // =====================================================================================
+    // Constants
+    // =====================================================================================
+
+    /** Rotates right by n bits (n in 0..31). */
+    static int rotr(int v, int n) {
+        return n == 0 ? v : (v >>> n) | (v << (32 - n));
+    }
+
+    /**
+     * The first part p of v for a split add: p is encodable, shares no bit with v - p, and
+     * v - p is encodable; 0 when there is none.
+     */
+    static int splitAdd(int v) {
+        for (int i = 0; i < 16; i++) {
+            int g = rotr(v, 32 - 2 * i) & 0xFF;
+            if (g == 0) {
+                continue;
+            }
+            int p = rotr(g, 2 * i);
+            if (isImmediate(v - p)) {
+                return p;
+            }
+        }
+        return 0;
+    }
+
+    /** The amount q of a split subtract (v + q and q encodable); 0 when there is none. */
+    static int splitSubtract(int v) {
+        for (int i = 0; i < 16; i++) {
+            int g = rotr(v, 32 - 2 * i) & 0xFF;
+            if (g == 0) {
+                continue;
+            }
+            int q = rotr(256 - g, 2 * i);
+            if (isImmediate(v + q)) {
+                return q;
+            }
+        }
+        return 0;
+    }
+
+    /** Loads the constant v into rd: one or two instructions when possible, else a literal. */
+    public static void loadConstant(int rd, int v) {
+        if (isImmediate(v)) {
+            mov(rd, imm(v));
+        } else if (isImmediate(~v)) {
+            mvn(rd, imm(~v));
+        } else if (splitAdd(v) != 0) {
+            int p = splitAdd(v);
+            reserve(8);
+            mov(rd, imm(p));
+            orr(rd, rd, imm(v - p));
+        } else if (splitSubtract(v) != 0) {
+            int q = splitSubtract(v);
+            reserve(8);
+            mov(rd, imm(v + q));
+            sub(rd, rd, imm(q));
+        } else if (splitAdd(~v) != 0) {
+            int p = splitAdd(~v);
+            reserve(8);
+            mvn(rd, imm(p));
+            bic(rd, rd, imm(~v - p));
+        } else {
+            loadLiteral(rd, v, LITERAL_WORD);
+        }
+    }
+
+    /**
+     * rd = rn + v. When no immediate form fits, the constant goes into a scratch register:
+     * rd itself, lr when rd is sp, or scratch when rd is rn (which must then be given).
+     */
+    public static void addImmediate(int rd, int rn, int v, int scratch) {
+        int p;
+        if (isImmediate(v)) {
+            add(rd, rn, imm(v));
+        } else if (isImmediate(-v)) {
+            sub(rd, rn, imm(-v));
+        } else if ((p = splitAdd(v)) != 0) {
+            reserve(8);
+            add(rd, rn, imm(p));
+            add(rd, rd, imm(v - p));
+        } else if ((p = splitSubtract(v)) != 0) {
+            reserve(8);
+            add(rd, rn, imm(v + p));
+            sub(rd, rd, imm(p));
+        } else if ((p = splitAdd(-v)) != 0) {
+            reserve(8);
+            sub(rd, rn, imm(p));
+            sub(rd, rd, imm(-v - p));
+        } else {
+            int rs = rd == SP ? LR : rd == rn ? scratch : rd;
+            if (rs < 0 || rs == rn) {
+                throw new Error("addImmediate needs a scratch register");
+            }
+            if (isImmediate(~v)) {
+                mvn(rs, imm(~v));
+            } else {
+                loadLiteral(rs, v, LITERAL_WORD);
+            }
+            add(rd, rn, reg(rs));
+        }
+    }
+
+    /** rd = rn + v, with rd as the scratch register when one is needed. */
+    public static void addImmediate(int rd, int rn, int v) {
+        addImmediate(rd, rn, v, -1);
+    }
+
+    /**
+     * Sets the flags for rn compared with v, for a branch on cond. CMP and CMN serve every
+     * condition. The two-instruction forms through scratch (SUB then SUBS, SUB then ADDS, ADD
+     * then ADDS) leave a correct Z flag only, so they are used for EQ and NE alone; ordered
+     * conditions get the constant in scratch and a register compare.
+     */
+    public static void compareImmediate(int rn, int v, int scratch, int cond) {
+        int p;
+        if (isImmediate(v)) {
+            cmp(rn, imm(v));
+            return;
+        }
+        if (isImmediate(-v)) {
+            cmn(rn, imm(-v));
+            return;
+        }
+        if (scratch < 0 || scratch == rn) {
+            throw new Error("compareImmediate needs a scratch register");
+        }
+        boolean equality = cond == EQ || cond == NE;
+        if (equality && (p = splitAdd(v)) != 0) {
+            reserve(8);
+            sub(scratch, rn, imm(p));
+            subs(scratch, scratch, imm(v - p));
+        } else if (equality && (p = splitSubtract(v)) != 0) {
+            reserve(8);
+            sub(scratch, rn, imm(v + p));
+            adds(scratch, scratch, imm(p));
+        } else if (equality && (p = splitAdd(-v)) != 0) {
+            reserve(8);
+            add(scratch, rn, imm(p));
+            adds(scratch, scratch, imm(-v - p));
+        } else {
+            loadConstant(scratch, v);
+            cmp(rn, reg(scratch));
+        }
+    }
+
+    // =====================================================================================
+    // Literal pool
+    // =====================================================================================
+
+    /** LDR rd, [pc, #d] of a literal placed at the next pool flush. */
+    public static void loadLiteral(int rd, int value, int kind) {
+        addLiteral(rd, value, kind, null);
+    }
+
+    /** LDR rd of an object reference (class or String) from the literal pool. */
+    public static void loadReference(int rd, Object object) {
+        addLiteral(rd, 0, LITERAL_REFERENCE, object);
+    }
+
+    /** Records a pool entry for an LDR emitted at the position, then emits the LDR. */
+    private static void addLiteral(int rd, int value, int kind, Object object) {
+        reserve(8);
+        if (poolCount == poolValue.length) {
+            int n = poolCount * 2;
+            int[] v = new int[n];
+            byte[] k = new byte[n];
+            int[] r = new int[n];
+            Object[] o = new Object[n];
+            System.arraycopy(poolValue, 0, v, 0, poolCount);
+            System.arraycopy(poolKind, 0, k, 0, poolCount);
+            System.arraycopy(poolReference, 0, r, 0, poolCount);
+            System.arraycopy(poolObject, 0, o, 0, poolCount);
+            poolValue = v;
+            poolKind = k;
+            poolReference = r;
+            poolObject = o;
+        }
+        poolValue[poolCount] = value;
+        poolKind[poolCount] = (byte) kind;
+        poolReference[poolCount] = position;
+        poolObject[poolCount] = object;
+        poolCount++;
+        if (kind == LITERAL_EXCEPTION_TABLE) {
+            exceptionMarker = value;
+        }
+        emitWord(encode(AL, 0x59, PC << 16 | rd << 12));
+    }
+
+    /** Number of literals waiting for the pool. */
+    public static int poolCount() {
+        return poolCount;
+    }
+
+    /**
+     * Places the pending literals at the position (equal value and kind share one word) and
+     * patches each LDR with its displacement.
+     */
+    public static void flushPool() {
+        int count = poolCount;
+        int[] address = new int[count];
+        for (int i = 0; i < count; i++) {
+            int j = 0;
+            while (j < i && !(poolKind[j] == poolKind[i] && poolValue[j] == poolValue[i]
+                    && poolObject[j] == poolObject[i])) {
+                j++;
+            }
+            if (j < i) {
+                address[i] = address[j];
+                continue;
+            }
+            address[i] = position;
+            emitLiteral(poolKind[i], poolValue[i], poolObject[i]);
+        }
+        for (int i = 0; i < count; i++) {
+            int site = poolReference[i];
+            int d = address[i] - site - 8;
+            if (d < 0 || d >= 4096) {
+                throw new Error("literal out of reach: " + d);
+            }
+            target.writeInt(site, target.readInt(site) + d);
+        }
+        for (int i = 0; i < count; i++) {
+            poolObject[i] = null;
+        }
+        poolCount = 0;
+    }
+
+    /** Writes one literal word at the position by its kind and advances. */
+    private static void emitLiteral(int kind, int value, Object object) {
+        if (position + 4 > areaLimit) {
+            throw new Error();
+        }
+        int site = position;
+        switch (kind) {
+            case LITERAL_REFERENCE:
+                target.writeRef(site, object);
+                break;
+            case LITERAL_CODE:
+                target.writeCodeAddress(site, value, external(value));
+                break;
+            case LITERAL_STATIC:
+                target.writeStaticAddress(site, value);
+                break;
+            case LITERAL_EXCEPTION_TABLE:
+                target.writeInt(site, 0);
+                client.exceptionTableLiteral(site, value);
+                break;
+            default:
+                target.writeInt(site, value);
+                break;
+        }
+        position += 4;
+    }
+
+    /** Places the pool where control does not fall through, once it is 2000 bytes old. */
+    public static void flushPoolIfFar() {
+        if (poolCount > 0 && position - poolReference[0] > POOL_EARLY) {
+            flushPool();
+        }
+    }
+
+    /**
+     * Ensures n bytes can be emitted as one piece: places a pool that would fall out of reach
+     * (with a branch around it), and in a block-limited area moves to a new area, joined by a
+     * branch, when the piece, a branch and the pending pool no longer fit.
+     */
+    public static void reserve(int n) {
+        int end = position + n;
+        boolean flushDue = poolCount > 0 && end - poolReference[0] > POOL_REACH;
+        if (flushDue) {
+            end += 4;
+        }
+        if (areaLimited && areaLimit - 4 * poolCount - 4 < end) {
+            switchArea(n);
+        } else if (flushDue) {
+            int placeholder = position;
+            emitWord(0);
+            flushPool();
+            target.writeInt(placeholder, 0xEA000000 + ((position - placeholder - 8) >> 2));
+        }
+    }
+
+    /** Continues the method in a new code area behind a branch (block mode). */
+    private static void switchArea(int n) {
+        int placeholder = position;
+        emitWord(0);
+        if (poolCount > 0) {
+            flushPool();
+        }
+        int pieceStart = areaStart;
+        int pieceEnd = position;
+        closeArea(position);
+        openArea(false, n + 4 > 128 ? n + 4 : 128);
+        int word = ImageBuilder.encodeBranch(placeholder, position, AL << 1);
+        target.writeBranch(placeholder, word, 0);
+        if (client != null) {
+            client.codeAreaSwitched(pieceStart, pieceEnd, position);
+        }
+        if (pendingMapCount >= 0) {
+            recordMapAgain(position + 4);
+        }
+    }
+
+    // =====================================================================================
+    // Branches
+    // =====================================================================================
+
+    /** True when an address lies outside the image's code range (flag of the writer). */
+    static int external(int address) {
+        int offset = address - ImageBuilder.CODE_BASE;
+        return offset >= 0 && offset < 0x15000000 ? 0 : 1;
+    }
+
+    /**
+     * B or BL (link 1) with a condition to a label: 0 starts a chain, an odd value joins the
+     * chain of its latest site, an even value is an address. A target beyond 32 MB goes through
+     * a veneer emitted by the epilogue. Returns the label's new value.
+     */
+    public static int emitBranch(int cond, int link, int label) {
+        reserve(4);
+        int instruction = (cond << 28) | 0x0A000000 | (link << 24);
+        if (label == 0 || (label & 1) != 0) {
+            int site = position;
+            int field = 0;
+            if (label != 0) {
+                int d = ((label - 1) - site) >> 2;
+                if (d < -0x800000 || d >= 0x800000) {
+                    throw new CodeSpaceError(ImageBuilder.BRANCH_TOO_FAR);
+                }
+                field = d & 0x00FFFFFF;
+            }
+            emitWord(instruction | field);
+            return site + 1;
+        }
+        int offset = label - position - 8;
+        if (offset >= -0x2000000 && offset < 0x2000000) {
+            int word = ImageBuilder.encodeBranch(position, label, cond << 1 | link);
+            emitBranchWord(word, external(label));
+            return label;
+        }
+        int t = farTriple(label);
+        int chain = farTable[t + 1];
+        if (chain != 0 && (chain & 1) == 0) {
+            emitBranch(cond, link, chain);
+        } else {
+            farTable[t + 1] = emitBranch(cond, link, chain);
+        }
+        return label;
+    }
+
+    /** Index of the far-branch triple for target whose veneer is usable from here; appends one. */
+    private static int farTriple(int address) {
+        for (int i = 0; i < farCount; i += 3) {
+            if (farTable[i] != address) {
+                continue;
+            }
+            int chain = farTable[i + 1];
+            if (chain == 0 || (chain & 1) != 0) {
+                return i;
+            }
+            int d = chain - position - 8;
+            if (d >= -0x2000000 && d < 0x2000000) {
+                return i;
+            }
+        }
+        if (farCount + 3 > farTable.length) {
+            farTable = BlockStackMap.grow(farTable);
+        }
+        int i = farCount;
+        farTable[i] = address;
+        farTable[i + 1] = 0;
+        farTable[i + 2] = 0;
+        farCount += 3;
+        return i;
+    }
+
+    /**
+     * Binds every branch of a chain to address. Chains bound to the two throwing entries of
+     * the far-branch table go to their veneers instead (or join their chains until the veneer
+     * exists).
+     */
+    public static void bindChain(int chain, int address) {
+        if ((chain & 1) == 0) {
+            return;
+        }
+        for (int i = 0; i < 6; i += 3) {
+            if (address == farTable[i]) {
+                int veneer = farTable[i + 1];
+                if (veneer != 0 && (veneer & 1) == 0) {
+                    address = veneer;
+                } else {
+                    farTable[i + 1] = appendChain(chain, veneer);
+                    return;
+                }
+                break;
+            }
+        }
+        int flag = external(address);
+        while ((chain & 1) != 0) {
+            int site = chain - 1;
+            int word = target.readInt(site);
+            int field = word << 8 >> 8;
+            int bound = ImageBuilder.encodeBranch(site, address, ImageBuilder.branchKind(word));
+            target.writeBranch(site, bound, flag);
+            chain = field == 0 ? 0 : site + 4 * field + 1;
+        }
+    }
+
+    /** Links the oldest site of chain to the chain older (may be 0); returns the joined chain. */
+    private static int appendChain(int chain, int older) {
+        if (older == 0) {
+            return chain;
+        }
+        int site = chain - 1;
+        int word = target.readInt(site);
+        while ((word << 8 >> 8) != 0) {
+            site += 4 * (word << 8 >> 8);
+            word = target.readInt(site);
+        }
+        int d = ((older - 1) - site) >> 2;
+        target.writeInt(site, (word & 0xFF000000) | (d & 0x00FFFFFF));
+        return chain;
+    }
+
+    /**
+     * Hands the sites of a chain below limit to the writer as branches to a symbol (the serial
+     * in chainState, made when 0) and links the others again; returns the remaining chain.
+     */
+    public static int resolveChain(int chain, int limit) {
+        int first = 0;
+        int last = -1;
+        while ((chain & 1) != 0) {
+            int site = chain - 1;
+            int word = target.readInt(site);
+            int field = word << 8 >> 8;
+            chain = field == 0 ? 0 : site + 4 * field + 1;
+            if (site - limit < 0) {
+                chainState = target.writeSymbolBranch(site, word & 0xFF000000, chainState);
+            } else {
+                if (last >= 0) {
+                    int lw = target.readInt(last);
+                    int d = (site - last) >> 2;
+                    target.writeInt(last, (lw & 0xFF000000) | (d & 0x00FFFFFF));
+                } else {
+                    first = site + 1;
+                }
+                target.writeInt(site, word & 0xFF000000);
+                last = site;
+            }
+        }
+        return first;
+    }
+
+    /** Symbol serial used and made by resolveChain. */
+    public static int chainState() {
+        return chainState;
+    }
+
+    /** Sets the symbol serial resolveChain binds to (0: make one). */
+    public static void setChainState(int serial) {
+        chainState = serial;
+    }
+
+    /**
+     * Resolves the open chains of the far-branch table against limit; a chain handed to the
+     * writer gets the triple's target as its symbol value.
+     */
+    public static void resolveFarBranches(int limit) {
+        for (int i = 0; i < farCount; i += 3) {
+            int chain = farTable[i + 1];
+            if ((chain & 1) == 0) {
+                continue;
+            }
+            chainState = farTable[i + 2];
+            farTable[i + 1] = resolveChain(chain, limit);
+            farTable[i + 2] = chainState;
+            if (chainState != 0) {
+                target.setSymbolValue(chainState, farTable[i]);
+            }
+        }
+        chainState = 0;
+    }
+
+    // =====================================================================================
+    // Code areas
+    // =====================================================================================
+
+    /**
+     * Opens a code area with room for the rest of the method (at least minimum bytes); the area
+     * is block-limited when the writer grants less than the estimate.
+     */
+    public static void openArea(boolean methodStart, int minimum) {
+        int estimate = client != null ? client.remainingCodeEstimate() : 0;
+        int room = estimate + 4 * (farCount - farStart) + 64;
+        if (room < minimum) {
+            room = minimum;
+        }
+        int start = target.reserve(owner, room, minimum);
+        int limit = target.limit();
+        position = start;
+        areaStart = start;
+        areaLimit = limit != 0 ? limit : start + room;
+        areaLimited = limit != 0 && limit - (start + room) < 0;
+        areaOpen = true;
+    }
+
+    /** Closes the open code area at address. */
+    public static void closeArea(int address) {
+        target.setPosition(owner, address);
+        areaOpen = false;
+    }
+
+    // =====================================================================================
+    // Stack maps
+    // =====================================================================================
+
+    /**
+     * Records the map of a call returning to returnAddress: one word below 1024 inline, else
+     * as stored words. The map is kept so a code-area switch can record it again.
+     */
+    public static void recordMap(int returnAddress, int[] words, int count) {
+        if (pendingMap.length < count) {
+            pendingMap = new int[count];
+        }
+        System.arraycopy(words, 0, pendingMap, 0, count);
+        pendingMapCount = count;
+        recordMapAgain(returnAddress);
+    }
+
+    /** Hands the kept map to the writer for returnAddress. */
+    private static void recordMapAgain(int returnAddress) {
+        int count = pendingMapCount;
+        if (count == 1 && pendingMap[0] >= 0 && pendingMap[0] < 1024) {
+            target.recordStackMapWords(returnAddress, pendingMap[0]);
+        } else {
+            target.recordCallSite(returnAddress, pendingMap, count);
+        }
+    }
+
+    /** Map bit of a home: register r gives r - 4, the frame word at o gives (o - adj) / 4 + 6. */
+    public static int mapBit(int kind, int index) {
+        int r = homeRegister(kind, index);
+        if (r >= 0) {
+            if (r < R4 || r > R9) {
+                throw new Error("no map bit for register r" + r);
+            }
+            return r - R4;
+        }
+        int bit = (frameSlotOffset(kind, index) - frameAdjustment) / 4 + 6;
+        if (bit < 6) {
+            throw new Error("frame word below the frame in a stack map: kind " + kind + " index "
+                    + index);
+        }
+        return bit;
+    }
+
+    /** Sets bit p of a map laid 31 bits to a word; returns the word count it needs. */
+    static int setMapBit(int[] words, int count, int p) {
+        int w = p / 31;
+        while (count <= w) {
+            words[count++] = 0;
+        }
+        words[w] |= 1 << (p % 31);
+        return count;
+    }
+
+    /**
+     * Computes the map of a call site from the homes of the method: reference locals, the lock
+     * register of a synchronized method, and reference operand-stack entries below depth held
+     * in homes (state >= -2 marks a reference; kinds SPILLED and IN_REGISTER). A negative depth
+     * d gives the epilogue's map: bit ~d for a reference result, else empty. Returns the count
+     * of words (at least 1) written to words.
+     */
+    public static int computeMap(byte[] localIsReference, int[] entryKind, int[] entryValue,
+            int[] entryState, int depth, int[] words) {
+        words[0] = 0;
+        int count = 1;
+        if (depth < 0) {
+            if (returnType == TYPE_REFERENCE) {
+                words[0] = 1 << ~depth;
+            }
+            return 1;
+        }
+        for (int i = 0; i < maxLocals; i++) {
+            if (localIsReference[i] != 0) {
+                count = setMapBit(words, count, mapBit(LOCAL_ALIAS, i));
+            }
+        }
+        if ((methodFlags & ACC_SYNCHRONIZED) != 0) {
+            words[0] |= 1;
+        }
+        for (int a = 0; a < depth; a++) {
+            if (entryState[a] < -2) {
+                continue;
+            }
+            int kind = entryKind[a];
+            if (kind == SPILLED) {
+                count = setMapBit(words, count, mapBit(SPILLED, entryValue[a]));
+            } else if (kind == IN_REGISTER && entryValue[a] >= R4 && entryValue[a] <= R9) {
+                count = setMapBit(words, count, entryValue[a] - R4);
+            }
+        }
+        return count;
+    }
+
+    /** Words needed for maps of the current method. */
+    public static int mapWordCount() {
+        return (2 * maxStack + maxLocals) / 31 + 2;
+    }
+
+    // =====================================================================================
+    // Frames
+    // =====================================================================================
+
+    /** First home register: r4, or r5 when r4 holds a synchronized method's lock. */
+    static int homeBase() {
+        return R4 + lockOffset;
+    }
+
+    /**
+     * Home register of local index (LOCAL_ALIAS) or of operand-stack entry index (SPILLED); for
+     * IN_REGISTER the index is the register. -1 when the home is a frame word.
+     */
+    public static int homeRegister(int kind, int index) {
+        int base = homeBase();
+        if (kind == IN_REGISTER) {
+            return index;
+        }
+        if (kind == LOCAL_ALIAS) {
+            if (index < argumentWords) {
+                return index < keptArguments ? base + index : -1;
+            }
+            int n = index - argumentWords;
+            return n < localRegisters ? base + keptArguments + n : -1;
+        }
+        if (kind == SPILLED) {
+            return index < stackRegisters ? base + keptArguments + localRegisters + index : -1;
+        }
+        return -1;
+    }
+
+    /** Offset from sp of a home that is a frame word, by the frame layout; 0 for other kinds. */
+    public static int frameSlotOffset(int kind, int index) {
+        if (kind == LOCAL_ALIAS) {
+            if (index < argumentWords) {
+                if (index >= 4) {
+                    return frameSize + 4 * (index - 4);
+                }
+                return frameWords + 4 * (index - keptArguments);
+            }
+            return spillArea + 4 * (index - argumentWords - localRegisters);
+        }
+        if (kind == SPILLED) {
+            return spillArea - 4 - 4 * (index - stackRegisters);
+        }
+        return 0;
+    }
+
+    /** Bytes of the frame (saved registers, pushed arguments, locals and spill area). */
+    public static int frameSize() {
+        return frameSize;
+    }
+
+    /** Number of callee-saved registers the prologue saves (r4 upward). */
+    public static int savedRegisters() {
+        return savedRegisters;
+    }
+
+    /** Number of arguments that live in registers. */
+    public static int keptArguments() {
+        return keptArguments;
+    }
+
+    /** Number of locals (beyond the arguments) that live in registers. */
+    public static int localRegisters() {
+        return localRegisters;
+    }
+
+    /** Number of operand-stack entries that live in registers. */
+    public static int stackRegisters() {
+        return stackRegisters;
+    }
+
+    /** Bytes of the spill area at the bottom of the frame. */
+    public static int spillArea() {
+        return spillArea;
+    }
+
+    /**
+     * Fixes the register homes and frame layout of a method: registers r4-r9 (r5-r9 when
+     * synchronized) go to the arguments that stay in registers, the other locals and the
+     * deepest operand-stack entries; a method with any frame word saves all six.
+     */
+    static void layoutFrame(int stack, int locals, int arguments, int flags, int result) {
+        maxStack = stack;
+        maxLocals = locals;
+        argumentWords = arguments;
+        methodFlags = flags;
+        returnType = result;
+        boolean sync = (flags & ACC_SYNCHRONIZED) != 0;
+        lockOffset = sync ? 1 : 0;
+        int r = sync ? 5 : 6;
+        int m;
+        int kept;
+        if ((flags & ACC_STATIC) == 0) {
+            m = r - 1;
+            kept = 1;
+        } else {
+            m = r;
+            kept = 0;
+        }
+        int otherLocals = locals - arguments > 0 ? locals - arguments : 0;
+        int localRegs = otherLocals < m ? otherLocals : m;
+        int u = m + kept - localRegs;
+        kept = min(min(arguments, 4), u);
+        int rest = u - kept;
+        int stackRegs = min(stack, rest);
+        kept = min(arguments, rest + kept - stackRegs);
+        keptArguments = kept;
+        localRegisters = localRegs;
+        stackRegisters = stackRegs;
+
+        int d = kept + lockOffset + localRegs + stackRegs;
+        if (sync && result != TYPE_VOID) {
+            d = max(d, result == TYPE_LONG || result == TYPE_DOUBLE ? 3 : 2);
+        }
+        if ((flags & MAKES_CALLS) != 0 && result == TYPE_REFERENCE) {
+            d = max(d, 1);
+        }
+        int outgoing = stack > 4 ? (stack - 4) * 4 : 0;
+        spillArea = max(outgoing, (stack - stackRegs) * 4);
+        int localWords = (otherLocals - localRegs) * 4;
+        pushedArgumentBytes = max((min(arguments, 4) - kept) * 4, 0);
+        frameWords = localWords + spillArea;
+        if (frameWords + pushedArgumentBytes >= 1) {
+            d = 6;
+        }
+        savedRegisters = d;
+        savedAreaBytes = d * 4 + 12;
+        frameSize = savedAreaBytes + pushedArgumentBytes + frameWords;
+        frameAdjustment = 0;
+    }
+
+    private static int min(int a, int b) {
+        return a < b ? a : b;
+    }
+
+    private static int max(int a, int b) {
+        return a > b ? a : b;
+    }
+
+    /** Number of set bits. */
+    static int bitCount(int v) {
+        int n = 0;
+        for (; v != 0; v &= v - 1) {
+            n++;
+        }
+        return n;
+    }
+
+    /**
+     * Emits the entry of a method (and, for a static initialiser, its entry stub); returns the
+     * method's code address, which callers use. bodyAddress() then gives where the prologue
+     * proper starts.
+     */
+    public static int emitPrologue(AssemblerClient generator, int stack, int locals,
+            int arguments, int flags, int result) {
+        client = generator;
+        layoutFrame(stack, locals, arguments, flags, result);
+        poolCount = 0;
+        pendingMapCount = -1;
+        openArea(true, 128);
+        int codeAddress = position;
+        if ((flags & STATIC_INITIALIZER) != 0) {
+            loadReference(R0, generator.classConstant());
+            b(AL, generator.entryAddress("initializeClass"));
+            flushPool();
+        }
+        bodyAddress = position;
+        boolean sync = (flags & ACC_SYNCHRONIZED) != 0;
+
+        int marker = ((flags & HAS_EXCEPTION_TABLE) != 0 ? 1 : 0) | (sync ? 2 : 0);
+        if (marker == 1 || marker == 3) {
+            loadLiteral(IP, marker, LITERAL_EXCEPTION_TABLE);
+        } else if (marker == 2) {
+            mov(IP, imm(2));
+        }
+        int pushedArgWords = pushedArgumentBytes / 4;
+        int list = regRange(keptArguments, keptArguments + pushedArgWords - 1)
+                | regRange(R4, 3 + savedRegisters) | 1 << FP | 1 << LR
+                | (marker != 0 ? 1 << IP : 1 << SP);
+        int subtract = frameWords;
+        if (pushedArgWords == 0 && frameWords == 4) {
+            list |= 1 << R0;
+            subtract = 0;
+        }
+        stmdb(SP, list);
+        int pushedBytes = 4 * bitCount(list);
+
+        int base = homeBase();
+        for (int i = 0; i < keptArguments; i++) {
+            if (i < 4) {
+                mov(base + i, reg(i));
+            } else {
+                ldr(base + i, SP, pushedBytes + 4 * (i - 4));
+            }
+        }
+        if (sync) {
+            if ((flags & ACC_STATIC) == 0) {
+                mov(R4, reg(R0));
+            } else {
+                loadReference(R4, generator.classConstant());
+            }
+        }
+        add(FP, SP, imm(pushedBytes));
+
+        if (subtract <= SHORT_CHECK_LIMIT) {
+            if (subtract > 0) {
+                sub(SP, SP, imm(subtract));
+            }
+            if ((flags & MAKES_CALLS) != 0) {
+                reserve(8);
+                cmp(SL, reg(SP));
+                callWithMap(HI, generator.entryAddress("checkStackLimit"), 0);
+            }
+        } else {
+            reserve(12);
+            addImmediate(R0, SP, -subtract);
+            cmp(SL, reg(R0));
+            frameAdjustment = frameWords;
+            callWithMap(HI, generator.entryAddress("checkStackLimitFor"), 0);
+            frameAdjustment = 0;
+            mov(SP, reg(R0));
+        }
+        if (sync) {
+            reserve(8);
+            mov(R0, reg(R4));
+            callWithMap(AL, generator.entryAddress("monitorEnter"), 0);
+        }
+        return codeAddress;
+    }
+
+    /** BL{cond} to an entry with the stack map of depth recorded for its return address. */
+    static void callWithMap(int cond, int entry, int depth) {
+        reserve(4);
+        client.recordStackMap(position + 4, depth);
+        bl(cond, entry);
+    }
+
+    /**
+     * Emits the yield point: LDR lr of the time-slice flag, test it, and call the preemption
+     * entry when it is set, with the map of mapDepth recorded first.
+     */
+    public static void emitYieldPoint(int mapDepth) {
+        reserve(16);
+        client.recordStackMap(position + 4, mapDepth);
+        loadLiteral(LR, client.entryAddress("timeSliceFlag"), LITERAL_STATIC);
+        ldr(LR, LR, 0);
+        cmp(LR, imm(0));
+        bl(NE, client.entryAddress("checkTimeSlice"));
+    }
+
+    /**
+     * Emits the single exit of a method: monitor exit or return yield point, frame release and
+     * return, then the literal pool and the far-branch veneers; closes the code area.
+     */
+    public static void emitEpilogue(AssemblerClient generator, int flags) {
+        client = generator;
+        boolean sync = (methodFlags & ACC_SYNCHRONIZED) != 0;
+        if (sync) {
+            reserve(8);
+            mov(R0, reg(R4));
+            callWithMap(AL, generator.entryAddress("monitorExit"), -2);
+            if (returnType != TYPE_VOID) {
+                mov(R0, reg(R5));
+                if (returnType == TYPE_LONG || returnType == TYPE_DOUBLE) {
+                    mov(R1, reg(R6));
+                }
+            }
+        } else if ((flags & MAKES_CALLS) != 0) {
+            if (returnType == TYPE_REFERENCE) {
+                mov(R4, reg(R0));
+            }
+            emitYieldPoint(-1);
+            if (returnType == TYPE_REFERENCE) {
+                mov(R0, reg(R4));
+            }
+        }
+        int release = frameSize - savedAreaBytes;
+        int list = regRange(R4, 3 + savedRegisters) | 1 << FP | 1 << IP | 1 << PC;
+        if (release == 4) {
+            list |= 1 << R3;
+        } else if (release != 0) {
+            addImmediate(SP, SP, release);
+        }
+        ldmia(SP, list);
+        if (poolCount > 0) {
+            flushPool();
+        }
+        emitVeneers();
+        closeArea(position);
+    }
+
+    /** Emits LDR pc, [pc, #-4] and the target for each far-branch triple without a veneer. */
+    static void emitVeneers() {
+        for (int i = farStart; i < farCount; i += 3) {
+            reserve(8);
+            int veneer = position;
+            int chain = farTable[i + 1];
+            farTable[i + 1] = veneer;
+            bindChain(chain, veneer);
+            ldr(PC, PC, -4);
+            if (position + 4 > areaLimit) {
+                throw new Error();
+            }
+            target.writeCodeAddress(position, farTable[i], external(farTable[i]));
+            position += 4;
+        }
+        farStart = farCount;
+    }
+}

@@ -1,0 +1,316 @@
+/*
+ * The sink of all compiled code and class data. The code generator never stores machine code
+ * itself: it reserves room here, writes words, halfwords and bytes, references to objects,
+ * code addresses, branches and static addresses, records stack maps of call sites and installs
+ * finished code. This plain writer places code in pinned heap arrays; the image builders
+ * override the operations to place code in an image address space of 8 KB blocks.
+ *
+ * The virtual operations are declared in their dispatch-slot order (slot 3 onward).
+ */
+package com.zelk.compiler;
+
+public class CodeWriter {
+    /** Smallest code buffer the plain writer allocates. */
+    public static final int MIN_BUFFER = 16000;
+
+    int position;
+    byte[] buffer;
+    int limit;
+    Object owner;
+    int[] symbolValues;
+    int symbolCount;
+    BlockStackMap stackMap;
+    byte flushingStackMaps;
+    /** Address of the current buffer's element 0 (cached from the heap). */
+    int bufferStart;
+
+    private static CodeWriter current;
+    private static CodeHeap heap;
+
+    /** Installs the writer that getDefault returns; null goes back to a plain writer. */
+    public static void setCurrent(CodeWriter writer) {
+        current = writer;
+    }
+
+    /** Returns the installed writer, making a plain one on first use. */
+    public static CodeWriter getDefault() {
+        if (current == null) {
+            current = new CodeWriter();
+        }
+        return current;
+    }
+
+    /** Installs the VM services the plain writer places code with. */
+    public static void setHeap(CodeHeap h) {
+        heap = h;
+    }
+
+    /** The VM services of the plain writer; an error when none are installed. */
+    static CodeHeap heap() {
+        if (heap == null) {
+            throw new Error("no code heap installed");
+        }
+        return heap;
+    }
+
+    /** Hands out the next symbol serial (serials start at 1). */
+    public int nextSymbol() {
+        return ++symbolCount;
+    }
+
+    /** Last symbol serial handed out. */
+    public int symbolCount() {
+        return symbolCount;
+    }
+
+    /** Value recorded for a serial, 0 when none. */
+    public int symbolValue(int serial) {
+        return symbolValues != null && serial < symbolValues.length ? symbolValues[serial] : 0;
+    }
+
+    /** The owner (method or class) of the code being written. */
+    public Object owner() {
+        return owner;
+    }
+
+    /** Current write position of the writer. */
+    public int position() {
+        return position;
+    }
+
+    // ---- slot 3 onward ----
+
+    /** Records the value of a symbol; the table grows to serial * 4 entries when needed. */
+    public void setSymbolValue(int serial, int value) {
+        if (symbolValues == null || serial >= symbolValues.length) {
+            int[] t = new int[serial * 4 > serial ? serial * 4 : serial + 1];
+            if (symbolValues != null) {
+                System.arraycopy(symbolValues, 0, t, 0, symbolValues.length);
+            }
+            symbolValues = t;
+        }
+        symbolValues[serial] = value;
+    }
+
+    /** Makes the word at site refer to a symbol; only image builders can. */
+    public int writeSymbolRef(int site, int serial) {
+        throw new Error("symbol references need an image builder");
+    }
+
+    /** Makes the branch at site target a symbol; only image builders can. */
+    public int writeSymbolBranch(int site, int instruction, int serial) {
+        throw new Error("symbol branches need an image builder");
+    }
+
+    /** 1 for the image builders, 0 for writers that place code in the running VM. */
+    public int isImageBuilder() {
+        return 0;
+    }
+
+    /** Called when no more statics will be allocated. */
+    public void closeStatics() {
+    }
+
+    /** Ends the current code: its stack maps are written and the buffer installed. */
+    public void finishCode() {
+        flushStackMaps();
+        installCode();
+    }
+
+    /** Writes the pending stack-map table into the code and registers it. */
+    public void flushStackMaps() {
+        if (stackMap == null || flushingStackMaps != 0) {
+            return;
+        }
+        flushingStackMaps = 1;
+        int table;
+        try {
+            table = stackMap.write(this);
+        } finally {
+            flushingStackMaps = 0;
+        }
+        if (table != 0) {
+            heap().registerStackMapTable(table);
+        }
+        stackMap.clear();
+    }
+
+    /** The stack-map collector of the block holding site. */
+    protected BlockStackMap stackMapFor(int site) {
+        if (stackMap == null) {
+            stackMap = new BlockStackMap();
+        }
+        return stackMap;
+    }
+
+    /** Records a call site whose map has count words (31 bits to a word). */
+    public void recordCallSite(int returnAddress, int[] words, int count) {
+        if (stackMapFor(returnAddress).addMap(returnAddress, words, count) == 0) {
+            throw new CodeSpaceError("stack-map table full");
+        }
+    }
+
+    /** Records a call site whose map is the single word mapWord (below 1024). */
+    public void recordStackMapWords(int returnAddress, int mapWord) {
+        if (mapWord < 0 || mapWord >= 1024) {
+            throw new Error("inline stack map out of range: " + mapWord);
+        }
+        if (stackMapFor(returnAddress).addEntry(returnAddress, mapWord * 4) == 0) {
+            throw new CodeSpaceError("stack-map table full");
+        }
+    }
+
+    /**
+     * Makes room for size bytes (at least minimum of them must fit in image builders) without
+     * moving the position; returns the start of the room.
+     */
+    public int reserve(Object owner, int size, int minimum) {
+        if ((buffer == null || limit - position < size) && stackMap != null
+                && stackMap.entryCount() >= 1) {
+            flushStackMaps();
+        }
+        if (buffer == null || limit - position < size) {
+            installCode();
+            buffer = heap().newPinnedBytes(size > MIN_BUFFER ? size : MIN_BUFFER);
+            bufferStart = heap().dataAddress(buffer);
+            position = bufferStart;
+            limit = position + buffer.length;
+        }
+        this.owner = owner;
+        return position;
+    }
+
+    /** Makes room for size bytes and moves the position past them; returns the start. */
+    public int allocate(Object owner, int size) {
+        int start = reserve(owner, size, size);
+        setPosition(owner, start + size);
+        return start;
+    }
+
+    /** End of the room code may be written to. */
+    public int limit() {
+        return limit;
+    }
+
+    /** Moves the position to address, rounded up to a word. */
+    public void setPosition(Object owner, int address) {
+        position = (address + 3) & ~3;
+    }
+
+    /** Stores a 32-bit little-endian word. */
+    public void writeInt(int site, int value) {
+        int i = index(site, 4);
+        buffer[i] = (byte) value;
+        buffer[i + 1] = (byte) (value >> 8);
+        buffer[i + 2] = (byte) (value >> 16);
+        buffer[i + 3] = (byte) (value >> 24);
+    }
+
+    /** Stores a 16-bit little-endian halfword. */
+    public void writeShort(int site, int value) {
+        int i = index(site, 2);
+        buffer[i] = (byte) value;
+        buffer[i + 1] = (byte) (value >> 8);
+    }
+
+    /** Stores a byte. */
+    public void writeByte(int site, int value) {
+        buffer[index(site, 1)] = (byte) value;
+    }
+
+    /** Stores a reference to an object. */
+    public void writeRef(int site, Object object) {
+        writeInt(site, object == null ? 0 : heap().addressOf(object));
+    }
+
+    /** Stores a value of 1, 2 or 4 bytes. */
+    public void writeData(int site, int value, int size) {
+        if (size == 4) {
+            writeInt(site, value);
+        } else if (size == 2) {
+            writeShort(site, value);
+        } else if (size == 1) {
+            writeByte(site, value);
+        } else {
+            throw new Error("writeData, size not supported: " + size);
+        }
+    }
+
+    /** Stores the address of a static field or VM word. */
+    public void writeStaticAddress(int site, int address) {
+        writeInt(site, address);
+    }
+
+    /** Stores a code address; flag 1 marks an address outside the code being built. */
+    public void writeCodeAddress(int site, int target, int flag) {
+        writeInt(site, target);
+    }
+
+    /** Stores a branch instruction; flag 1 marks a target outside the code being built. */
+    public void writeBranch(int site, int instruction, int flag) {
+        writeInt(site, instruction);
+    }
+
+    /** Loads a 32-bit little-endian word. */
+    public int readInt(int site) {
+        int i = index(site, 4);
+        return (buffer[i] & 0xFF) | (buffer[i + 1] & 0xFF) << 8 | (buffer[i + 2] & 0xFF) << 16
+                | buffer[i + 3] << 24;
+    }
+
+    /** Allocates size bytes of primitive statics for a class; returns their address. */
+    public int allocatePrimitiveStatics(Object classInfo, int size) {
+        return heap().allocateStatics(classInfo, size, false);
+    }
+
+    /** Allocates count reference statics for a class; returns the address of the first. */
+    public int allocateReferenceStatics(Object classInfo, int count) {
+        return heap().allocateStatics(classInfo, count, true);
+    }
+
+    /** Allocates the absolute statics (one byte per class); the plain writer has none. */
+    public int allocateAbsoluteStatics(int size) {
+        return 0;
+    }
+
+    /** Registers a class whose records the image must contain; nothing here. */
+    public void registerClass(Object classInfo) {
+    }
+
+    /** Makes size bytes at an image address accessible; image builders only. */
+    public void ensureMapped(int address, int size) {
+        throw new Error("ensureMapped needs an image builder");
+    }
+
+    /** Adds site to the fixup chain of a symbol; image builders only. */
+    public void addSymbolFixup(int site, int serial, int kind) {
+        throw new Error("symbol fixups need an image builder");
+    }
+
+    // ---- helpers ----
+
+    /** Shrinks the finished buffer, flushes the instruction cache and links it to its class. */
+    void installCode() {
+        if (buffer == null) {
+            return;
+        }
+        int used = position - bufferStart;
+        byte[] trimmed = heap().shrink(buffer, used);
+        if (trimmed != buffer) {
+            throw new Error("code buffer could not be trimmed in place");
+        }
+        heap().flushInstructionCache(bufferStart, used);
+        heap().installCodeArray(owner, buffer);
+        buffer = null;
+        owner = null;
+    }
+
+    /** Index into the buffer of an access of size bytes at site. */
+    private int index(int site, int size) {
+        int i = site - bufferStart;
+        if (buffer == null || i < 0 || i + size > buffer.length) {
+            throw new Error("write outside the code buffer: " + Integer.toHexString(site));
+        }
+        return i;
+    }
+}
