@@ -9,11 +9,10 @@
 #include "wce/dataroot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static wce_test::TempRoot* root = new wce_test::TempRoot();
   std::string device(reinterpret_cast<const char*>(data), size);
   std::string host;
   if (!wce::mapDevicePath(device, &host)) return 0;
-  const std::string& base = root->path();
+  const std::string& base = wce::dataRoot();  // the test program's temporary root
   if (host != base && host.compare(0, base.size() + 1, base + "/") != 0) std::abort();
   std::string rest = host.substr(base.size());
   if (rest.find("/../") != std::string::npos || (rest.size() >= 3 && rest.compare(rest.size() - 3, 3, "/..") == 0)) {

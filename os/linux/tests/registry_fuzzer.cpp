@@ -10,7 +10,7 @@
 #include "wce/registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static wce_test::TempRoot* root = new wce_test::TempRoot();
+  // The test program's own temporary data root holds the registry file.
   static std::string file = wce::platformStateDir() + "/registry.txt";
   wce_test::writeHostFile(file, std::string(reinterpret_cast<const char*>(data), size));
   HKEY key;
@@ -25,6 +25,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RegSetValueExW(key, u"fuzz", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4);
     RegCloseKey(key);
   }
-  (void)root;
   return 0;
 }
