@@ -153,6 +153,9 @@ const char* OPL_os_getBaseDir();
 // The lookup behind System.getProperty: the key's characters in modified UTF-8 must fit a
 // 128-byte buffer (with NUL), else null; otherwise OPL_os_getProperty.
 const char* OPL_os_propertyOfJavaKey(const uint16_t* chars, int count);
+// The native behind System.getProperty for a key String's characters: a new String of the
+// value, or null (key too long, no such property, or out of memory).
+void* OPL_os_nativeGetProperty(const uint16_t* chars, int count);
 // Sets the locale index (0..22) and "microedition.locale".
 void OPL_os_setLocale(int index);
 // The current locale index.

@@ -19,6 +19,7 @@ struct ZelkLinks {
   void (*Zelk_SignalEventWithValue)(void* signalEvent, int value);
   void (*Zelk_ThrowByCode)(int code);
   void* (*Zelk_NewString)(const uint16_t* chars, int count);  // a Java String, null when out of memory
+  void* (*Zelk_NewStringUTF)(const char* text);  // a Java String of modified UTF-8 text, or null
 
   // Native timers and upcall queues.
   int (*Zelk_runTimers)();  // ms to the nearest native timer deadline

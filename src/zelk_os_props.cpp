@@ -136,6 +136,12 @@ const char* OPL_os_propertyOfJavaKey(const uint16_t* chars, int count) {
   return OPL_os_getProperty(key);
 }
 
+void* OPL_os_nativeGetProperty(const uint16_t* chars, int count) {
+  const char* value = OPL_os_propertyOfJavaKey(chars, count);
+  ZelkLinks* links = OPL_os_links();
+  return value != nullptr && links->Zelk_NewStringUTF != nullptr ? links->Zelk_NewStringUTF(value) : nullptr;
+}
+
 void OPL_os_setLocale(int index) {
   if (index < 0 || index >= kLocaleCount) return;
   g_localeIndex = index;

@@ -60,7 +60,7 @@ void Zelk_initVmControl(int count, char** argv, VmStateCallback callback) {
   store(&g_control.requestParameter, 0);
   store(&g_control.currentState, 0);
   store(&g_control.lastReportedState, 0);
-  g_control.listener = nullptr;
+  __atomic_store_n(&g_control.listener, nullptr, __ATOMIC_RELEASE);
   g_control.callback = callback;
   g_control.argCount = count;
   g_control.argv = argv;
@@ -70,7 +70,7 @@ int Zelk_requestVmState(int state, int parameter, int* oldParameter) {
   if (oldParameter != nullptr) *oldParameter = load(&g_control.requestParameter);
   store(&g_control.requestParameter, parameter);
   store(&g_control.requestedState, state);
-  void* listener = g_control.listener;
+  void* listener = __atomic_load_n(&g_control.listener, __ATOMIC_ACQUIRE);
   if (listener != nullptr) {
     void* queue = g_links.AMS_getEventQueue != nullptr ? g_links.AMS_getEventQueue() : nullptr;
     if (queue != nullptr && g_links.Zelk_postUpcall != nullptr) {
@@ -94,7 +94,7 @@ int Zelk_reportVmState(int passThrough, int, int commit, int oldState, int newSt
 }
 
 volatile int32_t* Zelk_setVmStateListener(void* listener) {
-  g_control.listener = listener;
+  __atomic_store_n(&g_control.listener, listener, __ATOMIC_RELEASE);
   if (listener != nullptr && g_links.Zelk_SignalEventWithValue != nullptr) {
     g_links.Zelk_SignalEventWithValue(listener, load(&g_control.requestedState));
   }
@@ -166,7 +166,7 @@ void OPL_os_wakeVm() {
 void OPL_os_waitForWakeup(int ms) {
   HANDLE event = g_wakeup.load();
   if (event == nullptr) {
-    Sleep(static_cast<DWORD>(ms));
+    Sleep(static_cast<DWORD>(ms < 50 ? ms : 50));  // nobody could wake a longer sleep
   } else {
     WaitForSingleObject(event, static_cast<DWORD>(ms));
   }

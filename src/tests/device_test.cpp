@@ -50,8 +50,9 @@ TEST_F(Device, TimedLightsGoOffAndANewSettingReplacesTheOld) {
   EXPECT_EQ(DeviceProperties_setIntProperty(1, 600), 1);
   Sleep(250);
   EXPECT_EQ(NLedGetState(1), 1) << "the first time has passed, the second has not";
-  Sleep(600);
-  EXPECT_EQ(NLedGetState(1), 0);
+  for (int waited = 0; NLedGetState(1) != 0 && waited < 5000; waited += 10) Sleep(10);
+  EXPECT_EQ(NLedGetState(1), 0) << "off once the second time has passed";
+  EXPECT_GE(OPL_os_currentTimeMillis() - before, 640) << "not before it";
   int switches = NLedSwitchCount(1);
   EXPECT_EQ(DeviceProperties_setIntProperty(1, 0), 1);
   EXPECT_EQ(DeviceProperties_setIntProperty(1, -5), 1);

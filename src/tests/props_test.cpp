@@ -59,6 +59,25 @@ TEST(Properties, JavaKeysLongerThan127BytesReadAsNull) {
                "Zelk");
 }
 
+std::string g_newString;
+// Stands in for the bridge's String constructor from modified UTF-8.
+void* newStringUtf(const char* text) {
+  g_newString = text;
+  return &g_newString;
+}
+
+TEST(Properties, NativeLookupMakesAStringOfTheValue) {
+  OPL_os_links()->Zelk_NewStringUTF = newStringUtf;
+  std::u16string key = u"vm.buildID";
+  EXPECT_EQ(OPL_os_nativeGetProperty(reinterpret_cast<const uint16_t*>(key.c_str()), 10), &g_newString);
+  EXPECT_EQ(g_newString, "20071119.3.1");
+  std::u16string missing = u"no.such.key";
+  EXPECT_EQ(OPL_os_nativeGetProperty(reinterpret_cast<const uint16_t*>(missing.c_str()), 11), nullptr);
+  std::u16string tooLong(200, u'k');
+  EXPECT_EQ(OPL_os_nativeGetProperty(reinterpret_cast<const uint16_t*>(tooLong.c_str()), 200), nullptr);
+  OPL_os_links()->Zelk_NewStringUTF = nullptr;
+}
+
 struct LanguageCase {
   LANGID language;
   const char* locale;

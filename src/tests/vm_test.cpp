@@ -354,10 +354,14 @@ TEST(Tick, PeriodAndOneShotTimer) {
   OPL_os_setTickPeriod(999);
   EXPECT_EQ(OPL_os_getTickPeriod(), 0);
   OPL_os_setTickPeriod(10000);
+  DWORD start = GetTickCount();
   OPL_os_startTickTimer();
+  while (g_ticks.load() == 0 && GetTickCount() - start < 5000) Sleep(1);
+  EXPECT_GE(GetTickCount() - start, 9u);
   Sleep(100);
   EXPECT_EQ(g_ticks.load(), 1) << "one tick per arming";
   OPL_os_restartTickTimer();
+  while (g_ticks.load() == 1 && GetTickCount() - start < 10000) Sleep(1);
   Sleep(100);
   EXPECT_EQ(g_ticks.load(), 2);
   OPL_os_links()->Zelk_Tick = nullptr;

@@ -17,8 +17,15 @@ const char* const kStateDirName = ".platform";
 
 namespace {
 
-std::mutex g_rootLock;
-std::string g_root;
+// The chosen root and its lock, made on first use (also from static constructors elsewhere).
+std::mutex& rootLock() {
+  static std::mutex* lock = new std::mutex();
+  return *lock;
+}
+std::string& rootPath() {
+  static std::string* root = new std::string();
+  return *root;
+}
 
 // The data root chosen by the settings when none was set explicitly.
 std::string defaultRoot() {
@@ -50,18 +57,19 @@ bool makeDirectories(const std::string& hostPath) {
 }
 
 const std::string& dataRoot() {
-  std::lock_guard<std::mutex> guard(g_rootLock);
-  if (g_root.empty()) {
-    g_root = withoutTrailingSlash(defaultRoot());
-    makeDirectories(g_root);
+  std::lock_guard<std::mutex> guard(rootLock());
+  std::string& root = rootPath();
+  if (root.empty()) {
+    root = withoutTrailingSlash(defaultRoot());
+    makeDirectories(root);
   }
-  return g_root;
+  return root;
 }
 
 void setDataRoot(const std::string& hostPath) {
-  std::lock_guard<std::mutex> guard(g_rootLock);
-  g_root = withoutTrailingSlash(hostPath);
-  makeDirectories(g_root);
+  std::lock_guard<std::mutex> guard(rootLock());
+  rootPath() = withoutTrailingSlash(hostPath);
+  makeDirectories(rootPath());
 }
 
 bool mapDevicePath(const std::string& devicePath, std::string* hostPath) {

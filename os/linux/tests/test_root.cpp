@@ -17,6 +17,7 @@ namespace wce_test {
 namespace {
 // Removes one entry during the depth-first walk.
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+bool g_processRootMade = false;
 }  // namespace
 
 TempRoot::TempRoot() {
@@ -24,12 +25,18 @@ TempRoot::TempRoot() {
   std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/zelk-test-XXXXXX";
   char* made = mkdtemp(&pattern[0]);
   path_ = made != nullptr ? made : "";
+  if (g_processRootMade) previous_ = wce::dataRoot();
+  g_processRootMade = true;
   wce::setDataRoot(path_);
 }
 
 TempRoot::~TempRoot() {
   if (!path_.empty()) nftw(path_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+  if (!previous_.empty()) wce::setDataRoot(previous_);
 }
+
+// The data root of the whole test program.
+TempRoot g_processRoot;
 
 bool writeHostFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

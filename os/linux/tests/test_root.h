@@ -1,5 +1,7 @@
 // A temporary data root for tests: created fresh under the system's temporary folder,
-// chosen as the platform's data root, and removed with everything in it afterwards.
+// chosen as the platform's data root, and removed with everything in it afterwards, when the
+// root chosen before it comes back. Every test program also has one for its whole run, so
+// that no test reaches the user's real data root.
 #pragma once
 
 #include <string>
@@ -19,6 +21,7 @@ class TempRoot {
 
  private:
   std::string path_;
+  std::string previous_;
 };
 
 // Writes a host file (for fixtures); false on failure.
