@@ -1,0 +1,165 @@
+// The garbage collector: GcMarker (pointer-reversal marking from the statics, the heap's root
+// words, thread stacks by stack maps and native roots; weak references; finalization; sweep)
+// and GarbageCollector (threaded sliding compaction with a best-fit hole table). Pinned and
+// image objects never move.
+//
+// Finalization: an unreachable object on the finalization list is not finalized inside the
+// collection. It is moved to the pending-finalizer list, kept alive (with everything it
+// reaches) for this cycle, and its finalize runs from runPendingFinalizers after the
+// collection; being off every list afterwards, it is freed by a later cycle. Each object is
+// finalized once.
+//
+// A finalizable class's link word must not appear in its reference-field list: the collector
+// follows the finalization and pending lists itself. DispatchTables and the class descriptors
+// they name never move (they lie in an image, in code blocks or in pinned objects): header
+// word 0 is not threaded, and block sizes are read through it while blocks move.
+//
+// Roots: the reference statics, the heap's root words (global reference list, pending
+// finalizers, the object being finalized, the dynamic intern table), the heap's local roots
+// and whatever the RootProvider reports (thread stacks, native entries, the lock table's slots
+// and any other native root).
+#pragma once
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "gcroots.h"
+#include "heap.h"
+#include "stackmap.h"
+#include "vmword.h"
+
+namespace zelk {
+
+// Runs finalize on one object (the Java side's call into the finalization interface).
+class FinalizerHook {
+ public:
+  virtual ~FinalizerHook() = default;
+  // Calls the object's finalize. The object stays rooted (heap.roots().finalizing) while this
+  // runs; after anything that may allocate, re-read it from there, since it may have moved.
+  virtual void finalize(Addr object) = 0;
+};
+
+// Reports a fatal VM error; the default prints "OPL_os_fatalError: " and the message and
+// aborts. A handler that returns makes the current collection stop.
+using FatalHandler = void (*)(const char* message);
+
+// What both collectors work over.
+struct GcContext {
+  Heap* heap = nullptr;
+  StackMapRegistry* maps = nullptr;
+  RootProvider* roots = nullptr;      // thread stacks and native roots (may be null)
+  Addr refStaticsStart = 0;           // reference statics [start, end)
+  Addr refStaticsEnd = 0;
+  Addr referenceClass = 0;            // java.lang.ref.Reference
+  FatalHandler fatal = nullptr;       // null: the default report
+};
+
+// Walks the compiled frames of one stack segment and reports every live reference slot
+// (frame slots and the words holding live registers, each register word once); returns false
+// after reporting a fatal error (a register without a copy, or a return address without map).
+class FrameWalker {
+ public:
+  explicit FrameWalker(GcContext& ctx) : ctx_(ctx) {}
+  virtual ~FrameWalker() = default;
+  // Walks the segment, calling liveSlot for each live reference word.
+  bool walk(const StackSegment& s);
+
+ protected:
+  // One live reference word.
+  virtual void liveSlot(Addr slot) = 0;
+  GcContext& ctx_;
+};
+
+// The marker.
+class GcMarker : public CollectorInterface {
+ public:
+  explicit GcMarker(GcContext& ctx) : ctx_(ctx) {}
+  int kind() const override { return 1; }
+  // One full mark, reference and finalization processing, and sweep.
+  void collect() override;
+  // The finalization pass alone: every unmarked object on the finalization list becomes
+  // pending (run them with runPendingFinalizers).
+  void finalizeAll() override;
+  // markObject: marks o and everything reachable from it.
+  void markObject(Addr o);
+  // True when the last collection stopped on a fatal error.
+  bool failed() const { return failed_; }
+
+ private:
+  // Marks the heap's own root words, the statics and the provider's roots; false on fatal.
+  bool markRoots();
+  // Enters o: sets its mark, marks its class and lock target; false for a leaf.
+  bool enter(Addr o);
+  // Marks the class descriptor and the lock-word target of o.
+  void markSideObjects(Addr o);
+  // True when the DispatchTable v belongs to java.lang.ref.Reference or a subclass.
+  bool isReference(Addr v) const;
+  // Clears or drops References whose referents were not reached.
+  void processReferences();
+  // Moves unreached finalizable objects to the pending list; returns the first moved.
+  Addr queueUnreachedFinalizable();
+  // Marks every pending object from first on.
+  void markPendingFrom(Addr first);
+  // Rebuilds the free list from unmarked runs and clears the marks.
+  void sweep();
+
+  GcContext& ctx_;
+  bool failed_ = false;
+};
+
+// Runs finalize for every pending object once, in order; returns how many ran.
+uint32_t runPendingFinalizers(Heap& heap, FinalizerHook& hook);
+
+// The compactor.
+class GarbageCollector : public CollectorInterface {
+ public:
+  explicit GarbageCollector(GcContext& ctx) : ctx_(ctx) {}
+  int kind() const override { return 2; }
+  // One threaded compaction (after a sweep).
+  void collect() override;
+
+  // The hole table: six {size, address, sequence} entries.
+  struct Hole {
+    uint32_t size;
+    Addr address;
+    uint32_t sequence;
+  };
+  struct HoleTable {
+    Hole entries[6];
+    uint32_t largest;
+    uint32_t nextSequence;
+    // Offers a hole; returns the hole dropped (size 0 when none).
+    Hole offer(Addr address, uint32_t size);
+    // Takes s bytes from the smallest hole that fits; 0 when none.
+    Addr take(uint32_t s);
+    // Empties the table.
+    void clear();
+  };
+
+ private:
+  // Threads the slot into its target when the target is a movable heap object.
+  void thread(Addr slot);
+  // Threads a root slot once.
+  void threadRoot(Addr slot);
+  // Threads every root.
+  bool threadRoots();
+  // Threads the lock word and reference fields of block q.
+  void threadFields(Addr q);
+  // The new address of a block of size s under the placement rule.
+  Addr place(uint32_t s, Addr& a, bool movePass);
+  // The forward pass: new addresses into the chains.
+  void forwardPass();
+  // The move pass: chains resolved, statuses restored, blocks copied; free blocks made.
+  void movePass();
+  // Records a dropped hole as a free block of the move pass.
+  void dropHole(const Hole& h);
+
+  GcContext& ctx_;
+  HoleTable holes_{};
+  std::unordered_set<Addr> threadedRoots_;
+  std::vector<Addr> triples_;                       // addresses of triple entries
+  std::vector<std::pair<uint32_t, Addr>> freed_;    // (sequence, free block)
+};
+
+}  // namespace zelk

@@ -1,0 +1,486 @@
+// The Java heap: chunks, the first-fit free list with roving pointer and size hint, pinned
+// placement, the recovery steps of a failed allocation, chunk release and pinning.
+#include "heap.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <algorithm>
+
+#include "lowmemory.h"
+
+namespace zelk {
+
+namespace {
+constexpr uint32_t kNoHint = 0x7fffffff;
+constexpr uint32_t kGlobalsSize = 65536;
+constexpr uint32_t kHeadWordOffset = 0;
+constexpr uint32_t kRootWordsOffset = 32;
+constexpr uint32_t kLocalRootsOffset = 128;
+constexpr uint32_t kMaxLocalRoots = (kGlobalsSize - kLocalRootsOffset) / 4;
+constexpr uint32_t kPageSize = 4096;
+constexpr uint32_t kLargestRequest = 0x7fffffe0;
+
+// The free-block fields of block b.
+FreeBlock& freeAt(Addr b) { return *ptr<FreeBlock>(b); }
+// The chunk record at c.
+HeapChunk& chunkAt(Addr c) { return *ptr<HeapChunk>(c); }
+
+// Ends the VM on a broken invariant of the heap itself (checked in every build).
+[[noreturn]] void heapFatal(const char* message) {
+  std::fprintf(stderr, "OPL_os_fatalError: %s\n", message);
+  std::abort();
+}
+
+// Writes the free-block form into [b, b + size) with the given next block.
+void makeFree(Addr b, uint32_t size, Addr next) {
+  FreeBlock& f = freeAt(b);
+  f.mark = b + layout::FREE_MARK_DELTA;
+  f.order = 0;
+  f.next = next;
+  f.size = size;
+}
+}  // namespace
+
+// Maps a low-memory block for a chunk (the initial area for a request of 0).
+Addr LowMemoryChunkSource::obtain(uint32_t size, uint32_t* got) {
+  uint32_t want = size == 0 ? initial_ : roundUp(size, kPageSize);
+  if (want == 0 || (limit_ != 0 && outstanding_ + want > limit_)) return 0;
+  Addr a = lowMemoryMap(want);
+  if (a == 0) return 0;
+  outstanding_ += want;
+  *got = want;
+  return a;
+}
+
+// Unmaps a chunk's block.
+void LowMemoryChunkSource::release(Addr block, uint32_t size) {
+  lowMemoryUnmap(block, size);
+  outstanding_ -= size;
+}
+
+// Creates the heap's low-memory globals (list head word, root words, local roots).
+Heap::Heap() {
+  Addr g = lowMemoryMap(kGlobalsSize);
+  if (g == 0) heapFatal("heap globals: no low memory");
+  freeHeadWord_ = g + kHeadWordOffset;
+  rootWords_ = g + kRootWordsOffset;
+  localRoots_ = g + kLocalRootsOffset;
+  lowWord_ = &ownLow_;
+  highWord_ = &ownHigh_;
+  hooks_ = &defaultHooks_;
+  roving_ = freeHeadWord_;
+}
+
+// Gives every chunk and the globals back.
+Heap::~Heap() {
+  if (source_ != nullptr) releaseAllChunks();
+  lowMemoryUnmap(freeHeadWord_ - kHeadWordOffset, kGlobalsSize);
+}
+
+// Heap start-up over the image's sentinel and heap-bound words.
+bool Heap::start(Addr sentinel, Addr* heapLowWord, Addr* heapHighWord, ChunkSource* source) {
+  sentinel_ = sentinel;
+  if (heapLowWord != nullptr) lowWord_ = heapLowWord;
+  if (heapHighWord != nullptr) highWord_ = heapHighWord;
+  source_ = source;
+  chunks_ = 0;
+  chunkIndex_.clear();
+  total_ = 0;
+  inUse_ = 0;
+  mode_ = kModeNormal;
+  *lowWord_ = 0xffffffffu;
+  *highWord_ = 0;
+  std::memset(ptr<void>(rootWords_), 0, sizeof(HeapRootWords));
+  localRootCount_ = 0;
+  setFreeListHead(sentinel);
+  if (!addHeapChunk(0)) return false;
+  claimPinChunk(0);
+  return true;
+}
+
+// Installs a new free list and forgets the hint.
+void Heap::setFreeListHead(Addr head) {
+  storeWord(freeHeadWord_, head);
+  hint_ = kNoHint;
+  roving_ = freeHeadWord_;
+}
+
+// Rounds, searches, clears and counts a block.
+Addr Heap::allocateBlock(uint32_t size) {
+  if (size > kLargestRequest) {
+    failedSize_ = size;
+    failedMode_ = mode_;
+    return 0;
+  }
+  uint32_t r = blockSizeFor(size < 1 ? 1 : size);
+  Addr b = search(r, mode_ != kModeNormal);
+  if (b == 0) {
+    failedSize_ = r;
+    failedMode_ = mode_;
+    return 0;
+  }
+  std::memset(ptr<void>(b + 4), 0, r - 4);
+  inUse_ += r;
+  if (mode_ == kModePinNext) {
+    storeWord(b + layout::OBJ_STATUS, status::kPinOne);
+    mode_ = kModeNormal;
+  }
+  return b;
+}
+
+// First fit from the roving pointer (when the hint allows) or the head; pinned placement
+// walks the whole list for the last qualifying block.
+Addr Heap::search(uint32_t r, bool pinned) {
+  if (pinned) {
+    Addr link = 0;
+    Addr b = searchPinned(r, &link);
+    hint_ = kNoHint;
+    roving_ = freeHeadWord_;
+    if (b == 0) return 0;
+    return carve(link, b, r, true);
+  }
+  Addr link = r >= hint_ ? roving_ : freeHeadWord_;
+  Addr b = loadWord(link);
+  while (freeAt(b).size < r) {
+    link = b + layout::FREE_NEXT;
+    b = freeAt(b).next;
+  }
+  if (b == sentinel_) {
+    hint_ = kNoHint;
+    roving_ = freeHeadWord_;
+    return 0;
+  }
+  hint_ = r;
+  roving_ = link;
+  return carve(link, b, r, false);
+}
+
+// The last free block in list order that fits r, lies in a pin chunk and ends at its chunk's
+// end or right before a pinned object.
+Addr Heap::searchPinned(uint32_t r, Addr* linkOut) {
+  Addr found = 0;
+  Addr link = freeHeadWord_;
+  for (Addr b = loadWord(link); b != sentinel_; link = b + layout::FREE_NEXT, b = freeAt(b).next) {
+    uint32_t size = freeAt(b).size;
+    if (size < r) continue;
+    Addr c = chunkOf(b);
+    if (c == 0 || !chunkAt(c).pinMark) continue;
+    Addr end = b + size;
+    bool atEnd = end == chunkAt(c).usableEnd();
+    if (atEnd || status::pinCount(loadWord(end + layout::OBJ_STATUS)) != 0) {
+      found = b;
+      *linkOut = link;
+    }
+  }
+  return found;
+}
+
+// Takes r bytes of free block b: the front in normal mode, the end in pinned placement.
+Addr Heap::carve(Addr link, Addr b, uint32_t r, bool pinned) {
+  FreeBlock& f = freeAt(b);
+  uint32_t m = f.size - r;
+  if (m == 0) {
+    storeWord(link, f.next);
+    return b;
+  }
+  if (pinned) {
+    f.size = m;
+    return b + m;
+  }
+  Addr rest = b + r;
+  makeFree(rest, m, f.next);
+  storeWord(link, rest);
+  return b;
+}
+
+// Allocation with recovery.
+Addr Heap::allocateOrRecover(uint32_t size) {
+  Addr b = allocateBlock(size);
+  return b != 0 ? b : allocationFailed();
+}
+
+// Retries the failed request under the caller's mode when it can fit.
+Addr Heap::retry() {
+  if (static_cast<uint64_t>(inUse_) + failedSize_ >= total_) return 0;
+  int32_t saved = failedMode_;
+  uint32_t size = failedSize_;
+  mode_ = saved;
+  Addr b = allocateBlock(size);
+  if (b == 0) {
+    mode_ = kModeNormal;
+    failedMode_ = saved;
+    failedSize_ = size;
+  }
+  return b;
+}
+
+// The recovery steps: collector, compactor, pin chunk, new chunk, give up.
+Addr Heap::allocationFailed() {
+  int32_t callerMode = failedMode_;
+  uint32_t size = failedSize_;
+  bool pinned = callerMode != kModeNormal;
+  mode_ = kModeNormal;
+  hooks_->takeReserve();
+  Addr b = 0;
+  if (collector_ != nullptr) {
+    collector_->collect();
+    b = retry();
+  }
+  if (b == 0 && compactor_ != nullptr &&
+      static_cast<uint64_t>(inUse_) + size < total_) {
+    compactor_->collect();
+    b = retry();
+  }
+  if (b == 0 && pinned && claimPinChunk(size)) b = retry();
+  if (b == 0 && addHeapChunk(size)) {
+    if (pinned) claimPinChunk(size);
+    b = retry();
+  }
+  if (b == 0) mode_ = kModeNormal;
+  else if (callerMode == kModePinAll) mode_ = kModePinAll;
+  hooks_->giveReserve();
+  return b;
+}
+
+// Registers the marker; a different kind already registered is refused.
+CollectorInterface* Heap::registerCollector(CollectorInterface* c, VmStatus* st) {
+  CollectorInterface* old = collector_;
+  if (old != nullptr && c != nullptr && old->kind() != c->kind()) {
+    st->set(ThrowKind::RuntimeException, msg::kCollectorRegistered);
+    return nullptr;
+  }
+  collector_ = c;
+  return old;
+}
+
+// Registers the compactor; a different kind already registered is refused.
+CollectorInterface* Heap::registerCompactor(CollectorInterface* c, VmStatus* st) {
+  CollectorInterface* old = compactor_;
+  if (old != nullptr && c != nullptr && old->kind() != c->kind()) {
+    st->set(ThrowKind::RuntimeException, msg::kCompactorRegistered);
+    return nullptr;
+  }
+  compactor_ = c;
+  return old;
+}
+
+// Runs the registered collector.
+void Heap::collectGarbage() {
+  if (collector_ != nullptr) collector_->collect();
+}
+
+// Collector and compactor when free memory is at or below percent of the total.
+void Heap::collectGarbageIfLow(uint32_t percent) {
+  bool low = percent >= 100 || total_ == 0 ||
+             static_cast<uint64_t>(freeBytes()) * 100 / total_ <= percent;
+  if (!low) return;
+  collectGarbage();
+  if (compactor_ != nullptr) compactor_->collect();
+}
+
+// Switches pinned placement of every allocation.
+bool Heap::setPinAllocations(bool on) {
+  bool was = mode_ == kModePinAll;
+  mode_ = on ? kModePinAll : kModeNormal;
+  return was;
+}
+
+// Raises the pin count of an object that lies in a pin chunk.
+bool Heap::pinObject(Addr object, VmStatus* st) {
+  uint32_t s = loadWord(object + layout::OBJ_STATUS);
+  if ((s & status::kImmovable) != 0) return true;
+  Addr c = chunkOf(object);
+  if (c == 0 || !chunkAt(c).pinMark) {
+    st->set(ThrowKind::RuntimeException, msg::kStrictLocking);
+    return false;
+  }
+  if (status::pinCount(s) == status::kPinMax) {
+    st->set(ThrowKind::RuntimeException, msg::kPinCountExceeded);
+    return false;
+  }
+  storeWord(object + layout::OBJ_STATUS, s + status::kPinOne);
+  return true;
+}
+
+// Asks the platform for a block big enough for extra bytes and registers it.
+bool Heap::addHeapChunk(uint32_t extra) {
+  if (source_ == nullptr) return false;
+  uint32_t request = 0;
+  if (extra != 0) {
+    if (extra > kLargestRequest - 256) return false;
+    request = roundUp(extra + sizeof(HeapChunk), 4) + layout::GRANULE;
+  }
+  uint32_t got = 0;
+  Addr block = source_->obtain(request, &got);
+  if (block == 0) return false;
+  if (!registerHeapChunk(block, got, true)) {
+    source_->release(block, got);
+    return false;
+  }
+  return true;
+}
+
+// Places the chunk record, makes the usable area one free block at the list head.
+bool Heap::registerHeapChunk(Addr block, uint32_t size, bool mayPin) {
+  Addr c = roundUp(block, 4);
+  Addr start = roundUp(c + sizeof(HeapChunk), layout::GRANULE);
+  Addr end = (block + size) & ~(layout::GRANULE - 1);
+  if (end <= start) return false;
+  HeapChunk& h = chunkAt(c);
+  std::memset(&h, 0, sizeof(HeapChunk));
+  h.header.status = status::kImageObject;
+  h.usableStart = start;
+  h.platformBlock = block;
+  h.usableSize = end - start;
+  h.platformSize = size;
+  h.pinPermission = mayPin ? 1 : 0;
+  h.next = chunks_;
+  chunks_ = c;
+  reindexChunks();
+  if (block < *lowWord_) *lowWord_ = block;
+  if (end > *highWord_) *highWord_ = end;
+  total_ += h.usableSize;
+  makeFree(start, h.usableSize, loadWord(freeHeadWord_));
+  setFreeListHead(start);
+  return true;
+}
+
+// The chunk whose usable area holds a (binary search of the sorted index).
+Addr Heap::chunkOf(Addr a) const {
+  if (a < *lowWord_ || a >= *highWord_) return 0;
+  auto it = std::upper_bound(chunkIndex_.begin(), chunkIndex_.end(), a,
+                             [](Addr x, Addr c) { return x < chunkAt(c).usableStart; });
+  if (it == chunkIndex_.begin()) return 0;
+  Addr c = *(it - 1);
+  return a < chunkAt(c).usableEnd() ? c : 0;
+}
+
+// Sorts the chunk records by their usable start.
+void Heap::reindexChunks() {
+  chunkIndex_.clear();
+  for (Addr c = chunks_; c != 0; c = chunkAt(c).next) chunkIndex_.push_back(c);
+  std::sort(chunkIndex_.begin(), chunkIndex_.end(),
+            [](Addr x, Addr y) { return chunkAt(x).usableStart < chunkAt(y).usableStart; });
+}
+
+// Unlinks chunk c from the chunk list.
+void Heap::unlinkChunk(Addr c) {
+  Addr* link = &chunks_;
+  while (*link != 0 && *link != c) link = &chunkAt(*link).next;
+  if (*link == c) *link = chunkAt(c).next;
+  chunkIndex_.erase(std::remove(chunkIndex_.begin(), chunkIndex_.end(), c), chunkIndex_.end());
+}
+
+// Unlinks free block b from the free list.
+void Heap::unlinkFree(Addr b) {
+  Addr link = freeHeadWord_;
+  for (Addr x = loadWord(link); x != sentinel_; link = x + layout::FREE_NEXT, x = freeAt(x).next) {
+    if (x == b) {
+      storeWord(link, freeAt(x).next);
+      break;
+    }
+  }
+  hint_ = kNoHint;
+  roving_ = freeHeadWord_;
+}
+
+// Marks a chunk for pinned objects and moves it and its free blocks to the ends of the lists.
+bool Heap::claimPinChunk(uint32_t size) {
+  Addr c = 0;
+  for (Addr b = freeListHead(); b != sentinel_; b = freeAt(b).next) {
+    if (freeAt(b).size < size) continue;
+    Addr ch = chunkOf(b);
+    if (ch != 0 && chunkAt(ch).pinPermission && !chunkAt(ch).pinMark) {
+      c = ch;
+      break;
+    }
+  }
+  if (c == 0) return false;
+  HeapChunk& h = chunkAt(c);
+  h.pinMark = 1;
+  unlinkChunk(c);
+  h.next = 0;
+  Addr* tail = &chunks_;
+  while (*tail != 0) tail = &chunkAt(*tail).next;
+  *tail = c;
+  reindexChunks();
+  // Split the free list into the blocks of other chunks and those of c, in order.
+  Addr keepHead = sentinel_, movedHead = sentinel_;
+  Addr keepTail = 0, movedTail = 0;
+  for (Addr b = freeListHead(); b != sentinel_;) {
+    Addr next = freeAt(b).next;
+    bool inC = b >= h.usableStart && b < h.usableEnd();
+    Addr& head = inC ? movedHead : keepHead;
+    Addr& tl = inC ? movedTail : keepTail;
+    if (tl == 0) head = b;
+    else freeAt(tl).next = b;
+    tl = b;
+    b = next;
+  }
+  if (movedTail != 0) freeAt(movedTail).next = sentinel_;
+  if (keepTail != 0) {
+    freeAt(keepTail).next = movedHead;
+    setFreeListHead(keepHead);
+  } else {
+    setFreeListHead(movedHead);
+  }
+  return true;
+}
+
+// Full collection with compaction, then gives every empty chunk back to the platform.
+uint32_t Heap::releaseEmptyChunks() {
+  for (Addr c = chunks_; c != 0; c = chunkAt(c).next) chunkAt(c).releaseMark = 1;
+  collectGarbageIfLow(100);
+  uint32_t released = 0;
+  for (Addr c = chunks_; c != 0;) {
+    HeapChunk& h = chunkAt(c);
+    Addr next = h.next;
+    Addr b = h.usableStart;
+    if (h.releaseMark && isFreeBlock(b) && freeAt(b).size == h.usableSize) {
+      unlinkFree(b);
+      total_ -= h.usableSize;
+      unlinkChunk(c);
+      source_->release(h.platformBlock, h.platformSize);
+      ++released;
+    } else {
+      h.releaseMark = 0;
+    }
+    c = next;
+  }
+  return released;
+}
+
+// Frees the platform block of every chunk.
+void Heap::releaseAllChunks() {
+  while (chunks_ != 0) {
+    HeapChunk& h = chunkAt(chunks_);
+    Addr next = h.next;
+    source_->release(h.platformBlock, h.platformSize);
+    chunks_ = next;
+  }
+  chunkIndex_.clear();
+  total_ = 0;
+  inUse_ = 0;
+  if (sentinel_ != 0) setFreeListHead(sentinel_);
+}
+
+// Pushes a local root.
+Addr Heap::pushLocalRoot(Addr value) {
+  if (localRootCount_ >= kMaxLocalRoots) heapFatal("local roots exhausted");
+  Addr slot = localRoots_ + 4 * localRootCount_++;
+  storeWord(slot, value);
+  return slot;
+}
+
+// Free local-root slots.
+uint32_t Heap::localRootRoom() const { return kMaxLocalRoots - localRootCount_; }
+
+// Pops local roots.
+void Heap::popLocalRoots(uint32_t n) {
+  if (n > localRootCount_) heapFatal("popping more local roots than pushed");
+  localRootCount_ -= n;
+}
+
+}  // namespace zelk

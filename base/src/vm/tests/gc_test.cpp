@@ -1,0 +1,775 @@
+// Collector tests: targeted cases (weak references, finalization after the collection, pinned
+// objects and holes, cycles, derived pointers, stack-map walking and its fatal errors) and
+// randomised object graphs checked by a heap verifier after every collection.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gcworld.h"
+
+namespace zelk::test {
+namespace {
+
+// The number of non-free blocks in the heap.
+uint32_t liveBlocks(Heap& h) {
+  uint32_t n = 0;
+  forEachBlock(h, [&](Addr, uint32_t, bool free) { n += free ? 0 : 1; });
+  return n;
+}
+
+// Checks the free list against the heap walk and the in-use count.
+void checkHeapShape(Heap& h) {
+  std::set<Addr> freeInWalk;
+  uint32_t used = 0;
+  forEachBlock(h, [&](Addr b, uint32_t size, bool free) {
+    if (free) freeInWalk.insert(b);
+    else used += size;
+  });
+  std::set<Addr> freeInList;
+  for (Addr b = h.freeListHead(); b != h.sentinel(); b = ptr<FreeBlock>(b)->next) {
+    ASSERT_TRUE(isFreeBlock(b)) << "free list holds a non-free block";
+    ASSERT_TRUE(freeInList.insert(b).second) << "free list cycles";
+    EXPECT_EQ(ptr<FreeBlock>(b)->order, 0u) << "order words are reset";
+  }
+  EXPECT_EQ(freeInWalk, freeInList) << "every free block is on the list";
+  EXPECT_EQ(used, h.bytesInUse()) << "in-use count matches the live blocks";
+}
+
+TEST(GcMarker, WeakReferenceToUnreachableObjectIsCleared) {
+  GcWorld w;
+  Addr kept = w.newNode(1, 10);
+  storeWord(w.staticsStart(), kept);
+  Addr gone = w.newNode(2, 20);
+  Addr r1 = w.newWeak(gone);
+  storeWord(w.staticsStart() + 4, r1);
+  kept = loadWord(w.staticsStart());
+  Addr r2 = w.newWeak(kept);
+  storeWord(w.staticsStart() + 8, r2);
+  w.fullCollection();
+  r1 = loadWord(w.staticsStart() + 4);
+  r2 = loadWord(w.staticsStart() + 8);
+  EXPECT_EQ(ptr<ReferenceObject>(r1)->referent, 0u) << "get() returns null";
+  EXPECT_EQ(ptr<ReferenceObject>(r2)->referent, loadWord(w.staticsStart()));
+  EXPECT_EQ(liveBlocks(w.f.heap), 3u) << "the unreachable node is freed";
+  checkHeapShape(w.f.heap);
+}
+
+TEST(GcMarker, FinalizerRunsOnceAfterTheCollectionAndTheObjectIsFreedLater) {
+  GcWorld w;
+  Addr o = w.newFin(7, 70);
+  Addr child = w.newNode(8, 80);
+  storeWord(o + kA, child);
+  EXPECT_EQ(w.f.heap.roots().finalizationList, o);
+  w.f.heap.collectGarbage();
+  EXPECT_TRUE(w.finalizedIds.empty()) << "no finalizer runs inside the collection";
+  EXPECT_EQ(w.f.heap.roots().pendingFinalizers, o);
+  EXPECT_EQ(liveBlocks(w.f.heap), 2u) << "object and what it reaches survive this cycle";
+  EXPECT_EQ(loadWord(o + kA), child);
+  EXPECT_EQ(runPendingFinalizers(w.f.heap, w), 1u);
+  EXPECT_EQ(w.finalizedIds, std::vector<int32_t>{7});
+  w.fullCollection();
+  EXPECT_EQ(w.finalizedIds, std::vector<int32_t>{7}) << "finalized once";
+  EXPECT_EQ(liveBlocks(w.f.heap), 0u) << "freed by the next cycle";
+  checkHeapShape(w.f.heap);
+}
+
+TEST(GcMarker, ReachableFinalizableObjectStaysRegistered) {
+  GcWorld w;
+  Addr a = w.newFin(1, 0);
+  storeWord(w.staticsStart(), a);
+  Addr b = w.newFin(2, 0);
+  (void)b;
+  w.fullCollection();
+  EXPECT_EQ(w.finalizedIds, std::vector<int32_t>{2});
+  EXPECT_EQ(w.f.heap.roots().finalizationList, loadWord(w.staticsStart()));
+  EXPECT_EQ(loadWord(loadWord(w.staticsStart()) + kFinLink), 0u);
+}
+
+TEST(GcMarker, UnreachableCycleIsFreed) {
+  GcWorld w;
+  Addr a = w.newNode(1, 0);
+  storeWord(w.extraSlot(), a);
+  Addr b = w.newNode(2, 0);
+  a = loadWord(w.extraSlot());
+  storeWord(a + kA, b);
+  storeWord(b + kA, a);
+  storeWord(b + kB, b);
+  w.fullCollection();
+  EXPECT_EQ(liveBlocks(w.f.heap), 2u) << "rooted cycle survives";
+  a = loadWord(w.extraSlot());
+  EXPECT_EQ(loadWord(loadWord(a + kA) + kA), a);
+  storeWord(w.extraSlot(), 0);
+  w.fullCollection();
+  EXPECT_EQ(liveBlocks(w.f.heap), 0u);
+  checkHeapShape(w.f.heap);
+}
+
+TEST(GcMarker, LongListsAndWideArraysMarkWithoutRecursion) {
+  GcWorld w(4u << 20);
+  Addr head = 0;
+  storeWord(w.extraSlot(), 0);
+  const int kLength = 20000;
+  for (int i = 0; i < kLength; ++i) {
+    Addr n = w.newNode(i, i * 3);
+    ASSERT_NE(n, 0u);
+    storeWord(n + kA, loadWord(w.extraSlot()));
+    storeWord(w.extraSlot(), n);
+  }
+  Addr arr = w.newRefArray(3000);
+  head = loadWord(w.extraSlot());
+  for (int i = 0; i < 3000; ++i) {
+    Addr n = head;
+    for (int k = 0; k < i % 7; ++k) n = loadWord(n + kA);
+    storeWord(arr + 16 + 4 * i, n);
+  }
+  storeWord(w.staticsStart(), arr);
+  w.fullCollection();
+  EXPECT_EQ(liveBlocks(w.f.heap), static_cast<uint32_t>(kLength + 1));
+  int count = 0;
+  for (Addr n = loadWord(w.extraSlot()); n != 0; n = loadWord(n + kA)) {
+    ASSERT_EQ(static_cast<int32_t>(loadWord(n + kPayload)), static_cast<int32_t>(loadWord(n + kId)) * 3);
+    ++count;
+  }
+  EXPECT_EQ(count, kLength);
+  arr = loadWord(w.staticsStart());
+  EXPECT_EQ(ptr<ArrayHeader>(arr)->length, 3000) << "length word restored after marking";
+  checkHeapShape(w.f.heap);
+}
+
+TEST(GcCompactor, PinnedObjectStaysAndSmallerObjectsFillTheGapBeforeIt) {
+  GcWorld w;
+  // Garbage, then a pinned object, then small live objects.
+  std::vector<Addr> garbage;
+  for (int i = 0; i < 4; ++i) garbage.push_back(w.newNode(100 + i, 0));
+  Addr pinned = w.newNode(1, 11);
+  VmStatus st;
+  ASSERT_TRUE(w.f.heap.pinObject(pinned, &st));
+  storeWord(w.staticsStart(), pinned);
+  Addr small1 = w.newNode(2, 22);
+  storeWord(w.staticsStart() + 4, small1);
+  Addr small2 = w.newNode(3, 33);
+  storeWord(w.staticsStart() + 8, small2);
+  int32_t h1 = w.f.objects.identityHash(small1);
+  ASSERT_GT(pinned, garbage[0]);
+  w.fullCollection();
+  EXPECT_EQ(loadWord(w.staticsStart()), pinned) << "pinned object does not move";
+  Addr n1 = loadWord(w.staticsStart() + 4);
+  Addr n2 = loadWord(w.staticsStart() + 8);
+  EXPECT_LT(n1, pinned) << "moved into the gap before the pinned object";
+  EXPECT_LT(n2, pinned);
+  EXPECT_EQ(loadWord(n1 + kPayload), 22u);
+  EXPECT_EQ(loadWord(n2 + kPayload), 33u);
+  EXPECT_EQ(w.f.objects.identityHash(n1), h1) << "identity hash moves with the object";
+  EXPECT_EQ(status::pinCount(loadWord(pinned + 4)), 1u);
+  checkHeapShape(w.f.heap);
+}
+
+TEST(GcCompactor, HoleTableKeepsTheSixLargestAndTakesBestFit) {
+  GarbageCollector::HoleTable t{};
+  t.clear();
+  for (uint32_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(t.offer(0x1000 * (i + 1), 64 * (i + 1)).size, 0u);
+  }
+  EXPECT_EQ(t.largest, 384u);
+  GarbageCollector::Hole d = t.offer(0x9000, 32);
+  EXPECT_EQ(d.address, 0x9000u) << "a hole smaller than all six is dropped";
+  d = t.offer(0xa000, 512);
+  EXPECT_EQ(d.address, 0x1000u) << "the smallest entry is replaced";
+  EXPECT_EQ(d.sequence, 0u);
+  EXPECT_EQ(t.largest, 512u);
+  EXPECT_EQ(t.take(100), 0x2000u) << "smallest hole that holds 100 bytes (128)";
+  EXPECT_EQ(t.take(28), 0x2000u + 100);
+  EXPECT_EQ(t.take(600), 0u);
+}
+
+TEST(GcCompactor, DerivedPointerMovesWithItsArray) {
+  GcWorld w;
+  Addr junk = w.newByteArray(500);
+  (void)junk;
+  Addr bytes = w.newByteArray(64);
+  for (int i = 0; i < 64; ++i) storeByte(bytes + 16 + i, static_cast<uint8_t>(i * 5));
+  storeWord(w.tripleObjectSlot(), bytes);
+  storeWord(w.tripleVariable(), bytes + 16 + 10);
+  w.fullCollection();
+  Addr moved = loadWord(w.tripleObjectSlot());
+  EXPECT_NE(moved, bytes) << "the array slid into the freed space";
+  Addr var = loadWord(w.tripleVariable());
+  EXPECT_EQ(var, moved + 16 + 10);
+  EXPECT_EQ(loadByte(var), 50u);
+}
+
+TEST(GcStackWalk, LiveSlotsAreRootsAndDeadSlotsUntouched) {
+  GcWorld w;
+  std::vector<Addr> objs;
+  for (Addr s : w.liveStackSlots()) {
+    Addr o = w.newNode(static_cast<int32_t>(objs.size()), 5);
+    storeWord(s, o);
+    objs.push_back(o);
+  }
+  w.newNode(999, 0);  // garbage
+  w.fullCollection();
+  EXPECT_EQ(liveBlocks(w.f.heap), static_cast<uint32_t>(objs.size()));
+  for (size_t i = 0; i < objs.size(); ++i) {
+    Addr o = loadWord(w.liveStackSlots()[i]);
+    EXPECT_EQ(loadWord(o + kId), i) << "slot " << i;
+  }
+  for (Addr s : w.deadStackSlots()) EXPECT_EQ(loadWord(s), kDeadValue);
+}
+
+const char* g_fatal = nullptr;
+void recordFatal(const char* m) { g_fatal = m; }
+
+TEST(GcStackWalk, MissingRegisterCopyAndUnknownReturnAddressAreFatal) {
+  struct Case {
+    const char* name;
+    void (GcWorld::*breakIt)();
+    const char* message;
+  } cases[] = {
+      {"register without copy", &GcWorld::dropContextRegisters, "MarkStack"},
+      {"return address without map", &GcWorld::breakReturnAddress, "No stack map for return address"},
+  };
+  for (const Case& c : cases) {
+    GcWorld w;
+    w.ctx.fatal = recordFatal;
+    g_fatal = nullptr;
+    (w.*c.breakIt)();
+    w.f.heap.collectGarbage();
+    ASSERT_NE(g_fatal, nullptr) << c.name;
+    EXPECT_STREQ(g_fatal, c.message) << c.name;
+    EXPECT_TRUE(w.marker.failed());
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Randomised graphs
+
+enum class Kind { Node, Fin, Weak, RefArray, IntArray };
+
+// The model of one object.
+struct MObj {
+  Kind kind;
+  int32_t payload = 0;
+  int32_t hash = 0;
+  std::vector<int32_t> edges;  // model ids or -1; Weak: edges[0] is the referent
+  bool pinned = false;
+  Addr pinnedAt = 0;
+  int32_t length = 0;
+};
+
+// A random mutator with a model of the graph and a verifier.
+class RandomGraph {
+ public:
+  RandomGraph(uint32_t seed, uint32_t heapSize, uint32_t limit) : w(heapSize, limit), rng(seed) {
+    for (uint32_t i = 0; i < w.staticCount(); ++i) roots.push_back(w.staticsStart() + 4 * i);
+    for (Addr s : w.liveStackSlots()) roots.push_back(s);
+    rootIds.assign(roots.size(), -1);
+    for (Addr s : roots) storeWord(s, 0);
+  }
+
+  // Runs cycles of mutation, collection and verification.
+  void run(int cycles, int allocationsPerCycle) {
+    for (int c = 0; c < cycles && !::testing::Test::HasFatalFailure(); ++c) {
+      for (int i = 0; i < allocationsPerCycle; ++i) {
+        if (!allocateOne()) break;
+        mutateEdges(3);
+      }
+      dropSome();
+      w.f.heap.collectGarbage();
+      w.compactor.collect();
+      verify("after collection");
+      runFinalizers();
+    }
+  }
+
+  GcWorld w;
+  // What the run exercised.
+  struct Stats {
+    int weakCleared = 0, hiddenCollections = 0, pinned = 0, finalized = 0, moved = 0;
+  } stats;
+
+ private:
+  // The real address of a model object (valid after the last resolve).
+  Addr real(int32_t id) const {
+    auto it = addr.find(id);
+    return it == addr.end() ? 0 : it->second;
+  }
+
+  // Ids strongly reachable from the roots.
+  std::set<int32_t> strongReach() const {
+    std::set<int32_t> seen;
+    std::vector<int32_t> work;
+    for (int32_t id : rootIds) {
+      if (id >= 0) work.push_back(id);
+    }
+    if (tripleId >= 0) work.push_back(tripleId);
+    if (heldId >= 0) work.push_back(heldId);
+    while (!work.empty()) {
+      int32_t id = work.back();
+      work.pop_back();
+      if (!seen.insert(id).second) continue;
+      const MObj& m = model[id];
+      if (m.kind == Kind::Weak) continue;
+      for (int32_t e : m.edges) {
+        if (e >= 0) work.push_back(e);
+      }
+    }
+    return seen;
+  }
+
+  // Compares one real object with its model; records its address.
+  void checkObject(int32_t id, Addr o, const std::set<int32_t>& strong, std::vector<std::pair<int32_t, Addr>>& work) {
+    MObj& m = model[id];
+    auto it = addr.find(id);
+    if (it != addr.end()) {
+      ASSERT_EQ(it->second, o) << "object " << id << " reached at two addresses";
+      return;
+    }
+    addr[id] = o;
+    ASSERT_TRUE(w.f.heap.inHeap(o)) << "object " << id << " outside the heap";
+    ASSERT_FALSE(isFreeBlock(o)) << "object " << id << " lies in a free block";
+    uint32_t st = loadWord(o + 4);
+    EXPECT_EQ(static_cast<int32_t>(st) >> 8, m.hash) << "identity hash of " << id;
+    EXPECT_EQ(st & 3u, 0u) << "mark and tag bits cleared on " << id;
+    if (m.pinned) {
+      EXPECT_EQ(o, m.pinnedAt) << "pinned object " << id << " moved";
+    }
+    switch (m.kind) {
+      case Kind::Node:
+        ASSERT_EQ(classOfObject(o), w.node);
+        EXPECT_EQ(static_cast<int32_t>(loadWord(o + kId)), id);
+        EXPECT_EQ(static_cast<int32_t>(loadWord(o + kPayload)), m.payload);
+        for (int k = 0; k < 3; ++k) work.emplace_back(m.edges[k], loadWord(o + kA + 4 * k));
+        break;
+      case Kind::Fin:
+        ASSERT_EQ(classOfObject(o), w.fin);
+        EXPECT_EQ(static_cast<int32_t>(loadWord(o + kId)), id);
+        EXPECT_EQ(static_cast<int32_t>(loadWord(o + kPayload)), m.payload);
+        work.emplace_back(m.edges[0], loadWord(o + kA));
+        break;
+      case Kind::RefArray:
+        ASSERT_EQ(classOfObject(o), w.objectArray);
+        ASSERT_EQ(ptr<ArrayHeader>(o)->length, m.length);
+        for (int k = 0; k < m.length; ++k) work.emplace_back(m.edges[k], loadWord(o + 16 + 4 * k));
+        break;
+      case Kind::IntArray:
+        ASSERT_EQ(classOfObject(o), w.intArray);
+        ASSERT_EQ(ptr<ArrayHeader>(o)->length, m.length);
+        for (int k = 0; k < m.length; ++k) EXPECT_EQ(loadWord(o + 16 + 4 * k), static_cast<uint32_t>(id * 7 + k));
+        break;
+      case Kind::Weak: {
+        ASSERT_EQ(classOfObject(o), w.weak);
+        Addr ref = ptr<ReferenceObject>(o)->referent;
+        int32_t target = m.edges[0];
+        if (target >= 0 && strong.count(target) == 0) {
+          EXPECT_EQ(ref, 0u) << "weak reference " << id << " to unreachable " << target << " not cleared";
+          m.edges[0] = -1;
+          ++stats.weakCleared;
+        } else if (target >= 0) {
+          pendingWeak.emplace_back(id, target);
+        } else {
+          EXPECT_EQ(ref, 0u);
+        }
+        break;
+      }
+    }
+  }
+
+  // Walks the real heap from the roots together with the model and checks everything.
+  void verify(const char* when) {
+    SCOPED_TRACE(when);
+    addr.clear();
+    pendingWeak.clear();
+    std::set<int32_t> strong = strongReach();
+    std::vector<std::pair<int32_t, Addr>> work;
+    for (size_t i = 0; i < roots.size(); ++i) work.emplace_back(rootIds[i], loadWord(roots[i]));
+    if (tripleId >= 0) work.emplace_back(tripleId, loadWord(w.tripleObjectSlot()));
+    if (heldId >= 0) work.emplace_back(heldId, ptr<ReferenceObject>(fresh)->referent);
+    while (!work.empty()) {
+      auto [id, o] = work.back();
+      work.pop_back();
+      if (id < 0) {
+        ASSERT_EQ(o, 0u) << "a cleared slot holds a value";
+        continue;
+      }
+      ASSERT_NE(o, 0u) << "reachable object " << id << " lost";
+      checkObject(id, o, strong, work);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    for (auto [wid, target] : pendingWeak) {
+      EXPECT_EQ(ptr<ReferenceObject>(addr[wid])->referent, addr[target]) << "weak " << wid;
+    }
+    for (Addr s : w.deadStackSlots()) EXPECT_EQ(loadWord(s), kDeadValue);
+    if (tripleId >= 0) {
+      EXPECT_EQ(loadWord(w.tripleVariable()), addr[tripleId] + 16 + tripleOffset) << "derived pointer";
+    }
+    // Every live block is reachable, pending finalization, or an unlinked cleared Reference.
+    std::set<Addr> expected;
+    for (auto& [id, a] : addr) expected.insert(a);
+    std::set<Addr> pending = pendingClosure();
+    forEachBlock(w.f.heap, [&](Addr b, uint32_t, bool free) {
+      if (free || b == fresh || expected.count(b) != 0 || pending.count(b) != 0) return;
+      bool clearedRef = classOfObject(b) == w.weak && ptr<ReferenceObject>(b)->referent == 0 &&
+                        ptr<ReferenceObject>(b)->next == 0;
+      bool linkedRef = classOfObject(b) == w.weak && onReferenceList(b);
+      EXPECT_TRUE(clearedRef || linkedRef) << "unreachable block " << std::hex << b << " survived"
+                                           << describe(b);
+    });
+    checkHeapShape(w.f.heap);
+  }
+
+  // A short description of a block for failure messages.
+  std::string describe(Addr b) {
+    Addr c = classOfObject(b);
+    std::string k = c == w.node ? "node" : c == w.fin ? "fin" : c == w.weak ? "weak"
+                  : c == w.objectArray ? "Object[]" : c == w.intArray ? "int[]" : "other";
+    std::string s = " (" + k;
+    if (c == w.node || c == w.fin) {
+      int32_t id = static_cast<int32_t>(loadWord(b + kId));
+      s += " id " + std::to_string(id) + (finalized.count(id) ? " finalized" : "");
+    }
+    s += " status " + std::to_string(loadWord(b + 4) & 0xff) + ")";
+    return s;
+  }
+
+  // True when r is on the global reference list.
+  bool onReferenceList(Addr r) {
+    for (Addr x = w.f.heap.roots().referenceList; x != 0; x = ptr<ReferenceObject>(x)->next) {
+      if (x == r) return true;
+    }
+    return false;
+  }
+
+  // Blocks reachable from the pending-finalizer list (any class, all reference fields).
+  std::set<Addr> pendingClosure() {
+    std::set<Addr> seen;
+    std::vector<Addr> work;
+    for (Addr o = w.f.heap.roots().pendingFinalizers; o != 0; o = loadWord(o + kFinLink)) work.push_back(o);
+    while (!work.empty()) {
+      Addr o = work.back();
+      work.pop_back();
+      if (o == 0 || !w.f.heap.inHeap(o) || !seen.insert(o).second) continue;
+      Addr c = classOfObject(o);
+      if (c == w.node) {
+        for (int k = 0; k < 3; ++k) work.push_back(loadWord(o + kA + 4 * k));
+      } else if (c == w.fin) {
+        work.push_back(loadWord(o + kA));
+      } else if (c == w.objectArray) {
+        for (int k = 0; k < ptr<ArrayHeader>(o)->length; ++k) work.push_back(loadWord(o + 16 + 4 * k));
+      } else if (c == w.weak) {
+        work.push_back(ptr<ReferenceObject>(o)->next);
+      }
+    }
+    return seen;
+  }
+
+  // Runs pending finalizers and checks them against the model.
+  void runFinalizers() {
+    size_t before = w.finalizedIds.size();
+    runPendingFinalizers(w.f.heap, w);
+    std::set<int32_t> strong = strongReach();
+    for (size_t i = before; i < w.finalizedIds.size(); ++i) {
+      int32_t id = w.finalizedIds[i];
+      ++stats.finalized;
+      EXPECT_TRUE(finalized.insert(id).second) << "finalizer of " << id << " ran twice";
+      EXPECT_EQ(strong.count(id), 0u) << "finalized a reachable object " << id;
+      EXPECT_EQ(model[id].kind, Kind::Fin);
+    }
+  }
+
+  // After an allocation that ran a collection: finalizers, then fresh addresses.
+  void afterHiddenCollection(uint32_t countBefore) {
+    if (w.f.heap.collectionCount() == countBefore) return;
+    ++stats.hiddenCollections;
+    verify("after a collection inside an allocation");
+    runFinalizers();
+  }
+
+  // Picks a random reachable object id, or -1.
+  int32_t pickReachable() {
+    if (addr.empty()) return -1;
+    auto it = addr.begin();
+    std::advance(it, rng() % addr.size());
+    return it->first;
+  }
+
+  // Stores model edge e of object id (and its real counterpart) to target.
+  void setEdge(int32_t id, int k, int32_t target) {
+    MObj& m = model[id];
+    Addr o = real(id);
+    Addr t = target >= 0 ? real(target) : 0;
+    switch (m.kind) {
+      case Kind::Node:
+        storeWord(o + kA + 4 * k, t);
+        break;
+      case Kind::Fin:
+        storeWord(o + kA, t);
+        break;
+      case Kind::RefArray:
+        storeWord(o + 16 + 4 * k, t);
+        break;
+      default:
+        return;
+    }
+    m.edges[k] = target;
+  }
+
+  // Number of reference edges of a model object the mutator may change.
+  int edgeCount(const MObj& m) const {
+    switch (m.kind) {
+      case Kind::Node:
+        return 3;
+      case Kind::Fin:
+        return 1;
+      case Kind::RefArray:
+        return m.length;
+      default:
+        return 0;
+    }
+  }
+
+  // Random edge changes among reachable objects and roots.
+  void mutateEdges(int n) {
+    for (int i = 0; i < n; ++i) {
+      int32_t from = pickReachable();
+      int32_t to = rng() % 4 == 0 ? -1 : pickReachable();
+      if (from < 0) return;
+      int ec = edgeCount(model[from]);
+      if (ec > 0) setEdge(from, static_cast<int>(rng() % ec), to);
+    }
+  }
+
+  // Clears some roots so objects die.
+  void dropSome() {
+    for (size_t i = 0; i < roots.size(); ++i) {
+      if (rng() % 3 == 0) {
+        rootIds[i] = -1;
+        storeWord(roots[i], 0);
+      }
+    }
+    if (tripleId >= 0 && rng() % 4 == 0) {
+      tripleId = -1;
+      storeWord(w.tripleObjectSlot(), 0);
+      storeWord(w.tripleVariable(), 0);
+    }
+  }
+
+  // Allocates one random object and roots or links it; false when memory ran out.
+  bool allocateOne() {
+    uint32_t before = w.f.heap.collectionCount();
+    int32_t id = static_cast<int32_t>(model.size());
+    uint32_t pick = rng() % 10;
+    bool pin = rng() % 23 == 0;
+    if (pin) w.f.heap.pinNextAllocation();
+    MObj m;
+    Addr o = 0;
+    if (pick < 4) {
+      m.kind = Kind::Node;
+      m.payload = static_cast<int32_t>(rng());
+      o = w.newNode(id, m.payload);
+      m.edges.assign(3, -1);
+    } else if (pick < 5) {
+      m.kind = Kind::Fin;
+      m.payload = static_cast<int32_t>(rng());
+      o = w.newFin(id, m.payload);
+      m.edges.assign(1, -1);
+    } else if (pick < 7) {
+      m.kind = Kind::RefArray;
+      m.length = static_cast<int32_t>(rng() % 12);
+      o = w.newRefArray(m.length);
+      m.edges.assign(m.length, -1);
+    } else if (pick < 9) {
+      m.kind = Kind::IntArray;
+      m.length = static_cast<int32_t>(rng() % 40);
+      o = w.newIntArray(m.length);
+      if (o != 0) {
+        for (int k = 0; k < m.length; ++k) storeWord(o + 16 + 4 * k, static_cast<uint32_t>(id * 7 + k));
+      }
+    } else {
+      m.kind = Kind::Weak;
+      int32_t target = pickReachable();
+      // A Reference on the global list is itself kept alive by the list, so weak references
+      // in this model only name non-Reference objects.
+      if (target >= 0 && model[target].kind == Kind::Weak) target = -1;
+      // The referent's address must survive the allocation: newWeak roots it.
+      o = w.newWeak(target >= 0 ? real(target) : 0);
+      m.edges.assign(1, target);
+      heldId = o != 0 ? target : -1;
+    }
+    if (o == 0) {
+      w.f.heap.dropPinRequest();
+      return false;
+    }
+    m.hash = w.f.objects.identityHash(o);
+    if (pin) {
+      ++stats.pinned;
+      m.pinned = true;
+      m.pinnedAt = o;
+      EXPECT_EQ(status::pinCount(loadWord(o + 4)), 1u);
+    }
+    // A collection inside the allocation: check the heap before the new object is rooted
+    // (rooting it overwrites a root and would leave floating garbage behind).
+    fresh = o;
+    afterHiddenCollection(before);
+    fresh = 0;
+    heldId = -1;
+    model.push_back(m);
+    size_t r = rng() % roots.size();
+    rootIds[r] = id;
+    storeWord(roots[r], o);
+    addr[id] = o;
+    if (tripleId < 0 && m.kind == Kind::IntArray && m.length > 4) {
+      tripleId = id;
+      tripleOffset = 4 * (rng() % static_cast<uint32_t>(m.length));
+      storeWord(w.tripleObjectSlot(), o);
+      storeWord(w.tripleVariable(), o + 16 + tripleOffset);
+    }
+    return true;
+  }
+
+  std::mt19937 rng;
+  std::vector<MObj> model;
+  std::vector<Addr> roots;
+  std::vector<int32_t> rootIds;
+  std::map<int32_t, Addr> addr;
+  std::vector<std::pair<int32_t, int32_t>> pendingWeak;
+  std::set<int32_t> finalized;
+  int32_t tripleId = -1;
+  uint32_t tripleOffset = 0;
+  Addr fresh = 0;       // the object just allocated, not yet rooted
+  int32_t heldId = -1;  // the referent a new weak reference held in a local root
+};
+
+TEST(GcRandom, GraphsSurviveRepeatedCollectionAndCompaction) {
+  struct Case {
+    uint32_t seed, heap, limit;
+    int cycles, perCycle;
+  } cases[] = {
+      {1, 256 * 1024, 0, 25, 150},
+      {2, 16 * 1024, 64 * 1024, 25, 400},    // small heap: collections inside allocations
+      {3, 8 * 1024, 24 * 1024, 30, 300},     // near exhaustion, extra chunks
+      {4, 512 * 1024, 0, 10, 600},
+  };
+  RandomGraph::Stats total;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed));
+    RandomGraph g(c.seed, c.heap, c.limit);
+    g.run(c.cycles, c.perCycle);
+    if (HasFatalFailure()) return;
+    total.weakCleared += g.stats.weakCleared;
+    total.hiddenCollections += g.stats.hiddenCollections;
+    total.pinned += g.stats.pinned;
+    total.finalized += g.stats.finalized;
+  }
+  // The runs must have exercised every feature.
+  EXPECT_GT(total.weakCleared, 10);
+  EXPECT_GT(total.hiddenCollections, 10);
+  EXPECT_GT(total.pinned, 10);
+  EXPECT_GT(total.finalized, 10);
+  std::printf("weak cleared %d, collections inside allocations %d, pinned %d, finalized %d\n",
+              total.weakCleared, total.hiddenCollections, total.pinned, total.finalized);
+}
+
+}  // namespace
+}  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+// A world whose finalizer stores the object into a static (resurrection) and allocates.
+class ResurrectingWorld : public GcWorld {
+ public:
+  ResurrectingWorld() : GcWorld(16 * 1024, 16 * 1024) {}
+  void finalize(Addr object) override {
+    GcWorld::finalize(object);
+    // Allocate enough garbage to force collections while the finalizer runs.
+    for (int i = 0; i < 400; ++i) ASSERT_NE(newNode(-1, 0), 0u);
+    Addr self = f.heap.roots().finalizing;
+    EXPECT_EQ(loadWord(self + kId), 5u) << "the object stays intact while finalize runs";
+    storeWord(staticsStart() + 4, self);
+  }
+};
+
+TEST(GcFinalization, ResurrectedObjectLivesAndIsNeverFinalizedAgain) {
+  ResurrectingWorld w;
+  Addr o = w.newFin(5, 55);
+  Addr child = w.newNode(6, 66);
+  storeWord(o + kA, child);
+  Addr wr = w.newWeak(o);
+  storeWord(w.staticsStart(), wr);
+  w.fullCollection();
+  ASSERT_EQ(w.finalizedIds, std::vector<int32_t>{5});
+  EXPECT_EQ(ptr<ReferenceObject>(loadWord(w.staticsStart()))->referent, 0u)
+      << "weak references are cleared before finalization";
+  EXPECT_GT(w.f.heap.collectionCount(), 1u) << "the finalizer's allocations collected";
+  Addr back = loadWord(w.staticsStart() + 4);
+  ASSERT_NE(back, 0u);
+  EXPECT_EQ(loadWord(back + kPayload), 55u);
+  EXPECT_EQ(loadWord(loadWord(back + kA) + kPayload), 66u) << "what it reaches survives too";
+  w.fullCollection();
+  EXPECT_EQ(loadWord(loadWord(w.staticsStart() + 4) + kId), 5u);
+  storeWord(w.staticsStart() + 4, 0);
+  w.fullCollection();
+  w.fullCollection();
+  EXPECT_EQ(w.finalizedIds, std::vector<int32_t>{5}) << "finalize runs once";
+  uint32_t fins = 0;
+  forEachBlock(w.f.heap, [&](Addr b, uint32_t, bool free) {
+    if (!free && classOfObject(b) == w.fin) ++fins;
+  });
+  EXPECT_EQ(fins, 0u) << "freed once unreachable again";
+}
+
+TEST(GcFinalization, FinalizeAllQueuesEveryRegisteredObject) {
+  GcWorld w;
+  Addr a = w.newFin(1, 0);
+  storeWord(w.staticsStart(), a);
+  w.newFin(2, 0);
+  w.marker.finalizeAll();
+  EXPECT_EQ(runPendingFinalizers(w.f.heap, w), 2u);
+  EXPECT_EQ(w.f.heap.roots().finalizationList, 0u);
+}
+
+TEST(GcCompactor, ManyChunksWithPinnedObjectsCompactAndReleaseEmptyChunks) {
+  GcWorld w(16 * 1024, 256 * 1024);
+  std::vector<int32_t> keptIds;
+  Addr list = w.staticsStart();
+  for (int i = 0; i < 1500; ++i) {
+    bool pin = i % 97 == 0;
+    if (pin) w.f.heap.pinNextAllocation();
+    Addr n = w.newNode(i, i * 2);
+    ASSERT_NE(n, 0u);
+    storeWord(n + kA, loadWord(list));
+    storeWord(list, n);
+    if (i % 5 == 0 || pin) keptIds.push_back(i);
+  }
+  // Keep every fifth node and the pinned ones.
+  Addr prev = 0;
+  for (Addr n = loadWord(list); n != 0; n = loadWord(n + kA)) {
+    int32_t id = static_cast<int32_t>(loadWord(n + kId));
+    if (id % 5 == 0 || id % 97 == 0) {
+      if (prev == 0) storeWord(list, n);
+      else storeWord(prev + kA, n);
+      prev = n;
+    }
+  }
+  if (prev != 0) storeWord(prev + kA, 0);
+  EXPECT_GT(w.f.heap.totalBytes(), 64u * 1024) << "the heap grew by many chunks";
+  uint32_t total = w.f.heap.totalBytes();
+  uint32_t released = w.f.heap.releaseEmptyChunks();
+  EXPECT_GT(released, 0u) << "compaction empties some chunks";
+  EXPECT_LT(w.f.heap.totalBytes(), total);
+  std::vector<int32_t> seen;
+  for (Addr n = loadWord(list); n != 0; n = loadWord(n + kA)) {
+    EXPECT_EQ(loadWord(n + kPayload), 2 * loadWord(n + kId));
+    seen.insert(seen.begin(), static_cast<int32_t>(loadWord(n + kId)));
+  }
+  EXPECT_EQ(seen, keptIds);
+  checkHeapShape(w.f.heap);
+}
+
+}  // namespace
+}  // namespace zelk::test
