@@ -153,12 +153,13 @@ void StackMapRegistry::clear() {
 // The table whose code range holds the call site of ra (the call instruction lies before ra,
 // so a return address equal to a table's end still belongs to that table).
 Addr StackMapRegistry::tableFor(Addr ra) const {
-  Addr pc = ra - 1;
-  auto it = std::upper_bound(tables_.begin(), tables_.end(), pc,
+  // Tables written on the device start at their first return address, so ra itself (not
+  // ra - 1) is compared; a return address right at a table's end still belongs to it.
+  auto it = std::upper_bound(tables_.begin(), tables_.end(), ra,
                              [](Addr p, Addr t) { return p < rec(t).codeStart; });
   if (it == tables_.begin()) return 0;
   Addr t = *(it - 1);
-  if (pc - rec(t).codeStart >= rec(t).codeSize) return 0;
+  if (ra - rec(t).codeStart > rec(t).codeSize) return 0;
   return t;
 }
 
@@ -172,14 +173,17 @@ int32_t StackMapRegistry::decode(Addr ra) {
   Addr t = tableFor(ra);
   if (t == 0 || ((ra - rec(t).codeStart) & 3) != 0) return -1;
   uint32_t off = (ra - rec(t).codeStart) / 4;
+  // The greatest entry not above the call site: an entry also covers the call sites after it
+  // up to the next entry (the writer drops an entry whose map equals the previous one).
   uint32_t lo = 0, hi = rec(t).entryCount;
   while (lo < hi) {
     uint32_t mid = (lo + hi) / 2;
-    if ((entryAt(t, mid) & smentry::kOffsetMask) < off) lo = mid + 1;
+    if ((entryAt(t, mid) & smentry::kOffsetMask) <= off) lo = mid + 1;
     else hi = mid;
   }
-  if (lo >= rec(t).entryCount || (entryAt(t, lo) & smentry::kOffsetMask) != off) return -1;
-  int32_t n = decodeStackMapEntry(t, lo, buffer_.data(), static_cast<uint32_t>(buffer_.size()));
+  if (lo == 0) return -1;
+  int32_t n = decodeStackMapEntry(t, lo - 1, buffer_.data(),
+                                  static_cast<uint32_t>(buffer_.size()));
   if (n < 0) {
     reach_ = static_cast<uint32_t>(buffer_.size());
     return -1;

@@ -313,8 +313,10 @@ TEST(StackMaps, RegistryLookupAndContinuationFlags) {
   EXPECT_EQ(reg.findStackMap(0x30010, 0, &found), 0x3u) << "the buffer is cleared between maps";
   EXPECT_EQ(reg.findStackMap(0x30180, 0, &found), 0x5u) << "a return address at a table's end";
   EXPECT_EQ(reg.findStackMap(0x10008, 0, &found), 0x1u) << "table from the root";
-  reg.findStackMap(0x30020, 0, &found);
-  EXPECT_FALSE(found) << "no entry for that call site";
+  EXPECT_EQ(reg.findStackMap(0x30020, 0, &found), 0x3u) << "covered by the entry before it";
+  EXPECT_TRUE(found);
+  reg.findStackMap(0x30008, 0, &found);
+  EXPECT_FALSE(found) << "before the first entry";
   reg.findStackMap(0x50000, 0, &found);
   EXPECT_FALSE(found) << "outside every table";
   reg.unregisterRange(r3, r3 + 4);
