@@ -38,6 +38,9 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     /** Runtime entries this generator calls, by name (the address table follows this order). */
     public static final String[] ENTRY_NAMES = RuntimeEntry.NAMES;
 
+    /** Symbol serials of methods whose waiting calls were handed to the writer. */
+    private final java.util.Hashtable methodSymbols = new java.util.Hashtable();
+
     /** Addresses of the runtime entries, parallel to ENTRY_NAMES. */
     private final int[] entryAddresses;
 
@@ -242,6 +245,10 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             ArmAssembler.bindChain(waitingCalls, address);
         }
         waitingCalls = 0;
+        Integer serial = (Integer) methodSymbols.remove(m);
+        if (serial != null) {
+            writer.setSymbolValue(serial.intValue(), address);
+        }
     }
 
     /** A method whose translation failed gets the link-error stub and no code. */
@@ -272,17 +279,38 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         if (lastWriter == null) {
             return;
         }
-        // Calls still waiting for a method that never got code (its class stopped compiling)
-        // go to the stub that throws, like calls of a method whose translation failed.
+        boolean end = limit == 0x7fffffff;
+        int stub = entryAddress("throwIncompatibleClassChange");
         for (int k = 0; k < VM.loadedClassCount(); k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
             for (MethodInfo m = c == null ? null : c.methods; m != null; m = m.next) {
-                if ((m.code & 1) != 0) {
-                    int stub = entryAddress("throwIncompatibleClassChange");
+                if ((m.code & 1) == 0) {
+                    continue;
+                }
+                if (end) {
+                    // Calls still waiting for a method that never got code (its class stopped
+                    // compiling) go to the stub that throws, as for a failed translation.
                     ArmAssembler.bindChain(m.code, stub);
                     m.code = stub;
+                } else {
+                    // Call sites below limit are handed to the writer under the method's
+                    // symbol, whose value is set when the method is compiled.
+                    Integer serial = (Integer) methodSymbols.get(m);
+                    ArmAssembler.setChainState(serial == null ? 0 : serial.intValue());
+                    m.code = ArmAssembler.resolveChain(m.code, limit);
+                    int made = ArmAssembler.chainState();
+                    if (made != 0) {
+                        methodSymbols.put(m, new Integer(made));
+                    }
+                    ArmAssembler.setChainState(0);
                 }
             }
+        }
+        if (end) {
+            for (java.util.Enumeration e = methodSymbols.elements(); e.hasMoreElements();) {
+                writer.setSymbolValue(((Integer) e.nextElement()).intValue(), stub);
+            }
+            methodSymbols.clear();
         }
         ArmAssembler.resolveFarBranches(limit);
     }
