@@ -1,0 +1,335 @@
+/*
+ * The image builder: reads the preverified class library, numbers its classes, defines,
+ * prepares, verifies and compiles them all through the compiler, binds the natives, marks
+ * the listed API, lays out the class image and writes classimage.S, the C++ header and the
+ * map file. It then reads its own output back and fails on any fault the checker finds.
+ *
+ *   Main --jar classes.jar --natives natives.tbl --api api.rules --properties properties.txt --out dir
+ */
+package com.zelk.imagebuilder;
+
+import com.zelk.compiler.BytecodeCompiler;
+import com.zelk.compiler.ClassLayout;
+import com.zelk.compiler.CodeWriter;
+import com.zelk.compiler.SignatureUtil;
+import com.zelk.vm.ClassDescriptor;
+import com.zelk.vm.FieldInfo;
+import com.zelk.vm.MethodInfo;
+import com.zelk.vm.NameTable;
+import com.zelk.vm.VM;
+import java.io.IOException;
+import java.io.InputStream;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.HashMap;
+import java.util.IdentityHashMap;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.zip.CRC32;
+import java.util.zip.ZipEntry;
+import java.util.zip.ZipFile;
+
+public final class Main {
+    /** Array classes every image holds: the runtime's tables and its allocation entries use them. */
+    static final String[] REQUIRED_ARRAYS = {
+        "[Z", "[C", "[F", "[D", "[B", "[S", "[I", "[J",
+        "[Ljava.lang.Object;", "[Ljava.lang.String;", "[Ljava.lang.Class;", "[[Ljava.lang.String;"};
+    /** Classes whose DispatchTable every image needs, even when they are never instantiated. */
+    static final String[] NEED_TABLES = {"java.lang.Class", "java.lang.String"};
+    /** First symbolic address of native functions (below the runtime entries of the VM facade). */
+    static final int NATIVE_BASE = 0x7e000000;
+
+    /** Where the builder reads and writes. */
+    public static final class Options {
+        public Path jar;
+        public Path natives;
+        public Path api;
+        public Path properties;
+        public Path out;
+    }
+
+    /** Everything a build produced. */
+    public static final class Build {
+        public ImageLayouter.Result result;
+        public List<String[]> properties;
+        public int buildKey;
+        public String assembly;
+        public String header;
+        public String map;
+        public String unbound;
+        public final List<String> errors = new ArrayList<>();
+    }
+
+    /** Static operations only. */
+    private Main() {
+    }
+
+    /** Command line entry: exit status 1 on any error. */
+    public static void main(String[] args) throws IOException {
+        Options o = parse(args);
+        Build b = build(readClasses(o.jar), NativeTable.read(o.natives), ApiRules.read(o.api),
+            readProperties(o.properties));
+        if (b.errors.isEmpty()) {
+            write(b, o.out);
+            AsmReader.Image back = AsmReader.read(o.out.resolve("classimage.S"), o.out.resolve("classimage.map"));
+            b.errors.addAll(ImageChecker.check(back.data, back.staticsSize));
+        }
+        if (!b.errors.isEmpty()) {
+            for (String e : b.errors) {
+                System.err.println("imagebuilder: " + e);
+            }
+            System.exit(1);
+        }
+        ImageLayouter.Result r = b.result;
+        System.out.println("Class image: " + r.data.size() + " bytes, " + r.classCount + " classes ("
+            + r.descriptorCount + " descriptors), " + r.stringCount + " Strings, " + r.lockCount + " lock slots, "
+            + r.staticsSize + " bytes of statics, " + r.codeSize + " bytes of code, " + r.initializerCount
+            + " static initialisers, " + r.methodsWithoutCode + " methods without code");
+    }
+
+    /** Reads the command line. */
+    static Options parse(String[] args) {
+        Options o = new Options();
+        for (int i = 0; i + 1 < args.length; i += 2) {
+            Path p = Paths.get(args[i + 1]);
+            switch (args[i]) {
+                case "--jar": o.jar = p; break;
+                case "--natives": o.natives = p; break;
+                case "--api": o.api = p; break;
+                case "--properties": o.properties = p; break;
+                case "--out": o.out = p; break;
+                default: throw new IllegalArgumentException("unknown option " + args[i]);
+            }
+        }
+        if (o.jar == null || o.natives == null || o.api == null || o.properties == null || o.out == null) {
+            throw new IllegalArgumentException("usage: --jar J --natives N --api A --properties P --out DIR");
+        }
+        return o;
+    }
+
+    /** Writes the four output files. */
+    static void write(Build b, Path out) throws IOException {
+        AsmWriter.write(out.resolve("classimage.S"), b.assembly);
+        AsmWriter.write(out.resolve("classimage_layout.h"), b.header);
+        AsmWriter.write(out.resolve("classimage.map"), b.map);
+        AsmWriter.write(out.resolve("classimage_unbound.S"), b.unbound);
+    }
+
+    /** The class files of a jar by dotted name. */
+    public static Map<String, byte[]> readClasses(Path jar) throws IOException {
+        Map<String, byte[]> out = new LinkedHashMap<>();
+        try (ZipFile z = new ZipFile(jar.toFile())) {
+            for (ZipEntry e : java.util.Collections.list(z.entries())) {
+                String n = e.getName();
+                if (n.endsWith(".class")) {
+                    try (InputStream in = z.getInputStream(e)) {
+                        out.put(n.substring(0, n.length() - 6).replace('/', '.'), in.readAllBytes());
+                    }
+                }
+            }
+        }
+        return out;
+    }
+
+    /** key=value lines; '#' opens a comment line. */
+    public static List<String[]> readProperties(Path file) throws IOException {
+        List<String[]> out = new ArrayList<>();
+        List<String> lines = Files.readAllLines(file, StandardCharsets.UTF_8);
+        for (int i = 0; i < lines.size(); i++) {
+            String s = lines.get(i).trim();
+            if (s.isEmpty() || s.startsWith("#")) {
+                continue;
+            }
+            int eq = s.indexOf('=');
+            if (eq <= 0) {
+                throw new IllegalArgumentException(file + ":" + (i + 1) + ": expected key=value");
+            }
+            out.add(new String[] {s.substring(0, eq), s.substring(eq + 1)});
+        }
+        return out;
+    }
+
+    /** Builds the image of a set of classes in memory (no files). */
+    public static Build build(Map<String, byte[]> classes, NativeTable natives, ApiRules api, List<String[]> props)
+            throws IOException {
+        Build b = new Build();
+        b.properties = props;
+        List<String> order = ClassOrder.order(classes);
+        if (!order.isEmpty() && !order.get(0).equals(ClassOrder.ROOT)) {
+            b.errors.add("the library has no " + ClassOrder.ROOT);
+            return b;
+        }
+        VM.reset();
+        BytecodeCompiler.resetState();
+        BytecodeCompiler.setSystemPackagesAllowed(true);
+        ClassImageWriter writer = new ClassImageWriter();
+        CodeWriter.setCurrent(writer);
+        for (String name : order) {
+            VM.loadClass(name, true);
+        }
+        for (String name : order) {
+            byte[] bytes = classes.get(name);
+            BytecodeCompiler.defineClass(name, bytes, 0, bytes.length);
+        }
+        for (String a : REQUIRED_ARRAYS) {
+            VM.loadClass(a, false);
+        }
+        markApi(api);
+        BytecodeCompiler.setBackEnd(loadBackEnd());
+        BytecodeCompiler.linkAll();
+        for (String n : NEED_TABLES) {
+            ensureDispatchTable(VM.loadClass(n, false), b);
+        }
+        for (ClassDescriptor c : VM.imageClasses()) {
+            if (c.size < 0) {
+                Throwable t = c.failure();
+                b.errors.add("class " + c.name + " failed: " + (t == null ? "not defined" : t.getMessage()));
+            }
+        }
+        Map<Integer, String> nativeSymbols = new HashMap<>();
+        Map<MethodInfo, Integer> forms = new IdentityHashMap<>();
+        bindNatives(natives, nativeSymbols, forms, b.errors);
+        if (!b.errors.isEmpty()) {
+            return b;
+        }
+        writer.flushAllStackMaps();
+        for (String[] kv : props) {
+            kv[0] = VM.internString(kv[0]);
+            kv[1] = VM.internString(kv[1]);
+        }
+        ImageLayouter.Input in = new ImageLayouter.Input();
+        in.classes = VM.imageClasses();
+        in.primitives = new ClassDescriptor[8];
+        for (int i = 0; i < 8; i++) {
+            in.primitives[i] = VM.classForNumber(4 + i);
+        }
+        in.strings = VM.internedStrings();
+        in.properties = props;
+        in.nameTables = new NameTable[] {
+            VM.nameTable(VM.METHOD_NAMES), VM.nameTable(VM.FIELD_NAMES), VM.nameTable(VM.SIGNATURES)};
+        in.writer = writer;
+        in.nativeSymbols = nativeSymbols;
+        in.nativeForms = forms;
+        in.buildKey = buildKey(classes, order, props);
+        b.buildKey = in.buildKey;
+        try {
+            b.result = ImageLayouter.layout(in);
+        } catch (IllegalStateException e) {
+            b.errors.add(e.getMessage());
+            return b;
+        }
+        b.assembly = AsmWriter.assembly(b.result.data, b.result.staticsSize);
+        b.header = HeaderWriter.header(b.result, props, in.buildKey);
+        b.map = AsmWriter.map(b.result.data, b.result);
+        b.unbound = AsmWriter.unboundSymbols(b.result.data);
+        return b;
+    }
+
+    /** Marks the listed API classes and their listed members. */
+    static void markApi(ApiRules api) {
+        NameTable methodNames = VM.nameTable(VM.METHOD_NAMES);
+        NameTable fieldNames = VM.nameTable(VM.FIELD_NAMES);
+        for (ClassDescriptor c : VM.imageClasses()) {
+            if (c.isArray() || c.size < 0 && c.size != ClassDescriptor.STATE_REGISTERED
+                    || !api.isListedClass(c.name, c.flags)) {
+                continue;
+            }
+            c.flags |= ClassDescriptor.LISTED_API;
+            for (MethodInfo m = c.methods; m != null; m = m.next) {
+                if (api.isListedMember(c.name, methodNames.getString(m.nameKey), m.flags)) {
+                    m.flags |= MethodInfo.LISTED_API;
+                }
+            }
+            for (FieldInfo f = c.fields; f != null; f = f.next) {
+                if (api.isListedMember(c.name, fieldNames.getString(f.nameKey), f.flags)) {
+                    f.flags |= FieldInfo.LISTED_API;
+                }
+            }
+        }
+    }
+
+    /**
+     * Binds every native method to its function from the table: a direct native's code is the
+     * function; a stub native keeps the stub the code generator made (none without one).
+     */
+    static void bindNatives(NativeTable table, Map<Integer, String> symbols, Map<MethodInfo, Integer> forms,
+                            List<String> errors) {
+        Map<String, Integer> addressOf = new HashMap<>();
+        NameTable methodNames = VM.nameTable(VM.METHOD_NAMES);
+        for (ClassDescriptor c : VM.imageClasses()) {
+            for (MethodInfo m = c.isArray() ? null : c.methods; m != null; m = m.next) {
+                if ((m.flags & MethodInfo.ACC_NATIVE) == 0) {
+                    continue;
+                }
+                String key = c.name + "." + methodNames.getString(m.nameKey)
+                    + SignatureUtil.toText(m.signatureKey).replace('.', '/');
+                NativeTable.Entry e = table.lookup(key);
+                if (e == null) {
+                    errors.add("native method without a function in the table of natives: " + key);
+                    continue;
+                }
+                if (e.form == NativeTable.Form.DIRECT) {
+                    Integer a = addressOf.get(e.symbol);
+                    if (a == null) {
+                        a = NATIVE_BASE + 4 * addressOf.size();
+                        addressOf.put(e.symbol, a);
+                        symbols.put(a, e.symbol);
+                    }
+                    m.code = a;
+                    forms.put(m, ImageLayouter.MEMBER_BOUND_NATIVE);
+                } else {
+                    forms.put(m, ImageLayouter.MEMBER_STUB_NATIVE);
+                }
+            }
+        }
+    }
+
+    /** Gives a class that is never instantiated the DispatchTable image objects of it need. */
+    static void ensureDispatchTable(ClassDescriptor c, Build b) {
+        if (c == null || c.size < 0 || c.dispatchTable != 0) {
+            return;
+        }
+        int saved = c.flags;
+        c.flags = (c.flags | 0x00400000) & ~ClassDescriptor.ACC_ABSTRACT;
+        try {
+            ClassLayout.buildDispatchTable(c);
+        } finally {
+            c.flags = saved;
+        }
+        if (c.dispatchTable == 0) {
+            b.errors.add("no DispatchTable for " + c.name);
+        }
+    }
+
+    /** The code generator when one is part of the compiler, else null (classes get no code). */
+    static BytecodeCompiler.BackEnd loadBackEnd() {
+        for (String name : new String[] {"com.zelk.compiler.CodeGenerator", "com.zelk.compiler.ArmCodeGenerator"}) {
+            try {
+                Object o = Class.forName(name).getDeclaredConstructor().newInstance();
+                if (o instanceof BytecodeCompiler.BackEnd) {
+                    return (BytecodeCompiler.BackEnd) o;
+                }
+            } catch (ReflectiveOperationException | LinkageError e) {
+                // Not present in this build of the compiler.
+            }
+        }
+        return null;
+    }
+
+    /** A key for this build: CRC-32 of the class files in number order and the properties. */
+    static int buildKey(Map<String, byte[]> classes, List<String> order, List<String[]> props) {
+        CRC32 crc = new CRC32();
+        for (String n : order) {
+            crc.update(n.getBytes(StandardCharsets.UTF_8));
+            crc.update(classes.get(n));
+        }
+        for (String[] kv : props) {
+            crc.update((kv[0] + "=" + kv[1]).getBytes(StandardCharsets.UTF_8));
+        }
+        return (int) crc.getValue();
+    }
+}
