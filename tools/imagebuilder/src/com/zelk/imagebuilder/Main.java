@@ -153,9 +153,15 @@ public final class Main {
         return out;
     }
 
-    /** Builds the image of a set of classes in memory (no files). */
+    /** Builds the image of a set of classes in memory (no files) with the compiler's own code generator. */
     public static Build build(Map<String, byte[]> classes, NativeTable natives, ApiRules api, List<String[]> props)
             throws IOException {
+        return build(classes, natives, api, props, loadBackEnd());
+    }
+
+    /** Builds the image of a set of classes in memory with the given back end (null: no code). */
+    public static Build build(Map<String, byte[]> classes, NativeTable natives, ApiRules api, List<String[]> props,
+                              BytecodeCompiler.BackEnd backEnd) throws IOException {
         Build b = new Build();
         b.properties = props;
         List<String> order = ClassOrder.order(classes);
@@ -179,8 +185,13 @@ public final class Main {
             VM.loadClass(a, false);
         }
         markApi(api);
-        BytecodeCompiler.setBackEnd(loadBackEnd());
-        BytecodeCompiler.linkAll();
+        BytecodeCompiler.setBackEnd(backEnd);
+        try {
+            BytecodeCompiler.linkAll();
+        } finally {
+            BytecodeCompiler.setBackEnd(null);
+        }
+        checkKnownLayouts(b.errors);
         for (String n : NEED_TABLES) {
             ensureDispatchTable(VM.loadClass(n, false), b);
         }
@@ -227,6 +238,54 @@ public final class Main {
         b.map = AsmWriter.map(b.result.data, b.result);
         b.unbound = AsmWriter.unboundSymbols(b.result.data);
         return b;
+    }
+
+    /** Fields the runtime reads at fixed offsets: class, field name, offset. */
+    static final Object[][] KNOWN_FIELDS = {
+        {"java.lang.String", "value", Layout.STRING_VALUE},
+        {"java.lang.String", "offset", Layout.STRING_OFFSET},
+        {"java.lang.String", "count", Layout.STRING_LENGTH},
+        {"java.lang.String", "length", Layout.STRING_LENGTH},
+        {"java.lang.String", "next", Layout.STRING_NEXT},
+        {"java.lang.ref.Reference", "referent", Layout.REF_REFERENT},
+        {"java.lang.ref.Reference", "next", Layout.REF_NEXT},
+        {"java.lang.Class", "flags", Layout.CLASS_FLAGS},
+        {"java.lang.Class", "name", Layout.CLASS_NAME},
+        {"java.lang.Class", "superclass", Layout.CLASS_SUPER},
+        {"java.lang.Class", "interfaces", Layout.CLASS_INTERFACES},
+        {"java.lang.Class", "size", Layout.CLASS_INSTANCE_SIZE},
+        {"java.lang.Class", "dispatchTable", Layout.CLASS_DISPATCH},
+        {"java.lang.Class", "classNumber", Layout.CLASS_NUMBER},
+    };
+    /** Largest instance sizes of the classes whose image records have a fixed size. */
+    static final Object[][] KNOWN_SIZES = {
+        {"java.lang.String", Layout.STRING_SIZE},
+        {"java.lang.ref.Reference", Layout.REF_SIZE},
+    };
+
+    /**
+     * The library's own declarations of the objects the runtime and the image records lay out
+     * at fixed offsets must agree with the layout table: a declared field elsewhere, or an
+     * instance larger than the record, would make compiled code read the wrong words.
+     */
+    static void checkKnownLayouts(List<String> errors) {
+        NameTable fieldNames = VM.nameTable(VM.FIELD_NAMES);
+        for (Object[] row : KNOWN_FIELDS) {
+            ClassDescriptor c = VM.loadClass((String) row[0], false);
+            for (ClassDescriptor k = c; k != null && c.size >= 0; k = k.superclass) {
+                for (FieldInfo f = k.fields; f != null; f = f.next) {
+                    if (!f.isStatic() && row[1].equals(fieldNames.getString(f.nameKey)) && f.offset != (Integer) row[2]) {
+                        errors.add(row[0] + "." + row[1] + " lies at offset " + f.offset + ", the runtime reads it at " + row[2]);
+                    }
+                }
+            }
+        }
+        for (Object[] row : KNOWN_SIZES) {
+            ClassDescriptor c = VM.loadClass((String) row[0], false);
+            if (c != null && c.size > (Integer) row[1]) {
+                errors.add(row[0] + " instances take " + c.size + " bytes, the image record " + row[1]);
+            }
+        }
     }
 
     /** Marks the listed API classes and their listed members. */
