@@ -185,6 +185,10 @@ public final class Main {
             VM.loadClass(a, false);
         }
         markApi(api);
+        // Natives are bound before code is generated, so calls to direct natives can use their functions.
+        Map<Integer, String> nativeSymbols = new HashMap<>();
+        Map<MethodInfo, Integer> forms = new IdentityHashMap<>();
+        bindNatives(natives, nativeSymbols, forms, b.errors);
         BytecodeCompiler.setBackEnd(backEnd);
         try {
             BytecodeCompiler.linkAll();
@@ -201,9 +205,6 @@ public final class Main {
                 b.errors.add("class " + c.name + " failed: " + (t == null ? "not defined" : t.getMessage()));
             }
         }
-        Map<Integer, String> nativeSymbols = new HashMap<>();
-        Map<MethodInfo, Integer> forms = new IdentityHashMap<>();
-        bindNatives(natives, nativeSymbols, forms, b.errors);
         if (!b.errors.isEmpty()) {
             return b;
         }
