@@ -21,6 +21,9 @@
 ZELK_IMAGE_LAYOUT_TABLE(ZELK_PIN_LAYOUT)
 #undef ZELK_PIN_LAYOUT
 
+// The rows of layout_words.S.
+extern "C" const int32_t zelk_test_asm_layout[];
+
 namespace zelk {
 namespace {
 
@@ -95,6 +98,17 @@ class ClassImageTest : public ::testing::Test {
 };
 ClassImage ClassImageTest::image_;
 NameTable ClassImageTest::methods_, ClassImageTest::fields_, ClassImageTest::signatures_;
+
+TEST_F(ClassImageTest, AssemblyFormOfTheLayoutTable) {
+  const int32_t expected[] = {layout::OBJ_DISPATCH, layout::OBJ_LOCK, layout::ARRAY_DATA,
+                              layout::CLASS_NUMBER, layout::CLASS_MEMBERS, layout::DT_REF_FIELDS,
+                              layout::DT_SLOTS, layout::MEMBER_SIZE, layout::STRING_NEXT,
+                              layout::STRING_SIZE, layout::HDR_CLASS_TABLE, layout::HDR_STACK_MAP_ROOT,
+                              layout::SMT_ENTRIES, layout::NCR_AREA_LR, layout::FRAME_CALLER_FP};
+  for (size_t i = 0; i < sizeof expected / sizeof expected[0]; ++i) {
+    EXPECT_EQ(zelk_test_asm_layout[i], expected[i]) << "row " << i;
+  }
+}
 
 TEST_F(ClassImageTest, HeaderParameters) {
   const ImageParameters& p = image_.parameters();

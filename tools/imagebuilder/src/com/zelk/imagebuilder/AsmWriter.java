@@ -76,6 +76,7 @@ public final class AsmWriter {
         p.println("        .global " + STATICS_SYMBOL);
         p.println(STATICS_SYMBOL + ":");
         p.println("        .space " + Math.max(staticsSize, 8));
+        p.println("        .section .note.GNU-stack,\"\",%progbits");
         p.flush();
         return sw.toString();
     }
@@ -125,6 +126,7 @@ public final class AsmWriter {
             b.append("        .p2align 2\n");
             b.append(s).append(":\n        udf #0\n");
         }
+        b.append("        .section .note.GNU-stack,\"\",%progbits\n");
         return b.toString();
     }
 

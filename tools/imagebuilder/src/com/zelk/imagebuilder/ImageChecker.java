@@ -96,6 +96,7 @@ public final class ImageChecker {
             }
         }
         checkInitializers(classTable);
+        checkArrays();
         checkStrings();
         checkProperties();
     }
@@ -430,6 +431,26 @@ public final class ImageChecker {
             }
         }
         fault(p, "static-initialiser list does not end");
+    }
+
+    /** Array records: a header naming an array class's DispatchTable, a hash, the shared lock slot. */
+    private void checkArrays() {
+        for (ImageData.Record r : records) {
+            if (!r.kind.endsWith("[]")) {
+                continue;
+            }
+            String where = r.kind + " " + r.name;
+            int v = imageRef(r.offset + Layout.OBJ_DISPATCH, where + " header");
+            int cls = v > 0 ? imageRef(v + Layout.DT_CLASS, where + " class") : -1;
+            if (cls <= 0 || !classRecords.contains(cls) || (d.word(cls + Layout.CLASS_FLAGS) & 0x02000000) == 0) {
+                fault(r.offset, where + ": header names no array class");
+            }
+            checkHeader(r.offset, v, false, where);
+            int n = d.word(r.offset + Layout.ARRAY_LENGTH);
+            if (n < 0 || Layout.ARRAY_HEADER_SIZE + 4L * n > r.size) {
+                fault(r.offset, where + ": length " + n + " beyond the record");
+            }
+        }
     }
 
     // ---- Strings, intern table, properties ----

@@ -111,12 +111,13 @@ public final class Main {
         return o;
     }
 
-    /** Writes the four output files. */
+    /** Writes the output files. */
     static void write(Build b, Path out) throws IOException {
         AsmWriter.write(out.resolve("classimage.S"), b.assembly);
         AsmWriter.write(out.resolve("classimage_layout.h"), b.header);
         AsmWriter.write(out.resolve("classimage.map"), b.map);
         AsmWriter.write(out.resolve("classimage_unbound.S"), b.unbound);
+        AsmWriter.write(out.resolve("classimage_layout.inc"), HeaderWriter.assemblyInclude());
     }
 
     /** The class files of a jar by dotted name. */
