@@ -14,6 +14,7 @@
 #include "nametable.h"
 #include "objectmodel.h"
 #include "stackmap.h"
+#include "vmcore.h"
 
 // Every row of the image builder's layout table equals the runtime's row of the same name.
 #define ZELK_PIN_LAYOUT(name, value) \
@@ -280,6 +281,49 @@ TEST_F(ClassImageTest, StaticInitialiserListAndStackMapRoot) {
   StackMapRegistry registry;
   registry.registerRoot(root);
   EXPECT_EQ(registry.tableCount(), image::kStackMapTables);
+}
+
+// The runtime core comes up over the image and works with its classes: allocation of
+// instances and arrays, interning against the image's intern table, a collection that keeps
+// what the image refers to.
+TEST(ClassImageRuntimeTest, CoreStartsOverTheImageAllocatesInternsAndCollects) {
+  VmCore core;
+  LowMemoryChunkSource source(1u << 20, 0);
+  VmStatus st;
+  ASSERT_TRUE(core.start(imageStart(), &source, nullptr, &st));
+  core.initNameTables(headerWord(kHDR_METHOD_NAMES), headerWord(kHDR_FIELD_NAMES), headerWord(kHDR_SIGNATURES));
+  const ClassImage& image = core.image;
+  Addr object = findClassByName(image, "java.lang.Object");
+  Addr string = findClassByName(image, "java.lang.String");
+  Addr chars = findClassByName(image, "[C");
+  ASSERT_NE(object, 0u);
+  ASSERT_NE(string, 0u);
+  ASSERT_NE(chars, 0u);
+  KnownClasses& k = core.objects.known();
+  k.object = object;
+  k.string = string;
+  k.charArray = chars;
+  ASSERT_TRUE(core.objects.initInterning(image.romInternTable(), findClassByName(image, "[Ljava.lang.String;"), &st));
+
+  Addr o = core.objects.allocateObject(object, &st);
+  ASSERT_NE(o, 0u);
+  EXPECT_EQ(classOfObject(o), object);
+  const std::string name = "java.lang.Object";
+  Addr a = core.objects.allocateArray(static_cast<int32_t>(name.size()), chars, &st);
+  ASSERT_NE(a, 0u);
+  for (size_t i = 0; i < name.size(); ++i) storeHalf(a + layout::ARRAY_DATA + 2 * i, static_cast<uint8_t>(name[i]));
+  Addr s = core.objects.allocateObject(string, &st);
+  ASSERT_NE(s, 0u);
+  StringObject& so = *ptr<StringObject>(s);
+  so.value = a;
+  so.offset = layout::ARRAY_DATA;
+  so.length = static_cast<int32_t>(name.size());
+  EXPECT_EQ(core.objects.internString(s, false, &st), desc(object).name) << "the image's own String";
+
+  core.heap.collectGarbage();
+  EXPECT_EQ(classOfObject(image.classByNumber(16)), findClassByName(image, "java.lang.Class"));
+  EXPECT_EQ(text(desc(object).name), name);
+  core.stop();
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ public final class ImageLayouter {
         if (c.name != null) {
             placeString(c.name);
         }
-        ClassDescriptor[] list = c.isInterface() || !c.isArray() ? c.interfaces : null;
+        ClassDescriptor[] list = c.isArray() ? null : c.interfaces;
         if (list != null && list.length > 0) {
             interfaceArrays.put(c, d.allocateRecord(Layout.ARRAY_HEADER_SIZE + 4 * list.length, 8,
                 "Class[]", "interfaces of " + c.name));
@@ -519,6 +519,10 @@ public final class ImageLayouter {
     /** A symbol fixup: a branch or a word whose target is the symbol's value. */
     private void symbol(int at, ClassImageWriter.Fixup f) {
         int value = in.writer.symbolValue(f.value);
+        if (value == 0) {
+            throw new IllegalStateException("symbol " + f.value + " used at " + Integer.toHexString(f.site)
+                + " never got a value");
+        }
         if ((f.flags & ImageBuilder.BRANCH_FIXUP) != 0) {
             branch(at, f.site, value, (f.flags >> 10) & 0x1f);
         } else if (value >= VM.HANDLE_BASE && value < VM.ENTRY_BASE && !isCode(value) && !isSymbolic(value)) {
