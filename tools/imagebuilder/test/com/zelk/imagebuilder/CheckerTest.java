@@ -102,6 +102,23 @@ class CheckerTest {
     }
 
     @Test
+    void codePointerOutsideTheCode() throws Exception {
+        expectFault("code address outside the code", (d, b) -> {
+            int m = first(d, "class", "java.lang.Object").offset + Layout.CLASS_MEMBERS;
+            d.putImageRef(m + Layout.MEMBER_VALUE, first(d, "String", null).offset);
+        });
+    }
+
+    @Test
+    void arrayHeaderThatNamesNoArrayClass() throws Exception {
+        expectFault("header names no array class", (d, b) -> {
+            int t = first(d, "String[]", "intern table").offset;
+            d.putImageRef(t + Layout.OBJ_DISPATCH, d.reloc(first(d, "class", "java.lang.Object").offset
+                + Layout.CLASS_DISPATCH).addend);
+        });
+    }
+
+    @Test
     void callWithoutStackMapIsReported() throws Exception {
         expectFault("call not covered by a stack map", (d, b) -> {
             int code = appendCode(d, 0xe1a00000, 0xeb000000);

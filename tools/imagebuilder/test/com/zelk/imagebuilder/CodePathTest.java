@@ -125,6 +125,26 @@ class CodePathTest {
         assertTrue(faults.stream().anyMatch(f -> f.contains("call not covered by a stack map")), faults.toString());
     }
 
+    @Test
+    void symbolThatNeverGetsAValueFailsTheBuild() throws Exception {
+        BytecodeCompiler.BackEnd dangling = new BytecodeCompiler.BackEnd() {
+            public void compileClass(ClassDescriptor c) {
+                if ("java.lang.Object".equals(c.name)) {
+                    CodeWriter w = CodeWriter.getCurrent();
+                    int a = w.allocate(c, 4);
+                    w.writeSymbolRef(a, 0);
+                }
+            }
+
+            public void finishRun() {
+            }
+        };
+        Main.Build b = Main.build(Main.readClasses(Fixtures.classesJar()),
+            NativeTable.read(Fixtures.source("tools/imagebuilder/natives.tbl")),
+            ApiRules.read(Fixtures.source("tools/imagebuilder/api.rules")), List.of(), dangling);
+        assertTrue(b.errors.stream().anyMatch(e -> e.contains("never got a value")), b.errors.toString());
+    }
+
     /** Methods of the library that get no code from any back end (natives and abstract methods). */
     private static int nativeOrAbstractWithoutCode() {
         int n = 0;
