@@ -82,6 +82,10 @@ public final class Main {
             for (String e : b.errors) {
                 System.err.println("imagebuilder: " + e);
             }
+            // A faulty image must not stay behind to be linked by a later build.
+            for (String f : OUTPUTS) {
+                Files.deleteIfExists(o.out.resolve(f));
+            }
             System.exit(1);
         }
         ImageLayouter.Result r = b.result;
@@ -111,13 +115,16 @@ public final class Main {
         return o;
     }
 
-    /** Writes the output files. */
+    /** The files the builder writes into its output folder. */
+    static final String[] OUTPUTS = {
+        "classimage.S", "classimage_layout.h", "classimage.map", "classimage_unbound.S", "classimage_layout.inc"};
+
+    /** Writes the output files (in the order of OUTPUTS). */
     static void write(Build b, Path out) throws IOException {
-        AsmWriter.write(out.resolve("classimage.S"), b.assembly);
-        AsmWriter.write(out.resolve("classimage_layout.h"), b.header);
-        AsmWriter.write(out.resolve("classimage.map"), b.map);
-        AsmWriter.write(out.resolve("classimage_unbound.S"), b.unbound);
-        AsmWriter.write(out.resolve("classimage_layout.inc"), HeaderWriter.assemblyInclude());
+        String[] texts = {b.assembly, b.header, b.map, b.unbound, HeaderWriter.assemblyInclude()};
+        for (int i = 0; i < OUTPUTS.length; i++) {
+            AsmWriter.write(out.resolve(OUTPUTS[i]), texts[i]);
+        }
     }
 
     /** The class files of a jar by dotted name. */
