@@ -132,6 +132,10 @@ TEST_F(ClassImageTest, HeaderParameters) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(loadWord(imageStart() + 4 * i), 0u) << "leading zero word " << i;
 }
 
+static_assert(image::classnum::java_lang_Object == typecode::kFirstImageClass, "java.lang.Object is class 16");
+static_assert(image::classnum::primitive_int == typecode::kInt, "int has its newarray code");
+static_assert(image::classnum::primitive_char == typecode::kChar, "char has its newarray code");
+
 TEST_F(ClassImageTest, EveryClassIsFoundByName) {
   EXPECT_EQ(static_cast<uint32_t>(lengthOf(image_.romClassTable())), image::kClassCount);
   size_t found = 0;

@@ -47,6 +47,12 @@ public final class HeaderWriter {
         constant(b, "kStackMapTables", r.stackMapTables);
         constant(b, "kPropertyCount", properties.size());
         b.append("constexpr uint32_t kBuildKey = 0x").append(Integer.toHexString(buildKey)).append("u;\n");
+        b.append("// The class number of each class, by identifier.\n");
+        b.append("namespace classnum {\n");
+        b.append("#define ZELK_IMAGE_CLASS_NUMBER(id, number, name) constexpr int32_t id = number;\n");
+        b.append("ZELK_IMAGE_CLASS_TABLE(ZELK_IMAGE_CLASS_NUMBER)\n");
+        b.append("#undef ZELK_IMAGE_CLASS_NUMBER\n");
+        b.append("}  // namespace classnum\n");
         b.append("}  // namespace zelk::image\n\n");
         b.append("// Defined by classimage.S.\nextern \"C\" {\n");
         b.append("extern char ").append(AsmWriter.IMAGE_SYMBOL).append("[];\n");
@@ -82,9 +88,9 @@ public final class HeaderWriter {
         b.append("constexpr uint32_t ").append(name).append(" = ").append(v).append(";\n");
     }
 
-    /** A C identifier for a class name: '[' as "A_", other non-alphanumerics as '_'. */
+    /** A C identifier for a class name: '[' as "A_", other non-alphanumerics as '_', primitives prefixed. */
     static String identifier(String name) {
-        StringBuilder b = new StringBuilder();
+        StringBuilder b = new StringBuilder(name.indexOf('.') < 0 && name.indexOf('[') < 0 ? "primitive_" : "");
         for (int i = 0; i < name.length(); i++) {
             char c = name.charAt(i);
             if (c == '[') {

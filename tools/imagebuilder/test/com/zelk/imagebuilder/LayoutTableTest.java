@@ -55,4 +55,18 @@ class LayoutTableTest {
         assertTrue(b.header.contains("X(A_Ljava_lang_String, "));
         assertTrue(b.header.contains("kLockCount = " + b.result.lockCount + ";"));
     }
+
+    @Test
+    void classIdentifiersAreCIdentifiers() {
+        String[][] cases = {
+            {"java.lang.Object", "java_lang_Object"},
+            {"[I", "A_I"},
+            {"[[Ljava.lang.String;", "A_A_Ljava_lang_String"},
+            {"int", "primitive_int"},
+            {"a.B$C", "a_B_C"},
+        };
+        for (String[] c : cases) {
+            assertEquals(c[1], HeaderWriter.identifier(c[0]));
+        }
+    }
 }
