@@ -41,7 +41,7 @@ public final class ImageLayouter {
         | ClassDescriptor.THROWABLE | ClassDescriptor.FINALIZABLE | ClassDescriptor.LISTED_API;
     /** Method flag bits kept from the compiler's MethodInfo. */
     private static final int KEPT_METHOD_FLAGS = 0xffff | MethodInfo.LISTED_API | MethodInfo.CONSTRUCTOR
-        | MethodInfo.HAS_HANDLERS;
+        | MethodInfo.HAS_HANDLERS | ImageLayouter.MEMBER_BOUND_NATIVE | ImageLayouter.MEMBER_STUB_NATIVE;
     /** Field flag bits kept from the compiler's FieldInfo. */
     private static final int KEPT_FIELD_FLAGS = 0xffff | FieldInfo.LISTED_API | FieldInfo.CONSTANT_INLINE;
     public static final int MEMBER_BOUND_NATIVE = 0x20000000;
@@ -414,13 +414,15 @@ public final class ImageLayouter {
     /** One method entry. */
     private void fillMethod(int m, MethodInfo x) {
         Integer nativeForm = in.nativeForms.get(x);
-        int flags = (x.flags & KEPT_METHOD_FLAGS) | (nativeForm == null ? 0 : nativeForm);
+        int flags = (x.flags & KEPT_METHOD_FLAGS & ~(MEMBER_BOUND_NATIVE | MEMBER_STUB_NATIVE))
+            | (nativeForm == null ? 0 : nativeForm);
         d.putWord(m + Layout.MEMBER_FLAGS, flags);
         d.putWord(m + Layout.MEMBER_KEYS, (x.signatureKey << 16) | (x.nameKey & 0xffff));
-        codePointer(m + Layout.MEMBER_VALUE, x.code, x.owner.name + "." + VM.nameTable(VM.METHOD_NAMES).getString(x.nameKey));
-        boolean inImageCode = x.code >= ImageBuilder.CODE_BASE && x.code < codeEnd;
+        int code = codeOf(x);
+        codePointer(m + Layout.MEMBER_VALUE, code, x.owner.name + "." + VM.nameTable(VM.METHOD_NAMES).getString(x.nameKey));
+        boolean inImageCode = code >= ImageBuilder.CODE_BASE && code < codeEnd;
         int size = inImageCode ? x.maxLocals : 0;
-        if (x.code == 0 && !x.isAbstract()) {
+        if (code == 0 && !x.isAbstract()) {
             out.methodsWithoutCode++;
         }
         boolean slotted = x.slot >= 0 && (x.flags & (MethodInfo.ACC_STATIC | MethodInfo.CONSTRUCTOR)) == 0;
@@ -476,8 +478,17 @@ public final class ImageLayouter {
 
     /** A slot: the implementation's code, or the incompatible-class-change entry for none. */
     private void slotPointer(int at, MethodInfo m, ClassDescriptor c) {
-        int code = DispatchTableLayout.codeAddress(m);
+        int code = m == null || m.isAbstract() ? DispatchTableLayout.codeAddress(m) : codeOf(m);
         codePointer(at, code, "slot of " + c.name);
+    }
+
+    /** A method's code in the image: a stub native without its stub has none. */
+    private int codeOf(MethodInfo m) {
+        Integer form = in.nativeForms.get(m);
+        if (form != null && form == MEMBER_STUB_NATIVE && in.nativeSymbols.containsKey(m.code)) {
+            return 0;
+        }
+        return m.code;
     }
 
     /** A String record: characters in the pool, interned, marked as part of the class image. */

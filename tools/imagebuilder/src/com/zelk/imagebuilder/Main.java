@@ -321,8 +321,11 @@ public final class Main {
     }
 
     /**
-     * Binds every native method to its function from the table: a direct native's code is the
-     * function; a stub native keeps the stub the code generator made (none without one).
+     * Binds every native method to its function from the table before code is generated: its
+     * code becomes the function's (symbolic) address and its flags say how it is entered, so
+     * the code generator calls a direct native's function itself and makes a stub for a stub
+     * native (whose code it then replaces with the stub's). A stub native still holding its
+     * function when the image is laid out has no code in the image.
      */
     static void bindNatives(NativeTable table, Map<Integer, String> symbols, Map<MethodInfo, Integer> forms,
                             List<String> errors) {
@@ -340,18 +343,17 @@ public final class Main {
                     errors.add("native method without a function in the table of natives: " + key);
                     continue;
                 }
-                if (e.form == NativeTable.Form.DIRECT) {
-                    Integer a = addressOf.get(e.symbol);
-                    if (a == null) {
-                        a = NATIVE_BASE + 4 * addressOf.size();
-                        addressOf.put(e.symbol, a);
-                        symbols.put(a, e.symbol);
-                    }
-                    m.code = a;
-                    forms.put(m, ImageLayouter.MEMBER_BOUND_NATIVE);
-                } else {
-                    forms.put(m, ImageLayouter.MEMBER_STUB_NATIVE);
+                Integer a = addressOf.get(e.symbol);
+                if (a == null) {
+                    a = NATIVE_BASE + 4 * addressOf.size();
+                    addressOf.put(e.symbol, a);
+                    symbols.put(a, e.symbol);
                 }
+                int form = e.form == NativeTable.Form.DIRECT ? ImageLayouter.MEMBER_BOUND_NATIVE
+                    : ImageLayouter.MEMBER_STUB_NATIVE;
+                m.code = a;
+                m.flags |= form;
+                forms.put(m, form);
             }
         }
     }

@@ -23,10 +23,15 @@ class CodePathTest {
     private static final int PUSH_FP_LR = 0xe92d4800;
     private static final int POP_FP_PC = 0xe8bd8800;
     private static final int BL = 0xeb000000;
+    private static final int BX_LR = 0xe12fff1e;
+    private static final List<String> STUB_NATIVES = List.of(
+        "java.lang.Object.getClass()Ljava/lang/Class; direct Java_java_lang_Object_getClass",
+        "java.lang.Object.hashCode()I stub Java_java_lang_Object_hashCode");
 
     /** A back end that writes a fixed body per method, with or without the call's stack map. */
     static final class StandInBackEnd implements BytecodeCompiler.BackEnd {
         final boolean maps;
+        boolean stubs;
         int methods;
 
         StandInBackEnd(boolean maps) {
@@ -37,6 +42,12 @@ class CodePathTest {
             CodeWriter w = CodeWriter.getCurrent();
             MethodInfo previous = null;
             for (MethodInfo m = c.methods; m != null; m = m.next) {
+                if ((m.flags & ImageLayouter.MEMBER_STUB_NATIVE) != 0 && stubs) {
+                    int stub = w.allocate(m, 4);
+                    w.writeInt(stub, BX_LR);
+                    m.code = stub;
+                    continue;
+                }
                 if (m.bytecode == null) {
                     continue;
                 }
@@ -143,6 +154,47 @@ class CodePathTest {
             NativeTable.read(Fixtures.source("tools/imagebuilder/natives.tbl")),
             ApiRules.read(Fixtures.source("tools/imagebuilder/api.rules")), List.of(), dangling);
         assertTrue(b.errors.stream().anyMatch(e -> e.contains("never got a value")), b.errors.toString());
+    }
+
+    @Test
+    void stubNativeGetsTheStubTheBackEndMakesOrNoCode() throws Exception {
+        for (boolean stubs : new boolean[] {false, true}) {
+            StandInBackEnd be = new StandInBackEnd(true);
+            be.stubs = stubs;
+            Main.Build b = Main.build(Main.readClasses(Fixtures.classesJar()), NativeTable.parse(STUB_NATIVES, "t"),
+                ApiRules.parse(List.of(), "r"), List.of(), be);
+            assertEquals(List.of(), b.errors);
+            ImageData d = b.result.data;
+            int hashCode = memberEntry(d, "java.lang.Object", "hashCode");
+            int getClass = memberEntry(d, "java.lang.Object", "getClass");
+            assertEquals(ImageLayouter.MEMBER_STUB_NATIVE, d.word(hashCode) & 0x20800000);
+            assertEquals(ImageLayouter.MEMBER_BOUND_NATIVE, d.word(getClass) & 0x20800000);
+            assertEquals("Java_java_lang_Object_getClass", d.reloc(getClass + Layout.MEMBER_VALUE).symbol);
+            ImageData.Reloc stub = d.reloc(hashCode + Layout.MEMBER_VALUE);
+            if (stubs) {
+                assertEquals(ImageData.Target.IMAGE, stub.target);
+                assertEquals(BX_LR, d.word(stub.addend), "the stub's code");
+            } else {
+                assertNull(stub, "a stub native without its stub has no code");
+                assertFalse(AsmWriter.symbols(d).contains("Java_java_lang_Object_hashCode"));
+            }
+            assertEquals(List.of(), ImageChecker.check(d, b.result.staticsSize));
+        }
+    }
+
+    /** The member entry of a method by name in a class record. */
+    private static int memberEntry(ImageData d, String cls, String method) {
+        ImageData.Record r = d.records().stream()
+            .filter(x -> x.kind.equals("class") && x.name.startsWith(cls + " #")).findFirst().orElseThrow();
+        int key = VM.nameTable(VM.METHOD_NAMES).intern(method, false);
+        int methods = d.word(r.offset + Layout.CLASS_MEMBER_COUNTS) & 0xffff;
+        for (int i = 0; i < methods; i++) {
+            int m = r.offset + Layout.CLASS_MEMBERS + Layout.MEMBER_SIZE * i;
+            if ((d.word(m + Layout.MEMBER_KEYS) & 0xffff) == key) {
+                return m;
+            }
+        }
+        throw new AssertionError(cls + "." + method);
     }
 
     /** Methods of the library that get no code from any back end (natives and abstract methods). */
