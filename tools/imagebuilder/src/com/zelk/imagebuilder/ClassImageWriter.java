@@ -48,30 +48,37 @@ public final class ClassImageWriter extends ImageBuilder {
 
     /** Nothing is in the class image yet: every object is laid out by the builder. */
     private static final class Model implements ImageObjectModel {
+        /** None of them yet. */
         public boolean isImageResident(Object object) {
             return false;
         }
 
+        /** No address before layout. */
         public int imageAddress(Object object) {
             return 0;
         }
 
+        /** Class descriptors. */
         public boolean isClass(Object object) {
             return object instanceof ClassDescriptor;
         }
 
+        /** The class image has no separate directory. */
         public boolean isRegistrableClass(Object classInfo) {
             return false;
         }
 
+        /** The name String. */
         public Object nameOf(Object classInfo) {
             return ((ClassDescriptor) classInfo).name;
         }
 
+        /** The superclass. */
         public Object superclassOf(Object classInfo) {
             return ((ClassDescriptor) classInfo).superclass;
         }
 
+        /** The interfaces, never null. */
         public Object[] interfacesOf(Object classInfo) {
             ClassDescriptor[] i = ((ClassDescriptor) classInfo).interfaces;
             return i == null ? new Object[0] : i;

@@ -34,6 +34,7 @@ public final class ImageChecker {
     private int classCount;
     private final List<int[]> covered = new ArrayList<>();
 
+    /** A checker over an image and the size of its statics area. */
     private ImageChecker(ImageData d, int staticsSize) {
         this.d = d;
         this.staticsSize = staticsSize;

@@ -67,6 +67,7 @@ public final class ImageData {
         public final String kind;
         public final String name;
 
+        /** A record at an offset. */
         public Record(int offset, int size, String kind, String name) {
             this.offset = offset;
             this.size = size;

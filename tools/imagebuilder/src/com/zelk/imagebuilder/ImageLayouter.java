@@ -97,6 +97,7 @@ public final class ImageLayouter {
     private int header;
     private int absoluteBase;
 
+    /** A layouter over its input. */
     private ImageLayouter(Input in) {
         this.in = in;
         out.data = d;
