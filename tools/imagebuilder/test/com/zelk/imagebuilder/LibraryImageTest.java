@@ -40,6 +40,25 @@ class LibraryImageTest {
     }
 
     @Test
+    void libraryWithTheCompilerFixtureChecksClean() throws Exception {
+        Map<String, byte[]> classes = new java.util.LinkedHashMap<>(Main.readClasses(Fixtures.classesJar()));
+        classes.putAll(Main.readClasses(java.nio.file.Paths.get(System.getenv("ZELK_JAVA_DIR"), "suites",
+            "compiler_fixture.jar")));
+        Main.Build b = Main.build(classes, NativeTable.read(Fixtures.source("tools/imagebuilder/natives.tbl")),
+            ApiRules.parse(List.of("+ com.zelk.fixture.*"), "r"), List.of());
+        assertEquals(List.of(), b.errors);
+        assertEquals(List.of(), ImageChecker.check(b.result.data, b.result.staticsSize));
+        assertTrue(b.result.classCount > 16, "fixture classes in the image");
+        int named = b.result.classNumbers.get("com.zelk.fixture.Shapes$Named");
+        int shape = b.result.classNumbers.get("com.zelk.fixture.Shapes$Shape");
+        int square = b.result.classNumbers.get("com.zelk.fixture.Shapes$Square");
+        assertTrue(named < shape && shape < b.result.classNumbers.get("com.zelk.fixture.Shapes$Rect")
+            && b.result.classNumbers.get("com.zelk.fixture.Shapes$Rect") < square, "supertypes numbered first");
+        assertTrue(b.result.data.records().stream().anyMatch(r -> r.kind.equals("Class[]")
+            && r.name.equals("interfaces of com.zelk.fixture.Shapes$Shape")));
+    }
+
+    @Test
     void buildsRepeatByteForByte() throws Exception {
         Main.Build a = Fixtures.buildLibrary();
         Main.Build b = Fixtures.buildLibrary();
