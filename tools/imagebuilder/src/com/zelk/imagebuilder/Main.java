@@ -4,7 +4,8 @@
  * the listed API, lays out the class image and writes classimage.S, the C++ header and the
  * map file. It then reads its own output back and fails on any fault the checker finds.
  *
- *   Main --jar classes.jar --natives natives.tbl --api api.rules --properties properties.txt --out dir
+ *   Main --jar classes.jar [--jar more.jar] --natives natives.tbl --api api.rules
+ *        --properties properties.txt --out dir
  */
 package com.zelk.imagebuilder;
 
@@ -45,7 +46,8 @@ public final class Main {
 
     /** Where the builder reads and writes. */
     public static final class Options {
-        public Path jar;
+        /** The jars whose classes make the image, in order (later classes of the same name win). */
+        public final List<Path> jars = new ArrayList<>();
         public Path natives;
         public Path api;
         public Path properties;
@@ -71,7 +73,11 @@ public final class Main {
     /** Command line entry: exit status 1 on any error. */
     public static void main(String[] args) throws IOException {
         Options o = parse(args);
-        Build b = build(readClasses(o.jar), NativeTable.read(o.natives), ApiRules.read(o.api),
+        Map<String, byte[]> classes = new LinkedHashMap<>();
+        for (Path jar : o.jars) {
+            classes.putAll(readClasses(jar));
+        }
+        Build b = build(classes, NativeTable.read(o.natives), ApiRules.read(o.api),
             readProperties(o.properties));
         if (b.errors.isEmpty()) {
             write(b, o.out);
@@ -101,7 +107,7 @@ public final class Main {
         for (int i = 0; i + 1 < args.length; i += 2) {
             Path p = Paths.get(args[i + 1]);
             switch (args[i]) {
-                case "--jar": o.jar = p; break;
+                case "--jar": o.jars.add(p); break;
                 case "--natives": o.natives = p; break;
                 case "--api": o.api = p; break;
                 case "--properties": o.properties = p; break;
@@ -109,8 +115,8 @@ public final class Main {
                 default: throw new IllegalArgumentException("unknown option " + args[i]);
             }
         }
-        if (o.jar == null || o.natives == null || o.api == null || o.properties == null || o.out == null) {
-            throw new IllegalArgumentException("usage: --jar J --natives N --api A --properties P --out DIR");
+        if (o.jars.isEmpty() || o.natives == null || o.api == null || o.properties == null || o.out == null) {
+            throw new IllegalArgumentException("usage: --jar J [--jar J2 ...] --natives N --api A --properties P --out DIR");
         }
         return o;
     }
