@@ -30,6 +30,24 @@ class ClassOrderTest {
     }
 
     @Test
+    void dependenciesReachedThroughCalledMethodsComeFirst() throws Exception {
+        Map<String, byte[]> classes = Fixtures.compile(Map.of(
+            "r.A", "package r; public class A { static int a = D.f() + new F().g(); }",
+            "r.D", "package r; public class D { static int f() { return E.x; } }",
+            "r.E", "package r; public class E { static int x = 5 + (int) System.nanoTime(); }",
+            "r.F", "package r; public class F extends H { }",
+            "r.H", "package r; public class H { int g() { return G.y; } }",
+            "r.G", "package r; public class G { static int y = 7 + (int) System.nanoTime(); }",
+            "r.B", "package r; public class B { static int unused() { return Z.z; } }",
+            "r.Z", "package r; public class Z { static int z = (int) System.nanoTime(); }"));
+        List<String> order = ClassOrder.order(classes);
+        for (String dep : new String[] {"r.D", "r.E", "r.F", "r.H", "r.G"}) {
+            assertTrue(order.indexOf(dep) < order.indexOf("r.A"), dep + " before r.A in " + order);
+        }
+        assertTrue(order.indexOf("r.B") < order.indexOf("r.Z"), "a method the initialiser never calls adds nothing");
+    }
+
+    @Test
     void initialiserCycleIsCutAndEveryClassPlacedOnce() throws Exception {
         Map<String, byte[]> classes = Fixtures.compile(Map.of(
             "q.A", "package q; public class A { static int a = B.b + 1; }",
