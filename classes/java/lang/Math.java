@@ -1,0 +1,257 @@
+/*
+ * The numeric functions of CLDC. floor, ceil and sqrt work on the bits of their argument
+ * (sqrt is an exact bit-by-bit root, correctly rounded); sin, cos and tan reduce the argument
+ * by pi/2 in three parts and evaluate Taylor polynomials of degree 13 and 14 on [-pi/4, pi/4].
+ */
+package java.lang;
+
+public final class Math {
+    /** The base of the natural logarithms. */
+    public static final double E = 2.718281828459045;
+    /** The ratio of a circle's circumference to its diameter. */
+    public static final double PI = 3.141592653589793;
+
+    // pi/2 in parts: the first 33 bits, the next 33 bits, the next 33 bits and the rest.
+    private static final double PIO2_1 = 1.57079632673412561417e+00;
+    private static final double PIO2_2 = 6.07710050630396597660e-11;
+    private static final double PIO2_3 = 2.02226624871116645580e-21;
+    private static final double PIO2_3T = 8.47842766036889956997e-32;
+    private static final double TWO_OVER_PI = 6.36619772367581382433e-01;
+
+    private Math() {
+    }
+
+    /** |a|; the most negative int stays as it is. */
+    public static int abs(int a) {
+        return a < 0 ? -a : a;
+    }
+
+    /** |a|; the most negative long stays as it is. */
+    public static long abs(long a) {
+        return a < 0 ? -a : a;
+    }
+
+    /** a with the sign bit cleared (also for NaN and -0.0). */
+    public static float abs(float a) {
+        return Float.intBitsToFloat(Float.floatToIntBits(a) & 0x7fffffff);
+    }
+
+    /** a with the sign bit cleared (also for NaN and -0.0). */
+    public static double abs(double a) {
+        return Double.longBitsToDouble(Double.doubleToLongBits(a) & 0x7fffffffffffffffL);
+    }
+
+    /** The larger of a and b. */
+    public static int max(int a, int b) {
+        return a >= b ? a : b;
+    }
+
+    /** The larger of a and b. */
+    public static long max(long a, long b) {
+        return a >= b ? a : b;
+    }
+
+    /** The larger of a and b; NaN when either is NaN; +0.0 above -0.0. */
+    public static float max(float a, float b) {
+        return (float) max((double) a, (double) b);
+    }
+
+    /** The larger of a and b; NaN when either is NaN; +0.0 above -0.0. */
+    public static double max(double a, double b) {
+        if (a != a) {
+            return a;
+        }
+        if (b != b) {
+            return b;
+        }
+        if (a == 0.0 && b == 0.0) {
+            return 1.0 / a > 0 ? a : b;
+        }
+        return a >= b ? a : b;
+    }
+
+    /** The smaller of a and b. */
+    public static int min(int a, int b) {
+        return a <= b ? a : b;
+    }
+
+    /** The smaller of a and b. */
+    public static long min(long a, long b) {
+        return a <= b ? a : b;
+    }
+
+    /** The smaller of a and b; NaN when either is NaN; -0.0 below +0.0. */
+    public static float min(float a, float b) {
+        return (float) min((double) a, (double) b);
+    }
+
+    /** The smaller of a and b; NaN when either is NaN; -0.0 below +0.0. */
+    public static double min(double a, double b) {
+        if (a != a) {
+            return a;
+        }
+        if (b != b) {
+            return b;
+        }
+        if (a == 0.0 && b == 0.0) {
+            return 1.0 / a < 0 ? a : b;
+        }
+        return a <= b ? a : b;
+    }
+
+    /** The largest integral value not above a. */
+    public static double floor(double a) {
+        if (a != a || a == 0.0 || a >= 1.0E16 || a <= -1.0E16) {
+            return a;
+        }
+        long l = (long) a;
+        if ((double) l > a) {
+            l--;
+        }
+        return (double) l;
+    }
+
+    /** The smallest integral value not below a (-floor(-a), so ceil(-0.5) is -0.0). */
+    public static double ceil(double a) {
+        return -floor(-a);
+    }
+
+    /** a in degrees. */
+    public static double toDegrees(double angrad) {
+        return angrad * 180.0 / PI;
+    }
+
+    /** a in radians. */
+    public static double toRadians(double angdeg) {
+        return angdeg / 180.0 * PI;
+    }
+
+    /**
+     * The correctly rounded square root: the mantissa (made to have an even exponent) is rooted
+     * bit by bit to 54 bits and rounded on the last bit and the remainder.
+     */
+    public static double sqrt(double a) {
+        if (a != a || a == 0.0 || a == Double.POSITIVE_INFINITY) {
+            return a;
+        }
+        if (a < 0) {
+            return Double.longBitsToDouble(0x7ff8000000000000L);
+        }
+        long bits = Double.doubleToLongBits(a);
+        int biased = (int) (bits >>> 52);
+        long m = bits & 0x000fffffffffffffL;
+        int e;
+        if (biased == 0) {
+            e = -1074;
+            while ((m & 0x0010000000000000L) == 0) {
+                m <<= 1;
+                e--;
+            }
+        } else {
+            m |= 0x0010000000000000L;
+            e = biased - 1075;
+        }
+        if ((e & 1) != 0) {
+            m <<= 1;
+            e--;
+        }
+        long root = 0;
+        long rem = 0;
+        for (int pair = 26; pair >= -27; pair--) {
+            long two = pair >= 0 ? (m >>> (2 * pair)) & 3 : 0;
+            rem = (rem << 2) | two;
+            long trial = (root << 2) | 1;
+            if (rem >= trial) {
+                rem -= trial;
+                root = (root << 1) | 1;
+            } else {
+                root <<= 1;
+            }
+        }
+        long mant = root >>> 1;
+        if ((root & 1) != 0 && (rem != 0 || (mant & 1) != 0)) {
+            mant++;
+        }
+        int exp = e / 2 - 26;
+        if (mant >= 0x0020000000000000L) {
+            mant >>>= 1;
+            exp++;
+        }
+        return Double.longBitsToDouble(((long) (exp + 52 + 1023) << 52) | (mant & 0x000fffffffffffffL));
+    }
+
+    /** The sine of a (radians). */
+    public static double sin(double a) {
+        return trig(a, 0);
+    }
+
+    /** The cosine of a (radians). */
+    public static double cos(double a) {
+        return trig(a, 1);
+    }
+
+    /** The tangent of a (radians). */
+    public static double tan(double a) {
+        return trig(a, 2);
+    }
+
+    /**
+     * Sine (mode 0), cosine (1) or tangent (2): a tiny argument answers at once, a non-finite one
+     * gives NaN; otherwise the quadrant q and the remainder r in [-pi/4, pi/4] select a kernel.
+     */
+    private static double trig(double x, int mode) {
+        if (x != x || x == Double.POSITIVE_INFINITY || x == Double.NEGATIVE_INFINITY) {
+            return Double.NaN;
+        }
+        if (x < 1.4901161193847656E-8 && x > -1.4901161193847656E-8) {
+            return mode == 1 ? 1.0 : x;
+        }
+        double n = floor(x * TWO_OVER_PI + 0.5);
+        double r = x - n * PIO2_1;
+        r -= n * PIO2_2;
+        r -= n * PIO2_3;
+        r -= n * PIO2_3T;
+        int q = (int) (long) (n - 4.0 * floor(n / 4.0));
+        if (mode == 2) {
+            double s = sinKernel(r);
+            double c = cosKernel(r);
+            return (q & 1) == 0 ? s / c : -c / s;
+        }
+        q = (q + mode) & 3;
+        switch (q) {
+        case 0:
+            return sinKernel(r);
+        case 1:
+            return cosKernel(r);
+        case 2:
+            return -sinKernel(r);
+        default:
+            return -cosKernel(r);
+        }
+    }
+
+    /** sin r for |r| <= pi/4: r - r^3/3! + ... - r^13/13!. */
+    private static double sinKernel(double r) {
+        double z = r * r;
+        double p = 1.6059043836821613E-10;
+        p = -2.5052108385441720E-8 + z * p;
+        p = 2.7557319223985893E-6 + z * p;
+        p = -1.9841269841269841E-4 + z * p;
+        p = 8.3333333333333333E-3 + z * p;
+        p = -1.6666666666666666E-1 + z * p;
+        return r + r * z * p;
+    }
+
+    /** cos r for |r| <= pi/4: 1 - r^2/2! + ... - r^14/14!. */
+    private static double cosKernel(double r) {
+        double z = r * r;
+        double p = -1.1470745597729725E-11;
+        p = 2.0876756987868099E-9 + z * p;
+        p = -2.7557319223985891E-7 + z * p;
+        p = 2.4801587301587302E-5 + z * p;
+        p = -1.3888888888888889E-3 + z * p;
+        p = 4.1666666666666664E-2 + z * p;
+        p = -0.5 + z * p;
+        return 1.0 + z * p;
+    }
+}
