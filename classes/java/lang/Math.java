@@ -1,7 +1,7 @@
 /*
  * The numeric functions of CLDC. floor, ceil and sqrt work on the bits of their argument
  * (sqrt is an exact bit-by-bit root, correctly rounded); sin, cos and tan reduce the argument
- * by pi/2 in three parts and evaluate Taylor polynomials of degree 13 and 14 on [-pi/4, pi/4].
+ * by pi/2 in four parts and evaluate Taylor polynomials of degree 19 and 20 on [-pi/4, pi/4].
  */
 package java.lang;
 
@@ -230,26 +230,32 @@ public final class Math {
         }
     }
 
-    /** sin r for |r| <= pi/4: r - r^3/3! + ... - r^13/13!. */
+    /** sin r for |r| <= pi/4: r - r^3/3! + ... - r^19/19!. */
     private static double sinKernel(double r) {
         double z = r * r;
-        double p = 1.6059043836821613E-10;
-        p = -2.5052108385441720E-8 + z * p;
+        double p = -8.22063524662433E-18;
+        p = 2.8114572543455206E-15 + z * p;
+        p = -7.647163731819816E-13 + z * p;
+        p = 1.6059043836821613E-10 + z * p;
+        p = -2.505210838544172E-8 + z * p;
         p = 2.7557319223985893E-6 + z * p;
-        p = -1.9841269841269841E-4 + z * p;
-        p = 8.3333333333333333E-3 + z * p;
-        p = -1.6666666666666666E-1 + z * p;
+        p = -1.984126984126984E-4 + z * p;
+        p = 8.333333333333333E-3 + z * p;
+        p = -0.16666666666666666 + z * p;
         return r + r * z * p;
     }
 
-    /** cos r for |r| <= pi/4: 1 - r^2/2! + ... - r^14/14!. */
+    /** cos r for |r| <= pi/4: 1 - r^2/2! + ... + r^20/20!. */
     private static double cosKernel(double r) {
         double z = r * r;
-        double p = -1.1470745597729725E-11;
-        p = 2.0876756987868099E-9 + z * p;
-        p = -2.7557319223985891E-7 + z * p;
-        p = 2.4801587301587302E-5 + z * p;
-        p = -1.3888888888888889E-3 + z * p;
+        double p = 4.110317623312165E-19;
+        p = -1.5619206968586225E-16 + z * p;
+        p = 4.779477332387385E-14 + z * p;
+        p = -1.1470745597729725E-11 + z * p;
+        p = 2.08767569878681E-9 + z * p;
+        p = -2.755731922398589E-7 + z * p;
+        p = 2.48015873015873E-5 + z * p;
+        p = -1.388888888888889E-3 + z * p;
         p = 4.1666666666666664E-2 + z * p;
         p = -0.5 + z * p;
         return 1.0 + z * p;
