@@ -51,6 +51,109 @@ final class LibraryCopies {
                 "private static float rawBitsToFloat(int bits) { return java.lang.Float.intBitsToFloat(bits); }");
     }
 
+    /** The package of the copies of String and StringBuffer, which come with host stubs. */
+    static final String STRING_PACKAGE = "zelk.copy.str";
+
+    /** Host stand-ins for the runtime and converter classes that String and StringBuffer call. */
+    private static final String STUBS = """
+        package zelk.copy.str;
+        final class VMRuntime {
+            static final java.util.List<Object[]> resized = new java.util.ArrayList<>();
+            static final java.util.Map<java.lang.String, ZString> interned = new java.util.HashMap<>();
+            static char readChar(int address) { throw new IllegalStateException("no image strings on the host"); }
+            static void copyChars(int address, char[] dst, int at, int n) { readChar(address); }
+            static void terminateByteArray(byte[] b) { }
+            static Object resizeArray(Object a, int n) { resized.add(new Object[] {a, n}); return a; }
+            static ZString internString(ZString s, boolean add) {
+                ZString old = interned.get(s.toString());
+                if (old == null && add) { interned.put(s.toString(), s); old = s; }
+                return old;
+            }
+            static void installImageInternTable() { }
+            static void setDynamicInternTable(ZString[] table) { }
+        }
+        abstract class CharConv {
+            static ZString normalizeName(ZString name) {
+                java.lang.String n = name.toString().replace("-", "").replace("_", "").toUpperCase();
+                return ZString.lit(n.equals("USASCII") ? "ISO88591" : n);
+            }
+            static CharConv getDefaultConverter() { return new Utf8(); }
+            static CharConv getConverter(ZString name) throws java.io.UnsupportedEncodingException {
+                if (!normalizeName(name).toString().equals("UTF8")) {
+                    throw new java.io.UnsupportedEncodingException(name.toString());
+                }
+                return new Utf8();
+            }
+            abstract char[] decode(byte[] b, int off, int len);
+            abstract byte[] encode(char[] c, int off, int len, boolean nul);
+        }
+        final class Utf8 extends CharConv {
+            char[] decode(byte[] b, int off, int len) {
+                return new java.lang.String(b, off, len, java.nio.charset.StandardCharsets.UTF_8).toCharArray();
+            }
+            byte[] encode(char[] c, int off, int len, boolean nul) {
+                return new java.lang.String(c, off, len).getBytes(java.nio.charset.StandardCharsets.UTF_8);
+            }
+        }
+        """;
+
+    /** Members added to the copy of String: literals, a printable form and the storage words. */
+    private static final String STRING_EXTRAS = """
+            public static ZString lit(java.lang.String s) {
+                char[] c = s.toCharArray();
+                ZString z = new ZString();
+                z.initChars(0, c.length, c);
+                return z;
+            }
+            public static ZString property(ZString key) { return null; }
+            public java.lang.String toString() { return new java.lang.String(toCharArray()); }
+            public char[] storage() { return value; }
+            public int offsetWord() { return offset; }
+            public static void setLatin1Default(boolean on) { latin1Default = on; }
+        }
+        """;
+
+    /** Members added to the copy of StringBuffer. */
+    private static final String BUFFER_EXTRAS = """
+            public java.lang.String toString() { return new java.lang.String(value, 0, count); }
+            public char[] storage() { return value; }
+            public int sharedCount() { return sharedCount; }
+        }
+        """;
+
+    /** The copy of String or StringBuffer: both renamed, literals and JDK texts wrapped. */
+    static String rewriteStringClass(String text, String extras) {
+        text = text.replaceFirst("(?m)^package [\\w.]+;", "package " + STRING_PACKAGE + ";\nimport zelk.copy.*;\nimport java.io.*;");
+        text = text.replaceAll("(?m)^import [\\w.]+;", "");
+        text = text.replaceAll("(?<![\\w.])StringBuffer\\b", "ZStringBuffer");
+        text = text.replaceAll("(?<![\\w.])String\\b", "ZString");
+        text = text.replaceAll("\\btoString\\(\\)", "toZString()");
+        text = text.replace("obj.toZString()", "ZString.lit(obj.toString())");
+        text = text.replace("System.getProperty(", "ZString.property(");
+        text = wrapLiterals(text);
+        for (String n : new String[] {"Character", "Math"}) {
+            text = text.replaceAll("(?<![\\w.])" + n + "\\b", "Z" + n);
+        }
+        text = text.replaceAll("(?<![\\w.])(Integer|Long|Float|Double)\\.toString\\(([^()]*)\\)",
+                "ZString.lit(java.lang.$1.toString($2))");
+        int end = text.lastIndexOf('}');
+        return text.substring(0, end) + extras;
+    }
+
+    /** Every string literal outside comments becomes ZString.lit("..."). */
+    static String wrapLiterals(String text) {
+        StringBuilder out = new StringBuilder();
+        for (String line : text.split("\n", -1)) {
+            String t = line.trim();
+            if (t.startsWith("*") || t.startsWith("/*") || t.startsWith("//")) {
+                out.append(line).append('\n');
+                continue;
+            }
+            out.append(line.replaceAll("\"((?:[^\"\\\\]|\\\\.)*)\"", "ZString.lit(\"$1\")")).append('\n');
+        }
+        return out.toString();
+    }
+
     private static ClassLoader loader;
 
     private LibraryCopies() {
@@ -79,7 +182,8 @@ final class LibraryCopies {
             return loader;
         }
         Path src = Path.of(System.getenv("ZELK_SOURCE_DIR"), "classes");
-        Path work = Files.createTempDirectory("zelk-copies");
+        Path work = Path.of(System.getenv("ZELK_JAVA_DIR"), "host", "library_copies");
+        deleteTree(work);
         Path dir = work.resolve("src/" + PACKAGE.replace('.', '/'));
         Files.createDirectories(dir);
         List<String> args = new ArrayList<>(List.of("-nowarn", "-encoding", "UTF-8", "-d", work.resolve("out").toString()));
@@ -91,6 +195,16 @@ final class LibraryCopies {
             Files.writeString(copy, text);
             args.add(copy.toString());
         }
+        Path strDir = work.resolve("src/" + STRING_PACKAGE.replace('.', '/'));
+        Files.createDirectories(strDir);
+        Files.writeString(strDir.resolve("Stubs.java"), STUBS);
+        Files.writeString(strDir.resolve("ZString.java"),
+                rewriteStringClass(Files.readString(src.resolve("java/lang/String.java")), STRING_EXTRAS));
+        Files.writeString(strDir.resolve("ZStringBuffer.java"),
+                rewriteStringClass(Files.readString(src.resolve("java/lang/StringBuffer.java")), BUFFER_EXTRAS));
+        for (String f : new String[] {"Stubs.java", "ZString.java", "ZStringBuffer.java"}) {
+            args.add(strDir.resolve(f).toString());
+        }
         JavaCompiler javac = ToolProvider.getSystemJavaCompiler();
         if (javac.run(null, null, null, args.toArray(new String[0])) != 0) {
             throw new IllegalStateException("the copies of the library sources do not compile");
@@ -99,8 +213,23 @@ final class LibraryCopies {
         return loader;
     }
 
+    /** Deletes a folder and everything below it (nothing when it does not exist). */
+    private static void deleteTree(Path p) throws IOException {
+        if (!Files.exists(p)) {
+            return;
+        }
+        try (java.util.stream.Stream<Path> walk = Files.walk(p)) {
+            for (Path q : walk.sorted(java.util.Comparator.reverseOrder()).toList()) {
+                Files.delete(q);
+            }
+        }
+    }
+
     /** The copy of a library class by its simple library name. */
     static Class<?> copy(String simpleName) throws Exception {
+        if (simpleName.equals("String") || simpleName.equals("StringBuffer")) {
+            return Class.forName(STRING_PACKAGE + ".Z" + simpleName, true, loader());
+        }
         return Class.forName(PACKAGE + "." + RENAMES.getOrDefault(simpleName, simpleName), true, loader());
     }
 
