@@ -51,6 +51,18 @@ final class LibraryCopies {
                 "private static float rawBitsToFloat(int bits) { return java.lang.Float.intBitsToFloat(bits); }");
     }
 
+    /** The package of the copies of the stream classes and the converters they use. */
+    static final String IO_PACKAGE = "zelk.copy.io";
+    /** Stream sources copied into IO_PACKAGE, relative to classes/. */
+    private static final String[] IO_SOURCES = {
+        "java/io/InputStream.java", "java/io/OutputStream.java", "java/io/ByteArrayInputStream.java",
+        "java/io/ByteArrayOutputStream.java", "java/io/DataInput.java", "java/io/DataOutput.java",
+        "java/io/DataInputStream.java", "java/io/DataOutputStream.java", "java/io/PrintStream.java",
+        "java/io/Reader.java", "java/io/Writer.java", "java/io/InputStreamReader.java",
+        "java/io/OutputStreamWriter.java", "com/zelk/io/DataInputOutputBase.java", "com/zelk/io/CharConv.java",
+        "com/zelk/io/CharConvISO88591.java", "com/zelk/io/CharConvUTF8.java",
+    };
+
     /** The package of the copies of String and StringBuffer, which come with host stubs. */
     static final String STRING_PACKAGE = "zelk.copy.str";
 
@@ -195,6 +207,20 @@ final class LibraryCopies {
             Files.writeString(copy, text);
             args.add(copy.toString());
         }
+        Path ioDir = work.resolve("src/" + IO_PACKAGE.replace('.', '/'));
+        Files.createDirectories(ioDir);
+        for (String s : IO_SOURCES) {
+            String text = rewrite(Files.readString(src.resolve(s))).replaceFirst("package " + PACKAGE + ";",
+                    "package " + IO_PACKAGE + ";\nimport " + PACKAGE + ".*;").replace("\"com.zelk.io\"", "\"" + IO_PACKAGE + "\"");
+            Path copy = ioDir.resolve(s.substring(s.lastIndexOf('/') + 1));
+            Files.writeString(copy, text);
+            args.add(copy.toString());
+        }
+        Path failing = ioDir.resolve("FailingOutputStream.java");
+        Files.writeString(failing, "package " + IO_PACKAGE + ";\n"
+                + "public class FailingOutputStream extends OutputStream {\n"
+                + "    public void write(int b) throws java.io.IOException { throw new java.io.IOException(\"refused\"); }\n}\n");
+        args.add(failing.toString());
         Path strDir = work.resolve("src/" + STRING_PACKAGE.replace('.', '/'));
         Files.createDirectories(strDir);
         Files.writeString(strDir.resolve("Stubs.java"), STUBS);
@@ -223,6 +249,11 @@ final class LibraryCopies {
                 Files.delete(q);
             }
         }
+    }
+
+    /** The copy of a stream class (or of a converter used by the streams) by its simple name. */
+    static Class<?> ioCopy(String simpleName) throws Exception {
+        return Class.forName(IO_PACKAGE + "." + simpleName, true, loader());
     }
 
     /** The copy of a library class by its simple library name. */
