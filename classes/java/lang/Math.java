@@ -1,7 +1,8 @@
 /*
  * The numeric functions of CLDC. floor, ceil and sqrt work on the bits of their argument
  * (sqrt is an exact bit-by-bit root, correctly rounded); sin, cos and tan reduce the argument
- * by pi/2 in four parts and evaluate Taylor polynomials of degree 19 and 20 on [-pi/4, pi/4].
+ * by pi/2 (in four parts for moderate arguments, exactly through the bits of 2/pi for large
+ * ones) and evaluate Taylor polynomials of degree 19 and 20 on [-pi/4, pi/4].
  */
 package java.lang;
 
@@ -17,6 +18,18 @@ public final class Math {
     private static final double PIO2_3 = 2.02226624871116645580e-21;
     private static final double PIO2_3T = 8.47842766036889956997e-32;
     private static final double TWO_OVER_PI = 6.36619772367581382433e-01;
+    private static final double PIO2 = 1.5707963267948966;
+    /** Below this magnitude the quadrant count fits 19 bits and the three-part reduction is exact. */
+    private static final double SMALL_REDUCTION_LIMIT = 823549.0;
+
+    /** The first 1216 bits of 2/pi after the binary point, most significant first. */
+    private static final int[] TWO_OVER_PI_BITS = {
+        0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0, 0xdb629599, 0x3c439041, 0xfe5163ab, 0xdebbc561,
+        0xb7246e3a, 0x424dd2e0, 0x06492eea, 0x09d1921c, 0xfe1deb1c, 0xb129a73e, 0xe88235f5, 0x2ebb4484,
+        0xe99c7026, 0xb45f7e41, 0x3991d639, 0x835339f4, 0x9c845f8b, 0xbdf9283b, 0x1ff897ff, 0xde05980f,
+        0xef2f118b, 0x5a0a6d1f, 0x6d367ecf, 0x27cb09b7, 0x4f463f66, 0x9e5fea2d, 0x7527bac7, 0xebe5f17b,
+        0x3d0739f7, 0x8a5292ea, 0x6bfb5fb1, 0x1f8d5d08, 0x56033046, 0xfc7b6bab,
+    };
 
     private Math() {
     }
@@ -206,12 +219,20 @@ public final class Math {
         if (x < 1.4901161193847656E-8 && x > -1.4901161193847656E-8) {
             return mode == 1 ? 1.0 : x;
         }
-        double n = floor(x * TWO_OVER_PI + 0.5);
-        double r = x - n * PIO2_1;
-        r -= n * PIO2_2;
-        r -= n * PIO2_3;
-        r -= n * PIO2_3T;
-        int q = (int) (long) (n - 4.0 * floor(n / 4.0));
+        double r;
+        int q;
+        if (x < SMALL_REDUCTION_LIMIT && x > -SMALL_REDUCTION_LIMIT) {
+            double n = floor(x * TWO_OVER_PI + 0.5);
+            r = x - n * PIO2_1;
+            r -= n * PIO2_2;
+            r -= n * PIO2_3;
+            r -= n * PIO2_3T;
+            q = (int) (long) (n - 4.0 * floor(n / 4.0));
+        } else {
+            int[] quadrant = new int[1];
+            r = reduceLarge(x, quadrant);
+            q = quadrant[0];
+        }
         if (mode == 2) {
             double s = sinKernel(r);
             double c = cosKernel(r);
@@ -228,6 +249,78 @@ public final class Math {
         default:
             return -cosKernel(r);
         }
+    }
+
+    /**
+     * Reduces a large x exactly: x * 2/pi is formed modulo 4 from the 53-bit mantissa and a
+     * 192-bit window of the bits of 2/pi (the bits before the window only add multiples of 4);
+     * returns the remainder in radians and stores the nearest quadrant count modulo 4.
+     */
+    private static double reduceLarge(double x, int[] quadrant) {
+        long bits = Double.doubleToLongBits(x);
+        long m = (bits & 0x000fffffffffffffL) | 0x0010000000000000L;
+        int e = (int) ((bits >>> 52) & 0x7ff) - 1075;
+        int first = e >= 2 ? e - 1 : 1;
+        int[] w = new int[6];
+        int p = first - 1;
+        int word = p >>> 5;
+        int shift = p & 31;
+        for (int j = 0; j < 6; j++) {
+            int hi = TWO_OVER_PI_BITS[word + j];
+            int lo = TWO_OVER_PI_BITS[word + j + 1];
+            w[5 - j] = shift == 0 ? hi : (hi << shift) | (lo >>> (32 - shift));
+        }
+        int[] product = new int[8];
+        long[] mm = {m & 0xffffffffL, m >>> 32};
+        for (int i = 0; i < 2; i++) {
+            long carry = 0;
+            for (int j = 0; j < 6; j++) {
+                long t = mm[i] * (w[j] & 0xffffffffL) + (product[i + j] & 0xffffffffL) + carry;
+                product[i + j] = (int) t;
+                carry = t >>> 32;
+            }
+            product[i + 6] = (int) carry;
+        }
+        int k = first + 191 - e;
+        int n = bitsAt(product, k, 2);
+        long hi = ((long) bitsAt(product, k - 32, 32) << 32) | (bitsAt(product, k - 64, 32) & 0xffffffffL);
+        long lo = ((long) bitsAt(product, k - 96, 32) << 32) | (bitsAt(product, k - 128, 32) & 0xffffffffL);
+        if (hi < 0) {
+            n = (n + 1) & 3;
+            lo = -lo;
+            hi = lo == 0 ? -hi : ~hi;
+            double f = -(unsigned(hi) * 5.421010862427522E-20 + unsigned(lo) * 2.938735877055719E-39);
+            return finishLarge(x, f, n, quadrant);
+        }
+        double f = unsigned(hi) * 5.421010862427522E-20 + unsigned(lo) * 2.938735877055719E-39;
+        return finishLarge(x, f, n, quadrant);
+    }
+
+    /** The remainder f (a fraction of a quarter turn) in radians, with the sign of x applied. */
+    private static double finishLarge(double x, double f, int n, int[] quadrant) {
+        double r = f * PIO2;
+        if (x < 0) {
+            quadrant[0] = (-n) & 3;
+            return -r;
+        }
+        quadrant[0] = n;
+        return r;
+    }
+
+    /** count bits of the little-endian number a starting at bit position pos (0 below it). */
+    private static int bitsAt(int[] a, int pos, int count) {
+        long v = 0;
+        for (int i = count - 1; i >= 0; i--) {
+            int b = pos + i;
+            int bit = b < 0 ? 0 : (a[b >>> 5] >>> (b & 31)) & 1;
+            v = (v << 1) | bit;
+        }
+        return (int) v;
+    }
+
+    /** The unsigned value of v as a double. */
+    private static double unsigned(long v) {
+        return (double) (v >>> 1) * 2.0 + (double) (v & 1);
     }
 
     /** sin r for |r| <= pi/4: r - r^3/3! + ... - r^19/19!. */

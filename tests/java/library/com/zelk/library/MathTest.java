@@ -90,6 +90,18 @@ class MathTest {
             assertClose(StrictMath.cos(x), math("cos", x), "cos " + x);
             assertClose(StrictMath.tan(x), math("tan", x), "tan " + x);
         }
+        for (int i = 0; i < 20000; i++) {
+            double x = (r.nextBoolean() ? 1 : -1) * r.nextDouble() * Math.pow(2, 19 + r.nextInt(1005));
+            assertClose(StrictMath.sin(x), math("sin", x), "sin " + x);
+            assertClose(StrictMath.cos(x), math("cos", x), "cos " + x);
+            assertClose(StrictMath.tan(x), math("tan", x), "tan " + x);
+        }
+        double[] hard = {1.0E22, 5.319372648326541E255, 6381956970095103.0 * Math.pow(2, 797), Double.MAX_VALUE, 823549.0,
+            -823549.0, 823548.9, 1.0E300};
+        for (double x : hard) {
+            assertClose(StrictMath.sin(x), math("sin", x), "sin " + x);
+            assertClose(StrictMath.cos(x), math("cos", x), "cos " + x);
+        }
         assertSameBits(1.0E-9, math("sin", 1.0E-9), "sin 1e-9");
         assertSameBits(1.0, math("cos", 1.0E-9), "cos 1e-9");
         assertTrue(Double.isNaN(math("sin", Double.NaN)));
