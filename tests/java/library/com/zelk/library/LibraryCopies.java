@@ -63,6 +63,31 @@ final class LibraryCopies {
         "com/zelk/io/CharConvISO88591.java", "com/zelk/io/CharConvUTF8.java",
     };
 
+    /** The package of the copies of the event classes, with a host stand-in for the runtime. */
+    static final String EVENT_PACKAGE = "zelk.copy.event";
+    /** Event sources copied into EVENT_PACKAGE, relative to classes/. */
+    private static final String[] EVENT_SOURCES = {
+        "com/zelk/system/SignalEvent.java", "com/zelk/system/NativeEventQueue.java",
+        "com/zelk/system/EventDispatcher.java", "com/zelk/system/SystemEventSink.java",
+        "com/zelk/system/PlayerEventSink.java",
+    };
+    /** What the event classes ask of the runtime, recorded for the tests. */
+    private static final String EVENT_STUB = """
+        package zelk.copy.event;
+        public final class VMRuntime {
+            public static int pendingRaised;
+            public static final java.util.List<Object> pinned = new java.util.ArrayList<>();
+            static Object pin(Object o) { pinned.add(o); return o; }
+            static int arrayDataAddress(Object a) { return 0x1000; }
+            static void signalEventsPending() { pendingRaised++; }
+            static void registerSignalEvent(Object e) { }
+            static void unregisterSignalEvent(Object e) { }
+            static boolean monitorWait(Object o, long micros) { return false; }
+            static void registerEventQueue(Object q) { }
+            static void unregisterEventQueue() { }
+        }
+        """;
+
     /** The package of the copies of String and StringBuffer, which come with host stubs. */
     static final String STRING_PACKAGE = "zelk.copy.str";
 
@@ -182,7 +207,7 @@ final class LibraryCopies {
         for (Map.Entry<String, String> e : NATIVES.entrySet()) {
             text = text.replace(e.getKey(), e.getValue());
         }
-        if (text.contains(" native ")) {
+        if (java.util.regex.Pattern.compile("\\bnative\\s+[\\w\\[\\]]+\\s+\\w+\\s*\\(").matcher(text).find()) {
             throw new IllegalStateException("a native without host body is left in a copy");
         }
         return text;
@@ -221,6 +246,17 @@ final class LibraryCopies {
                 + "public class FailingOutputStream extends OutputStream {\n"
                 + "    public void write(int b) throws java.io.IOException { throw new java.io.IOException(\"refused\"); }\n}\n");
         args.add(failing.toString());
+        Path eventDir = work.resolve("src/" + EVENT_PACKAGE.replace('.', '/'));
+        Files.createDirectories(eventDir);
+        for (String s : EVENT_SOURCES) {
+            String text = rewrite(Files.readString(src.resolve(s))).replaceFirst("package " + PACKAGE + ";",
+                    "package " + EVENT_PACKAGE + ";");
+            Path copy = eventDir.resolve(s.substring(s.lastIndexOf('/') + 1));
+            Files.writeString(copy, text);
+            args.add(copy.toString());
+        }
+        Files.writeString(eventDir.resolve("VMRuntime.java"), EVENT_STUB);
+        args.add(eventDir.resolve("VMRuntime.java").toString());
         Path strDir = work.resolve("src/" + STRING_PACKAGE.replace('.', '/'));
         Files.createDirectories(strDir);
         Files.writeString(strDir.resolve("Stubs.java"), STUBS);
@@ -249,6 +285,11 @@ final class LibraryCopies {
                 Files.delete(q);
             }
         }
+    }
+
+    /** The copy of an event class by its simple name. */
+    static Class<?> eventCopy(String simpleName) throws Exception {
+        return Class.forName(EVENT_PACKAGE + "." + simpleName, true, loader());
     }
 
     /** The copy of a stream class (or of a converter used by the streams) by its simple name. */
