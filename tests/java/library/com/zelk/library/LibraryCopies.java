@@ -33,7 +33,7 @@ final class LibraryCopies {
         "java/lang/Character.java", "java/lang/Double.java", "java/lang/Float.java", "java/lang/Math.java",
         "java/util/Hashtable.java", "java/util/Vector.java", "java/util/Random.java",
         "com/zelk/system/TextUtil.java", "com/zelk/io/CharConv.java", "com/zelk/io/CharConvUTF8.java",
-        "com/zelk/io/CharConvISO88591.java",
+        "com/zelk/io/CharConvISO88591.java", "com/zelk/system/ObjectList.java", "com/zelk/system/AttributeList.java",
     };
 
     static {
@@ -60,7 +60,9 @@ final class LibraryCopies {
         "java/io/DataInputStream.java", "java/io/DataOutputStream.java", "java/io/PrintStream.java",
         "java/io/Reader.java", "java/io/Writer.java", "java/io/InputStreamReader.java",
         "java/io/OutputStreamWriter.java", "com/zelk/io/DataInputOutputBase.java", "com/zelk/io/CharConv.java",
-        "com/zelk/io/CharConvISO88591.java", "com/zelk/io/CharConvUTF8.java",
+        "com/zelk/io/CharConvISO88591.java", "com/zelk/io/CharConvUTF8.java", "com/zelk/io/InputStreamBase.java",
+        "com/zelk/io/FastByteArrayInputStream.java", "com/zelk/io/OutputStreamBase.java",
+        "com/zelk/io/ByteBufferOutputStream.java",
     };
 
     /** The package of the copies of the event classes, with a host stand-in for the runtime. */
