@@ -31,6 +31,7 @@ public final class Math {
         0x3d0739f7, 0x8a5292ea, 0x6bfb5fb1, 0x1f8d5d08, 0x56033046, 0xfc7b6bab,
     };
 
+    /** No instances. */
     private Math() {
     }
 

@@ -8,6 +8,7 @@ import com.zelk.system.VMRuntime;
 public class Runtime {
     private static final Runtime runtime = new Runtime();
 
+    /** Only the one object. */
     private Runtime() {
     }
 

@@ -27,6 +27,7 @@ public final class System {
         err = fallbackStream;
     }
 
+    /** No instances. */
     private System() {
     }
 

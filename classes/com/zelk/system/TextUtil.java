@@ -5,6 +5,7 @@
 package com.zelk.system;
 
 public final class TextUtil {
+    /** No instances. */
     private TextUtil() {
     }
 

@@ -12,6 +12,7 @@ public final class VMRuntime {
     /** The largest wait or sleep in milliseconds whose product with 1000 fits in a long. */
     public static final long MAX_WAIT_MILLIS = 9223372036854775L;
 
+    /** No instances. */
     private VMRuntime() {
     }
 

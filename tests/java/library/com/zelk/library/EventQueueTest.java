@@ -16,6 +16,7 @@ import java.util.List;
 import org.junit.jupiter.api.Test;
 
 class EventQueueTest {
+    /** Calls a method declared by the target or its superclasses (static when the target is a Class). */
     static Object call(Object target, String name, Class<?>[] types, Object... args) throws Throwable {
         Class<?> owner = target instanceof Class<?> c ? c : target.getClass();
         Method m = null;
@@ -37,6 +38,7 @@ class EventQueueTest {
     static final Class<?>[] NONE = {};
     static final Class<?>[] INT = {int.class};
 
+    /** How often the stand-in runtime was told that signal events are pending. */
     static int pendingRaised() throws Exception {
         return eventCopy("VMRuntime").getField("pendingRaised").getInt(null);
     }

@@ -18,6 +18,7 @@ import java.lang.reflect.Method;
 import org.junit.jupiter.api.Test;
 
 class InternalStreamsAndListsTest {
+    /** Calls a public method, unwrapping the exception it throws. */
     static Object call(Object target, String name, Class<?>[] types, Object... args) throws Throwable {
         Method m = target.getClass().getMethod(name, types);
         try {
@@ -30,6 +31,7 @@ class InternalStreamsAndListsTest {
     static final Class<?>[] NONE = {};
     static final Class<?>[] BOOL = {boolean.class};
 
+    /** A FastByteArrayInputStream over a range of b. */
     static Object fast(byte[] b, int off, int len) throws Exception {
         return ioCopy("FastByteArrayInputStream").getConstructor(byte[].class, int.class, int.class).newInstance(b, off, len);
     }
@@ -122,6 +124,7 @@ class InternalStreamsAndListsTest {
         assertThrows(ArrayIndexOutOfBoundsException.class, () -> call(list, "elementAt", new Class<?>[] {int.class}, 3));
     }
 
+    /** Reads a private field. */
     static Object field(Object target, String name) throws Exception {
         java.lang.reflect.Field f = target.getClass().getDeclaredField(name);
         f.setAccessible(true);

@@ -103,6 +103,7 @@ final class LibraryCopies {
             static void copyChars(int address, char[] dst, int at, int n) { readChar(address); }
             static void terminateByteArray(byte[] b) { }
             static Object resizeArray(Object a, int n) { resized.add(new Object[] {a, n}); return a; }
+            /** Interns by text in a host map. */
             static ZString internString(ZString s, boolean add) {
                 ZString old = interned.get(s.toString());
                 if (old == null && add) { interned.put(s.toString(), s); old = s; }
@@ -112,24 +113,30 @@ final class LibraryCopies {
             static void setDynamicInternTable(ZString[] table) { }
         }
         abstract class CharConv {
+            /** The library's name normalisation over host strings. */
             static ZString normalizeName(ZString name) {
                 java.lang.String n = name.toString().replace("-", "").replace("_", "").toUpperCase();
                 return ZString.lit(n.equals("USASCII") ? "ISO88591" : n);
             }
             static CharConv getDefaultConverter() { return new Utf8(); }
+            /** UTF-8 only; other names are unknown here. */
             static CharConv getConverter(ZString name) throws java.io.UnsupportedEncodingException {
                 if (!normalizeName(name).toString().equals("UTF8")) {
                     throw new java.io.UnsupportedEncodingException(name.toString());
                 }
                 return new Utf8();
             }
+            /** Bytes to chars. */
             abstract char[] decode(byte[] b, int off, int len);
+            /** Chars to bytes. */
             abstract byte[] encode(char[] c, int off, int len, boolean nul);
         }
         final class Utf8 extends CharConv {
+            /** UTF-8 decoding by the JDK. */
             char[] decode(byte[] b, int off, int len) {
                 return new java.lang.String(b, off, len, java.nio.charset.StandardCharsets.UTF_8).toCharArray();
             }
+            /** UTF-8 encoding by the JDK. */
             byte[] encode(char[] c, int off, int len, boolean nul) {
                 return new java.lang.String(c, off, len).getBytes(java.nio.charset.StandardCharsets.UTF_8);
             }
@@ -138,6 +145,7 @@ final class LibraryCopies {
 
     /** Members added to the copy of String: literals, a printable form and the storage words. */
     private static final String STRING_EXTRAS = """
+            /** A String of the copy holding the characters of a host string. */
             public static ZString lit(java.lang.String s) {
                 char[] c = s.toCharArray();
                 ZString z = new ZString();
@@ -195,6 +203,7 @@ final class LibraryCopies {
 
     private static ClassLoader loader;
 
+    /** No instances. */
     private LibraryCopies() {
     }
 

@@ -16,10 +16,12 @@ class MathTest {
     static final Class<?>[] D = {double.class};
     static final Class<?>[] DD = {double.class, double.class};
 
+    /** Calls a one-argument function of the copied Math. */
     static double math(String name, double x) throws Throwable {
         return (Double) call("Math", name, D, x);
     }
 
+    /** Equal bit patterns (any NaN for an expected NaN). */
     static void assertSameBits(double expected, double actual, String what) {
         if (Double.isNaN(expected)) {
             assertTrue(Double.isNaN(actual), what + ": expected NaN got " + actual);

@@ -20,18 +20,22 @@ class NumberTextTest {
     static final Class<?>[] LONG_RADIX = {long.class, int.class};
     static final Class<?>[] STRING_RADIX = {String.class, int.class};
 
+    /** Double.toString of the copy. */
     static String doubleText(double d) throws Throwable {
         return (String) call("Double", "toString", new Class<?>[] {double.class}, d);
     }
 
+    /** Float.toString of the copy. */
     static String floatText(float f) throws Throwable {
         return (String) call("Float", "toString", new Class<?>[] {float.class}, f);
     }
 
+    /** Double.parseDouble of the copy. */
     static double parseDouble(String s) throws Throwable {
         return (Double) call("Double", "parseDouble", new Class<?>[] {String.class}, s);
     }
 
+    /** Float.parseFloat of the copy. */
     static float parseFloat(String s) throws Throwable {
         return (Float) call("Float", "parseFloat", new Class<?>[] {String.class}, s);
     }

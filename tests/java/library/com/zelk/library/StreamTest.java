@@ -44,14 +44,17 @@ class StreamTest {
 
     static final Class<?>[] NONE = {};
 
+    /** A new ByteArrayOutputStream copy. */
     static Object bytesOut() throws Throwable {
         return make("ByteArrayOutputStream", NONE);
     }
 
+    /** The bytes written into a ByteArrayOutputStream copy. */
     static byte[] bytes(Object out) throws Throwable {
         return (byte[]) call(out, "toByteArray", NONE);
     }
 
+    /** A DataInputStream copy over b. */
     static Object dataIn(byte[] b) throws Throwable {
         Object in = make("ByteArrayInputStream", new Class<?>[] {byte[].class}, (Object) b);
         return make("DataInputStream", new Class<?>[] {ioCopy("InputStream")}, in);
@@ -114,6 +117,7 @@ class StreamTest {
         assertEquals(65537, bytes(out).length);
     }
 
+    /** The length of a ByteArrayOutputStream copy's array. */
     static int capacity(Object out) throws Exception {
         java.lang.reflect.Field f = ioCopy("ByteArrayOutputStream").getDeclaredField("buf");
         f.setAccessible(true);

@@ -43,14 +43,17 @@ class StringTest {
         }
     }
 
+    /** Calls a method of the copied String. */
     static Object str(Object target, String name, Class<?>[] types, Object... args) throws Throwable {
         return call(target, zs(), name, types, args);
     }
 
+    /** Calls a method of the copied StringBuffer. */
     static Object buf(Object target, String name, Class<?>[] types, Object... args) throws Throwable {
         return call(target, zb(), name, types, args);
     }
 
+    /** A copied StringBuffer of the given capacity. */
     static Object newBuffer(int capacity) throws Throwable {
         return zb().getConstructor(int.class).newInstance(capacity);
     }
@@ -177,6 +180,7 @@ class StringTest {
         });
     }
 
+    /** The bytes as space-separated lower-case hex. */
     static String hex(byte[] b) {
         StringBuilder sb = new StringBuilder();
         for (byte x : b) {

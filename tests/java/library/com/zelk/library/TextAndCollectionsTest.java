@@ -27,21 +27,25 @@ import java.util.Random;
 import org.junit.jupiter.api.Test;
 
 class TextAndCollectionsTest {
+    /** A new copied UTF-8 converter. */
     static Object utf8() throws Exception {
         return copy("CharConvUTF8").getDeclaredConstructor().newInstance();
     }
 
+    /** The copied UTF-8 converter's decode of all of b. */
     static char[] decode(byte[] b) throws Throwable {
         Method m = copy("CharConvUTF8").getMethod("decode", byte[].class, int.class, int.class);
         return (char[]) invoke(m, utf8(), b, 0, b.length);
     }
 
+    /** The copied UTF-8 converter's encode of s. */
     static byte[] encode(String s) throws Throwable {
         Method m = copy("CharConvUTF8").getMethod("encode", char[].class, int.class, int.class, boolean.class);
         char[] c = s.toCharArray();
         return (byte[]) invoke(m, utf8(), c, 0, c.length, false);
     }
 
+    /** Invokes m, unwrapping the exception it throws. */
     static Object invoke(Method m, Object target, Object... args) throws Throwable {
         try {
             return m.invoke(target, args);
@@ -191,12 +195,14 @@ class TextAndCollectionsTest {
         assertEquals("%4G", assertThrows(IllegalArgumentException.class, () -> call("TextUtil", "unescapeUri", u, "%4G")).getMessage());
     }
 
+    /** The bucket count of a copied Hashtable. */
     static int tableLength(Object table) throws Exception {
         Field f = table.getClass().getDeclaredField("table");
         f.setAccessible(true);
         return ((Object[]) f.get(table)).length;
     }
 
+    /** Calls a public method of target, unwrapping the exception it throws. */
     static Object invokeOn(Object target, String name, Class<?>[] types, Object... args) throws Throwable {
         Method m = target.getClass().getMethod(name, types);
         return invoke(m, target, args);
