@@ -2,7 +2,9 @@
  * Checks the public API of the java.* classes in the built library against the checked-in
  * list of CLDC 1.1 / MIDP 2.0 signatures: every listed class exists with its superclass and
  * interfaces, every listed member exists with its access and static modifiers, and no public or
- * protected member or public class exists beyond the list.
+ * protected member or public class exists beyond the list. Internal com.zelk superclasses of a
+ * library class (the compiler's descriptor class below java.lang.Class) are looked through:
+ * a listed member may be inherited from them, and their own members are not application API.
  */
 package com.zelk.library;
 
@@ -40,7 +42,8 @@ class ApiSurfaceTest {
         try (ZipFile zip = new ZipFile(System.getenv("ZELK_CLASSES_JAR"))) {
             for (Enumeration<? extends ZipEntry> e = zip.entries(); e.hasMoreElements();) {
                 ZipEntry entry = e.nextElement();
-                if (entry.getName().startsWith("java/") && entry.getName().endsWith(".class")) {
+                if ((entry.getName().startsWith("java/") || entry.getName().startsWith("com/zelk/"))
+                        && entry.getName().endsWith(".class")) {
                     ClassFileReader c = new ClassFileReader(zip.getInputStream(entry).readAllBytes());
                     built.put(c.name, c);
                 }
@@ -162,6 +165,33 @@ class ApiSurfaceTest {
         return set;
     }
 
+    /**
+     * The superclass an application sees: internal com.zelk classes between a library class
+     * and its API superclass (the compiler's descriptor class below java.lang.Class) are
+     * skipped, since applications can neither name nor link to their members.
+     */
+    static String apiSuperclass(ClassFileReader c) {
+        String sup = c.superName;
+        while (sup != null && sup.startsWith("com/zelk/") && built.containsKey(sup)) {
+            sup = built.get(sup).superName;
+        }
+        return sup;
+    }
+
+    /** Public and protected members the class declares or inherits from internal superclasses. */
+    static TreeSet<String> membersWithInternalAncestors(ClassFileReader c) {
+        TreeSet<String> set = visibleMembers(c);
+        for (String sup = c.superName; sup != null && sup.startsWith("com/zelk/") && built.containsKey(sup);
+                sup = built.get(sup).superName) {
+            for (String m : visibleMembers(built.get(sup))) {
+                if (!m.contains("<init>")) {
+                    set.add(m);
+                }
+            }
+        }
+        return set;
+    }
+
     @Test
     void everyListedClassIsBuiltWithItsHeader() {
         List<String> faults = new ArrayList<>();
@@ -177,7 +207,7 @@ class ApiSurfaceTest {
             if (((c.flags & ClassFileReader.ACC_INTERFACE) != 0) != g.isInterface()) {
                 faults.add(g.name() + " class/interface kind differs");
             }
-            if (!g.isInterface() && !java.util.Objects.equals(g.superName(), c.superName)) {
+            if (!g.isInterface() && !java.util.Objects.equals(g.superName(), apiSuperclass(c))) {
                 faults.add(g.name() + " extends " + c.superName + ", expected " + g.superName());
             }
             if (!new TreeSet<>(g.interfaces()).equals(new TreeSet<>(c.interfaces))) {
@@ -195,13 +225,13 @@ class ApiSurfaceTest {
             if (c == null) {
                 continue;
             }
-            TreeSet<String> have = visibleMembers(c);
+            TreeSet<String> reachable = membersWithInternalAncestors(c);
             for (String m : g.members()) {
-                if (!have.contains(m)) {
+                if (!reachable.contains(m)) {
                     faults.add(g.name() + ": missing " + m);
                 }
             }
-            for (String m : have) {
+            for (String m : visibleMembers(c)) {
                 if (!g.members().contains(m)) {
                     faults.add(g.name() + ": extra " + m);
                 }
@@ -214,7 +244,7 @@ class ApiSurfaceTest {
     void noPublicClassOutsideTheList() {
         List<String> extra = new ArrayList<>();
         for (ClassFileReader c : built.values()) {
-            if ((c.flags & ClassFileReader.ACC_PUBLIC) != 0 && !golden.containsKey(c.name)) {
+            if (c.name.startsWith("java/") && (c.flags & ClassFileReader.ACC_PUBLIC) != 0 && !golden.containsKey(c.name)) {
                 extra.add(c.name);
             }
         }
