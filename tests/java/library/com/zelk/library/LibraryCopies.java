@@ -34,6 +34,7 @@ final class LibraryCopies {
         "java/util/Hashtable.java", "java/util/Vector.java", "java/util/Random.java",
         "com/zelk/system/TextUtil.java", "com/zelk/io/CharConv.java", "com/zelk/io/CharConvUTF8.java",
         "com/zelk/io/CharConvISO88591.java", "com/zelk/system/ObjectList.java", "com/zelk/system/AttributeList.java",
+        "com/zelk/system/Sorter.java",
     };
 
     static {

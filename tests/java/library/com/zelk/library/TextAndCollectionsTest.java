@@ -284,6 +284,32 @@ class TextAndCollectionsTest {
     }
 
     @Test
+    void sorterSortsLikeTheJdkAndStaysShallowOnSortedInput() throws Throwable {
+        Class<?>[] t = {int[].class};
+        Random r = new Random(31);
+        for (int n = 0; n < 300; n++) {
+            int[] a = new int[n];
+            for (int i = 0; i < n; i++) {
+                a[i] = r.nextInt(Math.max(1, n / 3)) - n / 6;
+            }
+            int[] expected = a.clone();
+            java.util.Arrays.sort(expected);
+            call("Sorter", "sort", t, (Object) a);
+            assertArrayEquals(expected, a);
+        }
+        int[] b = {3, 1, 2, 3};
+        call("Sorter", "sort", t, (Object) b);
+        assertArrayEquals(new int[] {1, 2, 3, 3}, b);
+        int[] sorted = new int[30000];
+        for (int i = 0; i < sorted.length; i++) {
+            sorted[i] = i;
+        }
+        call("Sorter", "sort", t, (Object) sorted);
+        assertEquals(29999, sorted[29999]);
+        assertThrows(NullPointerException.class, () -> call("Sorter", "sort", t, (Object) null));
+    }
+
+    @Test
     void randomFollowsThePublishedSequence() throws Throwable {
         Object r = copy("Random").getConstructor(long.class).newInstance(0L);
         assertEquals(-1155484576, invokeOn(r, "nextInt", new Class<?>[0]));
