@@ -93,9 +93,4 @@ public class SignalEvent {
     public boolean isSignalled() {
         return signalled != 0;
     }
-
-    /** Sets the signalled flag without waking the scheduler (the caller does). */
-    final void markSignalled() {
-        signalled = 1;
-    }
 }
