@@ -123,8 +123,6 @@ public final class VMRuntime {
     /** Records the priority that getPriority answers. */
     public static native void setRequestedPriority(Object record, int priority);
 
-    /** Sets all three priorities of the record's thread (1..10), requeues it and yields. */
-    public static native void setSchedulingPriority(Object record, int priority);
 
     /** The current thread's context word (the MIDlet context of the application manager). */
     public static native Object getThreadContext();
@@ -204,8 +202,6 @@ public final class VMRuntime {
     /** Starts t's thread without yielding. */
     public static native void startWithoutYield(Thread t);
 
-    /** The number of image objects that own a lock-table slot. */
-    public static native int imageLockCount();
 
     /** Reports a state change of the current task to the native side; true when the VM thread must wake. */
     public static native boolean reportVmState(int state, int argument);
