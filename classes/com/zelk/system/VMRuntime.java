@@ -123,7 +123,6 @@ public final class VMRuntime {
     /** Records the priority that getPriority answers. */
     public static native void setRequestedPriority(Object record, int priority);
 
-
     /** The current thread's context word (the MIDlet context of the application manager). */
     public static native Object getThreadContext();
 
@@ -201,7 +200,6 @@ public final class VMRuntime {
 
     /** Starts t's thread without yielding. */
     public static native void startWithoutYield(Thread t);
-
 
     /** Reports a state change of the current task to the native side; true when the VM thread must wake. */
     public static native boolean reportVmState(int state, int argument);
