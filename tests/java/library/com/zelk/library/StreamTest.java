@@ -204,6 +204,38 @@ class StreamTest {
     }
 
     @Test
+    void convertersAreLookedUpOnceByNormalisedName() throws Throwable {
+        Class<?> conv = ioCopy("CharConv");
+        Method get = conv.getMethod("getConverter", String.class);
+        Object utf = invokeStatic(get, "utf-8");
+        assertEquals(ioCopy("CharConvUTF8"), utf.getClass());
+        assertEquals(utf, invokeStatic(get, "UTF_8"));
+        assertEquals(utf, invokeStatic(get, "Utf8"));
+        Object latin = invokeStatic(get, "us-ascii");
+        assertEquals(ioCopy("CharConvISO88591"), latin.getClass());
+        assertEquals(latin, invokeStatic(get, "iso8859_1"));
+        java.io.UnsupportedEncodingException e = assertThrows(java.io.UnsupportedEncodingException.class,
+                () -> invokeStatic(get, "EBCDIC"));
+        assertEquals(true, e.getMessage().endsWith("/EBCDIC"), e.getMessage());
+        System.setProperty("file.encoding.mapping.LATIN8", LibraryCopies.IO_PACKAGE + ".CharConvUTF8");
+        try {
+            assertEquals(utf, invokeStatic(get, "latin-8"));
+        } finally {
+            System.clearProperty("file.encoding.mapping.LATIN8");
+        }
+        assertEquals(latin, invokeStatic(conv.getMethod("getDefaultConverter")));
+    }
+
+    /** Calls a static method, unwrapping the exception it throws. */
+    static Object invokeStatic(Method m, Object... args) throws Throwable {
+        try {
+            return m.invoke(null, args);
+        } catch (InvocationTargetException e) {
+            throw e.getCause();
+        }
+    }
+
+    @Test
     void readersDecodeSkipAndClose() throws Throwable {
         Class<?> is = ioCopy("InputStream");
         byte[] pair = "\ud83d\ude00z".getBytes(StandardCharsets.UTF_8);
