@@ -67,15 +67,16 @@ function(zelk_host_java name)
     list(APPEND srcs ${s})
   endforeach()
   string(REPLACE ";" ":" cp "${ARG_CLASSPATH}")
-  if(NOT cp)
-    # An empty -cp would take the first source file as its value.
-    set(cp ${out}-classes)
+  # Never empty: an empty -cp value would swallow the first source file.
+  set(javac_cp "${out}-classes")
+  if(cp)
+    string(APPEND javac_cp ":${cp}")
   endif()
   add_custom_command(
     OUTPUT ${out}.jar
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${out}-classes
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}-classes
-    COMMAND "$<IF:$<BOOL:${srcs}>,${Java_JAVAC_EXECUTABLE};--release;17;-encoding;UTF-8;-nowarn;-d;${out}-classes;-cp;${cp};${srcs},true>"
+    COMMAND "$<IF:$<BOOL:${srcs}>,${Java_JAVAC_EXECUTABLE};--release;17;-encoding;UTF-8;-nowarn;-d;${out}-classes;-cp;${javac_cp};${srcs},true>"
     COMMAND ${Java_JAR_EXECUTABLE} cf ${out}.jar -C ${out}-classes .
     DEPENDS ${srcs} ${ARG_DEPENDS}
     COMMENT "Compiling host tool ${name}"

@@ -9,9 +9,15 @@
  */
 package com.zelk.compiler;
 
+import com.zelk.vm.VM;
+
 public class CodeWriter {
     /** Smallest code buffer the plain writer allocates. */
     public static final int MIN_BUFFER = 16000;
+    /** Start of the reference statics handed out by a writer without a code heap. */
+    public static final int REFERENCE_STATICS_BASE = 0x55000000;
+    /** Start of the primitive statics handed out by a writer without a code heap. */
+    public static final int PRIMITIVE_STATICS_BASE = 0x55400000;
 
     int position;
     byte[] buffer;
@@ -23,6 +29,12 @@ public class CodeWriter {
     byte flushingStackMaps;
     /** Address of the current buffer's element 0 (cached from the heap). */
     int bufferStart;
+    /** Statics handed out without a code heap (bytes of each area) and the closed flag. */
+    int countedPrimitiveStatics;
+    int countedReferenceStatics;
+    boolean staticsClosed;
+    /** Classes registered with this writer. */
+    int registeredClasses;
 
     private static CodeWriter current;
     private static CodeHeap heap;
@@ -30,6 +42,11 @@ public class CodeWriter {
     /** Installs the writer that getDefault returns; null goes back to a plain writer. */
     public static void setCurrent(CodeWriter writer) {
         current = writer;
+    }
+
+    /** The installed writer (same as getDefault). */
+    public static CodeWriter getCurrent() {
+        return getDefault();
     }
 
     /** Returns the installed writer, making a plain one on first use. */
@@ -107,8 +124,9 @@ public class CodeWriter {
         return 0;
     }
 
-    /** Called when no more statics will be allocated. */
+    /** Called when no more statics will be allocated; later requests are refused. */
     public void closeStatics() {
+        staticsClosed = true;
     }
 
     /** Ends the current code: its stack maps are written and the buffer installed. */
@@ -258,14 +276,37 @@ public class CodeWriter {
                 | buffer[i + 3] << 24;
     }
 
-    /** Allocates size bytes of primitive statics for a class; returns their address. */
+    /**
+     * Allocates size bytes of primitive statics for a class; returns their address. Without a
+     * code heap (a host run that only lays classes out) the bytes are counted in the image's
+     * primitive statics area.
+     */
     public int allocatePrimitiveStatics(Object classInfo, int size) {
+        checkStaticsOpen();
+        if (heap == null) {
+            int a = PRIMITIVE_STATICS_BASE + countedPrimitiveStatics;
+            countedPrimitiveStatics += (size + 3) & ~3;
+            return a;
+        }
         return heap().allocateStatics(classInfo, size, false);
     }
 
     /** Allocates count reference statics for a class; returns the address of the first. */
     public int allocateReferenceStatics(Object classInfo, int count) {
+        checkStaticsOpen();
+        if (heap == null) {
+            int a = REFERENCE_STATICS_BASE + countedReferenceStatics;
+            countedReferenceStatics += 4 * count;
+            return a;
+        }
         return heap().allocateStatics(classInfo, count, true);
+    }
+
+    /** Refuses statics once closeStatics has run. */
+    private void checkStaticsOpen() {
+        if (staticsClosed) {
+            throw new Error("statics closed");
+        }
     }
 
     /** Allocates the absolute statics (one byte per class); the plain writer has none. */
@@ -273,8 +314,19 @@ public class CodeWriter {
         return 0;
     }
 
-    /** Registers a class whose records the image must contain; nothing here. */
+    /** Registers a class whose records the image must contain; the plain writer only counts. */
     public void registerClass(Object classInfo) {
+        registeredClasses++;
+    }
+
+    /** Number of registerClass calls (a class may be registered more than once). */
+    public int registeredCount() {
+        return registeredClasses;
+    }
+
+    /** Places a DispatchTable built by the layout; returns the table's address (V). */
+    public int writeDispatchTable(DispatchTableLayout table) {
+        return VM.addressOf(table);
     }
 
     /** Makes size bytes at an image address accessible; image builders only. */

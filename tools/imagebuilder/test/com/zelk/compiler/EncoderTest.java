@@ -25,7 +25,7 @@ class EncoderTest {
 
     @Test
     void constantsTakeTheShortestForm() throws Exception {
-        Harness h = new Harness().open();
+        EncoderHarness h = new EncoderHarness().open();
         loadConstant(R0, 0xFF);
         loadConstant(R1, 0xFFFFFF00);
         loadConstant(R2, 0x00FF00FF);
@@ -48,7 +48,7 @@ class EncoderTest {
 
     @Test
     void literalsOfEqualValueAndKindShareAWord() throws Exception {
-        Harness h = new Harness().open();
+        EncoderHarness h = new EncoderHarness().open();
         loadConstant(R0, 0x12345678);
         loadConstant(R1, 0x12345678);
         loadLiteral(R2, 0x55400010, LITERAL_STATIC);
@@ -68,7 +68,7 @@ class EncoderTest {
 
     @Test
     void addAndCompareImmediates() throws Exception {
-        Harness h = new Harness().open();
+        EncoderHarness h = new EncoderHarness().open();
         addImmediate(R0, R1, 0x104);
         addImmediate(R0, R1, 0x101);
         addImmediate(R0, R1, -0x101);
@@ -106,7 +106,7 @@ class EncoderTest {
         // for r0 = 0x80000000 and 0x00FF00FF the signed flags would claim r0 >= constant.
         int[] ordered = {LT, GE, GT, LE, HI, LS, HS, LO};
         for (int cond : ordered) {
-            Harness h = new Harness().open();
+            EncoderHarness h = new EncoderHarness().open();
             compareImmediate(R0, 0x00FF00FF, IP, cond);
             h.expect("mov ip, #255 @ 0xff", "orr ip, ip, #16711680 @ 0xff0000", "cmp r0, ip");
         }
@@ -114,7 +114,7 @@ class EncoderTest {
 
     @Test
     void chainsBindEveryWaitingBranch() throws Exception {
-        Harness h = new Harness().open();
+        EncoderHarness h = new EncoderHarness().open();
         int label = 0;
         label = b(AL, label);
         label = bl(EQ, label);
@@ -137,7 +137,7 @@ class EncoderTest {
 
     @Test
     void farTargetsGoThroughVeneers() throws Exception {
-        Harness h = new Harness().open();
+        EncoderHarness h = new EncoderHarness().open();
         bl(AL, 0x00010000);
         bl(AL, TestClient.ENTRIES.get("throwNoClassDef"));
         emitVeneers();
@@ -156,7 +156,7 @@ class EncoderTest {
 
     @Test
     void branchReachEndsAt32Megabytes() throws Exception {
-        Harness h = new Harness().open();
+        EncoderHarness h = new EncoderHarness().open();
         int near = h.start + 8 + 0x1FFFFFC;
         b(AL, near);
         b(AL, near + 4 + 4);
@@ -173,7 +173,7 @@ class EncoderTest {
 
     @Test
     void callsBoundToAThrowingEntryUseItsVeneer() throws Exception {
-        Harness h = new Harness().open();
+        EncoderHarness h = new EncoderHarness().open();
         int waiting = bl(AL, 0);
         waiting = bl(AL, waiting);
         bindChain(waiting, TestClient.ENTRIES.get("throwIncompatibleClassChange"));
@@ -188,7 +188,7 @@ class EncoderTest {
 
     @Test
     void poolOutOfReachGetsABranchAroundIt() throws Exception {
-        Harness h = new Harness();
+        EncoderHarness h = new EncoderHarness();
         h.client.estimate = 8000;
         h.open();
         loadConstant(R0, 0x12345678);
@@ -203,7 +203,7 @@ class EncoderTest {
 
     @Test
     void pendingPoolIsPlacedBehindATransferOnceOld() throws Exception {
-        Harness h = new Harness();
+        EncoderHarness h = new EncoderHarness();
         h.client.estimate = 4000;
         h.open();
         loadConstant(R0, 0x12345678);
@@ -221,7 +221,7 @@ class EncoderTest {
 
     @Test
     void fullBlockContinuesInTheNextBehindABranch() throws Exception {
-        Harness h = new Harness();
+        EncoderHarness h = new EncoderHarness();
         h.image.allocate("other", 8192 - 100);
         openArea(true, 64);
         h.start = position();
@@ -256,7 +256,7 @@ class EncoderTest {
         assertThrows(CodeSpaceError.class,
                 () -> ImageBuilder.encodeBranch(0x42000000, 0x40000007, kind));
         assertEquals(0x1B000001, ImageBuilder.encodeBranch(0x40000000, 0x4000000C, NE << 1 | 1));
-        Harness h = new Harness().open();
+        EncoderHarness h = new EncoderHarness().open();
         h.image.writeInt(h.start, 0xEA7FFFFF);
         h.image.writeInt(h.start + 4, 0x1B000001);
         h.expectRange(h.start, h.start + 8, "b 0x42000004", "blne 0x40000010");
@@ -279,7 +279,7 @@ class EncoderTest {
 
     @Test
     void resolvingAChainHandsOldSitesToTheWriterAndKeepsTheRest() throws Exception {
-        Harness h = new Harness().open();
+        EncoderHarness h = new EncoderHarness().open();
         int chain = 0;
         chain = b(AL, chain);
         chain = bl(EQ, chain);
@@ -301,7 +301,7 @@ class EncoderTest {
 
     @Test
     void everyMnemonicCallEncodesItsInstruction() throws Exception {
-        Harness h = new Harness().open();
+        EncoderHarness h = new EncoderHarness().open();
         and(R0, R1, imm(0xFF));
         ands(R2, R3, reg(R4));
         eor(R1, R1, reg(R2));

@@ -49,7 +49,7 @@ class ExecutionTest {
      * 8 KB blocks, joined by the branches of the block switch.
      */
     static int[] run(int count, IntConsumer body) throws IOException, InterruptedException {
-        Harness h = new Harness();
+        EncoderHarness h = new EncoderHarness();
         h.client.estimate = 1000000;
         h.open();
         assertTrue(areaLimited(), "long code runs through code areas of one block each");

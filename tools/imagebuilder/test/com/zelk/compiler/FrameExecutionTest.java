@@ -147,7 +147,7 @@ class FrameExecutionTest {
 
     @Test
     void framesRunAndRestoreTheirCaller() throws Exception {
-        Harness h = new Harness();
+        EncoderHarness h = new EncoderHarness();
         List<Integer> tableLiterals = new ArrayList<>();
         for (int k = 0; k < METHODS.length; k++) {
             Method m = METHODS[k];

@@ -27,9 +27,9 @@ class FrameTest {
     }
 
     /** Emits prologue and epilogue of an empty body; returns the harness for checks. */
-    static Harness method(int stack, int locals, int args, int flags, int result, int... refs)
+    static EncoderHarness method(int stack, int locals, int args, int flags, int result, int... refs)
             throws Exception {
-        Harness h = new Harness();
+        EncoderHarness h = new EncoderHarness();
         for (int r : refs) {
             h.client.localIsReference[r] = 1;
         }
@@ -40,7 +40,7 @@ class FrameTest {
 
     @Test
     void everythingInRegistersNeedsNoFrameWords() throws Exception {
-        Harness h = method(2, 2, 1, ACC_STATIC, INT);
+        EncoderHarness h = method(2, 2, 1, ACC_STATIC, INT);
         h.expect(withVeneers(0x40000010,
                 "push {r4, r5, r6, r7, fp, sp, lr}",
                 "mov r4, r0",
@@ -57,7 +57,7 @@ class FrameTest {
 
     @Test
     void instanceMethodLoadsKeptArgumentsBeyondFour() throws Exception {
-        Harness h = method(1, 6, 6, 0, INT);
+        EncoderHarness h = method(1, 6, 6, 0, INT);
         h.expect(withVeneers(0x40000020,
                 "push {r4, r5, r6, r7, r8, r9, fp, sp, lr}",
                 "mov r4, r0",
@@ -76,7 +76,7 @@ class FrameTest {
     @Test
     void synchronizedStaticLocksItsClassAndReturnsThroughR5() throws Exception {
         int flags = ACC_STATIC | ACC_SYNCHRONIZED | MAKES_CALLS;
-        Harness h = method(1, 1, 1, flags, INT);
+        EncoderHarness h = method(1, 1, 1, flags, INT);
         h.expect(withVeneers(0x40000038,
                 "mov ip, #2",
                 "push {r4, r5, r6, fp, ip, lr}",
@@ -100,7 +100,7 @@ class FrameTest {
 
     @Test
     void largeFrameChecksTheNewStackPointerInR0() throws Exception {
-        Harness h = method(2, 40, 6, ACC_STATIC | MAKES_CALLS, TYPE_VOID, 0, 1, 2, 3, 4, 5);
+        EncoderHarness h = method(2, 40, 6, ACC_STATIC | MAKES_CALLS, TYPE_VOID, 0, 1, 2, 3, 4, 5);
         h.expect(withVeneers(0x40000034,
                 "push {r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, fp, sp, lr}",
                 "add fp, sp, #52 @ 0x34",
@@ -131,7 +131,7 @@ class FrameTest {
 
     @Test
     void singleFrameWordIsPushedWithTheSavedRegisters() throws Exception {
-        Harness h = method(2, 5, 2, ACC_STATIC, INT);
+        EncoderHarness h = method(2, 5, 2, ACC_STATIC, INT);
         h.expect(withVeneers(0x40000014,
                 "push {r0, r4, r5, r6, r7, r8, r9, fp, sp, lr}",
                 "mov r4, r0",
@@ -149,7 +149,7 @@ class FrameTest {
     @Test
     void staticInitializerGetsAnEntryStubAndExceptionMarker() throws Exception {
         int flags = ACC_STATIC | STATIC_INITIALIZER | HAS_EXCEPTION_TABLE;
-        Harness h = method(0, 0, 0, flags, TYPE_VOID);
+        EncoderHarness h = method(0, 0, 0, flags, TYPE_VOID);
         h.expect(withVeneers(0x40000020,
                 "ldr r0, [pc] @ 0x40000008",
                 "b 0x3f000500",
@@ -167,7 +167,7 @@ class FrameTest {
 
     @Test
     void referenceResultIsKeptInR4OverTheReturnYieldPoint() throws Exception {
-        Harness h = method(1, 1, 1, MAKES_CALLS, TYPE_REFERENCE, 0);
+        EncoderHarness h = method(1, 1, 1, MAKES_CALLS, TYPE_REFERENCE, 0);
         h.expect(withVeneers(0x40000034,
                 "push {r4, r5, fp, sp, lr}",
                 "mov r4, r0",
@@ -186,7 +186,7 @@ class FrameTest {
     }
 
     /** Checks the single-word maps the client recorded: {return address, map}. */
-    static void assertMaps(Harness h, int[][] expected) {
+    static void assertMaps(EncoderHarness h, int[][] expected) {
         assertEquals(expected.length, h.client.maps.size(), "map count");
         for (int i = 0; i < expected.length; i++) {
             TestClient.Map1 m = h.client.maps.get(i);

@@ -1,0 +1,344 @@
+@ Runtime entry points of compiled code and the native bridge's register-level helpers.
+@ Entries that may allocate, collect, throw or switch threads first store r4-r9, fp, sp and lr
+@ into the register area of the current NativeCallRecord (where the collector finds and
+@ updates them and the unwinder starts), align sp to 8 for C++, and on return reload those
+@ registers and the stack-limit register from the record and the bridge words.
+#include "asm_offsets.inc"
+        .syntax unified
+        .arm
+        .text
+
+@ Stores the Java caller's registers into the current record's register area; ip is lost.
+        .macro SAVE_JAVA_REGISTERS
+        ldr     ip, =Zelk_currentRecord
+        ldr     ip, [ip]
+        stmia   ip, {r4-r9, fp, sp, lr}
+        .endm
+
+@ Reloads the (possibly updated) Java registers and the limit, then returns to Java.
+        .macro RETURN_TO_JAVA
+        ldr     ip, =Zelk_currentRecord
+        ldr     ip, [ip]
+        ldmia   ip, {r4-r9, fp, sp, lr}
+        ldr     ip, =Zelk_stackLimit
+        ldr     sl, [ip]
+        bx      lr
+        .endm
+
+@ Entry whose C++ body takes r0-r3 and returns r0(:r1) to Java.
+        .macro RUNTIME_ENTRY name, body
+        .global \name
+        .type \name, %function
+\name:
+        SAVE_JAVA_REGISTERS
+        bic     sp, sp, #7
+        bl      \body
+        RETURN_TO_JAVA
+        .size \name, . - \name
+        .endm
+
+@ Throw entry of a built-in exception at the call site (lr - 4); never returns.
+        .macro THROW_ENTRY name, index
+        .global \name
+        .type \name, %function
+\name:
+        SAVE_JAVA_REGISTERS
+        bic     sp, sp, #7
+        mov     r0, #\index
+        bl      zelk_throwBuiltinAtCallSite
+        .size \name, . - \name
+        .endm
+
+        RUNTIME_ENTRY monitorEnter, zelk_monitorEnterEntry
+        RUNTIME_ENTRY monitorExit, zelk_monitorExitEntry
+        RUNTIME_ENTRY throwBuiltin, zelk_throwBuiltinEntry
+        RUNTIME_ENTRY throwException, zelk_throwExceptionEntry
+        RUNTIME_ENTRY rethrow, zelk_dispatchEntry
+        RUNTIME_ENTRY dispatchException, zelk_dispatchEntry
+        RUNTIME_ENTRY initializeClass, zelk_initializeClassEntry
+        RUNTIME_ENTRY allocateObject, zelk_allocateObjectEntry
+        RUNTIME_ENTRY allocateArray, zelk_allocateArrayEntry
+        RUNTIME_ENTRY allocateMultiArray, zelk_allocateMultiArrayEntry
+        RUNTIME_ENTRY resizeArray, zelk_resizeArrayEntry
+        RUNTIME_ENTRY checkCast, zelk_checkCastEntry
+        RUNTIME_ENTRY checkArrayStore, zelk_checkArrayStoreEntry
+
+@ isInstanceOf (object, class) -> 0 or 1: no allocation, so only the stack is aligned for C++.
+        .global isInstanceOf
+        .type isInstanceOf, %function
+isInstanceOf:
+        push    {r4, lr}
+        mov     r4, sp
+        bic     sp, sp, #7
+        bl      zelk_isInstanceOfEntry
+        mov     sp, r4
+        pop     {r4, pc}
+        .size isInstanceOf, . - isInstanceOf
+        THROW_ENTRY throwNullPointer, 0
+        THROW_ENTRY throwDivideByZero, 1
+        THROW_ENTRY throwIndexOutOfBounds, 2
+        THROW_ENTRY throwIncompatibleClassChange, 5
+        THROW_ENTRY throwClassCast, 6
+        THROW_ENTRY throwNoClassDef, 7
+
+@ Entry that keeps r0-r3: they are parked below the Java sp (and reloaded from there, even
+@ when the stack has moved: the old stack stays allocated until the next growth).
+        .macro KEEPING_ENTRY name, body, needed
+        .global \name
+        .type \name, %function
+\name:
+        SAVE_JAVA_REGISTERS
+        push    {r0-r3}
+        mov     r4, sp
+        bic     sp, sp, #7
+        .ifc \needed, sp
+        ldr     r0, [ip, #NCR_AREA_SP]
+        .endif
+        bl      \body
+        ldmia   r4, {r0-r3}
+        RETURN_TO_JAVA
+        .size \name, . - \name
+        .endm
+
+        KEEPING_ENTRY checkStackLimit, zelk_handleStackOverflow, sp
+        KEEPING_ENTRY checkStackLimitFor, zelk_handleStackOverflow, r0
+        KEEPING_ENTRY preemptThreadEntry, zelk_preemptEntry, none
+
+@ The yield point: preempts only when the tick has raised the slice flag.
+        .global checkTimeSlice
+        .type checkTimeSlice, %function
+checkTimeSlice:
+        ldr     ip, =Zelk_sliceFlag
+        ldr     ip, [ip]
+        cmp     ip, #0
+        bxeq    lr
+        b       preemptThreadEntry
+        .size checkTimeSlice, . - checkTimeSlice
+
+@ r0 receiver, ip interface descriptor -> ip = the receiver class's block for it; r0-r3 kept.
+        .global lookupInterfaceMethod
+        .type lookupInterfaceMethod, %function
+lookupInterfaceMethod:
+        cmp     r0, #0
+        beq     throwNullPointer
+        push    {r0, r1}
+        ldr     r0, [r0]                    @ DispatchTable
+        ldr     r0, [r0, #DT_INTERFACES]    @ first interface block
+1:      cmp     r0, #0
+        beq     2f
+        ldr     r1, [r0, #IB_INTERFACE]     @ the block's interface
+        cmp     r1, ip
+        ldrne   r0, [r0, #IB_NEXT]          @ next block
+        bne     1b
+        mov     ip, r0
+        pop     {r0, r1}
+        bx      lr
+2:      pop     {r0, r1}
+        b       throwIncompatibleClassChange
+        .size lookupInterfaceMethod, . - lookupInterfaceMethod
+
+@ r0 code, r1 argument: calls code with the argument in r0.
+        .global callFunction
+        .type callFunction, %function
+callFunction:
+        mov     ip, r0
+        mov     r0, r1
+        bx      ip
+        .size callFunction, . - callFunction
+
+@ Division entries: a zero divisor throws at the caller's call site, else the C++ core runs
+@ on an 8-aligned stack.
+        .macro DIVIDE_ENTRY name, core, wide
+        .global \name
+        .type \name, %function
+\name:
+        .if \wide
+        orrs    ip, r2, r3
+        .else
+        cmp     r1, #0
+        .endif
+        beq     throwDivideByZero
+        push    {r4, lr}
+        mov     r4, sp
+        bic     sp, sp, #7
+        bl      \core
+        mov     sp, r4
+        pop     {r4, pc}
+        .size \name, . - \name
+        .endm
+
+        DIVIDE_ENTRY intDivide, zelk_intDivideNonZero, 0
+        DIVIDE_ENTRY intRemainder, zelk_intRemainderNonZero, 0
+        DIVIDE_ENTRY longDivide, zelk_longDivideNonZero, 1
+        DIVIDE_ENTRY longRemainder, zelk_longRemainderNonZero, 1
+
+@ Stores r4-r9, fp, sp and lr into the current record's area and resets the native-call
+@ state top just above it; r0-r3 are kept for the native that follows.
+        .global saveNativeCallState
+        .type saveNativeCallState, %function
+saveNativeCallState:
+        SAVE_JAVA_REGISTERS
+        ldr     r4, =Zelk_nativeCallStateAdr
+        add     ip, ip, #NCR_AREA_SIZE
+        str     ip, [r4]
+        ldr     r4, [ip, #-NCR_AREA_SIZE]
+        bx      lr
+        .size saveNativeCallState, . - saveNativeCallState
+
+@ Calls the direct native in ip with r0-r3 as compiled code does: state saved, sp aligned.
+        .global zelk_callDirectNative
+        .type zelk_callDirectNative, %function
+zelk_callDirectNative:
+        str     ip, [sp, #-4]               @ the native, parked below sp
+        SAVE_JAVA_REGISTERS
+        ldr     r4, =Zelk_nativeCallStateAdr
+        add     r5, ip, #NCR_AREA_SIZE
+        str     r5, [r4]
+        ldr     r4, [sp, #-4]
+        bic     sp, sp, #7
+        blx     r4
+        RETURN_TO_JAVA
+        .size zelk_callDirectNative, . - zelk_callDirectNative
+
+@ uint64_t zelk_callJava(code, argument, limit): Java from C++ with fp 0 ending the frames.
+        .global zelk_callJava
+        .type zelk_callJava, %function
+zelk_callJava:
+        push    {r4-r11, lr}
+        mov     ip, r0
+        mov     r0, r1
+        mov     sl, r2
+        mov     fp, #0
+        blx     ip
+        pop     {r4-r11, pc}
+        .size zelk_callJava, . - zelk_callJava
+
+@ uint32_t zelk_callJavaCatchingAsm(code, argument, catcher, limit): as zelk_callJava, with
+@ the caller's registers kept in the catcher; 0 after a normal return (result in the catcher),
+@ or the exception when zelk_resumeCatcher comes back here.
+        .global zelk_callJavaCatchingAsm
+        .type zelk_callJavaCatchingAsm, %function
+zelk_callJavaCatchingAsm:
+        stmia   r2, {r4-r11, sp, lr}
+        mov     r4, r2
+        mov     ip, r0
+        mov     r0, r1
+        mov     sl, r3
+        mov     fp, #0
+        blx     ip
+        str     r0, [r4, #CATCHER_RESULT]
+        str     r1, [r4, #CATCHER_RESULT + 4]
+        ldmia   r4, {r4-r11, sp, lr}
+        mov     r0, #0
+        bx      lr
+        .size zelk_callJavaCatchingAsm, . - zelk_callJavaCatchingAsm
+
+@ void zelk_resumeCatcher(catcher, exception)
+        .global zelk_resumeCatcher
+        .type zelk_resumeCatcher, %function
+zelk_resumeCatcher:
+        mov     ip, r0
+        mov     r0, r1
+        ldmia   ip, {r4-r11, sp, lr}
+        bx      lr
+        .size zelk_resumeCatcher, . - zelk_resumeCatcher
+
+@ void zelk_resumeAt(const uint32_t state[11]): r4-r9, fp, sp, pc, r0, sl; enters a handler.
+        .global zelk_resumeAt
+        .type zelk_resumeAt, %function
+zelk_resumeAt:
+        mov     ip, r0
+        ldr     r0, [ip, #RESUME_R0]
+        ldr     sl, [ip, #RESUME_SL]
+        ldr     lr, [ip, #RESUME_PC]
+        ldmia   ip, {r4-r9, fp, sp}
+        bx      lr
+        .size zelk_resumeAt, . - zelk_resumeAt
+
+@ Stub of a native reached through the argument block: ip = the native function, r0-r3 the
+@ argument words. The frame is a compiled frame (plain marker: the frame word 40 + 4 per
+@ argument word) above the pending-exception word and the block; the native takes no
+@ arguments and reads the block through Zelk_nativeArgs, which is restored afterwards. The
+@ native runs on the VM thread's native stack when there is one and it is free.
+        .global zelk_nativeStub
+        .type zelk_nativeStub, %function
+zelk_nativeStub:
+        push    {r0-r3}
+        mov     r0, #0
+        push    {r0}
+        mov     r0, ip
+        mov     ip, #STUB_FRAME_WORD
+        push    {r4-r9, fp, ip, lr}
+        add     fp, sp, #STUB_SAVED_BYTES
+        mov     r4, r0
+        ldr     r5, =Zelk_nativeArgs
+        ldr     r6, [r5]
+        add     r0, fp, #4
+        str     r0, [r5]
+        bl      saveNativeCallState
+        mov     r7, sp
+        bic     sp, sp, #7
+        mov     r0, r7
+        bl      zelk_enterNativeStack       @ r0 = where the native runs
+        mov     sp, r0
+        ldr     ip, =Zelk_stackLimit
+        ldr     sl, [ip]
+        blx     r4
+        mov     r8, r0
+        mov     r9, r1
+        bl      zelk_leaveNativeStack
+        mov     sp, r7
+        mov     r0, r8
+        mov     r1, r9
+        str     r6, [r5]
+        ldr     r2, [fp]
+        sub     sp, fp, #STUB_SAVED_BYTES
+        pop     {r4-r9, fp, ip, lr}
+        add     sp, sp, #STUB_POP_BYTES
+        cmp     r2, #0
+        bxeq    lr
+        mov     r0, r2
+        b       throwPendingException
+        .size zelk_nativeStub, . - zelk_nativeStub
+
+@ r0 the pending exception of a stub, lr the stub's return address: thrown there.
+        .global throwPendingException
+        .type throwPendingException, %function
+throwPendingException:
+        b       throwException
+        .size throwPendingException, . - throwPendingException
+
+@ Copies and clears for compiled code and the allocator (byte counts, any alignment).
+        .global copyForward
+        .type copyForward, %function
+copyForward:
+        subs    r2, r2, #1
+        ldrbpl  r3, [r0], #1
+        strbpl  r3, [r1], #1
+        bpl     copyForward
+        bx      lr
+        .size copyForward, . - copyForward
+
+        .global copyBackward
+        .type copyBackward, %function
+copyBackward:
+        add     r0, r0, r2
+        add     r1, r1, r2
+1:      subs    r2, r2, #1
+        ldrbpl  r3, [r0, #-1]!
+        strbpl  r3, [r1, #-1]!
+        bpl     1b
+        bx      lr
+        .size copyBackward, . - copyBackward
+
+        .global clearWords
+        .type clearWords, %function
+clearWords:
+        mov     r2, #0
+1:      subs    r1, r1, #4
+        strpl   r2, [r0], #4
+        bpl     1b
+        bx      lr
+        .size clearWords, . - clearWords
+        .ltorg
+        .section .note.GNU-stack,"",%progbits

@@ -1,0 +1,374 @@
+// The unwinder, the throw entries of compiled code and class initialisation.
+#include "exceptions.h"
+
+#include <cstring>
+
+#include "monitors.h"
+#include "nativebridge.h"
+#include "objectmodel.h"
+#include "rtcheck.h"
+#include "threads.h"
+
+extern "C" {
+[[noreturn]] void zelk_resumeAt(const zelk::ResumeState* state);
+zelk::Addr zelk_uncaughtPadAddress();
+}
+
+namespace zelk {
+
+namespace {
+
+constexpr uint32_t kMarkerHasTable = 1;
+constexpr uint32_t kMarkerSynchronized = 2;
+
+/// Maps a built-in exception number of compiled code to the runtime's kinds.
+RtException builtinKind(uint32_t index) {
+  switch (index) {
+    case 0: return RtException::NullPointer;
+    case 1: return RtException::Arithmetic;
+    case 2: return RtException::ArrayIndexOutOfBounds;
+    case 5: return RtException::IncompatibleClassChange;
+    case 6: return RtException::ClassCast;
+    case 7: return RtException::NoClassDefFound;
+    default: return RtException::Error;
+  }
+}
+
+/// A new exception of the kind, or the preallocated OutOfMemoryError when none can be made.
+Addr makeException(RtException kind, const char* message) {
+  Addr e = rtServices().newException(kind, message);
+  return e != 0 ? e : preallocatedException(RtException::OutOfMemory);
+}
+
+/// Enters a handler: registers of the frame, sp at its call site, r0 the exception.
+[[noreturn]] void enterHandler(const FrameCursor& c, Addr handler, Addr exception) {
+  ThreadRecord* t = currentThread();
+  if (exception == preallocatedException(RtException::StackOverflow)) {
+    while (t->reserveNesting > 0) releaseRuntimeReservedStackSpace();
+  }
+  leaveNativeStackForHandler(c.sp);
+  // Entries that natives of abandoned frames registered go with them.
+  Zelk_nativeCallStateAdr = ptr<uint32_t>(Zelk_currentRecord) + kRecordAreaWords;
+  ResumeState state;
+  std::memcpy(state.regs, c.regs, sizeof c.regs);
+  state.fp = c.fp;
+  state.sp = c.sp;
+  state.pc = handler;
+  state.r0 = exception;
+  state.sl = Zelk_stackLimit;
+  zelk_resumeAt(&state);
+}
+
+/// The frames above the current record are exhausted: continue below it, or end the walk.
+void crossRecord(FrameCursor& c, Addr exception) {
+  uint32_t area = Zelk_currentRecord;
+  if (NativeCatcher* catcher = recordCatcher(area)) {
+    popNativeCallRecord();
+    Zelk_stackLimit = currentThread()->stackLimit;
+    zelk_resumeCatcher(catcher, exception);
+  }
+  if (recordLink(area) == 0) {
+    ThreadRecord* t = currentThread();
+    if (t == vmThread()) fatalError("Uncaught exception");
+    // The run method let it out: the thread's own last code reports it and ends the thread.
+    FrameCursor pad{};
+    pad.sp = t->stackTop;
+    enterHandler(pad, zelk_uncaughtPadAddress(), exception);
+  }
+  popNativeCallRecord();
+  c = cursorFromRecord();
+  Zelk_stackLimit = stackLimitFor(c.sp);
+}
+
+}  // namespace
+
+namespace {
+
+bool g_throwDebugging = false;
+uint32_t g_backtraceBlockTable[3];  // dispatch table of backtrace blocks
+
+/// Appends an address to the backtrace whose last block is *block (n entries so far).
+bool appendBacktrace(Addr throwable, BacktraceBlock** block, int32_t n, Addr address) {
+  if (n % 4 == 0) {
+    Addr b = rtServices().allocateObject(sizeof(BacktraceBlock), addrOf(g_backtraceBlockTable));
+    if (b == 0) return false;
+    if (*block) {
+      (*block)->next = b;
+    } else {
+      storeWord(throwable + layout::OBJ_FIELDS, b);
+    }
+    *block = ptr<BacktraceBlock>(b);
+  }
+  (*block)->entries[n % 4] = address;
+  return true;
+}
+
+}  // namespace
+
+bool fillBacktrace(Addr throwable, Addr pc, Addr frame) {
+  storeWord(throwable + layout::OBJ_FIELDS, 0);
+  BacktraceBlock* block = nullptr;
+  int32_t n = 0;
+  if (!appendBacktrace(throwable, &block, n++, pc)) return false;
+  Addr area = Zelk_currentRecord;
+  for (Addr fp = frame; n < kBacktraceLimit;) {
+    Addr returnAddress;
+    if (fp == 0) {
+      // Below the record lie the Java frames that called the native.
+      area = recordLink(area);
+      if (area == 0) break;
+      const uint32_t* words = ptr<uint32_t>(area);
+      returnAddress = words[kRecLr];
+      fp = words[kRecFp];
+    } else {
+      returnAddress = loadWord(fp + layout::FRAME_RETURN);
+      fp = loadWord(fp + layout::FRAME_CALLER_FP);
+    }
+    if (returnAddress == 0) break;
+    if (!appendBacktrace(throwable, &block, n++, returnAddress - 1)) return false;
+  }
+  return true;
+}
+
+Addr backtraceEntry(Addr throwable, int32_t n) {
+  Addr b = loadWord(throwable + layout::OBJ_FIELDS);
+  for (int32_t i = 0; b != 0; ++i, b = ptr<BacktraceBlock>(b)->next) {
+    if (i == n / 4) return ptr<BacktraceBlock>(b)->entries[n % 4];
+  }
+  return 0;
+}
+
+void setThrowDebugging(bool on) { g_throwDebugging = on; }
+
+void onThrow(Addr exception) {
+  if (!g_throwDebugging || exception == preallocatedException(RtException::OutOfMemory)) return;
+  rtServices().debugOutput("\nThrowing ");
+  if (rtServices().printStackTrace) rtServices().printStackTrace(exception);
+}
+
+bool isSubclassOf(Addr sub, Addr c) {
+  for (Addr k = sub; k != 0; k = ptr<ClassDescriptor>(k)->superclass) {
+    if (k == c) return true;
+  }
+  return false;
+}
+
+Addr findHandler(Addr table, Addr pc, Addr exception) {
+  Addr cls = dispatch::classOf(loadWord(exception));
+  for (Addr e = table; (loadWord(e) & ~1u) != 0; e += 16) {
+    Addr start = loadWord(e), end = loadWord(e + 4), handler = loadWord(e + 8);
+    Addr catchClass = loadWord(e + 12);
+    if (start <= pc && pc < end && (catchClass == 0 || isSubclassOf(cls, catchClass))) {
+      return handler;
+    }
+  }
+  return 0;
+}
+
+FrameCursor cursorFromRecord() {
+  const uint32_t* area = ptr<uint32_t>(Zelk_currentRecord);
+  FrameCursor c{};
+  std::memcpy(c.regs, area, sizeof c.regs);
+  c.fp = area[kRecFp];
+  c.sp = area[kRecSp];
+  c.pc = area[kRecLr] - 4;
+  return c;
+}
+
+void dispatchFrom(FrameCursor c, Addr exception) {
+  for (;;) {
+    if (c.fp == 0) {
+      crossRecord(c, exception);
+      continue;
+    }
+    uint32_t marker = loadWord(c.fp + layout::FRAME_MARKER);
+    if (marker & kMarkerHasTable) {
+      Addr handler = findHandler(marker & ~3u, c.pc, exception);
+      if (handler) enterHandler(c, handler, exception);
+    }
+    // A synchronized method keeps its locked object in r4, so the walk's r4 for this frame
+    // (saved by its callee, or by the runtime entry) is that object.
+    if (marker & kMarkerSynchronized) exception = releaseOnUnwind(exception, c.regs[0]);
+    int32_t saved = static_cast<int32_t>(c.fp - 12 - c.sp) / 4;
+    if (saved > 6) saved = 6;
+    if (saved < 0) saved = 0;
+    Addr saveArea = c.fp - 12 - 4 * saved;
+    for (int32_t i = 0; i < saved; ++i) c.regs[i] = loadWord(saveArea + 4 * i);
+    c.pc = loadWord(c.fp + layout::FRAME_RETURN) - 4;
+    c.sp = c.fp;
+    c.fp = loadWord(c.fp + layout::FRAME_CALLER_FP);
+  }
+}
+
+void throwFromNative(Addr exception) {
+  onThrow(exception);
+  dispatchFrom(cursorFromRecord(), exception);
+}
+
+void throwKindFromNative(RtException kind, const char* message) {
+  bool preallocated = kind == RtException::StackOverflow || kind == RtException::OutOfMemory;
+  Addr e = preallocated ? preallocatedException(kind) : makeException(kind, message);
+  if (!preallocated) {
+    FrameCursor c = cursorFromRecord();
+    fillBacktrace(e, c.pc, c.fp);
+  }
+  throwFromNative(e);
+}
+
+namespace {
+
+// Classes whose static initialiser runs now, with the thread running it (a nesting stack).
+struct InitInProgress {
+  Addr cls;
+  ThreadRecord* thread;
+};
+InitInProgress g_initializing[64];
+int32_t g_initDepth = 0;
+
+/// True when the current thread is inside the static initialiser of cls.
+bool initializingHere(Addr cls) {
+  for (int32_t i = 0; i < g_initDepth; ++i) {
+    if (g_initializing[i].cls == cls && g_initializing[i].thread == currentThread()) return true;
+  }
+  return false;
+}
+
+/// Forgets the innermost entry of cls for the current thread.
+void initFinished(Addr cls) {
+  for (int32_t i = g_initDepth - 1; i >= 0; --i) {
+    if (g_initializing[i].cls == cls && g_initializing[i].thread == currentThread()) {
+      g_initializing[i] = g_initializing[--g_initDepth];
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+Addr initializeClass(Addr classDescriptor) {
+  constexpr uint32_t kBegun = 0x00100000, kDone = 0x00200000, kMayRetry = 0x00040000;
+  constexpr uint8_t kStateDone = 255, kStateRunning = 1, kStateFailed = 2;
+  auto* c = ptr<ClassDescriptor>(classDescriptor);
+  if (c->flags & kDone) return 0;
+  uint8_t* state = c->initStateByte ? ptr<uint8_t>(c->initStateByte) : nullptr;
+  if (state && *state == kStateDone) return 0;
+  RtException failure = monitorEnterObject(classDescriptor);
+  if (failure != RtException::Count) return makeException(failure, nullptr);
+  // Another thread that began the class holds its lock until it is done, so here the class
+  // is done, failed, fresh, or being initialised by this very thread (A needs B needs A),
+  // which goes on with the class as it stands.
+  bool done = state ? *state == kStateDone : (c->flags & kDone) != 0;
+  if (done || initializingHere(classDescriptor)) {
+    monitorExitObject(classDescriptor);
+    return 0;
+  }
+  bool failed = state ? *state != 0 : (c->flags & kBegun) && !(c->flags & kMayRetry);
+  if (failed || g_initDepth == 64) {
+    monitorExitObject(classDescriptor);
+    return makeException(RtException::NoClassDefFound, nullptr);
+  }
+  if (state) {
+    *state = kStateRunning;
+  } else {
+    c->flags |= kBegun;
+  }
+  g_initializing[g_initDepth++] = {classDescriptor, currentThread()};
+  Addr exception = c->superclass ? initializeClass(c->superclass) : 0;
+  if (exception == 0 && c->staticInitializer) {
+    exception = callJavaCatching(c->staticInitializer, 0, nullptr);
+  }
+  initFinished(classDescriptor);
+  if (exception == 0) {
+    if (state) {
+      *state = kStateDone;
+    } else {
+      c->flags |= kDone;
+    }
+  } else if (state) {
+    *state = kStateFailed;
+  }
+  monitorExitObject(classDescriptor);
+  Addr errorClass = rtServices().exceptionClass(RtException::Error);
+  if (exception != 0 && !isSubclassOf(dispatch::classOf(loadWord(exception)), errorClass)) {
+    exception = makeException(RtException::Error, nullptr);
+  }
+  return exception;
+}
+
+}  // namespace zelk
+
+using namespace zelk;
+
+extern "C" {
+
+/// Body of throwNullPointer and the other fixed throw entries: the call site is lr - 4.
+[[noreturn]] void zelk_throwBuiltinAtCallSite(uint32_t index) {
+  FrameCursor c = cursorFromRecord();
+  Addr e = makeException(builtinKind(index), nullptr);
+  fillBacktrace(e, c.pc, c.fp);
+  onThrow(e);
+  dispatchFrom(c, e);
+}
+
+/// Body of throwBuiltin (index, pc, frame).
+[[noreturn]] void zelk_throwBuiltinEntry(uint32_t index, Addr pc, Addr frame) {
+  FrameCursor c = cursorFromRecord();
+  c.pc = pc;
+  c.fp = frame;
+  Addr e = makeException(builtinKind(index), nullptr);
+  fillBacktrace(e, pc, frame);
+  onThrow(e);
+  dispatchFrom(c, e);
+}
+
+/// Body of throwException (athrow): null throws NullPointerException at the call site.
+[[noreturn]] void zelk_throwExceptionEntry(Addr exception) {
+  FrameCursor c = cursorFromRecord();
+  if (exception == 0) {
+    exception = makeException(RtException::NullPointer, nullptr);
+    fillBacktrace(exception, c.pc, c.fp);
+  }
+  onThrow(exception);
+  dispatchFrom(c, exception);
+}
+
+/// Body of dispatchException and rethrow (exception, pc).
+[[noreturn]] void zelk_dispatchEntry(Addr exception, Addr pc) {
+  FrameCursor c = cursorFromRecord();
+  c.pc = pc;
+  dispatchFrom(c, exception);
+}
+
+/// Body of monitorEnter.
+void zelk_monitorEnterEntry(Addr object) {
+  RtException failure = monitorEnterObject(object);
+  if (failure != RtException::Count) throwKindFromNative(failure, nullptr);
+}
+
+/// Body of monitorExit.
+void zelk_monitorExitEntry(Addr object) {
+  RtException failure = monitorExitObject(object);
+  if (failure != RtException::Count) throwKindFromNative(failure, nullptr);
+}
+
+/// Body of initializeClass.
+void zelk_initializeClassEntry(Addr classDescriptor) {
+  Addr exception = initializeClass(classDescriptor);
+  if (exception) throwFromNative(exception);
+}
+
+/// Body of checkStackLimit and checkStackLimitFor: grows the stack or throws
+/// StackOverflowError at the overflowing method's call site in its caller.
+void zelk_handleStackOverflow(Addr neededSp) {
+  useRuntimeReservedStackSpace();
+  if (growStack(neededSp) != 0) {
+    releaseRuntimeReservedStackSpace();
+    return;
+  }
+  FrameCursor c = cursorFromRecord();
+  // The method's frame is not complete: it must count as a plain frame without handlers.
+  storeWord(c.fp + layout::FRAME_MARKER, 0);
+  dispatchFrom(c, preallocatedException(RtException::StackOverflow));
+}
+
+}

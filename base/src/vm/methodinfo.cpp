@@ -1,0 +1,140 @@
+// MethodInfo records and the code-address lookup.
+#include "methodinfo.h"
+
+#include <cstring>
+#include <vector>
+
+#include "classimage.h"
+#include "rtservices.h"
+
+namespace zelk {
+
+namespace {
+
+Addr g_classTable = 0;
+const NameTable* g_methodNames = nullptr;
+std::vector<Addr> g_deviceClasses;
+std::vector<Addr> g_codeRanges;  // (start, end) pairs
+uint32_t g_methodInfoTable[3];   // dispatch table of MethodInfo records
+
+/// True when the method's code contains address.
+bool contains(const MemberEntry& m, Addr address) {
+  if (m.flags & kRangedCode) {
+    for (size_t i = 2 * m.value; i + 1 < g_codeRanges.size() && g_codeRanges[i] != 0; i += 2) {
+      if (g_codeRanges[i] <= address && address < g_codeRanges[i + 1]) return true;
+    }
+    return false;
+  }
+  uint32_t size = m.extra >> 16;
+  return m.value != 0 && m.value <= address && address < m.value + size;
+}
+
+/// A MethodInfo for member m of cls, or null when out of memory.
+MethodInfo* makeInfo(Addr cls, const MemberEntry& m) {
+  auto* info = ptr<MethodInfo>(rtServices().allocateObject(sizeof(MethodInfo),
+                                                            addrOf(g_methodInfoTable)));
+  if (!info) return nullptr;
+  info->declaringClass = cls;
+  info->flags = m.flags;
+  info->nameKey = static_cast<uint16_t>(m.keys & 0xffff);
+  info->signatureKey = static_cast<uint16_t>(m.keys >> 16);
+  info->code = m.value;
+  info->slot = static_cast<uint16_t>(m.extra & 0xffff);
+  info->codeSize = static_cast<uint16_t>(m.extra >> 16);
+  return info;
+}
+
+/// Searches the methods of one class for address.
+MethodInfo* searchClass(Addr cls, Addr address) {
+  auto* c = ptr<ClassDescriptor>(cls);
+  const MemberEntry* members = c->members();
+  for (uint32_t i = 0; i < c->methodCount(); ++i) {
+    if (contains(members[i], address)) return makeInfo(cls, members[i]);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void setMethodSources(Addr classTable, const NameTable* methodNames) {
+  g_classTable = classTable;
+  g_methodNames = methodNames;
+}
+
+void registerDeviceClass(Addr cls) { g_deviceClasses.push_back(cls); }
+void clearDeviceClasses() { g_deviceClasses.clear(); }
+
+int32_t registerCodeRange(Addr start, Addr end) {
+  g_codeRanges.push_back(start);
+  g_codeRanges.push_back(end);
+  return static_cast<int32_t>(g_codeRanges.size() / 2 - 1);
+}
+
+void clearCodeRanges() { g_codeRanges.clear(); }
+
+MethodInfo* findMethod(Addr cls, uint16_t nameKey, uint16_t signatureKey) {
+  auto* c = ptr<ClassDescriptor>(cls);
+  uint32_t keys = (static_cast<uint32_t>(signatureKey) << 16) | nameKey;
+  const MemberEntry* members = c->members();
+  for (uint32_t i = 0; i < c->methodCount(); ++i) {
+    if (members[i].keys == keys) return makeInfo(cls, members[i]);
+  }
+  return nullptr;
+}
+
+MethodInfo* findMethodBySlot(Addr cls, uint32_t slot) {
+  for (Addr k = cls; k != 0; k = ptr<ClassDescriptor>(k)->superclass) {
+    auto* c = ptr<ClassDescriptor>(k);
+    const MemberEntry* members = c->members();
+    for (uint32_t i = 0; i < c->methodCount(); ++i) {
+      const MemberEntry& m = members[i];
+      bool isVirtual = !(m.flags & member::kStatic) && (m.extra & 0xffff) != member::kNoSlot;
+      if (isVirtual && (m.extra & 0xffff) == slot) return makeInfo(k, m);
+    }
+  }
+  return nullptr;
+}
+
+MethodInfo* methodForPc(Addr address) {
+  if (g_classTable != 0) {
+    auto* table = ptr<ArrayHeader>(g_classTable);
+    for (int32_t i = 0; i < table->length; ++i) {
+      Addr cls = loadWord(g_classTable + layout::ARRAY_DATA + 4 * i);
+      if (cls == 0) continue;
+      if (MethodInfo* m = searchClass(cls, address)) return m;
+    }
+  }
+  for (Addr cls : g_deviceClasses) {
+    if (MethodInfo* m = searchClass(cls, address)) return m;
+  }
+  return nullptr;
+}
+
+bool isVisible(const MethodInfo* m) {
+  uint32_t classFlags = ptr<ClassDescriptor>(m->declaringClass)->flags;
+  return (classFlags & classflag::kLoadedOnDevice) || (m->flags & member::kListedApi);
+}
+
+bool textForPc(Addr address, char* out, uint32_t capacity) {
+  MethodInfo* m = methodForPc(address);
+  if (!m || capacity == 0) return false;
+  uint32_t n = 0;
+  Addr name = ptr<ClassDescriptor>(m->declaringClass)->name;
+  if (name != 0) {
+    StringChars chars = stringChars(name);
+    for (int32_t i = 0; i < chars.length && n + 1 < capacity; ++i) {
+      uint16_t c = chars.chars[i];
+      out[n++] = c < 256 ? static_cast<char>(c) : '?';
+    }
+  }
+  if (n + 1 < capacity) out[n++] = '.';
+  if (g_methodNames) {
+    uint8_t method[256];
+    int32_t length = g_methodNames->getBytes(m->nameKey, method, sizeof method);
+    for (int32_t i = 0; i < length && n + 1 < capacity; ++i) out[n++] = static_cast<char>(method[i]);
+  }
+  out[n] = 0;
+  return true;
+}
+
+}  // namespace zelk

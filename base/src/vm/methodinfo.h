@@ -1,0 +1,52 @@
+// Method metadata for stack traces and reflection: MethodInfo records made on demand from a
+// class's member entries, the lookup of the method whose code contains an address (image
+// classes through the class table, classes loaded on the device through their registration,
+// methods in several code ranges through the code-range table), and "Class.method" texts.
+#pragma once
+
+#include <cstdint>
+
+#include "nametable.h"
+#include "objectmodel.h"
+
+namespace zelk {
+
+// A heap object made from a MemberEntry.
+struct MethodInfo {
+  ObjectHeader header;
+  Addr declaringClass;
+  uint32_t flags;
+  uint16_t nameKey;
+  uint16_t signatureKey;
+  Addr code;
+  uint16_t slot;
+  uint16_t codeSize;
+};
+
+// Member flag of a method whose code lies in several ranges of the code-range table.
+constexpr uint32_t kRangedCode = 0x00080000;
+
+/// The image's class table (a Class[]) and the method-name table used for texts.
+void setMethodSources(Addr classTable, const NameTable* methodNames);
+/// Registers / forgets a class loaded on the device.
+void registerDeviceClass(Addr cls);
+void clearDeviceClasses();
+/// Adds a (start, end) pair to the code-range table; its index, or -1 when out of memory.
+int32_t registerCodeRange(Addr start, Addr end);
+/// Empties the code-range table.
+void clearCodeRanges();
+
+/// The method of cls with the name and signature keys, or null (image classes scan their
+/// member entries; so do classes loaded on the device).
+MethodInfo* findMethod(Addr cls, uint16_t nameKey, uint16_t signatureKey);
+/// The method occupying virtual slot of cls or its nearest superclass, or null.
+MethodInfo* findMethodBySlot(Addr cls, uint32_t slot);
+/// The method whose code contains address, or null.
+MethodInfo* methodForPc(Addr address);
+/// True when the declaring class was loaded on the device or the method is a listed API member.
+bool isVisible(const MethodInfo* m);
+/// Writes "Class.method" for the method containing address into out (NUL-terminated,
+/// truncated to capacity); false (and nothing written) when no method contains it.
+bool textForPc(Addr address, char* out, uint32_t capacity);
+
+}  // namespace zelk

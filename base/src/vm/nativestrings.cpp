@@ -1,0 +1,96 @@
+// Modified UTF-8 and 8-bit conversions of the native bridge.
+#include "nativestrings.h"
+
+namespace zelk {
+
+namespace {
+
+/// Bytes of the sequence a lead byte starts.
+int32_t sequenceLength(uint8_t lead) { return lead < 0x80 ? 1 : (lead < 0xe0 ? 2 : 3); }
+
+/// Bytes one character takes in modified UTF-8.
+int32_t encodedLength(uint16_t c) { return (c >= 1 && c <= 0x7f) ? 1 : (c <= 0x7ff ? 2 : 3); }
+
+}  // namespace
+
+int32_t countModifiedUtf8(const uint8_t* bytes, int32_t n) {
+  int32_t chars = 0;
+  for (int32_t i = 0; i < n;) {
+    int32_t len = sequenceLength(bytes[i]);
+    if (i + len > n) break;
+    i += len;
+    ++chars;
+  }
+  return chars;
+}
+
+int32_t decodeModifiedUtf8(const uint8_t* bytes, int32_t n, uint16_t* out, bool slashToDot) {
+  int32_t chars = 0;
+  for (int32_t i = 0; i < n;) {
+    uint8_t b0 = bytes[i];
+    int32_t len = sequenceLength(b0);
+    if (i + len > n) break;
+    uint16_t c;
+    if (len == 1) {
+      c = b0;
+    } else if (len == 2) {
+      c = static_cast<uint16_t>(((b0 & 0x1f) << 6) | (bytes[i + 1] & 0x3f));
+    } else {
+      c = static_cast<uint16_t>(((b0 & 0x0f) << 12) | ((bytes[i + 1] & 0x3f) << 6) |
+                                (bytes[i + 2] & 0x3f));
+    }
+    if (slashToDot && c == '/') c = '.';
+    out[chars++] = c;
+    i += len;
+  }
+  return chars;
+}
+
+int32_t terminatedLength(const char* text) {
+  int32_t n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
+int32_t encodeModifiedUtf8(const uint16_t* chars, int32_t count, char* buffer, int32_t size) {
+  int32_t total = 0;
+  if (!buffer || size <= 0) {
+    for (int32_t i = 0; i < count; ++i) total += encodedLength(chars[i]);
+    return total + 1;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    uint16_t c = chars[i];
+    int32_t len = encodedLength(c);
+    if (total + len + 1 > size) {
+      buffer[total] = 0;
+      return -1;
+    }
+    if (len == 1) {
+      buffer[total] = static_cast<char>(c);
+    } else if (len == 2) {
+      buffer[total] = static_cast<char>(0xc0 | (c >> 6));
+      buffer[total + 1] = static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+      buffer[total] = static_cast<char>(0xe0 | (c >> 12));
+      buffer[total + 1] = static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      buffer[total + 2] = static_cast<char>(0x80 | (c & 0x3f));
+    }
+    total += len;
+  }
+  buffer[total] = 0;
+  return total + 1;
+}
+
+int32_t encodeLatin1(const uint16_t* chars, int32_t count, char* buffer, int32_t size) {
+  if (!buffer || size <= 0) return count + 1;
+  bool fits = count + 1 <= size;
+  int32_t copied = fits ? count : size - 1;
+  for (int32_t i = 0; i < copied; ++i) {
+    uint16_t c = chars[i];
+    buffer[i] = (c == 0 || c > 255) ? '?' : static_cast<char>(c);
+  }
+  buffer[copied] = 0;
+  return fits ? count + 1 : -1;
+}
+
+}  // namespace zelk

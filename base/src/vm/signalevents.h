@@ -1,0 +1,68 @@
+// SignalEvent as the scheduler sees it: the one-shot wait object that native code may signal
+// from any OS thread (the signal only stores words and raises signalEventsPending), the list
+// of events that have a waiter, and the scan in which the scheduler wakes their waiters.
+#pragma once
+
+#include <cstdint>
+
+#include "objectmodel.h"
+
+namespace zelk {
+
+struct Monitor;
+
+// The Java object's layout (60 bytes).
+struct SignalEvent {
+  ObjectHeader header;
+  SignalEvent* next;        // in the scheduler's list of events with a waiter
+  SignalEvent* prev;
+  volatile uint8_t waiting;
+  volatile uint8_t signalled;
+  uint8_t pad[2];
+  Monitor* monitor;         // its private monitor
+  volatile Addr objectValue;
+  volatile int32_t intValue;
+  uint32_t asynchContext[6];
+};
+static_assert(sizeof(SignalEvent) == 60, "SignalEvent is 60 bytes");
+static_assert(offsetof(SignalEvent, asynchContext) == 36, "the AsynchContext is 36 bytes in");
+
+/// A new SignalEvent with its monitor, or null when out of memory.
+SignalEvent* newSignalEvent();
+/// Links e into the scheduler's list (no effect when linked).
+void registerSignalEvent(SignalEvent* e);
+/// Unlinks e (no effect when not linked).
+void unregisterSignalEvent(SignalEvent* e);
+/// Signal forms: store the value and the flag, raise signalEventsPending; any OS thread.
+void signalEvent(SignalEvent* e);
+void signalEventWithValue(SignalEvent* e, int32_t value);
+void signalEventWithObject(SignalEvent* e, Addr value);
+/// Waits until e is signalled or the time-out (microseconds, 0 = none) passed; returns
+/// whether it was signalled and clears the flag. A second waiter gets false and *error set.
+bool waitForSignal(SignalEvent* e, int64_t micros, bool* error);
+/// True when some event of the list has a waiter.
+bool hasSignalWaiters();
+/// True when some waited-for event of the list has been signalled.
+bool hasSignalledWaiter();
+/// True when a signal raised the pending flag since the last scan.
+bool signalEventsPending();
+/// The scheduler's scan: wakes the waiter of every signalled event in the list.
+void scanSignalEvents();
+
+/// The current thread's SignalEvent, made on first use (null when out of memory).
+SignalEvent* currentAsynchEvent();
+
+}  // namespace zelk
+
+extern "C" {
+/// The VM loop's slice: xIterate, then the current record's saved fp is cleared.
+int32_t Zelk_RunSlice(int32_t ms);
+/// The tick (any OS thread): raises the slice flag.
+void Zelk_Tick();
+/// The current thread's SignalEvent (its AsynchContext starts 36 bytes in).
+zelk::SignalEvent* Zelk_GetThreadAsynchEvent();
+// Native-callable signal entries (any OS thread).
+void Zelk_SignalEvent(zelk::SignalEvent* e);
+void Zelk_SignalEventWithValue(zelk::SignalEvent* e, int32_t value);
+void Zelk_SignalEventWithObject(zelk::SignalEvent* e, zelk::Addr value);
+}

@@ -1,0 +1,182 @@
+// Runtime entry points of compiled code under qemu: class initialisation (re-entry by the same
+// thread, another thread waiting, failures), throwBuiltin and rethrow with explicit call
+// sites, checkStackLimitFor, callFunction, the copy and clear routines, and the VM loop's
+// slice entries.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "exceptions.h"
+#include "rt_harness.h"
+
+extern "C" {
+void copyForward(const void* source, void* destination, uint32_t bytes);
+void copyBackward(const void* source, void* destination, uint32_t bytes);
+void clearWords(void* address, uint32_t bytes);
+uint32_t callFunction();
+}
+
+using namespace rttest;
+using zelk::Addr;
+using zelk::RtException;
+using zelk::ThreadRecord;
+
+namespace {
+
+constexpr uint32_t kInitialised = 0x00200000;
+
+zelk::ClassDescriptor* newClass(uint32_t (*clinit)(), uint8_t* stateByte) {
+  auto* c = static_cast<zelk::ClassDescriptor*>(calloc(1, sizeof(zelk::ClassDescriptor) + 16));
+  static uint32_t classTable[3];
+  c->header.dispatch = zelk::addrOf(classTable);
+  c->staticInitializer = clinit ? code(clinit) : 0;
+  c->initStateByte = zelk::addrOf(stateByte);
+  return c;
+}
+
+TEST(ClassInitialisation, ACycleOnOneThreadReturnsAtOnceInsteadOfFailing) {
+  for (bool perTask : {false, true}) {
+    setUpRuntime();
+    static uint8_t stateA, stateB;
+    stateA = stateB = 0;
+    zelk::ClassDescriptor* a = newClass(fx_clinitA, perTask ? &stateA : nullptr);
+    zelk::ClassDescriptor* b = newClass(fx_clinitB, perTask ? &stateB : nullptr);
+    fx_classA = zelk::addrOf(a);
+    fx_classB = zelk::addrOf(b);
+    EXPECT_EQ(callFixture(fx_initClass, zelk::addrOf(a)), 0) << perTask;
+    EXPECT_EQ(g_log, "abBA") << "B sees A as begun by its own thread and goes on";
+    if (perTask) {
+      EXPECT_EQ(stateA, 255);
+      EXPECT_EQ(stateB, 255);
+    } else {
+      EXPECT_TRUE(a->flags & kInitialised);
+      EXPECT_TRUE(b->flags & kInitialised);
+    }
+    EXPECT_EQ(callFixture(fx_initClass, zelk::addrOf(a)), 0);
+    EXPECT_EQ(g_log, "abBA") << "an initialised class runs nothing";
+    zelk::Monitor* m = zelk::getMonitor(zelk::addrOf(a), false);
+    EXPECT_TRUE(m && m->owner == nullptr) << "re-entry inflated the class lock, now free";
+  }
+}
+
+zelk::ClassDescriptor* g_slow;
+void initSlow(JavaThread*) {
+  g_log += '1';
+  callFixture(fx_initClass, zelk::addrOf(g_slow));
+  g_log += '!';
+}
+void initSlowToo(JavaThread*) {
+  g_log += '2';
+  callFixture(fx_initClass, zelk::addrOf(g_slow));
+  g_log += '?';
+}
+
+TEST(ClassInitialisation, AnotherThreadWaitsUntilTheInitialiserIsDone) {
+  setUpRuntime();
+  static uint8_t state;
+  state = 0;
+  g_slow = newClass(fx_clinitSlow, &state);
+  start(newScriptThread(initSlow, 5));
+  start(newScriptThread(initSlowToo, 5));
+  runUntilDone();
+  EXPECT_EQ(g_log, "1s2S!?") << "the second thread goes on only after the initialiser ends";
+  EXPECT_EQ(state, 255);
+}
+
+TEST(ClassInitialisation, AFailedInitialiserGivesErrorThenNoClassDefFound) {
+  setUpRuntime();
+  static uint8_t state;
+  state = 0;
+  zelk::ClassDescriptor* c = newClass(fx_clinitThrows, &state);
+  fx_clinitException = zelk::rtServices().newException(RtException::IllegalArgument, nullptr);
+  Addr first = callFixture(fx_initClass, zelk::addrOf(c));
+  EXPECT_EQ(zelk::defaultExceptionKind(first), RtException::Error)
+      << "a non-Error from the initialiser is replaced by java.lang.Error";
+  EXPECT_EQ(state, 2);
+  Addr second = callFixture(fx_initClass, zelk::addrOf(c));
+  EXPECT_EQ(zelk::defaultExceptionKind(second), RtException::NoClassDefFound);
+  fx_clinitException = zelk::rtServices().newException(RtException::StackOverflow, nullptr);
+  static uint8_t state2;
+  state2 = 0;
+  zelk::ClassDescriptor* d = newClass(fx_clinitThrows, &state2);
+  EXPECT_EQ(callFixture(fx_initClass, zelk::addrOf(d)), fx_clinitException)
+      << "an Error passes unchanged";
+  EXPECT_EQ(c->header.lock, 0u);
+}
+
+TEST(Entries, ThrowBuiltinAndRethrowStartAtTheGivenCallSite) {
+  setUpRuntime();
+  const struct {
+    uint32_t index;
+    RtException kind;
+  } table[] = {
+      {0, RtException::NullPointer},
+      {1, RtException::Arithmetic},
+      {2, RtException::ArrayIndexOutOfBounds},
+      {5, RtException::IncompatibleClassChange},
+      {6, RtException::ClassCast},
+      {7, RtException::NoClassDefFound},
+      {3, RtException::Error},
+  };
+  for (const auto& row : table) {
+    Addr e = callFixture(fx_throwBuiltin, row.index);
+    EXPECT_EQ(zelk::defaultExceptionKind(e), row.kind) << row.index;
+  }
+  Addr e = zelk::rtServices().newException(RtException::IoException, nullptr);
+  EXPECT_EQ(callFixture(fx_rethrowOuter, e), e);
+}
+
+TEST(Entries, CallFunctionCopiesAndClears) {
+  setUpRuntime();
+  EXPECT_EQ(callFixture(callFunction, code(fx_seven), 0), 7);
+  char buffer[16] = "abcdefghij";
+  copyForward(buffer + 2, buffer, 6);  // destination below the source
+  EXPECT_STREQ(buffer, "cdefghghij");
+  std::strcpy(buffer, "abcdefghij");
+  copyBackward(buffer, buffer + 2, 6);  // destination above the source
+  EXPECT_STREQ(buffer, "ababcdefij");
+  uint32_t words[4] = {1, 2, 3, 4};
+  clearWords(words, 12);
+  EXPECT_EQ(words[0] + words[1] + words[2], 0u);
+  EXPECT_EQ(words[3], 4u);
+}
+
+TEST(ThreadStacks, ALargeFrameGrowsTheStackThroughCheckStackLimitFor) {
+  setUpRuntime();
+  JavaThread* o = nullptr;
+  ThreadRecord* t = newThread(fx_bigFramesRun, 5, &o);
+  o->field16 = 4;
+  g_bottomStackSize = 0;
+  start(t);
+  runUntilDone();
+  EXPECT_EQ(o->field20, 4);
+  EXPECT_GT(g_bottomStackSize, zelk::kInitialStackSize);
+  EXPECT_EQ(g_failures, 0);
+}
+
+void wakeTheVm(JavaThread*) {
+  zelk::wakeVmThread();
+  g_log += 'w';
+}
+
+TEST(Slices, RunJavaSliceReportsIdleTimesWakeRequestsAndMisuse) {
+  setUpRuntime();
+  RtException failure;
+  EXPECT_EQ(zelk::runJavaSlice(0, &failure), 0x7fffffff) << "nobody waits";
+  start(newScriptThread([](JavaThread*) { zelk::sleepCurrent(30000); }, 5));
+  EXPECT_EQ(zelk::runJavaSlice(0, &failure), 30) << "the sleeper wakes in 30 ms";
+  g_now += 30000;
+  zelk::runJavaSlice(0, &failure);
+  EXPECT_EQ(zelk::activeCount(), 0);
+  EXPECT_EQ(zelk::runJavaSlice(2147484, &failure), 0);
+  EXPECT_EQ(failure, RtException::RuntimeException);
+  // A spinning thread keeps the processor until its wake request ends the slice.
+  start(newScriptThread(wakeTheVm, 5));
+  EXPECT_EQ(zelk::runJavaSlice(1000, &failure), -4);
+  EXPECT_EQ(zelk::xIterate(1000), 0x7fffffff) << "the thread finishes; nothing waits";
+  EXPECT_EQ(g_log, "w");
+  zelk::requestVmExit();
+  EXPECT_EQ(zelk::xIterate(5), -3);
+}
+
+}  // namespace

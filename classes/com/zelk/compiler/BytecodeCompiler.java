@@ -1,0 +1,320 @@
+/*
+ * The phases that make classes of a suite usable: define (parse a class file into a new
+ * descriptor), prepare (resolve superclass and interfaces, lay out), verify, compile (the
+ * back end, when one is installed) and finish (the DispatchTable), with their link states
+ * and failure handling. A class that fails a phase is reported with a "Dravo Warning: "
+ * line, keeps its error and is skipped by the later phases; the others go on. An
+ * OutOfMemoryError is never absorbed.
+ */
+package com.zelk.compiler;
+
+import com.zelk.vm.ClassDescriptor;
+import com.zelk.vm.MethodInfo;
+import com.zelk.vm.NameTable;
+import com.zelk.vm.VM;
+import java.io.PrintStream;
+
+public final class BytecodeCompiler {
+    /** The code generator's side of the compile phase and of the end of a run. */
+    public interface BackEnd {
+        /** Generates the code of one verified class. */
+        void compileClass(ClassDescriptor c);
+
+        /** Ends a run: output that waited for all classes is produced. */
+        void finishRun();
+    }
+
+    private static final byte[] INIT = NameTable.utf8("<init>");
+    private static final byte[] CLINIT = NameTable.utf8("<clinit>");
+
+    private static PrintStream out = System.out;
+    private static boolean systemPackages;
+    private static BackEnd backEnd;
+    private static Verifier verifier;
+
+    /** Static operations only. */
+    private BytecodeCompiler() {
+    }
+
+    /** The method-name key of "<init>". */
+    public static int initKey() {
+        return VM.internName(VM.METHOD_NAMES, INIT, 0, INIT.length, true);
+    }
+
+    /** The method-name key of "<clinit>". */
+    public static int clinitKey() {
+        return VM.internName(VM.METHOD_NAMES, CLINIT, 0, CLINIT.length, true);
+    }
+
+    /** Allows classes of the java and javax packages (the image builder compiles the library). */
+    public static void setSystemPackagesAllowed(boolean allowed) {
+        systemPackages = allowed;
+    }
+
+    /** Whether classes of the system packages may be defined. */
+    public static boolean systemPackagesAllowed() {
+        return systemPackages;
+    }
+
+    /** Sets the stream that receives the compiler's messages (System.out by default). */
+    public static void setOutput(PrintStream stream) {
+        out = stream == null ? System.out : stream;
+    }
+
+    /** Installs the back end of the compile phase (null: classes are checked but get no code). */
+    public static void setBackEnd(BackEnd b) {
+        backEnd = b;
+    }
+
+    /** Clears the per-run state: the run's class table, name-table dynamic parts and the verifier. */
+    public static synchronized void resetState() {
+        VM.clearLoadedClasses();
+        VM.clearDynamicNames();
+        verifier = null;
+    }
+
+    /** Defines a class from a range of bytes. */
+    public static synchronized ClassDescriptor defineClass(String name, byte[] b, int offset, int length) {
+        return define(name, new ClassFileInput(b, offset, length));
+    }
+
+    /** Define phase: registers (or finds) the class and parses its file once. */
+    public static synchronized ClassDescriptor define(String name, ClassFileInput in) {
+        ClassDescriptor c = null;
+        try {
+            c = VM.loadClass(name, true);
+            if (c == null) {
+                throw Linkage.classNotFound(name);
+            }
+            checkPackage(name);
+            if (c.flags == 0) {
+                c.flags = ClassDescriptor.LOADED;
+                ClassFileParser.parseClass(in, c);
+            }
+        } catch (OutOfMemoryError e) {
+            throw e;
+        } catch (Throwable t) {
+            if (c == null) {
+                out.println("Dravo Warning: define " + name + ": " + t.getMessage());
+            } else {
+                reportFailure(t, c, "define");
+            }
+        }
+        return c;
+    }
+
+    /** Refuses classes of the system packages unless the image is being built. */
+    static void checkPackage(String name) {
+        if (!systemPackages && (name.startsWith("java.") || name.startsWith("javax."))) {
+            throw new Error("System packages not allowed for loaded class " + name);
+        }
+    }
+
+    /** The common failure path: the warning line, link state -1 and the stored error. */
+    public static void reportFailure(Throwable t, ClassDescriptor c, String phase) {
+        out.println("Dravo Warning: " + phase + " " + c.name + ": " + t.getMessage());
+        c.size = ClassDescriptor.STATE_FAILED;
+        c.interfaceNamesOrError = t;
+    }
+
+    /** Throws when a referenced class is unusable; a class never defined passes when optional. */
+    public static void checkLinked(ClassDescriptor c, boolean optional) {
+        if (c.size == ClassDescriptor.STATE_REGISTERED) {
+            if (optional) {
+                return;
+            }
+            throw Linkage.classNotFound(c.name);
+        }
+        if (c.size < 0) {
+            Throwable t = c.failure();
+            if (t instanceof Error) {
+                throw (Error) t;
+            }
+            throw Linkage.classNotFound(c.name);
+        }
+    }
+
+    /** Prepare phase for one class (and first for what it stands on). */
+    public static void prepare(ClassDescriptor c) {
+        if ((c.flags & ClassDescriptor.LAID_OUT) != 0 || (c.size < 0 && !c.isArray())) {
+            return;
+        }
+        if (c.isArray()) {
+            ClassDescriptor e = c;
+            while (e.isArray()) {
+                e = e.superclass;
+            }
+            c.flags |= (e.flags & ClassDescriptor.ACC_PUBLIC) | ClassDescriptor.LAID_OUT;
+            c.size = e.size < 0 ? e.size : ClassLayout.ARRAY_HEADER_SIZE;
+            return;
+        }
+        if ((c.flags & ClassDescriptor.PREPARING) != 0) {
+            c.superclass = VM.loadClass("java.lang.Object", false);
+            c.interfaces = null;
+            throw Linkage.circularSuperClass(c.name);
+        }
+        try {
+            c.flags |= ClassDescriptor.PREPARING;
+            String superName = c.pendingSuperName;
+            if (superName == null && !c.isRootClass()) {
+                throw new Error("no superclass");
+            }
+            if (superName != null) {
+                ClassDescriptor s = VM.loadClass(superName, false);
+                if (s == null) {
+                    throw Linkage.classNotFound(superName);
+                }
+                c.pendingSuperName = null;
+                c.superclass = s;
+                prepare(s);
+                checkLinked(s, false);
+            }
+            if (c.interfaceNamesOrError instanceof String[]) {
+                String[] names = (String[]) c.interfaceNamesOrError;
+                c.interfaceNamesOrError = null;
+                ClassDescriptor[] list = new ClassDescriptor[names.length];
+                int n = 0;
+                for (int i = 0; i < names.length; i++) {
+                    ClassDescriptor x = VM.loadClass(names[i], false);
+                    if (x == null) {
+                        throw Linkage.classNotFound(names[i]);
+                    }
+                    prepare(x);
+                    checkLinked(x, true);
+                    if (x.size != ClassDescriptor.STATE_REGISTERED) {
+                        list[n++] = x;
+                    }
+                }
+                if (n < list.length) {
+                    ClassDescriptor[] shorter = new ClassDescriptor[n];
+                    System.arraycopy(list, 0, shorter, 0, n);
+                    list = shorter;
+                }
+                c.interfaces = list;
+            }
+            ClassLayout.layoutClass(c);
+        } catch (OutOfMemoryError e) {
+            throw e;
+        } catch (Throwable t) {
+            c.flags &= ~(ClassDescriptor.PREPARING | ClassDescriptor.LAID_OUT);
+            reportFailure(t, c, "prepare");
+        }
+    }
+
+    /** Verify phase for one class, after its superclass. */
+    public static void verify(ClassDescriptor c) {
+        if (c.isArray() || (c.flags & ClassDescriptor.VERIFYING) != 0 || c.size < 0) {
+            return;
+        }
+        c.flags |= ClassDescriptor.VERIFYING;
+        ClassDescriptor s = c.superclass;
+        if (s != null) {
+            verify(s);
+            if (s.size < 0) {
+                Throwable t = s.failure();
+                reportFailure(t != null ? t : Linkage.classNotFound(s.name), c, "verify");
+                return;
+            }
+        }
+        try {
+            if (verifier == null) {
+                verifier = new Verifier();
+            }
+            verifier.verifyClass(c);
+        } catch (OutOfMemoryError e) {
+            throw e;
+        } catch (Throwable t) {
+            reportFailure(t, c, "verify");
+        }
+    }
+
+    /** Compile phase for one class: the superclass and interfaces first, then the back end. */
+    public static void compile(ClassDescriptor c) {
+        if ((c.flags & ClassDescriptor.PREPARED) != 0 || c.size < 0) {
+            return;
+        }
+        c.flags |= ClassDescriptor.PREPARED;
+        if (c.superclass != null) {
+            compile(c.superclass);
+        }
+        if (!c.isArray()) {
+            ClassDescriptor[] list = c.interfaces;
+            for (int i = 0; list != null && i < list.length; i++) {
+                compile(list[i]);
+            }
+            c.noArgConstructor = 0;
+            if (backEnd != null) {
+                backEnd.compileClass(c);
+            }
+        }
+        c.constantPool = null;
+        if (c.size < 0 && c.failure() instanceof OutOfMemoryError) {
+            c.size = ClassDescriptor.STATE_FAILED_MEMORY;
+        }
+    }
+
+    /** Finish phase: the DispatchTable, then the finished state. */
+    static void finish(ClassDescriptor c) {
+        try {
+            ClassLayout.buildDispatchTable(c);
+            c.flags |= ClassDescriptor.FINISHED;
+        } catch (OutOfMemoryError e) {
+            throw e;
+        } catch (Throwable t) {
+            reportFailure(t, c, "finish");
+        }
+    }
+
+    /** Runs prepare, verify, compile and finish over the classes of the current run. */
+    public static synchronized void linkAll() {
+        // Classes that were defined are prepared before the names never defined are marked
+        // missing, so a subclass of a missing class is told which class was not found.
+        for (int k = 0; k < VM.loadedClassCount(); k++) {
+            ClassDescriptor c = VM.loadedClassAt(k);
+            if (c != null && (c.flags & ClassDescriptor.LOADED) != 0) {
+                prepare(c);
+            }
+        }
+        for (int k = 0; k < VM.loadedClassCount(); k++) {
+            ClassDescriptor c = VM.loadedClassAt(k);
+            if (c != null && (c.flags & ClassDescriptor.LOADED) == 0 && c.size == ClassDescriptor.STATE_REGISTERED) {
+                reportFailure(new Error("missing class"), c, "prepare");
+                c.flags |= ClassDescriptor.LOADED;
+            }
+        }
+        CodeWriter w = CodeWriter.getCurrent();
+        w.closeStatics();
+        for (int k = 0; k < VM.loadedClassCount(); k++) {
+            ClassDescriptor c = VM.loadedClassAt(k);
+            if (c != null) {
+                verify(c);
+            }
+        }
+        for (int k = 0; k < VM.loadedClassCount(); k++) {
+            ClassDescriptor c = VM.loadedClassAt(k);
+            if (c != null) {
+                compile(c);
+                w.registerClass(c);
+            }
+        }
+        for (int k = 0; k < VM.loadedClassCount(); k++) {
+            ClassDescriptor c = VM.loadedClassAt(k);
+            if (c != null && c.size >= 0 && (c.flags & ClassDescriptor.FINISHED) == 0) {
+                finish(c);
+            }
+        }
+        if (backEnd != null) {
+            backEnd.finishRun();
+        }
+    }
+
+    /** The verifier of the run, or null (for diagnostics in tests). */
+    static Verifier verifier() {
+        return verifier;
+    }
+
+    /** Whether a method is the static initialiser. */
+    static boolean isStaticInitializer(MethodInfo m) {
+        return (m.flags & MethodInfo.STATIC_INITIALIZER) != 0;
+    }
+}

@@ -1,0 +1,103 @@
+/*
+ * The link context (the class and method being linked) and the errors raised while classes
+ * are defined and linked. Each operation returns the error so that callers write
+ * "throw Linkage.x(...)"; the texts are the system's own and callers match them.
+ */
+package com.zelk.compiler;
+
+import com.zelk.vm.VM;
+
+public final class Linkage {
+    private static String contextClass;
+    private static int contextMethod;
+
+    /** Static operations only. */
+    private Linkage() {
+    }
+
+    /** Sets the class name and method name key quoted in linkage errors (null, 0 to clear). */
+    public static void setLinkContext(String className, int methodNameKey) {
+        contextClass = className;
+        contextMethod = methodNameKey;
+    }
+
+    /** The class name of the link context, or null. */
+    public static String contextClass() {
+        return contextClass;
+    }
+
+    /** The name of a method-name key, or "?" when the key is unknown. */
+    public static String methodName(int key) {
+        return keyText(VM.METHOD_NAMES, key);
+    }
+
+    /** The name of a field-name key, or "?" when the key is unknown. */
+    public static String fieldName(int key) {
+        return keyText(VM.FIELD_NAMES, key);
+    }
+
+    /** Decodes a key of a name table into text. */
+    private static String keyText(int table, int key) {
+        int len = VM.nameBytes(table, key, null);
+        if (len < 0) {
+            return "?";
+        }
+        byte[] b = new byte[len];
+        VM.nameBytes(table, key, b);
+        return com.zelk.vm.NameTable.fromUtf8(b);
+    }
+
+    /** The suffix naming where the failing link was used, or the empty string. */
+    private static String used() {
+        if (contextClass == null) {
+            return "";
+        }
+        String s = " (used in " + contextClass;
+        if (contextMethod != 0) {
+            s = s + "." + methodName(contextMethod);
+        }
+        return s + ")";
+    }
+
+    /** "abstract method called: " error. */
+    public static Error abstractMethodError(String className, int nameKey, int signatureKey) {
+        return new Error("abstract method called: " + className + "." + methodName(nameKey)
+            + SignatureUtil.toText(signatureKey) + used());
+    }
+
+    /** "method not found: " error. */
+    public static Error methodNotFound(String className, int nameKey, int signatureKey) {
+        return new Error("method not found: " + className + "." + methodName(nameKey)
+            + SignatureUtil.toText(signatureKey) + used());
+    }
+
+    /** "field not found: " error. */
+    public static Error fieldNotFound(String className, int nameKey) {
+        return new Error("field not found: " + className + "." + fieldName(nameKey) + used());
+    }
+
+    /** "incompatible class change in " error. */
+    public static Error incompatibleClassChangeIn(String className) {
+        return new Error("incompatible class change in " + className + used());
+    }
+
+    /** "class not found: " error. */
+    public static NoClassDefFoundError classNotFound(String className) {
+        return new NoClassDefFoundError("class not found: " + className + used());
+    }
+
+    /** "circular super class: " error. */
+    public static Error circularSuperClass(String className) {
+        return new Error("circular super class: " + className);
+    }
+
+    /** "class format error in " + the class being linked. */
+    public static Error classFormatError() {
+        return new Error("class format error in " + contextClass);
+    }
+
+    /** "verify error " + n + " in " + the class being linked. */
+    public static NoClassDefFoundError verifyError(int n) {
+        return new NoClassDefFoundError("verify error " + n + " in " + contextClass);
+    }
+}

@@ -1,0 +1,23 @@
+/*
+ * The runtime entry points that the compiler refers to by number; the VM facade turns a
+ * number into the entry's address (a real address on the device, a symbolic one on the host).
+ */
+package com.zelk.vm;
+
+public final class RuntimeEntry {
+    public static final int THROW_NULL_POINTER = 0;
+    public static final int THROW_INDEX_OUT_OF_BOUNDS = 1;
+    public static final int THROW_DIVIDE_BY_ZERO = 2;
+    public static final int THROW_INCOMPATIBLE_CLASS_CHANGE = 3;
+    public static final int THROW_CLASS_CAST = 4;
+    public static final int THROW_NO_CLASS_DEF = 5;
+    /** The entries' symbol names, indexed by number. */
+    public static final String[] NAMES = {
+        "throwNullPointer", "throwIndexOutOfBounds", "throwDivideByZero",
+        "throwIncompatibleClassChange", "throwClassCast", "throwNoClassDef",
+    };
+
+    /** Constants only. */
+    private RuntimeEntry() {
+    }
+}

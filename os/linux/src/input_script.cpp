@@ -1,0 +1,202 @@
+// Input scripts: a small line language that replays platform input into the window system,
+// for headless runs of the whole runtime (see runInputScript in wce/screen.h).
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "wce/screen.h"
+#include "window_internal.h"
+
+namespace wce {
+namespace {
+
+constexpr int kSettleMs = 2000;
+
+// Parses a decimal or 0x-hex integer; false when the text is not one.
+bool parseInt(const std::string& text, int* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 0);
+  if (*end) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+// Waits up to 10 s for a top-level window with that title.
+bool waitForWindow(const std::u16string& title) {
+  for (int i = 0; i < 1000; ++i) {
+    for (auto& w : detail::topLevelWindows()) {
+      std::lock_guard<std::mutex> lock(detail::windowLock());
+      if (w->title == title && w->visible) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// Reads one command line into *out; false with *error for a bad line.
+bool parseLine(const std::string& line, ScriptCommand* out, std::string* error) {
+  std::istringstream in(line);
+  std::string cmd;
+  in >> cmd;
+  std::string rest;
+  std::getline(in, rest);
+  size_t start = rest.find_first_not_of(' ');
+  rest = start == std::string::npos ? "" : rest.substr(start);
+  std::istringstream args(rest);
+  auto fail = [&](const char* why) {
+    *error = std::string(why) + ": " + line;
+    return false;
+  };
+  *out = ScriptCommand{};
+  out->name = cmd;
+  if (cmd == "wait-window") {
+    out->text = detail::fromUtf8(rest);
+  } else if (cmd == "sleep") {
+    if (!parseInt(rest, &out->a) || out->a < 0 || out->a > 600000) return fail("bad time");
+  } else if (cmd == "key") {
+    std::string name, phase, ch;
+    args >> name >> phase >> ch;
+    out->a = virtualKeyByName(name);
+    if (out->a <= 0) return fail("unknown key");
+    if (!phase.empty() && phase != "down" && phase != "up") return fail("key phase is down or up");
+    out->b = phase.empty() ? 2 : phase == "down" ? 1 : 0;
+    if (!ch.empty() && !parseInt(ch, &out->c)) out->c = static_cast<unsigned char>(ch[0]);
+    if (out->c < 0 || out->c > 0xFFFF) return fail("bad character");
+  } else if (cmd == "char") {
+    if (!parseInt(rest, &out->a)) {
+      std::u16string text = detail::fromUtf8(rest);
+      if (text.empty()) return fail("no character");
+      out->a = text[0];
+    }
+    if (out->a < 0 || out->a > 0xFFFF) return fail("bad character");
+  } else if (cmd == "press" || cmd == "move" || cmd == "release" || cmd == "tap") {
+    std::string xs, ys;
+    args >> xs >> ys;
+    if (!parseInt(xs, &out->a) || !parseInt(ys, &out->b)) return fail("bad point");
+  } else if (cmd == "activate" || cmd == "deactivate" || cmd == "close") {
+  } else if (cmd == "orientation") {
+    if (!parseInt(rest, &out->a) || (out->a != 0 && out->a != 90 && out->a != 180 && out->a != 270))
+      return fail("bad orientation");
+  } else if (cmd == "card-add" || cmd == "card-remove") {
+    if (rest.empty()) return fail("no path");
+    out->text = detail::fromUtf8(rest);
+  } else if (cmd == "msgbox") {
+    out->a = rest == "yes" ? IDYES : rest == "no" ? IDNO : rest == "ok" ? IDOK : rest == "cancel" ? IDCANCEL : 0;
+    if (!out->a) return fail("answer is yes, no, ok or cancel");
+  } else {
+    return fail("unknown command");
+  }
+  return true;
+}
+
+// Carries out one parsed command; false with *error when a wait failed.
+bool runCommand(const ScriptCommand& c, std::string* error) {
+  const std::string& cmd = c.name;
+  if (cmd == "wait-window") {
+    if (!waitForWindow(c.text)) {
+      *error = "no such window: " + detail::toUtf8(c.text);
+      return false;
+    }
+  } else if (cmd == "sleep") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.a));
+  } else if (cmd == "key") {
+    if (c.b != 0) injectKey(c.a, true, static_cast<char16_t>(c.c));
+    if (c.b != 1) injectKey(c.a, false);
+  } else if (cmd == "char") {
+    injectChar(static_cast<char16_t>(c.a));
+  } else if (cmd == "press" || cmd == "tap") {
+    injectPointer(Pointer::kDown, c.a, c.b);
+    if (cmd == "tap") injectPointer(Pointer::kUp, c.a, c.b);
+  } else if (cmd == "move") {
+    injectPointer(Pointer::kMove, c.a, c.b);
+  } else if (cmd == "release") {
+    injectPointer(Pointer::kUp, c.a, c.b);
+  } else if (cmd == "activate" || cmd == "deactivate") {
+    injectActivation(cmd == "activate");
+  } else if (cmd == "orientation") {
+    injectOrientation(c.a);
+  } else if (cmd == "card-add" || cmd == "card-remove") {
+    injectStorageCard(cmd == "card-add", c.text);
+  } else if (cmd == "msgbox") {
+    queueMessageBoxAnswer(c.a);
+  } else if (cmd == "close") {
+    injectClose();
+  }
+  return true;
+}
+
+}  // namespace
+
+int virtualKeyByName(const std::string& name) {
+  static const struct {
+    const char* name;
+    int vk;
+  } kNames[] = {
+      {"back", VK_BACK}, {"backspace", VK_BACK}, {"tab", VK_TAB}, {"return", VK_RETURN},
+      {"enter", VK_RETURN}, {"shift", VK_SHIFT}, {"control", VK_CONTROL}, {"escape", VK_ESCAPE},
+      {"space", VK_SPACE}, {"left", VK_LEFT}, {"up", VK_UP}, {"right", VK_RIGHT}, {"down", VK_DOWN},
+      {"f1", VK_F1}, {"f2", VK_F2}, {"f3", VK_F3}, {"f4", VK_F4}, {"f8", VK_F8}, {"f9", VK_F9},
+      {"action", VK_ACTION},
+  };
+  for (const auto& n : kNames) {
+    if (name == n.name) return n.vk;
+  }
+  if (name.size() == 1) {
+    char c = name[0];
+    if (c >= '0' && c <= '9') return c;
+    if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+    if (c >= 'A' && c <= 'Z') return c;
+  }
+  int vk;
+  if (name.size() > 2 && name[0] == '0' && parseInt(name, &vk) && vk > 0 && vk < 256) return vk;
+  return 0;
+}
+
+bool parseInputScript(const std::string& text, std::vector<ScriptCommand>* commands, std::string* error) {
+  std::istringstream in(text);
+  std::string line;
+  commands->clear();
+  while (std::getline(in, line)) {
+    size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.pop_back();
+    size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    ScriptCommand c;
+    if (!parseLine(line.substr(first), &c, error)) return false;
+    commands->push_back(c);
+  }
+  return true;
+}
+
+bool runInputScript(const std::string& text, std::string* error) {
+  std::vector<ScriptCommand> commands;
+  if (!parseInputScript(text, &commands, error)) return false;
+  for (const ScriptCommand& c : commands) {
+    if (!runCommand(c, error)) return false;
+    // Each command lands before the next, as input at a person's pace would.
+    waitForInputIdle(kSettleMs);
+  }
+  return true;
+}
+
+void startInputScriptFromSetting() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const char* path = std::getenv("ZELK_INPUT_SCRIPT");
+    if (!path || !*path) return;
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string script = text.str();
+    std::thread([script] {
+      std::string error;
+      if (!runInputScript(script, &error)) std::fprintf(stderr, "input script: %s\n", error.c_str());
+    }).detach();
+  });
+}
+
+}  // namespace wce

@@ -1,0 +1,489 @@
+// Drawing primitives: pixel-exact goldens, edge cases, and the fast paths against per-pixel
+// references.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "defaultLCDUI.h"
+#include "displayPort.h"
+#include "lcduiNatives.h"
+#include "testImages.h"
+
+namespace {
+
+// Goldens: '#' drawn, '.' untouched.
+const char* const GOLDEN_LINE =
+    "##.#......\n"
+    "..###.....\n"
+    "..#..###..\n"
+    "..#.....##\n"
+    ".#........\n"
+    ".#........\n";
+const char* const GOLDEN_ROUND_OUTLINE =
+    "..#######...\n"
+    ".#.......#..\n"
+    "#.........#.\n"
+    "#.........#.\n"
+    "#.........#.\n"
+    "#.........#.\n"
+    ".#.......#..\n"
+    "..#######...\n"
+    "............\n";
+const char* const GOLDEN_ROUND_FILL =
+    "..######....\n"
+    ".########...\n"
+    "##########..\n"
+    "##########..\n"
+    "##########..\n"
+    ".########...\n"
+    "..######....\n"
+    "............\n"
+    "............\n";
+const char* const GOLDEN_ELLIPSE =
+    "....#####....\n"
+    "..##.....##..\n"
+    ".#.........#.\n"
+    "#...........#\n"
+    "#...........#\n"
+    "#...........#\n"
+    ".#.........#.\n"
+    "..##.....##..\n"
+    "....#####....\n"
+    ".............\n";
+const char* const GOLDEN_ELLIPSE_FILL =
+    "...######....\n"
+    ".##########..\n"
+    "############.\n"
+    "############.\n"
+    "############.\n"
+    "############.\n"
+    ".##########..\n"
+    "...######....\n"
+    ".............\n"
+    ".............\n";
+const char* const GOLDEN_ARC =
+    "....#####....\n"
+    "..##.....##..\n"
+    ".#.........#.\n"
+    "#...........#\n"
+    "#...........#\n"
+    ".............\n"
+    ".............\n"
+    ".............\n"
+    ".............\n"
+    ".............\n";
+const char* const GOLDEN_PIE =
+    "...###.......\n"
+    ".#####.......\n"
+    "######.......\n"
+    "######.......\n"
+    ".............\n"
+    ".............\n"
+    ".............\n"
+    ".............\n"
+    ".............\n"
+    ".............\n";
+const char* const GOLDEN_TRIANGLE =
+    ".#........\n"
+    ".###......\n"
+    ".######...\n"
+    ".########.\n"
+    "..######..\n"
+    "..####....\n"
+    "..###.....\n"
+    "..#.......\n";
+const char* const GOLDEN_POLYGON =
+    ".#..........\n"
+    ".##.........\n"
+    ".###........\n"
+    ".####.......\n"
+    ".######.....\n"
+    ".#######....\n"
+    ".########...\n"
+    "............\n";
+
+class DrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fakeVm_reset(); }
+  void TearDown() override { fakeVm_reset(); }
+};
+
+// Per-channel reference of the 5-bit blend.
+uint16_t referenceBlend(uint16_t d, uint16_t s, int w) {
+  auto mix = [&](int shift, int bits) {
+    int m = (1 << bits) - 1;
+    int dv = d >> shift & m, sv = s >> shift & m;
+    return ((dv + (((sv - dv) * w) >> 5)) & m) << shift;
+  };
+  return static_cast<uint16_t>(mix(11, 5) | mix(5, 6) | mix(0, 5));
+}
+
+TEST_F(DrawTest, BlendMatchesPerChannelReference) {
+  srand(7);
+  for (int i = 0; i < 20000; i++) {
+    uint16_t d = static_cast<uint16_t>(rand()), s = static_cast<uint16_t>(rand());
+    int w = rand() % 32;
+    ASSERT_EQ(LCDUI_blend(d, s, w), referenceBlend(d, s, w)) << d << " " << s << " " << w;
+  }
+}
+
+TEST_F(DrawTest, AlphaLevels) {
+  struct Case {
+    int alpha;
+    uint16_t expect;
+  } cases[] = {{255, 0x0000}, {7, 0xFFFF}, {128, referenceBlend(0xFFFF, 0x0000, 16)}};
+  for (const Case& c : cases) {
+    Canvas k(2, 1);
+    k.c.alpha = c.alpha;
+    LCDUI_fillRect(&k.c, 0, 0, 1, 1);
+    EXPECT_EQ(k.at(0, 0), c.expect) << c.alpha;
+    EXPECT_EQ(k.at(1, 0), 0xFFFF);
+  }
+  EXPECT_EQ(referenceBlend(0x0000, 0xFFFF, 16), 0x7BEF);
+}
+
+TEST_F(DrawTest, DottedLineDrawsFourSkipsThree) {
+  Canvas k(12, 1);
+  k.c.dotted = 1;
+  LCDUI_drawLine(&k.c, 0, 0, 9, 0);
+  EXPECT_EQ(k.art(), "####...###..\n");
+}
+
+TEST_F(DrawTest, RectOutlineAndFillSizes) {
+  Canvas a(13, 8), b(13, 8);
+  LCDUI_drawRect(&a.c, 0, 0, 10, 5);
+  LCDUI_fillRect(&b.c, 0, 0, 10, 5);
+  EXPECT_EQ(a.art(),
+            "###########..\n"
+            "#.........#..\n"
+            "#.........#..\n"
+            "#.........#..\n"
+            "#.........#..\n"
+            "###########..\n"
+            ".............\n"
+            ".............\n");
+  EXPECT_EQ(b.art(),
+            "##########...\n"
+            "##########...\n"
+            "##########...\n"
+            "##########...\n"
+            "##########...\n"
+            ".............\n"
+            ".............\n"
+            ".............\n");
+}
+
+TEST_F(DrawTest, DottedRectangleRunsClockwise) {
+  Canvas k(10, 6);
+  k.c.dotted = 1;
+  LCDUI_drawRect(&k.c, 0, 0, 8, 4);
+  EXPECT_EQ(k.art(),
+            "####...##.\n"
+            "#.......#.\n"
+            "#.......#.\n"
+            "#.........\n"
+            "...####...\n"
+            "..........\n");
+}
+
+TEST_F(DrawTest, ClipKeepsItsFarEdgeUntouched) {
+  Canvas k(12, 12);
+  k.clip(0, 0, 10, 10);
+  LCDUI_fillRect(&k.c, -5, -5, 30, 30);
+  LCDUI_drawLine(&k.c, 0, 10, 11, 10);
+  LCDUI_drawLine(&k.c, 10, 0, 10, 11);
+  for (int i = 0; i < 12; i++) {
+    EXPECT_EQ(k.at(10, i), 0xFFFF);
+    EXPECT_EQ(k.at(i, 10), 0xFFFF);
+  }
+  EXPECT_EQ(k.at(9, 9), 0x0000);
+}
+
+TEST_F(DrawTest, ClipBeyondTheBufferIsCut) {
+  Canvas k(4, 4);
+  k.clip(-100, -100, 1000, 1000);
+  LCDUI_fillRect(&k.c, -50, -50, 500, 500);
+  LCDUI_drawLine(&k.c, -1000, 2, 1000, 2);
+  EXPECT_EQ(k.at(3, 3), 0x0000);
+}
+
+TEST_F(DrawTest, LineGolden) {
+  Canvas k(10, 6);
+  LCDUI_drawLine(&k.c, 0, 0, 9, 3);
+  LCDUI_drawLine(&k.c, 1, 5, 3, 0);
+  EXPECT_EQ(k.art(), GOLDEN_LINE);
+}
+
+// Naive Bresenham over the whole line, drawing only inside the clip.
+void naiveLine(Canvas& k, int x1, int y1, int x2, int y2, bool dotted) {
+  bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
+  int j0 = xMajor ? x1 : y1, n0 = xMajor ? y1 : x1, j1 = xMajor ? x2 : y2, n1 = xMajor ? y2 : x2;
+  if (j0 > j1) {
+    std::swap(j0, j1);
+    std::swap(n0, n1);
+  }
+  int M = j1 - j0, m = std::abs(n1 - n0), s = n1 >= n0 ? 1 : -1, d = 2 * m - M, n = n0;
+  int phase = 0;
+  for (int j = j0; j <= j1; j++) {
+    int x = xMajor ? j : n, y = xMajor ? n : j;
+    bool on = !dotted || phase < 4;
+    phase = (phase + 1) % 7;
+    if (on && x >= k.c.clipX1 && x < k.c.clipX2 && y >= k.c.clipY1 && y < k.c.clipY2) {
+      LCDUI_row(k.b, y)[x] = k.c.colour;
+    }
+    if (d > 0) {
+      n += s;
+      d += 2 * (m - M);
+    } else {
+      d += 2 * m;
+    }
+  }
+}
+
+TEST_F(DrawTest, ClippedLinesMatchTheNaiveWalk) {
+  srand(11);
+  for (int i = 0; i < 3000; i++) {
+    Canvas a(40, 40), b(40, 40);
+    int cx = rand() % 20, cy = rand() % 20, cw = rand() % 20 + 1, ch = rand() % 20 + 1;
+    a.clip(cx, cy, cw, ch);
+    b.clip(cx, cy, cw, ch);
+    int x1 = rand() % 300 - 130, y1 = rand() % 300 - 130, x2 = rand() % 300 - 130,
+        y2 = rand() % 300 - 130;
+    if (x1 == x2 || y1 == y2) continue;
+    bool dotted = rand() % 2;
+    a.c.dotted = dotted;
+    LCDUI_drawLine(&a.c, x1, y1, x2, y2);
+    naiveLine(b, x1, y1, x2, y2, dotted);
+    ASSERT_EQ(a.art(), b.art()) << x1 << "," << y1 << " " << x2 << "," << y2 << " dotted "
+                                << dotted;
+  }
+}
+
+TEST_F(DrawTest, FarLinesAreClippedBeforeTheWalk) {
+  Canvas k(50, 50);
+  auto t0 = std::chrono::steady_clock::now();
+  LCDUI_drawLine(&k.c, -2000000000, -1999999990, 2000000000, 2000000010);
+  LCDUI_drawLine(&k.c, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN);
+  LCDUI_drawLine(&k.c, -2147483000, 25, 2147483000, 26);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(seconds, 1.0);
+  // Every drawn pixel lies within one pixel of its ideal line.
+  int drawn = 0;
+  for (int y = 0; y < 50; y++) {
+    for (int x = 0; x < 50; x++) {
+      if (k.at(x, y) != 0) continue;
+      drawn++;
+      double d1 = std::fabs((y - x) - 10.0) / std::sqrt(2.0);
+      double d2 = std::fabs(static_cast<double>(x + y) - 0.0) / std::sqrt(2.0);
+      double d3 = std::fabs(y - 25.5);
+      EXPECT_LT(std::min(d1, std::min(d2, d3)), 1.01) << x << "," << y;
+    }
+  }
+  EXPECT_GT(drawn, 50);
+}
+
+TEST_F(DrawTest, SolidSpansMatchPerPixelFill) {
+  srand(3);
+  for (int i = 0; i < 500; i++) {
+    Canvas a(37, 9);
+    int x = rand() % 50 - 6, w = rand() % 45, y = rand() % 12 - 2, h = rand() % 6;
+    int alpha = rand() % 2 ? 255 : rand() % 256;
+    uint16_t colour = static_cast<uint16_t>(rand());
+    a.c.alpha = alpha;
+    a.c.colour = colour;
+    LCDUI_fillRect(&a.c, x, y, w, h);
+    for (int py = 0; py < 9; py++) {
+      for (int px = 0; px < 37; px++) {
+        bool in = px >= x && px < x + w && py >= y && py < y + h;
+        uint16_t expect = !in ? 0xFFFF : alpha == 255 ? colour : referenceBlend(0xFFFF, colour, alpha >> 3);
+        ASSERT_EQ(a.at(px, py), expect) << px << "," << py;
+      }
+    }
+  }
+}
+
+TEST_F(DrawTest, RoundRectGoldens) {
+  Canvas a(12, 9), b(12, 9);
+  LCDUI_drawRoundRect(&a.c, 0, 0, 10, 7, 6, 4);
+  LCDUI_fillRoundRect(&b.c, 0, 0, 10, 7, 6, 4);
+  EXPECT_EQ(a.art(), GOLDEN_ROUND_OUTLINE);
+  EXPECT_EQ(b.art(), GOLDEN_ROUND_FILL);
+}
+
+TEST_F(DrawTest, EllipseGoldens) {
+  Canvas a(13, 10), b(13, 10);
+  LCDUI_drawArc(&a.c, 0, 0, 12, 8, 0, 360);
+  LCDUI_fillArc(&b.c, 0, 0, 12, 8, 0, 360);
+  EXPECT_EQ(a.art(), GOLDEN_ELLIPSE);
+  EXPECT_EQ(b.art(), GOLDEN_ELLIPSE_FILL);
+}
+
+TEST_F(DrawTest, ArcGoldens) {
+  Canvas a(13, 10), b(13, 10);
+  LCDUI_drawArc(&a.c, 0, 0, 12, 8, 0, 180);
+  LCDUI_fillArc(&b.c, 0, 0, 12, 8, 90, 90);
+  EXPECT_EQ(a.art(), GOLDEN_ARC);
+  EXPECT_EQ(b.art(), GOLDEN_PIE);
+}
+
+TEST_F(DrawTest, ArcAngles) {
+  Canvas zero(13, 10), whole(13, 10), full(13, 10);
+  LCDUI_drawArc(&zero.c, 0, 0, 12, 8, 45, 0);
+  EXPECT_EQ(zero.art(), Canvas(13, 10).art());
+  LCDUI_drawArc(&whole.c, 0, 0, 12, 8, 10, 400);
+  LCDUI_drawArc(&full.c, 0, 0, 12, 8, 0, 360);
+  EXPECT_EQ(whole.art(), full.art());
+  // start 30, arc -60 covers 330 through 30 degrees: the right end only.
+  int32_t start = 30, arc = -60;
+  LCDUI_normaliseArc(&start, &arc);
+  EXPECT_EQ(start, 330);
+  EXPECT_EQ(arc, 60);
+  Canvas wedge(13, 10);
+  LCDUI_fillArc(&wedge.c, 0, 0, 12, 8, start, arc);
+  for (int y = 0; y < 10; y++) {
+    for (int x = 0; x < 13; x++) {
+      if (wedge.at(x, y) == 0) {
+        EXPECT_GE(x, 5) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(wedge.at(10, 3), 0x0000);
+}
+
+// Parametric angle of a pixel centre of a filled ellipse over x..x+w-1, y..y+h-1.
+double angleOf(int px, int py, int x, int y, int w, int h) {
+  double cx = x + (w - 1) / 2.0, cy = y + (h - 1) / 2.0;
+  double a = std::atan2(-(py - cy) / h, (px - cx) / w) * 180 / M_PI;
+  return a < 0 ? a + 360 : a;
+}
+
+// How far angle a lies inside the sector from start over arc degrees (negative: outside).
+double insideBy(double a, int start, int arc) {
+  double from = std::fmod(a - start + 720, 360);
+  if (from <= arc) return std::min(from, arc - from);
+  return -std::min(from - arc, 360 - from);
+}
+
+TEST_F(DrawTest, FilledSectorsFollowTheirAngles) {
+  srand(5);
+  for (int i = 0; i < 300; i++) {
+    int w = rand() % 40 + 8, h = rand() % 40 + 8, start = rand() % 360, arc = rand() % 350 + 5;
+    Canvas k(50, 50);
+    LCDUI_fillArc(&k.c, 1, 1, w, h, start, arc);
+    for (int py = 0; py < 50; py++) {
+      for (int px = 0; px < 50; px++) {
+        double nx = (px - (1 + (w - 1) / 2.0)) / ((w - 1) / 2.0);
+        double ny = (py - (1 + (h - 1) / 2.0)) / ((h - 1) / 2.0);
+        double r = nx * nx + ny * ny;
+        if (r < 0.02) continue;  // the centre belongs to every sector
+        double by = insideBy(angleOf(px, py, 1, 1, w, h), start, arc);
+        bool drawn = k.at(px, py) == 0;
+        if (drawn) {
+          ASSERT_GT(by, -8.0) << w << "x" << h << " " << start << "+" << arc << " at " << px << "," << py;
+        } else if (r < 0.6) {
+          ASSERT_LT(by, 8.0) << w << "x" << h << " " << start << "+" << arc << " at " << px << "," << py;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(DrawTest, DegenerateArcsAndRoundRects) {
+  Canvas a(6, 6);
+  LCDUI_fillArc(&a.c, 2, 2, 1, 1, 0, 360);
+  EXPECT_EQ(a.art(), "......\n......\n..#...\n......\n......\n......\n");
+  Canvas b(6, 6);
+  LCDUI_drawArc(&b.c, 0, 0, 1, 4, 0, 360);
+  EXPECT_EQ(b.art(), "#.....\n#.....\n#.....\n.#....\n.#....\n......\n");
+  Canvas c(6, 6);
+  LCDUI_fillRoundRect(&c.c, 1, 1, 1, 1, 5, 5);
+  EXPECT_EQ(c.art(), "......\n.#....\n......\n......\n......\n......\n");
+}
+
+TEST_F(DrawTest, HugeShapesStayBounded) {
+  Canvas k(20, 20);
+  auto t0 = std::chrono::steady_clock::now();
+  LCDUI_drawArc(&k.c, -100000, -100000, 200010, 200010, 0, 360);
+  LCDUI_fillArc(&k.c, -3000000, -10, 6000000, 20, 10, 100);
+  LCDUI_drawRoundRect(&k.c, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX);
+  LCDUI_fillRoundRect(&k.c, -5, -5, INT32_MAX, INT32_MAX, 40, 40);
+  LCDUI_fillTriangle(&k.c, INT32_MIN, INT32_MIN, INT32_MAX, 3, 0, INT32_MAX);
+  LCDUI_drawRect(&k.c, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  LCDUI_drawRect(&k.c, 5, 5, 1, INT32_MAX);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(seconds, 20.0);
+}
+
+TEST_F(DrawTest, TriangleGoldens) {
+  Canvas a(10, 8), b(10, 8);
+  LCDUI_fillTriangle(&a.c, 1, 0, 8, 3, 2, 7);
+  LCDUI_fillTriangle(&b.c, 1, 1, 8, 1, 4, 1);  // all y equal: two lines
+  EXPECT_EQ(a.art(), GOLDEN_TRIANGLE);
+  EXPECT_EQ(b.art(), "..........\n.########.\n..........\n..........\n..........\n..........\n"
+                     "..........\n..........\n");
+}
+
+TEST_F(DrawTest, PolygonFill) {
+  Canvas a(12, 8), b(12, 8);
+  const int32_t xs[4] = {0, 10, 10, 0}, ys[4] = {0, 0, 5, 5};
+  ASSERT_TRUE(LCDUI_fillPolygon(&a.c, xs, ys, 4, 1, 1));
+  LCDUI_fillRect(&b.c, 1, 1, 10, 5);
+  EXPECT_EQ(a.art(), b.art());
+  Canvas c(12, 8);
+  const int32_t tx[3] = {1, 10, 1}, ty[3] = {0, 7, 7};
+  ASSERT_TRUE(LCDUI_fillPolygon(&c.c, tx, ty, 3, 0, 0));
+  EXPECT_EQ(c.art(), GOLDEN_POLYGON);
+  // Coordinates far beyond the clamp range stay in 64 bits.
+  Canvas d(8, 8);
+  const int32_t fx[3] = {INT32_MIN, INT32_MAX, 0}, fy[3] = {-70000, -70000, 70000};
+  ASSERT_TRUE(LCDUI_fillPolygon(&d.c, fx, fy, 3, INT32_MAX, 0));
+}
+
+TEST_F(DrawTest, DisplayColours) {
+  int32_t saved = g_displayDepth;
+  g_displayDepth = 1;
+  EXPECT_EQ(LCDUI_setColor(0x00FF00, 0, false), rgb565(0xAEC0AE));
+  EXPECT_EQ(LCDUI_setColor(0x7F7F7F, 0, false), 0);
+  g_displayDepth = 2;
+  EXPECT_EQ(LCDUI_setColor(0xFFFFFF, 0, false), rgb565(0xAEC0AE));
+  EXPECT_EQ(LCDUI_setColor(0, 0x40, true), rgb565(0x6F7B6F));
+  g_displayDepth = 4;
+  EXPECT_EQ(LCDUI_setColor(0, 0x35, true), rgb565(0x5B645B));
+  g_displayDepth = 3;
+  EXPECT_EQ(LCDUI_setColor(0xFFFFFF, 0, false), 0);
+  g_displayDepth = 16;
+  EXPECT_EQ(LCDUI_setColor(0x808080, 0, false), 0x8410);
+  g_displayDepth = saved;
+  EXPECT_EQ(LCDUI_getDisplayColor(0xFFFFFF), 0xF8FCF8u);
+}
+
+TEST_F(DrawTest, DirtyRectangleGrowsOnlyForScreenDrawing) {
+  int32_t box[4];
+  LCDUI_takeDirtyRect(box);
+  Canvas k(20, 20);
+  LCDUI_fillRect(&k.c, 2, 3, 4, 5);
+  EXPECT_FALSE(LCDUI_takeDirtyRect(box));
+  k.c.trackDirty = true;
+  LCDUI_fillRect(&k.c, 2, 3, 4, 5);
+  LCDUI_drawLine(&k.c, 10, 1, 12, 1);
+  ASSERT_TRUE(LCDUI_takeDirtyRect(box));
+  EXPECT_EQ(box[0], 2);
+  EXPECT_EQ(box[1], 1);
+  EXPECT_EQ(box[2], 12);
+  EXPECT_EQ(box[3], 7);
+}
+
+TEST_F(DrawTest, SineTable) {
+  EXPECT_EQ(LCDUI_sin(0), 0);
+  EXPECT_EQ(LCDUI_sin(1), 1144);
+  EXPECT_EQ(LCDUI_sin(89), 65526);
+  EXPECT_EQ(LCDUI_sin(90), 65536);
+  EXPECT_EQ(LCDUI_sin(180 + 30), -32768);
+  EXPECT_EQ(LCDUI_sin(-90), -65536);
+}
+
+}  // namespace
