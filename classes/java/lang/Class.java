@@ -1,51 +1,19 @@
 /*
- * A class descriptor as Java sees it. The fields are the words of the descriptor record in
- * layout order (behind the object header); descriptors of the image are read-only, those of
- * classes defined on the device are written by the class loader. Lookup by name, instantiation
- * with its access rules, type tests and resources.
+ * A class descriptor as applications see it. The words of the descriptor record, in layout
+ * order behind the object header, are the fields of the compiler's ClassDescriptor, which this
+ * class extends; descriptors of the image are read-only, those of classes defined on the
+ * device are written by the class loader. Lookup by name, instantiation with its access rules,
+ * type tests and resources.
  */
 package java.lang;
 
 import com.zelk.system.ClassSource;
 import com.zelk.system.TextUtil;
 import com.zelk.system.VMRuntime;
+import com.zelk.vm.ClassDescriptor;
 import java.io.InputStream;
 
-public final class Class {
-    private static final int ACC_INTERFACE = 0x0200;
-    private static final int ACC_ABSTRACT = 0x0400;
-    private static final int PUBLIC_NO_ARG_CONSTRUCTOR = 0x4000;
-    private static final int PRIVATE_NO_ARG_CONSTRUCTOR = 0x8000;
-    private static final int LOADED = 0x00800000;
-    private static final int PRIMITIVE = 0x01000000;
-    private static final int ARRAY = 0x02000000;
-    private static final int LISTED_API = 0x80000000;
-
-    /** 0x0c: access flags and state bits. */
-    private int flags;
-    /** 0x10: the dotted name, or null when it was not kept. */
-    private String name;
-    /** 0x14: the superclass; for an array class the element class. */
-    private Class superclass;
-    /** 0x18: the direct interfaces, or null. */
-    private Class[] interfaces;
-    /** 0x1c: the instance size including the header; while defined, the link state. */
-    private int size;
-    /** 0x20: (virtual slot count << 16) | depth. */
-    private int slotsAndDepth;
-    /** 0x24: address of the DispatchTable, or 0. */
-    private int dispatchTable;
-    /** 0x28: code of the no-argument constructor, or 0. */
-    private int noArgConstructor;
-    /** 0x2c: code of the static initialiser, or 0. */
-    private int staticInitializer;
-    /** 0x30: the class number. */
-    private int classNumber;
-    /** 0x34: address of the per-task initialisation state byte, or 0. */
-    private int initState;
-    /** 0x38: (field count << 16) | method count. */
-    private int memberCounts;
-
+public final class Class extends ClassDescriptor {
     /** Class objects are made by the VM, the image builder and the class loader only. */
     private Class() {
     }
@@ -117,16 +85,6 @@ public final class Class {
     /** Whether a value of class cls may be used where this class is expected. */
     public native boolean isAssignableFrom(Class cls);
 
-    /** Whether this is an interface. */
-    public boolean isInterface() {
-        return (flags & ACC_INTERFACE) != 0;
-    }
-
-    /** Whether this is an array class. */
-    public boolean isArray() {
-        return (flags & ARRAY) != 0;
-    }
-
     /** The dotted name, or "SystemClass" and the class number when the name was not kept. */
     public String getName() {
         if (name == null) {
@@ -140,7 +98,7 @@ public final class Class {
         if (isInterface()) {
             return "interface " + getName();
         }
-        if ((flags & PRIMITIVE) != 0) {
+        if (isPrimitive()) {
             return getName();
         }
         return "class " + getName();
