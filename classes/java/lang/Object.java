@@ -1,10 +1,9 @@
 /*
  * The root of the class hierarchy. The class, the identity hash and the monitor operations
- * are natives of the VM; equality and the text form are plain Java.
+ * (with their argument and ownership checks) are natives of the VM; equality and the text
+ * form are plain Java.
  */
 package java.lang;
-
-import com.zelk.system.VMRuntime;
 
 public class Object {
     /** Creates an object; the VM has already cleared its fields. */
@@ -43,16 +42,10 @@ public class Object {
         wait(timeout, 0);
     }
 
-    /** Waits at most timeout milliseconds plus nanos nanoseconds (both 0 = no time-out). */
-    public final void wait(long timeout, int nanos) throws InterruptedException {
-        if (timeout < 0 || nanos < 0 || nanos >= 1000000) {
-            throw new IllegalArgumentException();
-        }
-        if (timeout > VMRuntime.MAX_WAIT_MILLIS) {
-            timeout = VMRuntime.MAX_WAIT_MILLIS;
-        }
-        if (VMRuntime.monitorWait(this, timeout * 1000 + nanos / 1000)) {
-            throw new InterruptedException();
-        }
-    }
+    /**
+     * Waits at most timeout milliseconds plus nanos nanoseconds (both 0 = no time-out) on this
+     * object's monitor, which the caller must own: IllegalArgumentException for a negative time
+     * or nanos outside 0..999999, InterruptedException when an interrupt ends the wait.
+     */
+    public final native void wait(long timeout, int nanos) throws InterruptedException;
 }
