@@ -330,12 +330,18 @@ public final class ImageChecker {
                 ImageData.Reloc r = d.reloc(m + Layout.MEMBER_VALUE);
                 if (isStatic && !constant && (r == null || r.target != ImageData.Target.STATICS)) {
                     fault(m, member + ": static field without a statics address");
-                } else if (!isStatic && (r != null || d.word(m + Layout.MEMBER_VALUE) + 4 > Math.max(size, 4)
+                } else if (!isStatic && (r != null || d.word(m + Layout.MEMBER_VALUE) + fieldSize(type) > size
                         || d.word(m + Layout.MEMBER_VALUE) < Layout.OBJ_FIELDS)) {
                     fault(m, member + ": instance offset outside the instance");
                 }
             }
         }
+    }
+
+    /** Bytes an instance field of the given type code takes: primitive codes 4-11 carry log2 of
+     *  their size in the low two bits; references take a word. */
+    static int fieldSize(int type) {
+        return type >= 4 && type <= 11 ? 1 << (type & 3) : 4;
     }
 
     /** A code pointer: 0, a runtime symbol, or inside the compiled code; returns the code offset or 0. */

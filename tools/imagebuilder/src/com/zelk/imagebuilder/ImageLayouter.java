@@ -155,6 +155,7 @@ public final class ImageLayouter {
             fillString(s, lock++, chars.get(s));
         }
         fillCode();
+        fillInitializers(classTable);
         fillHeader(intern, properties, classTable, names, root, end);
         d.putImageRef(trailer, 0);
         d.putImageRef(trailer + 4, end);
@@ -265,6 +266,9 @@ public final class ImageLayouter {
         return t;
     }
 
+    /** Static initialisers in class-number order, as the class table lists them. */
+    private List<MethodInfo> initializers = new ArrayList<>();
+
     /** The class table with the static-initialiser list behind its last element. */
     private int placeClassTable() {
         List<Integer> inits = new ArrayList<>();
@@ -288,13 +292,19 @@ public final class ImageLayouter {
             }
             d.putImageRef(t + Layout.ARRAY_DATA + 4 * k, placed.get(c));
         }
-        int p = t + Layout.ARRAY_DATA + 4 * n;
-        for (MethodInfo m : initMethods) {
+        initializers = initMethods;
+        out.initializerCount = initMethods.size();
+        return t;
+    }
+
+    /** The static-initialiser list behind the class table's last element; filled once the code
+     *  has its place, since the list points into it. */
+    private void fillInitializers(int classTable) {
+        int p = classTable + Layout.ARRAY_DATA + 4 * in.classes.size();
+        for (MethodInfo m : initializers) {
             codePointer(p, m.code, "static initialiser of " + m.owner.name);
             p += 4;
         }
-        out.initializerCount = initMethods.size();
-        return t;
     }
 
     /** A name table: [shift][one pointer per bucket], empty buckets 0, then the buckets' bytes. */

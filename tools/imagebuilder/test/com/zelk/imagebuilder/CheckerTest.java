@@ -138,4 +138,23 @@ class CheckerTest {
         d.putWord(m + Layout.MEMBER_EXTRA, (8 << 16) | 0xffff);
         assertEquals(List.of(), ImageChecker.check(d, b.result.staticsSize));
     }
+
+    /** Fields are checked by their own width: the library's boolean and byte fields end its
+     *  instances (the fresh image passes), while an int that would reach past the end fails. */
+    @Test
+    void wideFieldReachingPastTheInstance() throws Exception {
+        expectFault("instance offset outside the instance", (d, b) -> {
+            int c = first(d, "class", "java.lang.Integer").offset;
+            int counts = d.word(c + Layout.CLASS_MEMBER_COUNTS);
+            int m = c + Layout.CLASS_MEMBERS + Layout.MEMBER_SIZE * (counts & 0xffff);
+            for (int i = 0; i < counts >>> 16; i++, m += Layout.MEMBER_SIZE) {
+                boolean isStatic = (d.word(m + Layout.MEMBER_FLAGS) & 0x0008) != 0;
+                if (!isStatic) {
+                    d.putWord(m + Layout.MEMBER_VALUE, d.word(c + Layout.CLASS_INSTANCE_SIZE) - 2);
+                    return;
+                }
+            }
+            fail("java.lang.Integer has no instance field");
+        });
+    }
 }

@@ -24,9 +24,15 @@ class CodePathTest {
     private static final int POP_FP_PC = 0xe8bd8800;
     private static final int BL = 0xeb000000;
     private static final int BX_LR = 0xe12fff1e;
-    private static final List<String> STUB_NATIVES = List.of(
-        "java.lang.Object.getClass()Ljava/lang/Class; direct Java_java_lang_Object_getClass",
-        "java.lang.Object.hashCode()I stub Java_java_lang_Object_hashCode");
+    /** The library's table of natives with Object.hashCode turned into a stub native. */
+    private static List<String> stubNatives() throws Exception {
+        List<String> lines = new java.util.ArrayList<>();
+        for (String line : java.nio.file.Files.readAllLines(Fixtures.source("tools/imagebuilder/natives.tbl"))) {
+            lines.add(line.startsWith("java.lang.Object.hashCode()I")
+                ? "java.lang.Object.hashCode()I stub Java_java_lang_Object_hashCode" : line);
+        }
+        return lines;
+    }
 
     /** A back end that writes a fixed body per method, with or without the call's stack map. */
     static final class StandInBackEnd implements BytecodeCompiler.BackEnd {
@@ -161,7 +167,7 @@ class CodePathTest {
         for (boolean stubs : new boolean[] {false, true}) {
             StandInBackEnd be = new StandInBackEnd(true);
             be.stubs = stubs;
-            Main.Build b = Main.build(Main.readClasses(Fixtures.classesJar()), NativeTable.parse(STUB_NATIVES, "t"),
+            Main.Build b = Main.build(Main.readClasses(Fixtures.classesJar()), NativeTable.parse(stubNatives(), "t"),
                 ApiRules.parse(List.of(), "r"), List.of(), be);
             assertEquals(List.of(), b.errors);
             ImageData d = b.result.data;
