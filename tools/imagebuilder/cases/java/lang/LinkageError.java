@@ -1,7 +1,0 @@
-/* Stand-in of the library exception class for the code generator's tests (image class). */
-package java.lang;
-
-public class LinkageError extends Error {
-    public LinkageError() {
-    }
-}
