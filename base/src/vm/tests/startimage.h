@@ -1,0 +1,56 @@
+// Test helper for the VM start and the class registry: a synthetic class image (built on
+// SynthImage) with a class table of chosen classes, classes with member tables (methods with
+// their code), named array and primitive classes, the image intern table holding every class
+// name, the three name tables and the static-initialiser list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "synthimage.h"
+
+namespace zelk::test {
+
+// A method of a class made by the helper.
+struct MethodSpec {
+  std::string name;
+  Addr code = 0;
+  uint32_t flags = member::kStatic;
+};
+
+class StartImage {
+ public:
+  explicit StartImage(uint32_t arenaSize = 4u << 20);
+
+  SynthImage& synth() { return image_; }
+  // Adds a class made by SynthImage to the class table (in call order).
+  Addr add(Addr cls);
+  // A class with a member table of methods, a static initialiser and the given flags.
+  Addr addClass(const std::string& name, Addr superclass, const std::vector<MethodSpec>& methods,
+                Addr staticInitializer = 0, uint32_t flags = classflag::kPublic);
+  // A named primitive class (outside the table) and its named array class (in the table).
+  Addr addPrimitiveArray(const std::string& primitive, int32_t code, uint32_t shift,
+                         const std::string& arrayName);
+  // A named array class of a reference element class (in the table).
+  Addr addObjectArray(Addr element, const std::string& arrayName);
+  // An image String that is also put into the intern table.
+  Addr internedString(const std::string& text);
+  // Lays out the class table (numbers 16 + index, written into the descriptors), the static
+  // initialisers of the table's classes behind it in class-number order, the intern table,
+  // the name tables (header words 0x18, 0x1c, 0x28) and a statics area.
+  void finish();
+
+  Addr imageStart() const { return image_.imageStart(); }
+  Addr methodNames() const { return methodNames_; }
+  const std::vector<Addr>& classes() const { return classes_; }
+
+ private:
+  SynthImage image_;
+  std::vector<Addr> classes_;
+  std::vector<Addr> interned_;
+  std::vector<std::string> methodNameList_;
+  Addr methodNames_ = 0;
+};
+
+}  // namespace zelk::test

@@ -1,0 +1,16 @@
+# The VM start and the classes: the class registry and the console line (portable, tested on
+# every build), and the start sequence with its natives and ARM code (device build only).
+
+add_library(zelk_vmclasses STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/classes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/console.cpp)
+target_include_directories(zelk_vmclasses PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(zelk_vmclasses PUBLIC zelk_vm)
+
+add_library(zelk_vm_startimage STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/startimage.cpp)
+target_link_libraries(zelk_vm_startimage PUBLIC zelk_vm_testimage)
+
+zelk_gtest(vm_classes_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/classes_test.cpp
+  LIBS zelk_vmclasses zelk_vm_startimage)
+zelk_gtest(vm_console_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/console_test.cpp
+  LIBS zelk_vmclasses)
