@@ -14,3 +14,14 @@ zelk_gtest(vm_classes_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/classes_test.
   LIBS zelk_vmclasses zelk_vm_startimage)
 zelk_gtest(vm_console_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/console_test.cpp
   LIBS zelk_vmclasses)
+
+if(ZELK_ARM)
+  add_library(zelk_vmstart STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/vmstart.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vmstart_arm.S)
+  target_include_directories(zelk_vmstart PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(zelk_vmstart PUBLIC zelk_vmclasses zelk_rt)
+  zelk_gtest(rt_vmstart_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/vmstart_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/vmstart_fixtures.S
+    LIBS zelk_vmstart zelk_vm_startimage ARM_ONLY)
+endif()

@@ -13,9 +13,9 @@ namespace {
 
 ClassDescriptor& desc(Addr c) { return *ptr<ClassDescriptor>(c); }
 
-// A heap fixture over a StartImage with interning set up.
+// A heap fixture over an ImageBuilder image with interning set up.
 struct Registry {
-  StartImage img;
+  ImageBuilder img;
   ClassImage classImage;
   LowMemoryChunkSource source{1u << 20, 0};
   Heap heap;

@@ -12,7 +12,7 @@ namespace {
 ClassDescriptor& desc(Addr c) { return *ptr<ClassDescriptor>(c); }
 }  // namespace
 
-StartImage::StartImage(uint32_t arenaSize) : image_(arenaSize) {
+ImageBuilder::ImageBuilder(uint32_t arenaSize) : image_(arenaSize) {
   for (Addr c : {image_.objectClass(), image_.classClass(), image_.stringClass(), image_.charArrayClass(),
                  image_.objectArrayClass(), image_.stringArrayClass()}) {
     add(c);
@@ -22,12 +22,12 @@ StartImage::StartImage(uint32_t arenaSize) : image_(arenaSize) {
   desc(image_.stringArrayClass()).name = image_.makeString("[Ljava.lang.String;");
 }
 
-Addr StartImage::add(Addr cls) {
+Addr ImageBuilder::add(Addr cls) {
   classes_.push_back(cls);
   return cls;
 }
 
-Addr StartImage::addClass(const std::string& name, Addr superclass, const std::vector<MethodSpec>& methods,
+Addr ImageBuilder::addClass(const std::string& name, Addr superclass, const std::vector<MethodSpec>& methods,
                           Addr staticInitializer, uint32_t flags) {
   // SynthImage makes the descriptor and its table; the member table is a copy behind it.
   ClassSpec spec;
@@ -51,12 +51,12 @@ Addr StartImage::addClass(const std::string& name, Addr superclass, const std::v
     m.flags = methods[i].flags;
     m.keys = 0xf00d0000u;  // filled in by finish()
     m.value = methods[i].code;
-    m.extra = (0x100u << 16) | member::kNoSlot;
+    m.extra = (methods[i].size << 16) | member::kNoSlot;
   }
   return add(c);
 }
 
-Addr StartImage::addPrimitiveArray(const std::string& primitive, int32_t code, uint32_t shift,
+Addr ImageBuilder::addPrimitiveArray(const std::string& primitive, int32_t code, uint32_t shift,
                                    const std::string& arrayName) {
   Addr p = image_.makePrimitive(primitive, code, 1u << shift);
   Addr a = image_.makeArrayClass(p, shift, false);
@@ -64,19 +64,19 @@ Addr StartImage::addPrimitiveArray(const std::string& primitive, int32_t code, u
   return add(a);
 }
 
-Addr StartImage::addObjectArray(Addr element, const std::string& arrayName) {
+Addr ImageBuilder::addObjectArray(Addr element, const std::string& arrayName) {
   Addr a = image_.makeArrayClass(element, 2, true);
   desc(a).name = image_.makeString(arrayName);
   return add(a);
 }
 
-Addr StartImage::internedString(const std::string& text) {
+Addr ImageBuilder::internedString(const std::string& text) {
   Addr s = image_.makeString(text);
   interned_.push_back(s);
   return s;
 }
 
-void StartImage::finish() {
+void ImageBuilder::finish() {
   image_.makeStatics(64, 32);
   // Class table and the static-initialiser list behind it.
   uint32_t n = static_cast<uint32_t>(classes_.size());

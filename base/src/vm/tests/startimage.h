@@ -17,11 +17,12 @@ struct MethodSpec {
   std::string name;
   Addr code = 0;
   uint32_t flags = member::kStatic;
+  uint32_t size = 0x100;  // code size in bytes
 };
 
-class StartImage {
+class ImageBuilder {
  public:
-  explicit StartImage(uint32_t arenaSize = 4u << 20);
+  explicit ImageBuilder(uint32_t arenaSize = 4u << 20);
 
   SynthImage& synth() { return image_; }
   // Adds a class made by SynthImage to the class table (in call order).

@@ -1,0 +1,85 @@
+@ Static initialisers and start methods written by hand in the compiled-code convention for
+@ the VM start tests. Each method ends in a label <name>End so that its code size is known.
+        .syntax unified
+        .arm
+        .text
+
+        .macro PROLOGUE
+        mov     ip, sp
+        push    {r4, fp, ip, lr}
+        add     fp, sp, #16
+        cmp     sp, sl
+        blcc    checkStackLimit
+        .endm
+
+        .macro EPILOGUE
+        sub     sp, fp, #16
+        ldm     sp, {r4, fp, sp, pc}
+        .endm
+
+@ Static initialiser: logs 'A', then locks and unlocks the image object in vs_lockTarget
+@ (its lock lives in the lock table).
+        .global vs_clinitA, vs_clinitAEnd
+vs_clinitA:
+        PROLOGUE
+        mov     r0, #'A'
+        ldr     ip, =vs_log
+        bl      zelk_callDirectNative
+        ldr     r0, =vs_lockTarget
+        ldr     r0, [r0]
+        bl      monitorEnter
+        ldr     r0, =vs_lockTarget
+        ldr     r0, [r0]
+        bl      monitorExit
+        EPILOGUE
+        .ltorg
+vs_clinitAEnd:
+
+@ Static initialiser: logs 'B'.
+        .global vs_clinitB, vs_clinitBEnd
+vs_clinitB:
+        PROLOGUE
+        mov     r0, #'B'
+        ldr     ip, =vs_log
+        bl      zelk_callDirectNative
+        EPILOGUE
+        .ltorg
+vs_clinitBEnd:
+
+@ static void main(String[] args): prints through the console native, then exits.
+        .global vs_main, vs_mainEnd
+vs_main:
+        PROLOGUE
+        ldr     ip, =vs_printArguments
+        bl      zelk_callDirectNative
+        ldr     ip, =vs_exit
+        bl      zelk_callDirectNative
+        EPILOGUE
+        .ltorg
+vs_mainEnd:
+
+@ static void main(String[] args) of a start class that throws: calls fail().
+        .global vs_mainThrows, vs_mainThrowsEnd
+vs_mainThrows:
+        PROLOGUE
+        bl      vs_fail
+        EPILOGUE
+        .ltorg
+vs_mainThrowsEnd:
+
+@ static void fail(): a native throws a RuntimeException.
+        .global vs_fail, vs_failEnd
+vs_fail:
+        PROLOGUE
+        ldr     ip, =vs_throw
+        bl      zelk_callDirectNative
+        EPILOGUE
+        .ltorg
+vs_failEnd:
+
+        .data
+        .align 2
+        .global vs_lockTarget
+vs_lockTarget:
+        .word   0
+        .section .note.GNU-stack,"",%progbits
