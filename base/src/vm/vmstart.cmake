@@ -21,7 +21,12 @@ if(ZELK_ARM)
     ${CMAKE_CURRENT_LIST_DIR}/vmstart_arm.S)
   target_include_directories(zelk_vmstart PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(zelk_vmstart PUBLIC zelk_vmclasses zelk_rt)
+  # Hand-written initialisers and start methods with their natives, for the start's tests.
+  add_library(zelk_vmstart_world STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/tests/vmstart_world.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/vmstart_fixtures.S)
+  target_include_directories(zelk_vmstart_world PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tests)
+  target_link_libraries(zelk_vmstart_world PUBLIC zelk_vmstart zelk_vm_startimage)
   zelk_gtest(rt_vmstart_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/vmstart_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/vmstart_fixtures.S
-    LIBS zelk_vmstart zelk_vm_startimage ARM_ONLY)
+    LIBS zelk_vmstart_world ARM_ONLY)
 endif()

@@ -6,33 +6,20 @@
 
 #include <string>
 
-#include "exceptions.h"
 #include "lowmemory.h"
-#include "monitors.h"
-#include "startimage.h"
-#include "threads.h"
-#include "vmstart.h"
-
-extern "C" {
-uint32_t vs_clinitA(), vs_clinitAEnd(), vs_clinitB(), vs_clinitBEnd(), vs_main(), vs_mainEnd();
-uint32_t vs_mainThrows(), vs_mainThrowsEnd(), vs_fail(), vs_failEnd();
-extern uint32_t vs_lockTarget;
-}
+#include "vmstart_world.h"
 
 namespace {
 
+using vstest::g_exitCodes;
+using vstest::g_log;
 using zelk::Addr;
 
-std::string g_log;
 std::string g_out;
-int32_t g_exitWith = 0;
 int g_tickStarts = 0;
 int32_t g_tickPeriod = 0;
 Addr g_heapBlock = 0;
 constexpr uint32_t kHeapSize = 1u << 20;
-
-Addr code(uint32_t (*f)()) { return zelk::addrOf(reinterpret_cast<void*>(f)); }
-uint32_t sizeOf(uint32_t (*f)(), uint32_t (*end)()) { return code(end) - code(f); }
 
 void getHeapArea(void** base, int32_t* size) {
   if (*size != 0) {
@@ -50,31 +37,13 @@ void startTick() { ++g_tickStarts; }
 void restartTick() {}
 void debugOutput(const char* text) { g_out += text; }
 
-// A synthetic image with two initialised classes and a start class.
-struct World {
-  zelk::test::ImageBuilder b;
-  zelk::StartImage start;
-
-  explicit World(bool throwing) {
-    Addr object = b.synth().objectClass();
-    b.addClass("app.First", object, {}, code(vs_clinitA));
-    b.addClass("app.Second", object, {}, code(vs_clinitB));
-    vs_lockTarget = b.internedString("a locked image String");
-    if (throwing) {
-      b.addClass("app.Main", object,
-                 {{"main", code(vs_mainThrows), zelk::member::kStatic, sizeOf(vs_mainThrows, vs_mainThrowsEnd)},
-                  {"fail", code(vs_fail), zelk::member::kStatic, sizeOf(vs_fail, vs_failEnd)}});
-    } else {
-      b.addClass("app.Main", object, {{"main", code(vs_main), zelk::member::kStatic, sizeOf(vs_main, vs_mainEnd)}});
-    }
-    b.synth().setHeader(zelk::layout::HDR_LOCK_COUNT, 64);
-    b.finish();
-    start = zelk::startImageAt(b.imageStart(), "app.Main");
+// The world with this test's port services.
+struct World : vstest::World {
+  explicit World(bool throwing) : vstest::World(throwing) {
     zelk::setStartImage(&start);
     zelk::VmPortServices port{getHeapArea, releaseHeapArea, setTickPeriod, startTick, restartTick,
                               debugOutput, nullptr};
     zelk::setVmPortServices(port);
-    g_log.clear();
     g_out.clear();
   }
 };
@@ -91,7 +60,7 @@ TEST(VmStart, InitialisersInOrderThenMainWithTheArgumentsThenExit) {
   World w(false);
   char a0[] = "-Xexcept", a1[] = "caf\xc3\xa9";
   char* argv[] = {a0, a1};
-  g_exitWith = 7;
+  g_exitCodes = {7};
   ASSERT_TRUE(zelk::startJava(2, argv));
   EXPECT_EQ(g_tickPeriod, 10000) << "the image's tick";
   EXPECT_EQ(g_tickStarts, 1) << "the first tick is armed";
@@ -104,14 +73,13 @@ TEST(VmStart, InitialisersInOrderThenMainWithTheArgumentsThenExit) {
   EXPECT_FALSE(zelk::javaRunning());
 }
 
-TEST(VmStart, ARestartRunsEverythingAgainOnAFreshHeapWithoutArguments) {
+TEST(VmStart, ARestartRunsEverythingAgainOnAFreshHeap) {
   World w(false);
-  g_exitWith = 2;
+  g_exitCodes = {2, 0};
   ASSERT_TRUE(zelk::startJava(0, nullptr));
   ASSERT_TRUE(runToExit());
   EXPECT_EQ(zelk::vmExitCode(), 2);
   zelk::stopJava();
-  g_exitWith = 0;
   ASSERT_TRUE(zelk::startJava(0, nullptr));
   ASSERT_TRUE(runToExit());
   zelk::stopJava();
@@ -146,37 +114,3 @@ TEST(VmStart, AStartClassWithoutMainEndsTheJavaSideWithAFailureCode) {
 }
 
 }  // namespace
-
-extern "C" {
-
-/// Logs a character and the current thread's priority; initialisers never run on the VM thread.
-void vs_log(int32_t c) {
-  zelk::ThreadRecord* t = zelk::currentThread();
-  g_log += static_cast<char>(c);
-  g_log += t == zelk::vmThread() ? '!' : static_cast<char>('0' + t->basePriority);
-}
-
-/// Prints the start arguments through the console line, as System.out would.
-void vs_printArguments(Addr args) {
-  zelk::ConsoleLine& out = zelk::consoleLine();
-  int32_t n = zelk::ptr<zelk::ArrayHeader>(args)->length;
-  std::string line = "main: " + std::to_string(n) + " arguments:";
-  for (char ch : line) out.writeByte(static_cast<uint8_t>(ch));
-  for (int32_t i = 0; i < n; ++i) {
-    Addr s = zelk::loadWord(args + zelk::layout::ARRAY_DATA + 4 * i);
-    zelk::StringChars c = zelk::stringChars(s);
-    out.writeUnit(' ');
-    out.writeUnit('[');
-    for (int32_t k = 0; k < c.length; ++k) out.writeUnit(c.chars[k]);
-    out.writeUnit(']');
-  }
-  out.writeUnit('\n');
-}
-
-/// System.exit with the test's code.
-void vs_exit() { Zelk_RequestVmExit(g_exitWith); }
-
-/// Throws a RuntimeException with the message "boom".
-void vs_throw() { zelk::throwKindFromNative(zelk::RtException::RuntimeException, "boom"); }
-
-}
