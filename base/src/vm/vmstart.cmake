@@ -18,6 +18,7 @@ zelk_gtest(vm_console_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/console_test.
 if(ZELK_ARM)
   add_library(zelk_vmstart STATIC
     ${CMAKE_CURRENT_LIST_DIR}/vmstart.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vmnatives.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vmstart_arm.S)
   target_include_directories(zelk_vmstart PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(zelk_vmstart PUBLIC zelk_vmclasses zelk_rt)
@@ -28,5 +29,9 @@ if(ZELK_ARM)
   target_include_directories(zelk_vmstart_world PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tests)
   target_link_libraries(zelk_vmstart_world PUBLIC zelk_vmstart zelk_vm_startimage)
   zelk_gtest(rt_vmstart_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/vmstart_test.cpp
+    LIBS zelk_vmstart_world ARM_ONLY)
+endif()
+if(ZELK_ARM)
+  zelk_gtest(rt_vmnatives_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/vmnatives_test.cpp
     LIBS zelk_vmstart_world ARM_ONLY)
 endif()

@@ -16,6 +16,7 @@
 #include "nativestrings.h"
 #include "schedulerroots.h"
 #include "signalevents.h"
+#include "vmnatives.h"
 #include "threads.h"
 
 namespace zelk {
@@ -160,6 +161,21 @@ Addr svcNewString(int32_t length) {
   return s;
 }
 
+/// Marks a record made outside the heap as never moved and always reached, so that the
+/// collectors never walk into it (its table is the runtime's own, not a class's).
+Addr outsideHeap(Addr record) {
+  if (record != 0) {
+    storeWord(record + layout::OBJ_STATUS, loadWord(record + layout::OBJ_STATUS) | status::kImageObject);
+  }
+  return record;
+}
+
+/// The runtime's own records (thread records, monitors, backtrace blocks, method records)
+/// stay outside the heap.
+Addr svcAllocateRecord(uint32_t size, Addr dispatchTable) {
+  return outsideHeap(g.saved.allocateObject(size, dispatchTable));
+}
+
 Addr svcExceptionClass(RtException kind) {
   Addr c = g.registry.findImageClass(rtExceptionClassName(kind));
   return c != 0 ? c : g.saved.exceptionClass(kind);
@@ -171,7 +187,7 @@ Addr svcFindClass(const char* dottedName) {
 }
 
 Addr svcAllocateInstance(Addr cls) {
-  if (!isRegisteredClass(cls)) return g.saved.allocateInstance(cls);
+  if (!isRegisteredClass(cls)) return outsideHeap(g.saved.allocateInstance(cls));
   VmStatus st;
   return g_core.objects.allocateObject(cls, &st);
 }
@@ -186,7 +202,7 @@ void svcSetMessage(Addr throwable, Addr message) {
 
 Addr svcNewException(RtException kind, const char* message) {
   Addr cls = g.registry.findImageClass(rtExceptionClassName(kind));
-  if (cls == 0) return g.saved.newException(kind, message);
+  if (cls == 0) return outsideHeap(g.saved.newException(kind, message));
   Addr e = svcAllocateInstance(cls);
   if (e == 0 || message == nullptr) return e;
   Addr slot = g_core.heap.pushLocalRoot(e);
@@ -258,6 +274,7 @@ void svcDebugOutput(const char* text) { debugText(text); }
 void installServices() {
   g.saved = rtServices();
   RtServices& s = rtServices();
+  s.allocateObject = svcAllocateRecord;
   s.newString = svcNewString;
   s.newException = svcNewException;
   s.exceptionClass = svcExceptionClass;
@@ -487,7 +504,7 @@ void stopJava() {
   g_core.methodNames.clearDynamic();
   g_core.fieldNames.clearDynamic();
   g_core.signatures.clearDynamic();
-  g.registry.clearDeviceClasses();
+  g.registry.attach(0, nullptr);  // the image may go away with the Java side
   setLockTable(nullptr, 0);
   std::free(g.lockTable);
   g.lockTable = nullptr;
@@ -497,6 +514,10 @@ void stopJava() {
   g.mainThread = nullptr;
   g.running = false;
 }
+
+bool extendRuntimeLockTable(uint32_t n) { return extendLockTable(n, &g.lockTable, &g.lockCount); }
+
+uint32_t runtimeLockCount() { return g.lockCount; }
 
 void printUncaught(Addr exception) {
   consoleText("Uncaught exception ");

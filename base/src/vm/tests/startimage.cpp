@@ -13,10 +13,15 @@ ClassDescriptor& desc(Addr c) { return *ptr<ClassDescriptor>(c); }
 }  // namespace
 
 ImageBuilder::ImageBuilder(uint32_t arenaSize) : image_(arenaSize) {
+  image_.makeStatics(64, 32);
   for (Addr c : {image_.objectClass(), image_.classClass(), image_.stringClass(), image_.charArrayClass(),
                  image_.objectArrayClass(), image_.stringArrayClass()}) {
     add(c);
   }
+  // SynthImage names the classes made after java.lang.String only.
+  desc(image_.objectClass()).name = image_.makeString("java.lang.Object");
+  desc(image_.classClass()).name = image_.makeString("java.lang.Class");
+  desc(image_.stringClass()).name = image_.makeString("java.lang.String");
   desc(image_.charArrayClass()).name = image_.makeString("[C");
   desc(image_.objectArrayClass()).name = image_.makeString("[Ljava.lang.Object;");
   desc(image_.stringArrayClass()).name = image_.makeString("[Ljava.lang.String;");
@@ -28,7 +33,7 @@ Addr ImageBuilder::add(Addr cls) {
 }
 
 Addr ImageBuilder::addClass(const std::string& name, Addr superclass, const std::vector<MethodSpec>& methods,
-                          Addr staticInitializer, uint32_t flags) {
+                          Addr staticInitializer, uint32_t flags, const std::vector<FieldSpec>& fields) {
   // SynthImage makes the descriptor and its table; the member table is a copy behind it.
   ClassSpec spec;
   spec.name = name;
@@ -36,14 +41,15 @@ Addr ImageBuilder::addClass(const std::string& name, Addr superclass, const std:
   spec.flags = flags;
   Addr made = image_.makeClass(spec);
   uint32_t n = static_cast<uint32_t>(methods.size());
-  Addr c = image_.reserve(sizeof(ClassDescriptor) + sizeof(MemberEntry) * n, 8);
+  uint32_t nf = static_cast<uint32_t>(fields.size());
+  Addr c = image_.reserve(sizeof(ClassDescriptor) + sizeof(MemberEntry) * (n + nf), 8);
   *ptr<ClassDescriptor>(c) = desc(made);
   storeWord(desc(c).dispatchTable + layout::DT_CLASS, c);
   int32_t depth = desc(c).depth();
   if (depth >= 1 && depth <= layout::DT_MAX_DISPLAY_DEPTH) {
     storeWord(desc(c).dispatchTable + layout::DT_SIZE_WORD - 4 * depth, c);
   }
-  desc(c).memberCounts = n;
+  desc(c).memberCounts = (nf << 16) | n;
   desc(c).staticInitializer = staticInitializer;
   for (uint32_t i = 0; i < n; ++i) {
     MemberEntry& m = desc(c).members()[i];
@@ -52,6 +58,13 @@ Addr ImageBuilder::addClass(const std::string& name, Addr superclass, const std:
     m.keys = 0xf00d0000u;  // filled in by finish()
     m.value = methods[i].code;
     m.extra = (methods[i].size << 16) | member::kNoSlot;
+  }
+  for (uint32_t i = 0; i < nf; ++i) {
+    MemberEntry& f = desc(c).members()[n + i];
+    fieldNameList_.push_back(fields[i].name);
+    f.flags = fields[i].flags;
+    f.keys = static_cast<uint32_t>(fields[i].type) << 16;  // name key filled in by finish()
+    f.value = fields[i].value;
   }
   return add(c);
 }
@@ -70,6 +83,13 @@ Addr ImageBuilder::addObjectArray(Addr element, const std::string& arrayName) {
   return add(a);
 }
 
+int32_t ImageBuilder::numberOf(Addr cls) const {
+  for (size_t i = 0; i < classes_.size(); ++i) {
+    if (classes_[i] == cls) return typecode::kFirstImageClass + static_cast<int32_t>(i);
+  }
+  return 0;
+}
+
 Addr ImageBuilder::internedString(const std::string& text) {
   Addr s = image_.makeString(text);
   interned_.push_back(s);
@@ -77,7 +97,6 @@ Addr ImageBuilder::internedString(const std::string& text) {
 }
 
 void ImageBuilder::finish() {
-  image_.makeStatics(64, 32);
   // Class table and the static-initialiser list behind it.
   uint32_t n = static_cast<uint32_t>(classes_.size());
   Addr table = image_.makeImageArray(image_.objectArrayClass(), classes_);
@@ -128,8 +147,24 @@ void ImageBuilder::finish() {
       d.members()[i].keys = 0xf00d0000u | key;
     }
   }
+  std::vector<std::string> fieldNames = fieldNameList_;
+  std::sort(fieldNames.begin(), fieldNames.end());
+  fieldNames.erase(std::unique(fieldNames.begin(), fieldNames.end()), fieldNames.end());
+  Addr fieldTable = image_.makeNameTable(kFieldNameShape.shift, kFieldNameShape.bucketMask, fieldNames);
+  NameTable fnames;
+  fnames.init(fieldTable, kFieldNameShape);
+  uint32_t kf = 0;
+  for (Addr c : classes_) {
+    ClassDescriptor& d = desc(c);
+    for (uint32_t i = 0; i < d.fieldCount(); ++i) {
+      const std::string& name = fieldNameList_[kf++];
+      uint16_t key = fnames.intern(reinterpret_cast<const uint8_t*>(name.data()),
+                                   static_cast<uint32_t>(name.size()), false);
+      d.members()[d.methodCount() + i].keys |= key;
+    }
+  }
   image_.setHeader(0x18, methodNames_);
-  image_.setHeader(0x1c, image_.makeNameTable(kFieldNameShape.shift, kFieldNameShape.bucketMask, {}));
+  image_.setHeader(0x1c, fieldTable);
   image_.setHeader(0x28, image_.makeNameTable(kSignatureShape.shift, kSignatureShape.bucketMask, {}));
 }
 

@@ -77,6 +77,57 @@ vs_fail:
         .ltorg
 vs_failEnd:
 
+@ vs_call3(words): jumps to words[0] with r0-r2 = words[1..3] (C++ calls Java with three
+@ arguments through it).
+        .global vs_call3
+vs_call3:
+        ldr     ip, [r0]
+        ldr     r2, [r0, #12]
+        ldr     r1, [r0, #8]
+        ldr     r0, [r0, #4]
+        bx      ip
+
+@ int vs_callNative2(native, a, b): the direct native's result, or the exception it threw.
+        .global vs_callNative2
+vs_callNative2:
+        ldr     ip, =vs_callTable + 1
+        push    {fp, ip, lr}
+        add     fp, sp, #12
+        cmp     sp, sl
+        blcc    checkStackLimit
+        mov     ip, r0
+        mov     r0, r1
+        mov     r1, r2
+vs_callNativeCall:
+        bl      zelk_callDirectNative
+vs_callNativeAfter:
+vs_callNativeHandler:
+        sub     sp, fp, #12
+        pop     {fp, ip, pc}
+        .ltorg
+        .word   vs_callTable + 1
+vs_callTable:
+        .word   vs_callNativeCall, vs_callNativeAfter, vs_callNativeHandler, 0
+        .word   0
+
+@ static Class ask(): calls probe(), which asks for its caller's class.
+        .global vs_ask, vs_askEnd
+vs_ask:
+        PROLOGUE
+        bl      vs_probe
+        EPILOGUE
+        .ltorg
+vs_askEnd:
+
+        .global vs_probe, vs_probeEnd
+vs_probe:
+        PROLOGUE
+        ldr     ip, =Java_com_zelk_system_VMRuntime_callerClass
+        bl      zelk_callDirectNative
+        EPILOGUE
+        .ltorg
+vs_probeEnd:
+
         .data
         .align 2
         .global vs_lockTarget

@@ -25,7 +25,7 @@ Addr code(uint32_t (*f)()) { return zelk::addrOf(reinterpret_cast<void*>(f)); }
 uint32_t sizeOf(uint32_t (*f)(), uint32_t (*end)()) { return code(end) - code(f); }
 }  // namespace
 
-World::World(bool throwing) {
+World::World(bool throwing, const std::function<void(zelk::test::ImageBuilder&)>& more) {
   Addr object = b.synth().objectClass();
   b.addClass("app.First", object, {}, code(vs_clinitA));
   b.addClass("app.Second", object, {}, code(vs_clinitB));
@@ -38,6 +38,7 @@ World::World(bool throwing) {
     b.addClass("app.Main", object, {{"main", code(vs_main), zelk::member::kStatic, sizeOf(vs_main, vs_mainEnd)}});
   }
   b.synth().setHeader(zelk::layout::HDR_LOCK_COUNT, 64);
+  if (more) more(b);
   b.finish();
   start = zelk::startImageAt(b.imageStart(), "app.Main");
   g_log.clear();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ extern size_t g_exitIndex;
 struct World {
   zelk::test::ImageBuilder b;
   zelk::StartImage start;
-  explicit World(bool throwing);
+  // more adds classes before the image is finished.
+  explicit World(bool throwing, const std::function<void(zelk::test::ImageBuilder&)>& more = {});
 };
 
 }  // namespace vstest
