@@ -3,9 +3,11 @@
 // heap and the classes.
 #include "vmstart.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "allocentries.h"
 #include "exceptions.h"
@@ -25,8 +27,10 @@ namespace {
 
 // Room for Java code on the VM thread's own stack below the start's frame.
 constexpr uint32_t kVmJavaStackRoom = 256 * 1024;
-// Exit code of a start that found no start method (never one that restarts the Java side).
+// Exit codes of a start that found no start method, and of a start that could not bring the
+// runtime up (never codes that restart the Java side).
 constexpr int32_t kNoStartMethodExit = -1;
+constexpr int32_t kStartFailedExit = -2;
 
 // Chunks of the heap: the port's initial area, then read-write-execute blocks of low memory.
 class PortChunkSource : public ChunkSource {
@@ -35,6 +39,7 @@ class PortChunkSource : public ChunkSource {
   void release(Addr block, uint32_t size) override;
   VmPortServices* port = nullptr;
   Addr initial = 0;
+  std::vector<Addr> native;  // blocks that natives lent (Zelk_AddHeapChunk): never unmapped
 };
 
 // The collector's roots: the scheduler's, and the start arguments.
@@ -79,6 +84,7 @@ struct StartState {
   uint32_t nextInitializer = 0;
   bool startMethodHanded = false;
   bool running = false;
+  bool servicesInstalled = false;
   bool collecting = false;
   int32_t exitCode = 0;
   uint32_t messageOffset = 0;  // Throwable's detail message field, 0 when unknown
@@ -106,7 +112,10 @@ Addr PortChunkSource::obtain(uint32_t size, uint32_t* got) {
 }
 
 void PortChunkSource::release(Addr block, uint32_t size) {
-  if (block == initial) {
+  auto lent = std::find(native.begin(), native.end(), block);
+  if (lent != native.end()) {
+    native.erase(lent);  // the native that lent it takes it back
+  } else if (block == initial) {
     if (port->releaseHeapArea) port->releaseHeapArea(ptr<void>(block));
     initial = 0;
   } else {
@@ -285,6 +294,7 @@ void installServices() {
   s.reportUncaught = printUncaught;
   s.debugOutput = svcDebugOutput;
   s.rearmTick = svcRearmTick;
+  g.servicesInstalled = true;
 }
 
 /// The console's sink: the port's debug output.
@@ -391,11 +401,15 @@ Addr taskThreadObject() {
   return addrOf(&g_taskThreadObject);
 }
 
-/// Reports a start that could not be completed.
+/// Reports a start that could not be completed and undoes what it did; the Java side then
+/// ends at its first slice with a failure code.
 bool startFailed(const char* why) {
   debugText("zelk: the Java side cannot start: ");
   debugText(why);
   debugText("\n");
+  g.running = true;
+  stopJava();
+  g.exitCode = kStartFailedExit;
   return false;
 }
 
@@ -424,8 +438,8 @@ bool javaRunning() { return g.running; }
 int32_t vmExitCode() { return g.exitCode; }
 
 bool startJava(int32_t count, char** argv) {
-  if (g.image == nullptr || g.image->imageStart == 0) return startFailed("no class image");
   if (g.running) stopJava();
+  if (g.image == nullptr || g.image->imageStart == 0) return startFailed("no class image");
   g.source.port = &g.port;
   g.console.setSink(consoleSink);
   g.exitCode = 0;
@@ -501,6 +515,7 @@ void stopJava() {
   g.console.flush();
   if (g.port.setVmStateListener) g.port.setVmStateListener(nullptr);
   g_core.stop();
+  g.source.native.clear();
   g_core.methodNames.clearDynamic();
   g_core.fieldNames.clearDynamic();
   g_core.signatures.clearDynamic();
@@ -509,7 +524,8 @@ void stopJava() {
   std::free(g.lockTable);
   g.lockTable = nullptr;
   setObjectSpace(nullptr);
-  rtServices() = g.saved;
+  if (g.servicesInstalled) rtServices() = g.saved;
+  g.servicesInstalled = false;
   g.args = 0;
   g.mainThread = nullptr;
   g.running = false;
@@ -565,12 +581,15 @@ void Zelk_CollectGarbage(int32_t mode) {
 
 int32_t Zelk_AddHeapChunk(void* address, int32_t size, int32_t flag) {
   if (!g.running || address == nullptr || size <= 0) return 0;
-  return g_core.heap.registerHeapChunk(addrOf(address), static_cast<uint32_t>(size), flag != 0) ? 1 : 0;
+  if (!g_core.heap.registerHeapChunk(addrOf(address), static_cast<uint32_t>(size), flag != 0)) return 0;
+  g.source.native.push_back(addrOf(address));
+  return 1;
 }
 
 int32_t Zelk_ReleaseHeapChunk(void* address) {
   if (!g.running || address == nullptr) return 0;
-  // Only an empty chunk can go: the release of empty chunks compacts first.
+  // Only an empty chunk can go: the release of empty chunks compacts first (and gives back
+  // every other chunk that is empty as well).
   g_core.heap.releaseEmptyChunks();
   for (Addr c = g_core.heap.chunkList(); c != 0; c = ptr<HeapChunk>(c)->next) {
     if (ptr<HeapChunk>(c)->platformBlock == addrOf(address)) return 0;

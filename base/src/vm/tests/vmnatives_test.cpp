@@ -15,7 +15,7 @@
 #include "vmstart_world.h"
 
 extern "C" {
-uint32_t vs_callNative2(), vs_call3();
+uint32_t vs_callNative2(), vs_call3(), vs_ctor();
 uint32_t vs_ask(), vs_askEnd(), vs_probe(), vs_probeEnd(), vs_clinitA(), vs_clinitB(), vs_main();
 extern uint32_t vs_lockTarget;
 }
@@ -130,10 +130,10 @@ TEST(ClassNatives, InitialiserListTextsAndTheLockTable) {
   EXPECT_TRUE(zelk::stringEquals(text, r.string("app.Probe.probe")));
   EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_textForPc, 0x10), 0u);
 
-  EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_imageLockCount), 64u);
+  EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_imageLockCount), 256u);
   ASSERT_EQ(zelk::monitorEnterObject(vs_lockTarget), RtException::Count);
   call(Java_com_zelk_system_VMRuntime_extendLockTable, 40);
-  EXPECT_EQ(zelk::runtimeLockCount(), 104u);
+  EXPECT_EQ(zelk::runtimeLockCount(), 296u);
   EXPECT_TRUE(zelk::ownsMonitor(vs_lockTarget)) << "the old slots were copied";
   EXPECT_EQ(zelk::monitorExitObject(vs_lockTarget), RtException::Count);
   EXPECT_EQ(kindOf(call(Java_com_zelk_system_VMRuntime_extendLockTable, static_cast<uint32_t>(-1))),
@@ -156,6 +156,28 @@ TEST(ClassNatives, ConsoleStreamsStaticsAndProperties) {
   EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_getSystemPropertyTable, r.string("nope")), 0u);
 }
 
+TEST(ClassNatives, InstancesConstructorsAndClassInitialisation) {
+  Running r;
+  zelk::ptr<zelk::ClassDescriptor>(r.point)->instanceSize = 24;
+  zelk::storeWord(zelk::ptr<zelk::ClassDescriptor>(r.point)->dispatchTable + zelk::layout::DT_SIZE_WORD, 24);
+  Addr o = call(Java_com_zelk_system_VMRuntime_allocateObject, r.point);
+  ASSERT_NE(o, 0u);
+  EXPECT_EQ(zelk::classOfObject(o), r.point);
+  EXPECT_EQ(zelk::loadWord(o + 12), 0u);
+  call(Java_com_zelk_system_VMRuntime_callConstructor, o, code(vs_ctor));
+  EXPECT_EQ(zelk::loadWord(o + 12), 42u) << "the constructor ran on the object";
+  EXPECT_EQ(kindOf(call(Java_com_zelk_system_VMRuntime_allocateObject, 0)), RtException::NullPointer);
+
+  // A class whose initialisation has not happened yet: its initialiser runs once.
+  zelk::ClassDescriptor& d = *zelk::ptr<zelk::ClassDescriptor>(r.point3);
+  d.flags &= ~0x00300000u;
+  d.staticInitializer = code(vs_clinitB);
+  vstest::g_log.clear();
+  call(Java_com_zelk_system_VMRuntime_initializeClass, r.point3);
+  call(Java_com_zelk_system_VMRuntime_initializeClass, r.point3);
+  EXPECT_EQ(vstest::g_log, "B!") << "once, here on the VM thread";
+}
+
 TEST(BridgeEntries, ArraysClassesFieldOffsetsAndCollections) {
   Running r;
   Addr ints = call(Zelk_NewIntArray, 3);
@@ -168,6 +190,10 @@ TEST(BridgeEntries, ArraysClassesFieldOffsetsAndCollections) {
 
   EXPECT_EQ(call(Zelk_FindClass, r.string("app.Point"), 0), r.point);
   EXPECT_EQ(call(Zelk_FindClass, r.string("app.Nowhere"), 0), 0u);
+  zelk::ptr<zelk::ClassDescriptor>(r.point3)->instanceSize = static_cast<uint32_t>(-7);  // failed
+  EXPECT_EQ(call(Zelk_FindClass, r.string("app.Point3"), 1), 0u) << "quiet";
+  EXPECT_EQ(kindOf(call(Zelk_FindClass, r.string("app.Point3"), 0)), RtException::NoClassDefFound);
+  zelk::ptr<zelk::ClassDescriptor>(r.point3)->instanceSize = 24;
 
   auto offset = [&](Addr cls, const char* name, const char* sig, int32_t flags) {
     Addr n = r.string(name);
@@ -188,6 +214,23 @@ TEST(BridgeEntries, ArraysClassesFieldOffsetsAndCollections) {
   uint32_t before = heap.freeBytes();
   Zelk_CollectGarbage(1);
   EXPECT_GT(heap.freeBytes(), before + 200 * 400) << "the garbage arrays were reclaimed";
+
+  // A chunk lent by native code joins the heap; giving it back succeeds only when nothing
+  // lives in it; at the end of the Java side it goes back to the native, still mapped.
+  constexpr uint32_t kLent = 64 * 1024;
+  Addr block = zelk::lowMemoryMap(kLent);
+  uint32_t total = heap.totalBytes();
+  EXPECT_EQ(Zelk_AddHeapChunk(zelk::ptr<void>(block), kLent, 1), 1);
+  EXPECT_GT(heap.totalBytes(), total + kLent - 1024);
+  EXPECT_EQ(Zelk_AddHeapChunk(nullptr, kLent, 1), 0);
+  Addr inLent = call(Zelk_NewIntArray, 16);
+  EXPECT_EQ(heap.chunkOf(inLent), heap.chunkOf(block + 4096)) << "new objects go to the new chunk";
+  int32_t released = Zelk_ReleaseHeapChunk(zelk::ptr<void>(block));
+  EXPECT_EQ(released == 1, heap.chunkOf(block + 4096) == 0) << "released exactly when it left the heap";
+  EXPECT_EQ(Zelk_MoveHeapChunk(zelk::ptr<void>(block), nullptr, kLent, 0), 0) << "refused";
+  zelk::stopJava();
+  zelk::storeWord(block + 4096, 1);  // still mapped: the native owns it again
+  zelk::lowMemoryUnmap(block, kLent);
 }
 
 }  // namespace

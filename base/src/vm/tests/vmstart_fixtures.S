@@ -128,6 +128,14 @@ vs_probe:
         .ltorg
 vs_probeEnd:
 
+@ The no-argument constructor of app.Point: x (field 12) = 42.
+        .global vs_ctor
+vs_ctor:
+        PROLOGUE
+        mov     r1, #42
+        str     r1, [r0, #12]
+        EPILOGUE
+
         .data
         .align 2
         .global vs_lockTarget

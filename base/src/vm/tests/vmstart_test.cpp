@@ -113,4 +113,22 @@ TEST(VmStart, AStartClassWithoutMainEndsTheJavaSideWithAFailureCode) {
   EXPECT_NE(zelk::vmExitCode(), 1);
 }
 
+void noHeapArea(void** base, int32_t* size) {
+  *base = nullptr;
+  *size = 0;
+}
+
+TEST(VmStart, AStartWithoutHeapMemoryFailsAndTheJavaSideEndsWithAFailureCode) {
+  World w(false);
+  zelk::setVmPortServices({noHeapArea, releaseHeapArea, setTickPeriod, startTick, restartTick, debugOutput, nullptr});
+  EXPECT_FALSE(zelk::startJava(0, nullptr));
+  EXPECT_EQ(g_out, "zelk: the Java side cannot start: no heap memory\n");
+  EXPECT_FALSE(zelk::javaRunning());
+  EXPECT_EQ(zelk::runJavaSide(50), -3);
+  int32_t code = zelk::vmExitCode();
+  EXPECT_TRUE(code != 0 && code != 1 && code != 2 && code != 5) << "neither success nor a restart";
+  zelk::stopJava();
+  EXPECT_EQ(g_log, "") << "no Java code ran";
+}
+
 }  // namespace

@@ -37,7 +37,7 @@ World::World(bool throwing, const std::function<void(zelk::test::ImageBuilder&)>
   } else {
     b.addClass("app.Main", object, {{"main", code(vs_main), zelk::member::kStatic, sizeOf(vs_main, vs_mainEnd)}});
   }
-  b.synth().setHeader(zelk::layout::HDR_LOCK_COUNT, 64);
+  b.synth().setHeader(zelk::layout::HDR_LOCK_COUNT, 256);
   if (more) more(b);
   b.finish();
   start = zelk::startImageAt(b.imageStart(), "app.Main");
