@@ -100,6 +100,39 @@ TEST(VmStart, AnUncaughtExceptionIsReportedWithTheMethodsOfItsTrace) {
   EXPECT_EQ(zelk::vmExitCode(), 0);
 }
 
+TEST(VmStart, WithXexceptEveryThrowIsTracedBeforeItIsDispatched) {
+  World w(true);
+  char a0[] = "-manage", a1[] = "-Xexcept";
+  char* argv[] = {a0, a1};
+  ASSERT_TRUE(zelk::startJava(2, argv));
+  ASSERT_TRUE(runToExit());
+  zelk::stopJava();
+  EXPECT_EQ(g_out,
+            "\nThrowing [JAVA]java.lang.RuntimeException: boom\n"
+            "[JAVA]\tat app.Main.fail\n"
+            "[JAVA]\tat app.Main.main\n"
+            "[JAVA]Uncaught exception java.lang.RuntimeException: boom\n"
+            "[JAVA]\tat app.Main.fail\n"
+            "[JAVA]\tat app.Main.main\n");
+  // The next start without the switch traces nothing.
+  g_out.clear();
+  ASSERT_TRUE(zelk::startJava(0, nullptr));
+  ASSERT_TRUE(runToExit());
+  zelk::stopJava();
+  EXPECT_EQ(g_out.find("Throwing"), std::string::npos);
+}
+
+TEST(VmStart, TheLastExitRequestKeepsItsCode) {
+  World w(false);
+  g_exitCodes = {9};
+  ASSERT_TRUE(zelk::startJava(0, nullptr));
+  zelk::requestExit(5);  // from the VM thread: the slice still runs Java, whose main exits with 9
+  EXPECT_EQ(zelk::runJavaSide(50), -3) << "the exit request ends the Java side after the slice";
+  EXPECT_EQ(zelk::vmExitCode(), 9);
+  EXPECT_EQ(g_log, "A5B5");
+  zelk::stopJava();
+}
+
 TEST(VmStart, AStartClassWithoutMainEndsTheJavaSideWithAFailureCode) {
   World w(false);
   zelk::StartImage other = zelk::startImageAt(w.b.imageStart(), "app.Missing");
