@@ -143,6 +143,12 @@ void Java_com_zelk_system_VMRuntime_callFunction(int32_t address, int32_t argume
   callJava(static_cast<Addr>(address), static_cast<Addr>(argument));
 }
 
+void Java_com_zelk_system_VMRuntime_runStartMethod(Addr args) {
+  Addr code = startMethod();
+  if (code == 0) throwKindFromNative(RtException::Error, "no start method");
+  callJava(code, args);
+}
+
 void Java_com_zelk_system_VMRuntime_setTraceExceptions(int32_t on) { setThrowDebugging(on != 0); }
 
 void Java_com_zelk_system_VMRuntime_requestVmExit(int32_t code) { requestExit(code); }

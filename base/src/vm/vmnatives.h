@@ -26,6 +26,7 @@ void Java_com_zelk_system_VMRuntime_callConstructor(zelk::Addr object, int32_t c
 zelk::Addr Java_com_zelk_system_VMRuntime_callerClass();
 zelk::Addr Java_com_zelk_system_VMRuntime_staticInitializers();
 void Java_com_zelk_system_VMRuntime_callFunction(int32_t address, int32_t argument);
+void Java_com_zelk_system_VMRuntime_runStartMethod(zelk::Addr args);
 void Java_com_zelk_system_VMRuntime_setTraceExceptions(int32_t on);
 void Java_com_zelk_system_VMRuntime_requestVmExit(int32_t code);
 int32_t Java_com_zelk_system_VMRuntime_vmExitCode();

@@ -35,3 +35,5 @@ if(ZELK_ARM)
   zelk_gtest(rt_vmnatives_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/vmnatives_test.cpp
     LIBS zelk_vmstart_world ARM_ONLY)
 endif()
+zelk_fuzzer(vm_classname_fuzzer SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/classname_fuzzer.cpp
+  LIBS zelk_vmclasses zelk_vm_startimage)

@@ -434,6 +434,7 @@ VmCore& vmCore() { return g_core; }
 ClassRegistry& classRegistry() { return g.registry; }
 ConsoleLine& consoleLine() { return g.console; }
 Addr startArguments() { return g.args; }
+Addr startMethod() { return g.startMethod; }
 bool javaRunning() { return g.running; }
 int32_t vmExitCode() { return g.exitCode; }
 

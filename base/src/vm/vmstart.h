@@ -77,6 +77,8 @@ ClassRegistry& classRegistry();
 ConsoleLine& consoleLine();
 // The start arguments as a String[] (0 before the start).
 Addr startArguments();
+// The code of the start class's static main(String[]), or 0 when the image has none.
+Addr startMethod();
 
 // Writes the report of an exception nobody caught: "Uncaught exception", the exception's
 // class and message, and one "\tat Class.method" line per backtrace entry (console lines).

@@ -118,6 +118,16 @@ TEST(ClassNatives, AssignabilityAndTheCallersClass) {
   EXPECT_EQ(static_cast<Addr>(zelk::callJava(code(vs_probe), 0)), 0u) << "called from native code";
 }
 
+TEST(ClassNatives, TheStartMethodRunsWithTheGivenArguments) {
+  Running r;
+  vstest::g_exitCodes = {4};
+  Addr args = call(Zelk_NewObjectArray, 1);
+  zelk::storeWord(args + zelk::layout::ARRAY_DATA, r.string("-tck"));
+  call(Java_com_zelk_system_VMRuntime_runStartMethod, args);
+  EXPECT_EQ(g_out, "[JAVA]main: 1 arguments: [-tck]\n");
+  EXPECT_EQ(zelk::vmExitCode(), 4);
+}
+
 TEST(ClassNatives, InitialiserListTextsAndTheLockTable) {
   Running r;
   Addr list = call(Java_com_zelk_system_VMRuntime_staticInitializers);
