@@ -25,10 +25,6 @@ function(zelk_preverify_config conf in_dir out_jar libs)
 endfunction()
 
 file(GLOB_RECURSE ZELK_CLASS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/classes/*.java)
-# Packages that need parts of the core library (java.util, java.io) that classes/ does not
-# have yet stay out of the device build until it does; the host tools compile them on the JDK.
-set(ZELK_JAVA_DEVICE_EXCLUDE "/classes/com/zelk/(compiler|vm)/")
-list(FILTER ZELK_CLASS_SOURCES EXCLUDE REGEX "${ZELK_JAVA_DEVICE_EXCLUDE}")
 set(raw ${ZELK_JAVA_DIR}/classes-raw)
 set(ZELK_CLASSES_JAR ${ZELK_JAVA_DIR}/classes.jar)
 zelk_preverify_config(${ZELK_JAVA_DIR}/classes.pro ${raw} ${ZELK_CLASSES_JAR} "")

@@ -1,11 +1,129 @@
 /*
- * The descriptor of a class as Java sees it; its fields and methods arrive with the VM's
- * class model.
+ * A class descriptor as applications see it. The words of the descriptor record, in layout
+ * order behind the object header, are the fields of the compiler's ClassDescriptor, which this
+ * class extends; descriptors of the image are read-only, those of classes defined on the
+ * device are written by the class loader. Lookup by name, instantiation with its access rules,
+ * type tests and resources.
  */
 package java.lang;
 
-public final class Class {
-    /** Class objects are made by the VM and the image builder only. */
+import com.zelk.system.ClassSource;
+import com.zelk.system.TextUtil;
+import com.zelk.system.VMRuntime;
+import com.zelk.vm.ClassDescriptor;
+import java.io.InputStream;
+
+public final class Class extends ClassDescriptor {
+    /** Class objects are made by the VM, the image builder and the class loader only. */
     private Class() {
+    }
+
+    /**
+     * The class named className (dotted form, or the descriptor form of an array class),
+     * initialised; ClassNotFoundException with the name as message when there is none.
+     */
+    public static Class forName(String className) throws ClassNotFoundException {
+        if (className.length() == 0 || className.indexOf('/') >= 0) {
+            throw new ClassNotFoundException(className);
+        }
+        Class c = VMRuntime.loadClass(className, true);
+        if (c == null) {
+            throw new ClassNotFoundException(className);
+        }
+        VMRuntime.initializeClass(c);
+        return c;
+    }
+
+    /**
+     * A new instance made with the no-argument constructor. Primitive classes, arrays,
+     * interfaces and abstract classes give InstantiationException; a missing or inaccessible
+     * constructor, and a class an application may not use, give IllegalAccessException.
+     */
+    public Object newInstance() throws InstantiationException, IllegalAccessException {
+        if ((flags & (PRIMITIVE | ARRAY | ACC_INTERFACE | ACC_ABSTRACT)) != 0) {
+            throw new InstantiationException();
+        }
+        if (noArgConstructor == 0 || dispatchTable == 0) {
+            throw new IllegalAccessException();
+        }
+        Class caller = VMRuntime.callerClass();
+        if (caller != this && caller != null) {
+            boolean allowed = (flags & PUBLIC_NO_ARG_CONSTRUCTOR) != 0
+                    || ((flags & PRIVATE_NO_ARG_CONSTRUCTOR) == 0 && samePackage(caller.getName(), getName()));
+            if (!allowed) {
+                throw new IllegalAccessException();
+            }
+            if (caller.isDefinedOnDevice() && !isDefinedOnDevice() && (flags & LISTED_API) == 0) {
+                throw new IllegalAccessException();
+            }
+        }
+        VMRuntime.initializeClass(this);
+        Object o = VMRuntime.allocateObject(this);
+        VMRuntime.callConstructor(o, noArgConstructor);
+        return o;
+    }
+
+    /** Whether the two class names agree up to and including their last '.'. */
+    private static boolean samePackage(String a, String b) {
+        int i = a.lastIndexOf('.');
+        if (i != b.lastIndexOf('.')) {
+            return false;
+        }
+        return a.regionMatches(false, 0, b, 0, i + 1);
+    }
+
+    /** Whether the class was defined on the device (a suite's class or an array class made there). */
+    private boolean isDefinedOnDevice() {
+        return (flags & LOADED) != 0 || classNumber < 0;
+    }
+
+    /** Whether obj is an instance of this class. */
+    public boolean isInstance(Object obj) {
+        return obj != null && isAssignableFrom(obj.getClass());
+    }
+
+    /** Whether a value of class cls may be used where this class is expected. */
+    public native boolean isAssignableFrom(Class cls);
+
+    /** The dotted name, or "SystemClass" and the class number when the name was not kept. */
+    public String getName() {
+        if (name == null) {
+            return "SystemClass" + classNumber;
+        }
+        return name;
+    }
+
+    /** "interface " or "class " and the name; the bare name for a primitive class. */
+    public String toString() {
+        if (isInterface()) {
+            return "interface " + getName();
+        }
+        if (isPrimitive()) {
+            return getName();
+        }
+        return "class " + getName();
+    }
+
+    /**
+     * The resource of the running suite named name, relative to this class's package unless it
+     * starts with '/'; null when there is no such resource or no suite is running.
+     */
+    public InputStream getResourceAsStream(String name) {
+        if (!name.startsWith("/")) {
+            String className = getName();
+            int dot = className.lastIndexOf('.');
+            if (dot >= 0) {
+                name = className.substring(0, dot).replace('.', '/') + "/" + name;
+            }
+        }
+        name = TextUtil.canonicalizePath(name, new int[1]);
+        if (name.startsWith("/")) {
+            name = name.substring(1);
+        }
+        ClassSource source = ClassSource.current();
+        if (source == null) {
+            return null;
+        }
+        return source.openResource(name);
     }
 }

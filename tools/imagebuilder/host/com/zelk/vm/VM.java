@@ -12,6 +12,7 @@ package com.zelk.vm;
 import java.util.ArrayList;
 import java.util.HashMap;
 import java.util.IdentityHashMap;
+import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
 
@@ -60,7 +61,7 @@ public final class VM {
         byName = new HashMap<>();
         handles = new ArrayList<>();
         handleOf = new IdentityHashMap<>();
-        interned = new HashMap<>();
+        interned = new LinkedHashMap<>();
         sealed = false;
         nextLoadedNumber = -1;
         primitives = new ClassDescriptor[PRIMITIVES.length];
@@ -266,6 +267,11 @@ public final class VM {
             addressOf(t);
         }
         return t;
+    }
+
+    /** Host only: every interned String in the order it was first interned. */
+    public static synchronized List<String> internedStrings() {
+        return new ArrayList<>(interned.keySet());
     }
 
     /** The interned String of the same text, or null (lookup only). */

@@ -33,6 +33,25 @@ class LibraryTest {
         assertEquals(ClassLayout.HEADER_SIZE, object.size);
         ClassDescriptor string = defined.get("java.lang.String");
         assertEquals(1, string.depth());
-        assertEquals(ClassLayout.HEADER_SIZE + 12, string.size, "String has value, offset and count");
+        // value, offset, length and the intern link as words, then the interned and image bytes.
+        assertEquals("[12, 16, 20, 24, 28, 29]", instanceFieldOffsets(string), "String field offsets");
+        assertEquals(30, string.size, "String instance size");
+        assertEquals("[12, 16]", instanceFieldOffsets(defined.get("java.lang.Throwable")), "backtrace, detailMessage");
+        // Two links, the waiting and signalled bytes, the monitor, the two values, the six
+        // words of the asynchronous-call context from 36: 60 bytes.
+        ClassDescriptor event = defined.get("com.zelk.system.SignalEvent");
+        assertEquals("[12, 16, 20, 21, 24, 28, 32, 36, 40, 44, 48, 52, 56]", instanceFieldOffsets(event));
+        assertEquals(60, event.size, "SignalEvent instance size");
+    }
+
+    /** The offsets of the instance fields of c, in declaration order. */
+    private static String instanceFieldOffsets(ClassDescriptor c) {
+        java.util.List<Integer> offsets = new java.util.ArrayList<>();
+        for (com.zelk.vm.FieldInfo f = c.fields; f != null; f = f.next) {
+            if (!f.isStatic()) {
+                offsets.add(f.offset);
+            }
+        }
+        return offsets.toString();
     }
 }

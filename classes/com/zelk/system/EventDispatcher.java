@@ -1,0 +1,134 @@
+/*
+ * The Java thread that drains the main event queue: it handles the exit key, player events
+ * and orientation changes itself and forwards every other event word to the queue that the
+ * current display registered (or drops it when there is none). The word 6 ends the thread.
+ */
+package com.zelk.system;
+
+public class EventDispatcher implements Runnable {
+    /** The event word that ends the dispatcher thread. */
+    public static final int STOP = 6;
+    /** The key code of the End key, whose release is the exit key. */
+    public static final int EXIT_KEY = -11;
+
+    private static EventDispatcher dispatcher;
+    private static SystemEventSink systemSink;
+    private static PlayerEventSink playerSink;
+
+    private final Object toolkit;
+    private final NativeEventQueue mainQueue;
+    private final int ringAddress;
+    private NativeEventQueue forwardQueue;
+    private final int exitKey;
+    private Thread thread;
+
+    /** A dispatcher with a new main queue. */
+    private EventDispatcher(Object toolkit) {
+        this.toolkit = toolkit;
+        mainQueue = (NativeEventQueue) VMRuntime.pin(new NativeEventQueue());
+        ringAddress = mainQueue.ringAddress();
+        exitKey = EXIT_KEY;
+    }
+
+    /** The toolkit's dispatcher, made on first use. */
+    public static synchronized EventDispatcher getDispatcher(Object toolkit) {
+        if (dispatcher == null) {
+            dispatcher = new EventDispatcher(toolkit);
+        }
+        return dispatcher;
+    }
+
+    /** The main queue, or null before the dispatcher exists. */
+    public static synchronized NativeEventQueue mainQueue() {
+        return dispatcher == null ? null : dispatcher.mainQueue;
+    }
+
+    /** Posts an event word into the main queue (dropped when there is none or it is full). */
+    public static void postEvent(int word) {
+        NativeEventQueue q = mainQueue();
+        if (q != null && word != -1) {
+            q.push(word);
+        }
+    }
+
+    /** Installs the application manager's handler of the exit key and of orientation changes. */
+    public static synchronized void setSystemEventSink(SystemEventSink sink) {
+        systemSink = sink;
+    }
+
+    /** Installs the media layer's handler of player events. */
+    public static synchronized void setPlayerEventSink(PlayerEventSink sink) {
+        playerSink = sink;
+    }
+
+    /** Starts the toolkit's dispatcher thread and registers its queue with the native side. */
+    public static void start(Object toolkit) {
+        EventDispatcher d = getDispatcher(toolkit);
+        Thread t = new Thread(d);
+        d.thread = t;
+        t.start();
+        VMRuntime.registerEventQueue(d.mainQueue);
+    }
+
+    /** Unregisters the queue and posts the word that ends the thread. */
+    public static void stop(Object toolkit) {
+        EventDispatcher d = getDispatcher(toolkit);
+        synchronized (d) {
+            VMRuntime.unregisterEventQueue();
+            d.mainQueue.push(STOP);
+        }
+    }
+
+    /** Sets where unhandled words go (null drops them). */
+    public synchronized void setForwardQueue(NativeEventQueue queue) {
+        forwardQueue = queue;
+    }
+
+    /** The thread body: takes words until the stop word. */
+    public void run() {
+        while (true) {
+            int word = mainQueue.next();
+            if (word == -1) {
+                mainQueue.waitForEvent();
+                continue;
+            }
+            if (word == STOP) {
+                return;
+            }
+            handle(word);
+        }
+    }
+
+    /** Handles one word: exit key, player event, orientation; forwards the rest. */
+    void handle(int word) {
+        int type = word & 0xf;
+        if (type == 4 && (word >> 4) == exitKey) {
+            SystemEventSink s = systemSink;
+            if (s != null) {
+                s.onExitKey();
+            }
+            return;
+        }
+        if (type == 8) {
+            PlayerEventSink p = playerSink;
+            if (p != null) {
+                p.dispatchPlayerEvent((word >>> 28) & 0xf, (word >>> 24) & 0xf, (word >>> 4) & 0xfffff);
+            }
+            return;
+        }
+        if (type == 9 && (word & 0xfff) == 0x69) {
+            SystemEventSink s = systemSink;
+            if (s != null) {
+                s.setScreenRotation((word >>> 12) & 3);
+            }
+            return;
+        }
+        NativeEventQueue q;
+        synchronized (this) {
+            q = forwardQueue;
+        }
+        if (q != null) {
+            q.push(word);
+        }
+    }
+}

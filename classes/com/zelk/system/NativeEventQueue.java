@@ -1,0 +1,103 @@
+/*
+ * The ring of 32-bit event words between native code and Java: 256 ints in a pinned array,
+ * so native producers may store through its data address. It holds at most 255 words; a word
+ * posted into a full queue is dropped. The first word into an empty queue signals it.
+ */
+package com.zelk.system;
+
+public class NativeEventQueue extends SignalEvent {
+    /** The number of slots of the ring. */
+    public static final int SIZE = 256;
+
+    private final int[] ring;
+    private final int ringAddress;
+    private int writeIndex;
+    private int readIndex;
+
+    /** An empty queue with a pinned ring. */
+    public NativeEventQueue() {
+        ring = (int[]) VMRuntime.pin(new int[SIZE]);
+        ringAddress = VMRuntime.arrayDataAddress(ring);
+    }
+
+    /** The address of the ring's first element, for native producers. */
+    public int ringAddress() {
+        return ringAddress;
+    }
+
+    /** Whether no word is waiting. */
+    public boolean isEmpty() {
+        return readIndex == writeIndex;
+    }
+
+    /** The next word, or -1 when the queue is empty. */
+    public int next() {
+        int r = readIndex;
+        if (r == writeIndex) {
+            return -1;
+        }
+        int word = ring[r];
+        readIndex = (r + 1) & (SIZE - 1);
+        return word;
+    }
+
+    /** Returns at once when a word is waiting, else waits until one is posted. */
+    public void waitForEvent() {
+        if (isEmpty()) {
+            waitForSignal(0L);
+        }
+    }
+
+    /** Posts a word; dropped when the queue is full. Signals the queue when it was empty. */
+    public void push(int word) {
+        int w = writeIndex;
+        int next = (w + 1) & (SIZE - 1);
+        if (next == readIndex) {
+            return;
+        }
+        boolean wasEmpty = w == readIndex;
+        ring[w] = word;
+        writeIndex = next;
+        if (wasEmpty) {
+            signal();
+        }
+    }
+
+    /** Encodes a key press: (code << 4) + 3. */
+    public static int keyPressed(int code) {
+        return (code << 4) + 3;
+    }
+
+    /** Encodes a key release: (code << 4) + 4. */
+    public static int keyReleased(int code) {
+        return (code << 4) + 4;
+    }
+
+    /** Encodes a pointer press of pointer number at (x, y). */
+    public static int pointerPressed(int number, int x, int y) {
+        return (x << 19) | ((y & 0x1fff) << 6) | (((number << 4) + 1) & 0x3f);
+    }
+
+    /** Encodes a pointer release of pointer number at (x, y). */
+    public static int pointerReleased(int number, int x, int y) {
+        return (x << 19) | ((y & 0x1fff) << 6) | (((number << 4) + 2) & 0x3f);
+    }
+
+    /** Encodes a pointer drag to (x, y). */
+    public static int pointerDragged(int x, int y) {
+        return (x << 19) | ((y & 0x1fff) << 6);
+    }
+
+    /** Encodes a player event of slot, kind and value. */
+    public static int playerEvent(int slot, int kind, int value) {
+        return (slot << 28) | ((kind << 24) & 0x0fffffff) | (((value << 4) + 8) & 0xffffff);
+    }
+
+    /** Encodes a further event of type 10..15 with value; -1 (never queued) for other types. */
+    public static int furtherEvent(int type, int value) {
+        if (type < 10 || type > 15) {
+            return -1;
+        }
+        return (value << 4) | type;
+    }
+}

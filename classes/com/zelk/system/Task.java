@@ -1,0 +1,178 @@
+/*
+ * A task: an isolated context of the one heap with its start arguments, its signal event and
+ * its VM state. The main task starts the Java side: its start prepares the runtime's Java-side
+ * tables and starts the main Java thread, which runs the image's static initialisers in
+ * class-number order and then the start class with the arguments.
+ */
+package com.zelk.system;
+
+public final class Task implements Runnable {
+    /** The VM argument that traces every throw. */
+    public static final String TRACE_EXCEPTIONS = "-Xexcept";
+    /** The priority of a task's main thread. */
+    public static final int MAIN_PRIORITY = 5;
+
+    private static RunWrapper runWrapper;
+    private static PropertyHook propertyHook;
+    private static Task current;
+
+    private String[] args;
+    private SignalEvent event;
+    private int nativeRegistration;
+    private int currentState;
+    private int requestedState;
+    private int allowedState;
+    private int exitWord;
+
+    /** A task with the given start arguments. */
+    private Task(String[] args) {
+        this.args = args;
+        exitWord = -1;
+    }
+
+    /** Makes the main task over the start arguments and starts it (VM start). */
+    public static Task create(String[] args) {
+        Task t = new Task(args);
+        current = t;
+        t.start();
+        return t;
+    }
+
+    /** The task of the running code, or null before the Java side started. */
+    public static Task current() {
+        return current;
+    }
+
+    /**
+     * Prepares the Java side of the runtime and starts the main thread without yielding: the
+     * String statics, the scheduler, the name tables, then a thread over this task at
+     * priority 5 and the task's pinned signal event registered with the native side. The lock
+     * table exists already: the runtime makes it with its other tables before any Java runs.
+     */
+    public void start() {
+        exitWord = -1;
+        VMRuntime.initStringStatics();
+        VMRuntime.initScheduler();
+        VMRuntime.buildNameTables();
+        Thread main = new Thread(this);
+        VMRuntime.setThreadPriority(main, MAIN_PRIORITY);
+        event = (SignalEvent) VMRuntime.pin(new SignalEvent());
+        nativeRegistration = VMRuntime.registerTaskEvent(event);
+        VMRuntime.startWithoutYield(main);
+    }
+
+    /**
+     * The main thread: every static initialiser of the image in order, then the start method
+     * with the arguments ("-Xexcept" switches on the tracing of throws and stays in the array;
+     * no arguments become an empty array). Uncaught exceptions are reported.
+     */
+    public void run() {
+        try {
+            int[] initializers = VMRuntime.staticInitializers();
+            for (int i = 0; i < initializers.length; i++) {
+                VMRuntime.callFunction(initializers[i], 0);
+            }
+            String[] a = args;
+            if (a == null) {
+                a = new String[0];
+                args = a;
+            }
+            for (int i = 0; i < a.length; i++) {
+                if (TRACE_EXCEPTIONS.equals(a[i])) {
+                    VMRuntime.setTraceExceptions(true);
+                }
+            }
+            VMRuntime.runStartMethod(a);
+        } catch (Throwable t) {
+            reportUncaught(t);
+        }
+    }
+
+    /** The start arguments (never null once the main thread ran). */
+    public String[] arguments() {
+        return args;
+    }
+
+    /** The task's signal event. */
+    public SignalEvent signalEvent() {
+        return event;
+    }
+
+    /** Hands t to the run wrapper when one is set, else prints its stack trace. */
+    public static void reportUncaught(Throwable t) {
+        RunWrapper w = runWrapper;
+        if (w != null) {
+            w.onUncaughtException(t);
+        } else {
+            t.printStackTrace();
+        }
+    }
+
+    /** Sets the object through which uncaught exceptions are reported. */
+    public static synchronized void setRunWrapper(RunWrapper w) {
+        runWrapper = w;
+    }
+
+    /** Installs the last layer of System.getProperty; returns the previous one. */
+    public static synchronized PropertyHook setPropertyHook(PropertyHook hook) {
+        PropertyHook old = propertyHook;
+        propertyHook = hook;
+        return old;
+    }
+
+    /** The installed property hook, or null. */
+    public static PropertyHook getPropertyHook() {
+        return propertyHook;
+    }
+
+    /** The current VM state of the task. */
+    public int getState() {
+        return currentState;
+    }
+
+    /** Sets the highest state the task may request, unless the native side provides it. */
+    public void setAllowedState(int state) {
+        allowedState = state;
+    }
+
+    /**
+     * Asks for a state change: 1 when the task is already in that state; 0 when the request
+     * is recorded and reported (a step back, or one not above the allowed state); 2 when the
+     * state is above the allowed one.
+     */
+    public int requestState(int state, int argument) {
+        if (state == currentState) {
+            return 1;
+        }
+        int allowed = allowedState;
+        int fromNative = VMRuntime.allowedVmState();
+        if (fromNative >= 0) {
+            allowed = fromNative;
+        }
+        if (state < currentState || state <= allowed) {
+            requestedState = state;
+            VMRuntime.reportVmState(state, argument);
+            return 0;
+        }
+        return 2;
+    }
+
+    /**
+     * Enters the requested state: leaving to state 0 detaches the signal event first; the
+     * change is reported to the native side, which may ask for the VM thread to be woken.
+     */
+    public void enterState(int state, int argument) {
+        if (state == currentState) {
+            return;
+        }
+        if (state == 0) {
+            VMRuntime.unregisterTaskEvent(nativeRegistration);
+            nativeRegistration = 0;
+        }
+        currentState = state;
+        requestedState = state;
+        if (VMRuntime.reportVmState(state, argument)) {
+            VMRuntime.wakeVmThread();
+        }
+    }
+}

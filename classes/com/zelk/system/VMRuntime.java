@@ -1,0 +1,223 @@
+/*
+ * The Java side's door into the runtime core: objects and interning, monitors, threads and
+ * the scheduler, backtraces, the VM exit and fatal-error paths, the standard streams and the
+ * property stores. Every method is a native of the core (bound by the image builder's table of
+ * native functions) except the few plain helpers at the end.
+ */
+package com.zelk.system;
+
+import java.io.PrintStream;
+
+public final class VMRuntime {
+    /** The largest wait or sleep in milliseconds whose product with 1000 fits in a long. */
+    public static final long MAX_WAIT_MILLIS = 9223372036854775L;
+
+    /** No instances. */
+    private VMRuntime() {
+    }
+
+    // Objects.
+
+    /** The identity hash of o (never 0 for an object); 0 for null. */
+    public static native int identityHash(Object o);
+
+    /** The interned String equal to s; with add false null when none is interned yet. */
+    public static native String internString(String s, boolean add);
+
+    /** Runs the collector and returns when it is done. */
+    public static native void collect();
+
+    /** Bytes free in the heap. */
+    public static native long freeMemory();
+
+    /** Bytes of the heap in all. */
+    public static native long totalMemory();
+
+    /** Shrinks the array a in place to n elements (n not above its length); returns a. */
+    public static native Object resizeArray(Object a, int n);
+
+    /** Pins o so the collector never moves it; returns o. */
+    public static native Object pin(Object o);
+
+    /** The address of the first element of a pinned array. */
+    public static native int arrayDataAddress(Object array);
+
+    /** The character at an absolute address (the image's character pool). */
+    public static native char readChar(int address);
+
+    /** Copies n characters from an absolute address into dst from index at. */
+    public static native void copyChars(int address, char[] dst, int at, int n);
+
+    /** Clears the byte behind the last element of b when it still lies in b's heap block. */
+    public static native void terminateByteArray(byte[] b);
+
+    /** Installs the class image's intern table (checked to be a String array) for interning. */
+    public static native void installImageInternTable();
+
+    /** Makes table the dynamic intern table of interning. */
+    public static native void setDynamicInternTable(String[] table);
+
+    /** Runs java.lang.String's start-up step (intern tables and the default encoding). */
+    public static native void initStringStatics();
+
+    // Classes.
+
+    /** The class named name (internal lookups include hidden classes; arrays are made on demand), or null. */
+    public static native Class loadClass(String name, boolean internal);
+
+    /** Runs the static initialiser of c once per task (and those of its superclasses first). */
+    public static native void initializeClass(Class c);
+
+    /** A new, cleared instance of c (its constructor not run). */
+    public static native Object allocateObject(Class c);
+
+    /** Calls the no-argument constructor at code on o. */
+    public static native void callConstructor(Object o, int code);
+
+    /** The class of the method that called the caller of this native's caller (null for the VM). */
+    public static native Class callerClass();
+
+    // Monitors.
+
+    /**
+     * Waits on o's monitor for micros microseconds (0 = no time-out); true when the thread was
+     * interrupted. IllegalMonitorStateException when the caller does not own the monitor.
+     */
+    public static native boolean monitorWait(Object o, long micros);
+
+    // Threads.
+
+    /** A new thread record for t running target (t itself when null); Error when the table is full. */
+    public static native Object createThread(Thread t, Runnable target);
+
+    /** Starts the record's thread; IllegalThreadStateException unless it is new. */
+    public static native void startThread(Object record);
+
+    /** The running thread's Thread object. */
+    public static native Thread currentThread();
+
+    /** Gives the processor to the threads of equal priority. */
+    public static native void yieldThread();
+
+    /** Sleeps ms milliseconds; IllegalArgumentException when negative, InterruptedException on an interrupt. */
+    public static native void sleep(long ms) throws InterruptedException;
+
+    /** Waits until the record's thread ended, at most ms milliseconds plus nanos (0 = no limit). */
+    public static native void join(Object record, long ms, int nanos) throws InterruptedException;
+
+    /** Sets the interrupted flag of the record's thread and wakes it from a sleep or wait. */
+    public static native void interrupt(Object record);
+
+    /** Whether the record's thread is alive. */
+    public static native boolean isAlive(Object record);
+
+    /** The number of registered threads that are alive. */
+    public static native int activeCount();
+
+    /** The thread number of the record (the VM thread 0, the others from 1). */
+    public static native int threadNumber(Object record);
+
+    /** The priority Thread.setPriority recorded (the creation priority until then). */
+    public static native int requestedPriority(Object record);
+
+    /** Records the priority that getPriority answers. */
+    public static native void setRequestedPriority(Object record, int priority);
+
+    /** The current thread's context word (the MIDlet context of the application manager). */
+    public static native Object getThreadContext();
+
+    /** Sets the current thread's context word. */
+    public static native void setThreadContext(Object context);
+
+    // Signal events.
+
+    /** Links e into the scheduler's list of events with a waiter. */
+    public static native void registerSignalEvent(Object e);
+
+    /** Takes e out of the scheduler's list of events with a waiter. */
+    public static native void unregisterSignalEvent(Object e);
+
+    /** Raises the scheduler's flag that makes it look at signalled events. */
+    public static native void signalEventsPending();
+
+    /** Ends the current Java slice early so that the VM thread runs next. */
+    public static native void wakeVmThread();
+
+    // Exceptions.
+
+    /** The code address of backtrace entry n of t, or 0 past the end. */
+    public static native int backtraceEntry(Throwable t, int n);
+
+    /** "Class.method" of the method whose code holds pc, or null. */
+    public static native String textForPc(int pc);
+
+    // VM start and end.
+
+    /** Stores the exit code, raises the exit flag and ends the current slice. */
+    public static native void requestVmExit(int code);
+
+    /** The exit code stored by the last exit request. */
+    public static native int vmExitCode();
+
+    /** Ends the VM with the message and the object; never returns. */
+    public static native void fatalError(String message, Object o);
+
+    /** Stores the stream behind System.out. */
+    public static native void setSystemOut(PrintStream s);
+
+    /** Stores the stream behind System.err. */
+    public static native void setSystemErr(PrintStream s);
+
+    /** The value of key in the native property list, or null. */
+    public static native String nativeGetProperty(String key);
+
+    /** The value of key in the class image's built-in property table, or null. */
+    public static native String getSystemPropertyTable(String key);
+
+    /** Calls the code at address with one argument word (a static initialiser with 0). */
+    public static native void callFunction(int address, int argument);
+
+    /** Calls the start method of the image's start class (the application manager's Main) with args. */
+    public static native void runStartMethod(String[] args);
+
+    /** Sets the debug switch that traces every throw. */
+    public static native void setTraceExceptions(boolean on);
+
+    /** The code addresses of the image's static initialisers, in class-number order. */
+    public static native int[] staticInitializers();
+
+    /** Replaces the lock table by one n slots longer, the old slots copied. */
+    public static native void extendLockTable(int n);
+
+    /** Sets up the scheduler (anchor, VM thread, thread table). */
+    public static native void initScheduler();
+
+    /** Builds the method-name, field-name and signature tables over the image's tables. */
+    public static native void buildNameTables();
+
+    /** Sets all three priorities of t's thread (1..10), requeueing it and yielding. */
+    public static native void setThreadPriority(Thread t, int priority);
+
+    /** Starts t's thread without yielding. */
+    public static native void startWithoutYield(Thread t);
+
+    /** Reports a state change of the current task to the native side; true when the VM thread must wake. */
+    public static native boolean reportVmState(int state, int argument);
+
+    /** The highest VM state the native side allows, read from its word (or -1 without one). */
+    public static native int allowedVmState();
+
+    /** Registers a task's signal event with the native side; returns the registration. */
+    public static native int registerTaskEvent(Object event);
+
+    /** Detaches a task's signal event registration from the native side. */
+    public static native void unregisterTaskEvent(int registration);
+
+    // Event words.
+
+    /** Makes q the queue that native event words go to, and creates the wake-up event. */
+    public static native void registerEventQueue(Object q);
+
+    /** Forgets the registered event queue; event words are ignored from then on. */
+    public static native void unregisterEventQueue();
+}

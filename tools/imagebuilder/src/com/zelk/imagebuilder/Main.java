@@ -1,0 +1,411 @@
+/*
+ * The image builder: reads the preverified class library, numbers its classes, defines,
+ * prepares, verifies and compiles them all through the compiler, binds the natives, marks
+ * the listed API, lays out the class image and writes classimage.S, the C++ header and the
+ * map file. It then reads its own output back and fails on any fault the checker finds.
+ *
+ *   Main --jar classes.jar [--jar more.jar] --natives natives.tbl --api api.rules
+ *        --properties properties.txt --out dir
+ */
+package com.zelk.imagebuilder;
+
+import com.zelk.compiler.BytecodeCompiler;
+import com.zelk.compiler.ClassLayout;
+import com.zelk.compiler.CodeWriter;
+import com.zelk.compiler.SignatureUtil;
+import com.zelk.vm.ClassDescriptor;
+import com.zelk.vm.FieldInfo;
+import com.zelk.vm.MethodInfo;
+import com.zelk.vm.NameTable;
+import com.zelk.vm.VM;
+import java.io.IOException;
+import java.io.InputStream;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.HashMap;
+import java.util.IdentityHashMap;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.zip.CRC32;
+import java.util.zip.ZipEntry;
+import java.util.zip.ZipFile;
+
+public final class Main {
+    /** Array classes every image holds: the runtime's tables and its allocation entries use them. */
+    static final String[] REQUIRED_ARRAYS = {
+        "[Z", "[C", "[F", "[D", "[B", "[S", "[I", "[J",
+        "[Ljava.lang.Object;", "[Ljava.lang.String;", "[Ljava.lang.Class;", "[[Ljava.lang.String;"};
+    /** Classes whose DispatchTable every image needs, even when they are never instantiated. */
+    static final String[] NEED_TABLES = {"java.lang.Class", "java.lang.String"};
+    /** First symbolic address of native functions (below the runtime entries of the VM facade). */
+    static final int NATIVE_BASE = 0x7e000000;
+
+    /** Where the builder reads and writes. */
+    public static final class Options {
+        /** The jars whose classes make the image, in order (later classes of the same name win). */
+        public final List<Path> jars = new ArrayList<>();
+        public Path natives;
+        public Path api;
+        public Path properties;
+        public Path out;
+    }
+
+    /** Everything a build produced. */
+    public static final class Build {
+        public ImageLayouter.Result result;
+        public List<String[]> properties;
+        public int buildKey;
+        public String assembly;
+        public String header;
+        public String map;
+        public String unbound;
+        public final List<String> errors = new ArrayList<>();
+    }
+
+    /** Static operations only. */
+    private Main() {
+    }
+
+    /** Command line entry: exit status 1 on any error. */
+    public static void main(String[] args) throws IOException {
+        Options o = parse(args);
+        Map<String, byte[]> classes = new LinkedHashMap<>();
+        for (Path jar : o.jars) {
+            classes.putAll(readClasses(jar));
+        }
+        Build b = build(classes, NativeTable.read(o.natives), ApiRules.read(o.api),
+            readProperties(o.properties));
+        if (b.errors.isEmpty()) {
+            write(b, o.out);
+            AsmReader.Image back = AsmReader.read(o.out.resolve("classimage.S"), o.out.resolve("classimage.map"));
+            b.errors.addAll(ImageChecker.check(back.data, back.staticsSize));
+        }
+        if (!b.errors.isEmpty()) {
+            for (String e : b.errors) {
+                System.err.println("imagebuilder: " + e);
+            }
+            // A faulty image must not stay behind to be linked by a later build.
+            for (String f : OUTPUTS) {
+                Files.deleteIfExists(o.out.resolve(f));
+            }
+            System.exit(1);
+        }
+        ImageLayouter.Result r = b.result;
+        System.out.println("Class image: " + r.data.size() + " bytes, " + r.classCount + " classes ("
+            + r.descriptorCount + " descriptors), " + r.stringCount + " Strings, " + r.lockCount + " lock slots, "
+            + r.staticsSize + " bytes of statics, " + r.codeSize + " bytes of code, " + r.initializerCount
+            + " static initialisers, " + r.methodsWithoutCode + " methods without code");
+    }
+
+    /** Reads the command line. */
+    static Options parse(String[] args) {
+        Options o = new Options();
+        for (int i = 0; i + 1 < args.length; i += 2) {
+            Path p = Paths.get(args[i + 1]);
+            switch (args[i]) {
+                case "--jar": o.jars.add(p); break;
+                case "--natives": o.natives = p; break;
+                case "--api": o.api = p; break;
+                case "--properties": o.properties = p; break;
+                case "--out": o.out = p; break;
+                default: throw new IllegalArgumentException("unknown option " + args[i]);
+            }
+        }
+        if (o.jars.isEmpty() || o.natives == null || o.api == null || o.properties == null || o.out == null) {
+            throw new IllegalArgumentException("usage: --jar J [--jar J2 ...] --natives N --api A --properties P --out DIR");
+        }
+        return o;
+    }
+
+    /** The files the builder writes into its output folder. */
+    static final String[] OUTPUTS = {
+        "classimage.S", "classimage_layout.h", "classimage.map", "classimage_unbound.S", "classimage_layout.inc"};
+
+    /** Writes the output files (in the order of OUTPUTS). */
+    static void write(Build b, Path out) throws IOException {
+        String[] texts = {b.assembly, b.header, b.map, b.unbound, HeaderWriter.assemblyInclude()};
+        for (int i = 0; i < OUTPUTS.length; i++) {
+            AsmWriter.write(out.resolve(OUTPUTS[i]), texts[i]);
+        }
+    }
+
+    /** The class files of a jar by dotted name. */
+    public static Map<String, byte[]> readClasses(Path jar) throws IOException {
+        Map<String, byte[]> out = new LinkedHashMap<>();
+        try (ZipFile z = new ZipFile(jar.toFile())) {
+            for (ZipEntry e : java.util.Collections.list(z.entries())) {
+                String n = e.getName();
+                if (n.endsWith(".class")) {
+                    try (InputStream in = z.getInputStream(e)) {
+                        out.put(n.substring(0, n.length() - 6).replace('/', '.'), in.readAllBytes());
+                    }
+                }
+            }
+        }
+        return out;
+    }
+
+    /** key=value lines; '#' opens a comment line. */
+    public static List<String[]> readProperties(Path file) throws IOException {
+        List<String[]> out = new ArrayList<>();
+        List<String> lines = Files.readAllLines(file, StandardCharsets.UTF_8);
+        for (int i = 0; i < lines.size(); i++) {
+            String s = lines.get(i).trim();
+            if (s.isEmpty() || s.startsWith("#")) {
+                continue;
+            }
+            int eq = s.indexOf('=');
+            if (eq <= 0) {
+                throw new IllegalArgumentException(file + ":" + (i + 1) + ": expected key=value");
+            }
+            out.add(new String[] {s.substring(0, eq), s.substring(eq + 1)});
+        }
+        return out;
+    }
+
+    /** Builds the image of a set of classes in memory (no files) with the compiler's own code generator. */
+    public static Build build(Map<String, byte[]> classes, NativeTable natives, ApiRules api, List<String[]> props)
+            throws IOException {
+        return build(classes, natives, api, props, loadBackEnd());
+    }
+
+    /** Builds the image of a set of classes in memory with the given back end (null: no code). */
+    public static Build build(Map<String, byte[]> classes, NativeTable natives, ApiRules api, List<String[]> props,
+                              BytecodeCompiler.BackEnd backEnd) throws IOException {
+        Build b = new Build();
+        b.properties = props;
+        List<String> order = ClassOrder.order(classes);
+        if (!order.isEmpty() && !order.get(0).equals(ClassOrder.ROOT)) {
+            b.errors.add("the library has no " + ClassOrder.ROOT);
+            return b;
+        }
+        VM.reset();
+        BytecodeCompiler.resetState();
+        BytecodeCompiler.setSystemPackagesAllowed(true);
+        ClassImageWriter writer = new ClassImageWriter();
+        CodeWriter.setCurrent(writer);
+        for (String name : order) {
+            VM.loadClass(name, true);
+        }
+        for (String name : order) {
+            byte[] bytes = classes.get(name);
+            BytecodeCompiler.defineClass(name, bytes, 0, bytes.length);
+        }
+        for (String a : REQUIRED_ARRAYS) {
+            VM.loadClass(a, false);
+        }
+        markApi(api);
+        // Natives are bound before code is generated, so calls to direct natives can use their functions.
+        Map<Integer, String> nativeSymbols = new HashMap<>();
+        Map<MethodInfo, Integer> forms = new IdentityHashMap<>();
+        bindNatives(natives, nativeSymbols, forms, b.errors);
+        BytecodeCompiler.setBackEnd(backEnd);
+        try {
+            BytecodeCompiler.linkAll();
+        } finally {
+            BytecodeCompiler.setBackEnd(null);
+        }
+        checkKnownLayouts(b.errors);
+        for (String n : NEED_TABLES) {
+            ensureDispatchTable(VM.loadClass(n, false), b);
+        }
+        for (ClassDescriptor c : VM.imageClasses()) {
+            if (c.size < 0) {
+                Throwable t = c.failure();
+                b.errors.add("class " + c.name + " failed: " + (t == null ? "not defined" : t.getMessage()));
+            }
+        }
+        if (!b.errors.isEmpty()) {
+            return b;
+        }
+        writer.flushAllStackMaps();
+        for (String[] kv : props) {
+            kv[0] = VM.internString(kv[0]);
+            kv[1] = VM.internString(kv[1]);
+        }
+        ImageLayouter.Input in = new ImageLayouter.Input();
+        in.classes = VM.imageClasses();
+        in.primitives = new ClassDescriptor[8];
+        for (int i = 0; i < 8; i++) {
+            in.primitives[i] = VM.classForNumber(4 + i);
+        }
+        in.strings = VM.internedStrings();
+        in.properties = props;
+        in.nameTables = new NameTable[] {
+            VM.nameTable(VM.METHOD_NAMES), VM.nameTable(VM.FIELD_NAMES), VM.nameTable(VM.SIGNATURES)};
+        in.writer = writer;
+        in.nativeSymbols = nativeSymbols;
+        in.nativeForms = forms;
+        in.buildKey = buildKey(classes, order, props);
+        b.buildKey = in.buildKey;
+        try {
+            b.result = ImageLayouter.layout(in);
+        } catch (IllegalStateException e) {
+            b.errors.add(e.getMessage());
+            return b;
+        }
+        b.assembly = AsmWriter.assembly(b.result.data, b.result.staticsSize);
+        b.header = HeaderWriter.header(b.result, props, in.buildKey);
+        b.map = AsmWriter.map(b.result.data, b.result);
+        b.unbound = AsmWriter.unboundSymbols(b.result.data);
+        return b;
+    }
+
+    /** Fields the runtime reads at fixed offsets: class, field name, offset. */
+    static final Object[][] KNOWN_FIELDS = {
+        {"java.lang.String", "value", Layout.STRING_VALUE},
+        {"java.lang.String", "offset", Layout.STRING_OFFSET},
+        {"java.lang.String", "count", Layout.STRING_LENGTH},
+        {"java.lang.String", "length", Layout.STRING_LENGTH},
+        {"java.lang.String", "next", Layout.STRING_NEXT},
+        {"java.lang.ref.Reference", "referent", Layout.REF_REFERENT},
+        {"java.lang.ref.Reference", "next", Layout.REF_NEXT},
+        {"java.lang.Class", "flags", Layout.CLASS_FLAGS},
+        {"java.lang.Class", "name", Layout.CLASS_NAME},
+        {"java.lang.Class", "superclass", Layout.CLASS_SUPER},
+        {"java.lang.Class", "interfaces", Layout.CLASS_INTERFACES},
+        {"java.lang.Class", "size", Layout.CLASS_INSTANCE_SIZE},
+        {"java.lang.Class", "dispatchTable", Layout.CLASS_DISPATCH},
+        {"java.lang.Class", "classNumber", Layout.CLASS_NUMBER},
+    };
+    /** Largest instance sizes of the classes whose image records have a fixed size. */
+    static final Object[][] KNOWN_SIZES = {
+        {"java.lang.String", Layout.STRING_SIZE},
+        {"java.lang.ref.Reference", Layout.REF_SIZE},
+    };
+
+    /**
+     * The library's own declarations of the objects the runtime and the image records lay out
+     * at fixed offsets must agree with the layout table: a declared field elsewhere, or an
+     * instance larger than the record, would make compiled code read the wrong words.
+     */
+    static void checkKnownLayouts(List<String> errors) {
+        NameTable fieldNames = VM.nameTable(VM.FIELD_NAMES);
+        for (Object[] row : KNOWN_FIELDS) {
+            ClassDescriptor c = VM.loadClass((String) row[0], false);
+            for (ClassDescriptor k = c; k != null && c.size >= 0; k = k.superclass) {
+                for (FieldInfo f = k.fields; f != null; f = f.next) {
+                    if (!f.isStatic() && row[1].equals(fieldNames.getString(f.nameKey)) && f.offset != (Integer) row[2]) {
+                        errors.add(row[0] + "." + row[1] + " lies at offset " + f.offset + ", the runtime reads it at " + row[2]);
+                    }
+                }
+            }
+        }
+        for (Object[] row : KNOWN_SIZES) {
+            ClassDescriptor c = VM.loadClass((String) row[0], false);
+            if (c != null && c.size > (Integer) row[1]) {
+                errors.add(row[0] + " instances take " + c.size + " bytes, the image record " + row[1]);
+            }
+        }
+    }
+
+    /** Marks the listed API classes and their listed members. */
+    static void markApi(ApiRules api) {
+        NameTable methodNames = VM.nameTable(VM.METHOD_NAMES);
+        NameTable fieldNames = VM.nameTable(VM.FIELD_NAMES);
+        for (ClassDescriptor c : VM.imageClasses()) {
+            if (c.isArray() || c.size < 0 && c.size != ClassDescriptor.STATE_REGISTERED
+                    || !api.isListedClass(c.name, c.flags)) {
+                continue;
+            }
+            c.flags |= ClassDescriptor.LISTED_API;
+            for (MethodInfo m = c.methods; m != null; m = m.next) {
+                if (api.isListedMember(c.name, methodNames.getString(m.nameKey), m.flags)) {
+                    m.flags |= MethodInfo.LISTED_API;
+                }
+            }
+            for (FieldInfo f = c.fields; f != null; f = f.next) {
+                if (api.isListedMember(c.name, fieldNames.getString(f.nameKey), f.flags)) {
+                    f.flags |= FieldInfo.LISTED_API;
+                }
+            }
+        }
+    }
+
+    /**
+     * Binds every native method to its function from the table before code is generated: its
+     * code becomes the function's (symbolic) address and its flags say how it is entered, so
+     * the code generator calls a direct native's function itself and makes a stub for a stub
+     * native (whose code it then replaces with the stub's). A stub native still holding its
+     * function when the image is laid out has no code in the image.
+     */
+    static void bindNatives(NativeTable table, Map<Integer, String> symbols, Map<MethodInfo, Integer> forms,
+                            List<String> errors) {
+        Map<String, Integer> addressOf = new HashMap<>();
+        NameTable methodNames = VM.nameTable(VM.METHOD_NAMES);
+        for (ClassDescriptor c : VM.imageClasses()) {
+            for (MethodInfo m = c.isArray() ? null : c.methods; m != null; m = m.next) {
+                if ((m.flags & MethodInfo.ACC_NATIVE) == 0) {
+                    continue;
+                }
+                String key = c.name + "." + methodNames.getString(m.nameKey)
+                    + SignatureUtil.toText(m.signatureKey).replace('.', '/');
+                NativeTable.Entry e = table.lookup(key);
+                if (e == null) {
+                    errors.add("native method without a function in the table of natives: " + key);
+                    continue;
+                }
+                Integer a = addressOf.get(e.symbol);
+                if (a == null) {
+                    a = NATIVE_BASE + 4 * addressOf.size();
+                    addressOf.put(e.symbol, a);
+                    symbols.put(a, e.symbol);
+                }
+                int form = e.form == NativeTable.Form.DIRECT ? ImageLayouter.MEMBER_BOUND_NATIVE
+                    : ImageLayouter.MEMBER_STUB_NATIVE;
+                m.code = a;
+                m.flags |= form;
+                forms.put(m, form);
+            }
+        }
+    }
+
+    /** Gives a class that is never instantiated the DispatchTable image objects of it need. */
+    static void ensureDispatchTable(ClassDescriptor c, Build b) {
+        if (c == null || c.size < 0 || c.dispatchTable != 0) {
+            return;
+        }
+        int saved = c.flags;
+        c.flags = (c.flags | 0x00400000) & ~ClassDescriptor.ACC_ABSTRACT;
+        try {
+            ClassLayout.buildDispatchTable(c);
+        } finally {
+            c.flags = saved;
+        }
+        if (c.dispatchTable == 0) {
+            b.errors.add("no DispatchTable for " + c.name);
+        }
+    }
+
+    /** The code generator when one is part of the compiler, else null (classes get no code). */
+    static BytecodeCompiler.BackEnd loadBackEnd() {
+        for (String name : new String[] {"com.zelk.compiler.CodeGenerator", "com.zelk.compiler.ArmCodeGenerator"}) {
+            try {
+                Object o = Class.forName(name).getDeclaredConstructor().newInstance();
+                if (o instanceof BytecodeCompiler.BackEnd) {
+                    return (BytecodeCompiler.BackEnd) o;
+                }
+            } catch (ReflectiveOperationException | LinkageError e) {
+                // Not present in this build of the compiler.
+            }
+        }
+        return null;
+    }
+
+    /** A key for this build: CRC-32 of the class files in number order and the properties. */
+    static int buildKey(Map<String, byte[]> classes, List<String> order, List<String[]> props) {
+        CRC32 crc = new CRC32();
+        for (String n : order) {
+            crc.update(n.getBytes(StandardCharsets.UTF_8));
+            crc.update(classes.get(n));
+        }
+        for (String[] kv : props) {
+            crc.update((kv[0] + "=" + kv[1]).getBytes(StandardCharsets.UTF_8));
+        }
+        return (int) crc.getValue();
+    }
+}
