@@ -37,3 +37,20 @@ if(ZELK_ARM)
 endif()
 zelk_fuzzer(vm_classname_fuzzer SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/classname_fuzzer.cpp
   LIBS zelk_vmclasses zelk_vm_startimage)
+
+# The start over the library's class image (made by the host build): the image's trap
+# stand-ins for runtime symbols are weakened, so that the runtime's own natives take over.
+if(ZELK_ARM AND DEFINED ZELK_HOST_BINARY_DIR AND EXISTS ${ZELK_HOST_BINARY_DIR}/java/image/classimage.S)
+  set(image ${ZELK_HOST_BINARY_DIR}/java/image)
+  set(weak ${CMAKE_CURRENT_BINARY_DIR}/classimage_unbound_weak.o)
+  add_custom_command(OUTPUT ${weak}
+    COMMAND ${CMAKE_C_COMPILER} -c ${image}/classimage_unbound.S -o ${weak}.tmp.o
+    COMMAND ${CMAKE_OBJCOPY} --weaken ${weak}.tmp.o ${weak}
+    DEPENDS ${image}/classimage_unbound.S
+    COMMENT "weak stand-ins for the class image's runtime symbols")
+  set_source_files_properties(${weak} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  zelk_gtest(rt_vmstart_image_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/vmstart_image_test.cpp ${image}/classimage.S ${weak}
+    LIBS zelk_vmstart ARM_ONLY)
+  target_include_directories(rt_vmstart_image_test PRIVATE ${image})
+endif()
