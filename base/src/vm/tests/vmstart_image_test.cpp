@@ -87,6 +87,10 @@ TEST(LibraryImage, TheStartBringsTheRuntimeUpOverTheImagesOwnClasses) {
   Addr e = zelk::rtServices().newException(zelk::RtException::IllegalArgument, "bad");
   ASSERT_NE(e, 0u);
   EXPECT_EQ(zelk::classOfObject(e), r.findImageClass("java.lang.IllegalArgumentException"));
+  g_out.clear();
+  zelk::printUncaught(e);
+  zelk::consoleLine().flush();
+  EXPECT_EQ(g_out, "[JAVA]Uncaught exception java.lang.IllegalArgumentException: bad\n");
   // Array classes over the image's element classes.
   Addr strings = zelk::rtServices().newString(3);
   zelk::StringChars sc = zelk::stringChars(strings);
