@@ -51,6 +51,6 @@ if(ZELK_ARM AND DEFINED ZELK_HOST_BINARY_DIR AND EXISTS ${ZELK_HOST_BINARY_DIR}/
   set_source_files_properties(${weak} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
   zelk_gtest(rt_vmstart_image_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/vmstart_image_test.cpp ${image}/classimage.S ${weak}
-    LIBS zelk_vmstart ARM_ONLY)
+    LIBS zelk_vmstart_world ARM_ONLY)
   target_include_directories(rt_vmstart_image_test PRIVATE ${image})
 endif()

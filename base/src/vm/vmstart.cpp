@@ -89,10 +89,19 @@ struct StartState {
   int32_t exitCode = 0;
   uint32_t messageOffset = 0;  // Throwable's detail message field, 0 when unknown
   ThreadRecord* mainThread = nullptr;
+  bool backtraces = false;  // the scheduler is up: new Throwables get their backtrace
+};
+
+// Fills the backtrace of every Throwable the object space allocates, from the Java code that
+// entered the runtime (the allocation site of `new`, or the Java caller of a native).
+class StartObjectHooks : public ObjectHooks {
+ public:
+  void fillBacktrace(Addr throwable) override;
 };
 
 VmCore g_core;
 StartState g;
+StartObjectHooks g_objectHooks;
 ClassDescriptor g_taskThreadClass;
 TaskThreadTable g_taskThreadTable;
 ObjectHeader g_taskThreadObject;
@@ -121,6 +130,13 @@ void PortChunkSource::release(Addr block, uint32_t size) {
   } else {
     lowMemoryUnmap(block, size);
   }
+}
+
+void StartObjectHooks::fillBacktrace(Addr throwable) {
+  if (!g.backtraces || Zelk_currentRecord == 0) return;
+  FrameCursor c = cursorFromRecord();
+  if (c.pc + 4 == 0) return;  // no Java code below: the VM thread's own record
+  ::zelk::fillBacktrace(throwable, c.pc, c.fp);
 }
 
 void StartRoots::enumerate(RootVisitor& v) {
@@ -471,6 +487,8 @@ bool startJava(int32_t count, char** argv) {
   if (g.port.setTickPeriod) g.port.setTickPeriod(static_cast<int32_t>(p.tickMicros));
   Addr here = addrOf(&here);
   initScheduler(here - kVmJavaStackRoom);
+  g_core.objects.setHooks(&g_objectHooks);
+  g.backtraces = true;
 
   // 4. Interning over the image's table (the dynamic table lives in the heap).
   Addr stringArray = g.registry.findImageClass("[Ljava.lang.String;");
@@ -514,6 +532,7 @@ void requestExit(int32_t code) {
 void stopJava() {
   if (!g.running) return;
   g.console.flush();
+  g.backtraces = false;
   if (g.port.setVmStateListener) g.port.setVmStateListener(nullptr);
   g_core.stop();
   g.source.native.clear();
@@ -622,7 +641,6 @@ Addr newArrayOf(const char* arrayName, int32_t length) {
 int32_t fieldTypeOf(Addr signature) {
   StringChars s = stringChars(signature);
   if (s.length < 1) return 0;
-  int32_t code = 0;
   switch (s.chars[0]) {
     case 'Z': return typecode::kBoolean;
     case 'C': return typecode::kChar;
@@ -646,8 +664,7 @@ int32_t fieldTypeOf(Addr signature) {
   }
   name[n] = 0;
   Addr cls = g.registry.findImageClass(name);
-  code = cls != 0 ? classNumberOf(cls) : 0;
-  return code;
+  return cls != 0 ? classNumberOf(cls) : 0;
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ vs_call3:
         bx      ip
 
 @ int vs_callNative2(native, a, b): the direct native's result, or the exception it threw.
-        .global vs_callNative2
+        .global vs_callNative2, vs_callNativeCall
 vs_callNative2:
         ldr     ip, =vs_callTable + 1
         push    {fp, ip, lr}

@@ -9,7 +9,10 @@
 
 #include "classimage_layout.h"
 #include "lowmemory.h"
+#include "exceptions.h"
 #include "monitors.h"
+#include "nativebridge.h"
+#include "vmnatives.h"
 #include "vmstart.h"
 
 #define ZELK_EXTRA_ROW(name, value) constexpr int32_t k##name = (value);
@@ -19,9 +22,15 @@ static_assert(zelk::kHeaderMethodNames == kHDR_METHOD_NAMES, "method names heade
 static_assert(zelk::kHeaderFieldNames == kHDR_FIELD_NAMES, "field names header word");
 static_assert(zelk::kHeaderSignatures == kHDR_SIGNATURES, "signatures header word");
 
+extern "C" {
+uint32_t vs_callNative2(), vs_call3(), vs_callNativeCall();
+}
+
 namespace {
 
 using zelk::Addr;
+
+Addr code(uint32_t (*f)()) { return zelk::addrOf(reinterpret_cast<void*>(f)); }
 
 struct ExpectedClass {
   int32_t number;
@@ -101,6 +110,19 @@ TEST(LibraryImage, TheStartBringsTheRuntimeUpOverTheImagesOwnClasses) {
   ASSERT_NE(ii.cls, 0u);
   EXPECT_EQ(zelk::ptr<zelk::ClassDescriptor>(ii.cls)->superclass, r.findImageClass("[I"));
   EXPECT_TRUE(zelk::ClassRegistry::isVisibleToApplications(r.findImageClass("java.lang.String")));
+}
+
+TEST(LibraryImage, AThrowableAllocatedFromJavaRecordsWhereItWasMade) {
+  Started s;
+  ASSERT_TRUE(s.ok);
+  Addr cls = zelk::classRegistry().findImageClass("java.lang.IllegalStateException");
+  uint32_t words[4] = {code(vs_callNative2),
+                       zelk::addrOf(reinterpret_cast<void*>(Java_com_zelk_system_VMRuntime_allocateObject)), cls, 0};
+  Addr e = static_cast<Addr>(zelk::callJava(code(vs_call3), zelk::addrOf(words)));
+  ASSERT_EQ(zelk::classOfObject(e), cls);
+  EXPECT_EQ(zelk::backtraceEntry(e, 0), code(vs_callNativeCall)) << "the Java call site of the allocation";
+  Addr plain = zelk::rtServices().allocateInstance(cls);
+  EXPECT_EQ(zelk::backtraceEntry(plain, 0), 0u) << "made by the VM thread itself: no Java code below";
 }
 
 TEST(LibraryImage, WithoutAStartClassTheJavaSideEndsWithAFailureCode) {
