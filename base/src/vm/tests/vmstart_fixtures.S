@@ -46,6 +46,23 @@ vs_clinitB:
         .ltorg
 vs_clinitBEnd:
 
+@ Static initialiser: makes garbage and runs a compacting collection (vs_collect) while the
+@ main task's thread stands in it; its call sites are described by vs_clinitGcMaps.
+        .global vs_clinitGc, vs_clinitGcEnd
+vs_clinitGc:
+        PROLOGUE
+vs_clinitGcChecked:
+        mov     r0, #'G'
+        ldr     ip, =vs_log
+        bl      zelk_callDirectNative
+vs_clinitGcLogged:
+        ldr     ip, =vs_collect
+        bl      zelk_callDirectNative
+vs_clinitGcCollected:
+        EPILOGUE
+        .ltorg
+vs_clinitGcEnd:
+
 @ static void main(String[] args): prints through the console native, then exits.
         .global vs_main, vs_mainEnd
 vs_main:
@@ -135,6 +152,19 @@ vs_ctor:
         mov     r1, #42
         str     r1, [r0, #12]
         EPILOGUE
+
+        .section .rodata
+        .align 2
+        .global vs_clinitGcMaps
+vs_clinitGcMaps:
+        .word   vs_clinitGc
+        .word   0
+        .word   vs_clinitGcEnd - vs_clinitGc
+        .word   3
+        .word   1
+        .word   (vs_clinitGcChecked - vs_clinitGc) / 4
+        .word   (vs_clinitGcLogged - vs_clinitGc) / 4
+        .word   (vs_clinitGcCollected - vs_clinitGc) / 4
 
         .data
         .align 2

@@ -39,7 +39,8 @@ void debugOutput(const char* text) { g_out += text; }
 
 // The world with this test's port services.
 struct World : vstest::World {
-  explicit World(bool throwing) : vstest::World(throwing) {
+  explicit World(bool throwing, const std::function<void(zelk::test::ImageBuilder&)>& more = {})
+      : vstest::World(throwing, more) {
     zelk::setStartImage(&start);
     zelk::VmPortServices port{getHeapArea, releaseHeapArea, setTickPeriod, startTick, restartTick,
                               debugOutput, nullptr};
@@ -71,6 +72,27 @@ TEST(VmStart, InitialisersInOrderThenMainWithTheArgumentsThenExit) {
   EXPECT_EQ(zelk::vmExitCode(), 7);
   zelk::stopJava();
   EXPECT_FALSE(zelk::javaRunning());
+}
+
+extern "C" uint32_t vs_clinitGc(), vs_clinitGcMaps[];
+
+TEST(VmStart, ACollectionInsideAnInitialiserWalksTheMainTaskAndKeepsTheArguments) {
+  World w(false, [](zelk::test::ImageBuilder& b) {
+    b.addClass("app.Third", b.synth().objectClass(), {}, zelk::addrOf(reinterpret_cast<void*>(vs_clinitGc)));
+    Addr root = b.synth().reserve(8, 4);
+    zelk::storeWord(root, 1);
+    zelk::storeWord(root + 4, zelk::addrOf(vs_clinitGcMaps));
+    b.synth().setHeader(zelk::layout::HDR_STACK_MAP_ROOT, root);
+  });
+  char a0[] = "first", a1[] = "second";
+  char* argv[] = {a0, a1};
+  g_exitCodes = {0};
+  ASSERT_TRUE(zelk::startJava(2, argv));
+  ASSERT_TRUE(runToExit());
+  zelk::stopJava();
+  EXPECT_EQ(g_log, "A5B5G5");
+  EXPECT_GE(vstest::g_collections, 1u) << "the collection ran inside the initialiser";
+  EXPECT_EQ(g_out, "[JAVA]main: 2 arguments: [first] [second]\n");
 }
 
 TEST(VmStart, ARestartRunsEverythingAgainOnAFreshHeap) {

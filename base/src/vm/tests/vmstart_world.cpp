@@ -19,6 +19,7 @@ using zelk::Addr;
 std::string g_log;
 std::vector<int32_t> g_exitCodes{0};
 size_t g_exitIndex = 0;
+uint32_t g_collections = 0;
 
 namespace {
 Addr code(uint32_t (*f)()) { return zelk::addrOf(reinterpret_cast<void*>(f)); }
@@ -73,6 +74,13 @@ void vs_printArguments(Addr args) {
     out.writeUnit(']');
   }
   out.writeUnit('\n');
+}
+
+/// Makes garbage and runs a compacting collection.
+void vs_collect() {
+  for (int i = 0; i < 100; ++i) Zelk_NewCharArray(50);
+  Zelk_CollectGarbage(1);
+  g_collections = zelk::vmCore().heap.collectionCount();
 }
 
 /// System.exit with the test's next code.

@@ -19,6 +19,8 @@ namespace vstest {
 extern std::string g_log;
 extern std::vector<int32_t> g_exitCodes;
 extern size_t g_exitIndex;
+// Collections counted by the heap when vs_collect last ran.
+extern uint32_t g_collections;
 
 // A synthetic image: app.First (initialiser A, which locks an image String), app.Second
 // (initialiser B) and app.Main whose main prints the arguments and exits, or (throwing)
