@@ -1,10 +1,11 @@
-// Process entry of the runtime: links the window parts with the device port, joins the
-// arguments back into the one command line that the start-up splits (quoting those with
-// blanks or line breaks), then runs the start-up.
+// Process entry of the runtime: links the window parts and the Java side with the device
+// port, joins the arguments back into the one command line that the start-up splits (quoting
+// those with blanks or line breaks), then runs the start-up.
 #include <string>
 
 #include "wce/text.h"
 #include "zelk_os.h"
+#include "zelk_vm_links.h"
 #include "zelk_window_links.h"
 
 int main(int argc, char** argv) {
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
     line += quote ? u"\"" + arg + u"\"" : arg;
   }
   OPL_ui_linkWithPort();
+  OPL_vm_linkWithPort(nullptr);
   return OPL_os_winMain(line.c_str());
 }

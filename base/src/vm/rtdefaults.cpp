@@ -146,8 +146,9 @@ Addr defaultExceptionClass(RtException kind) {
   return addrOf(&g_kinds[static_cast<int>(kind)].descriptor);
 }
 
-/// The Java names of the default classes.
-const char* javaName(RtException k) {
+}  // namespace
+
+const char* rtExceptionClassName(RtException k) {
   switch (k) {
     case RtException::NullPointer: return "java.lang.NullPointerException";
     case RtException::Arithmetic: return "java.lang.ArithmeticException";
@@ -172,11 +173,13 @@ const char* javaName(RtException k) {
   }
 }
 
+namespace {
+
 /// Finds a default exception class by its Java name.
 Addr defaultFindClass(const char* name) {
   defineClasses();
   for (int i = 0; i < kKinds; ++i) {
-    if (std::strcmp(javaName(static_cast<RtException>(i)), name) == 0) {
+    if (std::strcmp(rtExceptionClassName(static_cast<RtException>(i)), name) == 0) {
       return addrOf(&g_kinds[i].descriptor);
     }
   }

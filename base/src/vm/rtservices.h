@@ -67,6 +67,9 @@ struct RtServices {
   void (*debugOutput)(const char* text);
 };
 
+/// The Java class name of an exception kind ("java.lang.Error"); "" for Count.
+const char* rtExceptionClassName(RtException kind);
+
 /// The services in force (defaults until start-up installs the real ones).
 RtServices& rtServices();
 

@@ -1,0 +1,189 @@
+// The VM start over a synthetic image with hand-written static initialisers and start
+// methods: initialisers in class-number order on the main thread at priority 5 with the lock
+// table in place, the start arguments as a String[], a line through the console, exit codes,
+// a restart on a fresh heap, and an uncaught exception's report naming the methods.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lowmemory.h"
+#include "vmstart_world.h"
+
+namespace {
+
+using vstest::g_exitCodes;
+using vstest::g_log;
+using zelk::Addr;
+
+std::string g_out;
+int g_tickStarts = 0;
+int32_t g_tickPeriod = 0;
+Addr g_heapBlock = 0;
+constexpr uint32_t kHeapSize = 1u << 20;
+
+void getHeapArea(void** base, int32_t* size) {
+  if (*size != 0) {
+    *base = nullptr;
+    *size = 0;
+    return;
+  }
+  if (g_heapBlock == 0) g_heapBlock = zelk::lowMemoryMap(kHeapSize);
+  *base = zelk::ptr<void>(g_heapBlock);
+  *size = kHeapSize;
+}
+void* releaseHeapArea(void* block) { return block; }
+void setTickPeriod(int32_t us) { g_tickPeriod = us; }
+void startTick() { ++g_tickStarts; }
+void restartTick() {}
+void debugOutput(const char* text) { g_out += text; }
+
+// The world with this test's port services.
+struct World : vstest::World {
+  explicit World(bool throwing, const std::function<void(zelk::test::ImageBuilder&)>& more = {})
+      : vstest::World(throwing, more) {
+    zelk::setStartImage(&start);
+    zelk::VmPortServices port{getHeapArea, releaseHeapArea, setTickPeriod, startTick, restartTick,
+                              debugOutput, nullptr};
+    zelk::setVmPortServices(port);
+    g_out.clear();
+  }
+};
+
+// Runs slices until the Java side exits; false when it never does.
+bool runToExit() {
+  for (int i = 0; i < 2000; ++i) {
+    if (zelk::runJavaSide(50) == -3) return true;
+  }
+  return false;
+}
+
+TEST(VmStart, InitialisersInOrderThenMainWithTheArgumentsThenExit) {
+  World w(false);
+  char a0[] = "-Xexcept", a1[] = "caf\xc3\xa9";
+  char* argv[] = {a0, a1};
+  g_exitCodes = {7};
+  ASSERT_TRUE(zelk::startJava(2, argv));
+  EXPECT_EQ(g_tickPeriod, 10000) << "the image's tick";
+  EXPECT_EQ(g_tickStarts, 1) << "the first tick is armed";
+  EXPECT_TRUE(g_log.empty()) << "no Java code runs inside the start";
+  ASSERT_TRUE(runToExit());
+  EXPECT_EQ(g_log, "A5B5") << "class-number order, on the main thread at priority 5";
+  EXPECT_EQ(g_out, "[JAVA]main: 2 arguments: [-Xexcept] [caf\xc3\xa9]\n");
+  EXPECT_EQ(zelk::vmExitCode(), 7);
+  zelk::stopJava();
+  EXPECT_FALSE(zelk::javaRunning());
+}
+
+extern "C" uint32_t vs_clinitGc(), vs_clinitGcMaps[];
+
+TEST(VmStart, ACollectionInsideAnInitialiserWalksTheMainTaskAndKeepsTheArguments) {
+  World w(false, [](zelk::test::ImageBuilder& b) {
+    b.addClass("app.Third", b.synth().objectClass(), {}, zelk::addrOf(reinterpret_cast<void*>(vs_clinitGc)));
+    Addr root = b.synth().reserve(8, 4);
+    zelk::storeWord(root, 1);
+    zelk::storeWord(root + 4, zelk::addrOf(vs_clinitGcMaps));
+    b.synth().setHeader(zelk::layout::HDR_STACK_MAP_ROOT, root);
+  });
+  char a0[] = "first", a1[] = "second";
+  char* argv[] = {a0, a1};
+  g_exitCodes = {0};
+  ASSERT_TRUE(zelk::startJava(2, argv));
+  ASSERT_TRUE(runToExit());
+  zelk::stopJava();
+  EXPECT_EQ(g_log, "A5B5G5");
+  EXPECT_GE(vstest::g_collections, 1u) << "the collection ran inside the initialiser";
+  EXPECT_EQ(g_out, "[JAVA]main: 2 arguments: [first] [second]\n");
+}
+
+TEST(VmStart, ARestartRunsEverythingAgainOnAFreshHeap) {
+  World w(false);
+  g_exitCodes = {2, 0};
+  ASSERT_TRUE(zelk::startJava(0, nullptr));
+  ASSERT_TRUE(runToExit());
+  EXPECT_EQ(zelk::vmExitCode(), 2);
+  zelk::stopJava();
+  ASSERT_TRUE(zelk::startJava(0, nullptr));
+  ASSERT_TRUE(runToExit());
+  zelk::stopJava();
+  EXPECT_EQ(g_log, "A5B5A5B5");
+  EXPECT_EQ(g_out, "[JAVA]main: 0 arguments:\n[JAVA]main: 0 arguments:\n");
+  EXPECT_EQ(zelk::vmExitCode(), 0);
+}
+
+TEST(VmStart, AnUncaughtExceptionIsReportedWithTheMethodsOfItsTrace) {
+  World w(true);
+  ASSERT_TRUE(zelk::startJava(0, nullptr));
+  ASSERT_TRUE(runToExit()) << "the main task ended and no Java thread is left";
+  zelk::stopJava();
+  EXPECT_EQ(g_out,
+            "[JAVA]Uncaught exception java.lang.RuntimeException: boom\n"
+            "[JAVA]\tat app.Main.fail\n"
+            "[JAVA]\tat app.Main.main\n");
+  EXPECT_EQ(zelk::vmExitCode(), 0);
+}
+
+TEST(VmStart, WithXexceptEveryThrowIsTracedBeforeItIsDispatched) {
+  World w(true);
+  char a0[] = "-manage", a1[] = "-Xexcept";
+  char* argv[] = {a0, a1};
+  ASSERT_TRUE(zelk::startJava(2, argv));
+  ASSERT_TRUE(runToExit());
+  zelk::stopJava();
+  EXPECT_EQ(g_out,
+            "\nThrowing [JAVA]java.lang.RuntimeException: boom\n"
+            "[JAVA]\tat app.Main.fail\n"
+            "[JAVA]\tat app.Main.main\n"
+            "[JAVA]Uncaught exception java.lang.RuntimeException: boom\n"
+            "[JAVA]\tat app.Main.fail\n"
+            "[JAVA]\tat app.Main.main\n");
+  // The next start without the switch traces nothing.
+  g_out.clear();
+  ASSERT_TRUE(zelk::startJava(0, nullptr));
+  ASSERT_TRUE(runToExit());
+  zelk::stopJava();
+  EXPECT_EQ(g_out.find("Throwing"), std::string::npos);
+}
+
+TEST(VmStart, TheLastExitRequestKeepsItsCode) {
+  World w(false);
+  g_exitCodes = {9};
+  ASSERT_TRUE(zelk::startJava(0, nullptr));
+  zelk::requestExit(5);  // from the VM thread: the slice still runs Java, whose main exits with 9
+  EXPECT_EQ(zelk::runJavaSide(50), -3) << "the exit request ends the Java side after the slice";
+  EXPECT_EQ(zelk::vmExitCode(), 9);
+  EXPECT_EQ(g_log, "A5B5");
+  zelk::stopJava();
+}
+
+TEST(VmStart, AStartClassWithoutMainEndsTheJavaSideWithAFailureCode) {
+  World w(false);
+  zelk::StartImage other = zelk::startImageAt(w.b.imageStart(), "app.Missing");
+  zelk::setStartImage(&other);
+  ASSERT_TRUE(zelk::startJava(0, nullptr));
+  ASSERT_TRUE(runToExit());
+  zelk::stopJava();
+  EXPECT_EQ(g_log, "A5B5") << "the initialisers still run";
+  EXPECT_EQ(g_out, "zelk: no start method main in app.Missing\n");
+  EXPECT_NE(zelk::vmExitCode(), 0);
+  EXPECT_NE(zelk::vmExitCode(), 1);
+}
+
+void noHeapArea(void** base, int32_t* size) {
+  *base = nullptr;
+  *size = 0;
+}
+
+TEST(VmStart, AStartWithoutHeapMemoryFailsAndTheJavaSideEndsWithAFailureCode) {
+  World w(false);
+  zelk::setVmPortServices({noHeapArea, releaseHeapArea, setTickPeriod, startTick, restartTick, debugOutput, nullptr});
+  EXPECT_FALSE(zelk::startJava(0, nullptr));
+  EXPECT_EQ(g_out, "zelk: the Java side cannot start: no heap memory\n");
+  EXPECT_FALSE(zelk::javaRunning());
+  EXPECT_EQ(zelk::runJavaSide(50), -3);
+  int32_t code = zelk::vmExitCode();
+  EXPECT_TRUE(code != 0 && code != 1 && code != 2 && code != 5) << "neither success nor a restart";
+  zelk::stopJava();
+  EXPECT_EQ(g_log, "") << "no Java code ran";
+}
+
+}  // namespace

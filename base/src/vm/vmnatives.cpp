@@ -1,0 +1,207 @@
+// Natives of the class library over the VM start and the class registry: class lookup,
+// instantiation and type tests behind java.lang.Class, the start and exit natives of the
+// runtime's Java door (com.zelk.system.VMRuntime), backtraces and method texts, the lock
+// table's extension, the standard streams' statics and the console stream's write. All are
+// direct natives: compiled code calls them with the Java arguments in registers.
+#include "vmnatives.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "allocentries.h"
+#include "exceptions.h"
+#include "linkerrors.h"
+#include "methodinfo.h"
+#include "monitors.h"
+#include "nativebridge.h"
+#include "nativeentries.h"
+#include "nativestrings.h"
+#include "threads.h"
+#include "vmstart.h"
+
+namespace zelk {
+
+namespace {
+
+/// Throws what a failed class lookup asks for; NotFound is no throw (returns).
+void throwLookupFailure(const ClassLookup& r) {
+  switch (r.failure) {
+    case ClassFailure::None:
+    case ClassFailure::NotFound:
+      return;
+    case ClassFailure::NoClassDef:
+      throwKindFromNative(RtException::NoClassDefFound, nullptr);
+    case ClassFailure::StoredThrowable:
+      if (r.throwable != 0) throwFromNative(r.throwable);
+      throwKindFromNative(RtException::NoClassDefFound, nullptr);
+    case ClassFailure::ClassFormat:
+      throwClassFormatError();
+    case ClassFailure::NumbersExhausted:
+      throwKindFromNative(RtException::Error, nullptr);
+    case ClassFailure::OutOfMemory:
+      throwKindFromNative(RtException::OutOfMemory, nullptr);
+  }
+}
+
+/// Throws NullPointerException for a null reference argument.
+void requireObject(Addr o) {
+  if (o == 0) throwKindFromNative(RtException::NullPointer, nullptr);
+}
+
+/// The address of a static field of an image class, or 0.
+Addr staticFieldAddress(const char* className, const char* fieldName) {
+  Addr cls = classRegistry().findImageClass(className);
+  uint16_t key = vmCore().fieldNames.intern(reinterpret_cast<const uint8_t*>(fieldName),
+                                            static_cast<uint32_t>(std::strlen(fieldName)), false);
+  if (cls == 0 || key == 0) return 0;
+  ClassDescriptor& d = *ptr<ClassDescriptor>(cls);
+  MemberEntry* f = d.members() + d.methodCount();
+  for (uint32_t i = 0; i < d.fieldCount(); ++i) {
+    bool isStatic = (f[i].flags & (member::kStatic | member::kConstantInEntry)) == member::kStatic;
+    if (isStatic && (f[i].keys & 0xffff) == key) return f[i].value;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool extendLockTable(uint32_t n, Addr** table, uint32_t* count) {
+  uint32_t grown = *count + n;
+  auto* slots = static_cast<Addr*>(std::realloc(*table, grown * sizeof(Addr)));
+  if (slots == nullptr) return false;
+  std::memset(slots + *count, 0, n * sizeof(Addr));
+  *table = slots;
+  *count = grown;
+  setLockTable(slots, grown);
+  return true;
+}
+
+}  // namespace zelk
+
+using namespace zelk;
+
+extern "C" {
+
+// ---- java.lang.Class ----
+
+int32_t Java_java_lang_Class_isAssignableFrom(Addr self, Addr other) {
+  requireObject(other);
+  return isAssignableFrom(self, other) ? 1 : 0;
+}
+
+// ---- classes (com.zelk.system.VMRuntime) ----
+
+Addr Java_com_zelk_system_VMRuntime_loadClass(Addr name, int32_t internal) {
+  requireObject(name);
+  ClassLookup r = classRegistry().loadClass(name, internal != 0);
+  throwLookupFailure(r);
+  return r.cls;
+}
+
+void Java_com_zelk_system_VMRuntime_initializeClass(Addr cls) {
+  requireObject(cls);
+  Addr e = initializeClass(cls);
+  if (e != 0) throwFromNative(e);
+}
+
+Addr Java_com_zelk_system_VMRuntime_allocateObject(Addr cls) {
+  requireObject(cls);
+  VmStatus st;
+  Addr o = vmCore().objects.allocateObject(cls, &st);
+  if (o == 0) throwStatus(st);
+  return o;
+}
+
+void Java_com_zelk_system_VMRuntime_callConstructor(Addr object, int32_t code) {
+  requireObject(object);
+  callJava(static_cast<Addr>(code), object);
+}
+
+Addr Java_com_zelk_system_VMRuntime_callerClass() {
+  // The native's Java caller is the frame in the current record; its own caller's return
+  // address lies in that frame.
+  FrameCursor c = cursorFromRecord();
+  if (c.fp == 0) return 0;
+  Addr pc = loadWord(c.fp + layout::FRAME_RETURN) - 4;
+  MethodInfo* m = methodForPc(pc);
+  return m != nullptr ? m->declaringClass : 0;
+}
+
+// ---- start, exit and the runtime's tables ----
+
+Addr Java_com_zelk_system_VMRuntime_staticInitializers() {
+  Addr list = vmCore().image.staticInitializerList();
+  int32_t n = 0;
+  while (list != 0 && loadWord(list + 4 * static_cast<uint32_t>(n)) != 0) ++n;
+  Addr a = Zelk_NewIntArray(n);
+  list = vmCore().image.staticInitializerList();
+  for (int32_t i = 0; i < n; ++i) storeWord(a + layout::ARRAY_DATA + 4 * i, loadWord(list + 4 * i));
+  return a;
+}
+
+void Java_com_zelk_system_VMRuntime_callFunction(int32_t address, int32_t argument) {
+  callJava(static_cast<Addr>(address), static_cast<Addr>(argument));
+}
+
+void Java_com_zelk_system_VMRuntime_runStartMethod(Addr args) {
+  Addr code = startMethod();
+  if (code == 0) throwKindFromNative(RtException::Error, "no start method");
+  callJava(code, args);
+}
+
+void Java_com_zelk_system_VMRuntime_setTraceExceptions(int32_t on) { setThrowDebugging(on != 0); }
+
+void Java_com_zelk_system_VMRuntime_requestVmExit(int32_t code) { requestExit(code); }
+
+int32_t Java_com_zelk_system_VMRuntime_vmExitCode() { return vmExitCode(); }
+
+int32_t Java_com_zelk_system_VMRuntime_imageLockCount() {
+  return static_cast<int32_t>(vmCore().image.imageLockCount());
+}
+
+void Java_com_zelk_system_VMRuntime_extendLockTable(int32_t n) {
+  if (n < 0) throwKindFromNative(RtException::IllegalArgument, nullptr);
+  if (!extendRuntimeLockTable(static_cast<uint32_t>(n))) throwKindFromNative(RtException::OutOfMemory, nullptr);
+}
+
+void Java_com_zelk_system_VMRuntime_fatalError(Addr message, Addr) {
+  char text[1024] = "fatal error";
+  if (message != 0) encodeLatin1(javaStringChars(message), javaStringLength(message), text, sizeof text);
+  fatalError(text);
+}
+
+void Java_com_zelk_system_VMRuntime_setSystemOut(Addr stream) {
+  Addr field = staticFieldAddress("java.lang.System", "out");
+  if (field != 0) storeWord(field, stream);
+}
+
+void Java_com_zelk_system_VMRuntime_setSystemErr(Addr stream) {
+  Addr field = staticFieldAddress("java.lang.System", "err");
+  if (field != 0) storeWord(field, stream);
+}
+
+Addr Java_com_zelk_system_VMRuntime_getSystemPropertyTable(Addr key) {
+  requireObject(key);
+  return getSystemPropertyTable(vmCore().image.parameters().propertyTable, key);
+}
+
+// ---- backtraces ----
+
+int32_t Java_com_zelk_system_VMRuntime_backtraceEntry(Addr throwable, int32_t n) {
+  requireObject(throwable);
+  return n < 0 ? 0 : static_cast<int32_t>(backtraceEntry(throwable, n));
+}
+
+Addr Java_com_zelk_system_VMRuntime_textForPc(int32_t pc) {
+  char text[512];
+  if (!textForPc(static_cast<Addr>(pc), text, sizeof text)) return 0;
+  return Zelk_NewStringUTF(text);
+}
+
+// ---- the console stream ----
+
+void Java_com_zelk_io_ConsoleOutputStream_write(Addr, int32_t b) {
+  consoleLine().writeByte(static_cast<uint8_t>(b));
+}
+
+}  // extern "C"

@@ -1,0 +1,42 @@
+// Natives of the class library over the VM start and the class registry (direct natives:
+// compiled code passes the Java arguments in registers, the receiver first). Their names
+// are the symbols the image builder's table of native functions binds.
+#pragma once
+
+#include <cstdint>
+
+#include "vmword.h"
+
+namespace zelk {
+/// Makes the lock table n slots longer with the old slots kept (code images of installed
+/// suites need slots for their objects); false when out of memory.
+bool extendLockTable(uint32_t n, Addr** table, uint32_t* count);
+/// extendLockTable on the running Java side's table.
+bool extendRuntimeLockTable(uint32_t n);
+/// The running Java side's lock table size.
+uint32_t runtimeLockCount();
+}  // namespace zelk
+
+extern "C" {
+int32_t Java_java_lang_Class_isAssignableFrom(zelk::Addr self, zelk::Addr other);
+zelk::Addr Java_com_zelk_system_VMRuntime_loadClass(zelk::Addr name, int32_t internal);
+void Java_com_zelk_system_VMRuntime_initializeClass(zelk::Addr cls);
+zelk::Addr Java_com_zelk_system_VMRuntime_allocateObject(zelk::Addr cls);
+void Java_com_zelk_system_VMRuntime_callConstructor(zelk::Addr object, int32_t code);
+zelk::Addr Java_com_zelk_system_VMRuntime_callerClass();
+zelk::Addr Java_com_zelk_system_VMRuntime_staticInitializers();
+void Java_com_zelk_system_VMRuntime_callFunction(int32_t address, int32_t argument);
+void Java_com_zelk_system_VMRuntime_runStartMethod(zelk::Addr args);
+void Java_com_zelk_system_VMRuntime_setTraceExceptions(int32_t on);
+void Java_com_zelk_system_VMRuntime_requestVmExit(int32_t code);
+int32_t Java_com_zelk_system_VMRuntime_vmExitCode();
+int32_t Java_com_zelk_system_VMRuntime_imageLockCount();
+void Java_com_zelk_system_VMRuntime_extendLockTable(int32_t n);
+void Java_com_zelk_system_VMRuntime_fatalError(zelk::Addr message, zelk::Addr object);
+void Java_com_zelk_system_VMRuntime_setSystemOut(zelk::Addr stream);
+void Java_com_zelk_system_VMRuntime_setSystemErr(zelk::Addr stream);
+zelk::Addr Java_com_zelk_system_VMRuntime_getSystemPropertyTable(zelk::Addr key);
+int32_t Java_com_zelk_system_VMRuntime_backtraceEntry(zelk::Addr throwable, int32_t n);
+zelk::Addr Java_com_zelk_system_VMRuntime_textForPc(int32_t pc);
+void Java_com_zelk_io_ConsoleOutputStream_write(zelk::Addr self, int32_t b);
+}

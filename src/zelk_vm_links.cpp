@@ -1,0 +1,56 @@
+// The links between the Java side and the device port (see zelk_vm_links.h).
+#include "zelk_vm_links.h"
+
+#include "nativeentries.h"
+#include "signalevents.h"
+#include "wce/kernel.h"
+#include "zelk_os.h"
+
+// The class image of the image builder, when one is linked into the executable.
+extern "C" __attribute__((weak)) char zelk_class_image[];
+
+namespace {
+
+zelk::StartImage g_builtIn;
+
+// The loop's slice of the Java side.
+int runSlice(int ms) { return zelk::runJavaSide(ms); }
+// The signal forms of the links take an untyped event.
+void signalWithValue(void* event, int value) {
+  Zelk_SignalEventWithValue(static_cast<zelk::SignalEvent*>(event), value);
+}
+void throwByCode(int code) { Zelk_ThrowByCode(code); }
+void* newString(const uint16_t* chars, int count) {
+  return zelk::ptr<void>(Zelk_NewStringFromUnicodeOrNull(chars, count));
+}
+void* newStringUtf(const char* text) { return zelk::ptr<void>(Zelk_NewStringUTFOrNull(text)); }
+// The port's tick entry takes an int.
+void setTickPeriod(int32_t us) { OPL_os_setTickPeriod(us); }
+
+}  // namespace
+
+zelk::VmPortServices OPL_vm_portServices() {
+  return zelk::VmPortServices{Zelk_getHeapArea,        Zelk_releaseHeapArea,    setTickPeriod,
+                              OPL_os_startTickTimer,   OPL_os_restartTickTimer, OutputDebugStringA,
+                              Zelk_setVmStateListener};
+}
+
+void OPL_vm_linkWithPort(const zelk::StartImage* image) {
+  if (image == nullptr) {
+    if (zelk_class_image == nullptr) return;
+    g_builtIn = zelk::startImageAt(zelk::addrOf(zelk_class_image), zelk::kDefaultStartClass);
+    image = &g_builtIn;
+  }
+  zelk::setStartImage(image);
+  zelk::setVmPortServices(OPL_vm_portServices());
+  ZelkLinks* links = OPL_os_links();
+  links->Zelk_StartVm = Zelk_StartVm;
+  links->Zelk_RunSlice = runSlice;
+  links->Zelk_GetExitCode = Zelk_GetExitCode;
+  links->Zelk_ShutdownVm = Zelk_ShutdownVm;
+  links->Zelk_Tick = Zelk_Tick;
+  links->Zelk_SignalEventWithValue = signalWithValue;
+  links->Zelk_ThrowByCode = throwByCode;
+  links->Zelk_NewString = newString;
+  links->Zelk_NewStringUTF = newStringUtf;
+}
