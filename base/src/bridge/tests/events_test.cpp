@@ -1,0 +1,184 @@
+// The main event-word ring and its post entry: capacity, signalling, registration, the
+// shutdown word, concurrent producers, and the event-word encoders.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "zelk_events.h"
+#include "zelk_eventword.h"
+#include "zelk_vmport.h"
+
+namespace {
+
+std::atomic<int> gWakes{0};
+std::atomic<int> gShutdowns{0};
+
+// A Java NativeEventQueue as plain memory.
+struct FakeQueue {
+  int32_t ring[kEventRingSize] = {};
+  int32_t write = 0, read = 0;
+  uint8_t signalled = 0, pending = 0;
+  NativeEventQueueView view() { return {ring, &write, &read, &signalled, &pending}; }
+};
+
+class EventsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gWakes = 0;
+    gShutdowns = 0;
+    ZelkVmPort port{};
+    port.wakeVm = [] { ++gWakes; };
+    port.requestShutdown = [] { ++gShutdowns; };
+    Zelk_setVmPort(&port);
+  }
+  void TearDown() override {
+    OPL_os_unregisterEventQueue();
+    Zelk_setVmPort(nullptr);
+  }
+};
+
+TEST_F(EventsTest, TwoHundredFiftyFiveWordsFitTheNextIsDropped) {
+  FakeQueue q;
+  NativeEventQueueView v = q.view();
+  for (int i = 0; i < 255; ++i) ASSERT_EQ(Zelk_pushEventWord(&v, i * 16 + 3), 1) << i;
+  EXPECT_EQ(Zelk_pushEventWord(&v, 99), 0) << "the 256th word is dropped";
+  for (int i = 0; i < 255; ++i) ASSERT_EQ(Zelk_nextEventWord(&v), i * 16 + 3);
+  EXPECT_EQ(Zelk_nextEventWord(&v), -1);
+}
+
+TEST_F(EventsTest, OnlyTheFirstWordIntoAnEmptyRingSignals) {
+  FakeQueue q;
+  NativeEventQueueView v = q.view();
+  Zelk_pushEventWord(&v, 0x13);
+  EXPECT_EQ(q.signalled, 1);
+  EXPECT_EQ(q.pending, 1);
+  q.signalled = q.pending = 0;  // the dispatcher woke and consumed the signal
+  Zelk_pushEventWord(&v, 0x23);
+  EXPECT_EQ(q.signalled, 0) << "the ring was not empty";
+  EXPECT_EQ(q.pending, 0);
+  Zelk_nextEventWord(&v);
+  Zelk_nextEventWord(&v);
+  Zelk_pushEventWord(&v, 0x33);
+  EXPECT_EQ(q.signalled, 1) << "empty again";
+}
+
+TEST_F(EventsTest, WordsAreIgnoredUntilAQueueIsRegistered) {
+  FakeQueue q;
+  NativeEventQueueView v = q.view();
+  OPL_os_postNativeEvent(0x13);
+  EXPECT_EQ(q.write, 0);
+  EXPECT_EQ(gWakes, 0);
+  OPL_os_registerEventQueue(&v);
+  OPL_os_postNativeEvent(0x13);
+  EXPECT_EQ(Zelk_nextEventWord(&v), 0x13);
+  EXPECT_EQ(gWakes, 1);
+  OPL_os_unregisterEventQueue();
+  OPL_os_postNativeEvent(0x23);
+  EXPECT_EQ(Zelk_nextEventWord(&v), -1);
+}
+
+TEST_F(EventsTest, MinusOneRequestsShutdownAndIsNeverQueued) {
+  FakeQueue q;
+  NativeEventQueueView v = q.view();
+  OPL_os_postNativeEvent(-1);
+  EXPECT_EQ(gShutdowns, 1) << "even before a queue exists";
+  OPL_os_registerEventQueue(&v);
+  OPL_os_postNativeEvent(-1);
+  EXPECT_EQ(gShutdowns, 2);
+  EXPECT_EQ(Zelk_nextEventWord(&v), -1) << "nothing queued";
+}
+
+TEST_F(EventsTest, FourProducersAndAReaderLoseNothing) {
+  FakeQueue q;
+  NativeEventQueueView v = q.view();
+  OPL_os_registerEventQueue(&v);
+  constexpr int kPerThread = 5000;
+  std::atomic<int> received{0};
+  std::vector<int> next(4, 0);
+  std::atomic<bool> ok{true};
+  std::thread reader([&] {
+    while (received < 4 * kPerThread) {
+      int32_t w = Zelk_nextEventWord(&v);
+      if (w == -1) {
+        std::this_thread::yield();
+        continue;
+      }
+      int producer = w & 0xF, seq = static_cast<uint32_t>(w) >> 4;
+      if (next[producer]++ != seq) ok = false;
+      ++received;
+    }
+  });
+  std::vector<std::thread> producers;
+  for (int p = 0; p < 4; ++p) {
+    producers.emplace_back([&, p] {
+      for (int i = 0; i < kPerThread; ++i) {
+        // Only re-post when the ring was full: a retry must not duplicate.
+        for (;;) {
+          int32_t word = (i << 4) | p;
+          int queued;
+          {
+            // The same path as OPL_os_postNativeEvent, with the result visible to the test.
+            static std::mutex lock;
+            std::lock_guard<std::mutex> g(lock);
+            queued = Zelk_pushEventWord(&v, word);
+          }
+          if (queued) break;
+          std::this_thread::yield();
+        }
+      }
+    });
+  }
+  for (std::thread& t : producers) t.join();
+  reader.join();
+  EXPECT_TRUE(ok.load()) << "per-producer order kept, no word lost or doubled";
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(next[p], kPerThread);
+}
+
+TEST_F(EventsTest, PostsRacingUnregisterNeverTouchAnOldRing) {
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> producers;
+  for (int p = 0; p < 3; ++p) {
+    producers.emplace_back([&] {
+      while (!stop) OPL_os_postNativeEvent(0x13);
+    });
+  }
+  for (int i = 0; i < 500; ++i) {
+    auto* q = new FakeQueue;
+    NativeEventQueueView v = q->view();
+    OPL_os_registerEventQueue(&v);
+    OPL_os_unregisterEventQueue();
+    delete q;  // freed right after unregistering: ASan reports any late write
+  }
+  stop = true;
+  for (std::thread& t : producers) t.join();
+  EXPECT_EQ(OPL_os_hasEventQueue(), 0);
+}
+
+TEST(EventWordTest, EncodersMatchTheWordLayout) {
+  using namespace eventword;
+  struct Case {
+    const char* name;
+    int32_t word;
+    uint32_t expected;
+  } cases[] = {
+      {"key -5 pressed", keyPressed(-5), 0xFFFFFFB3u},
+      {"key -5 released", keyReleased(-5), 0xFFFFFFB4u},
+      {"key '#' pressed", keyPressed('#'), 0x233u},
+      {"character 'a'", character('a'), 0x61Cu},
+      {"backspace", character(-8), 0xFFFFFF8Cu},
+      {"press 100,200", pointer(kPointerPressed, 100, 200), (100u << 19) + (200u << 6) + 1},
+      {"drag keeps 13 bits of x", pointer(kPointerDragged, 0x2001, 5), (1u << 19) + (5u << 6)},
+      {"release keeps 12 bits of y", pointer(kPointerReleased, 3, 0x1005), (3u << 19) + (5u << 6) + 2},
+      {"x past the left edge", pointer(kPointerDragged, -1, 0), 0xFFF80000u},
+      {"orientation 0", orientation(0), 0x69u},
+      {"orientation 270", orientation(3), 0x3069u},
+      {"task message", privateTaskMessage(2, 0x12345), (2u << 28) + (0x12345u << 4) + 8},
+      {"task payload keeps 20 bits", privateTaskMessage(1, 0xFFF00001), (1u << 28) + (1u << 4) + 8},
+  };
+  for (const Case& c : cases) EXPECT_EQ(static_cast<uint32_t>(c.word), c.expected) << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The main event queue's native side (see zelk_events.h). One lock covers registration,
+// unregistration and every post, so a producer on the UI thread can never write into a ring
+// that the VM thread is dropping at stop or restart.
+#include "zelk_events.h"
+
+#include <mutex>
+
+#include "zelk_eventword.h"
+#include "zelk_vmport.h"
+
+namespace {
+
+std::mutex gQueueLock;
+NativeEventQueueView gQueue{};
+bool gRegistered = false;
+
+}  // namespace
+
+// Stores the word, then publishes the advanced write index; drops it when the ring is full.
+int32_t Zelk_pushEventWord(const NativeEventQueueView* q, int32_t word) {
+  int32_t write = __atomic_load_n(q->writeIndex, __ATOMIC_RELAXED);
+  int32_t read = __atomic_load_n(q->readIndex, __ATOMIC_ACQUIRE);
+  int32_t next = (write + 1) % kEventRingSize;
+  if (next == read) return 0;
+  q->ring[write] = word;
+  __atomic_store_n(q->writeIndex, next, __ATOMIC_RELEASE);
+  if (write == read) {
+    __atomic_store_n(q->signalled, 1, __ATOMIC_RELEASE);
+    if (q->signalEventsPending) __atomic_store_n(q->signalEventsPending, 1, __ATOMIC_RELEASE);
+  }
+  return 1;
+}
+
+// Reads the next word at the read index, or -1 when the ring is empty.
+int32_t Zelk_nextEventWord(const NativeEventQueueView* q) {
+  int32_t read = __atomic_load_n(q->readIndex, __ATOMIC_RELAXED);
+  if (read == __atomic_load_n(q->writeIndex, __ATOMIC_ACQUIRE)) return -1;
+  int32_t word = q->ring[read];
+  __atomic_store_n(q->readIndex, (read + 1) % kEventRingSize, __ATOMIC_RELEASE);
+  return word;
+}
+
+// Keeps the queue and makes sure the wake-up event exists.
+extern "C" void OPL_os_registerEventQueue(const NativeEventQueueView* queue) {
+  if (!queue) return;
+  {
+    std::lock_guard<std::mutex> lock(gQueueLock);
+    gQueue = *queue;
+    gRegistered = true;
+  }
+  const ZelkVmPort& port = zelkVmPort();
+  if (port.createWakeEvent) port.createWakeEvent();
+}
+
+// Forgets the queue once no post is in progress.
+extern "C" void OPL_os_unregisterEventQueue() {
+  std::lock_guard<std::mutex> lock(gQueueLock);
+  gRegistered = false;
+  gQueue = NativeEventQueueView{};
+}
+
+// Posts a word into the registered queue, or asks for shutdown for -1; wakes the VM.
+// The shutdown request does not depend on a registered queue: a window closed before Java
+// registered its queue must still end the process.
+extern "C" void OPL_os_postNativeEvent(int32_t word) {
+  if (word == eventword::kShutdownRequest) {
+    const ZelkVmPort& port = zelkVmPort();
+    if (port.requestShutdown) port.requestShutdown();
+    zelkWakeVm();
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(gQueueLock);
+    if (!gRegistered) return;
+    Zelk_pushEventWord(&gQueue, word);
+  }
+  zelkWakeVm();
+}
+
+// 1 while a queue is registered.
+extern "C" int32_t OPL_os_hasEventQueue() {
+  std::lock_guard<std::mutex> lock(gQueueLock);
+  return gRegistered ? 1 : 0;
+}

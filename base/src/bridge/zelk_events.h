@@ -1,0 +1,41 @@
+// The native side of the main Java event queue (a NativeEventQueue): a ring of 256 event
+// words in a pinned int array, written by producers on any OS thread under one lock and read
+// by the Java event dispatcher. Also the registration of that queue and the post entry
+// OPL_os_postNativeEvent that the window procedures use.
+#ifndef ZELK_BRIDGE_EVENTS_H
+#define ZELK_BRIDGE_EVENTS_H
+
+#include <cstdint>
+
+enum : int32_t { kEventRingSize = 256 };
+
+// Where the Java queue keeps its state: the element data of its pinned int[256] ring and
+// the addresses of its write index, read index and signalled flag, plus the scheduler's
+// signalEventsPending flag. All are plain memory; the VM fills them in from the object.
+struct NativeEventQueueView {
+  int32_t* ring;
+  int32_t* writeIndex;
+  int32_t* readIndex;
+  uint8_t* signalled;
+  uint8_t* signalEventsPending;
+};
+
+// Pushes one word: 1 when queued, 0 when the ring is full (the word is dropped). The first
+// word into an empty ring sets the signalled flag and signalEventsPending. The caller holds
+// the queue's producer lock (OPL_os_postNativeEvent does).
+int32_t Zelk_pushEventWord(const NativeEventQueueView* queue, int32_t word);
+// Takes the next word as the Java reader does: the word, or -1 when the ring is empty.
+int32_t Zelk_nextEventWord(const NativeEventQueueView* queue);
+
+// Keeps the main queue (copied) and creates the wake-up event through the VM port.
+extern "C" void OPL_os_registerEventQueue(const NativeEventQueueView* queue);
+// Forgets the main queue; later posts are ignored. Waits for a post in progress.
+extern "C" void OPL_os_unregisterEventQueue();
+// Posts one event word: -1 becomes a shutdown request (queue or not); any other word is
+// pushed when a queue is registered and ignored otherwise; then the VM is woken. Callable
+// from any OS thread.
+extern "C" void OPL_os_postNativeEvent(int32_t word);
+// 1 while a main queue is registered.
+extern "C" int32_t OPL_os_hasEventQueue();
+
+#endif

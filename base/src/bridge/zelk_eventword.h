@@ -1,0 +1,70 @@
+// Encoders of the 32-bit event words that native producers post into the main Java event
+// queue. Bits 0-3 are the type. Every encoder works in unsigned 32-bit arithmetic, so
+// negative key codes and coordinates shift into the upper bits without undefined behaviour,
+// and returns the word as the signed value Java reads.
+#ifndef ZELK_BRIDGE_EVENTWORD_H
+#define ZELK_BRIDGE_EVENTWORD_H
+
+#include <cstdint>
+
+namespace eventword {
+
+enum Type : uint32_t {
+  kPointerDragged = 0,
+  kPointerPressed = 1,
+  kPointerReleased = 2,
+  kKeyPressed = 3,
+  kKeyReleased = 4,
+  kDispatcherStop = 6,
+  kPlayer = 8,
+  kSystem = 9,
+  kCharacter = 12,
+};
+
+// System subtypes (bits 4-11 of a type-9 word).
+enum SystemSubtype : uint32_t { kPrivateMessage = 0x3, kUiTimer = 0x5, kOrientation = 0x6 };
+
+// The word -1 is never queued: posting it asks for the shutdown of the VM.
+constexpr int32_t kShutdownRequest = -1;
+// The UI timer (window timer 0x1234) expired.
+constexpr int32_t kUiTimerExpired = 0x59;
+// The private message WM_USER + 0x61.
+constexpr int32_t kPrivateNotify = 0x39;
+
+// Reinterprets an unsigned word as the signed word Java reads.
+constexpr int32_t asWord(uint32_t bits) { return static_cast<int32_t>(bits); }
+
+// (value << 4) + type, the value taken modulo 2^28.
+constexpr int32_t withType(int32_t value, uint32_t type) {
+  return asWord((static_cast<uint32_t>(value) << 4) + type);
+}
+
+// Key pressed / released with a (signed) MIDP key code.
+constexpr int32_t keyPressed(int32_t code) { return withType(code, kKeyPressed); }
+constexpr int32_t keyReleased(int32_t code) { return withType(code, kKeyReleased); }
+// A character (backspace is -8).
+constexpr int32_t character(int32_t ch) { return withType(ch, kCharacter); }
+
+// Pointer word of the main window: 13 bits of x at bit 19, 12 bits of y at bit 6.
+constexpr int32_t pointer(uint32_t type, int32_t x, int32_t y) {
+  return asWord((static_cast<uint32_t>(x) << 19) + ((static_cast<uint32_t>(y) & 0xFFFu) << 6) + type);
+}
+
+// Orientation word for rotation index 0..3: 0x69, 0x1069, 0x2069, 0x3069.
+constexpr int32_t orientation(int32_t index) {
+  return asWord(((static_cast<uint32_t>(index) & 3u) << 12) + (kOrientation << 4) + kSystem);
+}
+
+// Private task message: task number in the top bits, 20 bits of payload, type 8.
+constexpr int32_t privateTaskMessage(uint32_t task, uint32_t payload) {
+  return asWord((((task << 24) + (payload & 0xFFFFFu)) << 4) + kPlayer);
+}
+
+static_assert(keyPressed(-5) == -77, "key code -5 pressed is 0xFFFFFFB3");
+static_assert(pointer(kPointerPressed, 10, 20) == (10 << 19) + (20 << 6) + 1, "pointer layout");
+static_assert(orientation(2) == 0x2069, "orientation 180 degrees");
+static_assert(privateTaskMessage(1, 5) == 0x10000058, "task word: (task << 28) + (payload << 4) + 8");
+
+}  // namespace eventword
+
+#endif

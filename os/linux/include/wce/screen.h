@@ -1,0 +1,91 @@
+// The screen behind the windows: a backend shows top-level windows (headless: a surface
+// the tests read back; X11: real windows) and feeds the platform's input into the window
+// system through the injection functions below, which every backend and the input script
+// share. The backend is chosen once per process: the setting ZELK_SCREEN (headless, x11 or
+// auto; auto takes X11 when a display can be opened). ZELK_SCREEN_SIZE (e.g. 240x320) sets
+// the screen size in orientation 0; ZELK_INPUT_SCRIPT names an input script to replay.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "wce/window.h"
+
+namespace wce {
+
+// A window's pixels: RGB565, `stride` pixels per row.
+struct Surface {
+  uint16_t* pixels;
+  int width, height, stride;
+};
+
+// What the window system asks of a screen backend. Calls come from any thread.
+class ScreenBackend {
+ public:
+  virtual ~ScreenBackend() = default;
+  // "headless" or "x11".
+  virtual const char* name() const = 0;
+  // A top-level window was created, shown or hidden, retitled, moved or resized.
+  virtual void windowChanged(HWND hwnd, const std::u16string& title, const RECT& rect, bool visible) = 0;
+  // A top-level window was destroyed.
+  virtual void windowDestroyed(HWND hwnd) = 0;
+  // The rectangle `dirty` of a window's surface should reach the screen.
+  virtual void present(HWND hwnd, const Surface& surface, const RECT& dirty) = 0;
+  // The window became the foreground window.
+  virtual void raised(HWND hwnd) {}
+};
+
+// The backend of this process (created on first use from the settings).
+ScreenBackend& screen();
+// Replaces the backend (tests); null returns to the one the settings choose.
+void setScreenBackend(ScreenBackend* backend);
+// Screen size in the current orientation, and the orientation in degrees.
+int screenWidth();
+int screenHeight();
+int screenOrientation();
+
+// The surface of a top-level window (null pixels for others).
+Surface windowSurface(HWND hwnd);
+// Hands a rectangle of the window's surface to the backend (null: all of it).
+void presentWindow(HWND hwnd, const RECT* dirty);
+
+// --- input, as the platform delivers it; from any thread ---
+// A key went down or up: WM_KEYDOWN / WM_KEYUP to the focus window (else the foreground
+// window), key state updated; `character` (0 = none) follows a key-down as WM_CHAR.
+void injectKey(int virtualKey, bool down, char16_t character = 0);
+// A character without a key (WM_CHAR).
+void injectChar(char16_t character);
+// The pointer (client coordinates of the foreground window): WM_LBUTTONDOWN, WM_MOUSEMOVE,
+// WM_LBUTTONUP.
+enum class Pointer { kDown, kMove, kUp };
+void injectPointer(Pointer what, int x, int y);
+// Another application takes the screen (false) or gives it back (true): WM_ACTIVATE.
+void injectActivation(bool active);
+// The display turns to `degrees` (0, 90, 180, 270).
+bool injectOrientation(int degrees);
+// A storage card is inserted (true) or removed, at the device path `path`.
+void injectStorageCard(bool added, const std::u16string& path);
+// Closes the foreground window as the user would (WM_CLOSE).
+void injectClose();
+
+// Runs the commands of an input script (one per line, '#' starts a comment):
+//   wait-window <title> | sleep <ms> | key <vk|name> [down|up] [<char>] | char <c>
+//   press|move|release|tap <x> <y> | activate | deactivate | orientation <deg>
+//   card-add <path> | card-remove <path> | msgbox yes|no|ok|cancel | close
+// Returns false at the first bad line (message in *error).
+bool runInputScript(const std::string& text, std::string* error);
+// Starts a thread replaying the file named by ZELK_INPUT_SCRIPT, once per process.
+void startInputScriptFromSetting();
+
+// The headless screen: one RGB565 frame of the whole screen composed from the shown windows.
+namespace headless {
+// The pixel at (x, y) of the screen; 0 outside.
+uint16_t pixel(int x, int y);
+// Titles of the shown top-level windows, front first.
+std::vector<std::u16string> shownTitles();
+}  // namespace headless
+
+// Translates a virtual-key name of the input script ("up", "return", "f1", "a", "0x86").
+int virtualKeyByName(const std::string& name);
+
+}  // namespace wce

@@ -1,0 +1,280 @@
+// The screen of the window system: backend choice from the settings, screen size and
+// orientation (display settings), window surfaces, the input that backends and scripts
+// inject, storage-card notifications and the message box.
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <set>
+
+#include "screen_backends.h"
+#include "wce/screen.h"
+#include "window_internal.h"
+
+namespace wce {
+namespace {
+
+std::mutex gScreenLock;
+ScreenBackend* gOverride = nullptr;
+ScreenBackend* gChosen = nullptr;
+int gBaseWidth = 0, gBaseHeight = 0;  // orientation 0
+std::atomic<int> gOrientation{0};
+
+// Notification registrations and the records handed out and not yet freed.
+struct Registration {
+  HWND hwnd;
+  DWORD mask;
+};
+std::mutex gNotifyLock;
+std::vector<Registration> gRegistrations;
+std::map<FILECHANGENOTIFY*, std::unique_ptr<char16_t[]>> gRecords;
+
+std::mutex gBoxLock;
+std::deque<int> gBoxAnswers;
+bool gHaveBox = false;
+MessageBoxRecord gLastBox;
+
+// Reads the screen size setting once ("WxH", default 240x320).
+void loadScreenSize() {
+  if (gBaseWidth) return;
+  gBaseWidth = 240;
+  gBaseHeight = 320;
+  if (const char* s = std::getenv("ZELK_SCREEN_SIZE")) {
+    int w = 0, h = 0;
+    if (std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+      gBaseWidth = w;
+      gBaseHeight = h;
+    }
+  }
+}
+
+// True for the quarter turns.
+bool turned(int degrees) { return degrees == 90 || degrees == 270; }
+
+// Platform orientation value of degrees, or -1.
+int platformValueOf(int degrees) {
+  switch (degrees) {
+    case 0: return DMDO_0;
+    case 90: return DMDO_90;
+    case 180: return DMDO_180;
+    case 270: return DMDO_270;
+    default: return -1;
+  }
+}
+
+// Degrees of a platform orientation value, or -1.
+int degreesOf(DWORD value) {
+  switch (value) {
+    case DMDO_0: return 0;
+    case DMDO_90: return 90;
+    case DMDO_180: return 180;
+    case DMDO_270: return 270;
+    default: return -1;
+  }
+}
+
+// Turns the screen; windows that covered the old screen width follow it, and every
+// top-level window gets WM_SIZE.
+bool applyOrientation(int degrees) {
+  if (platformValueOf(degrees) < 0) return false;
+  int oldWidth = screenWidth(), oldHeight = screenHeight();
+  gOrientation = degrees;
+  int width = screenWidth(), height = screenHeight();
+  for (auto& w : detail::topLevelWindows()) {
+    RECT r;
+    {
+      std::lock_guard<std::mutex> lock(detail::windowLock());
+      r = w->rect;
+    }
+    int ww = r.right - r.left, wh = r.bottom - r.top;
+    if (ww == oldWidth) {
+      // A window as wide as the screen follows it and keeps the bars' height below it.
+      ww = width;
+      wh = std::max(height - (oldHeight - wh), 0);
+      detail::resizeWindow(w->handle, ww, wh, false);
+    }
+    // Every top-level window hears of the turn, a half turn included.
+    PostMessageW(w->handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(ww, wh));
+  }
+  return true;
+}
+
+}  // namespace
+
+ScreenBackend& screen() {
+  std::lock_guard<std::mutex> lock(gScreenLock);
+  if (gOverride) return *gOverride;
+  if (!gChosen) {
+    loadScreenSize();
+    const char* setting = std::getenv("ZELK_SCREEN");
+    std::string choice = setting ? setting : "auto";
+    if (choice == "x11" || choice == "auto") gChosen = createX11Backend(choice == "x11");
+    if (!gChosen) gChosen = createHeadlessBackend();
+  }
+  return *gChosen;
+}
+
+void setScreenBackend(ScreenBackend* backend) {
+  std::lock_guard<std::mutex> lock(gScreenLock);
+  gOverride = backend;
+}
+
+int screenWidth() {
+  loadScreenSize();
+  return turned(gOrientation) ? gBaseHeight : gBaseWidth;
+}
+
+int screenHeight() {
+  loadScreenSize();
+  return turned(gOrientation) ? gBaseWidth : gBaseHeight;
+}
+
+int screenOrientation() { return gOrientation; }
+
+Surface windowSurface(HWND hwnd) {
+  auto w = detail::findWindow(hwnd);
+  if (!w || w->remote || w->parent) return Surface{nullptr, 0, 0, 0};
+  std::lock_guard<std::mutex> lock(detail::windowLock());
+  return Surface{w->pixels.data(), w->surfaceWidth, w->surfaceHeight, w->surfaceWidth};
+}
+
+void presentWindow(HWND hwnd, const RECT* dirty) {
+  auto w = detail::findWindow(hwnd);
+  if (!w || w->remote || w->parent) return;
+  Surface s = windowSurface(hwnd);
+  RECT all{0, 0, s.width, s.height};
+  RECT r = dirty ? *dirty : all;
+  r.left = std::max<LONG>(r.left, 0);
+  r.top = std::max<LONG>(r.top, 0);
+  r.right = std::min<LONG>(r.right, s.width);
+  r.bottom = std::min<LONG>(r.bottom, s.height);
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  screen().present(hwnd, s, r);
+}
+
+void injectKey(int virtualKey, bool down, char16_t character) {
+  setKeyDown(virtualKey, down);
+  HWND target = keyTarget();
+  if (!target) return;
+  LPARAM flags = down ? 1 : static_cast<LPARAM>(0xC0000001u);
+  PostMessageW(target, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtualKey), flags);
+  if (down && character) PostMessageW(target, WM_CHAR, character, 1);
+}
+
+void injectChar(char16_t character) {
+  if (HWND target = keyTarget()) PostMessageW(target, WM_CHAR, character, 1);
+}
+
+void injectPointer(Pointer what, int x, int y) { deliverPointer(what, x, y); }
+
+void injectActivation(bool active) { deliverActivation(active); }
+
+bool injectOrientation(int degrees) { return applyOrientation(degrees); }
+
+void injectStorageCard(bool added, const std::u16string& path) {
+  DWORD event = added ? SHCNE_DRIVEADD : SHCNE_DRIVEREMOVED;
+  std::vector<std::pair<HWND, FILECHANGENOTIFY*>> posts;
+  {
+    std::lock_guard<std::mutex> lock(gNotifyLock);
+    for (const Registration& r : gRegistrations) {
+      if (!(r.mask & event)) continue;
+      auto* n = new FILECHANGENOTIFY{};
+      std::unique_ptr<char16_t[]> copy(new char16_t[path.size() + 1]);
+      std::copy(path.begin(), path.end(), copy.get());
+      copy[path.size()] = 0;
+      n->dwRefCount = 1;
+      n->fci.cbSize = sizeof(FILECHANGEINFO);
+      n->fci.wEventId = static_cast<LONG>(event);
+      n->fci.dwItem1 = reinterpret_cast<DWORD_PTR>(copy.get());
+      gRecords[n] = std::move(copy);
+      posts.push_back({r.hwnd, n});
+    }
+  }
+  for (auto& [hwnd, n] : posts) {
+    if (!PostMessageW(hwnd, WM_FILECHANGEINFO, 0, reinterpret_cast<LPARAM>(n))) SHChangeNotifyFree(n);
+  }
+}
+
+void injectClose() {
+  if (HWND w = GetForegroundWindow()) PostMessageW(w, WM_CLOSE, 0, 0);
+}
+
+void queueMessageBoxAnswer(int answer) {
+  std::lock_guard<std::mutex> lock(gBoxLock);
+  gBoxAnswers.push_back(answer);
+}
+
+bool lastMessageBox(MessageBoxRecord* record) {
+  std::lock_guard<std::mutex> lock(gBoxLock);
+  if (gHaveBox && record) *record = gLastBox;
+  return gHaveBox;
+}
+
+}  // namespace wce
+
+LONG ChangeDisplaySettingsEx(LPCWSTR, DEVMODEW* mode, HWND, DWORD flags, LPVOID) {
+  if (!mode || mode->dmSize < sizeof(DEVMODEW)) return DISP_CHANGE_FAILED;
+  if (flags & CDS_TEST) {
+    if (mode->dmFields & DM_DISPLAYORIENTATION) {
+      int degrees = wce::screenOrientation();
+      mode->dmDisplayOrientation = degrees == 90 ? DMDO_90 : degrees == 180 ? DMDO_180 : degrees == 270 ? DMDO_270 : DMDO_0;
+    }
+    mode->dmPelsWidth = wce::screenWidth();
+    mode->dmPelsHeight = wce::screenHeight();
+    return DISP_CHANGE_SUCCESSFUL;
+  }
+  if (!(mode->dmFields & DM_DISPLAYORIENTATION)) return DISP_CHANGE_SUCCESSFUL;
+  int degrees = wce::degreesOf(mode->dmDisplayOrientation);
+  if (degrees < 0) return DISP_CHANGE_BADMODE;
+  return wce::applyOrientation(degrees) ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_BADMODE;
+}
+
+BOOL SHChangeNotifyRegister(HWND hwnd, SHCHANGENOTIFYENTRY* entry) {
+  if (!IsWindow(hwnd) || !entry) return FALSE;
+  std::lock_guard<std::mutex> lock(wce::gNotifyLock);
+  wce::gRegistrations.push_back({hwnd, entry->dwEventMask});
+  return TRUE;
+}
+
+BOOL SHChangeNotifyDeregister(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(wce::gNotifyLock);
+  auto& regs = wce::gRegistrations;
+  size_t before = regs.size();
+  regs.erase(std::remove_if(regs.begin(), regs.end(), [&](const wce::Registration& r) { return r.hwnd == hwnd; }),
+             regs.end());
+  return regs.size() != before ? TRUE : FALSE;
+}
+
+BOOL SHChangeNotifyIsRecord(LPARAM lParam) {
+  std::lock_guard<std::mutex> lock(wce::gNotifyLock);
+  return wce::gRecords.count(reinterpret_cast<FILECHANGENOTIFY*>(lParam)) ? TRUE : FALSE;
+}
+
+void SHChangeNotifyFree(FILECHANGENOTIFY* notify) {
+  std::lock_guard<std::mutex> lock(wce::gNotifyLock);
+  auto it = wce::gRecords.find(notify);
+  if (it == wce::gRecords.end()) return;
+  wce::gRecords.erase(it);
+  delete notify;
+}
+
+int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
+  int answer;
+  {
+    std::lock_guard<std::mutex> lock(wce::gBoxLock);
+    if (!wce::gBoxAnswers.empty()) {
+      answer = wce::gBoxAnswers.front();
+      wce::gBoxAnswers.pop_front();
+    } else {
+      const char* setting = std::getenv("ZELK_MSGBOX_ANSWER");
+      std::string s = setting ? setting : "";
+      answer = s == "yes" ? IDYES : s == "no" ? IDNO : s == "ok" ? IDOK : s == "cancel" ? IDCANCEL
+               : (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+    }
+    wce::gLastBox = wce::MessageBoxRecord{wce::detail::toU16(text), wce::detail::toU16(caption), type, answer};
+    wce::gHaveBox = true;
+  }
+  return answer;
+}

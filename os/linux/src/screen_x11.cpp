@@ -1,0 +1,263 @@
+// The X11 screen: each shown top-level window is a real X window with its title; presented
+// surfaces are copied into it, and keyboard, mouse, focus and close requests become the same
+// injected input as in the headless screen. One event thread reads the display; every Xlib
+// call is made under one lock.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <poll.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "screen_backends.h"
+#include "window_internal.h"
+
+namespace wce {
+namespace {
+
+// Virtual key of an X key symbol; 0 when the device has no such key.
+int virtualKeyOf(KeySym sym) {
+  if (sym >= XK_0 && sym <= XK_9) return static_cast<int>('0' + (sym - XK_0));
+  if (sym >= XK_KP_0 && sym <= XK_KP_9) return static_cast<int>('0' + (sym - XK_KP_0));
+  if (sym >= XK_a && sym <= XK_z) return static_cast<int>('A' + (sym - XK_a));
+  if (sym >= XK_A && sym <= XK_Z) return static_cast<int>('A' + (sym - XK_A));
+  if (sym >= XK_F1 && sym <= XK_F12) return static_cast<int>(VK_F1 + (sym - XK_F1));
+  switch (sym) {
+    case XK_Up: case XK_KP_Up: return VK_UP;
+    case XK_Down: case XK_KP_Down: return VK_DOWN;
+    case XK_Left: case XK_KP_Left: return VK_LEFT;
+    case XK_Right: case XK_KP_Right: return VK_RIGHT;
+    case XK_Return: return VK_RETURN;
+    case XK_KP_Enter: case XK_KP_Begin: case XK_Select: return VK_ACTION;
+    case XK_BackSpace: case XK_Delete: return VK_BACK;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_Tab: return VK_TAB;
+    case XK_space: return VK_SPACE;
+    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
+    case XK_asterisk: case XK_KP_Multiply: return VK_F8;
+    case XK_numbersign: return VK_F9;
+    default: return 0;
+  }
+}
+
+// Position of the lowest set bit of a colour mask.
+int shiftOf(unsigned long mask) {
+  int s = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++s;
+  }
+  return s;
+}
+
+// Ignores X protocol errors (a window gone between two requests) instead of ending the process.
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+struct XWin {
+  ::Window id = 0;
+  int width = 0, height = 0;
+  XImage* image = nullptr;  // the last presented contents, for Expose
+  bool mapped = false;
+};
+
+class X11Screen : public ScreenBackend {
+ public:
+  explicit X11Screen(Display* display) : display_(display) {
+    screen_ = DefaultScreen(display_);
+    visual_ = DefaultVisual(display_, screen_);
+    depth_ = DefaultDepth(display_, screen_);
+    deleteAtom_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    netNameAtom_ = XInternAtom(display_, "_NET_WM_NAME", False);
+    utf8Atom_ = XInternAtom(display_, "UTF8_STRING", False);
+    std::thread([this] { eventLoop(); }).detach();
+  }
+
+  const char* name() const override { return "x11"; }
+
+  void windowChanged(HWND hwnd, const std::u16string& title, const RECT& rect, bool visible) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    XWin& w = windows_[hwnd];
+    int width = std::max<int>(rect.right - rect.left, 1), height = std::max<int>(rect.bottom - rect.top, 1);
+    if (!w.id) {
+      w.id = XCreateSimpleWindow(display_, RootWindow(display_, screen_), rect.left, rect.top, width, height, 0,
+                                 BlackPixel(display_, screen_), BlackPixel(display_, screen_));
+      XSelectInput(display_, w.id, KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                                       Button1MotionMask | ExposureMask | FocusChangeMask | StructureNotifyMask);
+      XSetWMProtocols(display_, w.id, &deleteAtom_, 1);
+      XSizeHints hints{};
+      hints.flags = PMinSize | PMaxSize;
+      hints.min_width = hints.max_width = width;
+      hints.min_height = hints.max_height = height;
+      XSetWMNormalHints(display_, w.id, &hints);
+      byId_[w.id] = hwnd;
+    } else if (width != w.width || height != w.height) {
+      XResizeWindow(display_, w.id, width, height);
+    }
+    w.width = width;
+    w.height = height;
+    std::string utf8 = detail::toUtf8(title);
+    XStoreName(display_, w.id, utf8.c_str());
+    XChangeProperty(display_, w.id, netNameAtom_, utf8Atom_, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+    if (visible && !w.mapped) XMapRaised(display_, w.id);
+    if (!visible && w.mapped) XUnmapWindow(display_, w.id);
+    w.mapped = visible;
+    XFlush(display_);
+  }
+
+  void windowDestroyed(HWND hwnd) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end()) return;
+    if (it->second.image) XDestroyImage(it->second.image);
+    byId_.erase(it->second.id);
+    XDestroyWindow(display_, it->second.id);
+    windows_.erase(it);
+    XFlush(display_);
+  }
+
+  void raised(HWND hwnd) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end() || !it->second.mapped) return;
+    XRaiseWindow(display_, it->second.id);
+    XFlush(display_);
+  }
+
+  void present(HWND hwnd, const Surface& surface, const RECT& dirty) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end()) return;
+    XWin& w = it->second;
+    if (!w.image || w.image->width != surface.width || w.image->height != surface.height) {
+      if (w.image) XDestroyImage(w.image);
+      auto* data = static_cast<char*>(std::calloc(static_cast<size_t>(surface.width) * surface.height, 4));
+      w.image = XCreateImage(display_, visual_, depth_, ZPixmap, 0, data, surface.width, surface.height, 32, 0);
+      if (!w.image) {
+        std::free(data);
+        return;
+      }
+    }
+    int rs = shiftOf(visual_->red_mask), gs = shiftOf(visual_->green_mask), bs = shiftOf(visual_->blue_mask);
+    for (LONG y = dirty.top; y < dirty.bottom; ++y) {
+      for (LONG x = dirty.left; x < dirty.right; ++x) {
+        uint16_t p = surface.pixels[static_cast<size_t>(y) * surface.stride + x];
+        unsigned long r = ((p >> 11) & 0x1F) * 255 / 31, g = ((p >> 5) & 0x3F) * 255 / 63, b = (p & 0x1F) * 255 / 31;
+        XPutPixel(w.image, x, y, (r << rs) | (g << gs) | (b << bs));
+      }
+    }
+    if (w.mapped) {
+      XPutImage(display_, w.id, DefaultGC(display_, screen_), w.image, dirty.left, dirty.top, dirty.left, dirty.top,
+                dirty.right - dirty.left, dirty.bottom - dirty.top);
+      XFlush(display_);
+    }
+  }
+
+ private:
+  // Reads the display and turns its events into window-system input, outside the X lock.
+  void eventLoop() {
+    for (;;) {
+      std::vector<std::function<void()>> actions;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        while (XPending(display_)) {
+          XEvent e;
+          XNextEvent(display_, &e);
+          translate(e, &actions);
+        }
+      }
+      for (auto& a : actions) a();
+      pollfd pfd{ConnectionNumber(display_), POLLIN, 0};
+      ::poll(&pfd, 1, 50);
+    }
+  }
+
+  // One X event as input actions; the X lock is held.
+  void translate(XEvent& e, std::vector<std::function<void()>>* actions) {
+    auto found = byId_.find(e.xany.window);
+    if (found == byId_.end()) return;
+    HWND hwnd = found->second;
+    switch (e.type) {
+      case KeyPress:
+      case KeyRelease: {
+        char text[8] = {};
+        KeySym sym = 0;
+        int n = XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
+        int vk = virtualKeyOf(sym);
+        char16_t ch = n == 1 ? static_cast<unsigned char>(text[0]) : 0;
+        bool down = e.type == KeyPress;
+        if (vk) actions->push_back([vk, down, ch] { injectKey(vk, down, ch); });
+        else if (down && ch) actions->push_back([ch] { injectChar(ch); });
+        break;
+      }
+      case ButtonPress:
+      case ButtonRelease:
+        if (e.xbutton.button != Button1) break;
+        actions->push_back([hwnd, down = e.type == ButtonPress, x = e.xbutton.x, y = e.xbutton.y] {
+          if (down && GetForegroundWindow() != hwnd) SetForegroundWindow(hwnd);
+          injectPointer(down ? Pointer::kDown : Pointer::kUp, x, y);
+        });
+        break;
+      case MotionNotify:
+        actions->push_back([x = e.xmotion.x, y = e.xmotion.y] { injectPointer(Pointer::kMove, x, y); });
+        break;
+      case Expose: {
+        XWin& w = windows_[hwnd];
+        if (w.image) {
+          XPutImage(display_, w.id, DefaultGC(display_, screen_), w.image, e.xexpose.x, e.xexpose.y, e.xexpose.x,
+                    e.xexpose.y, e.xexpose.width, e.xexpose.height);
+        }
+        break;
+      }
+      case FocusIn:
+        if (e.xfocus.mode == NotifyNormal) actions->push_back([] { injectActivation(true); });
+        break;
+      case FocusOut:
+        if (e.xfocus.mode == NotifyNormal && e.xfocus.detail != NotifyInferior && e.xfocus.detail != NotifyPointer)
+          actions->push_back([] { injectActivation(false); });
+        break;
+      case ClientMessage:
+        if (static_cast<Atom>(e.xclient.data.l[0]) == deleteAtom_)
+          actions->push_back([hwnd] { PostMessageW(hwnd, WM_CLOSE, 0, 0); });
+        break;
+      default:
+        break;
+    }
+  }
+
+  Display* display_;
+  int screen_;
+  Visual* visual_;
+  int depth_;
+  Atom deleteAtom_, netNameAtom_, utf8Atom_;
+  std::mutex mutex_;
+  std::map<HWND, XWin> windows_;
+  std::map<::Window, HWND> byId_;
+};
+
+}  // namespace
+
+ScreenBackend* createX11Backend(bool required) {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) {
+    if (required) std::fprintf(stderr, "screen: ZELK_SCREEN=x11 but DISPLAY is not set; headless\n");
+    return nullptr;
+  }
+  XInitThreads();
+  Display* display = XOpenDisplay(name);
+  if (!display) {
+    if (required) std::fprintf(stderr, "screen: cannot open display %s; headless\n", name);
+    return nullptr;
+  }
+  XSetErrorHandler(ignoreErrors);
+  return new X11Screen(display);
+}
+
+}  // namespace wce

@@ -1,0 +1,116 @@
+// Shared state of the window system's source files: windows, per-thread message queues and
+// the helpers the screen, input and cross-process parts use.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+#include <chrono>
+
+#include "wce/window.h"
+
+namespace wce {
+namespace detail {
+
+using Clock = std::chrono::steady_clock;
+
+struct Queue;
+
+// A message sent from another thread, waiting for its result.
+struct Sent {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  LRESULT result = 0;
+  bool done = false;              // guarded by sender->mutex
+  std::shared_ptr<Queue> sender;  // notified when done
+};
+
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT period;
+  Clock::time_point due;
+};
+
+// One thread's message queue.
+struct Queue {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<Sent>> sent;
+  std::vector<Timer> timers;
+  std::vector<HWND> invalid;  // windows waiting for WM_PAINT
+  bool quit = false;
+  int quitCode = 0;
+  bool alive = true;
+  DWORD threadId = 0;
+  // Key state as of the key messages this thread has taken from its queue (GetKeyState).
+  uint8_t keyDown[256] = {};
+};
+
+struct Window {
+  HWND handle = nullptr;
+  std::u16string className;
+  WNDPROC proc = nullptr;
+  std::u16string title;
+  DWORD style = 0;
+  HWND parent = nullptr;
+  RECT rect{};  // screen rectangle for top-level windows, parent client coordinates else
+  LONG_PTR userData = 0;
+  bool visible = false;
+  std::shared_ptr<Queue> queue;
+  std::vector<uint16_t> pixels;  // top-level windows: the surface
+  int surfaceWidth = 0, surfaceHeight = 0;
+  // A window of another process found by FindWindowW.
+  bool remote = false;
+  int remotePid = 0;
+  uint64_t remoteId = 0;
+};
+
+// The process-wide window state lock (windows, classes, focus).
+std::mutex& windowLock();
+// The window behind a handle (the low bit ignored), or null.
+std::shared_ptr<Window> findWindow(HWND hwnd);
+// Top-level windows of this process (not remote), in creation order.
+std::vector<std::shared_ptr<Window>> topLevelWindows();
+// Adds a proxy for a window of another process; returns its handle.
+HWND addRemoteWindow(int pid, uint64_t remoteId, const std::u16string& className);
+// The calling thread's queue, created on first use.
+std::shared_ptr<Queue> currentQueue();
+// Sets the size of a window and tells the backend; WM_SIZE is posted when it changed.
+void resizeWindow(HWND hwnd, int width, int height, bool post);
+// Handle of a top-level window of this process with the class and title (null = any).
+HWND findLocalWindow(const std::u16string& className, const std::u16string* title);
+
+// Cross-process part: starts the listener that lets other processes find this one's windows.
+void ensureWindowListener();
+// Looks for a window of another process; null when none answers.
+HWND findRemoteWindow(const std::u16string& className, const std::u16string* title);
+// WM_COPYDATA to a window of another process; the remote result (0 when unreachable).
+LRESULT sendRemoteCopyData(const Window& window, WPARAM wParam, const COPYDATASTRUCT* data);
+// Brings a window of another process to the front.
+BOOL foregroundRemote(const Window& window);
+
+// Text helpers.
+std::u16string toU16(LPCWSTR text);
+std::string toUtf8(const std::u16string& text);
+std::u16string fromUtf8(const std::string& text);
+
+}  // namespace detail
+
+enum class Pointer;
+// The window that receives keys: the focus window, else the foreground window.
+HWND keyTarget();
+// Records a key as down or up for GetKeyState.
+void setKeyDown(int virtualKey, bool down);
+// Delivers a pointer action to the window under the point (or the one that got the press).
+void deliverPointer(Pointer what, int x, int y);
+// The platform takes the screen from the foreground window (false) or gives it back.
+void deliverActivation(bool active);
+
+}  // namespace wce

@@ -1,0 +1,273 @@
+// Windows across processes: every process with a top-level window listens on a Unix socket
+// named after its data root and process id (abstract namespace, so long data-root paths
+// do not matter) and leaves a marker file in the data root's platform folder. FindWindowW
+// asks the other processes in turn; WM_COPYDATA and SetForegroundWindow travel as requests
+// that the owner's listener thread turns into the local calls.
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "wce/dataroot.h"
+#include "window_internal.h"
+
+namespace wce {
+namespace detail {
+namespace {
+
+enum : uint32_t { kOpFind = 1, kOpCopyData = 2, kOpForeground = 3 };
+constexpr uint32_t kMaxPayload = 1u << 20;
+constexpr int kReplySeconds = 10;
+
+struct Header {
+  uint32_t op;
+  uint32_t length;
+};
+
+struct Reply {
+  int64_t result;
+  uint64_t extra;
+};
+
+// The folder of the marker files of listening processes.
+std::string markerDir() {
+  std::string dir = platformStateDir() + "/windows";
+  makeDirectories(dir);
+  return dir;
+}
+
+// The abstract socket address of process `pid` for this data root.
+socklen_t addressOf(int pid, sockaddr_un* addr) {
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : dataRoot()) hash = (hash ^ c) * 16777619u;
+  std::memset(addr, 0, sizeof *addr);
+  addr->sun_family = AF_UNIX;
+  int n = std::snprintf(addr->sun_path + 1, sizeof addr->sun_path - 1, "zelk-windows-%08x-%d", hash, pid);
+  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
+}
+
+// Reads exactly `size` bytes; false on end of stream or error.
+bool readAll(int fd, void* data, size_t size) {
+  auto* p = static_cast<uint8_t*>(data);
+  while (size) {
+    ssize_t n = ::read(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes all bytes; false on error.
+bool writeAll(int fd, const void* data, size_t size) {
+  auto* p = static_cast<const uint8_t*>(data);
+  while (size) {
+    ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A little reader over a request payload that refuses to run past its end.
+class Payload {
+ public:
+  explicit Payload(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  template <typename T>
+  bool get(T* value) {
+    if (bytes_.size() - pos_ < sizeof(T)) return false;
+    std::memcpy(value, bytes_.data() + pos_, sizeof(T));
+    pos_ += sizeof(T);
+    return true;
+  }
+  bool getText(std::u16string* text) {
+    uint32_t n;
+    if (!get(&n) || n > (bytes_.size() - pos_) / 2) return false;
+    text->resize(n);
+    if (n) std::memcpy(&(*text)[0], bytes_.data() + pos_, n * 2);
+    pos_ += n * 2;
+    return true;
+  }
+  bool getBytes(uint32_t n, std::vector<uint8_t>* out) {
+    if (n > bytes_.size() - pos_) return false;
+    out->assign(bytes_.begin() + pos_, bytes_.begin() + pos_ + n);
+    pos_ += n;
+    return true;
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  size_t pos_ = 0;
+};
+
+// Appends plain values and counted UTF-16 strings to a request.
+template <typename T>
+void put(std::vector<uint8_t>* out, const T& value) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&value);
+  out->insert(out->end(), p, p + sizeof(T));
+}
+void putText(std::vector<uint8_t>* out, const std::u16string& text) {
+  put(out, static_cast<uint32_t>(text.size()));
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  out->insert(out->end(), p, p + text.size() * 2);
+}
+
+// The local window a remote id names, or null (ids are handle values of this process).
+HWND localWindowOf(uint64_t id) {
+  HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(id));
+  auto w = findWindow(hwnd);
+  return w && !w->remote && !w->parent ? w->handle : nullptr;
+}
+
+// Serves one request of another process.
+Reply serve(uint32_t op, const std::vector<uint8_t>& bytes) {
+  Payload in(bytes);
+  Reply reply{0, 0};
+  if (op == kOpFind) {
+    std::u16string cls, title;
+    uint32_t hasTitle;
+    if (!in.getText(&cls) || !in.get(&hasTitle) || !in.getText(&title)) return reply;
+    HWND found = findLocalWindow(cls, hasTitle ? &title : nullptr);
+    reply = Reply{found ? 1 : 0, reinterpret_cast<uintptr_t>(found)};
+  } else if (op == kOpCopyData) {
+    uint64_t id, dwData;
+    uint32_t size;
+    std::vector<uint8_t> data;
+    if (!in.get(&id) || !in.get(&dwData) || !in.get(&size) || !in.getBytes(size, &data)) return reply;
+    HWND target = localWindowOf(id);
+    if (!target) return reply;
+    COPYDATASTRUCT cds{static_cast<DWORD_PTR>(dwData), size, data.empty() ? nullptr : data.data()};
+    reply.result = SendMessageW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+  } else if (op == kOpForeground) {
+    uint64_t id;
+    if (!in.get(&id)) return reply;
+    HWND target = localWindowOf(id);
+    reply.result = target ? SetForegroundWindow(target) : 0;
+  }
+  return reply;
+}
+
+// Accepts and serves connections for the life of the process.
+void listenLoop(int server) {
+  for (;;) {
+    int fd = ::accept(server, nullptr, nullptr);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    Header h;
+    std::vector<uint8_t> bytes;
+    if (readAll(fd, &h, sizeof h) && h.length <= kMaxPayload) {
+      bytes.resize(h.length);
+      if (readAll(fd, bytes.data(), bytes.size())) {
+        Reply r = serve(h.op, bytes);
+        writeAll(fd, &r, sizeof r);
+      }
+    }
+    ::close(fd);
+  }
+}
+
+std::string gMarker;
+
+// Removes this process's marker file at exit.
+void removeMarker() {
+  if (!gMarker.empty()) ::unlink(gMarker.c_str());
+}
+
+// Sends one request to process `pid`; false when it cannot be reached.
+bool request(int pid, uint32_t op, const std::vector<uint8_t>& payload, Reply* reply) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  timeval tv{kReplySeconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_un addr;
+  socklen_t len = addressOf(pid, &addr);
+  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+  Header h{op, static_cast<uint32_t>(payload.size())};
+  ok = ok && writeAll(fd, &h, sizeof h) && writeAll(fd, payload.data(), payload.size()) &&
+       readAll(fd, reply, sizeof *reply);
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+void ensureWindowListener() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (server < 0) return;
+    sockaddr_un addr;
+    socklen_t len = addressOf(static_cast<int>(::getpid()), &addr);
+    if (::bind(server, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(server, 8) != 0) {
+      ::close(server);
+      return;
+    }
+    gMarker = markerDir() + "/" + std::to_string(::getpid());
+    if (FILE* f = std::fopen(gMarker.c_str(), "w")) std::fclose(f);
+    std::atexit(removeMarker);
+    std::thread(listenLoop, server).detach();
+  });
+}
+
+HWND findRemoteWindow(const std::u16string& className, const std::u16string* title) {
+  std::string dir = markerDir();
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return nullptr;
+  std::vector<int> pids;
+  while (dirent* e = ::readdir(d)) {
+    char* end = nullptr;
+    long pid = std::strtol(e->d_name, &end, 10);
+    if (pid > 0 && *end == 0 && pid != ::getpid()) pids.push_back(static_cast<int>(pid));
+  }
+  ::closedir(d);
+  std::vector<uint8_t> payload;
+  putText(&payload, className);
+  put(&payload, static_cast<uint32_t>(title ? 1 : 0));
+  putText(&payload, title ? *title : std::u16string());
+  for (int pid : pids) {
+    Reply reply;
+    if (!request(pid, kOpFind, payload, &reply)) {
+      // Nobody listens there any more: the process ended without removing its marker.
+      if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink((dir + "/" + std::to_string(pid)).c_str());
+      continue;
+    }
+    if (reply.result == 1) return addRemoteWindow(pid, reply.extra, className);
+  }
+  return nullptr;
+}
+
+LRESULT sendRemoteCopyData(const Window& window, WPARAM, const COPYDATASTRUCT* data) {
+  if (!data || (data->cbData && !data->lpData) || data->cbData > kMaxPayload - 64) return 0;
+  std::vector<uint8_t> payload;
+  put(&payload, window.remoteId);
+  put(&payload, static_cast<uint64_t>(data->dwData));
+  put(&payload, static_cast<uint32_t>(data->cbData));
+  const auto* p = static_cast<const uint8_t*>(data->lpData);
+  payload.insert(payload.end(), p, p + data->cbData);
+  Reply reply;
+  return request(window.remotePid, kOpCopyData, payload, &reply) ? static_cast<LRESULT>(reply.result) : 0;
+}
+
+BOOL foregroundRemote(const Window& window) {
+  std::vector<uint8_t> payload;
+  put(&payload, window.remoteId);
+  Reply reply;
+  return request(window.remotePid, kOpForeground, payload, &reply) && reply.result ? TRUE : FALSE;
+}
+
+}  // namespace detail
+}  // namespace wce

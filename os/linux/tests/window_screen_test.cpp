@@ -1,0 +1,183 @@
+// The headless screen: surfaces read back as pixels, display orientation, storage-card
+// notifications, the message box and input scripts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "wce/screen.h"
+#include "wce/window.h"
+
+namespace {
+
+const int kHeadless = setenv("ZELK_SCREEN", "headless", 1);
+
+LRESULT plainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wce::resetWindowsForTest();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = plainProc;
+    wc.lpszClassName = u"Plain";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+  }
+  void TearDown() override {
+    wce::injectOrientation(0);
+    wce::resetWindowsForTest();
+  }
+  // Takes every waiting message of this thread.
+  std::vector<MSG> drain() {
+    std::vector<MSG> out;
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message != WM_PAINT) out.push_back(m);
+    }
+    return out;
+  }
+};
+
+TEST_F(ScreenTest, APresentedSurfaceIsReadBackAsPixels) {
+  EXPECT_STREQ(wce::screen().name(), "headless");
+  HWND w = CreateWindowW(u"Plain", u"pix", WS_VISIBLE, 10, 20, 30, 40, nullptr, nullptr, nullptr, nullptr);
+  wce::Surface s = wce::windowSurface(w);
+  ASSERT_NE(s.pixels, nullptr);
+  ASSERT_EQ(s.width, 30);
+  ASSERT_EQ(s.height, 40);
+  s.pixels[5 * s.stride + 3] = 0xF800;
+  s.pixels[0] = 0x07E0;
+  RECT part{0, 0, 4, 4};
+  wce::presentWindow(w, &part);
+  EXPECT_EQ(wce::headless::pixel(10, 20), 0x07E0) << "window origin";
+  EXPECT_EQ(wce::headless::pixel(13, 25), 0) << "outside the presented part";
+  wce::presentWindow(w, nullptr);
+  EXPECT_EQ(wce::headless::pixel(13, 25), 0xF800);
+  EXPECT_EQ(wce::headless::pixel(-1, 5), 0) << "off screen";
+  EXPECT_EQ(wce::headless::shownTitles(), std::vector<std::u16string>{u"pix"});
+}
+
+TEST_F(ScreenTest, OrientationTurnsTheScreenAndResizesFullWidthWindows) {
+  int w0 = GetSystemMetrics(SM_CXSCREEN), h0 = GetSystemMetrics(SM_CYSCREEN);
+  HWND w = CreateWindowW(u"Plain", u"main", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, w0, h0 - 52, nullptr, nullptr,
+                         nullptr, nullptr);
+  drain();
+  struct Case {
+    int degrees;
+    DWORD platform;
+  } cases[] = {{90, DMDO_90}, {180, DMDO_180}, {270, DMDO_270}, {0, DMDO_0}};
+  for (const Case& c : cases) {
+    DEVMODEW set{};
+    set.dmSize = sizeof set;
+    set.dmFields = DM_DISPLAYORIENTATION;
+    set.dmDisplayOrientation = c.platform;
+    ASSERT_EQ(ChangeDisplaySettingsEx(nullptr, &set, nullptr, 0, nullptr), DISP_CHANGE_SUCCESSFUL);
+    DEVMODEW get{};
+    get.dmSize = sizeof get;
+    get.dmFields = DM_DISPLAYORIENTATION;
+    ASSERT_EQ(ChangeDisplaySettingsEx(nullptr, &get, nullptr, CDS_TEST, nullptr), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(get.dmDisplayOrientation, c.platform) << c.degrees;
+    bool quarter = c.degrees == 90 || c.degrees == 270;
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), quarter ? h0 : w0);
+    RECT r;
+    GetClientRect(w, &r);
+    EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN)) << c.degrees;
+    EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN) - 52) << c.degrees;
+    auto msgs = drain();
+    bool sized = false;
+    for (const MSG& m : msgs) sized |= m.message == WM_SIZE && m.hwnd == w;
+    EXPECT_TRUE(sized) << "every turn is told, a half turn too " << c.degrees;
+  }
+  DEVMODEW bad{};
+  bad.dmSize = sizeof bad;
+  bad.dmFields = DM_DISPLAYORIENTATION;
+  bad.dmDisplayOrientation = 3;
+  EXPECT_EQ(ChangeDisplaySettingsEx(nullptr, &bad, nullptr, 0, nullptr), DISP_CHANGE_BADMODE);
+  bad.dmSize = 10;
+  EXPECT_EQ(ChangeDisplaySettingsEx(nullptr, &bad, nullptr, CDS_TEST, nullptr), DISP_CHANGE_FAILED);
+}
+
+TEST_F(ScreenTest, StorageCardChangesReachRegisteredWindowsAsRecords) {
+  HWND w = CreateWindowW(u"Plain", u"n", 0, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+  HWND other = CreateWindowW(u"Plain", u"o", 0, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+  SHCHANGENOTIFYENTRY entry{SHCNE_DRIVEADD | SHCNE_DRIVEREMOVED, nullptr, FALSE};
+  ASSERT_TRUE(SHChangeNotifyRegister(w, &entry));
+  SHCHANGENOTIFYENTRY onlyAdds{SHCNE_DRIVEADD, nullptr, FALSE};
+  ASSERT_TRUE(SHChangeNotifyRegister(other, &onlyAdds));
+  wce::injectStorageCard(false, u"\\Storage Card");
+  auto msgs = drain();
+  ASSERT_EQ(msgs.size(), 1u) << "only the window asking for removals";
+  EXPECT_EQ(msgs[0].hwnd, w);
+  EXPECT_EQ(msgs[0].message, static_cast<UINT>(0x8101));
+  ASSERT_TRUE(SHChangeNotifyIsRecord(msgs[0].lParam));
+  auto* n = reinterpret_cast<FILECHANGENOTIFY*>(msgs[0].lParam);
+  EXPECT_EQ(n->fci.wEventId, SHCNE_DRIVEREMOVED);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(n->fci.dwItem1)), u"\\Storage Card");
+  SHChangeNotifyFree(n);
+  EXPECT_FALSE(SHChangeNotifyIsRecord(msgs[0].lParam));
+  EXPECT_FALSE(SHChangeNotifyIsRecord(12345)) << "anything else is no record";
+  wce::injectStorageCard(true, u"\\SD");
+  msgs = drain();
+  ASSERT_EQ(msgs.size(), 2u);
+  for (const MSG& m : msgs) SHChangeNotifyFree(reinterpret_cast<FILECHANGENOTIFY*>(m.lParam));
+  DestroyWindow(w);
+  wce::injectStorageCard(true, u"\\SD");
+  msgs = drain();
+  EXPECT_EQ(msgs.size(), 1u) << "a destroyed window's registration ends with it";
+  for (const MSG& m : msgs) SHChangeNotifyFree(reinterpret_cast<FILECHANGENOTIFY*>(m.lParam));
+  wce::injectStorageCard(true, u"\\SD");
+  DestroyWindow(other);
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0) && m.message != WM_FILECHANGEINFO) {
+  }
+  DispatchMessageW(&m);  // the window is gone: the record is freed, not leaked
+  EXPECT_FALSE(SHChangeNotifyIsRecord(m.lParam));
+}
+
+TEST_F(ScreenTest, MessageBoxesAreAnsweredFromTheQueueThenTheDefault) {
+  unsetenv("ZELK_MSGBOX_ANSWER");
+  wce::queueMessageBoxAnswer(IDNO);
+  EXPECT_EQ(MessageBoxW(nullptr, u"http://x", u"Open URL ?", MB_YESNO | MB_ICONINFORMATION), IDNO);
+  wce::MessageBoxRecord r;
+  ASSERT_TRUE(wce::lastMessageBox(&r));
+  EXPECT_EQ(r.text, u"http://x");
+  EXPECT_EQ(r.caption, u"Open URL ?");
+  EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", MB_YESNO), IDYES) << "the first button by default";
+  setenv("ZELK_MSGBOX_ANSWER", "no", 1);
+  EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", MB_YESNO), IDNO) << "the setting";
+  unsetenv("ZELK_MSGBOX_ANSWER");
+}
+
+TEST_F(ScreenTest, InputScriptsReplayInputAndReportBadLines) {
+  HWND w = CreateWindowW(u"Plain", u"Script target", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  drain();
+  std::string error;
+  ASSERT_TRUE(wce::runInputScript(
+      "# comment\n"
+      "wait-window Script target\n"
+      "key action\n"
+      "key 3 down #\n"
+      "key 0x33 up\n"
+      "char 97\n"
+      "tap 5 6\n"
+      "msgbox no\n",
+      &error))
+      << error;
+  std::vector<std::pair<UINT, WPARAM>> got;
+  for (const MSG& m : drain()) got.push_back({m.message, m.message >= WM_MOUSEMOVE ? static_cast<WPARAM>(m.lParam) : m.wParam});
+  std::vector<std::pair<UINT, WPARAM>> expected = {
+      {WM_KEYDOWN, VK_ACTION}, {WM_KEYUP, VK_ACTION}, {WM_KEYDOWN, '3'}, {WM_KEYUP, '3'}, {WM_CHAR, 'a'},
+      {WM_LBUTTONDOWN, static_cast<WPARAM>(MAKELPARAM(5, 6))}, {WM_LBUTTONUP, static_cast<WPARAM>(MAKELPARAM(5, 6))}};
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(MessageBoxW(w, u"q", u"c", MB_YESNO), IDNO);
+  struct Bad {
+    const char* line;
+  } bad[] = {{"jump 1"}, {"key nokey"}, {"tap 1"}, {"orientation 45"}, {"msgbox maybe"}};
+  for (const Bad& b : bad) {
+    EXPECT_FALSE(wce::runInputScript(b.line, &error)) << b.line;
+    EXPECT_NE(error.find(b.line), std::string::npos) << error;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+# The window part of the platform layer (windows, message queues, timers, the screen
+# backends, input injection and scripts, windows across processes), with its tests.
+# Included from this folder's CMakeLists.txt after the kernel library `zelk_platform`.
+add_library(zelk_window STATIC
+  src/window.cpp
+  src/screen.cpp
+  src/screen_headless.cpp
+  src/screen_x11.cpp
+  src/input_script.cpp
+  src/window_remote.cpp)
+target_include_directories(zelk_window PUBLIC include)
+target_link_libraries(zelk_window PUBLIC zelk_platform zelk::x11)
+
+zelk_gtest(window_core_test SOURCES tests/window_core_test.cpp LIBS zelk_window)
+zelk_gtest(window_screen_test SOURCES tests/window_screen_test.cpp LIBS zelk_window)
