@@ -228,7 +228,9 @@ HWND findRemoteWindow(const std::u16string& className, const std::u16string* tit
   DIR* d = ::opendir(dir.c_str());
   if (!d) return nullptr;
   std::vector<int> pids;
-  while (dirent* e = ::readdir(d)) {
+  // readdir64: on a 32-bit device over a 64-bit file system plain readdir fails with
+  // EOVERFLOW on the large directory offsets and lists nothing.
+  while (dirent64* e = ::readdir64(d)) {
     char* end = nullptr;
     long pid = std::strtol(e->d_name, &end, 10);
     if (pid > 0 && *end == 0 && pid != ::getpid()) pids.push_back(static_cast<int>(pid));

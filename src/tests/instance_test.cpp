@@ -1,0 +1,122 @@
+// Single instance across two real processes: the first holds the mutex and the
+// "Zelk_NativeUI" window; a second start with an install URL hands the URL over and ends,
+// one without a URL only brings the first to the front. The second process is forked before
+// the first creates any thread or window, so it starts as clean as a new program.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "wce/dataroot.h"
+#include "wce/screen.h"
+#include "zelk_instance.h"
+#include "zelk_mainwnd.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const int kHeadless = setenv("ZELK_SCREEN", "headless", 1);
+
+std::mutex gLock;
+std::vector<std::string> gUrls;
+std::atomic<int> gActivations{0};
+
+// The running instance's window: takes the hand-over and counts activations.
+LRESULT formProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA) return OPL_ui_receiveInstallHandOver(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+  if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) ++gActivations;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Runs the second instance in a forked child once the first is ready; its exit status says
+// what it saw: 10 + the hand-over result with a URL, 20 without one, 1 when it found no
+// window, 4 or 5 when the mutex check went wrong.
+pid_t startSecond(int readyFd, const char* url) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  char byte;
+  if (read(readyFd, &byte, 1) != 1) _exit(3);
+  HWND first = nullptr;
+  int32_t r = OPL_os_checkSingleInstance(kInstanceName, &first);
+  if (r != 0) _exit(r == 1 ? 4 : 5);  // 4: the mutex looked new, 5: it failed
+  if (!first) _exit(1);
+  if (!url) _exit(20);
+  _exit(10 + OPL_os_handOverInstall(first, url));
+}
+
+// Waits for a child and returns its exit status (-1 when it did not exit normally).
+int exitStatus(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SingleInstanceTest, ASecondStartHandsItsUrlToTheFirstAndEnds) {
+  char root[] = "/tmp/zelk-instance-XXXXXX";
+  ASSERT_NE(mkdtemp(root), nullptr);
+  setenv("ZELK_DATA_ROOT", root, 1);
+  int withUrl[2], withoutUrl[2];
+  ASSERT_EQ(pipe(withUrl), 0);
+  ASSERT_EQ(pipe(withoutUrl), 0);
+  pid_t handOver = startSecond(withUrl[0], "wsp://example.com/game.jad");
+  pid_t bringForward = startSecond(withoutUrl[0], nullptr);
+
+  HWND none = reinterpret_cast<HWND>(1);
+  ASSERT_EQ(OPL_os_checkSingleInstance(kInstanceName, &none), 1) << "the first start owns the mutex";
+  EXPECT_EQ(none, nullptr);
+  MainWindowHooks hooks{};
+  hooks.postInstallRequest = [](const char* url) {
+    std::lock_guard<std::mutex> lock(gLock);
+    gUrls.push_back(url);
+  };
+  OPL_ui_setHooks(&hooks);
+  std::promise<HWND> made;
+  std::thread ui([&made] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = formProc;
+    wc.lpszClassName = kInstanceName;
+    RegisterClassW(&wc);
+    HWND form = CreateWindowW(kInstanceName, u"", WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    made.set_value(form);
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0)) DispatchMessageW(&m);
+    DestroyWindow(form);
+  });
+  HWND form = made.get_future().get();
+  ASSERT_NE(form, nullptr);
+
+  ASSERT_EQ(write(withUrl[1], "g", 1), 1);
+  EXPECT_EQ(exitStatus(handOver), 11) << "the second instance found the window and its URL was taken";
+  {
+    std::lock_guard<std::mutex> lock(gLock);
+    EXPECT_EQ(gUrls, std::vector<std::string>{"http://example.com/game.jad"});
+  }
+
+  // Another application takes the screen; a plain second start brings the first back.
+  wce::injectActivation(false);
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+  int before = gActivations;
+  ASSERT_EQ(write(withoutUrl[1], "g", 1), 1);
+  EXPECT_EQ(exitStatus(bringForward), 20);
+  EXPECT_EQ(GetForegroundWindow(), form) << "the first instance came to the front";
+  EXPECT_GT(gActivations.load(), before);
+  {
+    std::lock_guard<std::mutex> lock(gLock);
+    EXPECT_EQ(gUrls.size(), 1u) << "nothing is handed over without a URL";
+  }
+
+  PostMessageW(form, WM_QUIT, 0, 0);
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  ui.join();
+}
+
+}  // namespace
