@@ -1,0 +1,11 @@
+# The GUI part of the platform layer (drawing and fonts, the window tree additions, common
+# controls, menus, the soft-key menu bar and dialogs), with its tests. Included from this
+# folder's CMakeLists.txt after the window part.
+add_library(zelk_gui STATIC
+  src/gdi.cpp
+  src/gdi_text.cpp
+  src/winmgr.cpp)
+target_include_directories(zelk_gui PUBLIC include)
+target_link_libraries(zelk_gui PUBLIC zelk_window zelk::freetype)
+
+zelk_gtest(gui_gdi_test SOURCES tests/gdi_test.cpp tests/gui_test_util.cpp LIBS zelk_gui)
