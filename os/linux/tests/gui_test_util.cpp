@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "wce/commctrl.h"
 #include "wce/screen.h"
 
 namespace guitest {
@@ -35,11 +36,15 @@ LRESULT parentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY:
       gSeen.push_back(Seen{hwnd, message, wParam, lParam, reinterpret_cast<NMHDR*>(lParam)->code});
       return 0;
+    case WM_MEASUREITEM:
+      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 20;
+      return TRUE;
     case WM_HOTKEY:
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_DRAWITEM:
     case WM_ACTIVATE:
+    case WM_VSCROLL:
       gSeen.push_back(Seen{hwnd, message, wParam, lParam, 0});
       break;
     default:
@@ -94,13 +99,11 @@ std::vector<Seen>& seen() { return gSeen; }
 void clearSeen() { gSeen.clear(); }
 
 LPCWSTR parentClass() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = parentProc;
-    wc.lpszClassName = u"GuiTestParent";
-    registered = RegisterClassW(&wc) != 0;
-  }
+  // Registered again after every reset of the window state (a taken name is refused).
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = parentProc;
+  wc.lpszClassName = u"GuiTestParent";
+  RegisterClassW(&wc);
   return u"GuiTestParent";
 }
 
