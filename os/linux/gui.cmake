@@ -8,7 +8,10 @@ add_library(zelk_gui STATIC
   src/controls.cpp
   src/ctl_edit.cpp
   src/ctl_listview.cpp
-  src/ctl_simple.cpp)
+  src/ctl_simple.cpp
+  src/menu.cpp
+  src/shell.cpp
+  src/dialog.cpp)
 target_include_directories(zelk_gui PUBLIC include)
 target_link_libraries(zelk_gui PUBLIC zelk_window zelk::freetype)
 

@@ -59,6 +59,8 @@ struct WindowArea {
   std::vector<RECT> visible;
 };
 bool windowArea(HWND hwnd, WindowArea* area);
+// Runs the popup menu loop (TrackPopupMenuEx); the chosen command, 0 for none.
+UINT trackMenu(void* menu, UINT flags, int x, int y, HWND owner, bool* chosenAny);
 // Paints the vertical scroll bar of a window that has one (EndPaint calls it).
 void paintScrollBar(HWND hwnd, HDC dc);
 

@@ -261,7 +261,7 @@ int pumpUntilIdle(int limit) {
       break;
     }
     ++n;
-    if (TranslateHotKey(&msg)) continue;
+    if (PreTranslateGuiMessage(&msg)) continue;
     DispatchMessageW(&msg);
   }
   return n;
@@ -611,7 +611,7 @@ BOOL TranslateHotKey(const MSG* msg) {
     if (it == gHotKeys.end() || !IsWindow(it->hwnd)) return FALSE;
     hit = *it;
   }
-  UINT mods = hit.modifiers | (msg->message == WM_KEYUP ? MOD_KEYUP : 0);
+  UINT mods = hit.modifiers | (msg->message == WM_KEYUP ? UINT(MOD_KEYUP) : 0u);
   SendMessageW(hit.hwnd, WM_HOTKEY, static_cast<WPARAM>(hit.id), MAKELPARAM(mods, hit.key));
   return TRUE;
 }

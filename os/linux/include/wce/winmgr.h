@@ -161,6 +161,12 @@ BOOL UnregisterHotKey(HWND hwnd, int id);
 // window (sent); TRUE when the message was taken. Message loops of the UI thread call it
 // before TranslateMessage (the modal loops of this layer do).
 BOOL TranslateHotKey(const MSG* msg);
+// The GUI layer's filter for every message loop of the UI thread, called before
+// IsDialogMessageW, TranslateMessage and DispatchMessageW: hot keys (TranslateHotKey), the
+// soft keys and the back key for the shown menu bar, and taps on the menu bar (which is not
+// the foreground window, so the pointer reaches it only through this filter). TRUE when
+// the message was taken.
+BOOL PreTranslateGuiMessage(const MSG* msg);
 
 // --- other ---
 enum : UINT { MB_ICONHAND = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30 };
