@@ -18,7 +18,6 @@ struct Dialog {
   bool modal = false;
   bool ended = false;
   INT_PTR result = 0;
-  LRESULT msgResult = 0;
 };
 
 std::recursive_mutex gDialogLock;
@@ -49,13 +48,11 @@ LRESULT dialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
   if (proc && message != WM_CREATE) {
     INT_PTR handled = proc(hwnd, message, wParam, lParam);
     if (handled) {
-      DialogGuard g(gDialogLock);
-      Dialog* d = dialogOf(hwnd);
       if (message == WM_INITDIALOG || message == WM_CTLCOLORSTATIC || message == WM_CTLCOLOREDIT ||
           message == WM_CTLCOLORDLG || message == WM_CTLCOLORBTN || message == WM_CTLCOLORLISTBOX) {
         return handled;
       }
-      return d ? d->msgResult : handled;
+      return GetWindowLongPtrW(hwnd, DWL_MSGRESULT);
     }
   }
   if (message == WM_NCDESTROY) {
@@ -129,11 +126,16 @@ RECT dialogUnitsToPixels(const DLGTEMPLATE& t) {
 using namespace wce::gui;
 using namespace wce::gui::detail;
 
+constexpr UINT_PTR kWakeTimer = 0x7A11;
+
 // The modal loop of a dialog; its result.
 static INT_PTR runModal(HWND dialog, HWND owner) {
   bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (owner) EnableWindow(owner, FALSE);
   ShowWindow(dialog, SW_SHOW);
+  // A tick wakes the loop to notice an owner destroyed inside a message sent from another
+  // thread (handled within GetMessage, which would otherwise keep waiting).
+  SetTimer(dialog, kWakeTimer, 100, nullptr);
   INT_PTR result = -1;
   for (;;) {
     {
@@ -150,6 +152,7 @@ static INT_PTR runModal(HWND dialog, HWND owner) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
+    if (msg.message == WM_TIMER && msg.hwnd == dialog && msg.wParam == kWakeTimer) continue;
     if (PreTranslateGuiMessage(&msg)) continue;
     if (IsWindow(dialog) && IsDialogMessageW(dialog, &msg)) continue;
     TranslateMessage(&msg);
@@ -206,6 +209,7 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   if (!d) return FALSE;
   d->ended = true;
   d->result = result;
+  PostMessageW(dialog, WM_NULL, 0, 0);  // wakes the modal loop
   if (!d->modal) {
     ShowWindow(dialog, SW_HIDE);
   }

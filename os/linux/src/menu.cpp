@@ -310,6 +310,11 @@ UINT trackMenu(HMENU menu, UINT flags, int x, int y, HWND owner, bool* chosenAny
   Tracking* outer = gTracking;
   gTracking = &t;
   openLevel(t, menu, x, y, flags, owner);
+  // A tick wakes the loop to notice an owner destroyed inside a message sent from another
+  // thread (handled within GetMessage, which would otherwise keep waiting).
+  constexpr UINT_PTR kWakeTimer = 0x7A12;
+  HWND ticking = t.levels.front().window;
+  SetTimer(ticking, kWakeTimer, 100, nullptr);
   UINT chosen = 0;
   bool done = false, pressedInside = false;
   while (!done) {
@@ -348,6 +353,9 @@ UINT trackMenu(HMENU menu, UINT flags, int x, int y, HWND owner, bool* chosenAny
       case WM_CHAR:
       case WM_HOTKEY:
         continue;
+      case WM_TIMER:
+        if (msg.hwnd == ticking && msg.wParam == kWakeTimer) continue;
+        break;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONUP:
       case WM_MOUSEMOVE: {

@@ -23,6 +23,7 @@ struct Node {
   bool disabled = false;
   HFONT font = nullptr;
   SCROLLINFO vscroll{sizeof(SCROLLINFO), 0, 0, 0, 0, 0, 0};
+  std::map<int, LONG_PTR> extra;  // the window's extra values (indexes 0 and up)
 };
 
 struct HotKey {
@@ -294,7 +295,13 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
       TreeGuard g(gTreeLock);
       return static_cast<LONG_PTR>(node(hwnd)->exStyle);
     }
-    default: return 0;
+    default: {
+      if (index < 0) return 0;
+      TreeGuard g(gTreeLock);
+      auto& extra = node(hwnd)->extra;
+      auto it = extra.find(index);
+      return it == extra.end() ? 0 : it->second;
+    }
   }
 }
 
@@ -327,7 +334,12 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
       node(hwnd)->exStyle = static_cast<DWORD>(value);
       break;
     }
-    default: return 0;
+    default: {
+      if (index < 0) return 0;
+      TreeGuard g(gTreeLock);
+      node(hwnd)->extra[index] = value;
+      break;
+    }
   }
   return old;
 }

@@ -44,6 +44,7 @@ LRESULT parentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
     case WM_DRAWITEM:
     case WM_ACTIVATE:
+    case WM_INITMENUPOPUP:
     case WM_VSCROLL:
       gSeen.push_back(Seen{hwnd, message, wParam, lParam, 0});
       break;

@@ -61,7 +61,8 @@ enum : DWORD {
 };
 enum : int { GWL_WNDPROC = -4, GWL_ID = -12, GWL_STYLE = -16, GWL_EXSTYLE = -20 };
 // Every window index of the platform: GWL_STYLE and GWL_WNDPROC change the window itself,
-// GWL_USERDATA is the window core's value; 0 for a bad window or index.
+// GWL_USERDATA is the window core's value, indexes 0 and up are the window's extra values
+// (DWL_MSGRESULT and DWL_USER of dialogs); 0 for a bad window or index.
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
 
