@@ -12,7 +12,6 @@ using guitest::picture;
 namespace {
 
 TEST(GdiHandles, StaleHandleNeverReachesTheObjectInItsSlot) {
-  int before = wce::gui::liveGdiObjects();
   HBRUSH first = CreateSolidBrush(RGB(255, 0, 0));
   ASSERT_NE(first, nullptr);
   ASSERT_TRUE(DeleteObject(first));
@@ -196,7 +195,9 @@ TEST(GdiText, MetricsOfEachFaceAndSize) {
     EXPECT_EQ(tm.tmAveCharWidth, w.tmAveCharWidth) << k.height << " " << k.weight;
     EXPECT_EQ(tm.tmMaxCharWidth, w.tmMaxCharWidth) << k.height << " " << k.weight;
     EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
-    if (k.height > 0) EXPECT_LE(tm.tmHeight, k.height);
+    if (k.height > 0) {
+      EXPECT_LE(tm.tmHeight, k.height);
+    }
     TEXTMETRICEXTRA extra{};
     ASSERT_TRUE(GetTextMetricsExtra(c.dc, &extra));
     EXPECT_EQ(extra.tmWeight, k.weight);
