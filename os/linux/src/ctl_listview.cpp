@@ -20,7 +20,8 @@ struct ListView {
   int selectionMark = -1;
   DWORD exStyle = 0;
   bool focused = false;
-  int pressed = -1;
+  int pressed = -1;  // the row a press landed on, until the release
+  POINT pressedAt{0, 0};
 };
 
 StateTable<ListView>& lists() {
@@ -213,17 +214,19 @@ LRESULT listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (GetFocus() != hwnd) SetFocus(hwnd);
       if (!lists().get(hwnd)) return 0;
       l->pressed = hitTest(hwnd, *l, x, y);
+      l->pressedAt = POINT{x, y};
       if (l->pressed >= 0) highlight(hwnd, *l, l->pressed);
       return 0;
     }
     case WM_LBUTTONUP: {
-      int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-      int row = hitTest(hwnd, *l, x, y);
+      // The click is on the row the press chose (a release is reported relative to the
+      // foreground window while the pointer is captured, so its position is not used).
       if (l->pressed < 0) return 0;
+      int row = l->pressed;
       l->pressed = -1;
       NMITEMACTIVATE ia{};
       ia.iItem = row;
-      ia.ptAction = POINT{x, y};
+      ia.ptAction = l->pressedAt;
       notifyParent(hwnd, &ia.hdr, NM_CLICK);
       return 0;
     }

@@ -356,25 +356,34 @@ UINT trackMenu(HMENU menu, UINT flags, int x, int y, HWND owner, bool* chosenAny
       case WM_TIMER:
         if (msg.hwnd == ticking && msg.wParam == kWakeTimer) continue;
         break;
-      case WM_LBUTTONDOWN:
+      case WM_MOUSEMOVE:
+        continue;
       case WM_LBUTTONUP:
-      case WM_MOUSEMOVE: {
+        // The release chooses what the press pointed at (the window core reports a
+        // release relative to the foreground window, so its position is not used).
+        if (pressedInside) {
+          pressedInside = false;
+          done = activate(t, flags, owner, &chosen);
+        }
+        continue;
+      case WM_LBUTTONDOWN: {
         POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
         ClientToScreen(msg.hwnd, &p);
         int level = -1, row = -1;
-        bool inside = hit(t, p, &level, &row);
-        if (msg.message == WM_LBUTTONDOWN) {
-          pressedInside = inside;
-          if (!inside) done = true;
+        pressedInside = hit(t, p, &level, &row) && row >= 0;
+        if (!hit(t, p, &level, &row)) {
+          done = true;
+          continue;
         }
-        if (inside && row >= 0) {
+        if (pressedInside) {
           while (static_cast<int>(t.levels.size()) > level + 1) closeLevel(t);
           Level& l = t.levels.back();
-          if (selectable(l.menu, row) && l.hot != row) {
+          if (selectable(l.menu, row)) {
             l.hot = row;
             InvalidateRect(l.window, nullptr, TRUE);
+          } else {
+            pressedInside = false;
           }
-          if (msg.message == WM_LBUTTONUP && pressedInside && selectable(l.menu, row)) done = activate(t, flags, owner, &chosen);
         }
         continue;
       }

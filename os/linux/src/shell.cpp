@@ -237,9 +237,22 @@ bool barKey(const MSG* msg) {
   return true;
 }
 
+// The bar a press landed on and where, until the release (the release's own position is
+// not used: the window core reports it relative to the foreground window).
+HWND gPressedBar = nullptr;
+POINT gPressedAt{0, 0};
+
 // A tap meant for a shown bar (the pointer reaches the foreground window); true when taken.
 bool barPointer(const MSG* msg) {
-  if (msg->message != WM_LBUTTONDOWN && msg->message != WM_LBUTTONUP && msg->message != WM_MOUSEMOVE) return false;
+  if (msg->message == WM_MOUSEMOVE) return gPressedBar != nullptr;
+  if (msg->message == WM_LBUTTONUP) {
+    HWND bar = gPressedBar;
+    if (!bar) return false;
+    gPressedBar = nullptr;
+    if (IsWindow(bar)) SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(gPressedAt.x, gPressedAt.y));
+    return true;
+  }
+  if (msg->message != WM_LBUTTONDOWN) return false;
   POINT p{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
   if (!ClientToScreen(msg->hwnd, &p)) return false;
   std::vector<HWND> shown;
@@ -250,7 +263,8 @@ bool barPointer(const MSG* msg) {
   for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
     RECT r{};
     if (!GetWindowRect(*it, &r) || p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom) continue;
-    if (msg->message == WM_LBUTTONUP) SendMessageW(*it, WM_LBUTTONUP, 0, MAKELPARAM(p.x - r.left, p.y - r.top));
+    gPressedBar = *it;
+    gPressedAt = POINT{p.x - r.left, p.y - r.top};
     return true;
   }
   return false;
