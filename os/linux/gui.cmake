@@ -25,3 +25,5 @@ target_link_libraries(gui_x11_test PRIVATE zelk_gui zelk::x11 GTest::gtest_main)
 add_test(NAME ${ZELK_CONFIG}.gui_x11_test
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/with_xvfb.sh ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:gui_x11_test>)
 set_tests_properties(${ZELK_CONFIG}.gui_x11_test PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS ${ZELK_CONFIG})
+
+zelk_fuzzer(gui_fuzz_drawtext SOURCES tests/fuzz_drawtext.cpp LIBS zelk_gui)

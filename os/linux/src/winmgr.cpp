@@ -7,7 +7,7 @@
 
 #include "gdi_internal.h"
 #include "wce/screen.h"
-#include "wce/winmgr.h"
+#include "wce/commctrl.h"
 #include "window_internal.h"
 
 namespace wce {
@@ -634,7 +634,7 @@ BOOL MessageBeep(UINT) {
   return TRUE;
 }
 
-BOOL ReflectNotification(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+BOOL ReflectNotification(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   HWND control = nullptr;
   switch (message) {
     case WM_NOTIFY:
@@ -650,9 +650,11 @@ BOOL ReflectNotification(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESU
       control = reinterpret_cast<HWND>(lParam);
       break;
     case WM_DRAWITEM:
+      // The drawing record names the control; the measuring record only its id.
+      if (lParam) control = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem;
+      break;
     case WM_MEASUREITEM:
-      // The item records name the control by id; find it among the parent's children.
-      control = nullptr;
+      if (lParam) control = GetDlgItem(parent, static_cast<int>(reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam)->CtlID));
       break;
     default: return FALSE;
   }

@@ -347,3 +347,42 @@ TEST_F(Controls, ScrollWindowMovesChildrenAndScrollBarTakesRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control that answers reflected notifications, as item classes built on the controls do.
+std::vector<UINT> gReflected;
+LRESULT reflectingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= OCM_BASE && message < OCM_BASE + 0x1000) {
+    gReflected.push_back(message);
+    if (message == OCM_MEASUREITEM) reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 33;
+    return 5;
+  }
+  return DefGuiProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(Controls, NotificationsReflectToTheControlThatSentThem) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = reflectingProc;
+  wc.lpszClassName = u"Reflecting";
+  RegisterClassW(&wc);
+  HWND control = make(u"Reflecting", 0, 0, 0, 10, 10, 21);
+  gReflected.clear();
+  LRESULT r = 0;
+  NMHDR h{control, 21, NM_CLICK};
+  EXPECT_TRUE(ReflectNotification(parent, WM_NOTIFY, 21, reinterpret_cast<LPARAM>(&h), &r));
+  EXPECT_EQ(r, 5);
+  EXPECT_TRUE(ReflectNotification(parent, WM_COMMAND, MAKEWPARAM(21, EN_CHANGE), reinterpret_cast<LPARAM>(control), &r));
+  DRAWITEMSTRUCT di{};
+  di.hwndItem = control;
+  EXPECT_TRUE(ReflectNotification(parent, WM_DRAWITEM, 21, reinterpret_cast<LPARAM>(&di), &r));
+  MEASUREITEMSTRUCT mi{ODT_LISTVIEW, 21, 0, 0, 0, 0};
+  EXPECT_TRUE(ReflectNotification(parent, WM_MEASUREITEM, 21, reinterpret_cast<LPARAM>(&mi), &r));
+  EXPECT_EQ(mi.itemHeight, 33u);
+  EXPECT_EQ(gReflected, (std::vector<UINT>{OCM_NOTIFY, OCM_COMMAND, OCM_DRAWITEM, OCM_MEASUREITEM}));
+  // Menu commands (no control) and other messages are not reflected.
+  EXPECT_FALSE(ReflectNotification(parent, WM_COMMAND, 102, 0, &r));
+  EXPECT_FALSE(ReflectNotification(parent, WM_PAINT, 0, 0, &r));
+}
+
+}  // namespace

@@ -452,3 +452,50 @@ TEST(GdiWindows, WindowDcLeavesChildrenAloneAndShowsOnScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiText, OneBitGlyphRasterMatchesTheColourRendering) {
+  // The glyph rasteriser's setting: a 1-bit top-down DIB, white text on black, opaque.
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 32, -16, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
+  bi.bmiColors[1] = RGBQUAD{255, 255, 255, 0};
+  void* bits = nullptr;
+  HDC mono = CreateCompatibleDC(nullptr);
+  HBITMAP bm = CreateDIBSection(mono, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bm, nullptr);
+  SelectObject(mono, bm);
+  SetTextColor(mono, RGB(255, 255, 255));
+  SetBkColor(mono, RGB(0, 0, 0));
+  SetBkMode(mono, OPAQUE);
+  LOGFONTW lf{};
+  lf.lfHeight = -14;
+  lf.lfPitchAndFamily = 0x12;
+  HFONT f = CreateFontIndirectW(&lf);
+  SelectObject(mono, f);
+  RECT r{0, 0, 32, 16};
+  int height = DrawTextW(mono, u"W", 1, &r, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(mono, &tm);
+  EXPECT_EQ(height, tm.tmHeight);
+  // The same glyph in black on white in a 16-bit DIB sets exactly the same pixels.
+  Canvas c(32, 16);
+  SelectObject(c.dc, f);
+  DrawTextW(c.dc, u"W", 1, &r, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+  int ink = 0;
+  const auto* rows = static_cast<const uint8_t*>(bits);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      bool set = (rows[y * 4 + x / 8] >> (7 - x % 8)) & 1;
+      EXPECT_EQ(set, GetPixel(c.dc, x, y) == RGB(0, 0, 0)) << x << "," << y;
+      ink += set ? 1 : 0;
+    }
+  }
+  EXPECT_GT(ink, 10);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteDC(mono);
+  DeleteObject(bm);
+  DeleteObject(f);
+}
+
+}  // namespace
