@@ -27,3 +27,4 @@ add_test(NAME ${ZELK_CONFIG}.gui_x11_test
 set_tests_properties(${ZELK_CONFIG}.gui_x11_test PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS ${ZELK_CONFIG})
 
 zelk_fuzzer(gui_fuzz_drawtext SOURCES tests/fuzz_drawtext.cpp LIBS zelk_gui)
+zelk_fuzzer(gui_fuzz_gdi SOURCES tests/fuzz_gdi.cpp LIBS zelk_gui)

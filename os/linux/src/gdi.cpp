@@ -260,6 +260,11 @@ Painter::Painter(HDC handle) {
     return;
   }
   clip = clipOf(dc, target);
+  RECT device{0, 0, 0, 0};
+  for (const RECT& r : clip) device = unite(device, r);
+  if (!isEmpty(device)) {
+    box = RECT{device.left - dc->origin.x, device.top - dc->origin.y, device.right - dc->origin.x, device.bottom - dc->origin.y};
+  }
   ok = true;
 }
 
@@ -268,8 +273,8 @@ Painter::~Painter() {
 }
 
 void Painter::pixel(int x, int y, uint32_t v) {
-  x += dc->origin.x;
-  y += dc->origin.y;
+  x = clampCoord(static_cast<int64_t>(x) + dc->origin.x);
+  y = clampCoord(static_cast<int64_t>(y) + dc->origin.y);
   for (const RECT& r : clip) {
     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
       target.set(x, y, v);
@@ -280,7 +285,7 @@ void Painter::pixel(int x, int y, uint32_t v) {
 }
 
 void Painter::invert(int x, int y) {
-  int dx = x + dc->origin.x, dy = y + dc->origin.y;
+  int dx = clampCoord(static_cast<int64_t>(x) + dc->origin.x), dy = clampCoord(static_cast<int64_t>(y) + dc->origin.y);
   for (const RECT& r : clip) {
     if (dx >= r.left && dx < r.right && dy >= r.top && dy < r.bottom) {
       target.set(dx, dy, ~target.get(dx, dy) & target.mask());
@@ -291,8 +296,8 @@ void Painter::invert(int x, int y) {
 }
 
 void Painter::fill(const RECT& logical, uint32_t v) {
-  RECT d{logical.left + dc->origin.x, logical.top + dc->origin.y, logical.right + dc->origin.x,
-         logical.bottom + dc->origin.y};
+  RECT l = clampRect(logical);
+  RECT d{l.left + dc->origin.x, l.top + dc->origin.y, l.right + dc->origin.x, l.bottom + dc->origin.y};
   for (const RECT& r : clip) {
     RECT in;
     if (!intersect(d, r, &in)) continue;
@@ -359,8 +364,45 @@ void penDot(Painter& p, int x, int y, int width, uint32_t v) {
   p.fill(RECT{x - h, y - h, x - h + width, y - h + width}, v);
 }
 
-// Bresenham from (x0, y0) to (x1, y1), the end point excluded.
+// Cuts a segment to a box (Liang and Barsky); false when nothing of it is inside.
+bool clipSegment(const RECT& box, double* x0, double* y0, double* x1, double* y1) {
+  double t0 = 0, t1 = 1, dx = *x1 - *x0, dy = *y1 - *y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {*x0 - box.left, box.right - 1 - *x0, *y0 - box.top, box.bottom - 1 - *y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    double t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  if (t0 > t1) return false;
+  double ax = *x0 + t0 * dx, ay = *y0 + t0 * dy, bx = *x0 + t1 * dx, by = *y0 + t1 * dy;
+  *x0 = ax;
+  *y0 = ay;
+  *x1 = bx;
+  *y1 = by;
+  return true;
+}
+
+// Bresenham from (x0, y0) to (x1, y1), the end point excluded; only the part near the clip
+// box is walked.
 void line(Painter& p, int x0, int y0, int x1, int y1, int width, uint32_t v) {
+  x0 = clampCoord(x0);
+  y0 = clampCoord(y0);
+  x1 = clampCoord(x1);
+  y1 = clampCoord(y1);
+  RECT near{p.box.left - width - 1, p.box.top - width - 1, p.box.right + width + 1, p.box.bottom + width + 1};
+  double fx0 = x0, fy0 = y0, fx1 = x1, fy1 = y1;
+  if (isEmpty(p.box) || !clipSegment(near, &fx0, &fy0, &fx1, &fy1)) return;
+  bool endCut = static_cast<int>(std::lround(fx1)) != x1 || static_cast<int>(std::lround(fy1)) != y1;
+  x0 = static_cast<int>(std::lround(fx0));
+  y0 = static_cast<int>(std::lround(fy0));
+  x1 = static_cast<int>(std::lround(fx1));
+  y1 = static_cast<int>(std::lround(fy1));
+  if (endCut) penDot(p, x1, y1, width, v);
   int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
   int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
   int err = dx + dy;
@@ -391,9 +433,11 @@ void shape(Painter& p, Object* dc, int top, int bottom, SpanFn span) {
     int a, b;
     return y >= top && y < bottom && span(y, &a, &b) && x >= a && x <= b;
   };
-  for (int y = top; y < bottom; ++y) {
+  for (int y = std::max<LONG>(top, p.box.top - width); y < std::min<LONG>(bottom, p.box.bottom + width); ++y) {
     int a, b;
     if (!span(y, &a, &b)) continue;
+    a = std::max<int>(a, p.box.left - width);
+    b = std::min<int>(b, p.box.right + width);
     for (int x = a; x <= b; ++x) {
       bool edge = false;
       if (outline) {
@@ -581,6 +625,7 @@ HDC CreateCompatibleDC(HDC) {
   if (bm) bm->selectedCount = 1;
   initDc(o);
   o->clip.push_back(RECT{0, 0, 8192, 8192});
+  o->baseClip = o->clip;
   return static_cast<HDC>(h);
 }
 
@@ -612,6 +657,7 @@ HDC GetDC(HWND hwnd) {
   o->origin = area.origin;
   o->baseOrigin = area.origin;
   o->clip = area.visible;
+  o->baseClip = area.visible;
   initDc(o);
   return static_cast<HDC>(h);
 }
@@ -647,6 +693,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   *slot = object;
   if (o->kind == Kind::kBitmap) {
     d->clip.assign(1, RECT{0, 0, o->width, o->height});
+    d->baseClip = d->clip;
     d->origin = POINT{0, 0};
   }
   return old;
@@ -690,6 +737,7 @@ int GetBkMode(HDC dc) { return swapAttr(dc, &Object::bkMode, 0, false, 0); }
 static int regionKind(const std::vector<RECT>& r) { return r.empty() ? 1 : r.size() == 1 ? 2 : 3; }
 
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
+  left = clampCoord(left), top = clampCoord(top), right = clampCoord(right), bottom = clampCoord(bottom);
   Guard g(gdiLock());
   Object* d = lookup(dc, Kind::kDC);
   if (!d) return 0;
@@ -698,10 +746,19 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
 }
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
+  left = clampCoord(left), top = clampCoord(top), right = clampCoord(right), bottom = clampCoord(bottom);
   Guard g(gdiLock());
   Object* d = lookup(dc, Kind::kDC);
   if (!d) return 0;
   exclude(&d->clip, RECT{left + d->origin.x, top + d->origin.y, right + d->origin.x, bottom + d->origin.y});
+  return regionKind(d->clip);
+}
+
+int SelectClipRgn(HDC dc, HRGN region) {
+  Guard g(gdiLock());
+  Object* d = lookup(dc, Kind::kDC);
+  if (!d || region) return 0;
+  d->clip = d->baseClip;
   return regionKind(d->clip);
 }
 
@@ -719,6 +776,7 @@ int GetClipBox(HDC dc, RECT* rect) {
 }
 
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old) {
+  x = clampCoord(x), y = clampCoord(y);
   Guard g(gdiLock());
   Object* d = lookup(dc, Kind::kDC);
   if (!d) return FALSE;
@@ -741,11 +799,12 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   if (!rect || !brushColour(brush, &c)) return 0;
   Painter p(dc);
   if (!p.ok) return 0;
-  p.fill(*rect, p.value(c));
+  p.fill(clampRect(*rect), p.value(c));
   return 1;
 }
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+  left = clampCoord(left), top = clampCoord(top), right = clampCoord(right), bottom = clampCoord(bottom);
   Guard g(gdiLock());
   Painter p(dc);
   if (!p.ok) return FALSE;
@@ -769,6 +828,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
 }
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
+  left = clampCoord(left), top = clampCoord(top), right = clampCoord(right), bottom = clampCoord(bottom);
   Guard g(gdiLock());
   Painter p(dc);
   if (!p.ok || right <= left || bottom <= top) return p.ok ? TRUE : FALSE;
@@ -787,6 +847,8 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
 }
 
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
+  left = clampCoord(left), top = clampCoord(top), right = clampCoord(right), bottom = clampCoord(bottom);
+  width = clampCoord(width), height = clampCoord(height);
   Guard g(gdiLock());
   Painter p(dc);
   if (!p.ok || right <= left || bottom <= top) return p.ok ? TRUE : FALSE;
@@ -820,8 +882,8 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
       minY = std::min<int64_t>(minY, points[i].y);
       maxY = std::max<int64_t>(maxY, points[i].y);
     }
-    minY = std::max<int64_t>(minY, -16384);
-    maxY = std::min<int64_t>(maxY, 16384);
+    minY = std::max<int64_t>(minY, p.box.top);
+    maxY = std::min<int64_t>(maxY, p.box.bottom);
     std::vector<double> xs;
     for (int64_t y = minY; y < maxY; ++y) {
       double sy = y + 0.5;
@@ -830,12 +892,13 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
         const POINT& a = points[i];
         const POINT& b = points[(i + 1) % count];
         if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy)) {
-          xs.push_back(a.x + (sy - a.y) * static_cast<double>(b.x - a.x) / static_cast<double>(b.y - a.y));
+          xs.push_back(a.x + (sy - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y));
         }
       }
       std::sort(xs.begin(), xs.end());
       for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-        int x0 = static_cast<int>(std::ceil(xs[k] - 0.5)), x1 = static_cast<int>(std::ceil(xs[k + 1] - 0.5));
+        int x0 = clampCoord(static_cast<int64_t>(std::ceil(std::max(-1e9, xs[k]) - 0.5)));
+        int x1 = clampCoord(static_cast<int64_t>(std::ceil(std::min(1e9, xs[k + 1]) - 0.5)));
         p.fill(RECT{x0, static_cast<LONG>(y), x1, static_cast<LONG>(y + 1)}, v);
       }
     }
@@ -866,6 +929,7 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
 }
 
 BOOL MoveToEx(HDC dc, int x, int y, POINT* old) {
+  x = clampCoord(x), y = clampCoord(y);
   Guard g(gdiLock());
   Object* d = lookup(dc, Kind::kDC);
   if (!d) return FALSE;
@@ -898,24 +962,27 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   Guard g(gdiLock());
   Painter p(dc);
   if (!p.ok) return CLR_INVALID;
-  x += p.dc->origin.x;
-  y += p.dc->origin.y;
+  x = clampCoord(static_cast<int64_t>(x) + p.dc->origin.x);
+  y = clampCoord(static_cast<int64_t>(y) + p.dc->origin.y);
   if (x < 0 || y < 0 || x >= p.target.width || y >= p.target.height) return CLR_INVALID;
   return p.target.colourOf(p.target.get(x, y));
 }
 
-BOOL DrawFocusRect(HDC dc, const RECT* r) {
-  if (!r) return FALSE;
+BOOL DrawFocusRect(HDC dc, const RECT* rect) {
+  if (!rect) return FALSE;
   Guard g(gdiLock());
   Painter p(dc);
   if (!p.ok) return FALSE;
-  for (int x = r->left; x < r->right; x += 2) {
-    p.invert(x, r->top);
-    if (r->bottom - 1 > r->top) p.invert(x, r->bottom - 1);
+  RECT r = clampRect(*rect);
+  // Every other pixel from the corner, walking only the part inside the clip box.
+  auto from = [](int start, int lo) { return lo <= start ? start : start + ((lo - start + 1) / 2) * 2; };
+  for (int x = from(r.left, p.box.left); x < std::min(r.right, p.box.right); x += 2) {
+    p.invert(x, r.top);
+    if (r.bottom - 1 > r.top) p.invert(x, r.bottom - 1);
   }
-  for (int y = r->top + 2; y < r->bottom - 1; y += 2) {
-    p.invert(r->left, y);
-    if (r->right - 1 > r->left) p.invert(r->right - 1, y);
+  for (int y = from(r.top + 2, p.box.top); y < std::min(r.bottom - 1, p.box.bottom); y += 2) {
+    p.invert(r.left, y);
+    if (r.right - 1 > r.left) p.invert(r.right - 1, y);
   }
   return TRUE;
 }
@@ -944,7 +1011,7 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT kind, UINT state) {
   Guard g(gdiLock());
   Painter p(dc);
   if (!p.ok) return FALSE;
-  const RECT& r = *rect;
+  const RECT r = clampRect(*rect);
   COLORREF ink = (state & DFCS_INACTIVE) ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_WINDOWTEXT);
   if (state & DFCS_BUTTONPUSH) {
     p.fill(r, p.value(GetSysColor(COLOR_BTNFACE)));
@@ -954,7 +1021,7 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT kind, UINT state) {
     return TRUE;
   }
   // Check box and radio button: a square (or circle) of the smaller side, centred.
-  int side = std::min(r.right - r.left, r.bottom - r.top);
+  int side = std::max(0, std::min<int>(256, std::min<int64_t>(static_cast<int64_t>(r.right) - r.left, static_cast<int64_t>(r.bottom) - r.top)));
   int left = r.left + (r.right - r.left - side) / 2, top = r.top + (r.bottom - r.top - side) / 2;
   RECT box{left, top, left + side, top + side};
   if (state & DFCS_BUTTONRADIO) {
@@ -987,6 +1054,7 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT kind, UINT state) {
 }
 
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+  x = clampCoord(x), y = clampCoord(y), width = clampCoord(width), height = clampCoord(height);
   Guard g(gdiLock());
   Painter p(dc);
   if (!p.ok) return FALSE;
@@ -1002,17 +1070,21 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     y += height;
     height = -height;
   }
-  for (int j = 0; j < height; ++j) {
-    for (int i = 0; i < width; ++i) {
-      int dx = x + i + p.dc->origin.x, dy = y + j + p.dc->origin.y;
+  RECT area{std::max<LONG>(x, p.box.left), std::max<LONG>(y, p.box.top), std::min<LONG>(clampCoord(static_cast<int64_t>(x) + width), p.box.right),
+            std::min<LONG>(clampCoord(static_cast<int64_t>(y) + height), p.box.bottom)};
+  for (int ly = area.top; ly < area.bottom; ++ly) {
+    for (int lx = area.left; lx < area.right; ++lx) {
+      int dx = lx + p.dc->origin.x, dy = ly + p.dc->origin.y;
       if (dx < 0 || dy < 0 || dx >= p.target.width || dy >= p.target.height) continue;
-      p.pixel(x + i, y + j, applyRop(rop, p.target.get(dx, dy), 0, pat, mask));
+      p.pixel(lx, ly, applyRop(rop, p.target.get(dx, dy), 0, pat, mask));
     }
   }
   return TRUE;
 }
 
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
+  x = clampCoord(x), y = clampCoord(y), width = clampCoord(width), height = clampCoord(height);
+  sx = clampCoord(sx), sy = clampCoord(sy), sw = clampCoord(sw), sh = clampCoord(sh);
   Guard g(gdiLock());
   Painter d(dest);
   if (!d.ok) return FALSE;
@@ -1028,13 +1100,15 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, 
   if (height < 0) { y += height; height = -height; }
   if (sw < 0) { sx += sw; sw = -sw; }
   if (sh < 0) { sy += sh; sh = -sh; }
-  if (static_cast<int64_t>(width) * height > 64 * 1024 * 1024) return FALSE;
-  for (int j = 0; j < height; ++j) {
+  // Only the rows and columns inside the clip box are walked.
+  int j0 = std::max<int>(0, d.box.top - y), j1 = std::min<int>(height, d.box.bottom - y);
+  int i0 = std::max<int>(0, d.box.left - x), i1 = std::min<int>(width, d.box.right - x);
+  for (int j = j0; j < j1; ++j) {
     int dy = y + j + d.dc->origin.y;
     if (dy < 0 || dy >= d.target.height) continue;
     int64_t srow = static_cast<int64_t>(flipY ? height - 1 - j : j) * sh / height;
     int py = sy + static_cast<int>(srow) + s.dc->origin.y;
-    for (int i = 0; i < width; ++i) {
+    for (int i = i0; i < i1; ++i) {
       int dx = x + i + d.dc->origin.x;
       if (dx < 0 || dx >= d.target.width) continue;
       uint32_t sv = 0;

@@ -42,7 +42,8 @@ struct Object {
   int bkMode = 2;
   HWND hwnd = nullptr, top = nullptr;
   POINT origin{0, 0}, baseOrigin{0, 0}, position{0, 0};
-  std::vector<RECT> clip;  // device coordinates
+  std::vector<RECT> clip;      // device coordinates
+  std::vector<RECT> baseClip;  // what SelectClipRgn(dc, null) returns to
   RECT dirty{0, 0, 0, 0};  // device coordinates drawn since creation
 };
 
@@ -99,6 +100,11 @@ struct Target {
   uint32_t mask() const { return bpp == 16 ? 0xFFFF : 1; }
 };
 
+// Coordinates are limited to this magnitude on entry, so sums with origins never overflow.
+constexpr int kCoordLimit = 1 << 24;
+inline int clampCoord(int64_t v) { return static_cast<int>(v < -kCoordLimit ? -kCoordLimit : v > kCoordLimit ? kCoordLimit : v); }
+inline RECT clampRect(const RECT& r) { return RECT{clampCoord(r.left), clampCoord(r.top), clampCoord(r.right), clampCoord(r.bottom)}; }
+
 // Applies a DC's origin and clipping to drawing; the box drawn goes into the DC's dirty box.
 struct Painter {
   explicit Painter(HDC dc);
@@ -110,6 +116,8 @@ struct Painter {
   void fill(const RECT& logical, uint32_t v);
   void invert(int x, int y);
   uint32_t value(COLORREF c) const;
+  // The bounding box of the clipping in logical coordinates (empty when nothing is drawable).
+  RECT box{0, 0, 0, 0};
   Object* dc = nullptr;
   Target target;
   std::vector<RECT> clip;

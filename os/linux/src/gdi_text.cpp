@@ -292,7 +292,7 @@ int drawRun(Painter& p, FontFace* face, const LOGFONTW& lf, int x, int y, const 
     int advance = dx ? dx[at] : g.advance;
     bool under = lf.lfUnderline || (underlined && std::find(underlined->begin(), underlined->end(), at) != underlined->end());
     if (under) p.fill(RECT{pen, baseline + m.underlinePos, pen + advance, baseline + m.underlinePos + 1}, ink);
-    pen += advance;
+    pen = clampCoord(static_cast<int64_t>(pen) + advance);
   }
   return pen - x;
 }
@@ -397,6 +397,9 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* 
 }
 
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const int* dx) {
+  x = clampCoord(x), y = clampCoord(y);
+  RECT clamped = rect ? clampRect(*rect) : RECT{0, 0, 0, 0};
+  if (rect) rect = &clamped;
   Guard g(gdiLock());
   Painter p(dc);
   if (!p.ok || (!text && count > 0)) return FALSE;
@@ -412,10 +415,10 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
   if (rect && (options & ETO_OPAQUE)) {
     p.fill(*rect, back);
   } else if (p.dc->bkMode == OPAQUE) {
-    int w = 0;
+    int64_t w = 0;
     for (int i = 0; i < n; ++i) w += dx ? dx[i] : 0;
     if (!dx) w = textWidth(face, text, n);
-    p.fill(RECT{x, y, x + w, y + face->metrics.height}, back);
+    p.fill(RECT{x, y, clampCoord(x + w), y + face->metrics.height}, back);
   }
   drawRun(p, face, *lf, x, y, text, n, dx, nullptr);
   return TRUE;
@@ -491,6 +494,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
   Guard g(gdiLock());
   Painter p(dc);
   if (!p.ok || !rect || (!text && count != 0)) return 0;
+  *rect = clampRect(*rect);
   const LOGFONTW* lf;
   FontFace* face = dcFace(p.dc, &lf);
   if (!face) return 0;

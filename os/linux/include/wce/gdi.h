@@ -172,6 +172,9 @@ int GetBkMode(HDC dc);
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 // Removes a rectangle from the DC's clipping.
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
+// With a null region: the clipping returns to the whole bitmap or window (other regions
+// are not supported and give 0).
+int SelectClipRgn(HDC dc, HRGN region);
 // The bounding box of the clipping in logical coordinates.
 int GetClipBox(HDC dc, RECT* rect);
 // Moves the origin of logical coordinates (window DCs start at the client origin).
