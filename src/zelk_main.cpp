@@ -1,25 +1,17 @@
-// Process entry of the runtime. For now it states the command line it accepts; the start-up
-// sequence (properties, single instance, options, VM thread) is built on top of it.
-#include <cstdio>
+// Process entry of the runtime: joins the arguments back into the one command line that the
+// start-up splits (quoting those with blanks or line breaks), then runs the start-up.
+#include <string>
 
-namespace {
-
-// Prints the options of the native layer; everything else goes to the application manager.
-void printUsage() {
-  std::printf(
-      "Usage: zelk [options] [application manager arguments]\n"
-      "  -ginstall <url>      install a suite (handed to a running instance)\n"
-      "  -tck <url>           run the compatibility test runner (also -autotest)\n"
-      "  -tck1 [<url>]        run one compatibility test\n"
-      "  -D<key>=<value>      set a system property\n"
-      "  -heapsize <n>[K|M]   memory the start-up check asks for\n"
-      "  -orientation <deg>   display orientation: 0, 90, 180 or 270\n"
-      "  -help                this text\n");
-}
-
-}  // namespace
+#include "wce/text.h"
+#include "zelk_os.h"
 
 int main(int argc, char** argv) {
-  printUsage();
-  return 0;
+  std::u16string line;
+  for (int i = 1; i < argc; i++) {
+    std::u16string arg = wce::fromUtf8(argv[i]);
+    bool quote = arg.empty() || arg.find_first_of(u" \n") != std::u16string::npos;
+    if (!line.empty()) line.push_back(u' ');
+    line += quote ? u"\"" + arg + u"\"" : arg;
+  }
+  return OPL_os_winMain(line.c_str());
 }

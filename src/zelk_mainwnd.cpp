@@ -14,6 +14,7 @@
 #include "wince_utils.h"
 #include "zelk_events.h"
 #include "zelk_eventword.h"
+#include "zelk_vmport.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ const char16_t kTitle[] = u"Halvoran Zelk MIDP 2.0";
 
 MainWindowHooks gHooks{};
 UiGlobals gUi{};
+bool gUiLockReady = false;  // the critical section exists between UI start and end
 
 // A copy of a NUL-terminated UTF-16 string.
 std::u16string wide(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
@@ -47,10 +49,8 @@ void requestVmState(int32_t state) {
   if (gHooks.requestVmState) gHooks.requestVmState(state, 0, nullptr);
 }
 
-// Wakes the VM loop when wired.
-void wakeVm() {
-  if (gHooks.wakeVm) gHooks.wakeVm();
-}
+// Wakes the VM loop (the wake-up event "zelkwakeup").
+void wakeVm() { zelkWakeVm(); }
 
 // The default form UI: shows the main window, signals the start and runs a plain loop.
 void runPlainLoop(HINSTANCE, HANDLE startEvent) {
@@ -95,11 +95,18 @@ void onActivate(WPARAM wParam) {
 
 // WM_HELP: the help page next to the executable, in the user's UI language.
 void onHelp() {
-  std::u16string module = gHooks.modulePath ? wide(gHooks.modulePath()) : u"\\Windows\\zelk.exe";
+  std::u16string module;
+  if (gHooks.modulePath) {
+    module = wide(gHooks.modulePath());
+  } else {
+    WCHAR path[kHelpPathChars] = {};
+    GetModuleFileNameW(nullptr, path, kHelpPathChars);
+    module = wide(path);
+  }
   size_t slash = module.find_last_of(u'\\');
   std::u16string folder = slash == std::u16string::npos ? u"" : module.substr(0, slash + 1);
   char name[64];
-  std::snprintf(name, sizeof name, "%s-help.%04x.htm", "Zelk", gHooks.uiLanguage ? gHooks.uiLanguage() : 0x0409);
+  std::snprintf(name, sizeof name, "%s-help.%04x.htm", "Zelk", gHooks.uiLanguage ? gHooks.uiLanguage() : GetUserDefaultUILanguage());
   std::u16string url = u"file://" + folder + std::u16string(name, name + std::strlen(name));
   if (url.size() >= kHelpPathChars) return;  // the path buffer holds 260 characters
   (gHooks.launchHelp ? gHooks.launchHelp : logHelp)(u"peghelp.exe", url.c_str());
@@ -184,6 +191,8 @@ DWORD uiThreadEntry(LPVOID startEvent) { return OPL_ui_threadMain(startEvent); }
 
 void OPL_ui_setHooks(const MainWindowHooks* hooks) { gHooks = hooks ? *hooks : MainWindowHooks{}; }
 
+const MainWindowHooks& OPL_ui_hooks() { return gHooks; }
+
 UiGlobals& OPL_ui_globals() { return gUi; }
 
 extern "C" int32_t OPL_ui_start() {
@@ -198,6 +207,7 @@ extern "C" int32_t OPL_ui_shutdown() {
 
 void OPL_ui_startThread() {
   InitializeCriticalSection(&gUi.uiLock);
+  gUiLockReady = true;
   HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   gUi.uiThread = CreateThread(nullptr, 0, uiThreadEntry, started, 0, nullptr);
   if (gUi.uiThread) SetThreadPriority(gUi.uiThread, THREAD_PRIORITY_HIGHEST);
@@ -215,7 +225,7 @@ DWORD OPL_ui_threadMain(LPVOID startBlock) {
 }
 
 void OPL_ui_createMainWindow(HANDLE startEvent) {
-  static HINSTANCE const kInstance = reinterpret_cast<HINSTANCE>(0x10000);
+  HINSTANCE const kInstance = GetModuleHandleW(nullptr);
   gUi.instance = kInstance;
   if (gUi.mainWindow && IsWindow(gUi.mainWindow)) {
     gUi.timerDeadline = 0;
@@ -250,7 +260,8 @@ void OPL_ui_closeMainWindow() {
     CloseHandle(gUi.uiThread);
     gUi.uiThread = nullptr;
   }
-  DeleteCriticalSection(&gUi.uiLock);
+  if (gUiLockReady) DeleteCriticalSection(&gUi.uiLock);
+  gUiLockReady = false;
 }
 
 LRESULT OPL_ui_mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

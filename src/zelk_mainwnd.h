@@ -39,9 +39,8 @@ struct MainWindowHooks {
   void (*launchBrowser)(LPCWSTR url);
   // Starts the help viewer with its URL (default: a line on the debug output).
   void (*launchHelp)(LPCWSTR program, LPCWSTR url);
-  // Zelk_requestVmState and OPL_os_wakeVm of the VM loop.
+  // Zelk_requestVmState of the VM loop (the VM is woken through the VM port's wakeVm).
   int32_t (*requestVmState)(int32_t state, int32_t parameter, int32_t* oldParameter);
-  void (*wakeVm)();
   // True when the system property exists ("TCKRunnerMIDP.URL").
   bool (*hasProperty)(const char* key);
   // Localized text (group, number) into buffer (capacity units with the NUL); false if none.
@@ -55,7 +54,8 @@ struct MainWindowHooks {
   void (*fontRelease)();
   // AMS_postInstallRequest with a NUL-terminated UTF-8 URL (used by the hand-over receiver).
   void (*postInstallRequest)(const char* url);
-  // The executable's device path ("\Program Files\Zelk\zelk.exe") and the UI language id.
+  // The executable's device path ("\Program Files\Zelk\zelk.exe") and the UI language id
+  // (defaults: the platform's module path and UI language).
   const WCHAR* (*modulePath)();
   LANGID (*uiLanguage)();
 };
@@ -79,6 +79,8 @@ struct UiGlobals {
 
 // Installs the hooks (copied); null clears them.
 void OPL_ui_setHooks(const MainWindowHooks* hooks);
+// The installed hooks.
+const MainWindowHooks& OPL_ui_hooks();
 // The UI globals.
 UiGlobals& OPL_ui_globals();
 

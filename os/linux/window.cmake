@@ -13,3 +13,9 @@ target_link_libraries(zelk_window PUBLIC zelk_platform zelk::x11)
 
 zelk_gtest(window_core_test SOURCES tests/window_core_test.cpp LIBS zelk_window)
 zelk_gtest(window_screen_test SOURCES tests/window_screen_test.cpp LIBS zelk_window)
+
+zelk_fuzzer(window_remote_fuzzer SOURCES tests/window_remote_fuzzer.cpp LIBS zelk_window)
+if(TARGET window_remote_fuzzer)
+  target_include_directories(window_remote_fuzzer PRIVATE src)
+endif()
+zelk_fuzzer(input_script_fuzzer SOURCES tests/input_script_fuzzer.cpp LIBS zelk_window)

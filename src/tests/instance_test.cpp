@@ -1,7 +1,7 @@
-// Single instance across two real processes: the first holds the mutex and the
-// "Zelk_NativeUI" window; a second start with an install URL hands the URL over and ends,
-// one without a URL only brings the first to the front. The second process is forked before
-// the first creates any thread or window, so it starts as clean as a new program.
+// Single instance across two real processes, through the real start-up: the first holds the
+// mutex and the "Zelk_NativeUI" window; a second start ("zelk -ginstall URL") hands the URL
+// over and ends, one without a URL only brings the first to the front. The second process is
+// forked before the first creates any thread or window, so it starts as clean as a new program.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +17,9 @@
 
 #include "wce/dataroot.h"
 #include "wce/screen.h"
-#include "zelk_instance.h"
 #include "zelk_mainwnd.h"
+#include "zelk_os.h"
+#include "zelk_window_links.h"
 
 namespace {
 
@@ -37,20 +38,21 @@ LRESULT formProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// Runs the second instance in a forked child once the first is ready; its exit status says
-// what it saw: 10 + the hand-over result with a URL, 20 without one, 1 when it found no
-// window, 4 or 5 when the mutex check went wrong.
-pid_t startSecond(int readyFd, const char* url) {
+const char16_t kInstanceName[] = u"Zelk_NativeUI";
+
+// Runs a second start in a forked child once the first is ready: the start-up with the
+// command line `args`; the exit status is its result (a start that wrongly went on to run a
+// VM is ended by the alarm).
+pid_t startSecond(int readyFd, std::vector<std::u16string> args) {
   pid_t pid = fork();
   if (pid != 0) return pid;
+  alarm(20);
   char byte;
   if (read(readyFd, &byte, 1) != 1) _exit(3);
-  HWND first = nullptr;
-  int32_t r = OPL_os_checkSingleInstance(kInstanceName, &first);
-  if (r != 0) _exit(r == 1 ? 4 : 5);  // 4: the mutex looked new, 5: it failed
-  if (!first) _exit(1);
-  if (!url) _exit(20);
-  _exit(10 + OPL_os_handOverInstall(first, url));
+  OPL_ui_linkWithPort();
+  std::vector<WCHAR*> argv;
+  for (std::u16string& a : args) argv.push_back(&a[0]);
+  _exit(OPL_os_main(static_cast<int>(argv.size()), argv.data()) == 0 ? 0 : 4);
 }
 
 // Waits for a child and returns its exit status (-1 when it did not exit normally).
@@ -67,10 +69,11 @@ TEST(SingleInstanceTest, ASecondStartHandsItsUrlToTheFirstAndEnds) {
   int withUrl[2], withoutUrl[2];
   ASSERT_EQ(pipe(withUrl), 0);
   ASSERT_EQ(pipe(withoutUrl), 0);
-  pid_t handOver = startSecond(withUrl[0], "wsp://example.com/game.jad");
-  pid_t bringForward = startSecond(withoutUrl[0], nullptr);
+  pid_t handOver = startSecond(withUrl[0], {u"zelk.exe", u"-ginstall", u"wsp://example.com/game.jad"});
+  pid_t bringForward = startSecond(withoutUrl[0], {u"zelk.exe"});
 
-  HWND none = reinterpret_cast<HWND>(1);
+  OPL_ui_linkWithPort();
+  void* none = reinterpret_cast<void*>(1);
   ASSERT_EQ(OPL_os_checkSingleInstance(kInstanceName, &none), 1) << "the first start owns the mutex";
   EXPECT_EQ(none, nullptr);
   MainWindowHooks hooks{};
@@ -95,7 +98,7 @@ TEST(SingleInstanceTest, ASecondStartHandsItsUrlToTheFirstAndEnds) {
   ASSERT_NE(form, nullptr);
 
   ASSERT_EQ(write(withUrl[1], "g", 1), 1);
-  EXPECT_EQ(exitStatus(handOver), 11) << "the second instance found the window and its URL was taken";
+  EXPECT_EQ(exitStatus(handOver), 0) << "the second start ended after the hand-over";
   {
     std::lock_guard<std::mutex> lock(gLock);
     EXPECT_EQ(gUrls, std::vector<std::string>{"http://example.com/game.jad"});
@@ -106,7 +109,7 @@ TEST(SingleInstanceTest, ASecondStartHandsItsUrlToTheFirstAndEnds) {
   EXPECT_EQ(GetForegroundWindow(), nullptr);
   int before = gActivations;
   ASSERT_EQ(write(withoutUrl[1], "g", 1), 1);
-  EXPECT_EQ(exitStatus(bringForward), 20);
+  EXPECT_EQ(exitStatus(bringForward), 0);
   EXPECT_EQ(GetForegroundWindow(), form) << "the first instance came to the front";
   EXPECT_GT(gActivations.load(), before);
   {

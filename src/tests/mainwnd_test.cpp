@@ -66,7 +66,6 @@ MainWindowHooks hooks() {
     gSeen.vmStates.push_back(state);
     return 0;
   };
-  h.wakeVm = [] { ++gSeen.wakes; };
   h.hasProperty = [](const char* key) { return gSeen.tckMode && std::string(key) == "TCKRunnerMIDP.URL"; };
   h.localizedText = [](int group, int number, WCHAR* buffer, int capacity) {
     if (!gSeen.localized || group != 4 || number != 65 || capacity < 8) return false;
@@ -98,6 +97,7 @@ class MainWindowTest : public ::testing::Test {
   static void SetUpTestSuite() {
     ZelkVmPort port{};
     port.requestShutdown = [] { ++gSeen.shutdowns; };
+    port.wakeVm = [] { ++gSeen.wakes; };
     Zelk_setVmPort(&port);
     gView = gRing.view();
     OPL_os_registerEventQueue(&gView);

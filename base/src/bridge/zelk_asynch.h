@@ -3,7 +3,10 @@
 // again when woken or timed out. Native timers are records run by the VM loop on every pass,
 // each with its own context; named waiters queue contexts behind the owner of a resource.
 // Only the VM thread touches contexts, timers and waiters, except Zelk_wakeAsynch and the
-// wake hooks, which other OS threads may call: they only store flags and signal.
+// wake hooks, which other OS threads may call: they only store flags and signal (never a
+// Java reference). A producer keeps a context only while the wait lasts: the native's cleanup
+// hook takes it back from the producer under the producer's own lock, and a thread's
+// SignalEvent must not move while a producer holds its context.
 #ifndef ZELK_BRIDGE_ASYNCH_H
 #define ZELK_BRIDGE_ASYNCH_H
 

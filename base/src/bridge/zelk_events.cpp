@@ -48,8 +48,7 @@ extern "C" void OPL_os_registerEventQueue(const NativeEventQueueView* queue) {
     gQueue = *queue;
     gRegistered = true;
   }
-  const ZelkVmPort& port = zelkVmPort();
-  if (port.createWakeEvent) port.createWakeEvent();
+  zelkCreateWakeEvent();
 }
 
 // Forgets the queue once no post is in progress.

@@ -225,6 +225,16 @@ extern "C" int32_t Zelk_upcallQueuePutBytes(UpcallQueue* q, const void* bytes, i
 // Builds the event at the tentative index and commits it only when every part fit.
 extern "C" int32_t Zelk_postUpcall(UpcallQueue* q, int32_t target, int32_t kind, int32_t subtype,
                                    const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int32_t committed = Zelk_postUpcallV(q, target, kind, subtype, format, args);
+  va_end(args);
+  return committed;
+}
+
+// Zelk_postUpcall with a va_list.
+extern "C" int32_t Zelk_postUpcallV(UpcallQueue* q, int32_t target, int32_t kind, int32_t subtype,
+                                    const char* format, va_list incoming) {
   int32_t committed = 0;
   {
     QueuePin pin(q);
@@ -235,7 +245,7 @@ extern "C" int32_t Zelk_postUpcall(UpcallQueue* q, int32_t target, int32_t kind,
     bool fit = Zelk_upcallQueuePutWord(q, 0) && Zelk_upcallQueuePutWord(q, target) &&
                Zelk_upcallQueuePutWord(q, kind) && Zelk_upcallQueuePutWord(q, subtype);
     va_list args;
-    va_start(args, format);
+    va_copy(args, incoming);
     for (const char* f = format ? format : ""; fit && *f; ++f) {
       int32_t r = putItem(q, *f, args);
       if (r == 0) fit = false;

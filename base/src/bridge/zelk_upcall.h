@@ -4,6 +4,7 @@
 #ifndef ZELK_BRIDGE_UPCALL_H
 #define ZELK_BRIDGE_UPCALL_H
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "zelk_vmport.h"
@@ -36,6 +37,9 @@ extern "C" void Zelk_destroyUpcallQueue(UpcallQueue* queue);
 // fit or the queue is not registered (nothing of it is kept).
 extern "C" int32_t Zelk_postUpcall(UpcallQueue* queue, int32_t target, int32_t kind, int32_t subtype,
                                    const char* format, ...);
+// The same with the arguments as a va_list.
+extern "C" int32_t Zelk_postUpcallV(UpcallQueue* queue, int32_t target, int32_t kind, int32_t subtype,
+                                    const char* format, va_list args);
 // Appends at the tentative write index of a post in progress; 0 when there is no room.
 extern "C" int32_t Zelk_upcallQueuePutWord(UpcallQueue* queue, int32_t word);
 extern "C" int32_t Zelk_upcallQueuePutBytes(UpcallQueue* queue, const void* bytes, int32_t length);

@@ -1,7 +1,8 @@
 // The few services of the VM and its loop that the event paths need (waking the VM loop,
 // the shutdown request, the clock, signalling a SignalEvent, object creation and the
 // delivery of upcall events to Java). The VM installs the real entries; tests install fakes.
-// Every slot may be left null: the paths then skip that step (or use the built-in clock).
+// Every slot may be left null: the paths then skip that step, use the named wake-up event
+// "zelkwakeup" of the kernel layer, or the built-in clock.
 #ifndef ZELK_BRIDGE_VMPORT_H
 #define ZELK_BRIDGE_VMPORT_H
 
@@ -45,7 +46,10 @@ extern "C" void Zelk_setVmPort(const ZelkVmPort* port);
 // The installed port.
 const ZelkVmPort& zelkVmPort();
 
-// Wakes the VM loop through the port, when a waker is installed.
+// Wakes the VM loop: the port's waker, else the named event "zelkwakeup" once created.
 void zelkWakeVm();
+// Creates the wake-up event: the port's creator, else the auto-reset kernel event
+// "zelkwakeup" (which the VM loop opens by the same name).
+void zelkCreateWakeEvent();
 
 #endif

@@ -12,6 +12,8 @@
 namespace wce {
 namespace {
 
+constexpr int kSettleMs = 2000;
+
 // Parses a decimal or 0x-hex integer; false when the text is not one.
 bool parseInt(const std::string& text, int* value) {
   if (text.empty()) return false;
@@ -34,8 +36,8 @@ bool waitForWindow(const std::u16string& title) {
   return false;
 }
 
-// Runs one command line; false with *error for a bad line.
-bool runLine(const std::string& line, std::string* error) {
+// Reads one command line into *out; false with *error for a bad line.
+bool parseLine(const std::string& line, ScriptCommand* out, std::string* error) {
   std::istringstream in(line);
   std::string cmd;
   in >> cmd;
@@ -48,54 +50,80 @@ bool runLine(const std::string& line, std::string* error) {
     *error = std::string(why) + ": " + line;
     return false;
   };
+  *out = ScriptCommand{};
+  out->name = cmd;
   if (cmd == "wait-window") {
-    if (!waitForWindow(detail::fromUtf8(rest))) return fail("no such window");
+    out->text = detail::fromUtf8(rest);
   } else if (cmd == "sleep") {
-    int ms;
-    if (!parseInt(rest, &ms) || ms < 0) return fail("bad time");
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (!parseInt(rest, &out->a) || out->a < 0 || out->a > 600000) return fail("bad time");
   } else if (cmd == "key") {
     std::string name, phase, ch;
     args >> name >> phase >> ch;
-    int vk = virtualKeyByName(name);
-    if (vk <= 0) return fail("unknown key");
-    int code = 0;
-    if (!ch.empty() && !parseInt(ch, &code)) code = static_cast<unsigned char>(ch[0]);
-    if (phase.empty() || phase == "down") injectKey(vk, true, static_cast<char16_t>(code));
-    if (phase.empty() || phase == "up") injectKey(vk, false);
+    out->a = virtualKeyByName(name);
+    if (out->a <= 0) return fail("unknown key");
     if (!phase.empty() && phase != "down" && phase != "up") return fail("key phase is down or up");
+    out->b = phase.empty() ? 2 : phase == "down" ? 1 : 0;
+    if (!ch.empty() && !parseInt(ch, &out->c)) out->c = static_cast<unsigned char>(ch[0]);
+    if (out->c < 0 || out->c > 0xFFFF) return fail("bad character");
   } else if (cmd == "char") {
-    int code;
-    if (!parseInt(rest, &code)) {
+    if (!parseInt(rest, &out->a)) {
       std::u16string text = detail::fromUtf8(rest);
       if (text.empty()) return fail("no character");
-      code = text[0];
+      out->a = text[0];
     }
-    injectChar(static_cast<char16_t>(code));
+    if (out->a < 0 || out->a > 0xFFFF) return fail("bad character");
   } else if (cmd == "press" || cmd == "move" || cmd == "release" || cmd == "tap") {
     std::string xs, ys;
     args >> xs >> ys;
-    int x, y;
-    if (!parseInt(xs, &x) || !parseInt(ys, &y)) return fail("bad point");
-    if (cmd == "press" || cmd == "tap") injectPointer(Pointer::kDown, x, y);
-    if (cmd == "move") injectPointer(Pointer::kMove, x, y);
-    if (cmd == "release" || cmd == "tap") injectPointer(Pointer::kUp, x, y);
+    if (!parseInt(xs, &out->a) || !parseInt(ys, &out->b)) return fail("bad point");
+  } else if (cmd == "activate" || cmd == "deactivate" || cmd == "close") {
+  } else if (cmd == "orientation") {
+    if (!parseInt(rest, &out->a) || (out->a != 0 && out->a != 90 && out->a != 180 && out->a != 270))
+      return fail("bad orientation");
+  } else if (cmd == "card-add" || cmd == "card-remove") {
+    if (rest.empty()) return fail("no path");
+    out->text = detail::fromUtf8(rest);
+  } else if (cmd == "msgbox") {
+    out->a = rest == "yes" ? IDYES : rest == "no" ? IDNO : rest == "ok" ? IDOK : rest == "cancel" ? IDCANCEL : 0;
+    if (!out->a) return fail("answer is yes, no, ok or cancel");
+  } else {
+    return fail("unknown command");
+  }
+  return true;
+}
+
+// Carries out one parsed command; false with *error when a wait failed.
+bool runCommand(const ScriptCommand& c, std::string* error) {
+  const std::string& cmd = c.name;
+  if (cmd == "wait-window") {
+    if (!waitForWindow(c.text)) {
+      *error = "no such window: " + detail::toUtf8(c.text);
+      return false;
+    }
+  } else if (cmd == "sleep") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.a));
+  } else if (cmd == "key") {
+    if (c.b != 0) injectKey(c.a, true, static_cast<char16_t>(c.c));
+    if (c.b != 1) injectKey(c.a, false);
+  } else if (cmd == "char") {
+    injectChar(static_cast<char16_t>(c.a));
+  } else if (cmd == "press" || cmd == "tap") {
+    injectPointer(Pointer::kDown, c.a, c.b);
+    if (cmd == "tap") injectPointer(Pointer::kUp, c.a, c.b);
+  } else if (cmd == "move") {
+    injectPointer(Pointer::kMove, c.a, c.b);
+  } else if (cmd == "release") {
+    injectPointer(Pointer::kUp, c.a, c.b);
   } else if (cmd == "activate" || cmd == "deactivate") {
     injectActivation(cmd == "activate");
   } else if (cmd == "orientation") {
-    int degrees;
-    if (!parseInt(rest, &degrees) || !injectOrientation(degrees)) return fail("bad orientation");
+    injectOrientation(c.a);
   } else if (cmd == "card-add" || cmd == "card-remove") {
-    if (rest.empty()) return fail("no path");
-    injectStorageCard(cmd == "card-add", detail::fromUtf8(rest));
+    injectStorageCard(cmd == "card-add", c.text);
   } else if (cmd == "msgbox") {
-    int answer = rest == "yes" ? IDYES : rest == "no" ? IDNO : rest == "ok" ? IDOK : rest == "cancel" ? IDCANCEL : 0;
-    if (!answer) return fail("answer is yes, no, ok or cancel");
-    queueMessageBoxAnswer(answer);
+    queueMessageBoxAnswer(c.a);
   } else if (cmd == "close") {
     injectClose();
-  } else {
-    return fail("unknown command");
   }
   return true;
 }
@@ -127,15 +155,30 @@ int virtualKeyByName(const std::string& name) {
   return 0;
 }
 
-bool runInputScript(const std::string& text, std::string* error) {
+bool parseInputScript(const std::string& text, std::vector<ScriptCommand>* commands, std::string* error) {
   std::istringstream in(text);
   std::string line;
+  commands->clear();
   while (std::getline(in, line)) {
     size_t hash = line.find('#');
     if (hash != std::string::npos) line.erase(hash);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    if (!runLine(line.substr(line.find_first_not_of(" \t")), error)) return false;
+    size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    ScriptCommand c;
+    if (!parseLine(line.substr(first), &c, error)) return false;
+    commands->push_back(c);
+  }
+  return true;
+}
+
+bool runInputScript(const std::string& text, std::string* error) {
+  std::vector<ScriptCommand> commands;
+  if (!parseInputScript(text, &commands, error)) return false;
+  for (const ScriptCommand& c : commands) {
+    if (!runCommand(c, error)) return false;
+    // Each command lands before the next, as input at a person's pace would.
+    waitForInputIdle(kSettleMs);
   }
   return true;
 }

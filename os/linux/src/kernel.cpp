@@ -182,7 +182,8 @@ HANDLE CreateThread(SECURITY_ATTRIBUTES*, DWORD stackSize, LPTHREAD_START_ROUTIN
   pthread_attr_init(&attr);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   if (stackSize != 0) {
-    size_t size = stackSize < PTHREAD_STACK_MIN ? PTHREAD_STACK_MIN : stackSize;
+    size_t minimum = static_cast<size_t>(PTHREAD_STACK_MIN);
+    size_t size = stackSize < minimum ? minimum : stackSize;
     pthread_attr_setstacksize(&attr, size);
   }
   pthread_t id;
@@ -679,6 +680,29 @@ std::vector<std::string> splitArguments(const std::string& line) {
   return out;
 }
 
+// The host path of a program name: itself when it holds a '/', else the first executable
+// of that name on PATH.
+bool findOnPath(const std::string& name, std::string* out) {
+  if (name.find('/') != std::string::npos) {
+    *out = name;
+    return true;
+  }
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = (end > start ? dirs.substr(start, end - start) : ".") + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) {
+      *out = candidate;
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
 // Reaps one child process and signals its handle.
 void reap(KProcess* process) {
   int status = 0;
@@ -709,15 +733,21 @@ BOOL CreateProcessW(LPCWSTR application, LPCWSTR commandLine, SECURITY_ATTRIBUTE
     args.erase(args.begin());
   }
   bool devicePath = program[0] == '\\' || program[0] == '/';
-  std::string hostProgram = program;
-  if (devicePath && !mapDevicePath(program, &hostProgram)) return FALSE;
+  std::string hostProgram;
+  if (devicePath ? !mapDevicePath(program, &hostProgram) : !findOnPath(program, &hostProgram)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (access(hostProgram.c_str(), X_OK) != 0) {
+    SetLastError(ERROR_FILE_NOT_FOUND);  // checked here: a failed exec is not always reported
+    return FALSE;
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(hostProgram.c_str()));
   for (std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid;
-  int rc = devicePath ? posix_spawn(&pid, hostProgram.c_str(), nullptr, nullptr, argv.data(), environ)
-                      : posix_spawnp(&pid, hostProgram.c_str(), nullptr, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, hostProgram.c_str(), nullptr, nullptr, argv.data(), environ);
   if (rc != 0) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;

@@ -76,7 +76,7 @@ int degreesOf(DWORD value) {
 }
 
 // Turns the screen; windows that covered the old screen width follow it, and every
-// top-level window gets WM_SIZE.
+// top-level window is sent WM_SIZE.
 bool applyOrientation(int degrees) {
   if (platformValueOf(degrees) < 0) return false;
   int oldWidth = screenWidth(), oldHeight = screenHeight();
@@ -95,8 +95,9 @@ bool applyOrientation(int degrees) {
       wh = std::max(height - (oldHeight - wh), 0);
       detail::resizeWindow(w->handle, ww, wh, false);
     }
-    // Every top-level window hears of the turn, a half turn included.
-    PostMessageW(w->handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(ww, wh));
+    // Every top-level window hears of the turn, a half turn included, before the call
+    // returns (as a resize does), so a quick second turn cannot overtake the first.
+    SendMessageW(w->handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(ww, wh));
   }
   return true;
 }

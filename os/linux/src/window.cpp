@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <thread>
 
 #include "wce/screen.h"
 #include "window_internal.h"
@@ -264,7 +265,7 @@ std::shared_ptr<Queue> currentQueue() {
   return tQueue.queue;
 }
 
-void resizeWindow(HWND hwnd, int width, int height, bool post) {
+void resizeWindow(HWND hwnd, int width, int height, bool notify) {
   auto w = findWindow(hwnd);
   if (!w) return;
   bool changed;
@@ -280,7 +281,7 @@ void resizeWindow(HWND hwnd, int width, int height, bool post) {
     }
   }
   announce(w);
-  if (changed && post) PostMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+  if (changed && notify) SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
 }
 
 HWND findLocalWindow(const std::u16string& className, const std::u16string* title) {
@@ -365,6 +366,21 @@ bool hasQueuedMessages() {
   return !q->posted.empty() || !q->sent.empty() || q->quit;
 }
 
+bool waitForInputIdle(int ms) {
+  auto until = detail::Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    bool idle = true;
+    for (auto& w : detail::topLevelWindows()) {
+      if (w->queue == detail::tQueue.queue) continue;  // our own queue never drains while we wait
+      std::lock_guard<std::mutex> lock(w->queue->mutex);
+      idle = idle && (!w->queue->alive || w->queue->posted.empty());
+    }
+    if (idle) return true;
+    if (detail::Clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 int liveWindowCount() {
   std::lock_guard<std::mutex> lock(detail::gLock);
   int n = 0;
@@ -426,7 +442,7 @@ void deliverPointer(Pointer what, int x, int y) {
   }
   if (!captured) w = detail::childAt(w, &cx, &cy);
   UINT message = what == Pointer::kDown ? WM_LBUTTONDOWN : what == Pointer::kMove ? WM_MOUSEMOVE : WM_LBUTTONUP;
-  WPARAM keys = what == Pointer::kUp ? 0 : MK_LBUTTON;
+  WPARAM keys = what == Pointer::kUp ? 0u : static_cast<WPARAM>(MK_LBUTTON);
   {
     std::lock_guard<std::mutex> lock(detail::gLock);
     if (what == Pointer::kDown) detail::gCapture = w->handle;

@@ -82,10 +82,20 @@ std::vector<std::shared_ptr<Window>> topLevelWindows();
 HWND addRemoteWindow(int pid, uint64_t remoteId, const std::u16string& className);
 // The calling thread's queue, created on first use.
 std::shared_ptr<Queue> currentQueue();
-// Sets the size of a window and tells the backend; WM_SIZE is posted when it changed.
-void resizeWindow(HWND hwnd, int width, int height, bool post);
+// Sets the size of a window and tells the backend; with `notify`, WM_SIZE is sent when it
+// changed.
+void resizeWindow(HWND hwnd, int width, int height, bool notify);
 // Handle of a top-level window of this process with the class and title (null = any).
 HWND findLocalWindow(const std::u16string& className, const std::u16string* title);
+
+// The answer to a request of another process: a result and a window id.
+struct WindowReply {
+  int64_t result;
+  uint64_t extra;
+};
+// Serves one request of another process (find, copy data, foreground); malformed requests
+// get a zero reply.
+WindowReply serveWindowRequest(uint32_t op, const std::vector<uint8_t>& payload);
 
 // Cross-process part: starts the listener that lets other processes find this one's windows.
 void ensureWindowListener();

@@ -33,11 +33,6 @@ struct Header {
   uint32_t length;
 };
 
-struct Reply {
-  int64_t result;
-  uint64_t extra;
-};
-
 // The folder of the marker files of listening processes.
 std::string markerDir() {
   std::string dir = platformStateDir() + "/windows";
@@ -131,16 +126,18 @@ HWND localWindowOf(uint64_t id) {
   return w && !w->remote && !w->parent ? w->handle : nullptr;
 }
 
+}  // namespace
+
 // Serves one request of another process.
-Reply serve(uint32_t op, const std::vector<uint8_t>& bytes) {
+WindowReply serveWindowRequest(uint32_t op, const std::vector<uint8_t>& bytes) {
   Payload in(bytes);
-  Reply reply{0, 0};
+  WindowReply reply{0, 0};
   if (op == kOpFind) {
     std::u16string cls, title;
     uint32_t hasTitle;
     if (!in.getText(&cls) || !in.get(&hasTitle) || !in.getText(&title)) return reply;
     HWND found = findLocalWindow(cls, hasTitle ? &title : nullptr);
-    reply = Reply{found ? 1 : 0, reinterpret_cast<uintptr_t>(found)};
+    reply = WindowReply{found ? 1 : 0, reinterpret_cast<uintptr_t>(found)};
   } else if (op == kOpCopyData) {
     uint64_t id, dwData;
     uint32_t size;
@@ -159,6 +156,8 @@ Reply serve(uint32_t op, const std::vector<uint8_t>& bytes) {
   return reply;
 }
 
+namespace {
+
 // Accepts and serves connections for the life of the process.
 void listenLoop(int server) {
   for (;;) {
@@ -172,7 +171,7 @@ void listenLoop(int server) {
     if (readAll(fd, &h, sizeof h) && h.length <= kMaxPayload) {
       bytes.resize(h.length);
       if (readAll(fd, bytes.data(), bytes.size())) {
-        Reply r = serve(h.op, bytes);
+        WindowReply r = serveWindowRequest(h.op, bytes);
         writeAll(fd, &r, sizeof r);
       }
     }
@@ -188,7 +187,7 @@ void removeMarker() {
 }
 
 // Sends one request to process `pid`; false when it cannot be reached.
-bool request(int pid, uint32_t op, const std::vector<uint8_t>& payload, Reply* reply) {
+bool request(int pid, uint32_t op, const std::vector<uint8_t>& payload, WindowReply* reply) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   timeval tv{kReplySeconds, 0};
@@ -241,7 +240,7 @@ HWND findRemoteWindow(const std::u16string& className, const std::u16string* tit
   put(&payload, static_cast<uint32_t>(title ? 1 : 0));
   putText(&payload, title ? *title : std::u16string());
   for (int pid : pids) {
-    Reply reply;
+    WindowReply reply;
     if (!request(pid, kOpFind, payload, &reply)) {
       // Nobody listens there any more: the process ended without removing its marker.
       if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink((dir + "/" + std::to_string(pid)).c_str());
@@ -260,14 +259,14 @@ LRESULT sendRemoteCopyData(const Window& window, WPARAM, const COPYDATASTRUCT* d
   put(&payload, static_cast<uint32_t>(data->cbData));
   const auto* p = static_cast<const uint8_t*>(data->lpData);
   payload.insert(payload.end(), p, p + data->cbData);
-  Reply reply;
+  WindowReply reply;
   return request(window.remotePid, kOpCopyData, payload, &reply) ? static_cast<LRESULT>(reply.result) : 0;
 }
 
 BOOL foregroundRemote(const Window& window) {
   std::vector<uint8_t> payload;
   put(&payload, window.remoteId);
-  Reply reply;
+  WindowReply reply;
   return request(window.remotePid, kOpForeground, payload, &reply) && reply.result ? TRUE : FALSE;
 }
 

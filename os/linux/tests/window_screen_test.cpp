@@ -11,7 +11,10 @@ namespace {
 
 const int kHeadless = setenv("ZELK_SCREEN", "headless", 1);
 
+int gSizes = 0;  // WM_SIZE messages handled
+
 LRESULT plainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SIZE) ++gSizes;
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -72,7 +75,9 @@ TEST_F(ScreenTest, OrientationTurnsTheScreenAndResizesFullWidthWindows) {
     set.dmSize = sizeof set;
     set.dmFields = DM_DISPLAYORIENTATION;
     set.dmDisplayOrientation = c.platform;
+    gSizes = 0;
     ASSERT_EQ(ChangeDisplaySettingsEx(nullptr, &set, nullptr, 0, nullptr), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(gSizes, 1) << "every turn is told before the call returns, a half turn too " << c.degrees;
     DEVMODEW get{};
     get.dmSize = sizeof get;
     get.dmFields = DM_DISPLAYORIENTATION;
@@ -84,10 +89,6 @@ TEST_F(ScreenTest, OrientationTurnsTheScreenAndResizesFullWidthWindows) {
     GetClientRect(w, &r);
     EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN)) << c.degrees;
     EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN) - 52) << c.degrees;
-    auto msgs = drain();
-    bool sized = false;
-    for (const MSG& m : msgs) sized |= m.message == WM_SIZE && m.hwnd == w;
-    EXPECT_TRUE(sized) << "every turn is told, a half turn too " << c.degrees;
   }
   DEVMODEW bad{};
   bad.dmSize = sizeof bad;
@@ -178,6 +179,8 @@ TEST_F(ScreenTest, InputScriptsReplayInputAndReportBadLines) {
     EXPECT_FALSE(wce::runInputScript(b.line, &error)) << b.line;
     EXPECT_NE(error.find(b.line), std::string::npos) << error;
   }
+  EXPECT_FALSE(wce::runInputScript("key up\njump 2\n", &error));
+  EXPECT_TRUE(drain().empty()) << "a script with a bad line runs nothing";
 }
 
 }  // namespace

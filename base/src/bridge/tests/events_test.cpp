@@ -10,6 +10,7 @@
 #include "zelk_events.h"
 #include "zelk_eventword.h"
 #include "zelk_vmport.h"
+#include "wce/kernel.h"
 
 namespace {
 
@@ -155,6 +156,22 @@ TEST_F(EventsTest, PostsRacingUnregisterNeverTouchAnOldRing) {
   stop = true;
   for (std::thread& t : producers) t.join();
   EXPECT_EQ(OPL_os_hasEventQueue(), 0);
+}
+
+TEST(WakeEventTest, WithoutAWakerPostsSetTheNamedWakeUpEvent) {
+  Zelk_setVmPort(nullptr);
+  FakeQueue q;
+  NativeEventQueueView v = q.view();
+  OPL_os_registerEventQueue(&v);
+  HANDLE wake = CreateEventW(nullptr, FALSE, FALSE, u"zelkwakeup");
+  ASSERT_NE(wake, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "registering created it";
+  EXPECT_EQ(WaitForSingleObject(wake, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  OPL_os_postNativeEvent(0x13);
+  EXPECT_EQ(WaitForSingleObject(wake, 1000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(wake, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "auto-reset";
+  OPL_os_unregisterEventQueue();
+  CloseHandle(wake);
 }
 
 TEST(EventWordTest, EncodersMatchTheWordLayout) {

@@ -72,8 +72,18 @@ void injectClose();
 //   wait-window <title> | sleep <ms> | key <vk|name> [down|up] [<char>] | char <c>
 //   press|move|release|tap <x> <y> | activate | deactivate | orientation <deg>
 //   card-add <path> | card-remove <path> | msgbox yes|no|ok|cancel | close
-// Returns false at the first bad line (message in *error).
+// The whole script is read first: a bad line runs nothing. After each command the script
+// waits until the windows' threads have taken what it posted. Returns false at the first bad
+// line or failed wait (message in *error).
 bool runInputScript(const std::string& text, std::string* error);
+// One command of a script: its name, numbers and text as the command takes them.
+struct ScriptCommand {
+  std::string name;
+  int a = 0, b = 0, c = 0;
+  std::u16string text;
+};
+// Reads a script into commands without running them; false at the first bad line.
+bool parseInputScript(const std::string& text, std::vector<ScriptCommand>* commands, std::string* error);
 // Starts a thread replaying the file named by ZELK_INPUT_SCRIPT, once per process.
 void startInputScriptFromSetting();
 

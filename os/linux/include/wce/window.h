@@ -5,12 +5,11 @@
 // window is shown by the screen backend (wce/screen.h). Strings are UTF-16 (LPCWSTR).
 #pragma once
 
+#include "wce/resources.h"
 #include "wce/wintypes.h"
 
 struct HWND__;
 typedef HWND__* HWND;
-struct HINSTANCE__;
-typedef HINSTANCE__* HINSTANCE;
 typedef void* HICON;
 typedef void* HCURSOR;
 typedef void* HMENU;
@@ -187,7 +186,7 @@ int GetWindowTextW(HWND hwnd, WCHAR* text, int maxCount);
 // Client area (0, 0, width, height) and window rectangle on the screen.
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
-// Moves and resizes; WM_SIZE follows when the size changed.
+// Moves and resizes; WM_SIZE is sent when the size changed.
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 // GWL_USERDATA get and set; other indexes give 0.
 LONG_PTR GetWindowLongW(HWND hwnd, int index);
@@ -271,7 +270,8 @@ struct DEVMODEW {
 };
 static_assert(sizeof(DEVMODEW) == 192, "the settings record is 192 bytes");
 // With CDS_TEST fills the requested fields of the current settings; without it applies the
-// orientation: the screen turns, top-level windows covering it are resized (WM_SIZE).
+// orientation: the screen turns, top-level windows covering it are resized, and every
+// top-level window is sent WM_SIZE before the call returns.
 LONG ChangeDisplaySettingsEx(LPCWSTR device, DEVMODEW* mode, HWND hwnd, DWORD flags, LPVOID param);
 
 // --- shell notifications of storage cards ---
@@ -322,6 +322,9 @@ namespace wce {
 DWORD windowThreadId();
 // True when the calling thread has a message queue with messages waiting.
 bool hasQueuedMessages();
+// Waits up to `ms` until the threads owning top-level windows (other than the caller) have
+// taken every posted message from their queues; false on time-out.
+bool waitForInputIdle(int ms);
 // Number of live windows of this process (tests).
 int liveWindowCount();
 // The last message box asked: its text and caption (tests).

@@ -1,0 +1,441 @@
+// Start-up of the runtime: registry properties, the preinstall switch, the command line split
+// and converted, single instance, options, the memory check, the VM thread with the Java heap,
+// and the four directories every subsystem uses.
+#include <signal.h>
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "wce/kernel.h"
+#include "wce/registry.h"
+#include "wce/text.h"
+#include "zelk_file.h"
+#include "zelk_os.h"
+
+namespace {
+
+constexpr int kMaxArguments = 20;
+constexpr int32_t kJavaHeapSize = 0x800000;
+constexpr DWORD kVmStackSize = 0x810000;
+
+int32_t g_heapSizeWord = 0;
+void* g_heapBase = nullptr;
+size_t g_heapMapped = 0;
+char* g_rootDir = nullptr;
+char* g_baseDir = nullptr;
+char* g_localInstallDir = nullptr;
+char* g_pendingInstallDir = nullptr;
+VmStartBlock g_startBlock;
+
+// Reports a failed start-up check in the runtime's assertion format and stops with a trap.
+[[noreturn]] void assertionFailed(int line, const char* expression) {
+  char text[256];
+  std::snprintf(text, sizeof text, "\n*** ASSERTION FAILED in src/zelk_os(%d):\n%s\n", line, expression);
+  OutputDebugStringA(text);
+  __builtin_trap();
+}
+
+// Checks an allocation of the start-up; a failure is fatal.
+void requireAllocated(const void* p, int line, const char* expression) {
+  if (p == nullptr) assertionFailed(line, expression);
+}
+
+// A heap copy of count UTF-16 units with a NUL.
+WCHAR* wideCopy(const WCHAR* s, size_t count) {
+  WCHAR* copy = static_cast<WCHAR*>(std::malloc((count + 1) * sizeof(WCHAR)));
+  requireAllocated(copy, __LINE__, "copy != NULL");
+  std::memcpy(copy, s, count * sizeof(WCHAR));
+  copy[count] = 0;
+  return copy;
+}
+
+// Parses a decimal number with an optional K/M suffix for "-heapsize"; false when it is to
+// be ignored (not positive, or the scaled value overflows 32 signed bits).
+bool parseHeapSize(const char* text, int32_t* out) {
+  int64_t value = 0;
+  const char* p = text;
+  while (*p >= '0' && *p <= '9') {
+    value = value * 10 + (*p - '0');
+    if (value > 0x7FFFFFFF) return false;
+    p++;
+  }
+  if (*p == 'K' || *p == 'k') {
+    value *= 1024;
+  } else if (*p == 'M' || *p == 'm') {
+    value *= 1048576;
+  }
+  if (value <= 0 || value > 0x7FFFFFFF) return false;
+  *out = static_cast<int32_t>(value);
+  return true;
+}
+
+// A heap copy of a + b.
+char* concat(const char* a, const char* b) {
+  size_t la = std::strlen(a), lb = std::strlen(b);
+  char* s = static_cast<char*>(std::malloc(la + lb + 1));
+  requireAllocated(s, __LINE__, "s != NULL");
+  std::memcpy(s, a, la);
+  std::memcpy(s + la, b, lb + 1);
+  return s;
+}
+
+// A heap copy of a string, or null for null.
+char* copyOf(const char* s) {
+  if (s == nullptr) return nullptr;
+  char* copy = static_cast<char*>(std::malloc(std::strlen(s) + 1));
+  requireAllocated(copy, __LINE__, "copy != NULL");
+  std::strcpy(copy, s);
+  return copy;
+}
+
+// An install directory: the property made to end in '/', or root + fallback (then stored).
+char* installDirectory(const char* key, const char* fallback) {
+  const char* value = OPL_os_getProperty(key);
+  if (value != nullptr) return OPL_os_withTrailingSlash(copyOf(value));
+  char* dir = concat(g_rootDir, fallback);
+  OPL_os_setProperty(key, dir);
+  return dir;
+}
+
+}  // namespace
+
+extern "C" {
+
+int OPL_os_initPlatform() { return 1; }
+
+int OPL_os_loadRegistryProperties() {
+  HKEY key;
+  DWORD disposition = 0;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Halvoran\\Zelk3DMod\\Properties\\", 0, const_cast<LPWSTR>(u""),
+                      0, 0, nullptr, &key, &disposition) != ERROR_SUCCESS) {
+    return 0;
+  }
+  if (disposition == REG_OPENED_EXISTING_KEY) {
+    for (DWORD index = 0;; index++) {
+      WCHAR name[256];
+      BYTE data[256];
+      std::memset(name, 0, sizeof name);
+      std::memset(data, 0, sizeof data);
+      DWORD nameLength = 256, dataLength = 256, type = 0;
+      LONG rc = RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &dataLength);
+      if (rc == ERROR_NO_MORE_ITEMS) break;
+      if (rc != ERROR_SUCCESS || type != REG_SZ || name[0] == 0) continue;
+      // The data buffer was cleared, so a value of up to 254 bytes ends in a NUL; the last
+      // unit is forced to NUL for a value that filled the buffer.
+      WCHAR* text = reinterpret_cast<WCHAR*>(data);
+      text[127] = 0;
+      std::string utf8Name = wce::toUtf8(name), utf8Value = wce::toUtf8(text);
+      OPL_os_setProperty(utf8Name.c_str(), utf8Value.c_str());
+    }
+  }
+  RegCloseKey(key);
+  return 1;
+}
+
+WCHAR** OPL_os_splitCommandLine(LPCWSTR commandLine, int* count, LPCWSTR programName) {
+  WCHAR** argv = static_cast<WCHAR**>(std::calloc(kMaxArguments, sizeof(WCHAR*)));
+  requireAllocated(argv, __LINE__, "argv != NULL");
+  argv[0] = wideCopy(programName, wce::wideLength(programName));
+  int n = 1;
+  const WCHAR* p = commandLine != nullptr ? commandLine : u"";
+  while (*p != 0 && n < kMaxArguments) {
+    if (*p == ' ' || *p == '\n') {
+      p++;
+      continue;
+    }
+    if (*p == '"') {
+      const WCHAR* start = ++p;
+      while (*p != 0 && *p != '"') p++;
+      if (*p == 0) break;  // no closing quote: the argument is dropped
+      argv[n++] = wideCopy(start, static_cast<size_t>(p - start));
+      p++;
+      continue;
+    }
+    const WCHAR* start = p;
+    while (*p != 0 && *p != ' ' && *p != '\n') p++;
+    argv[n++] = wideCopy(start, static_cast<size_t>(p - start));
+  }
+  *count = n;
+  return argv;
+}
+
+void OPL_os_freeArgv(int count, WCHAR** argv) {
+  if (argv == nullptr) return;
+  for (int i = 0; i < count; i++) std::free(argv[i]);
+  std::free(argv);
+}
+
+char* OPL_os_toUtf8(LPCWSTR s) {
+  std::string utf8 = wce::toUtf8(s);
+  char* copy = static_cast<char*>(std::malloc(utf8.size() + 1));
+  requireAllocated(copy, __LINE__, "utf8 != NULL");
+  std::memcpy(copy, utf8.c_str(), utf8.size() + 1);
+  return copy;
+}
+
+char* OPL_os_normalizeInstallUrl(LPCWSTR url) {
+  std::u16string s(url != nullptr ? url : u"");
+  if (s.compare(0, 6, u"file:\\") == 0) {
+    s = u"file:///" + s.substr(6);
+  } else if (s.compare(0, 6, u"wsp://") == 0) {
+    s = u"http://" + s.substr(6);
+  }
+  char* utf8 = OPL_os_toUtf8(s.c_str());
+  for (char* p = utf8; *p != 0; p++) {
+    if (*p == '\\') *p = '/';
+  }
+  return utf8;
+}
+
+int OPL_os_checkSingleInstance(LPCWSTR name, void** window) {
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+  if (mutex == nullptr) return -1;
+  *window = nullptr;
+  if (GetLastError() != ERROR_ALREADY_EXISTS) return 1;  // kept open for the process's life
+  CloseHandle(mutex);
+  ZelkLinks* links = OPL_os_links();
+  void* found = links->FindWindowW != nullptr ? links->FindWindowW(name, nullptr) : nullptr;
+  if (found == nullptr) {
+    Sleep(1000);
+    found = links->FindWindowW != nullptr ? links->FindWindowW(name, nullptr) : nullptr;
+    if (found == nullptr) return 0;
+  }
+  if (links->SetForegroundWindow != nullptr) {
+    links->SetForegroundWindow(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(found) | 1));
+  }
+  *window = found;
+  return 0;
+}
+
+char** OPL_os_parseOptions(int count, char** argv, int* vmCount) {
+  char** vmArgv = static_cast<char**>(std::calloc(count > 0 ? count : 1, sizeof(char*)));
+  requireAllocated(vmArgv, __LINE__, "vmArgv != NULL");
+  OPL_os_setProperty("com.zelk.ams.Main.manager", "com.zelk.ams.Manager");
+  int n = 0;
+  for (int i = 1; i < count; i++) {
+    const char* a = argv[i];
+    bool hasNext = i + 1 < count;
+    if (std::strcmp(a, "-tck") == 0 || std::strcmp(a, "-autotest") == 0 || std::strcmp(a, "-tck1") == 0) {
+      if (hasNext) {
+        OPL_os_setProperty("TCKRunnerMIDP.URL", argv[++i]);
+        OPL_os_setProperty("com.zelk.ams.Main.manager", "com.zelk.ams.TCKRunner");
+      }
+      if (std::strcmp(a, "-tck1") == 0) OPL_os_setProperty("TCKRunnerMIDP.single", "1");
+    } else if (std::strncmp(a, "-D", 2) == 0) {
+      const char* eq = std::strchr(a + 2, '=');
+      if (eq != nullptr && eq > a + 2 && eq[1] != 0) {
+        std::string key(a + 2, static_cast<size_t>(eq - (a + 2)));
+        OPL_os_setProperty(key.c_str(), eq + 1);
+      }
+    } else if (std::strcmp(a, "-heapsize") == 0) {
+      if (hasNext) {
+        int32_t size;
+        if (parseHeapSize(argv[++i], &size)) {
+          g_heapSizeWord = size < 307200 ? 307200 : size > 0x800000 ? 0x800000 : size;
+        }
+      }
+    } else if (std::strcmp(a, "-help") == 0) {
+      // Accepted and not passed on.
+    } else if (std::strcmp(a, "-orientation") == 0) {
+      if (hasNext) {
+        const char* text = argv[++i];
+        char* end = nullptr;
+        long degrees = std::strtol(text, &end, 10);
+        bool valid = end != text && *end == 0 &&
+                     (degrees == 0 || degrees == 90 || degrees == 180 || degrees == 270);
+        ZelkLinks* links = OPL_os_links();
+        if (!valid) {
+          OutputDebugStringA("zelk: -orientation takes 0, 90, 180 or 270; ignored\n");
+        } else if (links->OPL_os_setDisplayOrientation != nullptr) {
+          links->OPL_os_setDisplayOrientation(static_cast<int>(degrees));
+        }
+      }
+    } else {
+      vmArgv[n++] = argv[i];
+    }
+  }
+  *vmCount = n;
+  return vmArgv;
+}
+
+int32_t OPL_os_getHeapSizeWord() { return g_heapSizeWord; }
+
+void OPL_os_setHeapSizeWord(int32_t size) { g_heapSizeWord = size; }
+
+int OPL_os_checkMemory() {
+  MEMORYSTATUS status;
+  std::memset(&status, 0, sizeof status);
+  status.dwLength = 32;
+  GlobalMemoryStatus(&status);
+  uint32_t need = static_cast<uint32_t>(g_heapSizeWord) + 0x10000u;
+  if (status.dwAvailPhys > need) return 1;
+  std::printf("Memory not enough : avil %d, need %d\n", static_cast<int>(status.dwAvailPhys),
+              static_cast<int>(g_heapSizeWord + 65536));
+  std::fflush(stdout);
+  return 0;
+}
+
+int OPL_os_allocateHeap() {
+  size_t size = (static_cast<size_t>(g_heapSizeWord) + 3) & ~static_cast<size_t>(3);
+  size_t page = 4096;
+  size_t mapped = (size + page - 1) & ~(page - 1);
+  void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return -1;
+  g_heapBase = p;
+  g_heapMapped = mapped;
+  return 0;
+}
+
+void OPL_os_freeHeap() {
+  if (g_heapBase != nullptr) munmap(g_heapBase, g_heapMapped);
+  g_heapBase = nullptr;
+  g_heapMapped = 0;
+}
+
+void OPL_os_getHeapArea(void** base, int32_t* size) {
+  if (*size == 0) {
+    *base = g_heapBase;
+    *size = g_heapBase != nullptr ? g_heapSizeWord : 0;
+  } else {
+    *base = nullptr;
+    *size = 0;
+  }
+}
+
+void* OPL_os_releaseHeapArea(void* block) { return block; }
+
+void Zelk_getHeapArea(void** base, int32_t* size) { OPL_os_getHeapArea(base, size); }
+
+void* Zelk_releaseHeapArea(void* block) { return OPL_os_releaseHeapArea(block); }
+
+int OPL_os_getNativeStackMargin() { return 4096; }
+
+char* OPL_os_withTrailingSlash(char* s) {
+  size_t length = s != nullptr ? std::strlen(s) : 0;
+  bool ends = length > 0 && (s[length - 1] == '/' || s[length - 1] == '\\');
+  char* result = static_cast<char*>(std::malloc(length + (ends ? 1 : 2)));
+  if (result == nullptr) return s;
+  if (length > 0) std::memcpy(result, s, length);
+  if (!ends) result[length++] = '/';
+  result[length] = 0;
+  std::free(s);
+  return result;
+}
+
+void OPL_os_initDirectories() {
+  const char* root = OPL_os_getProperty("File.rootdir");
+  if (root != nullptr && std::strcmp(root, "/") == 0) root = "/Windows";
+  g_rootDir = OPL_os_withTrailingSlash(copyOf(root));
+  OPL_os_setProperty("File.rootdir", g_rootDir);
+  const char* base = OPL_os_getProperty("File.basedir");
+  if (base != nullptr && std::strcmp(base, "/Installed/") == 0) {
+    g_baseDir = concat(g_rootDir, "appdb/");
+    OPL_os_setProperty("File.basedir", g_baseDir);
+  } else {
+    g_baseDir = OPL_os_withTrailingSlash(copyOf(base));
+  }
+  g_localInstallDir = installDirectory("Ams.local-install-dir", "LocalInstall/");
+  g_pendingInstallDir = installDirectory("Ams.pending-install-dir", "PendingInstall/");
+}
+
+void OPL_os_freeDirectories() {
+  char** dirs[] = {&g_rootDir, &g_baseDir, &g_localInstallDir, &g_pendingInstallDir};
+  for (char** d : dirs) {
+    std::free(*d);
+    *d = nullptr;
+  }
+}
+
+const char* OPL_os_getRootDir() { return g_rootDir; }
+const char* OPL_os_getLocalInstallDir() { return g_localInstallDir; }
+const char* OPL_os_getPendingInstallDir() { return g_pendingInstallDir; }
+
+DWORD OPL_os_vmThreadMain(LPVOID parameter) {
+  VmStartBlock* block = static_cast<VmStartBlock*>(parameter);
+  // Asynchronous signals are for the main thread; the VM thread runs Java undisturbed.
+  sigset_t set;
+  sigfillset(&set);
+  sigdelset(&set, SIGSEGV);
+  sigdelset(&set, SIGBUS);
+  sigdelset(&set, SIGFPE);
+  sigdelset(&set, SIGILL);
+  sigdelset(&set, SIGTRAP);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  if (OPL_os_allocateHeap() != 0) {
+    OutputDebugStringA("OPL_os_fatalError: no memory for the Java heap\n");
+  } else {
+    OPL_os_initDirectories();
+    OPL_os_runVm(block->count, block->argv);
+    OPL_os_freeDirectories();
+    OPL_os_freeHeap();
+  }
+  HANDLE closeEvent = CreateEventW(nullptr, FALSE, FALSE, u"zelkclose");
+  SetEvent(closeEvent);
+  CloseHandle(closeEvent);
+  return 0;
+}
+
+void OPL_os_startVmThread(VmStartBlock* block) {
+  g_heapSizeWord = kJavaHeapSize;
+  HANDLE thread = CreateThread(nullptr, kVmStackSize, OPL_os_vmThreadMain, block,
+                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  requireAllocated(thread, __LINE__, "vmThread != NULL");
+  CloseHandle(thread);
+}
+
+int OPL_os_main(int count, WCHAR** argv) {
+  void* window = nullptr;
+  if (OPL_os_checkSingleInstance(u"Zelk_NativeUI", &window) == -1) return 0;
+  char** utf8 = static_cast<char**>(std::calloc(count > 0 ? count : 1, sizeof(char*)));
+  if (utf8 == nullptr) return -1;
+  int installIndex = -1;
+  for (int i = 0; i < count; i++) {
+    utf8[i] = OPL_os_toUtf8(argv[i]);
+    if (std::strcmp(utf8[i], "-ginstall") == 0 && i + 1 < count) {
+      i++;
+      utf8[i] = OPL_os_normalizeInstallUrl(argv[i]);
+      installIndex = i;
+    }
+  }
+  if (window == nullptr) {
+    g_startBlock.argv = OPL_os_parseOptions(count, utf8, &g_startBlock.count);
+    if (OPL_os_checkMemory()) {
+      HANDLE closeEvent = CreateEventW(nullptr, FALSE, FALSE, u"zelkclose");
+      OPL_os_startVmThread(&g_startBlock);
+      WaitForSingleObject(closeEvent, INFINITE);
+      CloseHandle(closeEvent);
+    }
+    std::free(g_startBlock.argv);
+    g_startBlock.argv = nullptr;
+  } else if (installIndex >= 0) {
+    ZelkLinks* links = OPL_os_links();
+    if (links->sendInstallHandOver != nullptr) {
+      links->sendInstallHandOver(window, utf8[installIndex], static_cast<uint32_t>(std::strlen(utf8[installIndex])));
+    }
+  }
+  for (int i = 0; i < count; i++) std::free(utf8[i]);
+  std::free(utf8);
+  return 0;
+}
+
+int OPL_os_winMain(LPCWSTR commandLine) {
+  signal(SIGPIPE, SIG_IGN);
+  OPL_os_loadRegistryProperties();
+  if (OPL_os_initPlatform() == 0) return 1;
+  static const WCHAR selector[] = u"\\Windows\\appdb\\selector.utf";
+  static const WCHAR preinstall[] = u"\\Windows\\JPreinstall\\";
+  if (OPL_file_getType(selector, static_cast<int>(wce::wideLength(selector))) != 1 &&
+      OPL_file_getType(preinstall, static_cast<int>(wce::wideLength(preinstall))) == 2) {
+    commandLine = u"-preinstall \\Windows\\JPreinstall\\ -manage";
+  }
+  int count = 0;
+  WCHAR** argv = OPL_os_splitCommandLine(commandLine, &count, u"zelk.exe");
+  int result = OPL_os_main(count, argv);
+  OPL_os_freeArgv(count, argv);
+  return result;
+}
+
+}  // extern "C"

@@ -1,0 +1,70 @@
+// The links between the window parts and the device port (see zelk_window_links.h).
+#include "zelk_window_links.h"
+
+#include <cstdarg>
+
+#include "wince_utils.h"
+#include "zelk_asynch.h"
+#include "zelk_mainwnd.h"
+#include "zelk_os.h"
+#include "zelk_upcall.h"
+#include "zelk_vmport.h"
+
+namespace {
+
+// The port's orientation entry has no result.
+void setOrientation(int degrees) { OPL_os_setDisplayOrientation(degrees); }
+
+// Window search and foreground with the port's untyped handles.
+void* findWindow(LPCWSTR className, LPCWSTR title) { return FindWindowW(className, title); }
+BOOL setForeground(void* window) { return SetForegroundWindow(static_cast<HWND>(window)); }
+
+// The port posts upcalls through an untyped queue handle.
+int postUpcall(void* queue, int target, int kind, int subtype, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int32_t r = Zelk_postUpcallV(static_cast<UpcallQueue*>(queue), target, kind, subtype, format, args);
+  va_end(args);
+  return r;
+}
+
+// The wake-up event is the VM loop's own.
+void createWakeEvent() { OPL_os_createWakeupEvent(); }
+
+// A system property exists.
+bool hasProperty(const char* key) { return OPL_os_getProperty(key) != nullptr; }
+
+}  // namespace
+
+extern "C" void OPL_os_sendInstallHandOver(void* window, const char* url, uint32_t length) {
+  if (!window || (!url && length)) return;
+  COPYDATASTRUCT data{kInstallHandOverTag, length, const_cast<char*>(url)};
+  SendMessageW(static_cast<HWND>(window), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+}
+
+void OPL_ui_linkWithPort() {
+  ZelkLinks* links = OPL_os_links();
+  links->OPL_ui_start = OPL_ui_start;
+  links->OPL_ui_shutdown = OPL_ui_shutdown;
+  links->OPL_os_isPaused = OPL_os_isPaused;
+  links->OPL_os_setDisplayOrientation = setOrientation;
+  links->FindWindowW = findWindow;
+  links->SetForegroundWindow = setForeground;
+  links->sendInstallHandOver = OPL_os_sendInstallHandOver;
+  links->Zelk_runTimers = Zelk_runTimers;
+  links->Zelk_dispatchUpcalls = Zelk_dispatchUpcalls;
+  links->Zelk_upcallsPending = Zelk_upcallsPending;
+  links->Zelk_postUpcall = postUpcall;
+
+  ZelkVmPort port = zelkVmPort();
+  port.wakeVm = OPL_os_wakeVm;
+  port.createWakeEvent = createWakeEvent;
+  port.requestShutdown = OPL_os_requestShutdown;
+  port.currentTimeMillis = OPL_os_currentTimeMillis;
+  Zelk_setVmPort(&port);
+
+  MainWindowHooks hooks = OPL_ui_hooks();
+  hooks.requestVmState = Zelk_requestVmState;
+  hooks.hasProperty = hasProperty;
+  OPL_ui_setHooks(&hooks);
+}
