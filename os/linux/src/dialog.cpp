@@ -175,14 +175,14 @@ static INT_PTR runModal(HWND dialog, HWND owner) {
   return result;
 }
 
-INT_PTR DialogBoxIndirectParamW(void*, const DLGTEMPLATE* t, HWND owner, DLGPROC proc, LPARAM param) {
+INT_PTR DialogBoxIndirectParamW(HINSTANCE, const DLGTEMPLATE* t, HWND owner, DLGPROC proc, LPARAM param) {
   if (!t || !proc || (owner && !IsWindow(owner))) return -1;
   HWND dialog = createDialog(t, u"", owner, proc, param, true);
   if (!dialog) return -1;
   return runModal(dialog, owner);
 }
 
-INT_PTR DialogBoxParamW(void*, UINT id, HWND owner, DLGPROC proc, LPARAM param) {
+INT_PTR DialogBoxParamW(HINSTANCE, UINT id, HWND owner, DLGPROC proc, LPARAM param) {
   DialogTemplate t;
   {
     DialogGuard g(gDialogLock);
@@ -196,7 +196,7 @@ INT_PTR DialogBoxParamW(void*, UINT id, HWND owner, DLGPROC proc, LPARAM param) 
   return runModal(dialog, owner);
 }
 
-HWND CreateDialogIndirectParamW(void*, const DLGTEMPLATE* t, HWND owner, DLGPROC proc, LPARAM param) {
+HWND CreateDialogIndirectParamW(HINSTANCE, const DLGTEMPLATE* t, HWND owner, DLGPROC proc, LPARAM param) {
   if (!t || !proc) return nullptr;
   HWND dialog = createDialog(t, u"", owner, proc, param, false);
   if (dialog && (t->style & WS_VISIBLE)) ShowWindow(dialog, SW_SHOW);

@@ -548,7 +548,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAM
   return any ? TRUE : FALSE;
 }
 
-HMENU LoadMenuW(void*, UINT id) {
+HMENU LoadMenuW(HINSTANCE, UINT id) {
   std::vector<MenuTemplateItem> popups;
   {
     MenuGuard g(gMenuLock);

@@ -42,11 +42,11 @@ RECT dialogUnitsToPixels(const DLGTEMPLATE& t);
 
 // Runs a modal dialog from a template; EndDialog's result (-1 on failure or when the
 // owner went away).
-INT_PTR DialogBoxIndirectParamW(void* instance, const DLGTEMPLATE* dialog, HWND owner, DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialog, HWND owner, DLGPROC proc, LPARAM param);
 // DialogBoxIndirectParamW for a registered template id.
-INT_PTR DialogBoxParamW(void* instance, UINT id, HWND owner, DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxParamW(HINSTANCE instance, UINT id, HWND owner, DLGPROC proc, LPARAM param);
 // Creates a modeless dialog (shown when its style has WS_VISIBLE).
-HWND CreateDialogIndirectParamW(void* instance, const DLGTEMPLATE* dialog, HWND owner, DLGPROC proc, LPARAM param);
+HWND CreateDialogIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialog, HWND owner, DLGPROC proc, LPARAM param);
 // Ends a modal dialog with a result (the loop returns it once the current message is done).
 BOOL EndDialog(HWND dialog, INT_PTR result);
 // Keyboard navigation of a dialog for a message of its thread; TRUE when it was taken.

@@ -84,7 +84,7 @@ void registerMenuTemplate(UINT id, const std::vector<MenuTemplateItem>& popups);
 }  // namespace gui
 }  // namespace wce
 // A new menu bar built from a registered template (the instance is ignored); null if none.
-HMENU LoadMenuW(void* instance, UINT id);
+HMENU LoadMenuW(HINSTANCE instance, UINT id);
 
 // --- the soft-key menu bar ---
 struct SHMENUBARINFO {
@@ -92,7 +92,7 @@ struct SHMENUBARINFO {
   HWND hwndParent;
   DWORD dwFlags;
   UINT nToolBarId;
-  void* hInstRes;
+  HINSTANCE hInstRes;
   int nBmpId, cBmpImages;
   HWND hwndMB;  // out: the bar
   COLORREF clrBk;
