@@ -329,8 +329,6 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     e = edits().create(hwnd);
     auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     if (static_cast<DWORD>(cs->style) & ES_PASSWORD) e->passwordChar = u'*';
-    WCHAR buf[1];
-    (void)buf;
     e->text = normalise(cs->lpszName ? std::u16string(cs->lpszName) : std::u16string());
     return 0;
   }

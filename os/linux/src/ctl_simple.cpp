@@ -32,8 +32,6 @@ LRESULT paintStatic(HWND hwnd) {
   }
   SelectObject(dc, controlFont(hwnd));
   SetBkMode(dc, TRANSPARENT);
-  int len = GetWindowTextW(hwnd, nullptr, 0);
-  (void)len;
   std::u16string text(static_cast<size_t>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0)) + 1, 0);
   int n = GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()));
   UINT format = (style & 0xF) == SS_LEFTNOWORDWRAP ? DT_SINGLELINE : DT_WORDBREAK;

@@ -633,7 +633,10 @@ BOOL DeleteDC(HDC dc) {
   Guard g(gdiLock());
   Object* o = lookup(dc, Kind::kDC);
   if (!o) return FALSE;
-  if (Object* bm = lookup(o->bitmap, Kind::kBitmap)) bm->selectedCount = std::max(0, bm->selectedCount - 1);
+  // What the DC held selected is free to be deleted again.
+  for (void* held : {o->bitmap, o->brush, o->pen, o->selFont}) {
+    if (Object* h = lookup(held, Kind::kFree)) h->selectedCount = std::max(0, h->selectedCount - 1);
+  }
   void* own = o->ownBitmap;
   HWND top = o->top;
   RECT dirty = o->dirty;

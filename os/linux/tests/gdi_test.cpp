@@ -30,6 +30,23 @@ TEST(GdiHandles, StaleHandleNeverReachesTheObjectInItsSlot) {
   EXPECT_FALSE(DeleteObject(GetStockObject(BLACK_BRUSH)));
 }
 
+TEST(GdiHandles, ObjectsLeftSelectedInADeletedDcCanBeDeleted) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  LOGFONTW lf{};
+  lf.lfHeight = -11;
+  HFONT font = CreateFontIndirectW(&lf);
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  HPEN pen = CreatePen(PS_SOLID, 2, RGB(3, 2, 1));
+  SelectObject(dc, font);
+  SelectObject(dc, brush);
+  SelectObject(dc, pen);
+  EXPECT_FALSE(DeleteObject(font));  // still selected
+  ASSERT_TRUE(DeleteDC(dc));
+  EXPECT_TRUE(DeleteObject(font));
+  EXPECT_TRUE(DeleteObject(brush));
+  EXPECT_TRUE(DeleteObject(pen));
+}
+
 TEST(GdiHandles, NothingLeaksAndStaleDcsFail) {
   int before = wce::gui::liveGdiObjects();
   HDC stale;

@@ -153,9 +153,9 @@ DWORD GetObjectType(HGDIOBJ object);
 // A memory DC (holding a 1 by 1 black bitmap until one is selected); the argument is ignored.
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
-// A DC on a window's client area (null: the whole screen's foreground window is not offered;
-// null gives null). Drawing is clipped to the window and its ancestors and leaves the visible
-// child windows alone. ReleaseDC shows what was drawn.
+// A DC on a window's client area (null for a bad or null window). Drawing is clipped to the
+// window and its ancestors and leaves the visible child windows and siblings above alone.
+// ReleaseDC shows what was drawn.
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
 // Selects a bitmap (memory DCs only), brush, pen or font; returns the previous one or null.

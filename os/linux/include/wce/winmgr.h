@@ -80,8 +80,8 @@ BOOL IsWindowEnabled(HWND hwnd);
 typedef BOOL (*WNDENUMPROC)(HWND hwnd, LPARAM lParam);
 // Calls proc for every descendant, parents before their children, in z-order.
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
-#define HWND_TOP (static_cast<HWND>(nullptr))
-#define HWND_BOTTOM (reinterpret_cast<HWND>(static_cast<uintptr_t>(1)))
+inline const HWND HWND_TOP = nullptr;
+inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(static_cast<uintptr_t>(1));
 enum : UINT {
   SWP_NOSIZE = 0x0001,
   SWP_NOMOVE = 0x0002,
