@@ -456,7 +456,8 @@ DWORD SHRecognizeGesture(SHRGINFO* info) {
   DWORD hold = (info->dwFlags & SHRG_LONGDELAY) ? 1000 : 500;
   DWORD start = GetTickCount();
   for (;;) {
-    if (!stillHeld(info->ptDown, info->hwndClient)) return 0;
+    // A client destroyed meanwhile (by a message served below) ends the wait.
+    if (!IsWindow(info->hwndClient) || !stillHeld(info->ptDown, info->hwndClient)) return 0;
     DWORD elapsed = GetTickCount() - start;
     if (elapsed >= hold) break;
     // Serve messages sent from other threads while waiting, without taking posted ones.

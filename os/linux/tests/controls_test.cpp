@@ -386,3 +386,72 @@ TEST_F(Controls, NotificationsReflectToTheControlThatSentThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Controls, EditDrawsTextSelectionAndCaret) {
+  HWND edit = make(WC_EDIT, WS_BORDER | ES_AUTOHSCROLL, 0, 0, 60, 20, 30, u"ab");
+  pump();
+  // Unfocused: the border, then black text on white, no caret.
+  std::string before = guitest::surfacePicture(parent, RECT{0, 0, 60, 20});
+  EXPECT_EQ(before.substr(0, 60), std::string(60, '#'));
+  EXPECT_NE(before.find('#', 61), std::string::npos);
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 0, 1);  // "a" selected
+  pump();
+  auto h = GetSysColor(COLOR_HIGHLIGHT);
+  std::string selected = guitest::surfacePicture(parent, RECT{0, 0, 60, 20}, {{h, 'h'}, {GetSysColor(COLOR_HIGHLIGHTTEXT), 'w'}});
+  EXPECT_NE(selected.find('h'), std::string::npos);
+  // With the caret at the end, a one-pixel column of ink follows the text.
+  SendMessageW(edit, EM_SETSEL, 2, 2);
+  pump();
+  std::string caret = guitest::surfacePicture(parent, RECT{0, 0, 60, 20}, {{h, 'h'}});
+  EXPECT_EQ(caret.find('h'), std::string::npos);
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  SIZE ab{};
+  GetTextExtentPoint32W(dc, u"ab", 2, &ab);
+  DeleteDC(dc);
+  int x = 2 + ab.cx;
+  int rows = 0;
+  for (int y = 3; y < 15; ++y) rows += caret[static_cast<size_t>(y * 61 + x)] == '#' ? 1 : 0;
+  EXPECT_GE(rows, 10);
+}
+
+TEST_F(Controls, ListViewRowsAreDrawnWhereAndHowTheyStand) {
+  LVITEMW item{};
+  item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  // The records are checked while they are alive: a parent that draws records them.
+  static std::vector<DRAWITEMSTRUCT> drawn;
+  drawn.clear();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message == WM_DRAWITEM) drawn.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+    if (message == WM_MEASUREITEM) reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 20;
+    return DefGuiProcW(hwnd, message, wParam, lParam);
+  };
+  wc.lpszClassName = u"Drawing";
+  RegisterClassW(&wc);
+  HWND host = CreateWindowExW(0, u"Drawing", u"", WS_CHILD | WS_VISIBLE, 0, 100, 120, 80, parent, nullptr, nullptr, nullptr);
+  HWND inner = CreateWindowExW(0, WC_LISTVIEW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_OWNERDATA, 0, 0, 100, 60,
+                               host, reinterpret_cast<HMENU>(static_cast<intptr_t>(32)), nullptr, nullptr);
+  SendMessageW(inner, LVM_SETITEMCOUNT, 2, 0);
+  SendMessageW(inner, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&item));
+  SetFocus(inner);
+  pump();
+  ASSERT_GE(drawn.size(), 2u);
+  const DRAWITEMSTRUCT& last = drawn[drawn.size() - 1];
+  const DRAWITEMSTRUCT& first = drawn[drawn.size() - 2];
+  EXPECT_EQ(first.itemID, 0u);
+  EXPECT_EQ(first.itemState, 0u);
+  EXPECT_EQ(last.itemID, 1u);
+  EXPECT_EQ(last.itemState, static_cast<UINT>(ODS_SELECTED | ODS_FOCUS));
+  EXPECT_EQ(last.CtlType, static_cast<UINT>(ODT_LISTVIEW));
+  EXPECT_EQ(last.CtlID, 32u);
+  EXPECT_EQ(last.hwndItem, inner);
+  EXPECT_EQ(last.rcItem.top, 20);
+  EXPECT_EQ(last.rcItem.bottom, 40);
+  EXPECT_EQ(last.rcItem.right, 100);
+}
+
+}  // namespace
