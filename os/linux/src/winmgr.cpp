@@ -8,6 +8,7 @@
 #include "gdi_internal.h"
 #include "wce/screen.h"
 #include "wce/commctrl.h"
+#include "wce/menu.h"
 #include "window_internal.h"
 
 namespace wce {
@@ -443,13 +444,16 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int width, int height, UI
     }
   }
   int nx = (flags & SWP_NOMOVE) ? info.rect.left : x, ny = (flags & SWP_NOMOVE) ? info.rect.top : y;
-  int nw = (flags & SWP_NOSIZE) ? info.rect.right - info.rect.left : width;
-  int nh = (flags & SWP_NOSIZE) ? info.rect.bottom - info.rect.top : height;
-  if (!(flags & (SWP_NOMOVE | SWP_NOSIZE)) || (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
-    MoveWindow(hwnd, nx, ny, nw, nh, FALSE);
+  // Negative sizes count as empty.
+  int nw = std::max<int>(0, (flags & SWP_NOSIZE) ? info.rect.right - info.rect.left : width);
+  int nh = std::max<int>(0, (flags & SWP_NOSIZE) ? info.rect.bottom - info.rect.top : height);
+  if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) MoveWindow(hwnd, nx, ny, nw, nh, FALSE);
+  // A top-level window shown with SWP_NOACTIVATE leaves the foreground window as it is.
+  if (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) {
+    bool show = (flags & SWP_SHOWWINDOW) != 0;
+    if (!info.parent && (!show || (flags & SWP_NOACTIVATE))) showWithoutActivation(hwnd, show);
+    else ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE);
   }
-  if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);
-  if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
   if (!(flags & SWP_NOREDRAW)) {
     if (info.parent) InvalidateRect(info.parent, nullptr, TRUE);
     invalidateTree(hwnd);

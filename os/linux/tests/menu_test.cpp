@@ -219,6 +219,13 @@ TEST_F(Shell, OverriddenKeysArriveAsHotKeysAndHiddenBarsTakeNothing) {
   HWND bar129 = makeBar(parent, 129);
   for (int vk : {VK_TSOFT1, VK_TSOFT2, VK_TBACK}) SendMessageW(bar129, SHCMBM_OVERRIDEKEY, vk, MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
   EXPECT_EQ(wce::gui::activeMenuBar(), bar129);
+  // The third bar is parked at (0, 0) with sizes of -1, which count as empty.
+  HWND bar130 = makeBar(parent, 130, SHCMBF_HIDDEN);
+  ASSERT_TRUE(SetWindowPos(bar130, nullptr, 0, 0, -1, -1, SWP_NOZORDER | SWP_NOREDRAW));
+  RECT parked{};
+  GetWindowRect(bar130, &parked);
+  EXPECT_EQ(parked.right - parked.left, 0);
+  EXPECT_EQ(parked.bottom - parked.top, 0);
   key(VK_F1);
   key(VK_ESCAPE);
   pump();
@@ -231,7 +238,9 @@ TEST_F(Shell, OverriddenKeysArriveAsHotKeysAndHiddenBarsTakeNothing) {
   EXPECT_TRUE(commands().empty());
   // Swap the bars: 128 acts on the soft keys, 129 hidden takes nothing.
   SetWindowPos(bar129, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
-  wce::gui::showWithoutActivation(bar128, true);
+  SetWindowPos(bar128, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  EXPECT_TRUE(IsWindowVisible(bar128));
+  EXPECT_FALSE(IsWindowVisible(bar129));
   EXPECT_EQ(GetForegroundWindow(), parent);
   clearSeen();
   key(VK_F1);

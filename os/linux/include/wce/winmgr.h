@@ -91,7 +91,9 @@ enum : UINT {
   SWP_SHOWWINDOW = 0x0040,
   SWP_HIDEWINDOW = 0x0080,
 };
-// Moves, sizes, restacks, shows or hides a window; the parent repaints what it uncovered.
+// Moves, sizes (negative sizes count as 0), restacks, shows or hides a window; the parent
+// repaints what it uncovered. A top-level window shown with SWP_NOACTIVATE, or hidden, keeps
+// the foreground window as it is.
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int width, int height, UINT flags);
 // Point mapping between client and screen coordinates.
 BOOL ClientToScreen(HWND hwnd, POINT* point);
