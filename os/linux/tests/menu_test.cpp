@@ -153,6 +153,22 @@ TEST_F(Shell, TrackPopupMenuByTapsAndOwnerDestroyed) {
   DestroyMenu(menu);
 }
 
+TEST_F(Shell, PopupMenuServesCrossThreadSendMessage) {
+  HMENU menu = sampleMenu();
+  std::atomic<LRESULT> answer{-1};
+  std::thread other([&] {
+    // The parent's procedure answers WM_GETTEXTLENGTH: the loop must serve it meanwhile.
+    answer = SendMessageW(parent, WM_GETTEXTLENGTH, 0, 0);
+    key(VK_DOWN);
+    key(VK_RETURN);
+  });
+  UINT got = static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD, 10, 10, parent, nullptr));
+  other.join();
+  EXPECT_EQ(answer.load(), 6);  // "parent"
+  EXPECT_EQ(got, 3u);
+  DestroyMenu(menu);
+}
+
 // The three menu bars of the form window: 128 with a "Menu" drop-down, 129 and 130 plain.
 void registerBars() {
   wce::gui::registerMenuTemplate(128, {MenuTemplateItem{u"Menu", 0, MF_POPUP, {MenuTemplateItem{u"placeholder", 40000, 0, {}}}}});
