@@ -1,0 +1,69 @@
+// Shared state of the GUI part of the platform layer (drawing, fonts, window tree, controls,
+// menus): the GDI object table and canvases, the text renderer, and what the window tree
+// tells painting about visibility.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "wce/gdi.h"
+
+namespace wce {
+namespace gui {
+namespace detail {
+
+// The lock every GDI call holds.
+std::recursive_mutex& gdiLock();
+
+// --- rectangles and regions (lists of disjoint rectangles) ---
+bool intersect(const RECT& a, const RECT& b, RECT* out);
+bool isEmpty(const RECT& r);
+// a minus b, appended to out.
+void subtract(const RECT& a, const RECT& b, std::vector<RECT>* out);
+void clipTo(std::vector<RECT>* region, const RECT& r);
+void exclude(std::vector<RECT>* region, const RECT& r);
+RECT unite(const RECT& a, const RECT& b);
+
+// --- fonts ---
+struct Glyph {
+  int advance = 0;
+  int left = 0, top = 0;  // offset of the bitmap from the pen position, top above the base line
+  int width = 0, height = 0, pitch = 0;
+  std::vector<uint8_t> bits;  // 1 bit per pixel, most significant bit leftmost
+};
+// A face at one pixel size with its glyph cache.
+struct FontFace;
+struct FontMetrics {
+  int height, ascent, descent, internalLeading, externalLeading, aveCharWidth, maxCharWidth;
+  int underlinePos;  // rows below the base line
+};
+// The face for a logical font (shared between fonts of equal choice); null when no font
+// file can be read.
+std::shared_ptr<FontFace> faceFor(const LOGFONTW& font);
+FontMetrics metricsOf(FontFace* face);
+// The glyph of a code point (the fallback face's when the main face lacks it).
+const Glyph& glyphOf(FontFace* face, uint32_t codePoint);
+// Advance sum of a UTF-16 run.
+int textWidth(FontFace* face, const char16_t* text, int count);
+
+// --- the window tree (winmgr.cpp) ---
+// What a window DC draws on: the top-level window's surface, where the window's client
+// origin lies on it, and the visible parts of the client area in surface coordinates
+// (clipped by the ancestors, without visible children and siblings above).
+struct WindowArea {
+  HWND top = nullptr;
+  POINT origin{0, 0};
+  std::vector<RECT> visible;
+};
+bool windowArea(HWND hwnd, WindowArea* area);
+// Runs the popup menu loop (TrackPopupMenuEx); the chosen command, 0 for none.
+UINT trackMenu(void* menu, UINT flags, int x, int y, HWND owner, bool* chosenAny);
+// Paints the vertical scroll bar of a window that has one (EndPaint calls it).
+void paintScrollBar(HWND hwnd, HDC dc);
+
+}  // namespace detail
+}  // namespace gui
+}  // namespace wce
