@@ -17,7 +17,10 @@ function(zelk_gtest name)
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
   add_test(NAME ${ZELK_CONFIG}.${name} COMMAND ${name})
-  set_tests_properties(${ZELK_CONFIG}.${name} PROPERTIES TIMEOUT 600 LABELS ${ZELK_CONFIG})
+  # Each test program gets a data root of its own, so that the same test running at once in
+  # the three builds never meets itself through named objects, windows or files.
+  set_tests_properties(${ZELK_CONFIG}.${name} PROPERTIES TIMEOUT 600 LABELS ${ZELK_CONFIG}
+    ENVIRONMENT "ZELK_DATA_ROOT=${CMAKE_BINARY_DIR}/test-roots/${name}")
 endfunction()
 
 function(zelk_fuzzer name)
@@ -30,5 +33,6 @@ function(zelk_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   add_test(NAME san.${name}
     COMMAND ${name} -max_total_time=${ZELK_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10)
-  set_tests_properties(san.${name} PROPERTIES TIMEOUT 600 LABELS "san;fuzz")
+  set_tests_properties(san.${name} PROPERTIES TIMEOUT 600 LABELS "san;fuzz"
+    ENVIRONMENT "ZELK_DATA_ROOT=${CMAKE_BINARY_DIR}/test-roots/${name}")
 endfunction()
