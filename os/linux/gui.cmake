@@ -24,7 +24,8 @@ add_executable(gui_x11_test tests/gui_x11_test.cpp)
 target_link_libraries(gui_x11_test PRIVATE zelk_gui zelk::x11 GTest::gtest_main)
 add_test(NAME ${ZELK_CONFIG}.gui_x11_test
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/with_xvfb.sh ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:gui_x11_test>)
-set_tests_properties(${ZELK_CONFIG}.gui_x11_test PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS ${ZELK_CONFIG})
+set_tests_properties(${ZELK_CONFIG}.gui_x11_test PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS ${ZELK_CONFIG}
+  ENVIRONMENT "ZELK_DATA_ROOT=${CMAKE_BINARY_DIR}/test-roots/gui_x11_test")
 
 zelk_fuzzer(gui_fuzz_drawtext SOURCES tests/fuzz_drawtext.cpp LIBS zelk_gui)
 zelk_fuzzer(gui_fuzz_gdi SOURCES tests/fuzz_gdi.cpp LIBS zelk_gui)

@@ -21,6 +21,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include "x11_test_util.h"
 
 namespace {
 
@@ -34,22 +35,7 @@ int32_t gWrite = 0, gRead = 0;
 uint8_t gSignalled = 0, gPending = 0;
 NativeEventQueueView gView{gRing, &gWrite, &gRead, &gSignalled, &gPending};
 
-// Finds a window with that title below `parent`, depth first; 0 when none.
-::Window findByTitle(Display* d, ::Window parent, const std::string& title) {
-  char* name = nullptr;
-  if (XFetchName(d, parent, &name) && name) {
-    bool match = title == name;
-    XFree(name);
-    if (match) return parent;
-  }
-  ::Window root, up, *children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(d, parent, &root, &up, &children, &count)) return 0;
-  ::Window found = 0;
-  for (unsigned int i = 0; i < count && !found; ++i) found = findByTitle(d, children[i], title);
-  if (children) XFree(children);
-  return found;
-}
+using x11_test::findByTitle;
 
 // Event words that arrive within `wait`, stopping once `count` came.
 std::vector<int32_t> collect(size_t count, std::chrono::milliseconds wait = 5000ms) {

@@ -18,6 +18,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include "x11_test_util.h"
 
 namespace {
 
@@ -108,22 +109,7 @@ void uiThread() {
   }
 }
 
-// Finds a window with that title below `parent`, depth first; 0 when none.
-::Window findByTitle(Display* d, ::Window parent, const std::string& title) {
-  char* name = nullptr;
-  if (XFetchName(d, parent, &name) && name) {
-    bool match = title == name;
-    XFree(name);
-    if (match) return parent;
-  }
-  ::Window root, up, *children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(d, parent, &root, &up, &children, &count)) return 0;
-  ::Window found = 0;
-  for (unsigned int i = 0; i < count && !found; ++i) found = findByTitle(d, children[i], title);
-  if (children) XFree(children);
-  return found;
-}
+using x11_test::findByTitle;
 
 // Waits until a condition holds (at most five seconds).
 template <typename F>
