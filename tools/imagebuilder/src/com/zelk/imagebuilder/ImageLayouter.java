@@ -523,7 +523,11 @@ public final class ImageLayouter {
                     codePointer(at, f.value, "code word at " + Integer.toHexString(f.site));
                     break;
                 case STATIC:
-                    d.putStaticsRef(at, staticsOffset(f.value, "code"));
+                    if (isSymbolic(f.value)) {
+                        d.putSymbolRef(at, symbolName(f.value));
+                    } else {
+                        d.putStaticsRef(at, staticsOffset(f.value, "code"));
+                    }
                     break;
                 case OBJECT:
                     ref(at, f.object);
