@@ -1,7 +1,8 @@
 /*
  * A start class for checking the runtime's start before the application manager exists:
- * prints one line through System.out, or with the argument "throw" lets an exception escape
- * from two calls deep so that the uncaught report shows the methods it passed.
+ * prints its arguments through System.out in one line, and with the first argument "throw"
+ * then lets an exception escape from two calls deep, so that the uncaught report shows the
+ * methods it passed.
  */
 package com.zelk.system;
 
@@ -10,12 +11,16 @@ public final class StartCheck {
     private StartCheck() {
     }
 
-    /** Prints the greeting line, or throws when the first argument is "throw". */
+    /** Prints "start arguments:" and " [argument]" per argument; throws on "throw". */
     public static void main(String[] args) {
-        if (args != null && args.length > 0 && "throw".equals(args[0])) {
+        StringBuffer line = new StringBuffer("start arguments:");
+        for (int i = 0; i < args.length; i++) {
+            line.append(" [").append(args[i]).append(']');
+        }
+        System.out.println(line.toString());
+        if (args.length > 0 && "throw".equals(args[0])) {
             outer();
         }
-        System.out.println("start class running with " + (args == null ? 0 : args.length) + " arguments");
     }
 
     /** Calls inner, so that the trace has two methods of this class. */
