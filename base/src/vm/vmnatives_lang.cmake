@@ -4,3 +4,14 @@ if(ZELK_ARM)
   target_include_directories(zelk_vmnatives_lang PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(zelk_vmnatives_lang PUBLIC zelk_vmstart)
 endif()
+
+# Their tests over the library's class image (made by the host build), with the image's
+# weakened stand-ins for runtime symbols (made by vmstart.cmake in this directory).
+if(ZELK_ARM AND DEFINED ZELK_HOST_BINARY_DIR AND EXISTS ${ZELK_HOST_BINARY_DIR}/java/image/classimage.S)
+  zelk_gtest(rt_vmnatives_lang_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/vmnatives_lang_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/vmnatives_lang_fixtures.S
+            ${ZELK_HOST_BINARY_DIR}/java/image/classimage.S
+            ${CMAKE_CURRENT_BINARY_DIR}/classimage_unbound_weak.o
+    LIBS zelk_vmnatives_lang zelk_vmstart_world ARM_ONLY)
+endif()

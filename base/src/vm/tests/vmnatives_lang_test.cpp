@@ -1,0 +1,239 @@
+// The natives of java.lang and of the runtime's Java door over the library's own class
+// image, called the way compiled code calls them (argument words in r0-r3 and on the stack,
+// a long as two words without alignment): array copies with their checks, identity hashes,
+// monitors' errors, interning across the switch of the dynamic table, in-place array
+// shrinking, the byte behind a byte array, the character pool copy, the clock and the
+// native property lookup.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "lowmemory.h"
+#include "nativebridge.h"
+#include "nativeentries.h"
+#include "vmnatives_lang.h"
+#include "vmstart.h"
+
+extern "C" {
+uint32_t nl_callNative5();
+extern uint32_t nl_threw;
+extern char zelk_class_image[];
+}
+
+namespace {
+
+using zelk::Addr;
+
+Addr g_heap = 0;
+constexpr uint32_t kHeapSize = 2u << 20;
+std::string g_out;
+
+void getHeapArea(void** base, int32_t* size) {
+  bool initial = *size == 0;
+  if (initial && g_heap == 0) g_heap = zelk::lowMemoryMap(kHeapSize);
+  *base = initial ? zelk::ptr<void>(g_heap) : nullptr;
+  *size = initial ? static_cast<int32_t>(kHeapSize) : 0;
+}
+void* releaseHeapArea(void* block) { return block; }
+void debugOutput(const char* text) { g_out += text; }
+
+// The port's property lookup for the test: one key.
+Addr lookup(const uint16_t* chars, int32_t count) {
+  static const uint16_t key[] = {'k', 'e', 'y'};
+  if (count != 3 || std::memcmp(chars, key, sizeof key) != 0) return 0;
+  return Zelk_NewStringUTF("value");
+}
+
+// The Java side started over the library image.
+struct Started {
+  zelk::StartImage image = zelk::startImageAt(zelk::addrOf(zelk_class_image), nullptr);
+  bool ok = false;
+  Started() {
+    zelk::setStartImage(&image);
+    zelk::setVmPortServices({getHeapArea, releaseHeapArea, nullptr, nullptr, nullptr, debugOutput, nullptr});
+    zelk::setNativePropertyLookup(lookup);
+    ok = zelk::startJava(0, nullptr);
+  }
+  ~Started() {
+    zelk::stopJava();
+    zelk::setNativePropertyLookup(nullptr);
+  }
+};
+
+// Calls a direct native with up to five argument words; its 64-bit result, or the
+// exception it threw in the low word.
+template <typename F>
+uint64_t call64(F* native, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0, uint32_t e = 0) {
+  uint32_t words[6] = {zelk::addrOf(reinterpret_cast<void*>(native)), a, b, c, d, e};
+  return zelk::callJava(zelk::addrOf(reinterpret_cast<void*>(nl_callNative5)), zelk::addrOf(words));
+}
+template <typename F>
+Addr call(F* native, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0, uint32_t e = 0) {
+  return static_cast<Addr>(call64(native, a, b, c, d, e));
+}
+
+// The dotted name of the exception the last call threw, or "none" after a normal return.
+std::string className(Addr o) {
+  if (nl_threw == 0) return "none";
+  Addr name = zelk::ptr<zelk::ClassDescriptor>(zelk::classOfObject(o))->name;
+  char text[128];
+  Zelk_GetStringUTF(name, text, sizeof text);
+  return text;
+}
+
+Addr image(const char* name) { return zelk::classRegistry().findImageClass(name); }
+
+// A new array of the image's array class of that name.
+Addr newArray(const char* name, int32_t n) {
+  zelk::VmStatus st;
+  return zelk::vmCore().objects.allocateArray(n, image(name), &st);
+}
+
+int32_t* ints(Addr a) { return zelk::ptr<int32_t>(a + zelk::layout::ARRAY_DATA); }
+Addr* refs(Addr a) { return zelk::ptr<Addr>(a + zelk::layout::ARRAY_DATA); }
+
+TEST(LangNatives, ArrayCopiesCheckTheirArgumentsAndStoreTypes) {
+  Started s;
+  ASSERT_TRUE(s.ok) << g_out;
+  auto* copy = Java_java_lang_System_arraycopy;
+  Addr a = newArray("[I", 6);
+  for (int i = 0; i < 6; ++i) ints(a)[i] = i;
+  // Overlapping copies within one array keep the source's values.
+  EXPECT_EQ(className(call(copy, a, 0, a, 2, 4)), "none");
+  EXPECT_EQ((std::vector<int32_t>(ints(a), ints(a) + 6)), (std::vector<int32_t>{0, 1, 0, 1, 2, 3}));
+  EXPECT_EQ(className(call(copy, a, 2, a, 0, 4)), "none");
+  EXPECT_EQ((std::vector<int32_t>(ints(a), ints(a) + 6)), (std::vector<int32_t>{0, 1, 2, 3, 2, 3}));
+  Addr chars = newArray("[C", 6);
+  Addr text = Zelk_NewStringUTF("text");
+  struct Case {
+    Addr src;
+    int32_t srcPos;
+    Addr dst;
+    int32_t dstPos;
+    int32_t length;
+    const char* thrown;
+  };
+  const Case cases[] = {
+      {0, 0, a, 0, 1, "java.lang.NullPointerException"},
+      {a, 0, 0, 0, 1, "java.lang.NullPointerException"},
+      {a, -1, a, 0, 1, "java.lang.ArrayIndexOutOfBoundsException"},
+      {a, 0, a, 5, 2, "java.lang.ArrayIndexOutOfBoundsException"},
+      {a, 0, a, 0, -1, "java.lang.ArrayIndexOutOfBoundsException"},
+      {a, 0x7fffffff, a, 0, 2, "java.lang.ArrayIndexOutOfBoundsException"},
+      {a, 0, chars, 0, 1, "java.lang.ArrayStoreException"},
+      {text, 0, a, 0, 1, "java.lang.ArrayStoreException"},
+      {a, 6, a, 0, 0, "none"},  // an empty copy at the very end is no error
+  };
+  for (const Case& c : cases) {
+    Addr e = call(copy, c.src, static_cast<uint32_t>(c.srcPos), c.dst, static_cast<uint32_t>(c.dstPos),
+                  static_cast<uint32_t>(c.length));
+    EXPECT_EQ(className(e), c.thrown) << c.srcPos << " " << c.dstPos << " " << c.length;
+  }
+  // Object[] into String[]: element by element; the elements before a wrong one stay copied.
+  Addr objects = newArray("[Ljava.lang.Object;", 3);
+  Addr strings = newArray("[Ljava.lang.String;", 3);
+  refs(objects)[0] = Zelk_NewStringUTF("a");
+  refs(objects)[1] = newArray("[I", 1);
+  refs(objects)[2] = Zelk_NewStringUTF("c");
+  EXPECT_EQ(className(call(copy, objects, 0, strings, 0, 3)), "java.lang.ArrayStoreException");
+  EXPECT_EQ(refs(strings)[0], refs(objects)[0]);
+  EXPECT_EQ(refs(strings)[1], 0u);
+  // String[] into Object[] needs no check.
+  EXPECT_EQ(className(call(copy, strings, 0, objects, 1, 2)), "none");
+  EXPECT_EQ(refs(objects)[1], refs(strings)[0]);
+}
+
+TEST(LangNatives, IdentityHashesAreStableAndNeverZeroAndBitViewsKeepEveryBit) {
+  Started s;
+  ASSERT_TRUE(s.ok) << g_out;
+  Addr o = Zelk_NewStringUTF("x");
+  int32_t h = static_cast<int32_t>(call(Java_com_zelk_system_VMRuntime_identityHash, o));
+  EXPECT_NE(h, 0);
+  EXPECT_EQ(static_cast<int32_t>(call(Java_java_lang_Object_hashCode, o)), h);
+  EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_identityHash, 0), 0u);
+  EXPECT_EQ(call(Java_java_lang_Object_getClass, o), image("java.lang.String"));
+  uint64_t nan = 0x7ff8000000000123ull;
+  EXPECT_EQ(call64(Java_java_lang_Double_doubleToRawBits, static_cast<uint32_t>(nan), static_cast<uint32_t>(nan >> 32)), nan);
+  EXPECT_EQ(call64(Java_java_lang_Double_rawBitsToDouble, static_cast<uint32_t>(nan), static_cast<uint32_t>(nan >> 32)), nan);
+  EXPECT_EQ(call(Java_java_lang_Float_floatToRawBits, 0x7fc00001u), 0x7fc00001u);
+}
+
+TEST(LangNatives, MonitorsRefuseWaitsAndNotifiesOfUnownedLocksAndBadTimes) {
+  Started s;
+  ASSERT_TRUE(s.ok) << g_out;
+  Addr o = Zelk_NewStringUTF("lock");
+  EXPECT_EQ(className(call(Java_java_lang_Object_notify, o)), "java.lang.IllegalMonitorStateException");
+  EXPECT_EQ(className(call(Java_java_lang_Object_notifyAll, o)), "java.lang.IllegalMonitorStateException");
+  EXPECT_EQ(className(call(Java_java_lang_Object_wait, o, 10, 0, 0)), "java.lang.IllegalMonitorStateException");
+  EXPECT_EQ(className(call(Java_java_lang_Object_wait, o, 0xffffffffu, 0xffffffffu, 0)),
+            "java.lang.IllegalArgumentException") << "a negative time-out as two words";
+  EXPECT_EQ(className(call(Java_com_zelk_system_VMRuntime_monitorWait, o, 1000, 0)),
+            "java.lang.IllegalMonitorStateException");
+  EXPECT_EQ(className(call(Java_com_zelk_system_VMRuntime_monitorWait, 0, 0, 0)), "java.lang.NullPointerException");
+  EXPECT_EQ(className(call(Java_com_zelk_system_VMRuntime_sleep, 0xfffffffeu, 0xffffffffu)),
+            "java.lang.IllegalArgumentException");
+}
+
+TEST(LangNatives, InterningSurvivesTheSwitchToTheLibrarysDynamicTable) {
+  Started s;
+  ASSERT_TRUE(s.ok) << g_out;
+  auto* intern = Java_com_zelk_system_VMRuntime_internString;
+  Addr first = Zelk_NewStringUTF("not in the image");
+  EXPECT_EQ(call(intern, Zelk_NewStringUTF("not in the image"), 0), 0u) << "lookup only";
+  Addr kept = call(intern, first, 1);
+  ASSERT_NE(kept, 0u);
+  EXPECT_EQ(className(call(Java_com_zelk_system_VMRuntime_setDynamicInternTable, newArray("[I", 64))),
+            "java.lang.IllegalArgumentException");
+  Addr table = newArray("[Ljava.lang.String;", 64);
+  EXPECT_EQ(className(call(Java_com_zelk_system_VMRuntime_setDynamicInternTable, table)), "none");
+  EXPECT_EQ(call(intern, Zelk_NewStringUTF("not in the image"), 0), kept) << "interned before the switch";
+  Addr later = call(intern, Zelk_NewStringUTF("interned later"), 1);
+  EXPECT_EQ(call(intern, Zelk_NewStringUTF("interned later"), 1), later);
+  EXPECT_EQ(className(call(intern, 0, 1)), "java.lang.NullPointerException");
+}
+
+TEST(LangNatives, ArraysShrinkInPlaceAndByteArraysGetTheirTerminator) {
+  Started s;
+  ASSERT_TRUE(s.ok) << g_out;
+  Addr a = newArray("[I", 10);
+  EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_resizeArray, a, 4), a);
+  EXPECT_EQ(zelk::ptr<zelk::ArrayHeader>(a)->length, 4);
+  EXPECT_EQ(className(call(Java_com_zelk_system_VMRuntime_resizeArray, a, 5)), "java.lang.IllegalArgumentException");
+  EXPECT_EQ(className(call(Java_com_zelk_system_VMRuntime_resizeArray, a, static_cast<uint32_t>(-1))),
+            "java.lang.IllegalArgumentException");
+  Addr b = newArray("[B", 5);
+  uint8_t* data = zelk::ptr<uint8_t>(b + zelk::layout::ARRAY_DATA);
+  std::memset(data, 'x', 6);  // the byte behind the last element lies in the block's padding
+  EXPECT_EQ(className(call(Java_com_zelk_system_VMRuntime_terminateByteArray, b)), "none");
+  EXPECT_EQ(data[4], 'x');
+  EXPECT_EQ(data[5], 0);
+}
+
+TEST(LangNatives, CharacterCopiesAreBoundedAndTheClockAndPropertiesAnswer) {
+  Started s;
+  ASSERT_TRUE(s.ok) << g_out;
+  static const uint16_t pool[] = {'p', 'o', 'o', 'l'};
+  Addr chars = newArray("[C", 4);
+  EXPECT_EQ(className(call(Java_com_zelk_system_VMRuntime_copyChars, zelk::addrOf(pool) + 2, chars, 1, 3)), "none");
+  const uint16_t* c = zelk::ptr<uint16_t>(chars + zelk::layout::ARRAY_DATA);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(c), 4), std::u16string(u"\0ool", 4));
+  EXPECT_EQ(className(call(Java_com_zelk_system_VMRuntime_copyChars, zelk::addrOf(pool), chars, 2, 3)),
+            "java.lang.ArrayIndexOutOfBoundsException");
+  EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_readChar, zelk::addrOf(pool) + 2), 'o');
+  int64_t now = static_cast<int64_t>(call64(Java_java_lang_System_currentTimeMillis));
+  EXPECT_LE(std::llabs(now - static_cast<int64_t>(std::time(nullptr)) * 1000), 2000);
+  Addr v = call(Java_com_zelk_system_VMRuntime_nativeGetProperty, Zelk_NewStringUTF("key"));
+  char text[16] = "";
+  ASSERT_NE(v, 0u);
+  Zelk_GetStringUTF(v, text, sizeof text);
+  EXPECT_STREQ(text, "value");
+  EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_nativeGetProperty, Zelk_NewStringUTF("other")), 0u);
+  EXPECT_GE(static_cast<int64_t>(call64(Java_com_zelk_system_VMRuntime_totalMemory)),
+            static_cast<int64_t>(call64(Java_com_zelk_system_VMRuntime_freeMemory)));
+}
+
+}  // namespace
