@@ -15,3 +15,10 @@ if(ZELK_ARM AND DEFINED ZELK_HOST_BINARY_DIR AND EXISTS ${ZELK_HOST_BINARY_DIR}/
             ${CMAKE_CURRENT_BINARY_DIR}/classimage_unbound_weak.o
     LIBS zelk_vmnatives_lang zelk_vmstart_world ARM_ONLY)
 endif()
+
+# The start's test over the library image runs the image's static initialisers, which call
+# these natives: the library goes in whole, since the image's weak stand-ins would otherwise
+# satisfy every reference to them.
+if(TARGET rt_vmstart_image_test)
+  target_link_libraries(rt_vmstart_image_test PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,zelk_vmnatives_lang>")
+endif()
