@@ -3,6 +3,9 @@ if(ZELK_ARM)
   add_library(zelk_vmnatives_lang STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_lang.cpp)
   target_include_directories(zelk_vmnatives_lang PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(zelk_vmnatives_lang PUBLIC zelk_vmstart)
+  # The compiler's door: only the image refers to these, so executables link them whole.
+  add_library(zelk_vmnatives_vm STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_vm.cpp)
+  target_link_libraries(zelk_vmnatives_vm PUBLIC zelk_vmstart)
 endif()
 
 # Their tests over the library's class image (made by the host build), with the image's
@@ -14,6 +17,7 @@ if(ZELK_ARM AND DEFINED ZELK_HOST_BINARY_DIR AND EXISTS ${ZELK_HOST_BINARY_DIR}/
             ${ZELK_HOST_BINARY_DIR}/java/image/classimage.S
             ${CMAKE_CURRENT_BINARY_DIR}/classimage_unbound_weak.o
     LIBS zelk_vmnatives_lang zelk_vmstart_world ARM_ONLY)
+  target_link_libraries(rt_vmnatives_lang_test PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,zelk_vmnatives_vm>")
 endif()
 
 # The start's test over the library image runs the image's static initialisers, which call

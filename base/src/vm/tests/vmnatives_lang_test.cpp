@@ -16,6 +16,7 @@
 #include "nativebridge.h"
 #include "nativeentries.h"
 #include "vmnatives_lang.h"
+#include "vmnatives_vm.h"
 #include "vmstart.h"
 
 extern "C" {
@@ -234,6 +235,59 @@ TEST(LangNatives, CharacterCopiesAreBoundedAndTheClockAndPropertiesAnswer) {
   EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_nativeGetProperty, Zelk_NewStringUTF("other")), 0u);
   EXPECT_GE(static_cast<int64_t>(call64(Java_com_zelk_system_VMRuntime_totalMemory)),
             static_cast<int64_t>(call64(Java_com_zelk_system_VMRuntime_freeMemory)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CompilerDoorNatives, NamesClassesAndPermanentAddressesOfTheRunningVm) {
+  Started s;
+  ASSERT_TRUE(s.ok) << g_out;
+  // Names: an image name keeps its key; a new one is absent until added; bytes come back.
+  Addr b = newArray("[B", 8);
+  std::memcpy(zelk::ptr<char>(b + zelk::layout::ARRAY_DATA), "xmainzz", 7);
+  int32_t mainKey = static_cast<int32_t>(call(Java_com_zelk_vm_VM_internName, 0, b, 1, 4, 0));
+  EXPECT_NE(mainKey, 0) << "main is a method name of the image";
+  std::memcpy(zelk::ptr<char>(b + zelk::layout::ARRAY_DATA), "fresh!", 6);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_internName, 1, b, 0, 6, 0), 0u);
+  int32_t fresh = static_cast<int32_t>(call(Java_com_zelk_vm_VM_internName, 1, b, 0, 6, 1));
+  EXPECT_NE(fresh, 0);
+  Addr out = newArray("[B", 8);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_nameBytes, 1, fresh, out), 6u);
+  EXPECT_EQ(std::string(zelk::ptr<char>(out + zelk::layout::ARRAY_DATA), 6), "fresh!");
+  EXPECT_EQ(static_cast<int32_t>(call(Java_com_zelk_vm_VM_nameBytes, 0, 0xfff0, out)), -1);
+  EXPECT_EQ(className(call(Java_com_zelk_vm_VM_internName, 3, b, 0, 1, 0)), "java.lang.IllegalArgumentException");
+  EXPECT_EQ(className(call(Java_com_zelk_vm_VM_internName, 0, b, 4, 5, 0)),
+            "java.lang.ArrayIndexOutOfBoundsException");
+  call(Java_com_zelk_vm_VM_clearDynamicNames);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_internName, 1, b, 0, 6, 0), 0u) << "dynamic names forgotten";
+  // Classes: image classes by name and number; placeholders are defined in this run.
+  Addr string = image("java.lang.String");
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("java.lang.String"), 0), string);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_classForNumber, zelk::ptr<zelk::ClassDescriptor>(string)->classNumber), string);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("app.Missing"), 0), 0u);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_loadedClassCount), 0u);
+  Addr placeholder = call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("app.Missing"), 1);
+  ASSERT_NE(placeholder, 0u);
+  EXPECT_EQ(zelk::classOfObject(placeholder), image("java.lang.Class"));
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_loadedClassCount), 1u);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_loadedClassAt, 0), placeholder);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("app.Missing"), 0), placeholder);
+  EXPECT_LT(static_cast<int16_t>(zelk::ptr<zelk::ClassDescriptor>(placeholder)->classNumber & 0xffff), 0)
+      << "the image is sealed: a negative number";
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_isImageSealed), 1u);
+  Addr ints = call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("[[I"), 0);
+  ASSERT_NE(ints, 0u);
+  EXPECT_EQ(zelk::ptr<zelk::ClassDescriptor>(ints)->superclass, image("[I"));
+  call(Java_com_zelk_vm_VM_clearLoadedClasses);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_loadedClassCount), 0u);
+  // Interning and permanent addresses.
+  Addr t = Zelk_NewStringUTF("door text");
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_findInternedString, t), 0u);
+  Addr kept = call(Java_com_zelk_vm_VM_internString, t);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_findInternedString, Zelk_NewStringUTF("door text")), kept);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_objectAt, call(Java_com_zelk_vm_VM_addressOf, string)), string);
 }
 
 }  // namespace
