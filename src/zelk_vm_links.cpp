@@ -60,6 +60,7 @@ void OPL_vm_linkWithPort(const zelk::StartImage* image) {
   zelk::setStartImage(image);
   zelk::setVmPortServices(OPL_vm_portServices());
   zelk::setNativePropertyLookup(nativeProperty);
+  zelk::setVmStatePort({Zelk_reportVmState, Zelk_setVmStateListener});
   ZelkLinks* links = OPL_os_links();
   links->Zelk_StartVm = builtIn ? startBuiltIn : Zelk_StartVm;
   links->Zelk_RunSlice = runSlice;

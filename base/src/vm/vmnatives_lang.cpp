@@ -25,6 +25,9 @@ namespace zelk {
 namespace {
 
 NativePropertyLookup g_propertyLookup = nullptr;
+VmStatePort g_statePort{};
+volatile int32_t* g_requestedStateWord = nullptr;  // while a task event is registered
+int32_t g_reportedState = 0;
 
 /// Throws NullPointerException for a null reference argument.
 void requireNonNull(Addr o) {
@@ -108,6 +111,12 @@ void requireRange(int32_t at, int32_t n, int32_t length) {
 }  // namespace
 
 void setNativePropertyLookup(NativePropertyLookup lookup) { g_propertyLookup = lookup; }
+
+void setVmStatePort(const VmStatePort& port) {
+  g_statePort = port;
+  g_requestedStateWord = nullptr;
+  g_reportedState = 0;
+}
 
 }  // namespace zelk
 
@@ -378,6 +387,34 @@ Addr Java_com_zelk_system_VMRuntime_nativeGetProperty(Addr key) {
   requireNonNull(key);
   if (g_propertyLookup == nullptr) return 0;
   return g_propertyLookup(javaStringChars(key), javaStringLength(key));
+}
+
+// ---- the task's VM state ----
+
+int32_t Java_com_zelk_system_VMRuntime_registerTaskEvent(Addr event) {
+  requireNonNull(event);
+  if (g_statePort.setListener == nullptr) return 0;
+  // The event is pinned by its task: the native side signals it from other threads.
+  g_requestedStateWord = g_statePort.setListener(ptr<void>(event));
+  return g_requestedStateWord != nullptr ? 1 : 0;
+}
+
+void Java_com_zelk_system_VMRuntime_unregisterTaskEvent(int32_t registration) {
+  if (registration == 0 || g_statePort.setListener == nullptr) return;
+  g_statePort.setListener(nullptr);
+  g_requestedStateWord = nullptr;
+}
+
+int32_t Java_com_zelk_system_VMRuntime_allowedVmState() {
+  if (g_requestedStateWord == nullptr) return -1;
+  return __atomic_load_n(g_requestedStateWord, __ATOMIC_ACQUIRE);
+}
+
+int32_t Java_com_zelk_system_VMRuntime_reportVmState(int32_t state, int32_t argument) {
+  int32_t old = g_reportedState;
+  g_reportedState = state;
+  if (g_statePort.report == nullptr) return 0;
+  return g_statePort.report(0, 0, 1, old, state, argument) != 0 ? 1 : 0;
 }
 
 }  // extern "C"

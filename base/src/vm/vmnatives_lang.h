@@ -12,6 +12,17 @@ namespace zelk {
 using NativePropertyLookup = Addr (*)(const uint16_t* chars, int32_t count);
 /// Sets the lookup (null: no native properties).
 void setNativePropertyLookup(NativePropertyLookup lookup);
+
+// The native side's VM-state control that the tasks report to.
+struct VmStatePort {
+  // (pass-through, always 0, commit, old state, new state, argument): nonzero when the VM
+  // thread must wake.
+  int (*report)(int passThrough, int always0, int commit, int oldState, int newState, int argument);
+  // Sets (or with null clears) the state listener; the requested-state word's address.
+  volatile int32_t* (*setListener)(void* listener);
+};
+/// Sets the control (both functions null: none; states are then only kept here).
+void setVmStatePort(const VmStatePort& port);
 }  // namespace zelk
 
 extern "C" {
@@ -65,4 +76,8 @@ void Java_com_zelk_system_VMRuntime_unregisterSignalEvent(zelk::Addr e);
 void Java_com_zelk_system_VMRuntime_signalEventsPending();
 void Java_com_zelk_system_VMRuntime_wakeVmThread();
 zelk::Addr Java_com_zelk_system_VMRuntime_nativeGetProperty(zelk::Addr key);
+int32_t Java_com_zelk_system_VMRuntime_registerTaskEvent(zelk::Addr event);
+void Java_com_zelk_system_VMRuntime_unregisterTaskEvent(int32_t registration);
+int32_t Java_com_zelk_system_VMRuntime_allowedVmState();
+int32_t Java_com_zelk_system_VMRuntime_reportVmState(int32_t state, int32_t argument);
 }

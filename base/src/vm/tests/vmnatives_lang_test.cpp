@@ -291,3 +291,50 @@ TEST(CompilerDoorNatives, NamesClassesAndPermanentAddressesOfTheRunningVm) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Report {
+  int commit, oldState, newState, argument;
+};
+std::vector<Report> g_reports;
+volatile int32_t g_requested = 3;
+void* g_listener = nullptr;
+int report(int, int, int commit, int oldState, int newState, int argument) {
+  g_reports.push_back({commit, oldState, newState, argument});
+  return newState == 3 ? 1 : 0;
+}
+volatile int32_t* setListener(void* listener) {
+  g_listener = listener;
+  return &g_requested;
+}
+
+TEST(TaskStateNatives, TheRegisteredEventReadsTheAllowedStateAndReportsReachTheNativeSide) {
+  Started s;
+  ASSERT_TRUE(s.ok) << g_out;
+  zelk::setVmStatePort({report, setListener});
+  g_reports.clear();
+  EXPECT_EQ(static_cast<int32_t>(call(Java_com_zelk_system_VMRuntime_allowedVmState)), -1) << "no event yet";
+  Addr event = Zelk_NewStringUTF("stands for the pinned event");
+  int32_t reg = static_cast<int32_t>(call(Java_com_zelk_system_VMRuntime_registerTaskEvent, event));
+  EXPECT_NE(reg, 0);
+  EXPECT_EQ(g_listener, zelk::ptr<void>(event));
+  EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_allowedVmState), 3u);
+  g_requested = 1;
+  EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_allowedVmState), 1u) << "read from the word each time";
+  EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_reportVmState, 1, 7), 0u);
+  EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_reportVmState, 3, 0), 1u) << "the native side asks for a wake-up";
+  ASSERT_EQ(g_reports.size(), 2u);
+  EXPECT_EQ(g_reports[0].oldState, 0);
+  EXPECT_EQ(g_reports[0].newState, 1);
+  EXPECT_EQ(g_reports[0].argument, 7);
+  EXPECT_EQ(g_reports[1].oldState, 1);
+  EXPECT_EQ(g_reports[1].newState, 3);
+  call(Java_com_zelk_system_VMRuntime_unregisterTaskEvent, reg);
+  EXPECT_EQ(g_listener, nullptr);
+  EXPECT_EQ(static_cast<int32_t>(call(Java_com_zelk_system_VMRuntime_allowedVmState)), -1);
+  EXPECT_EQ(className(call(Java_com_zelk_system_VMRuntime_registerTaskEvent, 0)), "java.lang.NullPointerException");
+  zelk::setVmStatePort({nullptr, nullptr});
+}
+
+}  // namespace
