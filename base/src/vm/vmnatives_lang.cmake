@@ -6,6 +6,11 @@ if(ZELK_ARM)
   # The compiler's door: only the image refers to these, so executables link them whole.
   add_library(zelk_vmnatives_vm STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_vm.cpp)
   target_link_libraries(zelk_vmnatives_vm PUBLIC zelk_vmstart)
+  # The runtime entries by number come from the image builder's generated header.
+  if(DEFINED ZELK_HOST_BINARY_DIR AND EXISTS ${ZELK_HOST_BINARY_DIR}/java/image/classimage_layout.h)
+    target_sources(zelk_vmnatives_vm PRIVATE ${CMAKE_CURRENT_LIST_DIR}/vmnatives_entries.cpp)
+    target_include_directories(zelk_vmnatives_vm PRIVATE ${ZELK_HOST_BINARY_DIR}/java/image)
+  endif()
 endif()
 
 # Their tests over the library's class image (made by the host build), with the image's

@@ -19,5 +19,6 @@ int32_t Java_com_zelk_vm_VM_addressOf(zelk::Addr o);
 zelk::Addr Java_com_zelk_vm_VM_objectAt(int32_t address);
 zelk::Addr Java_com_zelk_vm_VM_internString(zelk::Addr s);
 zelk::Addr Java_com_zelk_vm_VM_findInternedString(zelk::Addr s);
+int32_t Java_com_zelk_vm_VM_runtimeEntry(int32_t entry);
 int32_t Java_com_zelk_vm_VM_isImageSealed();
 }

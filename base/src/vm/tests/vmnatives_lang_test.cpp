@@ -338,3 +338,19 @@ TEST(TaskStateNatives, TheRegisteredEventReadsTheAllowedStateAndReportsReachTheN
 }
 
 }  // namespace
+
+extern "C" uint32_t checkStackLimit();
+
+namespace {
+
+TEST(CompilerDoorNatives, RuntimeEntriesByNumberAreTheRuntimesOwn) {
+  Started s;
+  ASSERT_TRUE(s.ok) << g_out;
+  // Entry 6 is checkStackLimit in the compiler's numbering.
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_runtimeEntry, 6), zelk::addrOf(reinterpret_cast<void*>(checkStackLimit)));
+  EXPECT_EQ(className(call(Java_com_zelk_vm_VM_runtimeEntry, static_cast<uint32_t>(-1))),
+            "java.lang.IllegalArgumentException");
+  EXPECT_EQ(className(call(Java_com_zelk_vm_VM_runtimeEntry, 1000)), "java.lang.IllegalArgumentException");
+}
+
+}  // namespace
