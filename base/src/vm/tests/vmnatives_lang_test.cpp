@@ -57,6 +57,7 @@ struct Started {
     zelk::setStartImage(&image);
     zelk::setVmPortServices({getHeapArea, releaseHeapArea, nullptr, nullptr, nullptr, debugOutput, nullptr});
     zelk::setNativePropertyLookup(lookup);
+    g_out.clear();
     ok = zelk::startJava(0, nullptr);
   }
   ~Started() {
@@ -77,14 +78,16 @@ Addr call(F* native, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d 
   return static_cast<Addr>(call64(native, a, b, c, d, e));
 }
 
-// The dotted name of the exception the last call threw, or "none" after a normal return.
-std::string className(Addr o) {
-  if (nl_threw == 0) return "none";
+// The dotted name of an object's class.
+std::string nameOfClass(Addr o) {
   Addr name = zelk::ptr<zelk::ClassDescriptor>(zelk::classOfObject(o))->name;
   char text[128];
   Zelk_GetStringUTF(name, text, sizeof text);
   return text;
 }
+
+// The dotted name of the exception the last call threw, or "none" after a normal return.
+std::string className(Addr o) { return nl_threw == 0 ? "none" : nameOfClass(o); }
 
 Addr image(const char* name) { return zelk::classRegistry().findImageClass(name); }
 
@@ -351,6 +354,41 @@ TEST(CompilerDoorNatives, RuntimeEntriesByNumberAreTheRuntimesOwn) {
   EXPECT_EQ(className(call(Java_com_zelk_vm_VM_runtimeEntry, static_cast<uint32_t>(-1))),
             "java.lang.IllegalArgumentException");
   EXPECT_EQ(className(call(Java_com_zelk_vm_VM_runtimeEntry, 1000)), "java.lang.IllegalArgumentException");
+}
+
+}  // namespace
+
+namespace {
+
+// The address of a static field of an image class, or 0.
+Addr staticField(const char* cls, const char* field) {
+  uint16_t key = zelk::vmCore().fieldNames.intern(reinterpret_cast<const uint8_t*>(field),
+                                                  static_cast<uint32_t>(std::strlen(field)), false);
+  auto& d = *zelk::ptr<zelk::ClassDescriptor>(image(cls));
+  zelk::MemberEntry* f = d.members() + d.methodCount();
+  for (uint32_t i = 0; key != 0 && i < d.fieldCount(); ++i) {
+    if ((f[i].flags & zelk::member::kStatic) != 0 && (f[i].keys & 0xffff) == key) return f[i].value;
+  }
+  return 0;
+}
+
+TEST(StartWithNatives, StringsStartUpStepRunsBeforeTheInitialisersAndSystemOutIsTheConsole) {
+  Started s;
+  ASSERT_TRUE(s.ok) << g_out;
+  int i = 0;
+  while (i++ < 100 && zelk::runJavaSide(50) != -3) {
+  }
+  EXPECT_EQ(g_out, "zelk: no start method main in com.zelk.ams.Main\n");
+  Addr table = staticField("java.lang.String", "dynamicInternTable");
+  ASSERT_NE(table, 0u);
+  EXPECT_NE(zelk::loadWord(table), 0u);
+  EXPECT_EQ(zelk::loadWord(table), zelk::vmCore().heap.roots().dynamicInternTable)
+      << "the library's own table is the one interning uses";
+  Addr out = staticField("java.lang.System", "out");
+  ASSERT_NE(out, 0u);
+  Addr stream = zelk::loadWord(out);
+  ASSERT_NE(stream, 0u);
+  EXPECT_EQ(nameOfClass(stream), "java.io.PrintStream");
 }
 
 }  // namespace
