@@ -3,6 +3,7 @@
 
 #include "nativeentries.h"
 #include "signalevents.h"
+#include "vmnatives_lang.h"
 #include "wce/kernel.h"
 #include "zelk_os.h"
 
@@ -12,6 +13,16 @@ extern "C" __attribute__((weak)) char zelk_class_image[];
 namespace {
 
 zelk::StartImage g_builtIn;
+// Property naming the start class in place of the application manager's entry (a class of
+// the image with a static main(String[]); set with -Dcom.zelk.vm.startClass=<name>).
+constexpr const char* kStartClassProperty = "com.zelk.vm.startClass";
+
+// Starts the Java side over the built-in image, with the start class the properties name.
+void startBuiltIn(int count, char** argv) {
+  const char* chosen = OPL_os_getProperty(kStartClassProperty);
+  g_builtIn.startClass = chosen != nullptr && chosen[0] != 0 ? chosen : zelk::kDefaultStartClass;
+  Zelk_StartVm(count, argv);
+}
 
 // The loop's slice of the Java side.
 int runSlice(int ms) { return zelk::runJavaSide(ms); }
@@ -24,6 +35,10 @@ void* newString(const uint16_t* chars, int count) {
   return zelk::ptr<void>(Zelk_NewStringFromUnicodeOrNull(chars, count));
 }
 void* newStringUtf(const char* text) { return zelk::ptr<void>(Zelk_NewStringUTFOrNull(text)); }
+// System.getProperty's native side over the port's property list.
+zelk::Addr nativeProperty(const uint16_t* chars, int32_t count) {
+  return zelk::addrOf(OPL_os_nativeGetProperty(chars, count));
+}
 // The port's tick entry takes an int.
 void setTickPeriod(int32_t us) { OPL_os_setTickPeriod(us); }
 
@@ -41,10 +56,13 @@ void OPL_vm_linkWithPort(const zelk::StartImage* image) {
     g_builtIn = zelk::startImageAt(zelk::addrOf(zelk_class_image), zelk::kDefaultStartClass);
     image = &g_builtIn;
   }
+  bool builtIn = image == &g_builtIn;
   zelk::setStartImage(image);
   zelk::setVmPortServices(OPL_vm_portServices());
+  zelk::setNativePropertyLookup(nativeProperty);
+  zelk::setVmStatePort({Zelk_reportVmState, Zelk_setVmStateListener});
   ZelkLinks* links = OPL_os_links();
-  links->Zelk_StartVm = Zelk_StartVm;
+  links->Zelk_StartVm = builtIn ? startBuiltIn : Zelk_StartVm;
   links->Zelk_RunSlice = runSlice;
   links->Zelk_GetExitCode = Zelk_GetExitCode;
   links->Zelk_ShutdownVm = Zelk_ShutdownVm;

@@ -249,9 +249,10 @@ Addr initializeClass(Addr classDescriptor) {
   constexpr uint32_t kBegun = 0x00100000, kDone = 0x00200000, kMayRetry = 0x00040000;
   constexpr uint8_t kStateDone = 255, kStateRunning = 1, kStateFailed = 2;
   auto* c = ptr<ClassDescriptor>(classDescriptor);
-  if (c->flags & kDone) return 0;
+  // A class with a per-task state byte is initialised by that byte alone: in its flags the
+  // same bits record how far its definition got.
   uint8_t* state = c->initStateByte ? ptr<uint8_t>(c->initStateByte) : nullptr;
-  if (state && *state == kStateDone) return 0;
+  if (state ? *state == kStateDone : (c->flags & kDone) != 0) return 0;
   RtException failure = monitorEnterObject(classDescriptor);
   if (failure != RtException::Count) return makeException(failure, nullptr);
   // Another thread that began the class holds its lock until it is done, so here the class

@@ -88,6 +88,8 @@ bool hasSignalledWaiter() {
   return false;
 }
 
+void raiseSignalEventsPending() { raisePending(); }
+
 bool signalEventsPending() { return __atomic_load_n(&g_signalPending, __ATOMIC_ACQUIRE) != 0; }
 
 void scanSignalEvents() {

@@ -11,6 +11,8 @@
 
 extern "C" {
 volatile uint32_t Zelk_sliceFlag = 0;
+// The same word under the name the compiler's yield points load it by.
+extern volatile uint32_t timeSliceFlag __attribute__((alias("Zelk_sliceFlag")));
 void zelk_threadUncaughtPad();
 }
 

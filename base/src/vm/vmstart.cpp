@@ -82,6 +82,7 @@ struct StartState {
   Addr args = 0;  // the String[] of the start arguments (a root)
   Addr startMethod = 0;
   uint32_t nextInitializer = 0;
+  bool stringStaticsHanded = false;
   bool startMethodHanded = false;
   bool running = false;
   bool servicesInstalled = false;
@@ -362,6 +363,15 @@ uint32_t findMessageOffset() {
   return f != nullptr ? f->value : 0;
 }
 
+/// The code of String's start-up step (its intern tables and default encoding), or 0 when
+/// the image has none.
+Addr findStringStatics() {
+  Addr cls = g.registry.findImageClass("java.lang.String");
+  uint16_t key = nameKey(g_core.methodNames, "initStatics");
+  const MemberEntry* m = cls != 0 && key != 0 ? memberNamed(cls, false, key, true) : nullptr;
+  return m != nullptr ? m->value : 0;
+}
+
 /// The code of the start class's static main, or 0 (reported on the debug output).
 Addr findStartMethod() {
   const char* name = g.image->startClass ? g.image->startClass : kDefaultStartClass;
@@ -461,6 +471,7 @@ bool startJava(int32_t count, char** argv) {
   g.console.setSink(consoleSink);
   g.exitCode = 0;
   g.nextInitializer = 0;
+  g.stringStaticsHanded = false;
   g.startMethodHanded = false;
   g.args = 0;
 
@@ -575,6 +586,12 @@ void Zelk_ShutdownVm() { stopJava(); }
 void Zelk_RequestVmExit(int32_t code) { requestExit(code); }
 
 uint64_t zelk_taskNext() {
+  // The String statics come first, as in a task's start: initialisers may intern and encode.
+  if (!g.stringStaticsHanded) {
+    g.stringStaticsHanded = true;
+    Addr code = findStringStatics();
+    if (code != 0) return code;
+  }
   Addr list = g_core.image.staticInitializerList();
   if (list != 0) {
     Addr code = loadWord(list + 4 * g.nextInitializer);

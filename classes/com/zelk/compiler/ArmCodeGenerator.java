@@ -237,6 +237,10 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
                 stackMap = null;
                 Linkage.setLinkContext(null, 0);
             }
+        } else if ((m.flags & NATIVE_BOUND) != 0 && m.code != 0 && (m.code & 1) == 0) {
+            // A bound native keeps its function: calls compiled after its class was compiled
+            // must still reach the function, not the link-error stub.
+            address = m.code;
         } else {
             address = entryAddress("throwIncompatibleClassChange");
             m.code = address;

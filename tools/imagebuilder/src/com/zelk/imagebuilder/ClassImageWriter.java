@@ -119,10 +119,10 @@ public final class ClassImageWriter extends ImageBuilder {
         fixups.add(new Fixup(Kind.BRANCH, site, instruction, null, flag));
     }
 
-    /** A statics address. */
+    /** A statics address, or the address of a runtime data symbol (the time-slice flag). */
     public void writeStaticAddress(int site, int address) {
         writeInt(site, address);
-        if (isStaticsAddress(address)) {
+        if (isStaticsAddress(address) || VM.entryName(address) != null) {
             fixups.add(new Fixup(Kind.STATIC, site, address, null, 0));
         }
     }

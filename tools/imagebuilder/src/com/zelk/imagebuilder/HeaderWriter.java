@@ -6,6 +6,7 @@
  */
 package com.zelk.imagebuilder;
 
+import com.zelk.vm.RuntimeEntry;
 import java.util.List;
 import java.util.Map;
 
@@ -34,6 +35,11 @@ public final class HeaderWriter {
         b.append("#define ZELK_IMAGE_PROPERTY_TABLE(X)");
         for (String[] kv : properties) {
             b.append(" \\\n  X(\"").append(escape(kv[0])).append("\", \"").append(escape(kv[1])).append("\")");
+        }
+        b.append("\n\n// X(number, symbol): the runtime entries compiled code calls, by number.\n");
+        b.append("#define ZELK_RUNTIME_ENTRY_TABLE(X)");
+        for (int i = 0; i < RuntimeEntry.NAMES.length; i++) {
+            b.append(" \\\n  X(").append(i).append(", ").append(RuntimeEntry.NAMES[i]).append(")");
         }
         b.append("\n\nnamespace zelk::image {\n");
         constant(b, "kClassCount", r.classCount);

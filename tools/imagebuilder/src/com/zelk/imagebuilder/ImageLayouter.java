@@ -404,7 +404,11 @@ public final class ImageLayouter {
         MethodInfo ctor = noArgConstructor(c);
         codePointer(r + Layout.CLASS_CONSTRUCTOR, ctor == null ? 0 : ctor.code, "constructor of " + c.name);
         MethodInfo init = staticInitializer(c);
-        codePointer(r + Layout.CLASS_CLINIT, init == null ? 0 : init.code, "static initialiser of " + c.name);
+        // The descriptor holds the initialiser's body: its entry goes through the class
+        // initialisation of the runtime, which runs the body once (entering there again would
+        // find the class being initialised by this thread and skip the body).
+        int body = init == null ? 0 : c.staticInitializer != 0 ? c.staticInitializer : init.code;
+        codePointer(r + Layout.CLASS_CLINIT, body, "static initialiser of " + c.name);
         d.putWord(r + Layout.CLASS_NUMBER, c.classNumber & 0xffff);
         int index = lock - 1;
         d.putStaticsRef(r + Layout.CLASS_INIT_STATE, absoluteBase + index);
@@ -523,7 +527,11 @@ public final class ImageLayouter {
                     codePointer(at, f.value, "code word at " + Integer.toHexString(f.site));
                     break;
                 case STATIC:
-                    d.putStaticsRef(at, staticsOffset(f.value, "code"));
+                    if (isSymbolic(f.value)) {
+                        d.putSymbolRef(at, symbolName(f.value));
+                    } else {
+                        d.putStaticsRef(at, staticsOffset(f.value, "code"));
+                    }
                     break;
                 case OBJECT:
                     ref(at, f.object);

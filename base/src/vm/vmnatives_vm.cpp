@@ -1,0 +1,139 @@
+// The compiler's door into the running VM on the device (com.zelk.vm.VM): the three name
+// tables, the class registry with the classes defined in the current run, permanent object
+// addresses and interning. The image is sealed on the device: classes defined here get
+// negative numbers and names added here get dynamic keys. Direct natives.
+#include "vmnatives_vm.h"
+
+#include <cstring>
+
+#include "allocentries.h"
+#include "exceptions.h"
+#include "nativeentries.h"
+#include "vmstart.h"
+
+namespace zelk {
+
+namespace {
+
+/// Throws NullPointerException for a null reference argument.
+void requireNonNull(Addr o) {
+  if (o == 0) throwKindFromNative(RtException::NullPointer, nullptr);
+}
+
+/// The name table of a table number (0 methods, 1 fields, 2 signatures); throws otherwise.
+NameTable& nameTable(int32_t table) {
+  switch (table) {
+    case 0: return vmCore().methodNames;
+    case 1: return vmCore().fieldNames;
+    case 2: return vmCore().signatures;
+    default: throwKindFromNative(RtException::IllegalArgument, "no such name table");
+  }
+}
+
+/// The byte[] range [off, off + len) of b, checked.
+uint8_t* byteRange(Addr b, int32_t off, int32_t len) {
+  requireNonNull(b);
+  int32_t n = ptr<ArrayHeader>(b)->length;
+  if (off < 0 || len < 0 || off > n - len) throwKindFromNative(RtException::ArrayIndexOutOfBounds, nullptr);
+  return ptr<uint8_t>(b + layout::ARRAY_DATA + static_cast<uint32_t>(off));
+}
+
+/// The interned copy of s (added when new); throws when out of memory.
+Addr interned(Addr s) {
+  VmStatus st;
+  Addr r = vmCore().objects.internString(s, true, &st);
+  if (r == 0) throwStatus(st);
+  return r;
+}
+
+}  // namespace
+
+}  // namespace zelk
+
+using namespace zelk;
+
+extern "C" {
+
+int32_t Java_com_zelk_vm_VM_internName(int32_t table, Addr b, int32_t off, int32_t len, int32_t add) {
+  uint8_t* bytes = byteRange(b, off, len);
+  return nameTable(table).intern(bytes, static_cast<uint32_t>(len), add != 0);
+}
+
+int32_t Java_com_zelk_vm_VM_nameBytes(int32_t table, int32_t key, Addr dst) {
+  NameTable& t = nameTable(table);
+  if (key <= 0 || key > 0xffff) return -1;
+  uint8_t buffer[1024];
+  int32_t n = t.getBytes(static_cast<uint16_t>(key), buffer, sizeof buffer);
+  if (n < 0) return -1;
+  requireNonNull(dst);
+  if (n <= ptr<ArrayHeader>(dst)->length) std::memcpy(ptr<void>(dst + layout::ARRAY_DATA), buffer, static_cast<uint32_t>(n));
+  return n;
+}
+
+void Java_com_zelk_vm_VM_clearDynamicNames() {
+  vmCore().methodNames.clearDynamic();
+  vmCore().fieldNames.clearDynamic();
+  vmCore().signatures.clearDynamic();
+}
+
+void Java_com_zelk_vm_VM_registerLoadedClass(Addr cls, Addr name) {
+  requireNonNull(cls);
+  requireNonNull(name);
+  ClassLookup r = classRegistry().registerLoadedClass(cls, interned(name));
+  if (r.failure == ClassFailure::NumbersExhausted) throwKindFromNative(RtException::Error, "class numbers exhausted");
+  if (r.failure == ClassFailure::OutOfMemory) throwKindFromNative(RtException::OutOfMemory, nullptr);
+}
+
+Addr Java_com_zelk_vm_VM_loadClass(Addr name, int32_t createPlaceholder) {
+  requireNonNull(name);
+  Addr key = interned(name);
+  Addr found = classRegistry().findClassByName(key, true);
+  if (found != 0) return found;
+  StringChars sc = stringChars(key);
+  if (sc.length > 0 && sc.chars[0] == '[') return classRegistry().createArrayClass(key).cls;
+  if (createPlaceholder == 0 || sc.length == 0) return 0;
+  Addr classClass = classRegistry().findImageClass("java.lang.Class");
+  VmStatus st;
+  Addr cls = vmCore().objects.allocateObject(classClass, &st);
+  if (cls == 0) throwStatus(st);
+  Java_com_zelk_vm_VM_registerLoadedClass(cls, key);
+  return cls;
+}
+
+Addr Java_com_zelk_vm_VM_classForNumber(int32_t number) { return classRegistry().classForNumber(number); }
+
+int32_t Java_com_zelk_vm_VM_loadedClassCount() {
+  return static_cast<int32_t>(classRegistry().deviceClasses().size());
+}
+
+Addr Java_com_zelk_vm_VM_loadedClassAt(int32_t k) {
+  const auto& loaded = classRegistry().deviceClasses();
+  return k >= 0 && static_cast<uint32_t>(k) < loaded.size() ? loaded[static_cast<uint32_t>(k)] : 0;
+}
+
+void Java_com_zelk_vm_VM_clearLoadedClasses() { classRegistry().clearDeviceClasses(); }
+
+int32_t Java_com_zelk_vm_VM_addressOf(Addr o) {
+  if (o != 0 && vmCore().heap.inHeap(o)) {
+    VmStatus st;
+    if (!vmCore().heap.pinObject(o, &st)) throwStatus(st);
+  }
+  return static_cast<int32_t>(o);
+}
+
+Addr Java_com_zelk_vm_VM_objectAt(int32_t address) { return static_cast<Addr>(address); }
+
+Addr Java_com_zelk_vm_VM_internString(Addr s) {
+  requireNonNull(s);
+  return interned(s);
+}
+
+Addr Java_com_zelk_vm_VM_findInternedString(Addr s) {
+  requireNonNull(s);
+  VmStatus st;
+  return vmCore().objects.internString(s, false, &st);
+}
+
+int32_t Java_com_zelk_vm_VM_isImageSealed() { return 1; }
+
+}  // extern "C"
