@@ -1,7 +1,8 @@
 /*
  * The object space under load: megabytes of garbage allocated around a linked live set that
- * must survive every collection intact, large arrays, and weak references cleared once their
- * referent is unreachable while those to live objects are kept.
+ * must survive every collection intact, large arrays, weak references cleared once their
+ * referent is unreachable while those to live objects are kept, and compaction of a heap
+ * left in holes.
  */
 package com.zelk.vmtests;
 
@@ -83,6 +84,41 @@ public final class CollectionTest implements VmTest {
             same &= hashes[k].hashCode() == before[k];
         }
         c.that(same, "identity hash codes survive moving collections");
+        compaction(c, rt);
+    }
+
+    /**
+     * Fills the heap with blocks, keeps every other one, then asks for one array larger than
+     * any hole left: only a compaction can place it, and the kept blocks must move intact.
+     */
+    private static void compaction(Check c, Runtime rt) {
+        System.gc();
+        int blocks = (int) (rt.freeMemory() / 4200);
+        byte[][] kept = new byte[(blocks + 1) / 2][];
+        for (int i = 0; i < blocks; i++) {
+            byte[] b = new byte[4096];
+            if (i % 2 == 0) {
+                b[0] = (byte) i;
+                b[4095] = (byte) (i >> 8);
+                kept[i / 2] = b;
+            }
+        }
+        System.gc();
+        int size = (int) (rt.freeMemory() * 3 / 4);
+        byte[] big = null;
+        try {
+            big = new byte[size];
+        } catch (OutOfMemoryError e) {
+            big = null;
+        }
+        c.that(size > 3 * 4096 * 100 && big != null && big.length == size,
+            "an array larger than every hole fits after compaction (" + size + " bytes)");
+        boolean intact = true;
+        for (int k = 0; k < kept.length; k++) {
+            int i = 2 * k;
+            intact &= kept[k][0] == (byte) i && kept[k][4095] == (byte) (i >> 8);
+        }
+        c.that(intact, "kept blocks move intact");
     }
 
     /** A weak reference whose referent nothing else holds. */
