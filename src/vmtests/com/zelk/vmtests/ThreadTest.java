@@ -1,7 +1,8 @@
 /*
  * Threads: monitors that keep a shared counter exact under contention, wait/notify hand-offs,
  * sleep that lasts, interrupt that ends a wait and a sleep with InterruptedException, join
- * and isAlive, and IllegalMonitorStateException outside a monitor.
+ * and isAlive, IllegalMonitorStateException outside a monitor, a monitor released when an
+ * exception leaves it, and an interrupt that is pending when a sleep begins.
  */
 package com.zelk.vmtests;
 
@@ -149,5 +150,43 @@ public final class ThreadTest implements VmTest {
             o.notify();
         }
         c.that(true, "monitors are reentrant");
+        try {
+            synchronized (lock) {
+                throw new IllegalStateException();
+            }
+        } catch (IllegalStateException e) {
+            // the monitor must have been released on the way out
+        }
+        final boolean[] entered = new boolean[1];
+        Thread other = new Thread() {
+            public void run() {
+                synchronized (lock) {
+                    entered[0] = true;
+                }
+            }
+        };
+        other.start();
+        other.join();
+        c.that(entered[0], "a monitor left by an exception is released");
+        final String[] pending = {"running"};
+        Thread self = new Thread() {
+            public void run() {
+                Thread.currentThread().interrupt();
+                try {
+                    Thread.sleep(10000);
+                    pending[0] = "slept";
+                } catch (InterruptedException e) {
+                    pending[0] = "interrupted";
+                }
+                try {
+                    Thread.sleep(1);
+                } catch (InterruptedException e) {
+                    pending[0] = "interrupted twice";
+                }
+            }
+        };
+        self.start();
+        self.join();
+        c.equal("interrupted", pending[0], "a pending interrupt ends the next sleep, once");
     }
 }
