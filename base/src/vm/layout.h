@@ -45,6 +45,7 @@
   X(DT_INTERFACES, 4)                                                               \
   X(DT_SLOTS, 8)                                                                    \
   X(DT_MAX_DISPLAY_DEPTH, 4)                                                        \
+  X(DT_THREAD_RUN_SLOT, 3)  /* a new thread enters Thread.run through this slot */   \
   /* Interface block: [interface][next][methods] */                                 \
   X(IB_INTERFACE, 0)                                                                \
   X(IB_NEXT, 4)                                                                     \

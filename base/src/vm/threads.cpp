@@ -562,13 +562,13 @@ using namespace zelk;
 
 extern "C" {
 
-/// First C++ code of a new thread: returns (Thread object << 32) | run code (virtual slot 3).
+/// First C++ code of a new thread: returns (Thread object << 32) | run code (its run slot).
 uint64_t zelk_threadPrepare() {
   releaseZombie();
   ThreadRecord* t = g_current;
   t->reserveNesting = 0;
   Addr thread = t->javaThread;
-  Addr code = dispatch::slot(loadWord(thread), 3);
+  Addr code = dispatch::slot(loadWord(thread), layout::DT_THREAD_RUN_SLOT);
   return (static_cast<uint64_t>(thread) << 32) | code;
 }
 

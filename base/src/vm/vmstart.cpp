@@ -68,6 +68,7 @@ constexpr int32_t fromV(size_t offset) {
 static_assert(fromV(offsetof(TaskThreadTable, refListEnd)) == layout::DT_REF_FIELDS, "reference list");
 static_assert(fromV(offsetof(TaskThreadTable, size)) == layout::DT_SIZE_WORD, "size word");
 static_assert(fromV(offsetof(TaskThreadTable, slots)) == layout::DT_SLOTS, "slots");
+static_assert(layout::DT_THREAD_RUN_SLOT < 4, "the task thread table reaches the run slot");
 
 struct StartState {
   const StartImage* image = nullptr;
@@ -420,7 +421,7 @@ Addr taskThreadObject() {
   g_taskThreadClass.dispatchTable = addrOf(&g_taskThreadTable.cls);
   g_taskThreadTable.size = sizeof(ObjectHeader);
   g_taskThreadTable.cls = addrOf(&g_taskThreadClass);
-  g_taskThreadTable.slots[3] = addrOf(reinterpret_cast<void*>(&zelk_taskRun));
+  g_taskThreadTable.slots[layout::DT_THREAD_RUN_SLOT] = addrOf(reinterpret_cast<void*>(&zelk_taskRun));
   g_taskThreadObject.dispatch = g_taskThreadClass.dispatchTable;
   g_taskThreadObject.status = status::kImageObject;  // never moved, never collected
   g_taskThreadObject.lock = 0;

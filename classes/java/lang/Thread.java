@@ -21,6 +21,17 @@ public class Thread implements Runnable {
     /** The given name, or the generated one once asked for. */
     private String name;
 
+    /**
+     * Runs the target, if there is one. Declared before every other overridable method:
+     * a new thread enters run through dispatch slot 3, the first slot after Object's.
+     */
+    public void run() {
+        Runnable t = target;
+        if (t != null) {
+            t.run();
+        }
+    }
+
     /** A thread that runs its own run method. */
     public Thread() {
         this(null, null);
@@ -65,14 +76,6 @@ public class Thread implements Runnable {
     public synchronized void start() {
         VMRuntime.startThread(record);
         yield();
-    }
-
-    /** Runs the target, if there is one. */
-    public void run() {
-        Runnable t = target;
-        if (t != null) {
-            t.run();
-        }
     }
 
     /** Sets the thread's interrupted flag and wakes it from a sleep or wait. */

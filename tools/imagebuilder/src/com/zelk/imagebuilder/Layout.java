@@ -48,6 +48,8 @@ public final class Layout {
     public static final int DT_INTERFACES = 4;
     public static final int DT_SLOTS = 8;
     public static final int DT_MAX_DISPLAY_DEPTH = 4;
+    /** The virtual slot of Thread.run, through which a new thread is entered. */
+    public static final int DT_THREAD_RUN_SLOT = 3;
     // Interface block: [interface][next][methods]
     public static final int IB_INTERFACE = 0;
     public static final int IB_NEXT = 4;

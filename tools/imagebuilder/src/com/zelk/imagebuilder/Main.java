@@ -10,6 +10,7 @@
 package com.zelk.imagebuilder;
 
 import com.zelk.compiler.BytecodeCompiler;
+import com.zelk.compiler.ClassFileParser;
 import com.zelk.compiler.ClassLayout;
 import com.zelk.compiler.CodeWriter;
 import com.zelk.compiler.SignatureUtil;
@@ -294,6 +295,13 @@ public final class Main {
                     }
                 }
             }
+        }
+        ClassDescriptor thread = VM.loadClass("java.lang.Thread", false);
+        MethodInfo run = thread == null ? null
+            : MethodInfo.find(thread, VM.nameTable(VM.METHOD_NAMES).intern("run", false), ClassFileParser.VOID_SIGNATURE);
+        if (thread != null && (run == null || run.slot != Layout.DT_THREAD_RUN_SLOT)) {
+            errors.add("java.lang.Thread.run is not in virtual slot " + Layout.DT_THREAD_RUN_SLOT
+                + ", through which the runtime enters a new thread");
         }
         for (Object[] row : KNOWN_SIZES) {
             ClassDescriptor c = VM.loadClass((String) row[0], false);

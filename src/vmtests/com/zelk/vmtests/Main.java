@@ -1,0 +1,51 @@
+/*
+ * The start class of the test image: runs each test group and closes with the line
+ * "N passed, N failed" that the CTest run matches.
+ */
+package com.zelk.vmtests;
+
+public final class Main {
+    /** The groups, made by name (which also checks Class.forName and newInstance). */
+    private static final String[] GROUPS = {
+        "com.zelk.vmtests.ArithmeticTest",
+        "com.zelk.vmtests.StringTest",
+        "com.zelk.vmtests.ExceptionTest",
+        "com.zelk.vmtests.DispatchTest",
+        "com.zelk.vmtests.InitOrderTest",
+        "com.zelk.vmtests.ReflectionTest",
+        "com.zelk.vmtests.CollectionTest",
+        "com.zelk.vmtests.ThreadTest",
+    };
+
+    /** No instances. */
+    private Main() {
+    }
+
+    /** Runs every group (or only those named in args) and prints the summary. */
+    public static void main(String[] args) {
+        Check c = new Check();
+        for (int i = 0; i < GROUPS.length; i++) {
+            if (args.length > 0 && !selected(GROUPS[i], args)) {
+                continue;
+            }
+            c.group(GROUPS[i].substring(GROUPS[i].lastIndexOf('.') + 1));
+            try {
+                VmTest t = (VmTest) Class.forName(GROUPS[i]).newInstance();
+                t.run(c);
+            } catch (Throwable t) {
+                c.escaped(t);
+            }
+        }
+        System.out.println(c.summary());
+    }
+
+    /** Whether the group's class name ends with one of args. */
+    private static boolean selected(String group, String[] args) {
+        for (int i = 0; i < args.length; i++) {
+            if (group.endsWith(args[i])) {
+                return true;
+            }
+        }
+        return false;
+    }
+}

@@ -1,0 +1,61 @@
+/*
+ * Classes by name: Class.forName finds library and suite classes and arrays' element classes
+ * by their names, refuses unknown names with ClassNotFoundException, and newInstance runs the
+ * public no-argument constructor or refuses interfaces, abstract classes and private
+ * constructors.
+ */
+package com.zelk.vmtests;
+
+public final class ReflectionTest implements VmTest {
+    /** Runs the reflection checks. */
+    public void run(Check c) throws Exception {
+        Class sb = Class.forName("java.lang.StringBuffer");
+        c.that(sb == StringBuffer.class && sb == new StringBuffer().getClass(), "forName of a library class");
+        c.equal("java.lang.StringBuffer", sb.getName(), "getName");
+        Object made = sb.newInstance();
+        c.that(made instanceof StringBuffer && ((StringBuffer) made).length() == 0, "newInstance of a library class");
+        Class mine = Class.forName("com.zelk.vmtests.Made");
+        Made m = (Made) mine.newInstance();
+        c.equal(11, m.value, "newInstance runs the constructor");
+        c.that(mine.isInstance(m) && !mine.isInstance("x"), "isInstance");
+        c.that(Object.class.isAssignableFrom(mine) && !mine.isAssignableFrom(Object.class), "isAssignableFrom");
+        c.that(VmTest.class.isAssignableFrom(ReflectionTest.class), "isAssignableFrom an interface");
+        c.that(notFound("com.zelk.vmtests.Absent"), "ClassNotFoundException for an unknown class");
+        c.that(notFound("java/lang/String"), "ClassNotFoundException for a slashed name");
+        c.that(refused("com.zelk.vmtests.VmTest"), "newInstance of an interface refused");
+        c.that(refused("com.zelk.vmtests.Hidden"), "newInstance with a private constructor refused");
+        c.that(refused("java.lang.ref.Reference"), "newInstance of an abstract class refused");
+        c.equal("[I", new int[1].getClass().getName(), "array class name");
+    }
+
+    /** Whether forName refuses name with ClassNotFoundException. */
+    private static boolean notFound(String name) {
+        try {
+            Class.forName(name);
+            return false;
+        } catch (ClassNotFoundException e) {
+            return true;
+        }
+    }
+
+    /** Whether newInstance of the named class is refused with the documented exceptions. */
+    private static boolean refused(String name) {
+        try {
+            Class.forName(name).newInstance();
+            return false;
+        } catch (InstantiationException e) {
+            return true;
+        } catch (IllegalAccessException e) {
+            return true;
+        } catch (ClassNotFoundException e) {
+            return false;
+        }
+    }
+}
+
+/** Has only a private constructor. */
+final class Hidden {
+    /** Not to be made by newInstance. */
+    private Hidden() {
+    }
+}

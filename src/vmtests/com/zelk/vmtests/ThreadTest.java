@@ -1,0 +1,192 @@
+/*
+ * Threads: monitors that keep a shared counter exact under contention, wait/notify hand-offs,
+ * sleep that lasts, interrupt that ends a wait and a sleep with InterruptedException, join
+ * and isAlive, IllegalMonitorStateException outside a monitor, a monitor released when an
+ * exception leaves it, and an interrupt that is pending when a sleep begins.
+ */
+package com.zelk.vmtests;
+
+public final class ThreadTest implements VmTest {
+    /** The shared counter and its lock. */
+    private final Object lock = new Object();
+    private int counter;
+
+    /** Adds to the counter many times under the lock. */
+    final class Adder extends Thread {
+        public void run() {
+            for (int i = 0; i < 2000; i++) {
+                synchronized (lock) {
+                    int v = counter;
+                    if (i % 100 == 0) {
+                        Thread.yield();
+                    }
+                    counter = v + 1;
+                }
+            }
+        }
+    }
+
+    /** A one-slot hand-off between a producer and this thread. */
+    static final class Slot {
+        private int value = -1;
+
+        synchronized void put(int v) throws InterruptedException {
+            while (value != -1) {
+                wait();
+            }
+            value = v;
+            notifyAll();
+        }
+
+        synchronized int take() throws InterruptedException {
+            while (value == -1) {
+                wait();
+            }
+            int v = value;
+            value = -1;
+            notifyAll();
+            return v;
+        }
+    }
+
+    /** Records how a blocking call ended. */
+    static final class Blocker extends Thread {
+        private final boolean sleeping;
+        volatile String outcome = "running";
+
+        Blocker(boolean sleeping) {
+            this.sleeping = sleeping;
+        }
+
+        public void run() {
+            Object o = new Object();
+            try {
+                if (sleeping) {
+                    Thread.sleep(60000);
+                } else {
+                    synchronized (o) {
+                        o.wait();
+                    }
+                }
+                outcome = "returned";
+            } catch (InterruptedException e) {
+                outcome = "interrupted";
+            }
+        }
+    }
+
+    /** Runs the thread checks. */
+    public void run(Check c) throws InterruptedException {
+        Thread[] adders = new Thread[4];
+        for (int i = 0; i < adders.length; i++) {
+            adders[i] = new Adder();
+            adders[i].start();
+        }
+        for (int i = 0; i < adders.length; i++) {
+            adders[i].join();
+        }
+        c.equal(8000, counter, "synchronized increments are exact");
+        c.that(!adders[0].isAlive(), "a joined thread is not alive");
+        final Slot slot = new Slot();
+        Thread producer = new Thread() {
+            public void run() {
+                try {
+                    for (int i = 0; i < 50; i++) {
+                        slot.put(i);
+                    }
+                } catch (InterruptedException e) {
+                    // ends the producer
+                }
+            }
+        };
+        producer.start();
+        int sum = 0;
+        for (int i = 0; i < 50; i++) {
+            sum += slot.take();
+        }
+        producer.join();
+        c.equal(49 * 50 / 2, sum, "wait/notify hands every value over once");
+        final int[] ran = new int[1];
+        Thread withTarget = new Thread(new Runnable() {
+            public void run() {
+                ran[0]++;
+            }
+        });
+        withTarget.start();
+        withTarget.join();
+        c.equal(1, ran[0], "a started thread runs its Runnable target once");
+        long t0 = System.currentTimeMillis();
+        Thread.sleep(50);
+        long slept = System.currentTimeMillis() - t0;
+        c.that(slept >= 45 && slept < 5000, "sleep lasts (" + slept + " ms)");
+        Blocker[] blockers = {new Blocker(true), new Blocker(false)};
+        for (int i = 0; i < blockers.length; i++) {
+            blockers[i].start();
+        }
+        Thread.sleep(50);
+        for (int i = 0; i < blockers.length; i++) {
+            blockers[i].interrupt();
+            blockers[i].join();
+        }
+        c.equal("interrupted", blockers[0].outcome, "interrupt ends a sleep");
+        c.equal("interrupted", blockers[1].outcome, "interrupt ends a wait");
+        Object o = new Object();
+        try {
+            o.notify();
+            c.that(false, "notify outside the monitor must throw");
+        } catch (IllegalMonitorStateException e) {
+            c.that(true, "IllegalMonitorStateException outside the monitor");
+        }
+        synchronized (o) {
+            t0 = System.currentTimeMillis();
+            o.wait(30);
+            slept = System.currentTimeMillis() - t0;
+        }
+        c.that(slept >= 25 && slept < 5000, "a timed wait returns (" + slept + " ms)");
+        synchronized (o) {
+            synchronized (o) {
+                o.notifyAll();
+            }
+            o.notify();
+        }
+        c.that(true, "monitors are reentrant");
+        try {
+            synchronized (lock) {
+                throw new IllegalStateException();
+            }
+        } catch (IllegalStateException e) {
+            // the monitor must have been released on the way out
+        }
+        final boolean[] entered = new boolean[1];
+        Thread other = new Thread() {
+            public void run() {
+                synchronized (lock) {
+                    entered[0] = true;
+                }
+            }
+        };
+        other.start();
+        other.join();
+        c.that(entered[0], "a monitor left by an exception is released");
+        final String[] pending = {"running"};
+        Thread self = new Thread() {
+            public void run() {
+                Thread.currentThread().interrupt();
+                try {
+                    Thread.sleep(10000);
+                    pending[0] = "slept";
+                } catch (InterruptedException e) {
+                    pending[0] = "interrupted";
+                }
+                try {
+                    Thread.sleep(1);
+                } catch (InterruptedException e) {
+                    pending[0] = "interrupted twice";
+                }
+            }
+        };
+        self.start();
+        self.join();
+        c.equal("interrupted", pending[0], "a pending interrupt ends the next sleep, once");
+    }
+}
