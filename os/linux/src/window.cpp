@@ -61,10 +61,28 @@ bool matches(const MSG& m, HWND hwnd, UINT lo, UINT hi) {
   return m.message >= lo && m.message <= hi;
 }
 
+// The virtual clock: on while a test drives time itself; its reading moves only by
+// advanceClock. Guarded by gClockLock.
+std::mutex gClockLock;
+bool gVirtualClock = false;
+Clock::time_point gVirtualNow;
+
+// The window clock's reading: the virtual clock when it is on, else the steady clock.
+Clock::time_point clockNow() {
+  std::lock_guard<std::mutex> lock(gClockLock);
+  return gVirtualClock ? gVirtualNow : Clock::now();
+}
+
+// True while the virtual clock is on.
+bool clockIsVirtual() {
+  std::lock_guard<std::mutex> lock(gClockLock);
+  return gVirtualClock;
+}
+
 // Milliseconds since an arbitrary start, for MSG::time.
 DWORD messageTime() {
   using namespace std::chrono;
-  return static_cast<DWORD>(duration_cast<milliseconds>(Clock::now().time_since_epoch()).count());
+  return static_cast<DWORD>(duration_cast<milliseconds>(clockNow().time_since_epoch()).count());
 }
 
 // Calls the window procedure with no lock held.
@@ -160,7 +178,7 @@ bool nextMessage(MSG* out, HWND hwnd, UINT lo, UINT hi, bool wait, bool remove) 
       if (remove) q->invalid.erase(it);
       return true;
     }
-    Clock::time_point now = Clock::now();
+    Clock::time_point now = clockNow();
     Clock::time_point earliest = Clock::time_point::max();
     for (Timer& t : q->timers) {
       MSG tick{t.hwnd, WM_TIMER, t.id, 0, messageTime(), {0, 0}};
@@ -173,7 +191,8 @@ bool nextMessage(MSG* out, HWND hwnd, UINT lo, UINT hi, bool wait, bool remove) 
       earliest = std::min(earliest, t.due);
     }
     if (!wait) return false;
-    if (earliest == Clock::time_point::max()) q->wake.wait(lock);
+    // Under the virtual clock a due time comes only by advanceClock, which wakes every queue.
+    if (earliest == Clock::time_point::max() || clockIsVirtual()) q->wake.wait(lock);
     else q->wake.wait_until(lock, earliest);
   }
 }
@@ -381,6 +400,57 @@ bool waitForInputIdle(int ms) {
   }
 }
 
+void useVirtualClock(bool on) {
+  {
+    std::lock_guard<std::mutex> lock(detail::gClockLock);
+    if (on && !detail::gVirtualClock) detail::gVirtualNow = detail::Clock::now();
+    detail::gVirtualClock = on;
+  }
+  wakeAllQueues();
+}
+
+DWORD windowClockMs() { return detail::messageTime(); }
+
+bool advanceClock(DWORD ms) {
+  {
+    std::lock_guard<std::mutex> lock(detail::gClockLock);
+    if (!detail::gVirtualClock) return false;
+    detail::gVirtualNow += std::chrono::milliseconds(ms);
+  }
+  wakeAllQueues();
+  return true;
+}
+
+void wakeAllQueues() {
+  std::vector<std::shared_ptr<detail::Queue>> queues;
+  {
+    std::lock_guard<std::mutex> lock(detail::gLock);
+    for (auto& [key, w] : detail::gWindows) {
+      if (w->queue && std::find(queues.begin(), queues.end(), w->queue) == queues.end()) queues.push_back(w->queue);
+    }
+  }
+  for (auto& q : queues) {
+    // Taking the queue's lock orders this wake after a waiter's look at the clock.
+    std::lock_guard<std::mutex> lock(q->mutex);
+    q->wake.notify_all();
+  }
+}
+
+int pumpUntilIdle(int limit) {
+  int n = 0;
+  MSG msg;
+  while (n < limit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    ++n;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return n;
+}
+
 int liveWindowCount() {
   std::lock_guard<std::mutex> lock(detail::gLock);
   int n = 0;
@@ -400,6 +470,7 @@ void resetWindowsForTest() {
     detail::gForeground = detail::gLastForeground = detail::gFocus = detail::gCapture = nullptr;
   }
   for (auto& k : detail::gKeyDown) k = 0;
+  useVirtualClock(false);
   for (HWND h : tops) screen().windowDestroyed(h);
   if (detail::tQueue.queue) {
     auto q = detail::tQueue.queue;
@@ -828,7 +899,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT ms, TIMERPROC) {
   {
     std::lock_guard<std::mutex> lock(w->queue->mutex);
     auto& timers = w->queue->timers;
-    Clock::time_point due = Clock::now() + std::chrono::milliseconds(ms);
+    Clock::time_point due = clockNow() + std::chrono::milliseconds(ms);
     auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == w->handle && t.id == id; });
     if (it != timers.end()) *it = Timer{w->handle, id, ms, due};
     else timers.push_back(Timer{w->handle, id, ms, due});

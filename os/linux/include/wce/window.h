@@ -325,6 +325,22 @@ bool hasQueuedMessages();
 // Waits up to `ms` until the threads owning top-level windows (other than the caller) have
 // taken every posted message from their queues; false on time-out.
 bool waitForInputIdle(int ms);
+// The window clock behind window timers, MSG::time and the waits of message loops. It is
+// the steady clock unless a test turns the virtual clock on: that one starts at the steady
+// clock's reading and moves only when advanceClock moves it, so timers fire exactly when the
+// test says and never by themselves.
+void useVirtualClock(bool on);
+// Milliseconds of the window clock (as MSG::time).
+DWORD windowClockMs();
+// Moves the virtual clock forward and wakes every waiting message loop; false (and nothing
+// moves) when the virtual clock is off.
+bool advanceClock(DWORD ms);
+// Wakes every thread waiting in its message loop so that it looks at its queue and timers.
+void wakeAllQueues();
+// Dispatches what the calling thread has waiting (sent and posted messages, paint requests,
+// due timers) until none is left or `limit` messages were handled; returns the count.
+// WM_QUIT is left in the queue.
+int pumpUntilIdle(int limit = 10000);
 // Number of live windows of this process (tests).
 int liveWindowCount();
 // The last message box asked: its text and caption (tests).
