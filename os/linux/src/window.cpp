@@ -61,6 +61,16 @@ bool matches(const MSG& m, HWND hwnd, UINT lo, UINT hi) {
   return m.message >= lo && m.message <= hi;
 }
 
+std::atomic<const WindowExtension*> gExtension{nullptr};
+
+struct HotKey {
+  HWND hwnd;
+  int id;
+  UINT modifiers, key;
+};
+std::mutex gHotKeyLock;
+std::vector<HotKey> gHotKeys;
+
 // The virtual clock: on while a test drives time itself; its reading moves only by
 // advanceClock. Guarded by gClockLock.
 std::mutex gClockLock;
@@ -246,6 +256,8 @@ std::shared_ptr<Window> childAt(std::shared_ptr<Window> w, int* x, int* y) {
 
 std::mutex& windowLock() { return gLock; }
 
+void setWindowExtension(const WindowExtension* extension) { gExtension.store(extension); }
+
 std::shared_ptr<Window> findWindow(HWND hwnd) {
   std::lock_guard<std::mutex> lock(gLock);
   auto it = gWindows.find(keyOf(hwnd));
@@ -400,6 +412,22 @@ bool waitForInputIdle(int ms) {
   }
 }
 
+bool findHotKey(int virtualKey, HWND* hwnd, int* id, UINT* modifiers) {
+  detail::HotKey hit{};
+  {
+    std::lock_guard<std::mutex> lock(detail::gHotKeyLock);
+    auto it = std::find_if(detail::gHotKeys.begin(), detail::gHotKeys.end(),
+                           [&](const detail::HotKey& k) { return k.key == static_cast<UINT>(virtualKey & 0xFF); });
+    if (it == detail::gHotKeys.end()) return false;
+    hit = *it;
+  }
+  if (!detail::findWindow(hit.hwnd)) return false;
+  *hwnd = hit.hwnd;
+  *id = hit.id;
+  *modifiers = hit.modifiers;
+  return true;
+}
+
 void useVirtualClock(bool on) {
   {
     std::lock_guard<std::mutex> lock(detail::gClockLock);
@@ -471,6 +499,10 @@ void resetWindowsForTest() {
   }
   for (auto& k : detail::gKeyDown) k = 0;
   useVirtualClock(false);
+  {
+    std::lock_guard<std::mutex> lock(detail::gHotKeyLock);
+    detail::gHotKeys.clear();
+  }
   for (HWND h : tops) screen().windowDestroyed(h);
   if (detail::tQueue.queue) {
     auto q = detail::tQueue.queue;
@@ -650,6 +682,12 @@ BOOL DestroyWindow(HWND hwnd) {
     auto& invalid = w->queue->invalid;
     invalid.erase(std::remove(invalid.begin(), invalid.end(), w->handle), invalid.end());
   }
+  {
+    // A handle may come back for another window: its hot keys end with it.
+    std::lock_guard<std::mutex> lock(gHotKeyLock);
+    gHotKeys.erase(std::remove_if(gHotKeys.begin(), gHotKeys.end(), [&](const HotKey& k) { return k.hwnd == w->handle; }),
+                   gHotKeys.end());
+  }
   SHChangeNotifyDeregister(hwnd);
   {
     std::lock_guard<std::mutex> lock(gLock);
@@ -759,8 +797,12 @@ int GetWindowTextW(HWND hwnd, WCHAR* text, int maxCount) {
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
   auto w = findWindow(hwnd);
   if (!w || w->remote || !rect) return FALSE;
-  std::lock_guard<std::mutex> lock(wce::detail::gLock);
-  *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  {
+    std::lock_guard<std::mutex> lock(wce::detail::gLock);
+    *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  }
+  const wce::detail::WindowExtension* ext = wce::detail::gExtension.load();
+  if (ext && ext->scrollBarWidth) rect->right = std::max<LONG>(0, rect->right - ext->scrollBarWidth(hwnd));
   return TRUE;
 }
 
@@ -789,18 +831,50 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 
 LONG_PTR GetWindowLongW(HWND hwnd, int index) {
   auto w = findWindow(hwnd);
-  if (!w || index != GWL_USERDATA) return 0;
-  std::lock_guard<std::mutex> lock(wce::detail::gLock);
-  return w->userData;
+  if (!w || w->remote) return 0;
+  {
+    std::lock_guard<std::mutex> lock(wce::detail::gLock);
+    switch (index) {
+      case GWL_USERDATA: return w->userData;
+      case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
+      case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+      default: break;
+    }
+  }
+  const wce::detail::WindowExtension* ext = wce::detail::gExtension.load();
+  LONG_PTR value = 0;
+  return ext && ext->getLong && ext->getLong(hwnd, index, &value) ? value : 0;
 }
 
 LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value) {
   auto w = findWindow(hwnd);
-  if (!w || index != GWL_USERDATA) return 0;
-  std::lock_guard<std::mutex> lock(wce::detail::gLock);
-  LONG_PTR old = w->userData;
-  w->userData = value;
-  return old;
+  if (!w || w->remote) return 0;
+  {
+    std::lock_guard<std::mutex> lock(wce::detail::gLock);
+    LONG_PTR old = 0;
+    switch (index) {
+      case GWL_USERDATA:
+        old = w->userData;
+        w->userData = value;
+        return old;
+      case GWL_STYLE: {
+        old = static_cast<LONG_PTR>(w->style);
+        // Visibility stays with ShowWindow; the child bit stays as created.
+        DWORD keep = w->style & (WS_VISIBLE | WS_CHILD);
+        w->style = (static_cast<DWORD>(value) & ~static_cast<DWORD>(WS_VISIBLE | WS_CHILD)) | keep;
+        return old;
+      }
+      case GWL_WNDPROC:
+        if (!value) return 0;
+        old = reinterpret_cast<LONG_PTR>(w->proc);
+        w->proc = reinterpret_cast<WNDPROC>(value);
+        return old;
+      default: break;
+    }
+  }
+  const wce::detail::WindowExtension* ext = wce::detail::gExtension.load();
+  LONG_PTR old = 0;
+  return ext && ext->setLong && ext->setLong(hwnd, index, value, &old) ? old : 0;
 }
 
 HWND GetParent(HWND hwnd) {
@@ -1001,9 +1075,51 @@ int GetSystemMetrics(int index) {
       return wce::screenWidth();
     case SM_CYSCREEN:
       return wce::screenHeight();
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+      return 13;
+    case SM_CYCAPTION:
+    case SM_CYMENU:
+      return 26;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+      return 1;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+      return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+      return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+      return 16;
     default:
       return 0;
   }
+}
+
+BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey) {
+  using namespace wce::detail;
+  auto w = findWindow(hwnd);
+  if (!w || w->remote) return FALSE;
+  std::lock_guard<std::mutex> lock(gHotKeyLock);
+  for (const HotKey& k : gHotKeys) {
+    if (k.key == virtualKey && k.hwnd != hwnd && findWindow(k.hwnd)) return FALSE;
+  }
+  gHotKeys.erase(std::remove_if(gHotKeys.begin(), gHotKeys.end(),
+                                [&](const HotKey& k) { return (k.hwnd == hwnd && k.id == id) || k.key == virtualKey; }),
+                 gHotKeys.end());
+  gHotKeys.push_back(HotKey{hwnd, id, modifiers & ~static_cast<UINT>(MOD_KEYUP), virtualKey});
+  return TRUE;
+}
+
+BOOL UnregisterHotKey(HWND hwnd, int id) {
+  using namespace wce::detail;
+  std::lock_guard<std::mutex> lock(gHotKeyLock);
+  size_t before = gHotKeys.size();
+  gHotKeys.erase(std::remove_if(gHotKeys.begin(), gHotKeys.end(), [&](const HotKey& k) { return k.hwnd == hwnd && k.id == id; }),
+                 gHotKeys.end());
+  return gHotKeys.size() != before ? TRUE : FALSE;
 }
 
 BOOL GetSystemFontMetrics(TEXTMETRICW* metrics) {

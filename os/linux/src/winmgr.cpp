@@ -27,15 +27,8 @@ struct Node {
   std::map<int, LONG_PTR> extra;  // the window's extra values (indexes 0 and up)
 };
 
-struct HotKey {
-  HWND hwnd;
-  int id;
-  UINT modifiers, key;
-};
-
 std::recursive_mutex gTreeLock;
 std::map<HWND, Node> gNodes;
-std::vector<HotKey> gHotKeys;
 int gBeeps = 0;
 
 using TreeGuard = std::lock_guard<std::recursive_mutex>;
@@ -212,25 +205,51 @@ void setControlId(HWND hwnd, int id) {
   if (Node* n = node(hwnd)) n->id = id;
 }
 
-int systemMetric(int index) {
-  switch (index) {
-    case SM_CXSCREEN: return screenWidth();
-    case SM_CYSCREEN: return screenHeight();
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 13;
-    case SM_CYCAPTION: return 26;
-    case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
-    case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
-    case SM_CXICON:
-    case SM_CYICON: return 32;
-    case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    case SM_CYMENU: return 26;
-    default: return 0;
+namespace {
+
+// The window longs the tree keeps for the core's GetWindowLongW: control id, extended style
+// and the extra values.
+bool treeGetLong(HWND hwnd, int index, LONG_PTR* value) {
+  if (index != GWL_ID && index != GWL_EXSTYLE && index < 0) return false;
+  TreeGuard g(gTreeLock);
+  Node* n = node(hwnd);
+  if (!n) return false;
+  if (index == GWL_ID) *value = n->id;
+  else if (index == GWL_EXSTYLE) *value = static_cast<LONG_PTR>(n->exStyle);
+  else {
+    auto it = n->extra.find(index);
+    *value = it == n->extra.end() ? 0 : it->second;
   }
+  return true;
 }
+
+// Sets one of them for the core's SetWindowLongW.
+bool treeSetLong(HWND hwnd, int index, LONG_PTR value, LONG_PTR* old) {
+  if (!treeGetLong(hwnd, index, old)) return false;
+  TreeGuard g(gTreeLock);
+  Node* n = node(hwnd);
+  if (!n) return false;
+  if (index == GWL_ID) n->id = static_cast<int>(value);
+  else if (index == GWL_EXSTYLE) n->exStyle = static_cast<DWORD>(value);
+  else n->extra[index] = value;
+  return true;
+}
+
+// The width the shown vertical bar takes from the core's client rectangle.
+int treeScrollBarWidth(HWND hwnd) {
+  CoreInfo info;
+  if (!coreInfo(hwnd, &info)) return 0;
+  RECT box = clientBox(hwnd, info);
+  return static_cast<int>((info.rect.right - info.rect.left) - (box.right - box.left));
+}
+
+const wce::detail::WindowExtension kTreeExtension{treeGetLong, treeSetLong, treeScrollBarWidth};
+// The tree answers the core from the start of the process.
+const bool kTreeExtensionSet = (wce::detail::setWindowExtension(&kTreeExtension), true);
+
+}  // namespace
+
+int systemMetric(int index) { return GetSystemMetrics(index); }
 
 RECT clientArea(HWND hwnd) {
   CoreInfo info;
@@ -275,75 +294,9 @@ int pumpUntilIdle(int limit) {
 using namespace wce::gui;
 using namespace wce::gui::detail;
 
-LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
-  auto w = coreWindow(hwnd);
-  if (!w) return 0;
-  switch (index) {
-    case GWL_USERDATA: return GetWindowLongW(hwnd, GWL_USERDATA);
-    case GWL_STYLE: {
-      std::lock_guard<std::mutex> lock(wce::detail::windowLock());
-      return static_cast<LONG_PTR>(w->style);
-    }
-    case GWL_WNDPROC: {
-      std::lock_guard<std::mutex> lock(wce::detail::windowLock());
-      return reinterpret_cast<LONG_PTR>(w->proc);
-    }
-    case GWL_ID: {
-      TreeGuard g(gTreeLock);
-      return node(hwnd)->id;
-    }
-    case GWL_EXSTYLE: {
-      TreeGuard g(gTreeLock);
-      return static_cast<LONG_PTR>(node(hwnd)->exStyle);
-    }
-    default: {
-      if (index < 0) return 0;
-      TreeGuard g(gTreeLock);
-      auto& extra = node(hwnd)->extra;
-      auto it = extra.find(index);
-      return it == extra.end() ? 0 : it->second;
-    }
-  }
-}
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) { return GetWindowLongW(hwnd, index); }
 
-LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
-  auto w = coreWindow(hwnd);
-  if (!w) return 0;
-  LONG_PTR old = GetWindowLongPtrW(hwnd, index);
-  switch (index) {
-    case GWL_USERDATA: return SetWindowLongW(hwnd, GWL_USERDATA, value);
-    case GWL_STYLE: {
-      std::lock_guard<std::mutex> lock(wce::detail::windowLock());
-      // Visibility stays with ShowWindow; the child bit stays as created.
-      DWORD keep = w->style & (WS_VISIBLE | WS_CHILD);
-      w->style = (static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_CHILD)) | keep;
-      break;
-    }
-    case GWL_WNDPROC: {
-      if (!value) return 0;
-      std::lock_guard<std::mutex> lock(wce::detail::windowLock());
-      w->proc = reinterpret_cast<WNDPROC>(value);
-      break;
-    }
-    case GWL_ID: {
-      TreeGuard g(gTreeLock);
-      node(hwnd)->id = static_cast<int>(value);
-      break;
-    }
-    case GWL_EXSTYLE: {
-      TreeGuard g(gTreeLock);
-      node(hwnd)->exStyle = static_cast<DWORD>(value);
-      break;
-    }
-    default: {
-      if (index < 0) return 0;
-      TreeGuard g(gTreeLock);
-      node(hwnd)->extra[index] = value;
-      break;
-    }
-  }
-  return old;
-}
+LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) { return SetWindowLongW(hwnd, index, value); }
 
 HWND GetWindow(HWND hwnd, UINT relation) {
   CoreInfo info;
@@ -598,37 +551,16 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT*, const RECT*, HRGN, RE
   return 2;
 }
 
-BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey) {
-  TreeGuard g(gTreeLock);
-  for (HotKey& k : gHotKeys) {
-    if (k.key == virtualKey && k.hwnd != hwnd && IsWindow(k.hwnd)) return FALSE;
-  }
-  gHotKeys.erase(std::remove_if(gHotKeys.begin(), gHotKeys.end(),
-                                [&](const HotKey& k) { return (k.hwnd == hwnd && k.id == id) || k.key == virtualKey; }),
-                 gHotKeys.end());
-  gHotKeys.push_back(HotKey{hwnd, id, modifiers & ~MOD_KEYUP, virtualKey});
-  return TRUE;
-}
 
-BOOL UnregisterHotKey(HWND hwnd, int id) {
-  TreeGuard g(gTreeLock);
-  size_t before = gHotKeys.size();
-  gHotKeys.erase(std::remove_if(gHotKeys.begin(), gHotKeys.end(), [&](const HotKey& k) { return k.hwnd == hwnd && k.id == id; }),
-                 gHotKeys.end());
-  return gHotKeys.size() != before ? TRUE : FALSE;
-}
 
 BOOL TranslateHotKey(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP)) return FALSE;
-  HotKey hit{};
-  {
-    TreeGuard g(gTreeLock);
-    auto it = std::find_if(gHotKeys.begin(), gHotKeys.end(), [&](const HotKey& k) { return k.key == (msg->wParam & 0xFF); });
-    if (it == gHotKeys.end() || !IsWindow(it->hwnd)) return FALSE;
-    hit = *it;
-  }
-  UINT mods = hit.modifiers | (msg->message == WM_KEYUP ? UINT(MOD_KEYUP) : 0u);
-  SendMessageW(hit.hwnd, WM_HOTKEY, static_cast<WPARAM>(hit.id), MAKELPARAM(mods, hit.key));
+  HWND holder;
+  int id;
+  UINT modifiers;
+  if (!wce::findHotKey(static_cast<int>(msg->wParam & 0xFF), &holder, &id, &modifiers)) return FALSE;
+  UINT mods = modifiers | (msg->message == WM_KEYUP ? UINT(MOD_KEYUP) : 0u);
+  SendMessageW(holder, WM_HOTKEY, static_cast<WPARAM>(id), MAKELPARAM(mods, static_cast<int>(msg->wParam & 0xFF)));
   return TRUE;
 }
 
@@ -728,12 +660,6 @@ LRESULT DefGuiProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
           return 0;
         }
       }
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    case WM_NCDESTROY: {
-      TreeGuard g(gTreeLock);
-      gHotKeys.erase(std::remove_if(gHotKeys.begin(), gHotKeys.end(), [&](const HotKey& k) { return k.hwnd == hwnd; }),
-                     gHotKeys.end());
       return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     default: return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -346,6 +346,89 @@ TEST_F(Controls, ScrollWindowMovesChildrenAndScrollBarTakesRoom) {
   EXPECT_EQ(LOWORD(seenOf(WM_VSCROLL)[1].wParam), SB_PAGEUP);
 }
 
+TEST_F(Controls, TheWindowCoreAnswersWhatTheTreeKeeps) {
+  HWND child = make(guitest::parentClass(), 0, 0, 0, 20, 20, 7);
+  // Window longs through the core's own calls.
+  EXPECT_EQ(GetWindowLongW(child, GWL_ID), 7);
+  EXPECT_EQ(GetWindowLongW(child, GWL_STYLE) & WS_CHILD, static_cast<LONG_PTR>(WS_CHILD));
+  EXPECT_EQ(GetWindowLongW(child, GWL_WNDPROC), GetWindowLongPtrW(child, GWL_WNDPROC));
+  EXPECT_NE(GetWindowLongW(child, GWL_WNDPROC), 0);
+  EXPECT_EQ(SetWindowLongW(child, GWL_EXSTYLE, WS_EX_CLIENTEDGE), 0);
+  EXPECT_EQ(GetWindowLongPtrW(child, GWL_EXSTYLE), static_cast<LONG_PTR>(WS_EX_CLIENTEDGE));
+  EXPECT_EQ(SetWindowLongW(child, 4, 99), 0);
+  EXPECT_EQ(SetWindowLongPtrW(child, 4, 100), 99);
+  EXPECT_EQ(GetWindowLongW(child, 4), 100);
+  EXPECT_EQ(SetWindowLongW(child, GWL_ID, 8), 7);
+  EXPECT_EQ(GetDlgCtrlID(child), 8);
+  EXPECT_EQ(GetWindowLongW(child, -99), 0) << "an unknown index";
+  EXPECT_EQ(SetWindowLongW(child, GWL_WNDPROC, 0), 0) << "no null procedure";
+  EXPECT_NE(GetWindowLongW(child, GWL_WNDPROC), 0);
+  EXPECT_EQ(GetWindowLongW(nullptr, GWL_ID), 0);
+  // The client rectangle loses the vertical bar only while it is shown.
+  struct Case {
+    bool style;
+    int maxPos;
+    LONG right;
+  } cases[] = {{false, 400, 240}, {true, 0, 240}, {true, 400, 240 - GetSystemMetrics(SM_CXVSCROLL)}};
+  for (const Case& c : cases) {
+    LONG_PTR style = GetWindowLongW(parent, GWL_STYLE);
+    SetWindowLongW(parent, GWL_STYLE, c.style ? style | WS_VSCROLL : style & ~static_cast<LONG_PTR>(WS_VSCROLL));
+    SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE, 0, c.maxPos, 100, 0, 0};
+    SetScrollInfo(parent, SB_VERT, &si, FALSE);
+    RECT r{};
+    ASSERT_TRUE(GetClientRect(parent, &r));
+    EXPECT_EQ(r.right, c.right) << "style " << c.style << " range " << c.maxPos;
+    EXPECT_EQ(r.right, wce::gui::clientArea(parent).right);
+    EXPECT_EQ(r.bottom, 200);
+  }
+  // The metrics the layer draws with come from the core's table.
+  EXPECT_EQ(wce::gui::systemMetric(SM_CYCAPTION), GetSystemMetrics(SM_CYCAPTION));
+}
+
+TEST_F(Controls, HotKeysReachTheirWindowInAPlainMessageLoop) {
+  HWND edit = make(WC_EDIT, 0, 0, 0, 100, 20, 3);
+  ASSERT_TRUE(RegisterHotKey(parent, 5, MOD_CONTROL, VK_F8));
+  HWND other = guitest::makeParent(10, 10);
+  EXPECT_FALSE(RegisterHotKey(other, 6, 0, VK_F8)) << "another window holds the key";
+  SetForegroundWindow(parent);
+  SetFocus(edit);
+  pump();
+  clearSeen();
+  wce::injectKey(VK_F8, true, u'x');
+  wce::injectKey(VK_F8, false);
+  wce::injectKey('A', true, u'a');
+  wce::injectKey('A', false);
+  // Only GetMessage-style taking and dispatching: no filter of the GUI layer.
+  MSG m;
+  std::vector<UINT> keysAtEdit;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (m.hwnd == edit && (m.message == WM_KEYDOWN || m.message == WM_CHAR)) keysAtEdit.push_back(static_cast<UINT>(m.wParam));
+    DispatchMessageW(&m);
+  }
+  auto hot = seenOf(WM_HOTKEY);
+  ASSERT_EQ(hot.size(), 2u);
+  EXPECT_EQ(hot[0].hwnd, parent);
+  EXPECT_EQ(hot[0].wParam, 5u);
+  EXPECT_EQ(hot[0].lParam, MAKELPARAM(MOD_CONTROL, VK_F8));
+  EXPECT_EQ(hot[1].lParam, MAKELPARAM(MOD_CONTROL | MOD_KEYUP, VK_F8));
+  EXPECT_EQ(keysAtEdit, (std::vector<UINT>{'A', u'a'})) << "the hot key makes no key messages";
+  EXPECT_EQ(text(edit), u"a");
+  // A key message posted by a program still goes through the loop filter.
+  clearSeen();
+  PostMessageW(edit, WM_KEYDOWN, VK_F8, 1);
+  pump();
+  EXPECT_EQ(seenOf(WM_HOTKEY).size(), 1u);
+  // Unregistered, or its window gone, the key is an ordinary key again.
+  EXPECT_TRUE(UnregisterHotKey(parent, 5));
+  EXPECT_FALSE(UnregisterHotKey(parent, 5));
+  ASSERT_TRUE(RegisterHotKey(other, 6, 0, VK_F8));
+  DestroyWindow(other);
+  clearSeen();
+  key(VK_F8);
+  EXPECT_TRUE(seenOf(WM_HOTKEY).empty());
+  EXPECT_TRUE(RegisterHotKey(parent, 5, 0, VK_F8)) << "the key is free once its window is gone";
+}
+
 }  // namespace
 
 namespace {

@@ -317,6 +317,32 @@ TEST_F(WindowCoreTest, AMessageLoopWaitingOnATimerWakesWhenTheVirtualClockPasses
   EXPECT_FALSE(IsWindow(h));
 }
 
+LRESULT otherProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(WindowCoreTest, WindowLongsAndMetricsOfTheCoreAlone) {
+  HWND w = make(u"l", WS_OVERLAPPED | WS_VISIBLE);
+  EXPECT_EQ(GetWindowLongW(w, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&recordingProc));
+  EXPECT_EQ(SetWindowLongW(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&otherProc)), reinterpret_cast<LONG_PTR>(&recordingProc));
+  clearSeen();
+  SendMessageW(w, WM_USER, 1, 0);
+  EXPECT_TRUE(seen().empty()) << "the new procedure has the messages";
+  EXPECT_EQ(SetWindowLongW(w, GWL_STYLE, 0x00200000), static_cast<LONG_PTR>(WS_VISIBLE));
+  EXPECT_EQ(GetWindowLongW(w, GWL_STYLE), static_cast<LONG_PTR>(0x00200000 | WS_VISIBLE)) << "visibility stays";
+  EXPECT_EQ(SetWindowLongW(w, GWL_USERDATA, 42), 0);
+  EXPECT_EQ(GetWindowLongW(w, GWL_USERDATA), 42);
+  // Without the GUI layer nothing keeps control ids.
+  EXPECT_EQ(GetWindowLongW(w, GWL_ID), 0);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), wce::screenWidth());
+  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 13);
+  EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 26);
+  EXPECT_EQ(GetSystemMetrics(999), 0);
+  RECT r{};
+  ASSERT_TRUE(GetClientRect(w, &r));
+  EXPECT_EQ(r.right, 100) << "no scroll bar without the GUI layer";
+}
+
 TEST_F(WindowCoreTest, ActivationAndFocusMoveBetweenWindows) {
   HWND a = make(u"a", WS_VISIBLE);
   EXPECT_EQ(GetForegroundWindow(), a) << "showing a top-level window activates it";

@@ -39,6 +39,7 @@ enum : UINT {
   WM_CHAR = 0x0102,
   WM_COMMAND = 0x0111,
   WM_TIMER = 0x0113,
+  WM_HOTKEY = 0x0312,
   WM_MOUSEMOVE = 0x0200,
   WM_LBUTTONDOWN = 0x0201,
   WM_LBUTTONUP = 0x0202,
@@ -87,7 +88,7 @@ enum : DWORD {
 };
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5 };
-enum : int { GWL_USERDATA = -21 };
+enum : int { GWL_WNDPROC = -4, GWL_ID = -12, GWL_STYLE = -16, GWL_EXSTYLE = -20, GWL_USERDATA = -21 };
 
 struct WNDCLASSW {
   UINT style;
@@ -183,12 +184,16 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect);
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 // Copies the title (at most maxCount - 1 units and a NUL); returns its length.
 int GetWindowTextW(HWND hwnd, WCHAR* text, int maxCount);
-// Client area (0, 0, width, height) and window rectangle on the screen.
+// Client area (0, 0, width, height; less the vertical scroll bar while the GUI layer shows
+// one) and window rectangle on the screen.
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
 // Moves and resizes; WM_SIZE is sent when the size changed.
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
-// GWL_USERDATA get and set; other indexes give 0.
+// Window longs: GWL_USERDATA, GWL_STYLE (visibility and the child bit stay as they are) and
+// GWL_WNDPROC (not null) are kept here; GWL_ID, GWL_EXSTYLE and the extra values (indexes 0
+// and up) by the GUI layer when it is linked. 0 for a bad window or an unknown index; a set
+// returns the old value.
 LONG_PTR GetWindowLongW(HWND hwnd, int index);
 LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value);
 // The parent window, or null.
@@ -244,9 +249,35 @@ SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 
 // --- screen ---
-enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1 };
-// Screen width and height in the current orientation.
+enum : int {
+  SM_CXSCREEN = 0,
+  SM_CYSCREEN = 1,
+  SM_CXVSCROLL = 2,
+  SM_CYHSCROLL = 3,
+  SM_CYCAPTION = 4,
+  SM_CXBORDER = 5,
+  SM_CYBORDER = 6,
+  SM_CXICON = 11,
+  SM_CYICON = 12,
+  SM_CYMENU = 15,
+  SM_CXEDGE = 45,
+  SM_CYEDGE = 46,
+  SM_CXSMICON = 49,
+  SM_CYSMICON = 50,
+};
+// Screen width and height in the current orientation, and the sizes of the screen's parts
+// (scroll bar, caption, borders, edges, icons, menu); 0 for other indexes.
 int GetSystemMetrics(int index);
+
+// --- hot keys ---
+enum : UINT { MOD_ALT = 0x1, MOD_CONTROL = 0x2, MOD_SHIFT = 0x4, MOD_WIN = 0x8, MOD_KEYUP = 0x1000 };
+// Registers `virtualKey` as hot key `id` of the window: its presses and releases from the
+// screen reach the window as posted WM_HOTKEY (wParam id, lParam MAKELPARAM(modifiers |
+// MOD_KEYUP on release, key)) instead of key messages. FALSE when another live window holds
+// the key or the window is bad.
+BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey);
+// Ends hot key `id` of the window; FALSE when it was not registered.
+BOOL UnregisterHotKey(HWND hwnd, int id);
 
 struct TEXTMETRICW {
   LONG tmHeight, tmAscent, tmDescent, tmInternalLeading, tmExternalLeading;
@@ -335,6 +366,9 @@ DWORD windowClockMs();
 // Moves the virtual clock forward and wakes every waiting message loop; false (and nothing
 // moves) when the virtual clock is off.
 bool advanceClock(DWORD ms);
+// The live window holding `virtualKey` as a hot key, with its id and modifiers; false when
+// none does.
+bool findHotKey(int virtualKey, HWND* hwnd, int* id, UINT* modifiers);
 // Wakes every thread waiting in its message loop so that it looks at its queue and timers.
 void wakeAllQueues();
 // Dispatches what the calling thread has waiting (sent and posted messages, paint requests,
