@@ -412,6 +412,18 @@ bool waitForInputIdle(int ms) {
   }
 }
 
+std::vector<HWND> childWindows(HWND parent) {
+  std::vector<HWND> out;
+  auto p = detail::findWindow(parent);
+  if (!p || p->remote) return out;
+  std::lock_guard<std::mutex> lock(detail::gLock);
+  // Handles grow with creation, so the table's order is the creation order.
+  for (auto& [key, w] : detail::gWindows) {
+    if (w->parent == p->handle) out.push_back(w->handle);
+  }
+  return out;
+}
+
 bool findHotKey(int virtualKey, HWND* hwnd, int* id, UINT* modifiers) {
   detail::HotKey hit{};
   {
@@ -875,6 +887,28 @@ LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value) {
   const wce::detail::WindowExtension* ext = wce::detail::gExtension.load();
   LONG_PTR old = 0;
   return ext && ext->setLong && ext->setLong(hwnd, index, value, &old) ? old : 0;
+}
+
+namespace {
+// Visits the descendants of a window; false when proc stopped the walk.
+bool enumLevel(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+  std::vector<HWND> kids = wce::childWindows(parent);
+  const wce::detail::WindowExtension* ext = wce::detail::gExtension.load();
+  if (ext && ext->orderChildren) ext->orderChildren(parent, &kids);
+  for (HWND c : kids) {
+    if (!IsWindow(c)) continue;
+    if (!proc(c, lParam)) return false;
+    if (!enumLevel(c, proc, lParam)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+  auto w = findWindow(parent);
+  if (!w || w->remote || !proc) return FALSE;
+  enumLevel(w->handle, proc, lParam);
+  return TRUE;
 }
 
 HWND GetParent(HWND hwnd) {

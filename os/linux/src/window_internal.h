@@ -81,6 +81,8 @@ struct WindowExtension {
   bool (*setLong)(HWND hwnd, int index, LONG_PTR value, LONG_PTR* old);
   // Pixels the window's shown vertical scroll bar takes at the right of its client area.
   int (*scrollBarWidth)(HWND hwnd);
+  // Puts the children of a window (the core's list, creation order) into z-order.
+  void (*orderChildren)(HWND parent, std::vector<HWND>* children);
 };
 // Installs the extension (one per process; null removes it).
 void setWindowExtension(const WindowExtension* extension);

@@ -75,7 +75,10 @@ Node* node(HWND hwnd) {
 
 // The live children of a window in z-order; dead ones are dropped from the tree.
 std::vector<HWND> children(HWND hwnd) {
+  // Children the layer has not met yet (created by other procedures) join at the bottom.
+  std::vector<HWND> known = wce::childWindows(hwnd);
   TreeGuard g(gTreeLock);
+  for (HWND c : known) node(c);
   Node* n = node(hwnd);
   if (!n) return {};
   std::vector<HWND> live;
@@ -243,7 +246,10 @@ int treeScrollBarWidth(HWND hwnd) {
   return static_cast<int>((info.rect.right - info.rect.left) - (box.right - box.left));
 }
 
-const wce::detail::WindowExtension kTreeExtension{treeGetLong, treeSetLong, treeScrollBarWidth};
+// The tree's z-order of a window's children for the core's EnumChildWindows.
+void treeOrderChildren(HWND parent, std::vector<HWND>* kids) { *kids = children(parent); }
+
+const wce::detail::WindowExtension kTreeExtension{treeGetLong, treeSetLong, treeScrollBarWidth, treeOrderChildren};
 // The tree answers the core from the start of the process.
 const bool kTreeExtensionSet = (wce::detail::setWindowExtension(&kTreeExtension), true);
 
@@ -355,21 +361,6 @@ BOOL IsWindowEnabled(HWND hwnd) {
   TreeGuard g(gTreeLock);
   Node* n = node(hwnd);
   return n && !n->disabled ? TRUE : FALSE;
-}
-
-// Visits the descendants of a window; false when proc stopped the walk.
-static bool enumChildren(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
-  for (HWND c : children(parent)) {
-    if (!proc(c, lParam)) return false;
-    if (!enumChildren(c, proc, lParam)) return false;
-  }
-  return true;
-}
-
-BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
-  if (!proc) return FALSE;
-  enumChildren(parent, proc, lParam);
-  return TRUE;
 }
 
 // Invalidates a window and all its descendants.

@@ -385,6 +385,35 @@ TEST_F(Controls, TheWindowCoreAnswersWhatTheTreeKeeps) {
   EXPECT_EQ(wce::gui::systemMetric(SM_CYCAPTION), GetSystemMetrics(SM_CYCAPTION));
 }
 
+// Collects enumerated windows.
+BOOL collectChild(HWND hwnd, LPARAM lParam) {
+  reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hwnd);
+  return TRUE;
+}
+
+// A procedure outside the GUI layer: the tree does not meet its windows at creation.
+LRESULT plainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(Controls, EnumerationSeesEveryChildInZOrder) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = plainProc;
+  wc.lpszClassName = u"Plain";
+  RegisterClassW(&wc);
+  HWND a = make(guitest::parentClass(), 0, 0, 0, 10, 10, 1);
+  HWND plain = CreateWindowW(u"Plain", u"", WS_CHILD | WS_VISIBLE, 0, 20, 10, 10, parent, nullptr, nullptr, nullptr);
+  HWND b = make(guitest::parentClass(), 0, 0, 40, 10, 10, 2);
+  std::vector<HWND> got;
+  EnumChildWindows(parent, collectChild, reinterpret_cast<LPARAM>(&got));
+  EXPECT_EQ(got, (std::vector<HWND>{a, b, plain})) << "the plain window joins the tree when first met";
+  EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), plain);
+  SetWindowPos(plain, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  got.clear();
+  EnumChildWindows(parent, collectChild, reinterpret_cast<LPARAM>(&got));
+  EXPECT_EQ(got, (std::vector<HWND>{plain, a, b}));
+}
+
 TEST_F(Controls, HotKeysReachTheirWindowInAPlainMessageLoop) {
   HWND edit = make(WC_EDIT, 0, 0, 0, 100, 20, 3);
   ASSERT_TRUE(RegisterHotKey(parent, 5, MOD_CONTROL, VK_F8));

@@ -343,6 +343,37 @@ TEST_F(WindowCoreTest, WindowLongsAndMetricsOfTheCoreAlone) {
   EXPECT_EQ(r.right, 100) << "no scroll bar without the GUI layer";
 }
 
+// Collects enumerated windows into a vector; stops at the window in gStopAt.
+HWND gStopAt = nullptr;
+BOOL collect(HWND hwnd, LPARAM lParam) {
+  reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hwnd);
+  return hwnd != gStopAt;
+}
+
+TEST_F(WindowCoreTest, ChildWindowsAreEnumeratedParentsFirstInCreationOrder) {
+  HWND top = make(u"top");
+  auto child = [&](HWND parent) {
+    return CreateWindowW(u"Rec", u"", WS_CHILD, 0, 0, 5, 5, parent, nullptr, nullptr, nullptr);
+  };
+  HWND a = child(top), b = child(top), a1 = child(a), c = child(top), b1 = child(b);
+  std::vector<HWND> got;
+  gStopAt = nullptr;
+  EXPECT_TRUE(EnumChildWindows(top, collect, reinterpret_cast<LPARAM>(&got)));
+  EXPECT_EQ(got, (std::vector<HWND>{a, a1, b, b1, c}));
+  EXPECT_EQ(wce::childWindows(top), (std::vector<HWND>{a, b, c}));
+  got.clear();
+  gStopAt = b;
+  EnumChildWindows(top, collect, reinterpret_cast<LPARAM>(&got));
+  EXPECT_EQ(got, (std::vector<HWND>{a, a1, b})) << "the walk stops where proc says";
+  DestroyWindow(b);
+  got.clear();
+  gStopAt = nullptr;
+  EnumChildWindows(top, collect, reinterpret_cast<LPARAM>(&got));
+  EXPECT_EQ(got, (std::vector<HWND>{a, a1, c}));
+  EXPECT_FALSE(EnumChildWindows(nullptr, collect, 0));
+  EXPECT_FALSE(EnumChildWindows(top, nullptr, 0));
+}
+
 TEST_F(WindowCoreTest, ActivationAndFocusMoveBetweenWindows) {
   HWND a = make(u"a", WS_VISIBLE);
   EXPECT_EQ(GetForegroundWindow(), a) << "showing a top-level window activates it";

@@ -5,6 +5,8 @@
 // window is shown by the screen backend (wce/screen.h). Strings are UTF-16 (LPCWSTR).
 #pragma once
 
+#include <vector>
+
 #include "wce/resources.h"
 #include "wce/wintypes.h"
 
@@ -196,6 +198,12 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 // returns the old value.
 LONG_PTR GetWindowLongW(HWND hwnd, int index);
 LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value);
+typedef BOOL (*WNDENUMPROC)(HWND hwnd, LPARAM lParam);
+// Calls proc for every descendant of the window, parents before their children, siblings in
+// z-order when the GUI layer keeps one (else in creation order), until proc gives FALSE.
+// Windows created or destroyed by proc are seen as of each level's start. FALSE for a bad
+// parent or no proc.
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 // The parent window, or null.
 HWND GetParent(HWND hwnd);
 // The thread id (wce::windowThreadId) owning the window; 0 for a bad handle.
@@ -366,6 +374,8 @@ DWORD windowClockMs();
 // Moves the virtual clock forward and wakes every waiting message loop; false (and nothing
 // moves) when the virtual clock is off.
 bool advanceClock(DWORD ms);
+// The child windows of `parent` (not their descendants) in creation order.
+std::vector<HWND> childWindows(HWND parent);
 // The live window holding `virtualKey` as a hot key, with its id and modifiers; false when
 // none does.
 bool findHotKey(int virtualKey, HWND* hwnd, int* id, UINT* modifiers);

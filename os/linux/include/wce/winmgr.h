@@ -75,9 +75,7 @@ BOOL IsChild(HWND parent, HWND hwnd);
 // Disables or enables a window (WM_ENABLE); TRUE when it was disabled before.
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
-typedef BOOL (*WNDENUMPROC)(HWND hwnd, LPARAM lParam);
-// Calls proc for every descendant, parents before their children, in z-order.
-BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
+// (EnumChildWindows is the window core's; the tree gives it the z-order.)
 inline const HWND HWND_TOP = nullptr;
 inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(static_cast<uintptr_t>(1));
 enum : UINT {
