@@ -24,8 +24,40 @@ struct Node {
   bool disabled = false;
   HFONT font = nullptr;
   SCROLLINFO vscroll{sizeof(SCROLLINFO), 0, 0, 0, 0, 0, 0};
+  // A drag of the bar's thumb: where the pointer holds the thumb (pixels below its top) and
+  // the position it stands for now (SIF_TRACKPOS).
+  bool dragging = false;
+  int grab = 0;
+  int trackPos = 0;
   std::map<int, LONG_PTR> extra;  // the window's extra values (indexes 0 and up)
 };
+
+// Where the bar's thumb stands: its top and height in pixels of the bar, and the highest
+// position less the minimum (positions run from nMin to nMin + maxPos).
+struct Thumb {
+  int top, height, maxPos;
+};
+// The thumb of a bar `height` pixels high showing the scroll info.
+Thumb thumbOf(const SCROLLINFO& si, int height) {
+  int range = si.nMax - si.nMin + 1;
+  if (range <= 0) return Thumb{0, 0, 1};
+  int page = std::max<int>(1, static_cast<int>(si.nPage));
+  int thumbH = std::min(height, std::max(8, static_cast<int>(static_cast<int64_t>(height) * std::min(page, range) / range)));
+  int maxPos = std::max(1, range - page);
+  int top = static_cast<int>(static_cast<int64_t>(height - thumbH) * std::min(maxPos, std::max(0, si.nPos - si.nMin)) / maxPos);
+  return Thumb{top, thumbH, maxPos};
+}
+
+// The position a thumb whose top stands at `top` shows.
+int thumbPosition(const SCROLLINFO& si, int height, int top) {
+  Thumb t = thumbOf(si, height);
+  int travel = height - t.height;
+  if (travel <= 0) return si.nMin;
+  top = std::max(0, std::min(travel, top));
+  // Rounded to the nearest position, so that the thumb lands where it is dropped.
+  return si.nMin + static_cast<int>((static_cast<int64_t>(top) * t.maxPos + travel / 2) / travel);
+}
+
 
 std::recursive_mutex gTreeLock;
 std::map<HWND, Node> gNodes;
@@ -185,13 +217,9 @@ void paintScrollBar(HWND hwnd, HDC) {
   }
   RECT track{w - cx, 0, w, h};
   FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
-  int range = si.nMax - si.nMin + 1;
-  if (range > 0) {
-    int page = std::max<int>(1, static_cast<int>(si.nPage));
-    int thumbH = std::max(8, static_cast<int>(static_cast<int64_t>(h) * std::min(page, range) / range));
-    int maxPos = std::max(1, range - page);
-    int top = static_cast<int>(static_cast<int64_t>(h - thumbH) * std::max(0, si.nPos - si.nMin) / maxPos);
-    RECT thumb{w - cx + 1, top, w - 1, std::min(h, top + thumbH)};
+  Thumb t = thumbOf(si, h);
+  if (t.height > 0) {
+    RECT thumb{w - cx + 1, t.top, w - 1, std::min(h, t.top + t.height)};
     FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNSHADOW));
   }
   ReleaseDC(hwnd, dc);
@@ -507,7 +535,7 @@ BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
   }
   if (info->fMask & SIF_PAGE) info->nPage = s.nPage;
   if (info->fMask & SIF_POS) info->nPos = s.nPos;
-  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = s.nPos;
+  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = n->dragging ? n->trackPos : s.nPos;
   return TRUE;
 }
 
@@ -644,14 +672,53 @@ LRESULT DefGuiProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (x >= box.right) {
           SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
           GetScrollInfo(hwnd, SB_VERT, &si);
-          int h = info.rect.bottom - info.rect.top;
-          int range = std::max(1, si.nMax - si.nMin + 1);
-          int thumbTop = static_cast<int>(static_cast<int64_t>(h) * (si.nPos - si.nMin) / range);
-          SendMessageW(hwnd, WM_VSCROLL, y < thumbTop ? SB_PAGEUP : SB_PAGEDOWN, 0);
+          Thumb t = thumbOf(si, info.rect.bottom - info.rect.top);
+          if (y >= t.top && y < t.top + t.height) {
+            // A press on the thumb starts a drag; the pointer stays with this window until
+            // it is lifted.
+            TreeGuard g(gTreeLock);
+            if (Node* n = node(hwnd)) {
+              n->dragging = true;
+              n->grab = y - t.top;
+              n->trackPos = si.nPos;
+            }
+            return 0;
+          }
+          SendMessageW(hwnd, WM_VSCROLL, y < t.top ? SB_PAGEUP : SB_PAGEDOWN, 0);
           return 0;
         }
       }
       return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP: {
+      CoreInfo info;
+      SCROLLINFO si;
+      int grab = 0, last = 0;
+      {
+        TreeGuard g(gTreeLock);
+        Node* n = coreInfo(hwnd, &info) ? node(hwnd) : nullptr;
+        if (!n || !n->dragging) return DefWindowProcW(hwnd, message, wParam, lParam);
+        si = n->vscroll;
+        grab = n->grab;
+        last = n->trackPos;
+      }
+      int pos = thumbPosition(si, info.rect.bottom - info.rect.top, GET_Y_LPARAM(lParam) - grab);
+      {
+        TreeGuard g(gTreeLock);
+        if (Node* n = node(hwnd)) {
+          n->trackPos = pos;
+          if (message == WM_LBUTTONUP) n->dragging = false;
+        }
+      }
+      // Tracking reports each new position; the drop reports where the thumb was left.
+      if (message == WM_MOUSEMOVE) {
+        if (pos != last) SendMessageW(hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, pos), 0);
+      } else {
+        SendMessageW(hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, pos), 0);
+        SendMessageW(hwnd, WM_VSCROLL, SB_ENDSCROLL, 0);
+      }
+      return 0;
     }
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }

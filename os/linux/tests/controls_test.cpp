@@ -336,14 +336,73 @@ TEST_F(Controls, ScrollWindowMovesChildrenAndScrollBarTakesRoom) {
   EXPECT_EQ(SetScrollInfo(parent, SB_VERT, &si, TRUE), 201);  // kept where a page fits
   RECT client = wce::gui::clientArea(parent);
   EXPECT_EQ(client.right, 240 - wce::gui::systemMetric(SM_CXVSCROLL));
+  SetScrollPos(parent, SB_VERT, 0, FALSE);  // the thumb at the top, rows 0 to 98
   clearSeen();
   tap(235, 190);  // on the bar below the thumb
   auto scrolls = seenOf(WM_VSCROLL);
   ASSERT_EQ(scrolls.size(), 1u);
   EXPECT_EQ(LOWORD(scrolls[0].wParam), SB_PAGEDOWN);
+  SetScrollPos(parent, SB_VERT, 201, FALSE);  // the thumb at the bottom, rows 101 to 199
   tap(235, 10);
   ASSERT_EQ(seenOf(WM_VSCROLL).size(), 2u);
   EXPECT_EQ(LOWORD(seenOf(WM_VSCROLL)[1].wParam), SB_PAGEUP);
+}
+
+TEST_F(Controls, DraggingTheThumbTracksAndDropsThePosition) {
+  SetWindowLongW(parent, GWL_STYLE, GetWindowLongW(parent, GWL_STYLE) | WS_VSCROLL);
+  // Positions 0 to 300 with a page of 100 on a bar 200 high: the thumb is 50 high and
+  // travels 150 pixels for 300 positions, two positions a pixel.
+  SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 399, 100, 0, 0};
+  SetScrollInfo(parent, SB_VERT, &si, FALSE);
+  clearSeen();
+  auto pointer = [&](wce::Pointer what, int y) {
+    wce::injectPointer(what, 233, y);
+    pump();
+  };
+  auto track = [&]() {
+    SCROLLINFO t{sizeof(t), SIF_TRACKPOS | SIF_POS, 0, 0, 0, 0, 0};
+    GetScrollInfo(parent, SB_VERT, &t);
+    return std::make_pair(t.nTrackPos, t.nPos);
+  };
+  pointer(wce::Pointer::kDown, 20);  // 20 pixels into the thumb
+  EXPECT_TRUE(seenOf(WM_VSCROLL).empty()) << "a press on the thumb pages nothing";
+  // Each row: where the pointer moves, the position tracked (and reported when it changed).
+  struct Move {
+    int y, pos;
+    bool reported;
+  } moves[] = {{30, 20, true}, {30, 20, false}, {10, 0, true}, {0, 0, false}, {95, 150, true}, {500, 300, true}, {169, 298, true}};
+  size_t reports = 0;
+  for (const Move& m : moves) {
+    pointer(wce::Pointer::kMove, m.y);
+    auto scrolls = seenOf(WM_VSCROLL);
+    if (m.reported) {
+      ASSERT_EQ(scrolls.size(), ++reports) << "move to " << m.y;
+      EXPECT_EQ(LOWORD(scrolls.back().wParam), SB_THUMBTRACK);
+      EXPECT_EQ(static_cast<int16_t>(HIWORD(scrolls.back().wParam)), m.pos);
+    } else {
+      EXPECT_EQ(scrolls.size(), reports) << "move to " << m.y;
+    }
+    EXPECT_EQ(track(), std::make_pair(m.pos, 0)) << "the position itself stays with the window";
+  }
+  pointer(wce::Pointer::kUp, 120);
+  auto scrolls = seenOf(WM_VSCROLL);
+  ASSERT_EQ(scrolls.size(), reports + 2);
+  EXPECT_EQ(LOWORD(scrolls[reports].wParam), SB_THUMBPOSITION);
+  EXPECT_EQ(HIWORD(scrolls[reports].wParam), 200);
+  EXPECT_EQ(LOWORD(scrolls[reports + 1].wParam), SB_ENDSCROLL);
+  // The window moves its position; the thumb is then dragged from where it stands.
+  SetScrollPos(parent, SB_VERT, 200, FALSE);
+  EXPECT_EQ(track(), std::make_pair(200, 200));
+  clearSeen();
+  pointer(wce::Pointer::kMove, 50);
+  EXPECT_TRUE(seenOf(WM_VSCROLL).empty()) << "no drag after the drop";
+  pointer(wce::Pointer::kDown, 101);  // the thumb stands at rows 100 to 149
+  pointer(wce::Pointer::kMove, 102);
+  pointer(wce::Pointer::kUp, 102);
+  scrolls = seenOf(WM_VSCROLL);
+  ASSERT_EQ(scrolls.size(), 3u);
+  EXPECT_EQ(HIWORD(scrolls[0].wParam), 202);
+  EXPECT_EQ(HIWORD(scrolls[1].wParam), 202);
 }
 
 TEST_F(Controls, TheWindowCoreAnswersWhatTheTreeKeeps) {
