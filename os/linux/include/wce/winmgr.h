@@ -121,7 +121,10 @@ struct SCROLLINFO {
 };
 // The window's vertical bar is shown while its range is not empty and its style has
 // WS_VSCROLL; it takes SM_CXVSCROLL pixels at the right of the client area. Tapping it
-// sends WM_VSCROLL (line or page up or down) to the window. Returns the new position.
+// above or below the thumb sends WM_VSCROLL (SB_PAGEUP, SB_PAGEDOWN) to the window; dragging
+// the thumb sends SB_THUMBTRACK with each new position in the high word (SIF_TRACKPOS reads
+// it), then SB_THUMBPOSITION and SB_ENDSCROLL at the drop; the window sets the position
+// itself. The pointer messages reach DefGuiProcW. Returns the new position.
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
 BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
