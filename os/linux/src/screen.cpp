@@ -157,6 +157,15 @@ void presentWindow(HWND hwnd, const RECT* dirty) {
 
 void injectKey(int virtualKey, bool down, char16_t character) {
   setKeyDown(virtualKey, down);
+  HWND holder;
+  int id;
+  UINT modifiers;
+  if (findHotKey(virtualKey, &holder, &id, &modifiers)) {
+    // A hot key goes to its window whatever has the focus, and makes no key messages.
+    UINT mods = modifiers | (down ? 0u : static_cast<UINT>(MOD_KEYUP));
+    PostMessageW(holder, WM_HOTKEY, static_cast<WPARAM>(id), MAKELPARAM(static_cast<int>(mods), virtualKey));
+    return;
+  }
   HWND target = keyTarget();
   if (!target) return;
   LPARAM flags = down ? 1 : static_cast<LPARAM>(0xC0000001u);

@@ -61,10 +61,38 @@ bool matches(const MSG& m, HWND hwnd, UINT lo, UINT hi) {
   return m.message >= lo && m.message <= hi;
 }
 
+std::atomic<const WindowExtension*> gExtension{nullptr};
+
+struct HotKey {
+  HWND hwnd;
+  int id;
+  UINT modifiers, key;
+};
+std::mutex gHotKeyLock;
+std::vector<HotKey> gHotKeys;
+
+// The virtual clock: on while a test drives time itself; its reading moves only by
+// advanceClock. Guarded by gClockLock.
+std::mutex gClockLock;
+bool gVirtualClock = false;
+Clock::time_point gVirtualNow;
+
+// The window clock's reading: the virtual clock when it is on, else the steady clock.
+Clock::time_point clockNow() {
+  std::lock_guard<std::mutex> lock(gClockLock);
+  return gVirtualClock ? gVirtualNow : Clock::now();
+}
+
+// True while the virtual clock is on.
+bool clockIsVirtual() {
+  std::lock_guard<std::mutex> lock(gClockLock);
+  return gVirtualClock;
+}
+
 // Milliseconds since an arbitrary start, for MSG::time.
 DWORD messageTime() {
   using namespace std::chrono;
-  return static_cast<DWORD>(duration_cast<milliseconds>(Clock::now().time_since_epoch()).count());
+  return static_cast<DWORD>(duration_cast<milliseconds>(clockNow().time_since_epoch()).count());
 }
 
 // Calls the window procedure with no lock held.
@@ -160,7 +188,7 @@ bool nextMessage(MSG* out, HWND hwnd, UINT lo, UINT hi, bool wait, bool remove) 
       if (remove) q->invalid.erase(it);
       return true;
     }
-    Clock::time_point now = Clock::now();
+    Clock::time_point now = clockNow();
     Clock::time_point earliest = Clock::time_point::max();
     for (Timer& t : q->timers) {
       MSG tick{t.hwnd, WM_TIMER, t.id, 0, messageTime(), {0, 0}};
@@ -173,7 +201,8 @@ bool nextMessage(MSG* out, HWND hwnd, UINT lo, UINT hi, bool wait, bool remove) 
       earliest = std::min(earliest, t.due);
     }
     if (!wait) return false;
-    if (earliest == Clock::time_point::max()) q->wake.wait(lock);
+    // Under the virtual clock a due time comes only by advanceClock, which wakes every queue.
+    if (earliest == Clock::time_point::max() || clockIsVirtual()) q->wake.wait(lock);
     else q->wake.wait_until(lock, earliest);
   }
 }
@@ -226,6 +255,8 @@ std::shared_ptr<Window> childAt(std::shared_ptr<Window> w, int* x, int* y) {
 }  // namespace
 
 std::mutex& windowLock() { return gLock; }
+
+void setWindowExtension(const WindowExtension* extension) { gExtension.store(extension); }
 
 std::shared_ptr<Window> findWindow(HWND hwnd) {
   std::lock_guard<std::mutex> lock(gLock);
@@ -381,6 +412,85 @@ bool waitForInputIdle(int ms) {
   }
 }
 
+std::vector<HWND> childWindows(HWND parent) {
+  std::vector<HWND> out;
+  auto p = detail::findWindow(parent);
+  if (!p || p->remote) return out;
+  std::lock_guard<std::mutex> lock(detail::gLock);
+  // Handles grow with creation, so the table's order is the creation order.
+  for (auto& [key, w] : detail::gWindows) {
+    if (w->parent == p->handle) out.push_back(w->handle);
+  }
+  return out;
+}
+
+bool findHotKey(int virtualKey, HWND* hwnd, int* id, UINT* modifiers) {
+  detail::HotKey hit{};
+  {
+    std::lock_guard<std::mutex> lock(detail::gHotKeyLock);
+    auto it = std::find_if(detail::gHotKeys.begin(), detail::gHotKeys.end(),
+                           [&](const detail::HotKey& k) { return k.key == static_cast<UINT>(virtualKey & 0xFF); });
+    if (it == detail::gHotKeys.end()) return false;
+    hit = *it;
+  }
+  if (!detail::findWindow(hit.hwnd)) return false;
+  *hwnd = hit.hwnd;
+  *id = hit.id;
+  *modifiers = hit.modifiers;
+  return true;
+}
+
+void useVirtualClock(bool on) {
+  {
+    std::lock_guard<std::mutex> lock(detail::gClockLock);
+    if (on && !detail::gVirtualClock) detail::gVirtualNow = detail::Clock::now();
+    detail::gVirtualClock = on;
+  }
+  wakeAllQueues();
+}
+
+DWORD windowClockMs() { return detail::messageTime(); }
+
+bool advanceClock(DWORD ms) {
+  {
+    std::lock_guard<std::mutex> lock(detail::gClockLock);
+    if (!detail::gVirtualClock) return false;
+    detail::gVirtualNow += std::chrono::milliseconds(ms);
+  }
+  wakeAllQueues();
+  return true;
+}
+
+void wakeAllQueues() {
+  std::vector<std::shared_ptr<detail::Queue>> queues;
+  {
+    std::lock_guard<std::mutex> lock(detail::gLock);
+    for (auto& [key, w] : detail::gWindows) {
+      if (w->queue && std::find(queues.begin(), queues.end(), w->queue) == queues.end()) queues.push_back(w->queue);
+    }
+  }
+  for (auto& q : queues) {
+    // Taking the queue's lock orders this wake after a waiter's look at the clock.
+    std::lock_guard<std::mutex> lock(q->mutex);
+    q->wake.notify_all();
+  }
+}
+
+int pumpUntilIdle(int limit) {
+  int n = 0;
+  MSG msg;
+  while (n < limit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    ++n;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return n;
+}
+
 int liveWindowCount() {
   std::lock_guard<std::mutex> lock(detail::gLock);
   int n = 0;
@@ -400,6 +510,11 @@ void resetWindowsForTest() {
     detail::gForeground = detail::gLastForeground = detail::gFocus = detail::gCapture = nullptr;
   }
   for (auto& k : detail::gKeyDown) k = 0;
+  useVirtualClock(false);
+  {
+    std::lock_guard<std::mutex> lock(detail::gHotKeyLock);
+    detail::gHotKeys.clear();
+  }
   for (HWND h : tops) screen().windowDestroyed(h);
   if (detail::tQueue.queue) {
     auto q = detail::tQueue.queue;
@@ -579,6 +694,12 @@ BOOL DestroyWindow(HWND hwnd) {
     auto& invalid = w->queue->invalid;
     invalid.erase(std::remove(invalid.begin(), invalid.end(), w->handle), invalid.end());
   }
+  {
+    // A handle may come back for another window: its hot keys end with it.
+    std::lock_guard<std::mutex> lock(gHotKeyLock);
+    gHotKeys.erase(std::remove_if(gHotKeys.begin(), gHotKeys.end(), [&](const HotKey& k) { return k.hwnd == w->handle; }),
+                   gHotKeys.end());
+  }
   SHChangeNotifyDeregister(hwnd);
   {
     std::lock_guard<std::mutex> lock(gLock);
@@ -688,8 +809,12 @@ int GetWindowTextW(HWND hwnd, WCHAR* text, int maxCount) {
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
   auto w = findWindow(hwnd);
   if (!w || w->remote || !rect) return FALSE;
-  std::lock_guard<std::mutex> lock(wce::detail::gLock);
-  *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  {
+    std::lock_guard<std::mutex> lock(wce::detail::gLock);
+    *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  }
+  const wce::detail::WindowExtension* ext = wce::detail::gExtension.load();
+  if (ext && ext->scrollBarWidth) rect->right = std::max<LONG>(0, rect->right - ext->scrollBarWidth(hwnd));
   return TRUE;
 }
 
@@ -718,18 +843,72 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 
 LONG_PTR GetWindowLongW(HWND hwnd, int index) {
   auto w = findWindow(hwnd);
-  if (!w || index != GWL_USERDATA) return 0;
-  std::lock_guard<std::mutex> lock(wce::detail::gLock);
-  return w->userData;
+  if (!w || w->remote) return 0;
+  {
+    std::lock_guard<std::mutex> lock(wce::detail::gLock);
+    switch (index) {
+      case GWL_USERDATA: return w->userData;
+      case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
+      case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+      default: break;
+    }
+  }
+  const wce::detail::WindowExtension* ext = wce::detail::gExtension.load();
+  LONG_PTR value = 0;
+  return ext && ext->getLong && ext->getLong(hwnd, index, &value) ? value : 0;
 }
 
 LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value) {
   auto w = findWindow(hwnd);
-  if (!w || index != GWL_USERDATA) return 0;
-  std::lock_guard<std::mutex> lock(wce::detail::gLock);
-  LONG_PTR old = w->userData;
-  w->userData = value;
-  return old;
+  if (!w || w->remote) return 0;
+  {
+    std::lock_guard<std::mutex> lock(wce::detail::gLock);
+    LONG_PTR old = 0;
+    switch (index) {
+      case GWL_USERDATA:
+        old = w->userData;
+        w->userData = value;
+        return old;
+      case GWL_STYLE: {
+        old = static_cast<LONG_PTR>(w->style);
+        // Visibility stays with ShowWindow; the child bit stays as created.
+        DWORD keep = w->style & (WS_VISIBLE | WS_CHILD);
+        w->style = (static_cast<DWORD>(value) & ~static_cast<DWORD>(WS_VISIBLE | WS_CHILD)) | keep;
+        return old;
+      }
+      case GWL_WNDPROC:
+        if (!value) return 0;
+        old = reinterpret_cast<LONG_PTR>(w->proc);
+        w->proc = reinterpret_cast<WNDPROC>(value);
+        return old;
+      default: break;
+    }
+  }
+  const wce::detail::WindowExtension* ext = wce::detail::gExtension.load();
+  LONG_PTR old = 0;
+  return ext && ext->setLong && ext->setLong(hwnd, index, value, &old) ? old : 0;
+}
+
+namespace {
+// Visits the descendants of a window; false when proc stopped the walk.
+bool enumLevel(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+  std::vector<HWND> kids = wce::childWindows(parent);
+  const wce::detail::WindowExtension* ext = wce::detail::gExtension.load();
+  if (ext && ext->orderChildren) ext->orderChildren(parent, &kids);
+  for (HWND c : kids) {
+    if (!IsWindow(c)) continue;
+    if (!proc(c, lParam)) return false;
+    if (!enumLevel(c, proc, lParam)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+  auto w = findWindow(parent);
+  if (!w || w->remote || !proc) return FALSE;
+  enumLevel(w->handle, proc, lParam);
+  return TRUE;
 }
 
 HWND GetParent(HWND hwnd) {
@@ -828,7 +1007,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT ms, TIMERPROC) {
   {
     std::lock_guard<std::mutex> lock(w->queue->mutex);
     auto& timers = w->queue->timers;
-    Clock::time_point due = Clock::now() + std::chrono::milliseconds(ms);
+    Clock::time_point due = clockNow() + std::chrono::milliseconds(ms);
     auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == w->handle && t.id == id; });
     if (it != timers.end()) *it = Timer{w->handle, id, ms, due};
     else timers.push_back(Timer{w->handle, id, ms, due});
@@ -930,9 +1109,51 @@ int GetSystemMetrics(int index) {
       return wce::screenWidth();
     case SM_CYSCREEN:
       return wce::screenHeight();
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+      return 13;
+    case SM_CYCAPTION:
+    case SM_CYMENU:
+      return 26;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+      return 1;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+      return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+      return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+      return 16;
     default:
       return 0;
   }
+}
+
+BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey) {
+  using namespace wce::detail;
+  auto w = findWindow(hwnd);
+  if (!w || w->remote) return FALSE;
+  std::lock_guard<std::mutex> lock(gHotKeyLock);
+  for (const HotKey& k : gHotKeys) {
+    if (k.key == virtualKey && k.hwnd != hwnd && findWindow(k.hwnd)) return FALSE;
+  }
+  gHotKeys.erase(std::remove_if(gHotKeys.begin(), gHotKeys.end(),
+                                [&](const HotKey& k) { return (k.hwnd == hwnd && k.id == id) || k.key == virtualKey; }),
+                 gHotKeys.end());
+  gHotKeys.push_back(HotKey{hwnd, id, modifiers & ~static_cast<UINT>(MOD_KEYUP), virtualKey});
+  return TRUE;
+}
+
+BOOL UnregisterHotKey(HWND hwnd, int id) {
+  using namespace wce::detail;
+  std::lock_guard<std::mutex> lock(gHotKeyLock);
+  size_t before = gHotKeys.size();
+  gHotKeys.erase(std::remove_if(gHotKeys.begin(), gHotKeys.end(), [&](const HotKey& k) { return k.hwnd == hwnd && k.id == id; }),
+                 gHotKeys.end());
+  return gHotKeys.size() != before ? TRUE : FALSE;
 }
 
 BOOL GetSystemFontMetrics(TEXTMETRICW* metrics) {

@@ -72,6 +72,21 @@ struct Window {
   uint64_t remoteId = 0;
 };
 
+// What a layer above adds to the core's answers (the GUI layer's window tree). Hooks are
+// called with no core lock held; a null hook is skipped.
+struct WindowExtension {
+  // A window long the core does not keep: true with its value.
+  bool (*getLong)(HWND hwnd, int index, LONG_PTR* value);
+  // Sets such a window long: true with the old value.
+  bool (*setLong)(HWND hwnd, int index, LONG_PTR value, LONG_PTR* old);
+  // Pixels the window's shown vertical scroll bar takes at the right of its client area.
+  int (*scrollBarWidth)(HWND hwnd);
+  // Puts the children of a window (the core's list, creation order) into z-order.
+  void (*orderChildren)(HWND parent, std::vector<HWND>* children);
+};
+// Installs the extension (one per process; null removes it).
+void setWindowExtension(const WindowExtension* extension);
+
 // The process-wide window state lock (windows, classes, focus).
 std::mutex& windowLock();
 // The window behind a handle (the low bit ignored), or null.

@@ -24,18 +24,43 @@ struct Node {
   bool disabled = false;
   HFONT font = nullptr;
   SCROLLINFO vscroll{sizeof(SCROLLINFO), 0, 0, 0, 0, 0, 0};
+  // A drag of the bar's thumb: where the pointer holds the thumb (pixels below its top) and
+  // the position it stands for now (SIF_TRACKPOS).
+  bool dragging = false;
+  int grab = 0;
+  int trackPos = 0;
   std::map<int, LONG_PTR> extra;  // the window's extra values (indexes 0 and up)
 };
 
-struct HotKey {
-  HWND hwnd;
-  int id;
-  UINT modifiers, key;
+// Where the bar's thumb stands: its top and height in pixels of the bar, and the highest
+// position less the minimum (positions run from nMin to nMin + maxPos).
+struct Thumb {
+  int top, height, maxPos;
 };
+// The thumb of a bar `height` pixels high showing the scroll info.
+Thumb thumbOf(const SCROLLINFO& si, int height) {
+  int range = si.nMax - si.nMin + 1;
+  if (range <= 0) return Thumb{0, 0, 1};
+  int page = std::max<int>(1, static_cast<int>(si.nPage));
+  int thumbH = std::min(height, std::max(8, static_cast<int>(static_cast<int64_t>(height) * std::min(page, range) / range)));
+  int maxPos = std::max(1, range - page);
+  int top = static_cast<int>(static_cast<int64_t>(height - thumbH) * std::min(maxPos, std::max(0, si.nPos - si.nMin)) / maxPos);
+  return Thumb{top, thumbH, maxPos};
+}
+
+// The position a thumb whose top stands at `top` shows.
+int thumbPosition(const SCROLLINFO& si, int height, int top) {
+  Thumb t = thumbOf(si, height);
+  int travel = height - t.height;
+  if (travel <= 0) return si.nMin;
+  top = std::max(0, std::min(travel, top));
+  // Rounded to the nearest position, so that the thumb lands where it is dropped.
+  return si.nMin + static_cast<int>((static_cast<int64_t>(top) * t.maxPos + travel / 2) / travel);
+}
+
 
 std::recursive_mutex gTreeLock;
 std::map<HWND, Node> gNodes;
-std::vector<HotKey> gHotKeys;
 int gBeeps = 0;
 
 using TreeGuard = std::lock_guard<std::recursive_mutex>;
@@ -82,7 +107,10 @@ Node* node(HWND hwnd) {
 
 // The live children of a window in z-order; dead ones are dropped from the tree.
 std::vector<HWND> children(HWND hwnd) {
+  // Children the layer has not met yet (created by other procedures) join at the bottom.
+  std::vector<HWND> known = wce::childWindows(hwnd);
   TreeGuard g(gTreeLock);
+  for (HWND c : known) node(c);
   Node* n = node(hwnd);
   if (!n) return {};
   std::vector<HWND> live;
@@ -189,13 +217,9 @@ void paintScrollBar(HWND hwnd, HDC) {
   }
   RECT track{w - cx, 0, w, h};
   FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
-  int range = si.nMax - si.nMin + 1;
-  if (range > 0) {
-    int page = std::max<int>(1, static_cast<int>(si.nPage));
-    int thumbH = std::max(8, static_cast<int>(static_cast<int64_t>(h) * std::min(page, range) / range));
-    int maxPos = std::max(1, range - page);
-    int top = static_cast<int>(static_cast<int64_t>(h - thumbH) * std::max(0, si.nPos - si.nMin) / maxPos);
-    RECT thumb{w - cx + 1, top, w - 1, std::min(h, top + thumbH)};
+  Thumb t = thumbOf(si, h);
+  if (t.height > 0) {
+    RECT thumb{w - cx + 1, t.top, w - 1, std::min(h, t.top + t.height)};
     FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNSHADOW));
   }
   ReleaseDC(hwnd, dc);
@@ -212,25 +236,54 @@ void setControlId(HWND hwnd, int id) {
   if (Node* n = node(hwnd)) n->id = id;
 }
 
-int systemMetric(int index) {
-  switch (index) {
-    case SM_CXSCREEN: return screenWidth();
-    case SM_CYSCREEN: return screenHeight();
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 13;
-    case SM_CYCAPTION: return 26;
-    case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
-    case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
-    case SM_CXICON:
-    case SM_CYICON: return 32;
-    case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    case SM_CYMENU: return 26;
-    default: return 0;
+namespace {
+
+// The window longs the tree keeps for the core's GetWindowLongW: control id, extended style
+// and the extra values.
+bool treeGetLong(HWND hwnd, int index, LONG_PTR* value) {
+  if (index != GWL_ID && index != GWL_EXSTYLE && index < 0) return false;
+  TreeGuard g(gTreeLock);
+  Node* n = node(hwnd);
+  if (!n) return false;
+  if (index == GWL_ID) *value = n->id;
+  else if (index == GWL_EXSTYLE) *value = static_cast<LONG_PTR>(n->exStyle);
+  else {
+    auto it = n->extra.find(index);
+    *value = it == n->extra.end() ? 0 : it->second;
   }
+  return true;
 }
+
+// Sets one of them for the core's SetWindowLongW.
+bool treeSetLong(HWND hwnd, int index, LONG_PTR value, LONG_PTR* old) {
+  if (!treeGetLong(hwnd, index, old)) return false;
+  TreeGuard g(gTreeLock);
+  Node* n = node(hwnd);
+  if (!n) return false;
+  if (index == GWL_ID) n->id = static_cast<int>(value);
+  else if (index == GWL_EXSTYLE) n->exStyle = static_cast<DWORD>(value);
+  else n->extra[index] = value;
+  return true;
+}
+
+// The width the shown vertical bar takes from the core's client rectangle.
+int treeScrollBarWidth(HWND hwnd) {
+  CoreInfo info;
+  if (!coreInfo(hwnd, &info)) return 0;
+  RECT box = clientBox(hwnd, info);
+  return static_cast<int>((info.rect.right - info.rect.left) - (box.right - box.left));
+}
+
+// The tree's z-order of a window's children for the core's EnumChildWindows.
+void treeOrderChildren(HWND parent, std::vector<HWND>* kids) { *kids = children(parent); }
+
+const wce::detail::WindowExtension kTreeExtension{treeGetLong, treeSetLong, treeScrollBarWidth, treeOrderChildren};
+// The tree answers the core from the start of the process.
+const bool kTreeExtensionSet = (wce::detail::setWindowExtension(&kTreeExtension), true);
+
+}  // namespace
+
+int systemMetric(int index) { return GetSystemMetrics(index); }
 
 RECT clientArea(HWND hwnd) {
   CoreInfo info;
@@ -275,75 +328,9 @@ int pumpUntilIdle(int limit) {
 using namespace wce::gui;
 using namespace wce::gui::detail;
 
-LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
-  auto w = coreWindow(hwnd);
-  if (!w) return 0;
-  switch (index) {
-    case GWL_USERDATA: return GetWindowLongW(hwnd, GWL_USERDATA);
-    case GWL_STYLE: {
-      std::lock_guard<std::mutex> lock(wce::detail::windowLock());
-      return static_cast<LONG_PTR>(w->style);
-    }
-    case GWL_WNDPROC: {
-      std::lock_guard<std::mutex> lock(wce::detail::windowLock());
-      return reinterpret_cast<LONG_PTR>(w->proc);
-    }
-    case GWL_ID: {
-      TreeGuard g(gTreeLock);
-      return node(hwnd)->id;
-    }
-    case GWL_EXSTYLE: {
-      TreeGuard g(gTreeLock);
-      return static_cast<LONG_PTR>(node(hwnd)->exStyle);
-    }
-    default: {
-      if (index < 0) return 0;
-      TreeGuard g(gTreeLock);
-      auto& extra = node(hwnd)->extra;
-      auto it = extra.find(index);
-      return it == extra.end() ? 0 : it->second;
-    }
-  }
-}
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) { return GetWindowLongW(hwnd, index); }
 
-LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
-  auto w = coreWindow(hwnd);
-  if (!w) return 0;
-  LONG_PTR old = GetWindowLongPtrW(hwnd, index);
-  switch (index) {
-    case GWL_USERDATA: return SetWindowLongW(hwnd, GWL_USERDATA, value);
-    case GWL_STYLE: {
-      std::lock_guard<std::mutex> lock(wce::detail::windowLock());
-      // Visibility stays with ShowWindow; the child bit stays as created.
-      DWORD keep = w->style & (WS_VISIBLE | WS_CHILD);
-      w->style = (static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_CHILD)) | keep;
-      break;
-    }
-    case GWL_WNDPROC: {
-      if (!value) return 0;
-      std::lock_guard<std::mutex> lock(wce::detail::windowLock());
-      w->proc = reinterpret_cast<WNDPROC>(value);
-      break;
-    }
-    case GWL_ID: {
-      TreeGuard g(gTreeLock);
-      node(hwnd)->id = static_cast<int>(value);
-      break;
-    }
-    case GWL_EXSTYLE: {
-      TreeGuard g(gTreeLock);
-      node(hwnd)->exStyle = static_cast<DWORD>(value);
-      break;
-    }
-    default: {
-      if (index < 0) return 0;
-      TreeGuard g(gTreeLock);
-      node(hwnd)->extra[index] = value;
-      break;
-    }
-  }
-  return old;
-}
+LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) { return SetWindowLongW(hwnd, index, value); }
 
 HWND GetWindow(HWND hwnd, UINT relation) {
   CoreInfo info;
@@ -402,21 +389,6 @@ BOOL IsWindowEnabled(HWND hwnd) {
   TreeGuard g(gTreeLock);
   Node* n = node(hwnd);
   return n && !n->disabled ? TRUE : FALSE;
-}
-
-// Visits the descendants of a window; false when proc stopped the walk.
-static bool enumChildren(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
-  for (HWND c : children(parent)) {
-    if (!proc(c, lParam)) return false;
-    if (!enumChildren(c, proc, lParam)) return false;
-  }
-  return true;
-}
-
-BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
-  if (!proc) return FALSE;
-  enumChildren(parent, proc, lParam);
-  return TRUE;
 }
 
 // Invalidates a window and all its descendants.
@@ -563,7 +535,7 @@ BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
   }
   if (info->fMask & SIF_PAGE) info->nPage = s.nPage;
   if (info->fMask & SIF_POS) info->nPos = s.nPos;
-  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = s.nPos;
+  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = n->dragging ? n->trackPos : s.nPos;
   return TRUE;
 }
 
@@ -598,37 +570,16 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT*, const RECT*, HRGN, RE
   return 2;
 }
 
-BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey) {
-  TreeGuard g(gTreeLock);
-  for (HotKey& k : gHotKeys) {
-    if (k.key == virtualKey && k.hwnd != hwnd && IsWindow(k.hwnd)) return FALSE;
-  }
-  gHotKeys.erase(std::remove_if(gHotKeys.begin(), gHotKeys.end(),
-                                [&](const HotKey& k) { return (k.hwnd == hwnd && k.id == id) || k.key == virtualKey; }),
-                 gHotKeys.end());
-  gHotKeys.push_back(HotKey{hwnd, id, modifiers & ~MOD_KEYUP, virtualKey});
-  return TRUE;
-}
 
-BOOL UnregisterHotKey(HWND hwnd, int id) {
-  TreeGuard g(gTreeLock);
-  size_t before = gHotKeys.size();
-  gHotKeys.erase(std::remove_if(gHotKeys.begin(), gHotKeys.end(), [&](const HotKey& k) { return k.hwnd == hwnd && k.id == id; }),
-                 gHotKeys.end());
-  return gHotKeys.size() != before ? TRUE : FALSE;
-}
 
 BOOL TranslateHotKey(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP)) return FALSE;
-  HotKey hit{};
-  {
-    TreeGuard g(gTreeLock);
-    auto it = std::find_if(gHotKeys.begin(), gHotKeys.end(), [&](const HotKey& k) { return k.key == (msg->wParam & 0xFF); });
-    if (it == gHotKeys.end() || !IsWindow(it->hwnd)) return FALSE;
-    hit = *it;
-  }
-  UINT mods = hit.modifiers | (msg->message == WM_KEYUP ? UINT(MOD_KEYUP) : 0u);
-  SendMessageW(hit.hwnd, WM_HOTKEY, static_cast<WPARAM>(hit.id), MAKELPARAM(mods, hit.key));
+  HWND holder;
+  int id;
+  UINT modifiers;
+  if (!wce::findHotKey(static_cast<int>(msg->wParam & 0xFF), &holder, &id, &modifiers)) return FALSE;
+  UINT mods = modifiers | (msg->message == WM_KEYUP ? UINT(MOD_KEYUP) : 0u);
+  SendMessageW(holder, WM_HOTKEY, static_cast<WPARAM>(id), MAKELPARAM(mods, static_cast<int>(msg->wParam & 0xFF)));
   return TRUE;
 }
 
@@ -721,20 +672,53 @@ LRESULT DefGuiProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (x >= box.right) {
           SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
           GetScrollInfo(hwnd, SB_VERT, &si);
-          int h = info.rect.bottom - info.rect.top;
-          int range = std::max(1, si.nMax - si.nMin + 1);
-          int thumbTop = static_cast<int>(static_cast<int64_t>(h) * (si.nPos - si.nMin) / range);
-          SendMessageW(hwnd, WM_VSCROLL, y < thumbTop ? SB_PAGEUP : SB_PAGEDOWN, 0);
+          Thumb t = thumbOf(si, info.rect.bottom - info.rect.top);
+          if (y >= t.top && y < t.top + t.height) {
+            // A press on the thumb starts a drag; the pointer stays with this window until
+            // it is lifted.
+            TreeGuard g(gTreeLock);
+            if (Node* n = node(hwnd)) {
+              n->dragging = true;
+              n->grab = y - t.top;
+              n->trackPos = si.nPos;
+            }
+            return 0;
+          }
+          SendMessageW(hwnd, WM_VSCROLL, y < t.top ? SB_PAGEUP : SB_PAGEDOWN, 0);
           return 0;
         }
       }
       return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    case WM_NCDESTROY: {
-      TreeGuard g(gTreeLock);
-      gHotKeys.erase(std::remove_if(gHotKeys.begin(), gHotKeys.end(), [&](const HotKey& k) { return k.hwnd == hwnd; }),
-                     gHotKeys.end());
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP: {
+      CoreInfo info;
+      SCROLLINFO si;
+      int grab = 0, last = 0;
+      {
+        TreeGuard g(gTreeLock);
+        Node* n = coreInfo(hwnd, &info) ? node(hwnd) : nullptr;
+        if (!n || !n->dragging) return DefWindowProcW(hwnd, message, wParam, lParam);
+        si = n->vscroll;
+        grab = n->grab;
+        last = n->trackPos;
+      }
+      int pos = thumbPosition(si, info.rect.bottom - info.rect.top, GET_Y_LPARAM(lParam) - grab);
+      {
+        TreeGuard g(gTreeLock);
+        if (Node* n = node(hwnd)) {
+          n->trackPos = pos;
+          if (message == WM_LBUTTONUP) n->dragging = false;
+        }
+      }
+      // Tracking reports each new position; the drop reports where the thumb was left.
+      if (message == WM_MOUSEMOVE) {
+        if (pos != last) SendMessageW(hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, pos), 0);
+      } else {
+        SendMessageW(hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, pos), 0);
+        SendMessageW(hwnd, WM_VSCROLL, SB_ENDSCROLL, 0);
+      }
+      return 0;
     }
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }

@@ -336,14 +336,185 @@ TEST_F(Controls, ScrollWindowMovesChildrenAndScrollBarTakesRoom) {
   EXPECT_EQ(SetScrollInfo(parent, SB_VERT, &si, TRUE), 201);  // kept where a page fits
   RECT client = wce::gui::clientArea(parent);
   EXPECT_EQ(client.right, 240 - wce::gui::systemMetric(SM_CXVSCROLL));
+  SetScrollPos(parent, SB_VERT, 0, FALSE);  // the thumb at the top, rows 0 to 98
   clearSeen();
   tap(235, 190);  // on the bar below the thumb
   auto scrolls = seenOf(WM_VSCROLL);
   ASSERT_EQ(scrolls.size(), 1u);
   EXPECT_EQ(LOWORD(scrolls[0].wParam), SB_PAGEDOWN);
+  SetScrollPos(parent, SB_VERT, 201, FALSE);  // the thumb at the bottom, rows 101 to 199
   tap(235, 10);
   ASSERT_EQ(seenOf(WM_VSCROLL).size(), 2u);
   EXPECT_EQ(LOWORD(seenOf(WM_VSCROLL)[1].wParam), SB_PAGEUP);
+}
+
+TEST_F(Controls, DraggingTheThumbTracksAndDropsThePosition) {
+  SetWindowLongW(parent, GWL_STYLE, GetWindowLongW(parent, GWL_STYLE) | WS_VSCROLL);
+  // Positions 0 to 300 with a page of 100 on a bar 200 high: the thumb is 50 high and
+  // travels 150 pixels for 300 positions, two positions a pixel.
+  SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 399, 100, 0, 0};
+  SetScrollInfo(parent, SB_VERT, &si, FALSE);
+  clearSeen();
+  auto pointer = [&](wce::Pointer what, int y) {
+    wce::injectPointer(what, 233, y);
+    pump();
+  };
+  auto track = [&]() {
+    SCROLLINFO t{sizeof(t), SIF_TRACKPOS | SIF_POS, 0, 0, 0, 0, 0};
+    GetScrollInfo(parent, SB_VERT, &t);
+    return std::make_pair(t.nTrackPos, t.nPos);
+  };
+  pointer(wce::Pointer::kDown, 20);  // 20 pixels into the thumb
+  EXPECT_TRUE(seenOf(WM_VSCROLL).empty()) << "a press on the thumb pages nothing";
+  // Each row: where the pointer moves, the position tracked (and reported when it changed).
+  struct Move {
+    int y, pos;
+    bool reported;
+  } moves[] = {{30, 20, true}, {30, 20, false}, {10, 0, true}, {0, 0, false}, {95, 150, true}, {500, 300, true}, {169, 298, true}};
+  size_t reports = 0;
+  for (const Move& m : moves) {
+    pointer(wce::Pointer::kMove, m.y);
+    auto scrolls = seenOf(WM_VSCROLL);
+    if (m.reported) {
+      ASSERT_EQ(scrolls.size(), ++reports) << "move to " << m.y;
+      EXPECT_EQ(LOWORD(scrolls.back().wParam), SB_THUMBTRACK);
+      EXPECT_EQ(static_cast<int16_t>(HIWORD(scrolls.back().wParam)), m.pos);
+    } else {
+      EXPECT_EQ(scrolls.size(), reports) << "move to " << m.y;
+    }
+    EXPECT_EQ(track(), std::make_pair(m.pos, 0)) << "the position itself stays with the window";
+  }
+  pointer(wce::Pointer::kUp, 120);
+  auto scrolls = seenOf(WM_VSCROLL);
+  ASSERT_EQ(scrolls.size(), reports + 2);
+  EXPECT_EQ(LOWORD(scrolls[reports].wParam), SB_THUMBPOSITION);
+  EXPECT_EQ(HIWORD(scrolls[reports].wParam), 200);
+  EXPECT_EQ(LOWORD(scrolls[reports + 1].wParam), SB_ENDSCROLL);
+  // The window moves its position; the thumb is then dragged from where it stands.
+  SetScrollPos(parent, SB_VERT, 200, FALSE);
+  EXPECT_EQ(track(), std::make_pair(200, 200));
+  clearSeen();
+  pointer(wce::Pointer::kMove, 50);
+  EXPECT_TRUE(seenOf(WM_VSCROLL).empty()) << "no drag after the drop";
+  pointer(wce::Pointer::kDown, 101);  // the thumb stands at rows 100 to 149
+  pointer(wce::Pointer::kMove, 102);
+  pointer(wce::Pointer::kUp, 102);
+  scrolls = seenOf(WM_VSCROLL);
+  ASSERT_EQ(scrolls.size(), 3u);
+  EXPECT_EQ(HIWORD(scrolls[0].wParam), 202);
+  EXPECT_EQ(HIWORD(scrolls[1].wParam), 202);
+}
+
+TEST_F(Controls, TheWindowCoreAnswersWhatTheTreeKeeps) {
+  HWND child = make(guitest::parentClass(), 0, 0, 0, 20, 20, 7);
+  // Window longs through the core's own calls.
+  EXPECT_EQ(GetWindowLongW(child, GWL_ID), 7);
+  EXPECT_EQ(GetWindowLongW(child, GWL_STYLE) & WS_CHILD, static_cast<LONG_PTR>(WS_CHILD));
+  EXPECT_EQ(GetWindowLongW(child, GWL_WNDPROC), GetWindowLongPtrW(child, GWL_WNDPROC));
+  EXPECT_NE(GetWindowLongW(child, GWL_WNDPROC), 0);
+  EXPECT_EQ(SetWindowLongW(child, GWL_EXSTYLE, WS_EX_CLIENTEDGE), 0);
+  EXPECT_EQ(GetWindowLongPtrW(child, GWL_EXSTYLE), static_cast<LONG_PTR>(WS_EX_CLIENTEDGE));
+  EXPECT_EQ(SetWindowLongW(child, 4, 99), 0);
+  EXPECT_EQ(SetWindowLongPtrW(child, 4, 100), 99);
+  EXPECT_EQ(GetWindowLongW(child, 4), 100);
+  EXPECT_EQ(SetWindowLongW(child, GWL_ID, 8), 7);
+  EXPECT_EQ(GetDlgCtrlID(child), 8);
+  EXPECT_EQ(GetWindowLongW(child, -99), 0) << "an unknown index";
+  EXPECT_EQ(SetWindowLongW(child, GWL_WNDPROC, 0), 0) << "no null procedure";
+  EXPECT_NE(GetWindowLongW(child, GWL_WNDPROC), 0);
+  EXPECT_EQ(GetWindowLongW(nullptr, GWL_ID), 0);
+  // The client rectangle loses the vertical bar only while it is shown.
+  struct Case {
+    bool style;
+    int maxPos;
+    LONG right;
+  } cases[] = {{false, 400, 240}, {true, 0, 240}, {true, 400, 240 - GetSystemMetrics(SM_CXVSCROLL)}};
+  for (const Case& c : cases) {
+    LONG_PTR style = GetWindowLongW(parent, GWL_STYLE);
+    SetWindowLongW(parent, GWL_STYLE, c.style ? style | WS_VSCROLL : style & ~static_cast<LONG_PTR>(WS_VSCROLL));
+    SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE, 0, c.maxPos, 100, 0, 0};
+    SetScrollInfo(parent, SB_VERT, &si, FALSE);
+    RECT r{};
+    ASSERT_TRUE(GetClientRect(parent, &r));
+    EXPECT_EQ(r.right, c.right) << "style " << c.style << " range " << c.maxPos;
+    EXPECT_EQ(r.right, wce::gui::clientArea(parent).right);
+    EXPECT_EQ(r.bottom, 200);
+  }
+  // The metrics the layer draws with come from the core's table.
+  EXPECT_EQ(wce::gui::systemMetric(SM_CYCAPTION), GetSystemMetrics(SM_CYCAPTION));
+}
+
+// Collects enumerated windows.
+BOOL collectChild(HWND hwnd, LPARAM lParam) {
+  reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hwnd);
+  return TRUE;
+}
+
+// A procedure outside the GUI layer: the tree does not meet its windows at creation.
+LRESULT plainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(Controls, EnumerationSeesEveryChildInZOrder) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = plainProc;
+  wc.lpszClassName = u"Plain";
+  RegisterClassW(&wc);
+  HWND a = make(guitest::parentClass(), 0, 0, 0, 10, 10, 1);
+  HWND plain = CreateWindowW(u"Plain", u"", WS_CHILD | WS_VISIBLE, 0, 20, 10, 10, parent, nullptr, nullptr, nullptr);
+  HWND b = make(guitest::parentClass(), 0, 0, 40, 10, 10, 2);
+  std::vector<HWND> got;
+  EnumChildWindows(parent, collectChild, reinterpret_cast<LPARAM>(&got));
+  EXPECT_EQ(got, (std::vector<HWND>{a, b, plain})) << "the plain window joins the tree when first met";
+  EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), plain);
+  SetWindowPos(plain, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  got.clear();
+  EnumChildWindows(parent, collectChild, reinterpret_cast<LPARAM>(&got));
+  EXPECT_EQ(got, (std::vector<HWND>{plain, a, b}));
+}
+
+TEST_F(Controls, HotKeysReachTheirWindowInAPlainMessageLoop) {
+  HWND edit = make(WC_EDIT, 0, 0, 0, 100, 20, 3);
+  ASSERT_TRUE(RegisterHotKey(parent, 5, MOD_CONTROL, VK_F8));
+  HWND other = guitest::makeParent(10, 10);
+  EXPECT_FALSE(RegisterHotKey(other, 6, 0, VK_F8)) << "another window holds the key";
+  SetForegroundWindow(parent);
+  SetFocus(edit);
+  pump();
+  clearSeen();
+  wce::injectKey(VK_F8, true, u'x');
+  wce::injectKey(VK_F8, false);
+  wce::injectKey('A', true, u'a');
+  wce::injectKey('A', false);
+  // Only GetMessage-style taking and dispatching: no filter of the GUI layer.
+  MSG m;
+  std::vector<UINT> keysAtEdit;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (m.hwnd == edit && (m.message == WM_KEYDOWN || m.message == WM_CHAR)) keysAtEdit.push_back(static_cast<UINT>(m.wParam));
+    DispatchMessageW(&m);
+  }
+  auto hot = seenOf(WM_HOTKEY);
+  ASSERT_EQ(hot.size(), 2u);
+  EXPECT_EQ(hot[0].hwnd, parent);
+  EXPECT_EQ(hot[0].wParam, 5u);
+  EXPECT_EQ(hot[0].lParam, MAKELPARAM(MOD_CONTROL, VK_F8));
+  EXPECT_EQ(hot[1].lParam, MAKELPARAM(MOD_CONTROL | MOD_KEYUP, VK_F8));
+  EXPECT_EQ(keysAtEdit, (std::vector<UINT>{'A', u'a'})) << "the hot key makes no key messages";
+  EXPECT_EQ(text(edit), u"a");
+  // A key message posted by a program still goes through the loop filter.
+  clearSeen();
+  PostMessageW(edit, WM_KEYDOWN, VK_F8, 1);
+  pump();
+  EXPECT_EQ(seenOf(WM_HOTKEY).size(), 1u);
+  // Unregistered, or its window gone, the key is an ordinary key again.
+  EXPECT_TRUE(UnregisterHotKey(parent, 5));
+  EXPECT_FALSE(UnregisterHotKey(parent, 5));
+  ASSERT_TRUE(RegisterHotKey(other, 6, 0, VK_F8));
+  DestroyWindow(other);
+  clearSeen();
+  key(VK_F8);
+  EXPECT_TRUE(seenOf(WM_HOTKEY).empty());
+  EXPECT_TRUE(RegisterHotKey(parent, 5, 0, VK_F8)) << "the key is free once its window is gone";
 }
 
 }  // namespace

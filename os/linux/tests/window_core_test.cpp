@@ -229,6 +229,151 @@ TEST_F(WindowCoreTest, TimersTickUntilKilledAndPaintComesOncePerInvalidation) {
   EXPECT_EQ(paints, 1);
 }
 
+// Number of WM_TIMER messages with the id in the record, which is then cleared.
+int timerTicks(std::vector<std::string> seen, UINT_PTR id) {
+  int n = 0;
+  for (const std::string& s : seen) n += s == "w0:" + std::to_string(WM_TIMER) + ":" + std::to_string(id);
+  return n;
+}
+
+TEST_F(WindowCoreTest, UnderTheVirtualClockATimerFiresExactlyWhenItsTimeIsPassed) {
+  HWND w = make(u"v");
+  EXPECT_FALSE(wce::advanceClock(10)) << "the real clock is not moved by hand";
+  wce::useVirtualClock(true);
+  DWORD t0 = wce::windowClockMs();
+  ASSERT_EQ(SetTimer(w, 7, 100, nullptr), 7u);
+  wce::pumpUntilIdle();
+  clearSeen();
+  // Real time passing does not move the virtual clock.
+  std::this_thread::sleep_for(120ms);
+  EXPECT_EQ(wce::pumpUntilIdle(), 0);
+  EXPECT_EQ(wce::windowClockMs(), t0);
+  // Each row: how far the clock moves, how many ticks the pump then sees.
+  struct Step {
+    DWORD advance;
+    int ticks;
+  } steps[] = {{99, 0}, {1, 1}, {0, 0}, {50, 0}, {50, 1}, {350, 1}, {99, 0}, {1, 1}};
+  for (const Step& step : steps) {
+    ASSERT_TRUE(wce::advanceClock(step.advance));
+    wce::pumpUntilIdle();
+    EXPECT_EQ(timerTicks(seen(), 7), step.ticks) << "after advancing " << step.advance;
+    clearSeen();
+  }
+  EXPECT_EQ(wce::windowClockMs(), t0 + 650);
+  // MSG::time reads the same clock.
+  PostMessageW(w, WM_USER, 0, 0);
+  MSG m;
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.time, t0 + 650);
+}
+
+TEST_F(WindowCoreTest, PumpUntilIdleReturnsOnceNothingIsLeftAndLeavesQuit) {
+  HWND w = make(u"p");
+  wce::useVirtualClock(true);
+  SetTimer(w, 1, 10, nullptr);
+  wce::advanceClock(10);
+  InvalidateRect(w, nullptr, TRUE);
+  PostMessageW(w, WM_USER, 1, 0);
+  PostMessageW(w, WM_USER, 2, 0);
+  clearSeen();
+  // Two posted messages, one paint, one due timer.
+  EXPECT_EQ(wce::pumpUntilIdle(), 4);
+  EXPECT_EQ(wce::pumpUntilIdle(), 0) << "nothing left: not the paint again, not the timer before its time";
+  EXPECT_FALSE(wce::hasQueuedMessages());
+  PostMessageW(w, WM_USER, 3, 0);
+  PostQuitMessage(5);
+  EXPECT_EQ(wce::pumpUntilIdle(), 1);
+  MSG m;
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT)) << "the loop above still sees the quit";
+  EXPECT_EQ(m.wParam, 5u);
+}
+
+TEST_F(WindowCoreTest, AMessageLoopWaitingOnATimerWakesWhenTheVirtualClockPassesIt) {
+  wce::useVirtualClock(true);
+  std::promise<HWND> made;
+  std::atomic<int> ticks{0};
+  std::thread owner([&] {
+    HWND h = CreateWindowW(u"Rec", u"o", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    SetTimer(h, 3, 60000, nullptr);
+    made.set_value(h);
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0)) {
+      if (m.message == WM_TIMER) {
+        ++ticks;
+        PostQuitMessage(0);
+      }
+    }
+  });
+  HWND h = made.get_future().get();
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(ticks.load(), 0);
+  wce::advanceClock(59999);
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(ticks.load(), 0) << "not before its time";
+  wce::advanceClock(1);
+  owner.join();
+  EXPECT_EQ(ticks.load(), 1);
+  EXPECT_FALSE(IsWindow(h));
+}
+
+LRESULT otherProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(WindowCoreTest, WindowLongsAndMetricsOfTheCoreAlone) {
+  HWND w = make(u"l", WS_OVERLAPPED | WS_VISIBLE);
+  EXPECT_EQ(GetWindowLongW(w, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&recordingProc));
+  EXPECT_EQ(SetWindowLongW(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&otherProc)), reinterpret_cast<LONG_PTR>(&recordingProc));
+  clearSeen();
+  SendMessageW(w, WM_USER, 1, 0);
+  EXPECT_TRUE(seen().empty()) << "the new procedure has the messages";
+  EXPECT_EQ(SetWindowLongW(w, GWL_STYLE, 0x00200000), static_cast<LONG_PTR>(WS_VISIBLE));
+  EXPECT_EQ(GetWindowLongW(w, GWL_STYLE), static_cast<LONG_PTR>(0x00200000 | WS_VISIBLE)) << "visibility stays";
+  EXPECT_EQ(SetWindowLongW(w, GWL_USERDATA, 42), 0);
+  EXPECT_EQ(GetWindowLongW(w, GWL_USERDATA), 42);
+  // Without the GUI layer nothing keeps control ids.
+  EXPECT_EQ(GetWindowLongW(w, GWL_ID), 0);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), wce::screenWidth());
+  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 13);
+  EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 26);
+  EXPECT_EQ(GetSystemMetrics(999), 0);
+  RECT r{};
+  ASSERT_TRUE(GetClientRect(w, &r));
+  EXPECT_EQ(r.right, 100) << "no scroll bar without the GUI layer";
+}
+
+// Collects enumerated windows into a vector; stops at the window in gStopAt.
+HWND gStopAt = nullptr;
+BOOL collect(HWND hwnd, LPARAM lParam) {
+  reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hwnd);
+  return hwnd != gStopAt;
+}
+
+TEST_F(WindowCoreTest, ChildWindowsAreEnumeratedParentsFirstInCreationOrder) {
+  HWND top = make(u"top");
+  auto child = [&](HWND parent) {
+    return CreateWindowW(u"Rec", u"", WS_CHILD, 0, 0, 5, 5, parent, nullptr, nullptr, nullptr);
+  };
+  HWND a = child(top), b = child(top), a1 = child(a), c = child(top), b1 = child(b);
+  std::vector<HWND> got;
+  gStopAt = nullptr;
+  EXPECT_TRUE(EnumChildWindows(top, collect, reinterpret_cast<LPARAM>(&got)));
+  EXPECT_EQ(got, (std::vector<HWND>{a, a1, b, b1, c}));
+  EXPECT_EQ(wce::childWindows(top), (std::vector<HWND>{a, b, c}));
+  got.clear();
+  gStopAt = b;
+  EnumChildWindows(top, collect, reinterpret_cast<LPARAM>(&got));
+  EXPECT_EQ(got, (std::vector<HWND>{a, a1, b})) << "the walk stops where proc says";
+  DestroyWindow(b);
+  got.clear();
+  gStopAt = nullptr;
+  EnumChildWindows(top, collect, reinterpret_cast<LPARAM>(&got));
+  EXPECT_EQ(got, (std::vector<HWND>{a, a1, c}));
+  EXPECT_FALSE(EnumChildWindows(nullptr, collect, 0));
+  EXPECT_FALSE(EnumChildWindows(top, nullptr, 0));
+}
+
 TEST_F(WindowCoreTest, ActivationAndFocusMoveBetweenWindows) {
   HWND a = make(u"a", WS_VISIBLE);
   EXPECT_EQ(GetForegroundWindow(), a) << "showing a top-level window activates it";

@@ -5,6 +5,8 @@
 // window is shown by the screen backend (wce/screen.h). Strings are UTF-16 (LPCWSTR).
 #pragma once
 
+#include <vector>
+
 #include "wce/resources.h"
 #include "wce/wintypes.h"
 
@@ -39,6 +41,7 @@ enum : UINT {
   WM_CHAR = 0x0102,
   WM_COMMAND = 0x0111,
   WM_TIMER = 0x0113,
+  WM_HOTKEY = 0x0312,
   WM_MOUSEMOVE = 0x0200,
   WM_LBUTTONDOWN = 0x0201,
   WM_LBUTTONUP = 0x0202,
@@ -87,7 +90,7 @@ enum : DWORD {
 };
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5 };
-enum : int { GWL_USERDATA = -21 };
+enum : int { GWL_WNDPROC = -4, GWL_ID = -12, GWL_STYLE = -16, GWL_EXSTYLE = -20, GWL_USERDATA = -21 };
 
 struct WNDCLASSW {
   UINT style;
@@ -183,14 +186,24 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect);
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 // Copies the title (at most maxCount - 1 units and a NUL); returns its length.
 int GetWindowTextW(HWND hwnd, WCHAR* text, int maxCount);
-// Client area (0, 0, width, height) and window rectangle on the screen.
+// Client area (0, 0, width, height; less the vertical scroll bar while the GUI layer shows
+// one) and window rectangle on the screen.
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
 // Moves and resizes; WM_SIZE is sent when the size changed.
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
-// GWL_USERDATA get and set; other indexes give 0.
+// Window longs: GWL_USERDATA, GWL_STYLE (visibility and the child bit stay as they are) and
+// GWL_WNDPROC (not null) are kept here; GWL_ID, GWL_EXSTYLE and the extra values (indexes 0
+// and up) by the GUI layer when it is linked. 0 for a bad window or an unknown index; a set
+// returns the old value.
 LONG_PTR GetWindowLongW(HWND hwnd, int index);
 LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value);
+typedef BOOL (*WNDENUMPROC)(HWND hwnd, LPARAM lParam);
+// Calls proc for every descendant of the window, parents before their children, siblings in
+// z-order when the GUI layer keeps one (else in creation order), until proc gives FALSE.
+// Windows created or destroyed by proc are seen as of each level's start. FALSE for a bad
+// parent or no proc.
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 // The parent window, or null.
 HWND GetParent(HWND hwnd);
 // The thread id (wce::windowThreadId) owning the window; 0 for a bad handle.
@@ -244,9 +257,35 @@ SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 
 // --- screen ---
-enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1 };
-// Screen width and height in the current orientation.
+enum : int {
+  SM_CXSCREEN = 0,
+  SM_CYSCREEN = 1,
+  SM_CXVSCROLL = 2,
+  SM_CYHSCROLL = 3,
+  SM_CYCAPTION = 4,
+  SM_CXBORDER = 5,
+  SM_CYBORDER = 6,
+  SM_CXICON = 11,
+  SM_CYICON = 12,
+  SM_CYMENU = 15,
+  SM_CXEDGE = 45,
+  SM_CYEDGE = 46,
+  SM_CXSMICON = 49,
+  SM_CYSMICON = 50,
+};
+// Screen width and height in the current orientation, and the sizes of the screen's parts
+// (scroll bar, caption, borders, edges, icons, menu); 0 for other indexes.
 int GetSystemMetrics(int index);
+
+// --- hot keys ---
+enum : UINT { MOD_ALT = 0x1, MOD_CONTROL = 0x2, MOD_SHIFT = 0x4, MOD_WIN = 0x8, MOD_KEYUP = 0x1000 };
+// Registers `virtualKey` as hot key `id` of the window: its presses and releases from the
+// screen reach the window as posted WM_HOTKEY (wParam id, lParam MAKELPARAM(modifiers |
+// MOD_KEYUP on release, key)) instead of key messages. FALSE when another live window holds
+// the key or the window is bad.
+BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey);
+// Ends hot key `id` of the window; FALSE when it was not registered.
+BOOL UnregisterHotKey(HWND hwnd, int id);
 
 struct TEXTMETRICW {
   LONG tmHeight, tmAscent, tmDescent, tmInternalLeading, tmExternalLeading;
@@ -325,6 +364,27 @@ bool hasQueuedMessages();
 // Waits up to `ms` until the threads owning top-level windows (other than the caller) have
 // taken every posted message from their queues; false on time-out.
 bool waitForInputIdle(int ms);
+// The window clock behind window timers, MSG::time and the waits of message loops. It is
+// the steady clock unless a test turns the virtual clock on: that one starts at the steady
+// clock's reading and moves only when advanceClock moves it, so timers fire exactly when the
+// test says and never by themselves.
+void useVirtualClock(bool on);
+// Milliseconds of the window clock (as MSG::time).
+DWORD windowClockMs();
+// Moves the virtual clock forward and wakes every waiting message loop; false (and nothing
+// moves) when the virtual clock is off.
+bool advanceClock(DWORD ms);
+// The child windows of `parent` (not their descendants) in creation order.
+std::vector<HWND> childWindows(HWND parent);
+// The live window holding `virtualKey` as a hot key, with its id and modifiers; false when
+// none does.
+bool findHotKey(int virtualKey, HWND* hwnd, int* id, UINT* modifiers);
+// Wakes every thread waiting in its message loop so that it looks at its queue and timers.
+void wakeAllQueues();
+// Dispatches what the calling thread has waiting (sent and posted messages, paint requests,
+// due timers) until none is left or `limit` messages were handled; returns the count.
+// WM_QUIT is left in the queue.
+int pumpUntilIdle(int limit = 10000);
 // Number of live windows of this process (tests).
 int liveWindowCount();
 // The last message box asked: its text and caption (tests).

@@ -37,7 +37,6 @@ enum : UINT {
   WM_CTLCOLORBTN = 0x0135,
   WM_CTLCOLORDLG = 0x0136,
   WM_CTLCOLORSTATIC = 0x0138,
-  WM_HOTKEY = 0x0312,
   // Reflected notifications: a parent sends OCM_BASE + message back to the control.
   OCM_BASE = 0x2000,
   OCM_COMMAND = OCM_BASE + 0x0111,
@@ -59,7 +58,6 @@ enum : DWORD {
   WS_CLIPCHILDREN = 0x02000000,
   WS_EX_CLIENTEDGE = 0x00000200,
 };
-enum : int { GWL_WNDPROC = -4, GWL_ID = -12, GWL_STYLE = -16, GWL_EXSTYLE = -20 };
 // Every window index of the platform: GWL_STYLE and GWL_WNDPROC change the window itself,
 // GWL_USERDATA is the window core's value, indexes 0 and up are the window's extra values
 // (DWL_MSGRESULT and DWL_USER of dialogs); 0 for a bad window or index.
@@ -77,9 +75,7 @@ BOOL IsChild(HWND parent, HWND hwnd);
 // Disables or enables a window (WM_ENABLE); TRUE when it was disabled before.
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
-typedef BOOL (*WNDENUMPROC)(HWND hwnd, LPARAM lParam);
-// Calls proc for every descendant, parents before their children, in z-order.
-BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
+// (EnumChildWindows is the window core's; the tree gives it the z-order.)
 inline const HWND HWND_TOP = nullptr;
 inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(static_cast<uintptr_t>(1));
 enum : UINT {
@@ -125,7 +121,10 @@ struct SCROLLINFO {
 };
 // The window's vertical bar is shown while its range is not empty and its style has
 // WS_VSCROLL; it takes SM_CXVSCROLL pixels at the right of the client area. Tapping it
-// sends WM_VSCROLL (line or page up or down) to the window. Returns the new position.
+// above or below the thumb sends WM_VSCROLL (SB_PAGEUP, SB_PAGEDOWN) to the window; dragging
+// the thumb sends SB_THUMBTRACK with each new position in the high word (SIF_TRACKPOS reads
+// it), then SB_THUMBPOSITION and SB_ENDSCROLL at the drop; the window sets the position
+// itself. The pointer messages reach DefGuiProcW. Returns the new position.
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
 BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
@@ -136,33 +135,12 @@ enum : UINT { SW_SCROLLCHILDREN = 0x0001, SW_INVALIDATE = 0x0002, SW_ERASE = 0x0
 // SW_INVALIDATE the window and its children are repainted.
 int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect, UINT flags);
 
-// --- system metrics beyond the screen size (the window core's GetSystemMetrics answers
-// SM_CXSCREEN and SM_CYSCREEN) ---
-enum : int {
-  SM_CXVSCROLL = 2,
-  SM_CYHSCROLL = 3,
-  SM_CYCAPTION = 4,
-  SM_CXBORDER = 5,
-  SM_CYBORDER = 6,
-  SM_CXICON = 11,
-  SM_CYICON = 12,
-  SM_CYMENU = 15,
-  SM_CXEDGE = 45,
-  SM_CYEDGE = 46,
-  SM_CXSMICON = 49,
-  SM_CYSMICON = 50,
-};
-
 // --- hot keys ---
-enum : UINT { MOD_ALT = 0x1, MOD_CONTROL = 0x2, MOD_SHIFT = 0x4, MOD_WIN = 0x8, MOD_KEYUP = 0x1000 };
-// Registers `virtualKey` as hot key `id` of the window: its presses and releases reach the
-// window as WM_HOTKEY (wParam id, lParam MAKELPARAM(modifiers | MOD_KEYUP on release, key))
-// instead of key messages. FALSE when another window holds the key.
-BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey);
-BOOL UnregisterHotKey(HWND hwnd, int id);
-// The loop filter for hot keys: a key message of a registered key becomes WM_HOTKEY to its
-// window (sent); TRUE when the message was taken. Message loops of the UI thread call it
-// before TranslateMessage (the modal loops of this layer do).
+// (RegisterHotKey is the window core's: keys from the screen reach the hot key's window as
+// posted WM_HOTKEY without any filter in the loops.)
+// The loop filter for key messages that did not come from the screen (posted by a program):
+// a key message of a registered key becomes WM_HOTKEY to its window (sent); TRUE when the
+// message was taken. PreTranslateGuiMessage calls it.
 BOOL TranslateHotKey(const MSG* msg);
 // The GUI layer's filter for every message loop of the UI thread, called before
 // IsDialogMessageW, TranslateMessage and DispatchMessageW: hot keys (TranslateHotKey), the
