@@ -46,46 +46,20 @@ if(ZELK_ARM)
   target_link_libraries(zelk_rt PUBLIC zelk_rtcore zelk_vm)
 endif()
 
+# Tests that drive the runtime with hand-written ARM methods; those over a synthetic class
+# image also link the test image.
 if(ZELK_ARM)
   set(zelk_rt_harness
     ${CMAKE_CURRENT_LIST_DIR}/tests/rt_harness.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/rt_fixtures.S)
-  zelk_gtest(rt_threads_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_threads_test.cpp
-    ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
-endif()
-if(ZELK_ARM)
-  zelk_gtest(rt_unwind_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_unwind_test.cpp
-    ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
-endif()
-if(ZELK_ARM)
-  zelk_gtest(rt_bridge_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_bridge_test.cpp
-    ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
-endif()
-if(ZELK_ARM)
-  zelk_gtest(rt_entries_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_entries_test.cpp
-    ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
-endif()
-if(ZELK_ARM AND TARGET zelk_vm_testimage)
-  zelk_gtest(rt_gcroots_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_gcroots_test.cpp
-    ${zelk_rt_harness} LIBS zelk_rt zelk_vm_testimage ARM_ONLY)
-endif()
-if(ZELK_ARM AND TARGET zelk_vm_testimage)
-  zelk_gtest(rt_alloc_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_alloc_test.cpp
-    ${zelk_rt_harness} LIBS zelk_rt zelk_vm_testimage ARM_ONLY)
-endif()
-if(ZELK_ARM)
-  zelk_gtest(rt_signal_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_signal_test.cpp
-    ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
-endif()
-if(ZELK_ARM)
-  zelk_gtest(rt_methodinfo_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_methodinfo_test.cpp
-    ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
-endif()
-if(ZELK_ARM AND TARGET zelk_vm_testimage)
-  zelk_gtest(rt_kni_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_kni_test.cpp
-    ${zelk_rt_harness} LIBS zelk_rt zelk_vm_testimage ARM_ONLY)
-endif()
-if(ZELK_ARM)
-  zelk_gtest(rt_linkerrors_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_linkerrors_test.cpp
-    ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
+  foreach(t threads unwind bridge entries signal methodinfo linkerrors)
+    zelk_gtest(rt_${t}_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_${t}_test.cpp
+      ${zelk_rt_harness} LIBS zelk_rt ARM_ONLY)
+  endforeach()
+  if(TARGET zelk_vm_testimage)
+    foreach(t gcroots alloc kni)
+      zelk_gtest(rt_${t}_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/rt_${t}_test.cpp
+        ${zelk_rt_harness} LIBS zelk_rt zelk_vm_testimage ARM_ONLY)
+    endforeach()
+  endif()
 endif()

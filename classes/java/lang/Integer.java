@@ -130,38 +130,11 @@ public final class Integer {
 
     /** The value of s in radix; NumberFormatException with s as its message on any fault. */
     public static int parseInt(String s, int radix) throws NumberFormatException {
-        if (s == null || radix < Character.MIN_RADIX || radix > Character.MAX_RADIX) {
+        long v = Long.parseLong(s, radix);
+        if (v < MIN_VALUE || v > MAX_VALUE) {
             throw new NumberFormatException(s);
         }
-        int n = s.length();
-        if (n == 0) {
-            throw new NumberFormatException(s);
-        }
-        int i = 0;
-        boolean negative = false;
-        int limit = -MAX_VALUE;
-        if (s.charAt(0) == '-') {
-            negative = true;
-            limit = MIN_VALUE;
-            i = 1;
-            if (n == 1) {
-                throw new NumberFormatException(s);
-            }
-        }
-        int multmin = limit / radix;
-        int result = 0;
-        for (; i < n; i++) {
-            int d = Character.digit(s.charAt(i), radix);
-            if (d < 0 || result < multmin) {
-                throw new NumberFormatException(s);
-            }
-            result *= radix;
-            if (result < limit + d) {
-                throw new NumberFormatException(s);
-            }
-            result -= d;
-        }
-        return negative ? result : -result;
+        return (int) v;
     }
 
     /** A new Integer of the decimal value of s. */
