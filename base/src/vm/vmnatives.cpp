@@ -48,20 +48,6 @@ void requireObject(Addr o) {
   if (o == 0) throwKindFromNative(RtException::NullPointer, nullptr);
 }
 
-/// The address of a static field of an image class, or 0.
-Addr staticFieldAddress(const char* className, const char* fieldName) {
-  Addr cls = classRegistry().findImageClass(className);
-  uint16_t key = vmCore().fieldNames.intern(reinterpret_cast<const uint8_t*>(fieldName),
-                                            static_cast<uint32_t>(std::strlen(fieldName)), false);
-  if (cls == 0 || key == 0) return 0;
-  ClassDescriptor& d = *ptr<ClassDescriptor>(cls);
-  MemberEntry* f = d.members() + d.methodCount();
-  for (uint32_t i = 0; i < d.fieldCount(); ++i) {
-    bool isStatic = (f[i].flags & (member::kStatic | member::kConstantInEntry)) == member::kStatic;
-    if (isStatic && (f[i].keys & 0xffff) == key) return f[i].value;
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -144,9 +130,10 @@ void Java_com_zelk_system_VMRuntime_callFunction(int32_t address, int32_t argume
 }
 
 void Java_com_zelk_system_VMRuntime_runStartMethod(Addr args) {
+  // Without a start method the start has said so and set a failure exit code: the main
+  // thread just ends.
   Addr code = startMethod();
-  if (code == 0) throwKindFromNative(RtException::Error, "no start method");
-  callJava(code, args);
+  if (code != 0) callJava(code, args);
 }
 
 void Java_com_zelk_system_VMRuntime_setTraceExceptions(int32_t on) { setThrowDebugging(on != 0); }
@@ -171,12 +158,12 @@ void Java_com_zelk_system_VMRuntime_fatalError(Addr message, Addr) {
 }
 
 void Java_com_zelk_system_VMRuntime_setSystemOut(Addr stream) {
-  Addr field = staticFieldAddress("java.lang.System", "out");
+  Addr field = staticFieldOf("java.lang.System", "out");
   if (field != 0) storeWord(field, stream);
 }
 
 void Java_com_zelk_system_VMRuntime_setSystemErr(Addr stream) {
-  Addr field = staticFieldAddress("java.lang.System", "err");
+  Addr field = staticFieldOf("java.lang.System", "err");
   if (field != 0) storeWord(field, stream);
 }
 

@@ -64,19 +64,6 @@ uint32_t instanceFieldOffset(const char* className, const char* fieldName) {
   return 0;
 }
 
-/// The code of a static method of an image class by name, or 0.
-Addr staticMethodCode(const char* className, const char* methodName) {
-  Addr cls = classRegistry().findImageClass(className);
-  uint16_t key = vmCore().methodNames.intern(reinterpret_cast<const uint8_t*>(methodName),
-                                             static_cast<uint32_t>(std::strlen(methodName)), false);
-  if (cls == 0 || key == 0) return 0;
-  ClassDescriptor& d = *ptr<ClassDescriptor>(cls);
-  MemberEntry* m = d.members();
-  for (uint32_t i = 0; i < d.methodCount(); ++i) {
-    if ((m[i].flags & member::kStatic) != 0 && (m[i].keys & 0xffff) == key) return m[i].value;
-  }
-  return 0;
-}
 
 /// The thread record of a java.lang.Thread (its record field); NullPointerException when none.
 ThreadRecord* recordOfThread(Addr thread) {
@@ -278,7 +265,7 @@ void Java_com_zelk_system_VMRuntime_setDynamicInternTable(Addr table) {
 }
 
 void Java_com_zelk_system_VMRuntime_initStringStatics() {
-  Addr code = staticMethodCode("java.lang.String", "initStatics");
+  Addr code = staticMethodOf("java.lang.String", "initStatics");
   if (code == 0) throwKindFromNative(RtException::Error, "String has no initStatics");
   callJava(code, 0);
 }
@@ -363,7 +350,11 @@ void Java_com_zelk_system_VMRuntime_setThreadPriority(Addr t, int32_t priority) 
   yieldCurrent();
 }
 
-void Java_com_zelk_system_VMRuntime_startWithoutYield(Addr t) { throwUnlessNone(startThread(recordOfThread(t))); }
+void Java_com_zelk_system_VMRuntime_startWithoutYield(Addr t) {
+  ThreadRecord* r = recordOfThread(t);
+  throwUnlessNone(startThread(r));
+  taskThreadStarted(r);
+}
 
 // ---- signal events and the VM thread ----
 

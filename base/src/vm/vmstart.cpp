@@ -91,6 +91,7 @@ struct StartState {
   int32_t exitCode = 0;
   uint32_t messageOffset = 0;  // Throwable's detail message field, 0 when unknown
   ThreadRecord* mainThread = nullptr;
+  bool creatingTask = false;  // Task.create runs: the thread it starts is the main thread
   bool backtraces = false;  // the scheduler is up: new Throwables get their backtrace
 };
 
@@ -366,12 +367,7 @@ uint32_t findMessageOffset() {
 
 /// The code of String's start-up step (its intern tables and default encoding), or 0 when
 /// the image has none.
-Addr findStringStatics() {
-  Addr cls = g.registry.findImageClass("java.lang.String");
-  uint16_t key = nameKey(g_core.methodNames, "initStatics");
-  const MemberEntry* m = cls != 0 && key != 0 ? memberNamed(cls, false, key, true) : nullptr;
-  return m != nullptr ? m->value : 0;
-}
+Addr findStringStatics() { return staticMethodOf("java.lang.String", "initStatics"); }
 
 /// The code of the start class's static main, or 0 (reported on the debug output).
 Addr findStartMethod() {
@@ -412,8 +408,10 @@ bool makeArguments(int32_t count, char** argv) {
   return true;
 }
 
-/// The main task's thread object: a Thread whose run is zelk_taskRun.
-Addr taskThreadObject() {
+/// The stand-in thread object of an image without a task class (the runtime's own test
+/// images): a thread whose run is zelk_taskRun, which runs the initialisers and the start
+/// method directly.
+Addr imageRunnerObject() {
   std::memset(&g_taskThreadTable, 0, sizeof g_taskThreadTable);
   std::memset(&g_taskThreadClass, 0, sizeof g_taskThreadClass);
   g_taskThreadClass.header.status = status::kImageObject;
@@ -426,6 +424,28 @@ Addr taskThreadObject() {
   g_taskThreadObject.status = status::kImageObject;  // never moved, never collected
   g_taskThreadObject.lock = 0;
   return addrOf(&g_taskThreadObject);
+}
+
+/// Starts the main thread of an image without a task class over the stand-in object.
+bool startImageRunner() {
+  ThreadRecord* t = createThread(imageRunnerObject(), 0, "main");
+  if (t == nullptr) return false;
+  t->basePriority = t->effectivePriority = t->requestedPriority = kMainThreadPriority;
+  if (startThread(t) != RtException::Count) return false;
+  g.mainThread = t;
+  return true;
+}
+
+/// Runs Task.create(arguments) on the VM thread: the task prepares the Java side's tables and
+/// starts its main thread (a java.lang.Thread over the task), which runs the initialisers and
+/// the start method once the VM loop gives Java its first slice. False when create threw
+/// (reported like an uncaught exception) or started no thread.
+bool createMainTask(Addr create) {
+  g.creatingTask = true;
+  Addr e = callJavaCatching(create, g.args, nullptr);
+  g.creatingTask = false;
+  if (e != 0) printUncaught(e);
+  return e == 0 && g.mainThread != nullptr;
 }
 
 /// Reports a start that could not be completed and undoes what it did; the Java side then
@@ -441,6 +461,21 @@ bool startFailed(const char* why) {
 }
 
 }  // namespace
+
+Addr staticMethodOf(const char* className, const char* methodName) {
+  Addr cls = g.registry.findImageClass(className);
+  uint16_t key = nameKey(g_core.methodNames, methodName);
+  const MemberEntry* m = cls != 0 && key != 0 ? memberNamed(cls, false, key, true) : nullptr;
+  return m != nullptr ? m->value : 0;
+}
+
+Addr staticFieldOf(const char* className, const char* fieldName) {
+  Addr cls = g.registry.findImageClass(className);
+  uint16_t key = nameKey(g_core.fieldNames, fieldName);
+  const MemberEntry* f = cls != 0 && key != 0 ? memberNamed(cls, true, key, true) : nullptr;
+  // A constant keeps its value in the entry: it has no address.
+  return f != nullptr && (f->flags & member::kConstantInEntry) == 0 ? f->value : 0;
+}
 
 StartImage startImageAt(Addr imageStart, const char* startClass) {
   StartImage s;
@@ -515,12 +550,13 @@ bool startJava(int32_t count, char** argv) {
   setThrowDebugging(traceThrows);  // the argument stays in the array
   g.startMethod = findStartMethod();
   if (g.startMethod == 0) g.exitCode = kNoStartMethodExit;
-  ThreadRecord* t = createThread(taskThreadObject(), 0, "main");
-  if (t == nullptr) return startFailed("no thread record for the main task");
-  t->basePriority = t->effectivePriority = t->requestedPriority = kMainThreadPriority;
-  if (startThread(t) != RtException::Count) return startFailed("no stack for the main task");
-  g.mainThread = t;
-  g.running = true;
+  g.running = true;  // Java runs from here on: Task.create on this thread
+
+  // 6. The main task and its thread at priority 5, started without a yield.
+  Addr create = staticMethodOf("com.zelk.system.Task", "create");
+  if (create != 0 ? !createMainTask(create) : !startImageRunner()) {
+    return startFailed("the main task could not start its thread");
+  }
   if (g.port.startTickTimer) g.port.startTickTimer();
   return true;
 }
@@ -567,7 +603,17 @@ bool extendRuntimeLockTable(uint32_t n) { return extendLockTable(n, &g.lockTable
 
 uint32_t runtimeLockCount() { return g.lockCount; }
 
+void taskThreadStarted(ThreadRecord* t) {
+  if (g.creatingTask && g.mainThread == nullptr) g.mainThread = t;
+}
+
 void printUncaught(Addr exception) {
+  // A run wrapper installed by the application manager takes the report over.
+  Addr wrapper = staticFieldOf("com.zelk.system.Task", "runWrapper");
+  Addr report = staticMethodOf("com.zelk.system.Task", "reportUncaught");
+  if (wrapper != 0 && loadWord(wrapper) != 0 && report != 0 && g.mainThread != nullptr) {
+    if (callJavaCatching(report, exception, nullptr) == 0) return;
+  }
   consoleText("Uncaught exception ");
   printStackTraceLines(exception);
 }

@@ -1,9 +1,9 @@
 // The start and end of the Java side inside the VM thread: the runtime comes up in a fixed
 // order over one class image (heap and statics, the runtime's tables including the lock
 // table and the name tables, the preallocated errors and the VM thread's record, the tick,
-// the collectors), the start arguments become a String[], and the main task's thread
-// (priority 5) runs the image's static initialisers in class-number order and then the start
-// class's static main(String[]). Exit requests end the Java side; the VM loop restarts it
+// the collectors), the start arguments become a String[], and Task.create makes the main
+// task, whose java.lang.Thread (priority 5) runs the image's static initialisers in
+// class-number order and then the start class's static main(String[]). Exit requests end the Java side; the VM loop restarts it
 // on a fresh heap or ends the process. The entries the VM loop calls (Zelk_StartVm and the
 // others of the links table) and the natives over the heap and the classes live here too.
 #pragma once
@@ -15,6 +15,8 @@
 #include "vmcore.h"
 
 namespace zelk {
+
+struct ThreadRecord;
 
 // The class image the Java side starts from: the one interface through which the image
 // builder's classimage.S and the synthetic images of the tests are handed to the start.
@@ -80,6 +82,14 @@ Addr startArguments();
 // The code of the start class's static main(String[]), or 0 when the image has none.
 Addr startMethod();
 
+// The code of a static method of an image class by name, or 0 when there is none.
+Addr staticMethodOf(const char* className, const char* methodName);
+// The address of a static field (not a constant) of an image class by name, or 0.
+Addr staticFieldOf(const char* className, const char* fieldName);
+
+// Notes the thread that Task.create starts as the main task's thread (no effect otherwise).
+void taskThreadStarted(ThreadRecord* t);
+
 // Writes the report of an exception nobody caught: "Uncaught exception", the exception's
 // class and message, and one "\tat Class.method" line per backtrace entry (console lines).
 void printUncaught(Addr exception);
@@ -110,8 +120,9 @@ zelk::Addr Zelk_NewObjectArray(int32_t length);
 zelk::Addr Zelk_FindClass(zelk::Addr name, int32_t quiet);
 int32_t Zelk_GetFieldOffset(zelk::Addr cls, zelk::Addr name, zelk::Addr signature, int32_t flags);
 
-// The main task's thread: Thread.run over the codes zelk_taskNext hands out (vmstart_arm.S),
-// and the stack-map table of its call sites.
+// The main thread of an image without a task class (the runtime's test images): Thread.run
+// over the codes zelk_taskNext hands out (vmstart_arm.S), and the stack-map table of its
+// call sites.
 uint32_t zelk_taskRun();
 extern uint32_t zelk_taskRunMaps[];
 // Next code for the main task's thread: (argument << 32) | code, 0 when done.

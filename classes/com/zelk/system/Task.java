@@ -64,28 +64,25 @@ public final class Task implements Runnable {
     /**
      * The main thread: every static initialiser of the image in order, then the start method
      * with the arguments ("-Xexcept" switches on the tracing of throws and stays in the array;
-     * no arguments become an empty array). Uncaught exceptions are reported.
+     * no arguments become an empty array). An exception that escapes ends the thread through
+     * the runtime's thread trampoline, which reports it (reportUncaught).
      */
     public void run() {
-        try {
-            int[] initializers = VMRuntime.staticInitializers();
-            for (int i = 0; i < initializers.length; i++) {
-                VMRuntime.callFunction(initializers[i], 0);
-            }
-            String[] a = args;
-            if (a == null) {
-                a = new String[0];
-                args = a;
-            }
-            for (int i = 0; i < a.length; i++) {
-                if (TRACE_EXCEPTIONS.equals(a[i])) {
-                    VMRuntime.setTraceExceptions(true);
-                }
-            }
-            VMRuntime.runStartMethod(a);
-        } catch (Throwable t) {
-            reportUncaught(t);
+        int[] initializers = VMRuntime.staticInitializers();
+        for (int i = 0; i < initializers.length; i++) {
+            VMRuntime.callFunction(initializers[i], 0);
         }
+        String[] a = args;
+        if (a == null) {
+            a = new String[0];
+            args = a;
+        }
+        for (int i = 0; i < a.length; i++) {
+            if (TRACE_EXCEPTIONS.equals(a[i])) {
+                VMRuntime.setTraceExceptions(true);
+            }
+        }
+        VMRuntime.runStartMethod(a);
     }
 
     /** The start arguments (never null once the main thread ran). */
