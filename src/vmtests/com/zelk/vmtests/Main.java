@@ -16,6 +16,7 @@ public final class Main {
         "com.zelk.vmtests.CollectionTest",
         "com.zelk.vmtests.ThreadTest",
         "com.zelk.vmtests.MainTaskTest",
+        "com.zelk.vmtests.ResourceTest",
     };
 
     /** No instances. */
