@@ -142,8 +142,7 @@ void setThrowDebugging(bool on) { g_throwDebugging = on; }
 
 void onThrow(Addr exception) {
   if (!g_throwDebugging || exception == preallocatedException(RtException::OutOfMemory)) return;
-  rtServices().debugOutput("\nThrowing ");
-  if (rtServices().printStackTrace) rtServices().printStackTrace(exception);
+  if (rtServices().traceThrow) rtServices().traceThrow(exception);
 }
 
 bool isSubclassOf(Addr sub, Addr c) {

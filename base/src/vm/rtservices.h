@@ -59,8 +59,9 @@ struct RtServices {
   void (*setThrowableMessage)(Addr throwable, Addr message);
   /// A new String over a new char[length] for the caller to fill; 0 when out of memory.
   Addr (*newString)(int32_t length);
-  /// Prints a Throwable's stack trace to System.err (its printStackTrace()).
-  void (*printStackTrace)(Addr throwable);
+  /// Traces a throw under "-Xexcept": "Throwing " and the Throwable's stack trace, on
+  /// System.err's line.
+  void (*traceThrow)(Addr throwable);
   /// Reports an exception that left a Java thread's run method (prints its stack trace).
   void (*reportUncaught)(Addr exception);
   /// Writes a line of diagnostic text to the debug output.

@@ -290,7 +290,10 @@ void printStackTraceLines(Addr e) {
   }
 }
 
-void svcPrintStackTrace(Addr e) { printStackTraceLines(e); }
+void svcTraceThrow(Addr e) {
+  consoleText("Throwing ");
+  printStackTraceLines(e);
+}
 
 void svcRearmTick() {
   if (g.port.restartTickTimer) g.port.restartTickTimer();
@@ -309,7 +312,7 @@ void installServices() {
   s.findClass = svcFindClass;
   s.allocateInstance = svcAllocateInstance;
   s.setThrowableMessage = svcSetMessage;
-  s.printStackTrace = svcPrintStackTrace;
+  s.traceThrow = svcTraceThrow;
   s.reportUncaught = printUncaught;
   s.debugOutput = svcDebugOutput;
   s.rearmTick = svcRearmTick;

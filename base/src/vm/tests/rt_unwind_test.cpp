@@ -158,24 +158,20 @@ TEST(Backtraces, DeepStacksFillSeveralBlocksAndCrossIntoTheThreadStart) {
   EXPECT_TRUE(within(zelk::backtraceEntry(e, 8), zelk::addrOf(reinterpret_cast<void*>(zelk_threadStart)), 40));
 }
 
-std::string g_debugText;
 int g_traces = 0;
-void captureDebug(const char* text) { g_debugText += text; }
 void countTrace(Addr) { ++g_traces; }
 void throwOutOfMemory(Addr) { zelk::throwKindFromNative(RtException::OutOfMemory, nullptr); }
 
 TEST(Backtraces, ThrowDebuggingPrintsEveryThrowButThePreallocatedOutOfMemoryError) {
   setUpRuntime();
   auto saved = zelk::rtServices();
-  zelk::rtServices().debugOutput = captureDebug;
-  zelk::rtServices().printStackTrace = countTrace;
+  zelk::rtServices().traceThrow = countTrace;
   zelk::setThrowDebugging(true);
   call2(fx_throwBuiltin, 0, 0);
   callFixture(fx_callNative, zelk::addrOf(reinterpret_cast<void*>(throwOutOfMemory)), 0);
   zelk::setThrowDebugging(false);
   call2(fx_throwBuiltin, 0, 0);
   zelk::rtServices() = saved;
-  EXPECT_EQ(g_debugText, "\nThrowing ");
   EXPECT_EQ(g_traces, 1);
 }
 

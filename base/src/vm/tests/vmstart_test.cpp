@@ -130,7 +130,7 @@ TEST(VmStart, WithXexceptEveryThrowIsTracedBeforeItIsDispatched) {
   ASSERT_TRUE(runToExit());
   zelk::stopJava();
   EXPECT_EQ(g_out,
-            "\nThrowing [JAVA]java.lang.RuntimeException: boom\n"
+            "[JAVA]Throwing java.lang.RuntimeException: boom\n"
             "[JAVA]\tat app.Main.fail\n"
             "[JAVA]\tat app.Main.main\n"
             "[JAVA]Uncaught exception java.lang.RuntimeException: boom\n"

@@ -1,7 +1,7 @@
 /*
  * A start class for checking the runtime's start before the application manager exists:
- * prints its arguments through System.out in one line, and with the first argument "throw"
- * then lets an exception escape from two calls deep, so that the uncaught report shows the
+ * prints its arguments through System.out in one line, and with an argument "throw" then
+ * lets an exception escape from two calls deep, so that the uncaught report shows the
  * methods it passed.
  */
 package com.zelk.system;
@@ -18,8 +18,10 @@ public final class StartCheck {
             line.append(" [").append(args[i]).append(']');
         }
         System.out.println(line.toString());
-        if (args.length > 0 && "throw".equals(args[0])) {
-            outer();
+        for (int i = 0; i < args.length; i++) {
+            if ("throw".equals(args[i])) {
+                outer();
+            }
         }
     }
 
