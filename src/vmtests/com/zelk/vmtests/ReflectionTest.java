@@ -26,6 +26,30 @@ public final class ReflectionTest implements VmTest {
         c.that(refused("com.zelk.vmtests.Hidden"), "newInstance with a private constructor refused");
         c.that(refused("java.lang.ref.Reference"), "newInstance of an abstract class refused");
         c.equal("[I", new int[1].getClass().getName(), "array class name");
+        c.that(notFound(""), "ClassNotFoundException for the empty name");
+        Class ints = Class.forName("[I");
+        c.that(ints == new int[0].getClass() && ints.isArray(), "forName of an int array's name");
+        Class strings = Class.forName("[Ljava.lang.String;");
+        c.that(strings.isInstance(new String[1]) && !strings.isInstance(new Object[1]), "forName of a String array's name");
+        Class grid = Class.forName("[[J");
+        c.that(grid.isInstance(new long[2][2]), "forName of a two-dimensional long array's name");
+        c.that(badDescriptor("[Q"), "an unknown element letter raises a class format error");
+        c.equal("interface com.zelk.vmtests.VmTest", VmTest.class.toString(), "toString of an interface");
+        c.equal("class java.lang.String", String.class.toString(), "toString of a class");
+        c.that(VmTest.class.isInterface() && !String.class.isInterface(), "isInterface");
+    }
+
+    /** Whether forName of name raises the Error of a malformed array descriptor. */
+    private static boolean badDescriptor(String name) {
+        try {
+            Class.forName(name);
+            return false;
+        } catch (ClassNotFoundException e) {
+            return false;
+        } catch (Error e) {
+            String m = e.getMessage();
+            return m != null && m.startsWith("class format error in ");
+        }
     }
 
     /** Whether forName refuses name with ClassNotFoundException. */
