@@ -147,6 +147,14 @@ class VmLoop : public testing::Test {
     for (std::string& a : args) argv.push_back(&a[0]);
     OPL_os_runVm(static_cast<int>(argv.size()), argv.data());
   }
+  // True once the loop has started the stand-in Java side.
+  bool javaStarted() {
+    std::lock_guard<std::mutex> guard(java.lock);
+    for (auto& s : java.log) {
+      if (s.rfind("StartVm", 0) == 0) return true;
+    }
+    return false;
+  }
   StandIn java;
   wce_test::TempRoot root;
 };
@@ -188,8 +196,11 @@ TEST_F(VmLoop, OtherExitCodesEndTheLoop) {
 TEST_F(VmLoop, ShutdownDuringRunPostsStateZeroAndPreventsRestart) {
   java.exitCodes = {1, 1};
   java.blockUntilShutdown = true;
-  std::thread ui([] {
-    Sleep(150);
+  // The request comes once Java runs: one made before the loop starts would be cleared by
+  // the loop's own start and the stand-in would never end.
+  std::thread ui([this] {
+    while (!javaStarted()) Sleep(5);
+    Sleep(50);
     OPL_os_requestShutdown();
   });
   DWORD start = GetTickCount();
