@@ -1,8 +1,9 @@
 /*
  * A start class for checking the runtime's start before the application manager exists:
- * prints its arguments through System.out in one line, and with an argument "throw" then
+ * prints its arguments through System.out in one line; with an argument "throw" it then
  * lets an exception escape from two calls deep, so that the uncaught report shows the
- * methods it passed.
+ * methods it passed, and with "exit" and a number it ends the Java side with that exit code
+ * (1, 2 and 5 start it again, without arguments).
  */
 package com.zelk.system;
 
@@ -21,6 +22,9 @@ public final class StartCheck {
         for (int i = 0; i < args.length; i++) {
             if ("throw".equals(args[i])) {
                 outer();
+            }
+            if ("exit".equals(args[i]) && i + 1 < args.length) {
+                System.exit(Integer.parseInt(args[i + 1]));
             }
         }
     }
