@@ -1,11 +1,13 @@
 // The links between the Java side and the device port (see zelk_vm_links.h).
 #include "zelk_vm_links.h"
 
+#include "nativebridge.h"
 #include "nativeentries.h"
 #include "signalevents.h"
 #include "vmnatives_lang.h"
 #include "wce/kernel.h"
 #include "zelk_os.h"
+#include "zelk_vmport.h"
 
 // The class image of the image builder, when one is linked into the executable.
 extern "C" __attribute__((weak)) char zelk_class_image[];
@@ -42,6 +44,46 @@ zelk::Addr nativeProperty(const uint16_t* chars, int32_t count) {
 // The port's tick entry takes an int.
 void setTickPeriod(int32_t us) { OPL_os_setTickPeriod(us); }
 
+// ---- the Java side's entries of the event paths' VM port (references are addresses) ----
+
+static_assert(sizeof(JRef) == sizeof(zelk::Addr), "a native reference is one 32-bit address");
+
+/// The address a native reference holds.
+zelk::Addr addressOf(JRef r) { return zelk::addrOf(r); }
+/// A native reference to an address.
+JRef refTo(zelk::Addr a) { return zelk::ptr<void>(a); }
+
+void portSignalEvent(JRef e) { Zelk_SignalEvent(static_cast<zelk::SignalEvent*>(e)); }
+JRef portThreadAsynchEvent() { return Zelk_GetThreadAsynchEvent(); }
+void portFatalError(const char* message) { zelk::fatalError(message); }
+JRef portNewIntArray(int32_t n) { return refTo(Zelk_NewIntArrayOrNull(n)); }
+int32_t* portIntArrayData(JRef a) { return zelk::ptr<int32_t>(addressOf(a) + zelk::layout::ARRAY_DATA); }
+JRef portNewString(const uint16_t* chars, int32_t n) { return refTo(Zelk_NewStringFromUnicodeOrNull(chars, n)); }
+JRef portNewObjectArray(int32_t n) { return refTo(Zelk_NewObjectArrayOrNull(n)); }
+void portSetElement(JRef array, int32_t i, JRef value) {
+  zelk::storeWord(addressOf(array) + zelk::layout::ARRAY_DATA + 4 * static_cast<uint32_t>(i), addressOf(value));
+}
+void portPushReference(JRef* slot) { zelk::pushReferenceEntry(reinterpret_cast<zelk::Addr*>(slot)); }
+void portPopReferences(int32_t n) { zelk::restoreNativeCallState(zelk::nativeCallStateMark() - n); }
+
+/// Fills the VM port's slots that the Java side serves: signalling, the thread's
+/// asynchronous-call event, the fatal report, and the objects and native references of the
+/// upcall drain.
+void linkVmPort() {
+  ZelkVmPort port = zelkVmPort();
+  port.signalEvent = portSignalEvent;
+  port.threadAsynchEvent = portThreadAsynchEvent;
+  port.fatalError = portFatalError;
+  port.newIntArrayOrNull = portNewIntArray;
+  port.intArrayData = portIntArrayData;
+  port.newStringFromUnicodeOrNull = portNewString;
+  port.newObjectArrayOrNull = portNewObjectArray;
+  port.setObjectArrayElement = portSetElement;
+  port.pushReference = portPushReference;
+  port.popReferences = portPopReferences;
+  Zelk_setVmPort(&port);
+}
+
 }  // namespace
 
 zelk::VmPortServices OPL_vm_portServices() {
@@ -71,4 +113,5 @@ void OPL_vm_linkWithPort(const zelk::StartImage* image) {
   links->Zelk_ThrowByCode = throwByCode;
   links->Zelk_NewString = newString;
   links->Zelk_NewStringUTF = newStringUtf;
+  linkVmPort();
 }

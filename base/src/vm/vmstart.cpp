@@ -704,6 +704,16 @@ Addr newArrayOf(const char* arrayName, int32_t length) {
   return a;
 }
 
+/// A new array of the image's array class of that name, or 0 when the Java side is not
+/// running, the image has no such class, the length is negative or memory is short.
+Addr newArrayOrNull(const char* arrayName, int32_t length) {
+  if (!g.running || length < 0) return 0;
+  Addr cls = g.registry.findImageClass(arrayName);
+  if (cls == 0) return 0;
+  VmStatus st;
+  return g_core.objects.allocateArray(length, cls, &st);
+}
+
 /// The class number of a field's type from its signature String (0 when no such class).
 int32_t fieldTypeOf(Addr signature) {
   StringChars s = stringChars(signature);
@@ -745,6 +755,8 @@ Addr Zelk_NewShortArray(int32_t length) { return newArrayOf("[S", length); }
 Addr Zelk_NewIntArray(int32_t length) { return newArrayOf("[I", length); }
 Addr Zelk_NewLongArray(int32_t length) { return newArrayOf("[J", length); }
 Addr Zelk_NewObjectArray(int32_t length) { return newArrayOf("[Ljava.lang.Object;", length); }
+Addr Zelk_NewIntArrayOrNull(int32_t length) { return newArrayOrNull("[I", length); }
+Addr Zelk_NewObjectArrayOrNull(int32_t length) { return newArrayOrNull("[Ljava.lang.Object;", length); }
 
 Addr Zelk_FindClass(Addr name, int32_t quiet) {
   if (name == 0) throwKindFromNative(RtException::NullPointer, nullptr);

@@ -117,6 +117,10 @@ zelk::Addr Zelk_NewShortArray(int32_t length);
 zelk::Addr Zelk_NewIntArray(int32_t length);
 zelk::Addr Zelk_NewLongArray(int32_t length);
 zelk::Addr Zelk_NewObjectArray(int32_t length);
+// The same without a throw: null when memory is short (or no Java side runs); callable from
+// the VM thread outside Java, as the upcall drain does.
+zelk::Addr Zelk_NewIntArrayOrNull(int32_t length);
+zelk::Addr Zelk_NewObjectArrayOrNull(int32_t length);
 zelk::Addr Zelk_FindClass(zelk::Addr name, int32_t quiet);
 int32_t Zelk_GetFieldOffset(zelk::Addr cls, zelk::Addr name, zelk::Addr signature, int32_t flags);
 
