@@ -91,7 +91,8 @@ struct StartState {
   int32_t exitCode = 0;
   uint32_t messageOffset = 0;  // Throwable's detail message field, 0 when unknown
   ThreadRecord* mainThread = nullptr;
-  bool creatingTask = false;  // Task.create runs: the thread it starts is the main thread
+  bool creatingTask = false;
+  uint32_t gcStress = 0;  // a forced collection before every n-th allocation (0 = off)  // Task.create runs: the thread it starts is the main thread
   bool backtraces = false;  // the scheduler is up: new Throwables get their backtrace
 };
 
@@ -495,6 +496,8 @@ void setStartImage(const StartImage* image) { g.image = image; }
 
 void setVmPortServices(const VmPortServices& services) { g.port = services; }
 
+void setGcStressInterval(uint32_t n) { g.gcStress = n; }
+
 VmCore& vmCore() { return g_core; }
 ClassRegistry& classRegistry() { return g.registry; }
 ConsoleLine& consoleLine() { return g.console; }
@@ -554,6 +557,8 @@ bool startJava(int32_t count, char** argv) {
   g.startMethod = findStartMethod();
   if (g.startMethod == 0) g.exitCode = kNoStartMethodExit;
   g.running = true;  // Java runs from here on: Task.create on this thread
+
+  g_core.heap.setStressInterval(g.gcStress);
 
   // 6. The main task and its thread at priority 5, started without a yield.
   Addr create = staticMethodOf("com.zelk.system.Task", "create");

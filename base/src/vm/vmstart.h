@@ -57,6 +57,10 @@ void setStartImage(const StartImage* image);
 // Sets the port's services (copied).
 void setVmPortServices(const VmPortServices& services);
 
+// From the next start on, a full collection and compaction before every n-th allocation
+// (0 = off): a test mode that moves objects as often as the code allows.
+void setGcStressInterval(uint32_t n);
+
 // Starts the Java side with the arguments (modified UTF-8); false when the runtime could not
 // come up (the reason went to the debug output).
 bool startJava(int32_t count, char** argv);

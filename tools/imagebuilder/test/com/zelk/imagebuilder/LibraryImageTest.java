@@ -31,7 +31,8 @@ class LibraryImageTest {
             if ((m.flags & MethodInfo.ACC_NATIVE) != 0) {
                 assertNotEquals(0, m.code, "native bound to its function");
                 assertNotNull(b.result.data.relocs().values().stream()
-                    .filter(r -> r.symbol != null && r.symbol.startsWith("Java_java_lang_Object_")).findFirst().orElse(null));
+                    .filter(r -> r.symbol != null && r.symbol.startsWith(AsmWriter.DIRECT_THUNK_PREFIX + "Java_java_lang_Object_"))
+                    .findFirst().orElse(null), "a direct native is named through its thunk");
             }
             if ((m.flags & MethodInfo.ACC_PUBLIC) != 0) {
                 assertNotEquals(0, m.flags & MethodInfo.LISTED_API, "public member listed");
