@@ -27,6 +27,9 @@ class LibraryImageTest {
         assertEquals(1 + b.result.descriptorCount + b.result.stringCount, b.result.lockCount);
         ClassDescriptor object = VM.loadClass("java.lang.Object", false);
         assertNotEquals(0, object.flags & ClassDescriptor.LISTED_API, "java.lang.Object is listed API");
+        ClassDescriptor finalizable = VM.loadClass(com.zelk.compiler.ClassLayout.FINALIZATION_INTERFACE, false);
+        assertEquals(ClassDescriptor.FINALIZABLE, finalizable.flags & (ClassDescriptor.FINALIZABLE | ClassDescriptor.LISTED_API),
+            "the finalization interface is marked and hidden from applications");
         for (MethodInfo m = object.methods; m != null; m = m.next) {
             if ((m.flags & MethodInfo.ACC_NATIVE) != 0) {
                 assertNotEquals(0, m.code, "native bound to its function");
