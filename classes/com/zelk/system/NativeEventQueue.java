@@ -1,13 +1,18 @@
 /*
  * The ring of 32-bit event words between native code and Java: 256 ints in a pinned array,
  * so native producers may store through its data address. It holds at most 255 words; a word
- * posted into a full queue is dropped. The first word into an empty queue signals it.
+ * posted into a full queue is dropped. The first word into an empty queue signals it. Java
+ * posters push under the same native lock as the producers on other OS threads, so the two
+ * never advance the write index at once; only the one reader takes words out.
  */
 package com.zelk.system;
 
 public class NativeEventQueue extends SignalEvent {
     /** The number of slots of the ring. */
     public static final int SIZE = 256;
+
+    /** The queue registered with the native side, kept reachable while native code writes into it. */
+    private static NativeEventQueue registered;
 
     private final int[] ring;
     private final int ringAddress;
@@ -50,17 +55,22 @@ public class NativeEventQueue extends SignalEvent {
 
     /** Posts a word; dropped when the queue is full. Signals the queue when it was empty. */
     public void push(int word) {
-        int w = writeIndex;
-        int next = (w + 1) & (SIZE - 1);
-        if (next == readIndex) {
-            return;
-        }
-        boolean wasEmpty = w == readIndex;
-        ring[w] = word;
-        writeIndex = next;
-        if (wasEmpty) {
-            signal();
-        }
+        VMRuntime.pushEventWord(this, word);
+    }
+
+    /**
+     * Makes this (pinned) queue the one native event words go to; it stays reachable while
+     * registered. IllegalArgumentException when it is not pinned.
+     */
+    public void register() {
+        VMRuntime.registerEventQueue(this);
+        registered = this;
+    }
+
+    /** Forgets the registered queue; native event words are ignored from then on. */
+    public static void unregister() {
+        VMRuntime.unregisterEventQueue();
+        registered = null;
     }
 
     /** Encodes a key press: (code << 4) + 3. */

@@ -201,8 +201,12 @@ public final class VMRuntime {
     /** Starts t's thread without yielding. */
     public static native void startWithoutYield(Thread t);
 
-    /** Reports a state change of the current task to the native side; true when the VM thread must wake. */
-    public static native boolean reportVmState(int state, int argument);
+    /**
+     * Reports a state of the current task to the native side: a requested state with commit
+     * false (the current state stays), an entered one with commit true. True when the VM
+     * thread must wake.
+     */
+    public static native boolean reportVmState(int state, int argument, boolean commit);
 
     /** The highest VM state the native side allows, read from its word (or -1 without one). */
     public static native int allowedVmState();
@@ -215,9 +219,19 @@ public final class VMRuntime {
 
     // Event words.
 
-    /** Makes q the queue that native event words go to, and creates the wake-up event. */
+    /**
+     * Makes q the queue that native event words go to, and creates the wake-up event.
+     * NullPointerException for null; IllegalArgumentException unless q is a pinned
+     * NativeEventQueue with its ring. The caller keeps q reachable while it is registered.
+     */
     public static native void registerEventQueue(Object q);
 
     /** Forgets the registered event queue; event words are ignored from then on. */
     public static native void unregisterEventQueue();
+
+    /**
+     * Pushes a word into the NativeEventQueue q under the native producers' lock; false when
+     * the queue was full and the word dropped.
+     */
+    public static native boolean pushEventWord(Object q, int word);
 }

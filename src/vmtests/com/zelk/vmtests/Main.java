@@ -15,6 +15,7 @@ public final class Main {
         "com.zelk.vmtests.ReflectionTest",
         "com.zelk.vmtests.CollectionTest",
         "com.zelk.vmtests.ThreadTest",
+        "com.zelk.vmtests.EventQueueTest",
     };
 
     /** No instances. */
