@@ -36,10 +36,11 @@ int32_t Zelk_pushEventWord(const NativeEventQueueView* q, int32_t word) {
   return 1;
 }
 
-// The Java poster's push: the same lock as the native producers'.
-int32_t Zelk_pushEventWordLocked(const NativeEventQueueView* q, int32_t word) {
+// The Java poster's push into the registered queue: the same lock as the native producers'.
+int32_t Zelk_pushEventWordIfRegistered(const int32_t* ring, int32_t word) {
   std::lock_guard<std::mutex> lock(gQueueLock);
-  return Zelk_pushEventWord(q, word);
+  if (!gRegistered || ring == nullptr || gQueue.ring != ring) return -1;
+  return Zelk_pushEventWord(&gQueue, word);
 }
 
 // Reads the next word at the read index, or -1 when the ring is empty.

@@ -24,12 +24,13 @@ struct NativeEventQueueView {
 // Pushes one word: 1 when queued, 0 when the ring is full (the word is dropped) or an index
 // lies outside the ring. The first word into an empty ring sets the signalled flag and
 // signalEventsPending. The caller holds the producers' lock (OPL_os_postNativeEvent and
-// Zelk_pushEventWordLocked take it).
+// Zelk_pushEventWordIfRegistered take it).
 int32_t Zelk_pushEventWord(const NativeEventQueueView* queue, int32_t word);
-// Pushes one word under the producers' lock, as Java posters do: the lock also covers the
-// native producers of the registered queue, so both kinds never advance the write index at
-// the same time. 1 when queued, 0 when dropped.
-int32_t Zelk_pushEventWordLocked(const NativeEventQueueView* queue, int32_t word);
+// A Java poster's push into the queue whose ring data is `ring`: when that queue is the
+// registered one, the word is pushed under the producers' lock, so Java posters and native
+// producers never advance its write index at the same time (1 queued, 0 dropped); otherwise
+// nothing is done and -1 returned (no native producer writes that queue: Java pushes itself).
+int32_t Zelk_pushEventWordIfRegistered(const int32_t* ring, int32_t word);
 // Takes the next word as the Java reader does: the word, or -1 when the ring is empty.
 int32_t Zelk_nextEventWord(const NativeEventQueueView* queue);
 

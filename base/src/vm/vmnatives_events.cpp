@@ -1,8 +1,9 @@
 // The event-word natives of com.zelk.system.VMRuntime: registering the main NativeEventQueue
-// with the native side (which then writes into it from any OS thread) and the push through
-// which Java posters store words. Both build a NativeEventQueueView over the Java object at
-// the offsets of the layout table; registration refuses any object that native producers
-// could not safely write into (not a NativeEventQueue, not pinned, a damaged ring).
+// with the native side (which then writes into it from any OS thread), and the push through
+// which Java posters store words into the registered queue under the native producers' lock.
+// Registration builds a NativeEventQueueView over the Java object at the offsets of the
+// layout table and refuses any object that native producers could not safely write into (not
+// a NativeEventQueue, not pinned, a damaged ring).
 #include <cstdint>
 
 #include "../bridge/zelk_events.h"
@@ -65,10 +66,9 @@ void Java_com_zelk_system_VMRuntime_registerEventQueue(Addr q) {
 
 void Java_com_zelk_system_VMRuntime_unregisterEventQueue() { OPL_os_unregisterEventQueue(); }
 
-int32_t Java_com_zelk_system_VMRuntime_pushEventWord(Addr q, int32_t word) {
-  // The object cannot move during this call (no allocation): pinning is not needed here.
+int32_t Java_com_zelk_system_VMRuntime_pushIfRegistered(Addr q, int32_t word) {
   NativeEventQueueView v = viewOf(q);
-  return Zelk_pushEventWordLocked(&v, word);
+  return Zelk_pushEventWordIfRegistered(v.ring, word);
 }
 
 }  // extern "C"

@@ -86,5 +86,5 @@ int32_t Java_com_zelk_system_VMRuntime_reportVmState(int32_t state, int32_t argu
 // Event words (vmnatives_events.cpp).
 void Java_com_zelk_system_VMRuntime_registerEventQueue(zelk::Addr q);
 void Java_com_zelk_system_VMRuntime_unregisterEventQueue();
-int32_t Java_com_zelk_system_VMRuntime_pushEventWord(zelk::Addr q, int32_t word);
+int32_t Java_com_zelk_system_VMRuntime_pushIfRegistered(zelk::Addr q, int32_t word);
 }

@@ -140,7 +140,7 @@ TEST_F(EventsTest, FourProducersAndAReaderLoseNothing) {
 }
 
 TEST_F(EventsTest, JavaPostersAndNativeProducersShareTheLock) {
-  // A Java poster (Zelk_pushEventWordLocked) and a producer thread (OPL_os_postNativeEvent)
+  // A Java poster (Zelk_pushEventWordIfRegistered) and a producer thread (OPL_os_postNativeEvent)
   // write the registered ring at the same time; together they stay below its capacity, so
   // every word must arrive, each producer's in order.
   FakeQueue q;
@@ -159,7 +159,7 @@ TEST_F(EventsTest, JavaPostersAndNativeProducersShareTheLock) {
     });
     int queued = 0;
     startTogether();
-    for (int i = 0; i < kWords; ++i) queued += Zelk_pushEventWordLocked(&v, (i << 4) | 11);
+    for (int i = 0; i < kWords; ++i) queued += Zelk_pushEventWordIfRegistered(q.ring, (i << 4) | 11);
     native.join();
     ASSERT_EQ(queued, kWords) << "round " << round;
     int next[16] = {};
@@ -171,6 +171,20 @@ TEST_F(EventsTest, JavaPostersAndNativeProducersShareTheLock) {
   }
 }
 
+TEST_F(EventsTest, JavaPushesIntoAQueueThatIsNotRegisteredAreLeftToJava) {
+  FakeQueue registered, other;
+  NativeEventQueueView v = registered.view();
+  EXPECT_EQ(Zelk_pushEventWordIfRegistered(registered.ring, 0x13), -1) << "nothing registered";
+  OPL_os_registerEventQueue(&v);
+  EXPECT_EQ(Zelk_pushEventWordIfRegistered(other.ring, 0x13), -1);
+  EXPECT_EQ(other.write, 0);
+  EXPECT_EQ(Zelk_pushEventWordIfRegistered(registered.ring, 0x13), 1);
+  EXPECT_EQ(Zelk_nextEventWord(&v), 0x13);
+  OPL_os_unregisterEventQueue();
+  EXPECT_EQ(Zelk_pushEventWordIfRegistered(registered.ring, 0x23), -1) << "unregistered";
+  EXPECT_EQ(registered.write, 1);
+}
+
 TEST_F(EventsTest, IndicesOutsideTheRingDropWordsInsteadOfWritingElsewhere) {
   struct Case {
     int32_t write, read;
@@ -180,12 +194,14 @@ TEST_F(EventsTest, IndicesOutsideTheRingDropWordsInsteadOfWritingElsewhere) {
     q.write = c.write;
     q.read = c.read;
     NativeEventQueueView v = q.view();
-    EXPECT_EQ(Zelk_pushEventWordLocked(&v, 0x13), 0) << c.write << " " << c.read;
+    OPL_os_registerEventQueue(&v);
+    EXPECT_EQ(Zelk_pushEventWordIfRegistered(q.ring, 0x13), 0) << c.write << " " << c.read;
     EXPECT_EQ(q.write, c.write);
     EXPECT_EQ(q.signalled, 0);
     if (c.read < 0 || c.read >= kEventRingSize) {
       EXPECT_EQ(Zelk_nextEventWord(&v), -1) << c.read;
     }
+    OPL_os_unregisterEventQueue();
   }
 }
 

@@ -1,9 +1,10 @@
 /*
  * The ring of 32-bit event words between native code and Java: 256 ints in a pinned array,
  * so native producers may store through its data address. It holds at most 255 words; a word
- * posted into a full queue is dropped. The first word into an empty queue signals it. Java
- * posters push under the same native lock as the producers on other OS threads, so the two
- * never advance the write index at once; only the one reader takes words out.
+ * posted into a full queue is dropped. The first word into an empty queue signals it. Into
+ * the registered queue Java posters push under the same native lock as the producers on other
+ * OS threads, so the two never advance the write index at once; only the one reader takes
+ * words out.
  */
 package com.zelk.system;
 
@@ -55,7 +56,22 @@ public class NativeEventQueue extends SignalEvent {
 
     /** Posts a word; dropped when the queue is full. Signals the queue when it was empty. */
     public void push(int word) {
-        VMRuntime.pushEventWord(this, word);
+        if (VMRuntime.pushIfRegistered(this, word) >= 0) {
+            return;
+        }
+        // Not registered: only Java writes this queue, and registration (Java on the VM
+        // thread) cannot happen before this straight-line push is done.
+        int w = writeIndex;
+        int next = (w + 1) & (SIZE - 1);
+        if (next == readIndex) {
+            return;
+        }
+        boolean wasEmpty = w == readIndex;
+        ring[w] = word;
+        writeIndex = next;
+        if (wasEmpty) {
+            signal();
+        }
     }
 
     /**

@@ -230,8 +230,9 @@ public final class VMRuntime {
     public static native void unregisterEventQueue();
 
     /**
-     * Pushes a word into the NativeEventQueue q under the native producers' lock; false when
-     * the queue was full and the word dropped.
+     * Pushes a word into the NativeEventQueue q under the native producers' lock when q is
+     * the registered queue: 1 queued, 0 dropped (full). -1 when q is not registered: nothing
+     * was done, and no native producer writes q, so the caller pushes itself.
      */
-    public static native boolean pushEventWord(Object q, int word);
+    public static native int pushIfRegistered(Object q, int word);
 }
