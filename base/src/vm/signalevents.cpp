@@ -1,6 +1,9 @@
 // Signal events and the scheduler's scan of them.
 #include "signalevents.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "monitors.h"
 #include "nativebridge.h"
 #include "threads.h"
@@ -11,6 +14,13 @@ namespace {
 SignalEvent g_signalAnchor;          // heads the list of events with a waiter
 volatile uint32_t g_signalPending = 0;
 uint32_t g_signalEventTable[3];      // dispatch table of events made here
+// Java SignalEvents (heap objects) with a waiter. They may move while their thread waits, so
+// they are held here as root slots that the collector updates, never in the list of events
+// made here, whose links live outside the heap.
+std::vector<Addr> g_javaEvents;
+
+/// True for an event made here (outside the heap), false for a Java SignalEvent.
+bool isRuntimeEvent(SignalEvent* e) { return loadWord(addrOf(e)) == addrOf(g_signalEventTable); }
 
 /// Raises the scheduler's flag after a signal (a single aligned word store).
 void raisePending() {
@@ -27,6 +37,12 @@ SignalEvent* newSignalEvent() {
 }
 
 void registerSignalEvent(SignalEvent* e) {
+  if (!isRuntimeEvent(e)) {
+    if (std::find(g_javaEvents.begin(), g_javaEvents.end(), addrOf(e)) == g_javaEvents.end()) {
+      g_javaEvents.push_back(addrOf(e));
+    }
+    return;
+  }
   if (e->prev || g_signalAnchor.next == e) return;
   e->next = g_signalAnchor.next;
   e->prev = &g_signalAnchor;
@@ -35,6 +51,11 @@ void registerSignalEvent(SignalEvent* e) {
 }
 
 void unregisterSignalEvent(SignalEvent* e) {
+  if (!isRuntimeEvent(e)) {
+    auto at = std::find(g_javaEvents.begin(), g_javaEvents.end(), addrOf(e));
+    if (at != g_javaEvents.end()) g_javaEvents.erase(at);
+    return;
+  }
   if (!e->prev) return;
   e->prev->next = e->next;
   if (e->next) e->next->prev = e->prev;
@@ -79,13 +100,27 @@ bool waitForSignal(SignalEvent* e, int64_t micros, bool* error) {
   return was;
 }
 
-bool hasSignalWaiters() { return g_signalAnchor.next != nullptr; }
+bool hasSignalWaiters() { return g_signalAnchor.next != nullptr || !g_javaEvents.empty(); }
 
 bool hasSignalledWaiter() {
   for (SignalEvent* e = g_signalAnchor.next; e; e = e->next) {
     if (e->waiting && __atomic_load_n(&e->signalled, __ATOMIC_ACQUIRE)) return true;
   }
+  for (Addr a : g_javaEvents) {
+    SignalEvent* e = ptr<SignalEvent>(a);
+    if (e->waiting && __atomic_load_n(&e->signalled, __ATOMIC_ACQUIRE)) return true;
+  }
   return false;
+}
+
+void enumerateSignalEventRoots(RootVisitor& v) {
+  for (Addr& a : g_javaEvents) v.slot(addrOf(&a));
+}
+
+void resetSignalEvents() {
+  g_signalAnchor.next = nullptr;
+  g_javaEvents.clear();
+  __atomic_store_n(&g_signalPending, 0, __ATOMIC_RELEASE);
 }
 
 void raiseSignalEventsPending() { raisePending(); }
@@ -106,18 +141,31 @@ Monitor* waitMonitorOf(SignalEvent* e) {
 
 }  // namespace
 
+/// Wakes e's waiter when e is signalled (true: e may leave the list); an armed event that is
+/// not signalled yet keeps the pending flag raised, so that the next scan looks again.
+bool wakeIfSignalled(SignalEvent* e) {
+  Monitor* m = e->waiting ? waitMonitorOf(e) : nullptr;
+  if (m != nullptr && __atomic_load_n(&e->signalled, __ATOMIC_ACQUIRE)) {
+    wakeWaiters(m);
+    return true;
+  }
+  if (e->waiting) raisePending();
+  return false;
+}
+
 void scanSignalEvents() {
   if (!__atomic_exchange_n(&g_signalPending, 0, __ATOMIC_ACQ_REL)) return;
   for (SignalEvent* e = g_signalAnchor.next; e;) {
     SignalEvent* next = e->next;
-    Monitor* m = e->waiting ? waitMonitorOf(e) : nullptr;
-    if (m != nullptr && __atomic_load_n(&e->signalled, __ATOMIC_ACQUIRE)) {
-      wakeWaiters(m);
-      unregisterSignalEvent(e);
-    } else if (e->waiting) {
-      raisePending();  // armed, not yet signalled: look again next time
-    }
+    if (wakeIfSignalled(e)) unregisterSignalEvent(e);
     e = next;
+  }
+  for (size_t i = 0; i < g_javaEvents.size();) {
+    if (wakeIfSignalled(ptr<SignalEvent>(g_javaEvents[i]))) {
+      g_javaEvents.erase(g_javaEvents.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gcroots.h"
 #include "objectmodel.h"
 
 namespace zelk {
@@ -61,6 +62,10 @@ volatile uint32_t* signalEventsPendingFlag();
 void raiseSignalEventsPending();
 /// The scheduler's scan: wakes the waiter of every signalled event in the list.
 void scanSignalEvents();
+/// The registered Java SignalEvents as root slots (they move with the heap while waited on).
+void enumerateSignalEventRoots(RootVisitor& v);
+/// Forgets every registered event and the pending flag (a new run of the scheduler).
+void resetSignalEvents();
 
 /// The current thread's SignalEvent, made on first use (null when out of memory).
 SignalEvent* currentAsynchEvent();

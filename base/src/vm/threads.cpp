@@ -146,6 +146,7 @@ void initScheduler(Addr vmStackLimit) {
   // of a run may still ask).
   g_exitRequested = false;
   g_wakeRequested = false;
+  resetSignalEvents();  // the last run's events went with its heap
   makePreallocatedExceptions();
   g_vm = static_cast<ThreadRecord*>(
       ptr<void>(rtServices().allocateObject(sizeof(ThreadRecord), addrOf(g_threadRecordTable))));
