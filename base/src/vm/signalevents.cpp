@@ -92,12 +92,27 @@ void raiseSignalEventsPending() { raisePending(); }
 
 bool signalEventsPending() { return __atomic_load_n(&g_signalPending, __ATOMIC_ACQUIRE) != 0; }
 
+volatile uint32_t* signalEventsPendingFlag() { return &g_signalPending; }
+
+namespace {
+/// The Monitor that e's waiter waits on: a runtime-made event holds its Monitor itself; a
+/// Java SignalEvent holds its private monitor object, whose Monitor exists once a thread
+/// waits on it (null before).
+Monitor* waitMonitorOf(SignalEvent* e) {
+  if (loadWord(addrOf(e)) == addrOf(g_signalEventTable)) return e->monitor;
+  Addr object = addrOf(e->monitor);
+  return object != 0 ? getMonitor(object, false) : nullptr;
+}
+
+}  // namespace
+
 void scanSignalEvents() {
   if (!__atomic_exchange_n(&g_signalPending, 0, __ATOMIC_ACQ_REL)) return;
   for (SignalEvent* e = g_signalAnchor.next; e;) {
     SignalEvent* next = e->next;
-    if (e->waiting && __atomic_load_n(&e->signalled, __ATOMIC_ACQUIRE)) {
-      wakeWaiters(e->monitor);
+    Monitor* m = e->waiting ? waitMonitorOf(e) : nullptr;
+    if (m != nullptr && __atomic_load_n(&e->signalled, __ATOMIC_ACQUIRE)) {
+      wakeWaiters(m);
       unregisterSignalEvent(e);
     } else if (e->waiting) {
       raisePending();  // armed, not yet signalled: look again next time

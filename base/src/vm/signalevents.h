@@ -46,6 +46,8 @@ bool hasSignalWaiters();
 bool hasSignalledWaiter();
 /// True when a signal raised the pending flag since the last scan.
 bool signalEventsPending();
+/// The pending flag itself, for native producers that signal by storing (nonzero = raised).
+volatile uint32_t* signalEventsPendingFlag();
 /// Raises the pending flag so that the scheduler's next scan looks at the events.
 void raiseSignalEventsPending();
 /// The scheduler's scan: wakes the waiter of every signalled event in the list.

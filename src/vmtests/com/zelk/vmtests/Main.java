@@ -17,6 +17,7 @@ public final class Main {
         "com.zelk.vmtests.ThreadTest",
         "com.zelk.vmtests.MainTaskTest",
         "com.zelk.vmtests.ResourceTest",
+        "com.zelk.vmtests.BrokerTest",
     };
 
     /** No instances. */
