@@ -182,7 +182,40 @@ public final class BrokerTest implements VmTest {
         removedHandlerSeesNothing(c);
         payloadsAreDeepCopies(c);
         upcallReachesItsKind(c);
+        manyHandlers(c);
         workerStopsAndRestarts(c);
+    }
+
+    /**
+     * Eighty handlers grow the handler table past 16 entries and the registrations past five
+     * per bucket (the buckets double); each id still reaches its own handler, and removing
+     * them all leaves the ids empty.
+     */
+    private void manyHandlers(Check c) throws InterruptedException {
+        int base = broker.handlerCount();
+        Recorder[] rs = new Recorder[80];
+        for (int i = 0; i < rs.length; i++) {
+            rs[i] = new Recorder();
+            broker.addHandler(rs[i], 8000 + i, 0);
+        }
+        c.equal(base + 80, broker.handlerCount(), "every handler is counted");
+        for (int i = 0; i < rs.length; i++) {
+            broker.postEvent(8000 + i, 0, i, null);
+        }
+        boolean own = true;
+        for (int i = 0; i < rs.length; i++) {
+            own = own && rs[i].await(1) == 1 && rs[i].id(0) == 8000 + i && rs[i].code(0) == i;
+        }
+        c.that(own, "each of 80 ids reaches its own handler after the tables grew");
+        for (int i = 0; i < rs.length; i++) {
+            broker.removeHandler(8000 + i);
+        }
+        c.equal(base, broker.handlerCount(), "removing them all gives the count back");
+        int reached = 0;
+        for (int i = 0; i < rs.length; i++) {
+            reached += broker.postEvent(8000 + i, 0, 0, null);
+        }
+        c.equal(0, reached, "no removed id is reached");
     }
 
     /** A stopped worker leaves requests queued; a new one takes them; the group ends stopped. */
