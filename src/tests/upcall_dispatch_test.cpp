@@ -70,6 +70,13 @@ TEST_F(UpcallDispatch, AnExceptionOfTheJavaSideIsCaughtAndTheDrainGoesOn) {
   Addr broken = zelk::vmCore().objects.allocateObject(cls, &st);
   ASSERT_NE(broken, 0u);
   zelk::storeWord(instance, broken);
+  // The Java side of the delivery really throws there.
+  Addr deliver = zelk::staticMethodOf(kBroker, "dispatchUpcall");
+  ASSERT_NE(deliver, 0u);
+  const uint32_t arguments[4] = {static_cast<uint32_t>(kUpcallKindAms), 1, 0, 0};
+  Addr thrown = zelk::callJavaCatching(deliver, arguments, nullptr);
+  ASSERT_NE(thrown, 0u);
+  EXPECT_EQ(zelk::classOfObject(thrown), zelk::classRegistry().findImageClass("java.lang.NullPointerException"));
   uint32_t* mark = zelk::nativeCallStateMark();
   uint32_t record = Zelk_currentRecord;
   post(1);
