@@ -1,6 +1,8 @@
 // The links between the Java side and the device port (see zelk_vm_links.h).
 #include "zelk_vm_links.h"
 
+#include <cstdlib>
+
 #include "nativebridge.h"
 #include "nativeentries.h"
 #include "signalevents.h"
@@ -19,11 +21,17 @@ zelk::StartImage g_builtIn;
 // Property naming the start class in place of the application manager's entry (a class of
 // the image with a static main(String[]); set with -Dcom.zelk.vm.startClass=<name>).
 constexpr const char* kStartClassProperty = "com.zelk.vm.startClass";
+// Property asking for a full collection before every n-th allocation (a test mode; set with
+// -Dcom.zelk.vm.gcStress=<n>).
+constexpr const char* kGcStressProperty = "com.zelk.vm.gcStress";
 
 // Starts the Java side over the built-in image, with the start class the properties name.
 void startBuiltIn(int count, char** argv) {
   const char* chosen = OPL_os_getProperty(kStartClassProperty);
   g_builtIn.startClass = chosen != nullptr && chosen[0] != 0 ? chosen : zelk::kDefaultStartClass;
+  const char* stress = OPL_os_getProperty(kGcStressProperty);
+  long n = stress != nullptr ? std::strtol(stress, nullptr, 10) : 0;
+  zelk::setGcStressInterval(n > 0 && n < 0x7fffffff ? static_cast<uint32_t>(n) : 0);
   Zelk_StartVm(count, argv);
 }
 

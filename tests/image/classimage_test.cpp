@@ -12,6 +12,7 @@
 #include "classimage.h"
 #include "classimage_layout.h"
 #include "nametable.h"
+#include "objects.h"
 #include "objectmodel.h"
 #include "stackmap.h"
 #include "vmcore.h"
@@ -285,6 +286,55 @@ TEST_F(ClassImageTest, StaticInitialiserListAndStackMapRoot) {
   StackMapRegistry registry;
   registry.registerRoot(root);
   EXPECT_EQ(registry.tableCount(), image::kStackMapTables);
+}
+
+// The finalization link word the runtime finds for each finalizable class is the word the
+// compiler reserved for it: inside the instance, under no instance field of the class or of
+// its ancestors, and outside the reference-field list; its instances find finalize in the
+// block of the finalization interface. The fixture image holds finalizable classes of each
+// shape (a peer, its subclass, a class finalizable only through an interface).
+TEST_F(ClassImageTest, FinalizationLinkWordsAgreeWithTheCompilersLayout) {
+  Addr itf = findClassByName(image_, "com.zelk.system.Finalizable");
+  ASSERT_NE(itf, 0u);
+  EXPECT_NE(desc(itf).flags & classflag::kFinalizable, 0u) << "the interface itself is marked";
+  uint32_t checked = 0;
+  for (int32_t n = typecode::kFirstImageClass; image_.classByNumber(n) != 0; ++n) {
+    Addr c = image_.classByNumber(n);
+    ClassDescriptor& d = desc(c);
+    bool finalizable = (d.flags & classflag::kFinalizable) != 0;
+    if (!finalizable || (d.flags & classflag::kInterface) != 0) {
+      if (!finalizable) EXPECT_EQ(finalizationLinkOffset(c), 0u) << n;
+      continue;
+    }
+    std::string name = text(d.name);
+    uint32_t link = finalizationLinkOffset(c);
+    EXPECT_GE(link, static_cast<uint32_t>(layout::OBJ_FIELDS)) << name;
+    EXPECT_LE(link + 4, d.instanceSize) << name;
+    EXPECT_EQ(link % 4, 0u) << name;
+    for (Addr k = c; k != 0; k = desc(k).superclass) {
+      ClassDescriptor& kd = desc(k);
+      MemberEntry* f = kd.members() + kd.methodCount();
+      for (uint32_t i = 0; i < kd.fieldCount(); ++i) {
+        if ((f[i].flags & member::kStatic) != 0) continue;
+        int32_t type = static_cast<int16_t>(f[i].keys >> 16);
+        uint32_t size = type >= typecode::kBoolean && type <= typecode::kLong ? 1u << (type & 3) : 4u;
+        EXPECT_TRUE(f[i].value + size <= link || f[i].value >= link + 4)
+            << name << ": field " << i << " of " << text(kd.name) << " at " << f[i].value << " covers the link word " << link;
+      }
+    }
+    if (d.dispatchTable != 0) {
+      for (uint32_t k = 0; dispatch::refField(d.dispatchTable, k) > 0; ++k) {
+        EXPECT_NE(static_cast<uint32_t>(dispatch::refField(d.dispatchTable, k)), link) << name;
+      }
+      uint32_t instance[3] = {d.dispatchTable, 0, 0};
+      Addr code = interfaceMethod(addrOf(instance), itf, 0);
+      EXPECT_NE(code, 0u) << name << ": finalize in the finalization interface's block";
+      ++checked;
+    }
+  }
+  if (findClassByName(image_, "com.zelk.fixture.Peers$Peer") != 0) {
+    EXPECT_EQ(checked, 3u) << "Peer, BufferPeer and Socket of the fixture";
+  }
 }
 
 // The runtime core comes up over the image and works with its classes: allocation of

@@ -185,6 +185,25 @@ saveNativeCallState:
         bx      lr
         .size saveNativeCallState, . - saveNativeCallState
 
+@ The entry of every direct native, reached through the image's thunk of the native with the
+@ function in ip: stores the Java caller's registers into the current record, calls the
+@ function with r0-r3 and the caller's stack arguments where the caller put them, and returns
+@ through the record, so that references the collector moved while the native ran (it may
+@ allocate or run Java) reach the caller updated rather than as the stale copies the function
+@ preserved.
+        .global zelk_directNativeEntry
+        .type zelk_directNativeEntry, %function
+zelk_directNativeEntry:
+        str     ip, [sp, #-4]               @ the native, parked below sp
+        SAVE_JAVA_REGISTERS
+        ldr     r4, =Zelk_nativeCallStateAdr
+        add     r5, ip, #NCR_AREA_SIZE
+        str     r5, [r4]
+        ldr     r4, [sp, #-4]
+        blx     r4
+        RETURN_TO_JAVA
+        .size zelk_directNativeEntry, . - zelk_directNativeEntry
+
 @ Calls the direct native in ip with r0-r3 as compiled code does: state saved, sp aligned.
         .global zelk_callDirectNative
         .type zelk_callDirectNative, %function

@@ -195,8 +195,19 @@ Addr Heap::carve(Addr link, Addr b, uint32_t r, bool pinned) {
   return b;
 }
 
-// Allocation with recovery.
+// Allocation with recovery (and, in the stress mode, a forced collection first).
 Addr Heap::allocateOrRecover(uint32_t size) {
+  if (stressInterval_ != 0 && !stressing_ && ++stressCount_ >= stressInterval_) {
+    stressCount_ = 0;
+    stressing_ = true;
+    int32_t mode = mode_;
+    hooks_->takeReserve();
+    if (collector_ != nullptr) collector_->collect();
+    if (compactor_ != nullptr) compactor_->collect();
+    hooks_->giveReserve();
+    mode_ = mode;
+    stressing_ = false;
+  }
   Addr b = allocateBlock(size);
   return b != 0 ? b : allocationFailed();
 }
@@ -242,6 +253,11 @@ Addr Heap::allocationFailed() {
   else if (callerMode == kModePinAll) mode_ = kModePinAll;
   hooks_->giveReserve();
   return b;
+}
+
+void Heap::setStressInterval(uint32_t n) {
+  stressInterval_ = n;
+  stressCount_ = 0;
 }
 
 // Registers the marker; a different kind already registered is refused.

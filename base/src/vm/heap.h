@@ -128,6 +128,9 @@ class Heap {
   Addr allocationFailed();
   // allocateBlock, then the recovery steps on failure.
   Addr allocateOrRecover(uint32_t size);
+  // setStressInterval: a full collection and compaction before every n-th allocation that
+  // may recover (0 = off); a test mode that moves objects as often as the code allows.
+  void setStressInterval(uint32_t n);
 
   // registerCollector / registerCompactor: the previous one; a different kind already
   // registered refuses with "Collector already registered" / "Compactor already registered".
@@ -242,6 +245,9 @@ class Heap {
   int32_t failedMode_ = kModeNormal;
   uint32_t failedSize_ = 0;
   uint32_t collections_ = 0;
+  uint32_t stressInterval_ = 0;
+  uint32_t stressCount_ = 0;
+  bool stressing_ = false;
   Addr sentinel_ = 0;
   Addr* lowWord_ = nullptr;
   Addr* highWord_ = nullptr;

@@ -136,6 +136,16 @@ uint32_t finalizationLinkOffset(Addr cls) {
   return desc(top).instanceSize - 4;
 }
 
+// The method word of itf's interface block in the object's DispatchTable.
+Addr interfaceMethod(Addr object, Addr itf, uint32_t index) {
+  if (object == 0 || itf == 0) return 0;
+  Addr v = loadWord(object + layout::OBJ_DISPATCH);
+  for (Addr b = dispatch::firstInterfaceBlock(v); b != 0; b = loadWord(b + layout::IB_NEXT)) {
+    if (loadWord(b + layout::IB_INTERFACE) == itf) return loadWord(b + layout::IB_METHODS + 4 * index);
+  }
+  return 0;
+}
+
 // A cleared block with its DispatchTable.
 Addr ObjectSpace::allocate(uint32_t size, Addr dispatchTable) {
   Addr b = heap_.allocateOrRecover(size);

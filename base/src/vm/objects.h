@@ -48,6 +48,9 @@ inline Addr classOfObject(Addr o) { return dispatch::classOf(loadWord(o)); }
 bool isObjectClass(Addr cls);
 // The byte offset of the finalization link word of a finalizable class, or 0.
 uint32_t finalizationLinkOffset(Addr cls);
+// The code of method `index` of interface itf for object, from its class's block for itf;
+// 0 when its class does not implement itf.
+Addr interfaceMethod(Addr object, Addr itf, uint32_t index);
 
 // The object space: allocation and the object operations that need the heap.
 class ObjectSpace {

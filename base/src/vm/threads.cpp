@@ -142,6 +142,10 @@ void initScheduler(Addr vmStackLimit) {
   g_preemptions = 0;
   Zelk_sliceFlag = 0;
   g_zombieStack = 0;
+  // A new run starts without the exit or wake request of the last one (finalizers at the end
+  // of a run may still ask).
+  g_exitRequested = false;
+  g_wakeRequested = false;
   makePreallocatedExceptions();
   g_vm = static_cast<ThreadRecord*>(
       ptr<void>(rtServices().allocateObject(sizeof(ThreadRecord), addrOf(g_threadRecordTable))));

@@ -12,6 +12,7 @@
 
 #include "allocentries.h"
 #include "exceptions.h"
+#include "finalizers.h"
 #include "monitors.h"
 #include "nativebridge.h"
 #include "nativeentries.h"
@@ -193,7 +194,15 @@ Addr Java_com_zelk_system_VMRuntime_internString(Addr s, int32_t add) {
   return r;
 }
 
-void Java_com_zelk_system_VMRuntime_collect() { Zelk_CollectGarbage(0); }
+void Java_com_zelk_system_VMRuntime_collect() {
+  Zelk_CollectGarbage(0);
+  // The finalizers this collection queued run on the VM thread before the caller goes on
+  // (unless one of them waits for something the caller must do first). A VM thread already
+  // inside a finalizer, perhaps waiting, is left alone: it finds the new ones itself.
+  if (finalizersPending(vmCore().heap) && currentThread() != vmThread() && !finalizersRunning()) {
+    wakeVmThread();
+  }
+}
 
 int64_t Java_com_zelk_system_VMRuntime_freeMemory() { return vmCore().heap.freeBytes(); }
 

@@ -11,6 +11,7 @@
 
 #include "allocentries.h"
 #include "exceptions.h"
+#include "finalizers.h"
 #include "lowmemory.h"
 #include "methodinfo.h"
 #include "monitors.h"
@@ -92,6 +93,7 @@ struct StartState {
   uint32_t messageOffset = 0;  // Throwable's detail message field, 0 when unknown
   ThreadRecord* mainThread = nullptr;
   bool creatingTask = false;  // Task.create runs: the thread it starts is the main thread
+  uint32_t gcStress = 0;      // a forced collection before every n-th allocation (0 = off)
   bool backtraces = false;  // the scheduler is up: new Throwables get their backtrace
 };
 
@@ -463,6 +465,20 @@ bool startFailed(const char* why) {
   return false;
 }
 
+/// Runs the finalizers the collections of the last slice queued (VM thread, between slices);
+/// true when any ran.
+bool runQueuedFinalizers() {
+  if (!finalizersPending(g_core.heap)) return false;
+  return runFinalizers(g_core.heap, g.registry.findImageClass(kFinalizationInterface)) != 0;
+}
+
+/// The end of the Java side: every object still registered for finalization is finalized,
+/// while the heap, the scheduler and the console still work (only once Java has run).
+void finalizeAtStop() {
+  if (g.mainThread == nullptr) return;
+  finalizeEverything(g_core.heap, g.registry.findImageClass(kFinalizationInterface));
+}
+
 }  // namespace
 
 Addr staticMethodOf(const char* className, const char* methodName) {
@@ -494,6 +510,8 @@ StartImage startImageAt(Addr imageStart, const char* startClass) {
 void setStartImage(const StartImage* image) { g.image = image; }
 
 void setVmPortServices(const VmPortServices& services) { g.port = services; }
+
+void setGcStressInterval(uint32_t n) { g.gcStress = n; }
 
 VmCore& vmCore() { return g_core; }
 ClassRegistry& classRegistry() { return g.registry; }
@@ -555,6 +573,8 @@ bool startJava(int32_t count, char** argv) {
   if (g.startMethod == 0) g.exitCode = kNoStartMethodExit;
   g.running = true;  // Java runs from here on: Task.create on this thread
 
+  g_core.heap.setStressInterval(g.gcStress);
+
   // 6. The main task and its thread at priority 5, started without a yield.
   Addr create = staticMethodOf("com.zelk.system.Task", "create");
   if (create != 0 ? !createMainTask(create) : !startImageRunner()) {
@@ -568,6 +588,7 @@ int32_t runJavaSide(int32_t ms) {
   if (!g.running) return -3;
   int32_t r = Zelk_RunSlice(ms);
   if (r == -3) return -3;
+  if (runQueuedFinalizers()) r = -1;  // finalizers may have made threads ready
   // The main task's thread ended (its start method returned or let an exception out) and no
   // other Java thread is left: nothing of Java can run any more.
   if (g.mainThread != nullptr && !isAlive(g.mainThread) && activeCount() == 0) return -3;
@@ -582,6 +603,7 @@ void requestExit(int32_t code) {
 
 void stopJava() {
   if (!g.running) return;
+  finalizeAtStop();
   g.console.flush();
   g.backtraces = false;
   if (g.port.setVmStateListener) g.port.setVmStateListener(nullptr);

@@ -57,18 +57,23 @@ void setStartImage(const StartImage* image);
 // Sets the port's services (copied).
 void setVmPortServices(const VmPortServices& services);
 
+// From the next start on, a full collection and compaction before every n-th allocation
+// (0 = off): a test mode that moves objects as often as the code allows.
+void setGcStressInterval(uint32_t n);
+
 // Starts the Java side with the arguments (modified UTF-8); false when the runtime could not
 // come up (the reason went to the debug output).
 bool startJava(int32_t count, char** argv);
-// One slice: ms to the next timed wait, -1 to run again at once, -3 when the Java side
-// exited (an exit request, or the main task ended with no Java thread left).
+// One slice, then the finalizers its collections queued (on the VM thread): ms to the next
+// timed wait, -1 to run again at once, -3 when the Java side exited (an exit request, or the
+// main task ended with no Java thread left).
 int32_t runJavaSide(int32_t ms);
 // The exit code of the last exit request (0 when the Java side ended by itself).
 int32_t vmExitCode();
 // Stores the exit code, raises the exit flag and ends the current slice (System.exit).
 void requestExit(int32_t code);
-// Ends the Java side: console flushed, state listener cleared, heap chunks given back,
-// the runtime's tables forgotten.
+// Ends the Java side: every object still registered for finalization finalized, console
+// flushed, state listener cleared, heap chunks given back, the runtime's tables forgotten.
 void stopJava();
 // True between a successful start and the stop.
 bool javaRunning();

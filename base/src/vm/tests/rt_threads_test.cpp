@@ -41,6 +41,19 @@ TEST(GreenThreads, TwoAndThreeThreadsPingPongThroughAMonitor) {
   }
 }
 
+// An exit asked for after the last slice of a run (by a finalizer at the end of the Java
+// side) must not end the next run at its first slice.
+TEST(GreenThreads, ANewRunStartsWithoutTheLastRunsExitRequest) {
+  setUpRuntime();
+  zelk::requestVmExit();
+  setUpRuntime();
+  start(logThread('A', 5));
+  EXPECT_NE(zelk::xIterate(1), -3) << "the slice ran instead of reporting an exit";
+  EXPECT_EQ(g_log, "A");
+  zelk::requestVmExit();
+  EXPECT_EQ(zelk::xIterate(1), -3) << "an exit asked for in this run still ends it";
+}
+
 TEST(GreenThreads, HigherPriorityFirstAndFifoWithinAPriority) {
   setUpRuntime();
   start(logThread('A', 5));

@@ -16,6 +16,11 @@ public final class ClassLayout {
     /** Size of the array header in bytes. */
     public static final int ARRAY_HEADER_SIZE = 16;
     private static final int VISIBILITY = MethodInfo.ACC_PUBLIC | MethodInfo.ACC_PRIVATE | MethodInfo.ACC_PROTECTED;
+    /**
+     * The finalization interface: marked finalizable here, the mark then passes to every class
+     * that implements it and to their subclasses.
+     */
+    public static final String FINALIZATION_INTERFACE = "com.zelk.system.Finalizable";
 
     /** Static operations only. */
     private ClassLayout() {
@@ -63,6 +68,9 @@ public final class ClassLayout {
             if ("java.lang.Throwable".equals(c.name)) {
                 c.flags |= ClassDescriptor.THROWABLE;
             }
+            if (c.isInterface() && FINALIZATION_INTERFACE.equals(c.name)) {
+                c.flags |= ClassDescriptor.FINALIZABLE;
+            }
             ClassDescriptor[] list = c.interfaces;
             for (int i = list == null ? -1 : list.length - 1; i >= 0; i--) {
                 ClassDescriptor x = list[i];
@@ -77,6 +85,31 @@ public final class ClassLayout {
         } finally {
             Linkage.setLinkContext(null, 0);
         }
+    }
+
+    /**
+     * Whether c is the topmost finalizable class of its chain: it reserves the word behind its
+     * own fields, through which the collector links its instances (and those of every
+     * subclass) into the finalization list. The word is no field, so it is in no reference list.
+     */
+    private static boolean ownsFinalizationLink(ClassDescriptor c) {
+        return !c.isInterface() && (c.flags & ClassDescriptor.FINALIZABLE) != 0
+            && (c.superclass == null || (c.superclass.flags & ClassDescriptor.FINALIZABLE) == 0);
+    }
+
+    /**
+     * The byte offset of the finalization link word in instances of a laid-out class: the last
+     * word of its topmost finalizable ancestor's instance; 0 when the class is not finalizable.
+     */
+    public static int finalizationLinkOffset(ClassDescriptor c) {
+        if (c.isInterface() || (c.flags & ClassDescriptor.FINALIZABLE) == 0) {
+            return 0;
+        }
+        ClassDescriptor top = c;
+        while (top.superclass != null && (top.superclass.flags & ClassDescriptor.FINALIZABLE) != 0) {
+            top = top.superclass;
+        }
+        return top.size - 4;
     }
 
     /** Whether target is public or in the package of c. */
@@ -105,6 +138,9 @@ public final class ClassLayout {
                 f.offset = primitiveStatics;
                 primitiveStatics += n;
             }
+        }
+        if (ownsFinalizationLink(c)) {
+            size = ((size + 3) & ~3) + 4;
         }
         c.size = size;
         CodeWriter w = CodeWriter.getCurrent();

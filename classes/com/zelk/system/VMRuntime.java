@@ -24,7 +24,10 @@ public final class VMRuntime {
     /** The interned String equal to s; with add false null when none is interned yet. */
     public static native String internString(String s, boolean add);
 
-    /** Runs the collector and returns when it is done. */
+    /**
+     * Runs the collector and returns when it is done; the finalizers it queued run on the VM
+     * thread first (unless one of them waits for the caller).
+     */
     public static native void collect();
 
     /** Bytes free in the heap. */

@@ -14,6 +14,7 @@ public final class Main {
         "com.zelk.vmtests.InitOrderTest",
         "com.zelk.vmtests.ReflectionTest",
         "com.zelk.vmtests.CollectionTest",
+        "com.zelk.vmtests.FinalizeTest",
         "com.zelk.vmtests.ThreadTest",
         "com.zelk.vmtests.MainTaskTest",
         "com.zelk.vmtests.ResourceTest",

@@ -3,8 +3,9 @@
  * read-only, executable section (records and compiled code share one address range), words
  * that hold addresses as relocations against the image's own symbol, the statics area's
  * symbol or a runtime symbol, and branches to runtime symbols as b/bl instructions. The
- * statics area is a cleared block of its own. Also writes the map file and the list of
- * runtime symbols the image refers to.
+ * statics area is a cleared block of its own. Each direct native is named through a thunk
+ * written after the image, which enters the runtime's direct-native entry with the function.
+ * Also writes the map file and the list of runtime symbols the image refers to.
  */
 package com.zelk.imagebuilder;
 
@@ -24,6 +25,10 @@ public final class AsmWriter {
     public static final String IMAGE_END_SYMBOL = "zelk_class_image_end";
     /** The statics area. */
     public static final String STATICS_SYMBOL = "zelk_image_statics";
+    /** The prefix of a direct native's thunk symbol; the function's symbol follows it. */
+    public static final String DIRECT_THUNK_PREFIX = "zelk_direct_";
+    /** The runtime entry every direct native's thunk enters. */
+    public static final String DIRECT_NATIVE_ENTRY = "zelk_directNativeEntry";
     /** The section of the image. */
     public static final String SECTION = ".zelk_class_image";
     private static final String[] CONDITIONS = {
@@ -71,6 +76,7 @@ public final class AsmWriter {
         }
         flush(p, line);
         p.println(IMAGE_END_SYMBOL + ":");
+        writeThunks(p, d);
         p.println("        .bss");
         p.println("        .p2align 3");
         p.println("        .global " + STATICS_SYMBOL);
@@ -79,6 +85,24 @@ public final class AsmWriter {
         p.println("        .section .note.GNU-stack,\"\",%progbits");
         p.flush();
         return sw.toString();
+    }
+
+    /** The thunk of every direct native the image names: ip = the function, then the entry. */
+    private static void writeThunks(PrintWriter p, ImageData d) {
+        p.println("        .text");
+        for (String thunk : referencedSymbols(d)) {
+            if (!thunk.startsWith(DIRECT_THUNK_PREFIX)) {
+                continue;
+            }
+            p.println("        .p2align 2");
+            p.println("        .global " + thunk);
+            p.println("        .type " + thunk + ", %function");
+            p.println(thunk + ":");
+            p.println("        ldr     ip, 1f");
+            p.println("        b       " + DIRECT_NATIVE_ENTRY);
+            p.println("1:      .word   " + thunk.substring(DIRECT_THUNK_PREFIX.length()));
+            p.println("        .size " + thunk + ", . - " + thunk);
+        }
     }
 
     /** Ends a line of words. */
@@ -102,12 +126,26 @@ public final class AsmWriter {
         return b.toString();
     }
 
-    /** The runtime symbols the image refers to, sorted. */
-    public static TreeSet<String> symbols(ImageData d) {
+    /** The symbols the image's words name (thunks included), sorted. */
+    private static TreeSet<String> referencedSymbols(ImageData d) {
         TreeSet<String> out = new TreeSet<>();
         for (ImageData.Reloc r : d.relocs().values()) {
             if (r.symbol != null) {
                 out.add(r.symbol);
+            }
+        }
+        return out;
+    }
+
+    /** The runtime symbols the image and its thunks refer to, sorted. */
+    public static TreeSet<String> symbols(ImageData d) {
+        TreeSet<String> out = new TreeSet<>();
+        for (String s : referencedSymbols(d)) {
+            if (s.startsWith(DIRECT_THUNK_PREFIX)) {
+                out.add(s.substring(DIRECT_THUNK_PREFIX.length()));
+                out.add(DIRECT_NATIVE_ENTRY);
+            } else {
+                out.add(s);
             }
         }
         return out;

@@ -228,6 +228,71 @@ public final class ImageChecker {
             fault(c, where + ": no initialisation state byte");
         }
         checkMembers(c, where);
+        checkFinalizationLink(c, v, where);
+    }
+
+    /**
+     * A finalizable class: the link word the runtime finds (the last word of the topmost
+     * finalizable ancestor's instance) lies inside the instance, under no instance field of the
+     * class or its ancestors and outside the reference-offset list; an instantiable one has
+     * finalize in the block of the finalization interface.
+     */
+    private void checkFinalizationLink(int c, int v, String where) {
+        int flags = d.word(c + Layout.CLASS_FLAGS);
+        if ((flags & com.zelk.vm.ClassDescriptor.FINALIZABLE) == 0 || (flags & com.zelk.vm.ClassDescriptor.ACC_INTERFACE) != 0) {
+            return;
+        }
+        int top = c;
+        for (int guard = 0; guard < 1000; guard++) {
+            int s = imageRef(top + Layout.CLASS_SUPER, where + " superclass");
+            if (s <= 0 || !classRecords.contains(s) || (d.word(s + Layout.CLASS_FLAGS) & com.zelk.vm.ClassDescriptor.FINALIZABLE) == 0) {
+                break;
+            }
+            top = s;
+        }
+        int link = d.word(top + Layout.CLASS_INSTANCE_SIZE) - 4;
+        if (link < Layout.OBJ_FIELDS || link + 4 > d.word(c + Layout.CLASS_INSTANCE_SIZE) || (link & 3) != 0) {
+            fault(c, where + ": finalization link word at " + link + " outside the instance");
+            return;
+        }
+        for (int k = c, guard = 0; k > 0 && classRecords.contains(k) && guard < 1000; guard++) {
+            int counts = d.word(k + Layout.CLASS_MEMBER_COUNTS);
+            int m = k + Layout.CLASS_MEMBERS + Layout.MEMBER_SIZE * (counts & 0xffff);
+            for (int i = 0; i < counts >>> 16; i++, m += Layout.MEMBER_SIZE) {
+                int type = (short) (d.word(m + Layout.MEMBER_KEYS) >>> 16);
+                int offset = d.word(m + Layout.MEMBER_VALUE);
+                boolean isStatic = (d.word(m + Layout.MEMBER_FLAGS) & 0x0008) != 0;
+                if (!isStatic && offset < link + 4 && offset + fieldSize(type) > link) {
+                    fault(m, where + ": finalization link word at " + link + " under a field");
+                }
+            }
+            k = imageRef(k + Layout.CLASS_SUPER, where + " superclass");
+        }
+        if (v <= 0) {
+            return;
+        }
+        for (int n = 0; n < 4096; n++) {
+            int h = d.half(v + Layout.DT_REF_FIELDS - 2 * n);
+            if (h <= 0) {
+                break;
+            }
+            if (h == link) {
+                fault(v, where + ": finalization link word in the reference-offset list");
+            }
+        }
+        int block = imageRef(v + Layout.DT_INTERFACES, where + " interface block");
+        for (int guard = 0; block > 0 && guard < 1000; guard++) {
+            int itf = imageRef(block + Layout.IB_INTERFACE, where + " block interface");
+            if (com.zelk.compiler.ClassLayout.FINALIZATION_INTERFACE.equals(stringText(imageRef(itf + Layout.CLASS_NAME, "name")))) {
+                ImageData.Reloc r = d.reloc(block + Layout.IB_METHODS);
+                if (r == null || (r.target == ImageData.Target.SYMBOL && "throwIncompatibleClassChange".equals(r.symbol))) {
+                    fault(block, where + ": no finalize in the finalization interface block");
+                }
+                return;
+            }
+            block = imageRef(block + Layout.IB_NEXT, where + " next block");
+        }
+        fault(v, where + ": finalizable without the finalization interface block");
     }
 
     /** The object header of an image object: its class's table, status and lock word. */

@@ -357,11 +357,14 @@ public final class Main {
                     errors.add("native method without a function in the table of natives: " + key);
                     continue;
                 }
-                Integer a = addressOf.get(e.symbol);
+                // A direct native is entered through its thunk, which saves and reloads the
+                // caller's registers around the function; a stub calls the function itself.
+                String symbol = e.form == NativeTable.Form.DIRECT ? AsmWriter.DIRECT_THUNK_PREFIX + e.symbol : e.symbol;
+                Integer a = addressOf.get(symbol);
                 if (a == null) {
                     a = NATIVE_BASE + 4 * addressOf.size();
-                    addressOf.put(e.symbol, a);
-                    symbols.put(a, e.symbol);
+                    addressOf.put(symbol, a);
+                    symbols.put(a, symbol);
                 }
                 int form = e.form == NativeTable.Form.DIRECT ? ImageLayouter.MEMBER_BOUND_NATIVE
                     : ImageLayouter.MEMBER_STUB_NATIVE;

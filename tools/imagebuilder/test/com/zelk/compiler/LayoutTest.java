@@ -283,4 +283,66 @@ class LayoutTest {
         assertEquals(-3, clinit.slot, "-1 - the two non-final constant statics");
         assertEquals(MethodInfo.STATIC_INITIALIZER | MethodInfo.ACC_STATIC, clinit.flags & ~MethodInfo.CALLS_METHODS);
     }
+    @Test
+    void finalizableClassesReserveOneLinkWordBehindTheTopmostClassesFields() {
+        String fin = ClassLayout.FINALIZATION_INTERFACE.replace('.', '/');
+        ClassFileAssembler peer = cls("k/Peer", "java/lang/Object", PUBLIC);
+        peer.addInterface(fin);
+        peer.addField(0, "state", "B");
+        peer.addField(0, "handle", "J");
+        peer.addField(0, "owner", "Ljava/lang/Object;");
+        method(peer, PUBLIC, "finalize", "()V");
+        ClassFileAssembler sub = cls("k/Sub", "k/Peer", PUBLIC);
+        sub.addField(0, "count", "I");
+        sub.addField(0, "buffer", "[B");
+        method(sub, PUBLIC, "finalize", "()V");
+        ClassFileAssembler chan = iface("k/Chan", fin);
+        method(chan, PUBLIC | ABSTRACT, "close", "()V");
+        ClassFileAssembler base = cls("k/Base", "java/lang/Object", PUBLIC);
+        base.addField(0, "id", "I");
+        base.addField(0, "name", "Ljava/lang/String;");
+        ClassFileAssembler sock = cls("k/Sock", "k/Base", PUBLIC);
+        sock.addInterface("k/Chan");
+        sock.addField(0, "open", "Z");
+        method(sock, PUBLIC, "close", "()V");
+        method(sock, PUBLIC, "finalize", "()V");
+        ClassFileAssembler plainSub = cls("k/SockChild", "k/Sock", PUBLIC);
+        plainSub.addField(0, "extra", "J");
+        Map<String, ClassDescriptor> c = Harness.defineAndLink(peer, sub, chan, base, sock, plainSub);
+        assertEquals("[]", Harness.failures().toString());
+        ClassDescriptor finalizable = VM.loadClass(ClassLayout.FINALIZATION_INTERFACE, false);
+        assertTrue((finalizable.flags & ClassDescriptor.FINALIZABLE) != 0, "the interface itself is marked");
+        assertEquals(1, finalizable.slotCount(), "finalize is the interface's single method");
+        ClassDescriptor p = c.get("k.Peer");
+        ClassDescriptor s = c.get("k.Sub");
+        ClassDescriptor k = c.get("k.Sock");
+
+        // The topmost finalizable class: its fields (byte 12, long 16, reference 24), then the link.
+        assertEquals(28, ClassLayout.finalizationLinkOffset(p));
+        assertEquals(32, p.size);
+        assertArrayEquals(new int[] {24, -2}, table(p).referenceHalfwords(), "the link word is no reference field");
+        // A subclass shares that word; its own fields follow it.
+        assertTrue((s.flags & ClassDescriptor.FINALIZABLE) != 0, "copied from the superclass");
+        assertEquals(28, ClassLayout.finalizationLinkOffset(s));
+        assertEquals(32, s.fields.offset, "the first field of the subclass follows the link word");
+        assertEquals(40, s.size);
+        assertArrayEquals(new int[] {24, 36, -4}, table(s).referenceHalfwords());
+        // Finalizable only through an interface, below a plain class (id 12, name 16): open at
+        // 20, the link word aligned behind it; the plain superclass keeps its size.
+        assertTrue((c.get("k.Chan").flags & ClassDescriptor.FINALIZABLE) != 0, "copied from the superinterface");
+        assertEquals(0, c.get("k.Base").flags & ClassDescriptor.FINALIZABLE);
+        assertEquals(0, ClassLayout.finalizationLinkOffset(c.get("k.Base")));
+        assertEquals(20, c.get("k.Base").size);
+        assertEquals(24, ClassLayout.finalizationLinkOffset(k));
+        assertEquals(28, k.size);
+        ClassDescriptor child = c.get("k.SockChild");
+        assertEquals(24, ClassLayout.finalizationLinkOffset(child));
+        assertEquals(32, child.fields.offset, "the long field is aligned behind the link word");
+        // finalize is found through the finalization interface's block, where the runtime looks.
+        assertSame(find(p, "finalize", "()V"), table(p).blockFor(finalizable).methods[0]);
+        assertSame(find(s, "finalize", "()V"), table(s).blockFor(finalizable).methods[0]);
+        assertSame(find(k, "finalize", "()V"), table(k).blockFor(finalizable).methods[0]);
+        assertSame(find(k, "finalize", "()V"), table(child).blockFor(finalizable).methods[0]);
+        assertEquals(0, ClassLayout.finalizationLinkOffset(VM.loadClass("java.lang.Object", false)));
+    }
 }

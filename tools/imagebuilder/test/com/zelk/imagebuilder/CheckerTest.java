@@ -157,4 +157,20 @@ class CheckerTest {
             fail("java.lang.Integer has no instance field");
         });
     }
+    /** A class marked finalizable without the compiler's link word: the word the runtime
+     *  would link through lies under a field, or in the header when there is no field. */
+    @Test
+    void finalizableClassWithoutItsLinkWord() throws Exception {
+        String[][] cases = {
+            {"java.lang.Integer", "finalization link word at 12 under a field"},
+            {"java.lang.Object", "finalization link word at 8 outside the instance"},
+            {"java.lang.Integer", "finalizable without the finalization interface block"},
+        };
+        for (String[] k : cases) {
+            expectFault(k[1], (d, b) -> {
+                int c = first(d, "class", k[0]).offset;
+                d.putWord(c + Layout.CLASS_FLAGS, d.word(c + Layout.CLASS_FLAGS) | com.zelk.vm.ClassDescriptor.FINALIZABLE);
+            });
+        }
+    }
 }

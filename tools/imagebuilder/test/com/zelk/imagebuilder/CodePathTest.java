@@ -175,7 +175,12 @@ class CodePathTest {
             int getClass = memberEntry(d, "java.lang.Object", "getClass");
             assertEquals(ImageLayouter.MEMBER_STUB_NATIVE, d.word(hashCode) & 0x20800000);
             assertEquals(ImageLayouter.MEMBER_BOUND_NATIVE, d.word(getClass) & 0x20800000);
-            assertEquals("Java_java_lang_Object_getClass", d.reloc(getClass + Layout.MEMBER_VALUE).symbol);
+            assertEquals(AsmWriter.DIRECT_THUNK_PREFIX + "Java_java_lang_Object_getClass",
+                d.reloc(getClass + Layout.MEMBER_VALUE).symbol, "a direct native is entered through its thunk");
+            assertTrue(AsmWriter.symbols(d).contains("Java_java_lang_Object_getClass"), "the thunk names the function");
+            assertTrue(AsmWriter.assembly(d, 8).contains("zelk_direct_Java_java_lang_Object_getClass:\n"
+                + "        ldr     ip, 1f\n        b       zelk_directNativeEntry\n"
+                + "1:      .word   Java_java_lang_Object_getClass\n"), "the thunk enters the runtime with the function");
             ImageData.Reloc stub = d.reloc(hashCode + Layout.MEMBER_VALUE);
             if (stubs) {
                 assertEquals(ImageData.Target.IMAGE, stub.target);

@@ -27,11 +27,15 @@ class LibraryImageTest {
         assertEquals(1 + b.result.descriptorCount + b.result.stringCount, b.result.lockCount);
         ClassDescriptor object = VM.loadClass("java.lang.Object", false);
         assertNotEquals(0, object.flags & ClassDescriptor.LISTED_API, "java.lang.Object is listed API");
+        ClassDescriptor finalizable = VM.loadClass(com.zelk.compiler.ClassLayout.FINALIZATION_INTERFACE, false);
+        assertEquals(ClassDescriptor.FINALIZABLE, finalizable.flags & (ClassDescriptor.FINALIZABLE | ClassDescriptor.LISTED_API),
+            "the finalization interface is marked and hidden from applications");
         for (MethodInfo m = object.methods; m != null; m = m.next) {
             if ((m.flags & MethodInfo.ACC_NATIVE) != 0) {
                 assertNotEquals(0, m.code, "native bound to its function");
                 assertNotNull(b.result.data.relocs().values().stream()
-                    .filter(r -> r.symbol != null && r.symbol.startsWith("Java_java_lang_Object_")).findFirst().orElse(null));
+                    .filter(r -> r.symbol != null && r.symbol.startsWith(AsmWriter.DIRECT_THUNK_PREFIX + "Java_java_lang_Object_"))
+                    .findFirst().orElse(null), "a direct native is named through its thunk");
             }
             if ((m.flags & MethodInfo.ACC_PUBLIC) != 0) {
                 assertNotEquals(0, m.flags & MethodInfo.LISTED_API, "public member listed");
