@@ -5,6 +5,7 @@
 
 #include "monitors.h"
 #include "nativebridge.h"
+#include "signalevents.h"
 #include "threads.h"
 
 namespace zelk {
@@ -38,6 +39,7 @@ void SchedulerRoots::enumerate(RootVisitor& v) {
     v.slot(addrOf(&t->javaThread));
     v.slot(addrOf(&t->target));
   });
+  enumerateSignalEventRoots(v);
   for (RtException k : {RtException::StackOverflow, RtException::OutOfMemory,
                         RtException::IllegalMonitorState}) {
     v.slot(preallocatedExceptionSlot(k));

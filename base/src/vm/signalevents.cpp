@@ -1,6 +1,7 @@
 // Signal events and the scheduler's scan of them.
 #include "signalevents.h"
 
+#include "gcroots.h"
 #include "monitors.h"
 #include "nativebridge.h"
 #include "threads.h"
@@ -8,7 +9,9 @@
 namespace zelk {
 
 namespace {
-SignalEvent g_signalAnchor;          // heads the list of events with a waiter
+// Heads the list of events with a waiter. Java events link back to it through reference
+// fields, so its header reads as an image object's: the collector neither enters nor moves it.
+SignalEvent g_signalAnchor{ObjectHeader{0, status::kImageObject, 0}};
 volatile uint32_t g_signalPending = 0;
 uint32_t g_signalEventTable[3];      // dispatch table of events made here
 
@@ -116,6 +119,25 @@ void scanSignalEvents() {
       unregisterSignalEvent(e);
     } else if (e->waiting) {
       raisePending();  // armed, not yet signalled: look again next time
+    }
+    e = next;
+  }
+}
+
+namespace {
+/// True for the anchor and for events the runtime made itself (outside the heap), whose links
+/// are native words; a Java SignalEvent's links are reference fields of a heap object.
+bool isNativeNode(const SignalEvent* e) {
+  return e == &g_signalAnchor || loadWord(addrOf(e)) == addrOf(g_signalEventTable);
+}
+}  // namespace
+
+void enumerateSignalEventRoots(RootVisitor& v) {
+  for (SignalEvent* e = &g_signalAnchor; e != nullptr;) {
+    SignalEvent* next = e->next;
+    if (isNativeNode(e)) {
+      if (next != nullptr && !isNativeNode(next)) v.slot(addrOf(&e->next));
+      if (e->prev != nullptr && !isNativeNode(e->prev)) v.slot(addrOf(&e->prev));
     }
     e = next;
   }

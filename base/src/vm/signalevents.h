@@ -10,6 +10,7 @@
 namespace zelk {
 
 struct Monitor;
+class RootVisitor;
 
 // The Java object's layout (60 bytes).
 struct SignalEvent {
@@ -52,6 +53,11 @@ volatile uint32_t* signalEventsPendingFlag();
 void raiseSignalEventsPending();
 /// The scheduler's scan: wakes the waiter of every signalled event in the list.
 void scanSignalEvents();
+
+/// Reports the list's native links that name Java SignalEvents (heap objects, which may move)
+/// as root slots: the anchor's and those of events the runtime made itself. A Java event's
+/// own links are reference fields, which the collector finds and updates like any other.
+void enumerateSignalEventRoots(RootVisitor& v);
 
 /// The current thread's SignalEvent, made on first use (null when out of memory).
 SignalEvent* currentAsynchEvent();
