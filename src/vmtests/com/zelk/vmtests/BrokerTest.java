@@ -8,6 +8,7 @@
  */
 package com.zelk.vmtests;
 
+import com.zelk.system.Finalizable;
 import com.zelk.system.TaskRequest;
 import com.zelk.system.TaskRequestBroker;
 import com.zelk.system.TaskRequestHandler;
@@ -383,6 +384,20 @@ public final class BrokerTest implements VmTest {
             t = e;
         }
         c.that(t instanceof Error, "a graph nested 100 levels deep is refused with Error: " + t);
+        t = null;
+        try {
+            broker.postEvent(COPIES, 0, 6, new Object[] {"peer", new Peer()});
+        } catch (Throwable e) {
+            t = e;
+        }
+        c.that(t instanceof Error, "a payload reaching a native peer is refused with Error: " + t);
+        c.equal(1, first.count(), "the refused event reaches nobody");
+    }
+
+    /** An object with a finalizer, as a native peer has: it cannot cross to another task. */
+    static final class Peer implements Finalizable {
+        public void finalize() {
+        }
     }
 
     /** An upcall posted from native code reaches the handler of its kind, with its items. */
