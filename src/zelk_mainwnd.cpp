@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "../base/src/vm/layout.h"
 #include "wce/screen.h"
 #include "wince_utils.h"
 #include "zelk_events.h"
@@ -26,7 +27,6 @@ enum : int32_t {
   kDriveEventsMask = 0x180,
   kHelpPathChars = 260,
   kLocalizedChars = 512,
-  kObjectHeaderBytes = 12,  // ObjectHeader: three words before the fields
 };
 
 const char16_t kClassName[] = u"Zelk";
@@ -412,7 +412,7 @@ extern "C" int32_t OPL_ui_getOrientation(void* object) {
   if (degrees == 0 || degrees == 90 || degrees == 180 || degrees == 270) gUi.rotationIndex = degrees / 90;
   if (object) {
     int32_t index = gUi.rotationIndex;
-    std::memcpy(static_cast<uint8_t*>(object) + kObjectHeaderBytes, &index, sizeof index);
+    std::memcpy(static_cast<uint8_t*>(object) + zelk::layout::OBJ_FIELDS, &index, sizeof index);
   }
   return degrees;
 }

@@ -50,6 +50,11 @@ void* newStringUtf(const char* text) { return zelk::ptr<void>(Zelk_NewStringUTFO
 zelk::Addr nativeProperty(const uint16_t* chars, int32_t count) {
   return zelk::addrOf(OPL_os_nativeGetProperty(chars, count));
 }
+// The end of the Java side: native producers stop writing into its heap first.
+void shutdownVm() {
+  zelk::forgetEventQueue();
+  Zelk_ShutdownVm();
+}
 // The port's tick entry takes an int.
 void setTickPeriod(int32_t us) { OPL_os_setTickPeriod(us); }
 
@@ -116,7 +121,7 @@ void OPL_vm_linkWithPort(const zelk::StartImage* image) {
   links->Zelk_StartVm = builtIn ? startBuiltIn : Zelk_StartVm;
   links->Zelk_RunSlice = runSlice;
   links->Zelk_GetExitCode = Zelk_GetExitCode;
-  links->Zelk_ShutdownVm = Zelk_ShutdownVm;
+  links->Zelk_ShutdownVm = shutdownVm;
   links->Zelk_Tick = Zelk_Tick;
   links->Zelk_SignalEventWithValue = signalWithValue;
   links->Zelk_ThrowByCode = throwByCode;

@@ -25,7 +25,8 @@ namespace ew = eventword;
 
 int32_t gRing[kEventRingSize];
 int32_t gWrite = 0, gRead = 0;
-uint8_t gSignalled = 0, gPending = 0;
+uint8_t gSignalled = 0;
+uint32_t gPending = 0;
 std::atomic<int> gShutdowns{0};
 std::vector<std::string> gRoots;
 

@@ -53,7 +53,8 @@ std::string ascii(LPCWSTR s) {
 struct Ring {
   int32_t ring[kEventRingSize] = {};
   int32_t write = 0, read = 0;
-  uint8_t signalled = 0, pending = 0;
+  uint8_t signalled = 0;
+  uint32_t pending = 0;
   NativeEventQueueView view() { return {ring, &write, &read, &signalled, &pending}; }
 };
 Ring gRing;

@@ -32,7 +32,8 @@ const int kX11 = setenv("ZELK_SCREEN", "x11", 1);
 
 int32_t gRing[kEventRingSize];
 int32_t gWrite = 0, gRead = 0;
-uint8_t gSignalled = 0, gPending = 0;
+uint8_t gSignalled = 0;
+uint32_t gPending = 0;
 NativeEventQueueView gView{gRing, &gWrite, &gRead, &gSignalled, &gPending};
 
 using x11_test::findByTitle;

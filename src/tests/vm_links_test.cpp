@@ -7,6 +7,7 @@
 
 #include "test_root.h"
 #include "vmstart_world.h"
+#include "zelk_events.h"
 #include "zelk_os.h"
 #include "zelk_vm_links.h"
 
@@ -50,6 +51,20 @@ TEST_F(VmLinks, ExitCodes125RestartWithoutArgumentsAndOtherCodesEnd) {
             "[JAVA]main: 0 arguments:\n");
   EXPECT_EQ(vstest::g_log, "A5B5A5B5A5B5A5B5") << "every run runs the initialisers again";
   EXPECT_EQ(Zelk_GetExitCode(), 3);
+}
+
+TEST_F(VmLinks, TheEndOfTheJavaSideForgetsTheRegisteredEventQueue) {
+  // A queue lives in the Java heap, which the end of the run gives back: producers on other
+  // threads must not write into it afterwards.
+  int32_t ring[kEventRingSize] = {};
+  int32_t write = 0, read = 0;
+  uint8_t signalled = 0;
+  NativeEventQueueView view{ring, &write, &read, &signalled, nullptr};
+  OPL_os_registerEventQueue(&view);
+  runLoop({0}, {});
+  EXPECT_EQ(OPL_os_hasEventQueue(), 0);
+  OPL_os_postNativeEvent(0x13);
+  EXPECT_EQ(write, 0) << "later posts are ignored";
 }
 
 TEST_F(VmLinks, ExitCodeZeroEndsAfterOneRun) {

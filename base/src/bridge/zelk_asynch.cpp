@@ -10,7 +10,7 @@
 
 namespace {
 
-enum : int32_t { kNoDeadline = 0x7FFFFFFF, kWaiterGrowth = 10, kByteArrayDataOffset = 16 };
+enum : int32_t { kNoDeadline = 0x7FFFFFFF, kWaiterGrowth = 10, kByteArrayDataOffset = zelk::layout::ARRAY_DATA };
 
 static_assert(offsetof(NativeTimer, scratch) == offsetof(NativeTimer, context) + sizeof(AsynchContext),
               "a timer's scratch must follow its context");

@@ -12,12 +12,13 @@
 
 #include <cstdint>
 
+#include "../vm/layout.h"
 #include "zelk_vmport.h"
 
 enum : int32_t {
   kAsynchWouldBlock = -100,  // a native's result: the context holds a wait
   kAsynchScratchSize = 128,
-  kSignalEventAsynchOffset = 36,  // a thread's context inside its SignalEvent
+  kSignalEventAsynchOffset = zelk::layout::SIGNAL_EVENT_ASYNCH,  // a thread's context in its SignalEvent
 };
 
 enum AsynchState : int32_t {
@@ -33,7 +34,7 @@ struct AsynchContext;
 using AsynchHook = void (*)(AsynchContext* context);
 
 // Six words; a timer's context is followed by its 128-byte inline scratch, a thread's holds
-// a pinned Java byte[128] in `scratch`. A thread's context sits 36 bytes into a Java object,
+// a pinned Java byte[128] in `scratch`. A thread's context sits inside a Java object,
 // so the record asks for word alignment only (on a 64-bit host its pointers are wider).
 #pragma pack(push, 4)
 struct AsynchContext {

@@ -14,27 +14,39 @@ std::mutex gQueueLock;
 NativeEventQueueView gQueue{};
 bool gRegistered = false;
 
+// True when an index names a slot of the ring.
+bool inRing(int32_t index) { return index >= 0 && index < kEventRingSize; }
+
 }  // namespace
 
 // Stores the word, then publishes the advanced write index; drops it when the ring is full.
+// Indices outside the ring (a damaged queue) drop the word instead of writing elsewhere.
 int32_t Zelk_pushEventWord(const NativeEventQueueView* q, int32_t word) {
   int32_t write = __atomic_load_n(q->writeIndex, __ATOMIC_RELAXED);
   int32_t read = __atomic_load_n(q->readIndex, __ATOMIC_ACQUIRE);
+  if (!inRing(write) || !inRing(read)) return 0;
   int32_t next = (write + 1) % kEventRingSize;
   if (next == read) return 0;
   q->ring[write] = word;
   __atomic_store_n(q->writeIndex, next, __ATOMIC_RELEASE);
   if (write == read) {
     __atomic_store_n(q->signalled, 1, __ATOMIC_RELEASE);
-    if (q->signalEventsPending) __atomic_store_n(q->signalEventsPending, 1, __ATOMIC_RELEASE);
+    if (q->signalEventsPending) __atomic_store_n(q->signalEventsPending, 1u, __ATOMIC_RELEASE);
   }
   return 1;
+}
+
+// The Java poster's push into the registered queue: the same lock as the native producers'.
+int32_t Zelk_pushEventWordIfRegistered(const int32_t* ring, int32_t word) {
+  std::lock_guard<std::mutex> lock(gQueueLock);
+  if (!gRegistered || ring == nullptr || gQueue.ring != ring) return -1;
+  return Zelk_pushEventWord(&gQueue, word);
 }
 
 // Reads the next word at the read index, or -1 when the ring is empty.
 int32_t Zelk_nextEventWord(const NativeEventQueueView* q) {
   int32_t read = __atomic_load_n(q->readIndex, __ATOMIC_RELAXED);
-  if (read == __atomic_load_n(q->writeIndex, __ATOMIC_ACQUIRE)) return -1;
+  if (!inRing(read) || read == __atomic_load_n(q->writeIndex, __ATOMIC_ACQUIRE)) return -1;
   int32_t word = q->ring[read];
   __atomic_store_n(q->readIndex, (read + 1) % kEventRingSize, __ATOMIC_RELEASE);
   return word;

@@ -11,19 +11,26 @@ enum : int32_t { kEventRingSize = 256 };
 
 // Where the Java queue keeps its state: the element data of its pinned int[256] ring and
 // the addresses of its write index, read index and signalled flag, plus the scheduler's
-// signalEventsPending flag. All are plain memory; the VM fills them in from the object.
+// signalEventsPending flag (a word; nonzero = raised). All are plain memory; the VM fills
+// them in from the object.
 struct NativeEventQueueView {
   int32_t* ring;
   int32_t* writeIndex;
   int32_t* readIndex;
   uint8_t* signalled;
-  uint8_t* signalEventsPending;
+  volatile uint32_t* signalEventsPending;
 };
 
-// Pushes one word: 1 when queued, 0 when the ring is full (the word is dropped). The first
-// word into an empty ring sets the signalled flag and signalEventsPending. The caller holds
-// the queue's producer lock (OPL_os_postNativeEvent does).
+// Pushes one word: 1 when queued, 0 when the ring is full (the word is dropped) or an index
+// lies outside the ring. The first word into an empty ring sets the signalled flag and
+// signalEventsPending. The caller holds the producers' lock (OPL_os_postNativeEvent and
+// Zelk_pushEventWordIfRegistered take it).
 int32_t Zelk_pushEventWord(const NativeEventQueueView* queue, int32_t word);
+// A Java poster's push into the queue whose ring data is `ring`: when that queue is the
+// registered one, the word is pushed under the producers' lock, so Java posters and native
+// producers never advance its write index at the same time (1 queued, 0 dropped); otherwise
+// nothing is done and -1 returned (no native producer writes that queue: Java pushes itself).
+int32_t Zelk_pushEventWordIfRegistered(const int32_t* ring, int32_t word);
 // Takes the next word as the Java reader does: the word, or -1 when the ring is empty.
 int32_t Zelk_nextEventWord(const NativeEventQueueView* queue);
 

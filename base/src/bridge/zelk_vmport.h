@@ -22,7 +22,7 @@ struct ZelkVmPort {
   int64_t (*currentTimeMillis)();
   // SignalEvent.signal() of a Java SignalEvent: only stores words, callable from any thread.
   void (*signalEvent)(JRef signalEvent);
-  // The current Java thread's SignalEvent (its AsynchContext starts 36 bytes into it).
+  // The current Java thread's SignalEvent (its AsynchContext lies kSignalEventAsynchOffset in).
   JRef (*threadAsynchEvent)();
   // Ends the VM with a fatal report.
   void (*fatalError)(const char* message);

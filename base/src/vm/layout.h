@@ -68,6 +68,21 @@
   X(REF_REFERENT, 0x0c)                                                             \
   X(REF_NEXT, 0x10)                                                                 \
   X(REF_SIZE, 0x14)                                                                 \
+  /* com.zelk.system.SignalEvent: links, flags, monitor, values, AsynchContext */   \
+  X(SIGNAL_EVENT_NEXT, 0x0c)                                                        \
+  X(SIGNAL_EVENT_PREV, 0x10)                                                        \
+  X(SIGNAL_EVENT_WAITING, 0x14)                                                     \
+  X(SIGNAL_EVENT_SIGNALLED, 0x15)                                                   \
+  X(SIGNAL_EVENT_MONITOR, 0x18)                                                     \
+  X(SIGNAL_EVENT_OBJECT_VALUE, 0x1c)                                                \
+  X(SIGNAL_EVENT_INT_VALUE, 0x20)                                                   \
+  X(SIGNAL_EVENT_ASYNCH, 0x24)                                                      \
+  X(SIGNAL_EVENT_SIZE, 0x3c)                                                        \
+  /* com.zelk.system.NativeEventQueue: a SignalEvent, then its ring and indices */  \
+  X(EVENT_QUEUE_RING, 0x3c)                                                         \
+  X(EVENT_QUEUE_RING_ADDRESS, 0x40)                                                 \
+  X(EVENT_QUEUE_WRITE_INDEX, 0x44)                                                  \
+  X(EVENT_QUEUE_READ_INDEX, 0x48)                                                   \
   /* Image: four zero words, then the header */                                     \
   X(IMAGE_HEADER_START, 16)                                                         \
   X(IMAGE_PARAMETERS_SIZE, 124)                                                     \

@@ -3,6 +3,7 @@
 // of events that have a waiter, and the scan in which the scheduler wakes their waiters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "objectmodel.h"
@@ -25,8 +26,16 @@ struct SignalEvent {
   volatile int32_t intValue;
   uint32_t asynchContext[6];
 };
-static_assert(sizeof(SignalEvent) == 60, "SignalEvent is 60 bytes");
-static_assert(offsetof(SignalEvent, asynchContext) == 36, "the AsynchContext is 36 bytes in");
+// Pinned to the layout table, which the image builder checks against the Java declarations.
+static_assert(offsetof(SignalEvent, next) == layout::SIGNAL_EVENT_NEXT, "list link");
+static_assert(offsetof(SignalEvent, prev) == layout::SIGNAL_EVENT_PREV, "list link");
+static_assert(offsetof(SignalEvent, waiting) == layout::SIGNAL_EVENT_WAITING, "waiting flag");
+static_assert(offsetof(SignalEvent, signalled) == layout::SIGNAL_EVENT_SIGNALLED, "signalled flag");
+static_assert(offsetof(SignalEvent, monitor) == layout::SIGNAL_EVENT_MONITOR, "private monitor");
+static_assert(offsetof(SignalEvent, objectValue) == layout::SIGNAL_EVENT_OBJECT_VALUE, "object value");
+static_assert(offsetof(SignalEvent, intValue) == layout::SIGNAL_EVENT_INT_VALUE, "int value");
+static_assert(offsetof(SignalEvent, asynchContext) == layout::SIGNAL_EVENT_ASYNCH, "the AsynchContext");
+static_assert(sizeof(SignalEvent) == layout::SIGNAL_EVENT_SIZE, "SignalEvent size");
 
 /// A new SignalEvent with its monitor, or null when out of memory.
 SignalEvent* newSignalEvent();

@@ -1,8 +1,10 @@
 # The natives of the class library over the runtime core (device build only).
 if(ZELK_ARM)
-  add_library(zelk_vmnatives_lang STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_lang.cpp)
+  add_library(zelk_vmnatives_lang STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_lang.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vmnatives_events.cpp)
   target_include_directories(zelk_vmnatives_lang PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(zelk_vmnatives_lang PUBLIC zelk_vmstart)
+  # The event-word natives register the main queue with the native event paths.
+  target_link_libraries(zelk_vmnatives_lang PUBLIC zelk_vmstart zelk_bridge)
   # The compiler's door: only the image refers to these, so executables link them whole.
   add_library(zelk_vmnatives_vm STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_vm.cpp)
   target_link_libraries(zelk_vmnatives_vm PUBLIC zelk_vmstart)

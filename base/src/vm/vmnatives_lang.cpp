@@ -28,7 +28,7 @@ namespace {
 NativePropertyLookup g_propertyLookup = nullptr;
 VmStatePort g_statePort{};
 volatile int32_t* g_requestedStateWord = nullptr;  // while a task event is registered
-int32_t g_reportedState = 0;
+int32_t g_committedState = 0;  // the state of the last committed report
 
 /// Throws NullPointerException for a null reference argument.
 void requireNonNull(Addr o) {
@@ -103,7 +103,7 @@ void setNativePropertyLookup(NativePropertyLookup lookup) { g_propertyLookup = l
 void setVmStatePort(const VmStatePort& port) {
   g_statePort = port;
   g_requestedStateWord = nullptr;
-  g_reportedState = 0;
+  g_committedState = 0;
 }
 
 }  // namespace zelk
@@ -410,11 +410,12 @@ int32_t Java_com_zelk_system_VMRuntime_allowedVmState() {
   return __atomic_load_n(g_requestedStateWord, __ATOMIC_ACQUIRE);
 }
 
-int32_t Java_com_zelk_system_VMRuntime_reportVmState(int32_t state, int32_t argument) {
-  int32_t old = g_reportedState;
-  g_reportedState = state;
+int32_t Java_com_zelk_system_VMRuntime_reportVmState(int32_t state, int32_t argument, int32_t commit) {
+  // A request (commit 0) leaves the current state; only an entered state becomes it.
+  int32_t old = g_committedState;
+  if (commit != 0) g_committedState = state;
   if (g_statePort.report == nullptr) return 0;
-  return g_statePort.report(0, 0, 1, old, state, argument) != 0 ? 1 : 0;
+  return g_statePort.report(0, 0, commit != 0 ? 1 : 0, old, state, argument) != 0 ? 1 : 0;
 }
 
 }  // extern "C"

@@ -1,6 +1,6 @@
 // Natives of the class library over the runtime core: java.lang.Object, System, Float,
-// Double and Reference, and the objects, interning, thread and signal-event natives of
-// com.zelk.system.VMRuntime (direct natives; see vmnatives_lang.cpp for the argument words).
+// Double and Reference, and the objects, interning, thread, signal-event and event-word
+// natives of com.zelk.system.VMRuntime (direct natives; see vmnatives_lang.cpp for the argument words).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,9 @@ struct VmStatePort {
 };
 /// Sets the control (both functions null: none; states are then only kept here).
 void setVmStatePort(const VmStatePort& port);
+/// Unregisters the main event queue: called when the Java side ends, since its heap (and the
+/// queue in it) goes away while native producers may still post.
+void forgetEventQueue();
 }  // namespace zelk
 
 extern "C" {
@@ -79,5 +82,9 @@ zelk::Addr Java_com_zelk_system_VMRuntime_nativeGetProperty(zelk::Addr key);
 int32_t Java_com_zelk_system_VMRuntime_registerTaskEvent(zelk::Addr event);
 void Java_com_zelk_system_VMRuntime_unregisterTaskEvent(int32_t registration);
 int32_t Java_com_zelk_system_VMRuntime_allowedVmState();
-int32_t Java_com_zelk_system_VMRuntime_reportVmState(int32_t state, int32_t argument);
+int32_t Java_com_zelk_system_VMRuntime_reportVmState(int32_t state, int32_t argument, int32_t commit);
+// Event words (vmnatives_events.cpp).
+void Java_com_zelk_system_VMRuntime_registerEventQueue(zelk::Addr q);
+void Java_com_zelk_system_VMRuntime_unregisterEventQueue();
+int32_t Java_com_zelk_system_VMRuntime_pushIfRegistered(zelk::Addr q, int32_t word);
 }

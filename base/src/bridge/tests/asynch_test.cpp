@@ -236,7 +236,7 @@ TEST_F(AsynchTest, TimerScratchAndContextBelongToTheRunningTimer) {
   EXPECT_EQ(seen.context, &t.context);
   EXPECT_EQ(seen.scratch, t.scratch);
   EXPECT_EQ(Zelk_currentAsynchContext(), caller.context()) << "outside a timer: the thread's";
-  EXPECT_EQ(Zelk_asynchScratch(caller.context()), thread_->scratchArray + 16);
+  EXPECT_EQ(Zelk_asynchScratch(caller.context()), thread_->scratchArray + zelk::layout::ARRAY_DATA);
   Zelk_runTimers();
   EXPECT_EQ(t.scratch[127], 2) << "the inline scratch keeps its bytes across passes";
   EXPECT_FALSE(t.linked);

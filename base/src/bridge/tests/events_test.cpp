@@ -21,7 +21,8 @@ std::atomic<int> gShutdowns{0};
 struct FakeQueue {
   int32_t ring[kEventRingSize] = {};
   int32_t write = 0, read = 0;
-  uint8_t signalled = 0, pending = 0;
+  uint8_t signalled = 0;
+  uint32_t pending = 0;
   NativeEventQueueView view() { return {ring, &write, &read, &signalled, &pending}; }
 };
 
@@ -136,6 +137,72 @@ TEST_F(EventsTest, FourProducersAndAReaderLoseNothing) {
   reader.join();
   EXPECT_TRUE(ok.load()) << "per-producer order kept, no word lost or doubled";
   for (int p = 0; p < 4; ++p) EXPECT_EQ(next[p], kPerThread);
+}
+
+TEST_F(EventsTest, JavaPostersAndNativeProducersShareTheLock) {
+  // A Java poster (Zelk_pushEventWordIfRegistered) and a producer thread (OPL_os_postNativeEvent)
+  // write the registered ring at the same time; together they stay below its capacity, so
+  // every word must arrive, each producer's in order.
+  FakeQueue q;
+  NativeEventQueueView v = q.view();
+  OPL_os_registerEventQueue(&v);
+  constexpr int kWords = 120;
+  for (int round = 0; round < 1000; ++round) {
+    std::atomic<int> ready{0};
+    auto startTogether = [&ready] {
+      ++ready;
+      while (ready < 2) std::this_thread::yield();
+    };
+    std::thread native([&] {
+      startTogether();
+      for (int i = 0; i < kWords; ++i) OPL_os_postNativeEvent((i << 4) | 10);
+    });
+    int queued = 0;
+    startTogether();
+    for (int i = 0; i < kWords; ++i) queued += Zelk_pushEventWordIfRegistered(q.ring, (i << 4) | 11);
+    native.join();
+    ASSERT_EQ(queued, kWords) << "round " << round;
+    int next[16] = {};
+    for (int32_t w = Zelk_nextEventWord(&v); w != -1; w = Zelk_nextEventWord(&v)) {
+      ASSERT_EQ(static_cast<uint32_t>(w) >> 4, static_cast<uint32_t>(next[w & 0xF]++)) << "round " << round;
+    }
+    ASSERT_EQ(next[10], kWords) << "round " << round;
+    ASSERT_EQ(next[11], kWords) << "round " << round;
+  }
+}
+
+TEST_F(EventsTest, JavaPushesIntoAQueueThatIsNotRegisteredAreLeftToJava) {
+  FakeQueue registered, other;
+  NativeEventQueueView v = registered.view();
+  EXPECT_EQ(Zelk_pushEventWordIfRegistered(registered.ring, 0x13), -1) << "nothing registered";
+  OPL_os_registerEventQueue(&v);
+  EXPECT_EQ(Zelk_pushEventWordIfRegistered(other.ring, 0x13), -1);
+  EXPECT_EQ(other.write, 0);
+  EXPECT_EQ(Zelk_pushEventWordIfRegistered(registered.ring, 0x13), 1);
+  EXPECT_EQ(Zelk_nextEventWord(&v), 0x13);
+  OPL_os_unregisterEventQueue();
+  EXPECT_EQ(Zelk_pushEventWordIfRegistered(registered.ring, 0x23), -1) << "unregistered";
+  EXPECT_EQ(registered.write, 1);
+}
+
+TEST_F(EventsTest, IndicesOutsideTheRingDropWordsInsteadOfWritingElsewhere) {
+  struct Case {
+    int32_t write, read;
+  } cases[] = {{kEventRingSize, 0}, {-1, 0}, {0, kEventRingSize}, {3, -5}};
+  for (const Case& c : cases) {
+    FakeQueue q;
+    q.write = c.write;
+    q.read = c.read;
+    NativeEventQueueView v = q.view();
+    OPL_os_registerEventQueue(&v);
+    EXPECT_EQ(Zelk_pushEventWordIfRegistered(q.ring, 0x13), 0) << c.write << " " << c.read;
+    EXPECT_EQ(q.write, c.write);
+    EXPECT_EQ(q.signalled, 0);
+    if (c.read < 0 || c.read >= kEventRingSize) {
+      EXPECT_EQ(Zelk_nextEventWord(&v), -1) << c.read;
+    }
+    OPL_os_unregisterEventQueue();
+  }
 }
 
 TEST_F(EventsTest, PostsRacingUnregisterNeverTouchAnOldRing) {

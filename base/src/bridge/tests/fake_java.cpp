@@ -36,7 +36,7 @@ void wake() { ++gFake->wakes; }
 void shutdown() { ++gFake->shutdowns; }
 int64_t fakeClock() { return gFake->now; }
 void signal(JRef event) {
-  __atomic_store_n(static_cast<uint8_t*>(event) + 21, 1, __ATOMIC_RELEASE);
+  __atomic_store_n(static_cast<uint8_t*>(event) + zelk::layout::SIGNAL_EVENT_SIGNALLED, 1, __ATOMIC_RELEASE);
   std::lock_guard<std::mutex> lock(gFake->signalLock);
   gFake->signalOrder.push_back(event);
   ++gFake->signals;

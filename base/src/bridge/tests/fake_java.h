@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "../../vm/layout.h"
+#include "zelk_asynch.h"
 #include "zelk_vmport.h"
 
 struct FakeObject {
@@ -18,9 +20,10 @@ struct FakeObject {
   std::vector<int32_t> ints;
   std::u16string text;
   std::vector<FakeObject*> elements;
-  // A SignalEvent's bytes for thread contexts: signalled flag at 21, context at 36.
-  alignas(8) uint8_t signalEvent[64] = {};
-  alignas(8) uint8_t scratchArray[16 + 128] = {};  // its pinned byte[128]
+  // A SignalEvent's bytes for thread contexts: flags and context where the layout puts them
+  // (the context's pointers are wider on a 64-bit host, so it may reach past the Java size).
+  alignas(8) uint8_t signalEvent[kSignalEventAsynchOffset + sizeof(AsynchContext)] = {};
+  alignas(8) uint8_t scratchArray[zelk::layout::ARRAY_DATA + 128] = {};  // its pinned byte[128]
 };
 
 struct Delivered {

@@ -15,12 +15,14 @@
 #include "lowmemory.h"
 #include "nativebridge.h"
 #include "nativeentries.h"
+#include "vmnatives.h"
 #include "vmnatives_lang.h"
 #include "vmnatives_vm.h"
 #include "vmstart.h"
 
 extern "C" {
 uint32_t nl_callNative5();
+uint32_t nl_callJava5();
 extern uint32_t nl_threw;
 extern char zelk_class_image[];
 }
@@ -325,18 +327,75 @@ TEST(TaskStateNatives, TheRegisteredEventReadsTheAllowedStateAndReportsReachTheN
   EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_allowedVmState), 3u);
   g_requested = 1;
   EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_allowedVmState), 1u) << "read from the word each time";
-  EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_reportVmState, 1, 7), 0u);
-  EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_reportVmState, 3, 0), 1u) << "the native side asks for a wake-up";
+  EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_reportVmState, 1, 7, 1), 0u);
+  EXPECT_EQ(call(Java_com_zelk_system_VMRuntime_reportVmState, 3, 0, 0), 1u) << "the native side asks for a wake-up";
   ASSERT_EQ(g_reports.size(), 2u);
+  EXPECT_EQ(g_reports[0].commit, 1);
   EXPECT_EQ(g_reports[0].oldState, 0);
   EXPECT_EQ(g_reports[0].newState, 1);
   EXPECT_EQ(g_reports[0].argument, 7);
+  EXPECT_EQ(g_reports[1].commit, 0);
   EXPECT_EQ(g_reports[1].oldState, 1);
   EXPECT_EQ(g_reports[1].newState, 3);
   call(Java_com_zelk_system_VMRuntime_unregisterTaskEvent, reg);
   EXPECT_EQ(g_listener, nullptr);
   EXPECT_EQ(static_cast<int32_t>(call(Java_com_zelk_system_VMRuntime_allowedVmState)), -1);
   EXPECT_EQ(className(call(Java_com_zelk_system_VMRuntime_registerTaskEvent, 0)), "java.lang.NullPointerException");
+  zelk::setVmStatePort({nullptr, nullptr});
+}
+
+// The code of the first method of that name of an image class, or 0.
+Addr methodCode(const char* className, const char* name) {
+  auto& d = *zelk::ptr<zelk::ClassDescriptor>(image(className));
+  uint16_t key = zelk::vmCore().methodNames.intern(reinterpret_cast<const uint8_t*>(name),
+                                                   static_cast<uint32_t>(std::strlen(name)), false);
+  for (uint32_t i = 0; key != 0 && i < d.methodCount(); ++i) {
+    if ((d.members()[i].keys & 0xffff) == key) return d.members()[i].value;
+  }
+  return 0;
+}
+
+// Calls compiled Java code with up to four argument words (receiver first); its result.
+int32_t callMethod(Addr code, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0) {
+  uint32_t words[6] = {code, a, b, c, d, 0};
+  return static_cast<int32_t>(zelk::callJava(zelk::addrOf(reinterpret_cast<void*>(nl_callJava5)), zelk::addrOf(words)));
+}
+
+TEST(TaskStateNatives, TaskRequestsReportUncommittedAndEnteredStatesCommitted) {
+  Started s;
+  ASSERT_TRUE(s.ok) << g_out;
+  zelk::setVmStatePort({report, setListener});
+  g_reports.clear();
+  g_requested = 3;
+  Addr event = Zelk_NewStringUTF("stands for the pinned event");
+  int32_t reg = static_cast<int32_t>(call(Java_com_zelk_system_VMRuntime_registerTaskEvent, event));
+  Addr task = call(Java_com_zelk_system_VMRuntime_allocateObject, image("com.zelk.system.Task"));
+  Addr request = methodCode("com.zelk.system.Task", "requestState");
+  Addr enter = methodCode("com.zelk.system.Task", "enterState");
+  Addr state = methodCode("com.zelk.system.Task", "getState");
+  ASSERT_TRUE(task != 0 && request != 0 && enter != 0 && state != 0);
+  // A request is reported but leaves the current state; only entering it commits.
+  EXPECT_EQ(callMethod(request, task, 1, 7), 0);
+  EXPECT_EQ(callMethod(state, task), 0) << "still in the old state";
+  EXPECT_EQ(callMethod(request, task, 5, 0), 2) << "above the allowed state: refused, not reported";
+  g_requested = 1;
+  EXPECT_EQ(callMethod(request, task, 3, 0), 2) << "the allowed state is re-read from the native word";
+  callMethod(enter, task, 1, 0);
+  EXPECT_EQ(callMethod(state, task), 1);
+  EXPECT_EQ(callMethod(request, task, 1, 0), 1) << "already there: nothing reported";
+  EXPECT_EQ(callMethod(request, task, 0, 4), 0) << "a step back is always allowed";
+  callMethod(enter, task, 0, 4);
+  struct Expected {
+    int commit, oldState, newState, argument;
+  } expected[] = {{0, 0, 1, 7}, {1, 0, 1, 0}, {0, 1, 0, 4}, {1, 1, 0, 4}};
+  ASSERT_EQ(g_reports.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(g_reports[i].commit, expected[i].commit) << i;
+    EXPECT_EQ(g_reports[i].oldState, expected[i].oldState) << i;
+    EXPECT_EQ(g_reports[i].newState, expected[i].newState) << i;
+    EXPECT_EQ(g_reports[i].argument, expected[i].argument) << i;
+  }
+  call(Java_com_zelk_system_VMRuntime_unregisterTaskEvent, reg);
   zelk::setVmStatePort({nullptr, nullptr});
 }
 

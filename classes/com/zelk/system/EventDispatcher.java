@@ -67,14 +67,14 @@ public class EventDispatcher implements Runnable {
         Thread t = new Thread(d);
         d.thread = t;
         t.start();
-        VMRuntime.registerEventQueue(d.mainQueue);
+        d.mainQueue.register();
     }
 
     /** Unregisters the queue and posts the word that ends the thread. */
     public static void stop(Object toolkit) {
         EventDispatcher d = getDispatcher(toolkit);
         synchronized (d) {
-            VMRuntime.unregisterEventQueue();
+            NativeEventQueue.unregister();
             d.mainQueue.push(STOP);
         }
     }

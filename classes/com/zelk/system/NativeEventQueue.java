@@ -1,13 +1,19 @@
 /*
  * The ring of 32-bit event words between native code and Java: 256 ints in a pinned array,
  * so native producers may store through its data address. It holds at most 255 words; a word
- * posted into a full queue is dropped. The first word into an empty queue signals it.
+ * posted into a full queue is dropped. The first word into an empty queue signals it. Into
+ * the registered queue Java posters push under the same native lock as the producers on other
+ * OS threads, so the two never advance the write index at once; only the one reader takes
+ * words out.
  */
 package com.zelk.system;
 
 public class NativeEventQueue extends SignalEvent {
     /** The number of slots of the ring. */
     public static final int SIZE = 256;
+
+    /** The queue registered with the native side, kept reachable while native code writes into it. */
+    private static NativeEventQueue registered;
 
     private final int[] ring;
     private final int ringAddress;
@@ -50,6 +56,11 @@ public class NativeEventQueue extends SignalEvent {
 
     /** Posts a word; dropped when the queue is full. Signals the queue when it was empty. */
     public void push(int word) {
+        if (VMRuntime.pushIfRegistered(this, word) >= 0) {
+            return;
+        }
+        // Not registered: only Java writes this queue, and registration (Java on the VM
+        // thread) cannot happen before this straight-line push is done.
         int w = writeIndex;
         int next = (w + 1) & (SIZE - 1);
         if (next == readIndex) {
@@ -61,6 +72,21 @@ public class NativeEventQueue extends SignalEvent {
         if (wasEmpty) {
             signal();
         }
+    }
+
+    /**
+     * Makes this (pinned) queue the one native event words go to; it stays reachable while
+     * registered. IllegalArgumentException when it is not pinned.
+     */
+    public void register() {
+        VMRuntime.registerEventQueue(this);
+        registered = this;
+    }
+
+    /** Forgets the registered queue; native event words are ignored from then on. */
+    public static void unregister() {
+        VMRuntime.unregisterEventQueue();
+        registered = null;
     }
 
     /** Encodes a key press: (code << 4) + 3. */

@@ -134,8 +134,8 @@ public final class Task implements Runnable {
 
     /**
      * Asks for a state change: 1 when the task is already in that state; 0 when the request
-     * is recorded and reported (a step back, or one not above the allowed state); 2 when the
-     * state is above the allowed one.
+     * is recorded and reported uncommitted (a step back, or one not above the allowed state;
+     * the current state stays until enterState); 2 when the state is above the allowed one.
      */
     public int requestState(int state, int argument) {
         if (state == currentState) {
@@ -148,7 +148,7 @@ public final class Task implements Runnable {
         }
         if (state < currentState || state <= allowed) {
             requestedState = state;
-            VMRuntime.reportVmState(state, argument);
+            VMRuntime.reportVmState(state, argument, false);
             return 0;
         }
         return 2;
@@ -156,7 +156,8 @@ public final class Task implements Runnable {
 
     /**
      * Enters the requested state: leaving to state 0 detaches the signal event first; the
-     * change is reported to the native side, which may ask for the VM thread to be woken.
+     * change is reported committed to the native side, which may ask for the VM thread to be
+     * woken.
      */
     public void enterState(int state, int argument) {
         if (state == currentState) {
@@ -168,7 +169,7 @@ public final class Task implements Runnable {
         }
         currentState = state;
         requestedState = state;
-        if (VMRuntime.reportVmState(state, argument)) {
+        if (VMRuntime.reportVmState(state, argument, true)) {
             VMRuntime.wakeVmThread();
         }
     }

@@ -212,8 +212,12 @@ public final class VMRuntime {
     /** Starts t's thread without yielding. */
     public static native void startWithoutYield(Thread t);
 
-    /** Reports a state change of the current task to the native side; true when the VM thread must wake. */
-    public static native boolean reportVmState(int state, int argument);
+    /**
+     * Reports a state of the current task to the native side: a requested state with commit
+     * false (the current state stays), an entered one with commit true. True when the VM
+     * thread must wake.
+     */
+    public static native boolean reportVmState(int state, int argument, boolean commit);
 
     /** The highest VM state the native side allows, read from its word (or -1 without one). */
     public static native int allowedVmState();
@@ -226,9 +230,20 @@ public final class VMRuntime {
 
     // Event words.
 
-    /** Makes q the queue that native event words go to, and creates the wake-up event. */
+    /**
+     * Makes q the queue that native event words go to, and creates the wake-up event.
+     * NullPointerException for null; IllegalArgumentException unless q is a pinned
+     * NativeEventQueue with its ring. The caller keeps q reachable while it is registered.
+     */
     public static native void registerEventQueue(Object q);
 
     /** Forgets the registered event queue; event words are ignored from then on. */
     public static native void unregisterEventQueue();
+
+    /**
+     * Pushes a word into the NativeEventQueue q under the native producers' lock when q is
+     * the registered queue: 1 queued, 0 dropped (full). -1 when q is not registered: nothing
+     * was done, and no native producer writes q, so the caller pushes itself.
+     */
+    public static native int pushIfRegistered(Object q, int word);
 }

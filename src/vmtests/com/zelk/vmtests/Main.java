@@ -18,6 +18,7 @@ public final class Main {
         "com.zelk.vmtests.ThreadTest",
         "com.zelk.vmtests.MainTaskTest",
         "com.zelk.vmtests.ResourceTest",
+        "com.zelk.vmtests.EventQueueTest",
         "com.zelk.vmtests.BrokerTest",
     };
 

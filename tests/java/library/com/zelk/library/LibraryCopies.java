@@ -88,6 +88,7 @@ final class LibraryCopies {
             static boolean monitorWait(Object o, long micros) { return false; }
             static void registerEventQueue(Object q) { }
             static void unregisterEventQueue() { }
+            static int pushIfRegistered(Object q, int word) { return -1; }
         }
         """;
 

@@ -72,6 +72,21 @@ public final class Layout {
     public static final int REF_REFERENT = 0x0c;
     public static final int REF_NEXT = 0x10;
     public static final int REF_SIZE = 0x14;
+    // com.zelk.system.SignalEvent: links, flags, monitor, values, AsynchContext
+    public static final int SIGNAL_EVENT_NEXT = 0x0c;
+    public static final int SIGNAL_EVENT_PREV = 0x10;
+    public static final int SIGNAL_EVENT_WAITING = 0x14;
+    public static final int SIGNAL_EVENT_SIGNALLED = 0x15;
+    public static final int SIGNAL_EVENT_MONITOR = 0x18;
+    public static final int SIGNAL_EVENT_OBJECT_VALUE = 0x1c;
+    public static final int SIGNAL_EVENT_INT_VALUE = 0x20;
+    public static final int SIGNAL_EVENT_ASYNCH = 0x24;
+    public static final int SIGNAL_EVENT_SIZE = 0x3c;
+    // com.zelk.system.NativeEventQueue: a SignalEvent, then its ring and indices
+    public static final int EVENT_QUEUE_RING = 0x3c;
+    public static final int EVENT_QUEUE_RING_ADDRESS = 0x40;
+    public static final int EVENT_QUEUE_WRITE_INDEX = 0x44;
+    public static final int EVENT_QUEUE_READ_INDEX = 0x48;
     // Image: four zero words, then the header
     public static final int IMAGE_HEADER_START = 16;
     public static final int IMAGE_PARAMETERS_SIZE = 124;

@@ -4,7 +4,7 @@
  * the listed API, lays out the class image and writes classimage.S, the C++ header and the
  * map file. It then reads its own output back and fails on any fault the checker finds.
  *
- *   Main --jar classes.jar [--jar more.jar] --natives natives.tbl --api api.rules
+ *   Main --jar classes.jar [--jar more.jar] --natives natives.tbl [--natives more.tbl] --api api.rules
  *        --properties properties.txt --out dir
  */
 package com.zelk.imagebuilder;
@@ -27,10 +27,13 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.HashMap;
+import java.util.HashSet;
 import java.util.IdentityHashMap;
 import java.util.LinkedHashMap;
+import java.util.LinkedHashSet;
 import java.util.List;
 import java.util.Map;
+import java.util.Set;
 import java.util.zip.CRC32;
 import java.util.zip.ZipEntry;
 import java.util.zip.ZipFile;
@@ -49,7 +52,8 @@ public final class Main {
     public static final class Options {
         /** The jars whose classes make the image, in order (later classes of the same name win). */
         public final List<Path> jars = new ArrayList<>();
-        public Path natives;
+        /** The tables of native functions (the library's, then those of test classes). */
+        public final List<Path> natives = new ArrayList<>();
         public Path api;
         public Path properties;
         public Path out;
@@ -109,15 +113,15 @@ public final class Main {
             Path p = Paths.get(args[i + 1]);
             switch (args[i]) {
                 case "--jar": o.jars.add(p); break;
-                case "--natives": o.natives = p; break;
+                case "--natives": o.natives.add(p); break;
                 case "--api": o.api = p; break;
                 case "--properties": o.properties = p; break;
                 case "--out": o.out = p; break;
                 default: throw new IllegalArgumentException("unknown option " + args[i]);
             }
         }
-        if (o.jars.isEmpty() || o.natives == null || o.api == null || o.properties == null || o.out == null) {
-            throw new IllegalArgumentException("usage: --jar J [--jar J2 ...] --natives N --api A --properties P --out DIR");
+        if (o.jars.isEmpty() || o.natives.isEmpty() || o.api == null || o.properties == null || o.out == null) {
+            throw new IllegalArgumentException("usage: --jar J [--jar J2 ...] --natives N [--natives N2 ...] --api A --properties P --out DIR");
         }
         return o;
     }
@@ -272,11 +276,26 @@ public final class Main {
         {"java.lang.Class", "size", Layout.CLASS_INSTANCE_SIZE},
         {"java.lang.Class", "dispatchTable", Layout.CLASS_DISPATCH},
         {"java.lang.Class", "classNumber", Layout.CLASS_NUMBER},
+        {"com.zelk.system.SignalEvent", "listNext", Layout.SIGNAL_EVENT_NEXT},
+        {"com.zelk.system.SignalEvent", "listPrev", Layout.SIGNAL_EVENT_PREV},
+        {"com.zelk.system.SignalEvent", "waiting", Layout.SIGNAL_EVENT_WAITING},
+        {"com.zelk.system.SignalEvent", "signalled", Layout.SIGNAL_EVENT_SIGNALLED},
+        {"com.zelk.system.SignalEvent", "monitor", Layout.SIGNAL_EVENT_MONITOR},
+        {"com.zelk.system.SignalEvent", "objectValue", Layout.SIGNAL_EVENT_OBJECT_VALUE},
+        {"com.zelk.system.SignalEvent", "intValue", Layout.SIGNAL_EVENT_INT_VALUE},
+        {"com.zelk.system.SignalEvent", "asynchState", Layout.SIGNAL_EVENT_ASYNCH},
+        // The six context words end the object.
+        {"com.zelk.system.SignalEvent", "asynchWord5", Layout.SIGNAL_EVENT_SIZE - 4},
+        {"com.zelk.system.NativeEventQueue", "ring", Layout.EVENT_QUEUE_RING},
+        {"com.zelk.system.NativeEventQueue", "ringAddress", Layout.EVENT_QUEUE_RING_ADDRESS},
+        {"com.zelk.system.NativeEventQueue", "writeIndex", Layout.EVENT_QUEUE_WRITE_INDEX},
+        {"com.zelk.system.NativeEventQueue", "readIndex", Layout.EVENT_QUEUE_READ_INDEX},
     };
     /** Largest instance sizes of the classes whose image records have a fixed size. */
     static final Object[][] KNOWN_SIZES = {
         {"java.lang.String", Layout.STRING_SIZE},
         {"java.lang.ref.Reference", Layout.REF_SIZE},
+        {"com.zelk.system.SignalEvent", Layout.SIGNAL_EVENT_SIZE},
     };
 
     /**
@@ -286,14 +305,31 @@ public final class Main {
      */
     static void checkKnownLayouts(List<String> errors) {
         NameTable fieldNames = VM.nameTable(VM.FIELD_NAMES);
+        // Rows of one class at one offset are alternative names of one field: one must exist.
+        Set<String> declared = new HashSet<>();
+        Set<String> expected = new LinkedHashSet<>();
         for (Object[] row : KNOWN_FIELDS) {
             ClassDescriptor c = VM.loadClass((String) row[0], false);
-            for (ClassDescriptor k = c; k != null && c.size >= 0; k = k.superclass) {
+            if (c == null || c.size < 0) {
+                continue;
+            }
+            String word = row[0] + " at offset " + row[2];
+            expected.add(word);
+            for (ClassDescriptor k = c; k != null; k = k.superclass) {
                 for (FieldInfo f = k.fields; f != null; f = f.next) {
-                    if (!f.isStatic() && row[1].equals(fieldNames.getString(f.nameKey)) && f.offset != (Integer) row[2]) {
+                    if (f.isStatic() || !row[1].equals(fieldNames.getString(f.nameKey))) {
+                        continue;
+                    }
+                    declared.add(word);
+                    if (f.offset != (Integer) row[2]) {
                         errors.add(row[0] + "." + row[1] + " lies at offset " + f.offset + ", the runtime reads it at " + row[2]);
                     }
                 }
+            }
+        }
+        for (String word : expected) {
+            if (!declared.contains(word)) {
+                errors.add(word + " declares none of the fields the runtime reads there");
             }
         }
         ClassDescriptor thread = VM.loadClass("java.lang.Thread", false);

@@ -42,6 +42,19 @@ public final class NativeTable {
         return parse(Files.readAllLines(file, StandardCharsets.UTF_8), file.toString());
     }
 
+    /** Reads several table files as one (a test image adds its own); a method in two files is refused. */
+    public static NativeTable read(List<Path> files) throws IOException {
+        NativeTable all = new NativeTable();
+        for (Path f : files) {
+            for (Entry e : read(f).entries()) {
+                if (all.entries.putIfAbsent(e.method, e) != null) {
+                    throw new IllegalArgumentException(f + ":" + e.line + ": native listed twice: " + e.method);
+                }
+            }
+        }
+        return all;
+    }
+
     /** Parses the lines of a table; malformed lines and duplicates are refused with their line number. */
     public static NativeTable parse(List<String> lines, String source) {
         NativeTable t = new NativeTable();

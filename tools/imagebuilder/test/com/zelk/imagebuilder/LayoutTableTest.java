@@ -6,6 +6,10 @@ package com.zelk.imagebuilder;
 
 import static org.junit.jupiter.api.Assertions.*;
 
+import com.zelk.vm.ClassDescriptor;
+import com.zelk.vm.FieldInfo;
+import com.zelk.vm.NameTable;
+import com.zelk.vm.VM;
 import java.nio.file.Files;
 import java.util.ArrayList;
 import java.util.List;
@@ -54,6 +58,36 @@ class LayoutTableTest {
         assertTrue(b.header.contains("X(java_lang_Object, 16, \"java.lang.Object\")"));
         assertTrue(b.header.contains("X(A_Ljava_lang_String, "));
         assertTrue(b.header.contains("kLockCount = " + b.result.lockCount + ";"));
+    }
+
+    @Test
+    void fieldsTheRuntimeReadsMustStayWhereTheTableSays() throws Exception {
+        Fixtures.buildLibrary();  // leaves the library's classes in the registry
+        ClassDescriptor event = VM.loadClass("com.zelk.system.SignalEvent", false);
+        NameTable names = VM.nameTable(VM.FIELD_NAMES);
+        FieldInfo signalled = null;
+        for (FieldInfo f = event.fields; f != null; f = f.next) {
+            if ("signalled".equals(names.getString(f.nameKey))) {
+                signalled = f;
+            }
+        }
+        assertNotNull(signalled);
+        List<String> errors = new ArrayList<>();
+        Main.checkKnownLayouts(errors);
+        assertEquals(List.of(), errors, "the library agrees with the table");
+        // A field declared elsewhere (e.g. a new field before it).
+        signalled.offset++;
+        Main.checkKnownLayouts(errors);
+        signalled.offset--;
+        assertEquals(List.of("com.zelk.system.SignalEvent.signalled lies at offset 22, the runtime reads it at 21"), errors);
+        // A renamed field: the runtime would read a word nobody declares.
+        errors.clear();
+        int key = signalled.nameKey;
+        signalled.nameKey = names.intern("signalledRenamed", true);
+        Main.checkKnownLayouts(errors);
+        signalled.nameKey = key;
+        assertEquals(List.of("com.zelk.system.SignalEvent at offset 21 declares none of the fields the runtime reads there"),
+            errors);
     }
 
     @Test

@@ -6,6 +6,7 @@ package com.zelk.imagebuilder;
 
 import static org.junit.jupiter.api.Assertions.*;
 
+import java.nio.file.Path;
 import java.util.List;
 import org.junit.jupiter.api.Test;
 
@@ -70,5 +71,19 @@ class RuleFilesTest {
         ApiRules.read(Fixtures.source("tools/imagebuilder/api.rules"));
         List<String[]> p = Main.readProperties(Fixtures.source("tools/imagebuilder/properties.txt"));
         assertEquals(21, p.size(), "the built-in property table holds 21 pairs");
+    }
+
+    @Test
+    void aTestImagesTableAddsToTheLibrarysAndMayNotRepeatIt() throws Exception {
+        Path library = Fixtures.source("tools/imagebuilder/natives.tbl");
+        Path tests = Fixtures.source("src/vmtests/natives.tbl");
+        NativeTable both = NativeTable.read(List.of(library, tests));
+        assertNotNull(both.lookup("java.lang.Object.hashCode()I"));
+        assertNotNull(both.lookup("com.zelk.vmtests.EventQueueTest.postNative(I)V"));
+        assertNull(NativeTable.read(library).lookup("com.zelk.vmtests.EventQueueTest.postNative(I)V"),
+            "test natives stay out of the library's table");
+        IllegalArgumentException e = assertThrows(IllegalArgumentException.class,
+            () -> NativeTable.read(List.of(library, library)));
+        assertTrue(e.getMessage().contains("native listed twice"), e.getMessage());
     }
 }
