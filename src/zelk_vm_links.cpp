@@ -6,6 +6,7 @@
 #include "nativebridge.h"
 #include "nativeentries.h"
 #include "signalevents.h"
+#include "vmnatives.h"
 #include "vmnatives_lang.h"
 #include "wce/kernel.h"
 #include "zelk_os.h"
@@ -127,4 +128,8 @@ void OPL_vm_linkWithPort(const zelk::StartImage* image) {
   links->Zelk_NewString = newString;
   links->Zelk_NewStringUTF = newStringUtf;
   linkVmPort();
+  // Upcall events reach the Java handlers of their kind through the request broker.
+  ZelkVmPort port = zelkVmPort();
+  port.dispatchUpcall = Zelk_DispatchUpcall;
+  Zelk_setVmPort(&port);
 }

@@ -1,10 +1,12 @@
 // Test natives of the in-VM test suite (src/vmtests, table src/vmtests/natives.tbl), linked
-// into the test executable only: they reach the native event entries the way the window
-// procedures and other OS threads do.
+// into the test executable only: they reach the native event entries and the upcall queues
+// the way the window procedures and other OS threads do.
 #include <cstdint>
 #include <thread>
 
+#include "nativeentries.h"
 #include "zelk_events.h"
+#include "zelk_upcall.h"
 
 namespace {
 
@@ -35,5 +37,16 @@ void Java_com_zelk_vmtests_EventQueueTest_joinPoster() {
 
 // 1 while the native side has a registered queue.
 int32_t Java_com_zelk_vmtests_EventQueueTest_hasEventQueue() { return OPL_os_hasEventQueue(); }
+
+// UpcallProbe.post(kind, subtype, text, value): posts (kind, subtype) with the items 's' text
+// and 'i' value into a queue of its own, which the VM loop drains into the request broker;
+// 1 when the event was committed. Posting copies the characters and allocates nothing.
+int32_t Java_com_zelk_vmtests_UpcallProbe_post(int32_t kind, int32_t subtype, zelk::Addr text,
+                                               int32_t value) {
+  static UpcallQueue* queue = Zelk_createUpcallQueue(256, 0);
+  if (queue == nullptr || text == 0) return 0;
+  return Zelk_postUpcall(queue, -1, kind, subtype, "si", zelk::javaStringChars(text),
+                         zelk::javaStringLength(text), value);
+}
 
 }  // extern "C"

@@ -232,25 +232,26 @@ zelk_callJava:
         pop     {r4-r11, pc}
         .size zelk_callJava, . - zelk_callJava
 
-@ uint32_t zelk_callJavaCatchingAsm(code, argument, catcher, limit): as zelk_callJava, with
-@ the caller's registers kept in the catcher; 0 after a normal return (result in the catcher),
-@ or the exception when zelk_resumeCatcher comes back here.
-        .global zelk_callJavaCatchingAsm
-        .type zelk_callJavaCatchingAsm, %function
-zelk_callJavaCatchingAsm:
+@ uint32_t zelk_callJavaCatching4Asm(code, args, catcher, limit): as zelk_callJava with the
+@ four argument words r0-r3 loaded from args[0..3] and the caller's registers kept in the
+@ catcher; 0 after a normal return (result in the catcher), or the exception when
+@ zelk_resumeCatcher comes back here.
+        .global zelk_callJavaCatching4Asm
+        .type zelk_callJavaCatching4Asm, %function
+zelk_callJavaCatching4Asm:
         stmia   r2, {r4-r11, sp, lr}
         mov     r4, r2
         mov     ip, r0
-        mov     r0, r1
         mov     sl, r3
         mov     fp, #0
+        ldmia   r1, {r0-r3}
         blx     ip
         str     r0, [r4, #CATCHER_RESULT]
         str     r1, [r4, #CATCHER_RESULT + 4]
         ldmia   r4, {r4-r11, sp, lr}
         mov     r0, #0
         bx      lr
-        .size zelk_callJavaCatchingAsm, . - zelk_callJavaCatchingAsm
+        .size zelk_callJavaCatching4Asm, . - zelk_callJavaCatching4Asm
 
 @ void zelk_resumeCatcher(catcher, exception)
         .global zelk_resumeCatcher

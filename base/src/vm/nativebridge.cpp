@@ -150,11 +150,16 @@ uint64_t callJava(Addr code, Addr argument) {
 }
 
 Addr callJavaCatching(Addr code, Addr argument, uint64_t* result) {
+  const uint32_t arguments[4] = {argument, 0, 0, 0};
+  return callJavaCatching(code, arguments, result);
+}
+
+Addr callJavaCatching(Addr code, const uint32_t (&arguments)[4], uint64_t* result) {
   NativeCatcher catcher{};
   if (!pushNativeCallRecord(&catcher)) return preallocatedException(RtException::StackOverflow);
   uint32_t args = Zelk_nativeArgs;
   uint32_t limit = Zelk_stackLimit;
-  Addr exception = zelk_callJavaCatchingAsm(code, argument, &catcher, javaLimitHere());
+  Addr exception = zelk_callJavaCatching4Asm(code, arguments, &catcher, javaLimitHere());
   Zelk_nativeArgs = args;
   // The unwinder pops the record itself when it resumes the catcher.
   if (exception == 0) popNativeCallRecord();

@@ -89,6 +89,9 @@ void leaveNativeStackForHandler(Addr sp);
 uint64_t callJava(Addr code, Addr argument);
 /// As callJava, but catches: returns the exception (0 when none) and the result in *result.
 Addr callJavaCatching(Addr code, Addr argument, uint64_t* result);
+/// As callJavaCatching with four argument words (r0-r3: a static method's first four
+/// argument words, or the receiver and three more).
+Addr callJavaCatching(Addr code, const uint32_t (&arguments)[4], uint64_t* result);
 
 /// The assertion report; stops the program.
 [[noreturn]] void assertionFailed(const char* file, int line, const char* expression);
@@ -100,7 +103,8 @@ Addr callJavaCatching(Addr code, Addr argument, uint64_t* result);
 extern "C" {
 /// Resumes the catching native call of catcher with the exception as its result.
 [[noreturn]] void zelk_resumeCatcher(zelk::NativeCatcher* catcher, uint32_t exception);
-/// Calls code(argument) under catcher; returns 0 after a normal return, else the exception.
-uint32_t zelk_callJavaCatchingAsm(uint32_t code, uint32_t argument, zelk::NativeCatcher* c,
-                                  uint32_t limit);
+/// Calls code with r0-r3 loaded from arguments[0..3] under catcher; returns 0 after a normal
+/// return, else the exception.
+uint32_t zelk_callJavaCatching4Asm(uint32_t code, const uint32_t* arguments, zelk::NativeCatcher* c,
+                                   uint32_t limit);
 }

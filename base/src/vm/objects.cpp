@@ -394,7 +394,23 @@ void ObjectSpace::linkReference(Addr reference, Addr referent) {
 struct CopyTable {
   Addr base = 0;
   uint32_t pairs = 0;
+  uint32_t depth = 0;  // nesting of copyValue now
 };
+
+namespace {
+// Deepest nesting of a deep copy. The copy recurses on the native stack of the Java thread
+// that asked for it (a few KB of room), so a long chain is refused instead of overrunning it.
+constexpr uint32_t kMaxCopyDepth = 32;
+
+// Counts one level of copyValue for the lifetime of the guard.
+struct CopyDepth {
+  explicit CopyDepth(CopyTable& t) : table(t) { ++table.depth; }
+  ~CopyDepth() { --table.depth; }
+  CopyDepth(const CopyDepth&) = delete;
+  CopyDepth& operator=(const CopyDepth&) = delete;
+  CopyTable& table;
+};
+}  // namespace
 
 // deepCopy with a visited table.
 Addr ObjectSpace::deepCopy(Addr value, VmStatus* st) {
@@ -421,6 +437,11 @@ Addr ObjectSpace::copyValue(Addr v, CopyTable& seen, VmStatus* st) {
   }
   if (heap_.localRootRoom() < 8) {
     st->set(ThrowKind::Error, "object graph too large to copy between tasks");
+    return 0;
+  }
+  CopyDepth level(seen);
+  if (seen.depth > kMaxCopyDepth) {
+    st->set(ThrowKind::Error, "object graph too deep to copy between tasks");
     return 0;
   }
   seen.pairs++;

@@ -97,7 +97,8 @@ class ObjectSpace {
   void linkReference(Addr reference, Addr referent);
 
   // deepCopy: a copy of a value for another task; cycles and shared sub-objects are copied
-  // once; objects holding a finalization link are refused (0 with an Error requested).
+  // once; objects holding a finalization link, and graphs nested more than 32 levels deep,
+  // are refused (0 with an Error requested).
   Addr deepCopy(Addr value, VmStatus* st);
 
  private:

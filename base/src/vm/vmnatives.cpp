@@ -172,6 +172,29 @@ Addr Java_com_zelk_system_VMRuntime_getSystemPropertyTable(Addr key) {
   return getSystemPropertyTable(vmCore().image.parameters().propertyTable, key);
 }
 
+// ---- copies between tasks ----
+
+Addr Java_com_zelk_system_VMRuntime_deepCopy(Addr value) {
+  VmStatus st;
+  Addr copy = vmCore().objects.deepCopy(value, &st);
+  if (!st.ok()) throwStatus(st);
+  return copy;
+}
+
+// ---- upcall events ----
+
+void Zelk_DispatchUpcall(int32_t target, int32_t kind, int32_t subtype, void* args) {
+  // The target travels with the event but does not route it: the kind names the listeners.
+  static_cast<void>(target);
+  if (!javaRunning()) return;
+  Addr post = staticMethodOf("com.zelk.system.TaskRequestBroker", "dispatchUpcall");
+  if (post == 0) return;
+  const uint32_t arguments[4] = {static_cast<uint32_t>(kind), static_cast<uint32_t>(subtype),
+                                 addrOf(args), 0};
+  // What the broker throws (a full request ring, no memory for the copies) drops the event.
+  callJavaCatching(post, arguments, nullptr);
+}
+
 // ---- backtraces ----
 
 int32_t Java_com_zelk_system_VMRuntime_backtraceEntry(Addr throwable, int32_t n) {

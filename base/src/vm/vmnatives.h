@@ -39,4 +39,9 @@ zelk::Addr Java_com_zelk_system_VMRuntime_getSystemPropertyTable(zelk::Addr key)
 int32_t Java_com_zelk_system_VMRuntime_backtraceEntry(zelk::Addr throwable, int32_t n);
 zelk::Addr Java_com_zelk_system_VMRuntime_textForPc(int32_t pc);
 void Java_com_zelk_io_ConsoleOutputStream_write(zelk::Addr self, int32_t b);
+zelk::Addr Java_com_zelk_system_VMRuntime_deepCopy(zelk::Addr value);
+/// Delivers one upcall event (VM thread) to every Java handler registered under kind with the
+/// request broker, as (kind, 0, subtype, args); dropped when Java does not run, when no
+/// broker was made yet, or when the broker throws.
+void Zelk_DispatchUpcall(int32_t target, int32_t kind, int32_t subtype, void* args);
 }

@@ -493,5 +493,35 @@ TEST(DeepCopy, TooLargeGraphIsRefusedNotFatal) {
   EXPECT_EQ(f.heap.localRootCount(), 0u) << "local roots given back";
 }
 
+// A chain of nested Object[1] arrays: depth 32 is copied whole, depth 33 is refused with
+// Error (the copy recurses on a small native stack), and the local roots are given back.
+TEST(DeepCopy, NestingBeyondTheLimitIsRefused) {
+  HeapFixture f;
+  struct Case {
+    int32_t levels;
+    bool copied;
+  } cases[] = {{1, true}, {32, true}, {33, false}, {500, false}};
+  for (const Case& c : cases) {
+    VmStatus st;
+    Addr chain = 0;
+    for (int32_t i = 0; i < c.levels; ++i) {
+      Addr slot = f.heap.pushLocalRoot(chain);
+      Addr a = f.objects.allocateArray(1, f.image.objectArrayClass(), &st);
+      ASSERT_NE(a, 0u);
+      storeWord(a + 16, loadWord(slot));
+      f.heap.popLocalRoots(1);
+      chain = a;
+    }
+    VmStatus st2;
+    Addr copy = f.objects.deepCopy(chain, &st2);
+    EXPECT_EQ(copy != 0, c.copied) << c.levels << " levels";
+    EXPECT_EQ(st2.kind, c.copied ? ThrowKind::None : ThrowKind::Error) << c.levels << " levels";
+    EXPECT_EQ(f.heap.localRootCount(), 0u) << c.levels << " levels";
+    int32_t depth = 0;
+    for (Addr x = copy; x != 0; x = loadWord(x + 16)) ++depth;
+    if (c.copied) EXPECT_EQ(depth, c.levels) << "the whole chain is copied";
+  }
+}
+
 }  // namespace
 }  // namespace zelk::test

@@ -39,6 +39,14 @@ public final class VMRuntime {
     /** Shrinks the array a in place to n elements (n not above its length); returns a. */
     public static native Object resizeArray(Object a, int n);
 
+    /**
+     * A copy of value for another task: Strings, arrays and objects are copied with
+     * everything they reach (an object reached twice is copied once); null, objects of the
+     * library image and Task objects are shared. Error for an object with a finalizer
+     * (a native peer) and for graphs too large or nested too deep; OutOfMemoryError.
+     */
+    public static native Object deepCopy(Object value);
+
     /** Pins o so the collector never moves it; returns o. */
     public static native Object pin(Object o);
 

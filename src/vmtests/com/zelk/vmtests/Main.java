@@ -19,6 +19,7 @@ public final class Main {
         "com.zelk.vmtests.MainTaskTest",
         "com.zelk.vmtests.ResourceTest",
         "com.zelk.vmtests.EventQueueTest",
+        "com.zelk.vmtests.BrokerTest",
     };
 
     /** No instances. */
