@@ -185,21 +185,33 @@ saveNativeCallState:
         bx      lr
         .size saveNativeCallState, . - saveNativeCallState
 
-@ The entry of every direct native, reached through the image's thunk of the native with the
-@ function in ip: stores the Java caller's registers into the current record, calls the
-@ function with r0-r3 and the caller's stack arguments where the caller put them, and returns
-@ through the record, so that references the collector moved while the native ran (it may
-@ allocate or run Java) reach the caller updated rather than as the stale copies the function
+@ The entry of every direct native, reached through the image's thunk of the native with ip
+@ at the thunk's two data words (the function, and how many argument words the caller put on
+@ the stack): stores the Java caller's registers into the current record, calls the function
+@ on an 8-byte aligned stack with r0-r3 and a copy of the stack arguments, and returns through
+@ the record, so that references the collector moved while the native ran (it may allocate
+@ or run Java) reach the caller updated rather than as the stale copies the function
 @ preserved.
         .global zelk_directNativeEntry
         .type zelk_directNativeEntry, %function
 zelk_directNativeEntry:
-        str     ip, [sp, #-4]               @ the native, parked below sp
+        str     ip, [sp, #-4]               @ the thunk's data, parked below sp
         SAVE_JAVA_REGISTERS
         ldr     r4, =Zelk_nativeCallStateAdr
         add     r5, ip, #NCR_AREA_SIZE
         str     r5, [r4]
-        ldr     r4, [sp, #-4]
+        ldr     ip, [sp, #-4]
+        ldr     r4, [ip]                    @ the function
+        ldr     r5, [ip, #4]                @ its stack argument words
+        mov     r6, sp                      @ where the caller put them
+        sub     sp, sp, r5, lsl #2
+        bic     sp, sp, #7
+        mov     r7, #0
+1:      cmp     r7, r5
+        ldrlt   r8, [r6, r7, lsl #2]
+        strlt   r8, [sp, r7, lsl #2]
+        addlt   r7, r7, #1
+        blt     1b
         blx     r4
         RETURN_TO_JAVA
         .size zelk_directNativeEntry, . - zelk_directNativeEntry

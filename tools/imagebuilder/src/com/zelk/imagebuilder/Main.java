@@ -68,6 +68,8 @@ public final class Main {
         public String header;
         public String map;
         public String unbound;
+        /** For each direct native's thunk symbol, the argument words its callers pass on the stack. */
+        public final Map<String, Integer> thunkStackWords = new HashMap<>();
         public final List<String> errors = new ArrayList<>();
     }
 
@@ -207,7 +209,7 @@ public final class Main {
         // Natives are bound before code is generated, so calls to direct natives can use their functions.
         Map<Integer, String> nativeSymbols = new HashMap<>();
         Map<MethodInfo, Integer> forms = new IdentityHashMap<>();
-        bindNatives(natives, nativeSymbols, forms, b.errors);
+        bindNatives(natives, nativeSymbols, forms, b.thunkStackWords, b.errors);
         BytecodeCompiler.setBackEnd(backEnd);
         try {
             BytecodeCompiler.linkAll();
@@ -253,7 +255,7 @@ public final class Main {
             b.errors.add(e.getMessage());
             return b;
         }
-        b.assembly = AsmWriter.assembly(b.result.data, b.result.staticsSize);
+        b.assembly = AsmWriter.assembly(b.result.data, b.result.staticsSize, b.thunkStackWords);
         b.header = HeaderWriter.header(b.result, props, in.buildKey);
         b.map = AsmWriter.map(b.result.data, b.result);
         b.unbound = AsmWriter.unboundSymbols(b.result.data);
@@ -378,7 +380,7 @@ public final class Main {
      * function when the image is laid out has no code in the image.
      */
     static void bindNatives(NativeTable table, Map<Integer, String> symbols, Map<MethodInfo, Integer> forms,
-                            List<String> errors) {
+                            Map<String, Integer> thunkStackWords, List<String> errors) {
         Map<String, Integer> addressOf = new HashMap<>();
         NameTable methodNames = VM.nameTable(VM.METHOD_NAMES);
         for (ClassDescriptor c : VM.imageClasses()) {
@@ -402,6 +404,11 @@ public final class Main {
                     addressOf.put(symbol, a);
                     symbols.put(a, symbol);
                 }
+                if (e.form == NativeTable.Form.DIRECT) {
+                    Integer had = thunkStackWords.get(symbol);
+                    int words = stackArgumentWords(m);
+                    thunkStackWords.put(symbol, had == null ? words : Math.max(had.intValue(), words));
+                }
                 int form = e.form == NativeTable.Form.DIRECT ? ImageLayouter.MEMBER_BOUND_NATIVE
                     : ImageLayouter.MEMBER_STUB_NATIVE;
                 m.code = a;
@@ -409,6 +416,19 @@ public final class Main {
                 forms.put(m, form);
             }
         }
+    }
+
+    /**
+     * The argument words compiled code passes on the stack to m: every word after the first
+     * four (the receiver counts, a long or double takes two).
+     */
+    static int stackArgumentWords(MethodInfo m) {
+        int words = (m.flags & MethodInfo.ACC_STATIC) != 0 ? 0 : 1;
+        int[] types = SignatureUtil.argumentTypes(m.signatureKey);
+        for (int i = 0; i < types.length; i++) {
+            words += types[i] == SignatureUtil.T_LONG || types[i] == SignatureUtil.T_DOUBLE ? 2 : 1;
+        }
+        return Math.max(0, words - 4);
     }
 
     /** Gives a class that is never instantiated the DispatchTable image objects of it need. */

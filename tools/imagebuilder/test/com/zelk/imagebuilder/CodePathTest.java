@@ -178,9 +178,10 @@ class CodePathTest {
             assertEquals(AsmWriter.DIRECT_THUNK_PREFIX + "Java_java_lang_Object_getClass",
                 d.reloc(getClass + Layout.MEMBER_VALUE).symbol, "a direct native is entered through its thunk");
             assertTrue(AsmWriter.symbols(d).contains("Java_java_lang_Object_getClass"), "the thunk names the function");
-            assertTrue(AsmWriter.assembly(d, 8).contains("zelk_direct_Java_java_lang_Object_getClass:\n"
-                + "        ldr     ip, 1f\n        b       zelk_directNativeEntry\n"
-                + "1:      .word   Java_java_lang_Object_getClass\n"), "the thunk enters the runtime with the function");
+            assertTrue(AsmWriter.assembly(d, 8, b.thunkStackWords).contains("zelk_direct_Java_java_lang_Object_getClass:\n"
+                + "        adr     ip, 1f\n        b       zelk_directNativeEntry\n"
+                + "1:      .word   Java_java_lang_Object_getClass, 0\n"),
+                "the thunk enters the runtime with the function and its stack argument words");
             ImageData.Reloc stub = d.reloc(hashCode + Layout.MEMBER_VALUE);
             if (stubs) {
                 assertEquals(ImageData.Target.IMAGE, stub.target);

@@ -25,6 +25,9 @@ class LibraryImageTest {
         assertEquals(16, b.result.classNumbers.get("java.lang.Object"));
         assertEquals(b.result.classCount + 8, b.result.descriptorCount, "primitive classes have descriptors");
         assertEquals(1 + b.result.descriptorCount + b.result.stringCount, b.result.lockCount);
+        // Argument words after the fourth travel on the stack: the receiver counts, a long two.
+        assertEquals(1, b.thunkStackWords.get(AsmWriter.DIRECT_THUNK_PREFIX + "Java_java_lang_System_arraycopy"));
+        assertEquals(0, b.thunkStackWords.get(AsmWriter.DIRECT_THUNK_PREFIX + "Java_java_lang_Object_getClass"));
         ClassDescriptor object = VM.loadClass("java.lang.Object", false);
         assertNotEquals(0, object.flags & ClassDescriptor.LISTED_API, "java.lang.Object is listed API");
         ClassDescriptor finalizable = VM.loadClass(com.zelk.compiler.ClassLayout.FINALIZATION_INTERFACE, false);
