@@ -6,8 +6,11 @@
 package java.util;
 
 public abstract class TimeZone {
-    /** The named zones: GMT only. */
-    private static final TimeZone[] ZONES = {new TimeZoneImpl("GMT", 0)};
+    /**
+     * The named zones (GMT only), made on first use: a static initialiser that made a
+     * subclass instance would have to run before the subclass exists.
+     */
+    private static TimeZone[] zones;
     private static TimeZone gmtZone;
     private static TimeZone defaultZone;
     private static String[] availableIds;
@@ -38,9 +41,10 @@ public abstract class TimeZone {
         if (ID == null) {
             throw new NullPointerException();
         }
-        for (int i = 0; i < ZONES.length; i++) {
-            if (ID.equals(ZONES[i].getID())) {
-                return ZONES[i];
+        TimeZone[] table = zoneTable();
+        for (int i = 0; i < table.length; i++) {
+            if (ID.equals(table[i].getID())) {
+                return table[i];
             }
         }
         TimeZone custom;
@@ -56,6 +60,14 @@ public abstract class TimeZone {
             gmtZone = getTimeZone("GMT");
         }
         return gmtZone;
+    }
+
+    /** The table of named zones, made on first use (callers hold the class's monitor). */
+    private static TimeZone[] zoneTable() {
+        if (zones == null) {
+            zones = new TimeZone[] {new TimeZoneImpl("GMT", 0)};
+        }
+        return zones;
     }
 
     /** The zone of a custom "GMT" name, or null when the name is not of that form. */
@@ -119,9 +131,10 @@ public abstract class TimeZone {
     /** The names of the named zones; the same array on every call. */
     public static synchronized String[] getAvailableIDs() {
         if (availableIds == null) {
-            String[] ids = new String[ZONES.length];
+            TimeZone[] table = zoneTable();
+            String[] ids = new String[table.length];
             for (int i = 0; i < ids.length; i++) {
-                ids[i] = ZONES[i].getID();
+                ids[i] = table[i].getID();
             }
             availableIds = ids;
         }

@@ -47,7 +47,10 @@ public class Timer {
 
     /** Ends the timer: a running task finishes, no other task runs, and no task can be added. */
     public void cancel() {
-        thread.cancelThread();
+        // Under the Timer's monitor, so that a thread replacing an idle one is never missed.
+        synchronized (this) {
+            thread.cancelThread();
+        }
     }
 
     /** Now plus delay; IllegalArgumentException for a negative delay. */
