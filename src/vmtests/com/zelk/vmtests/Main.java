@@ -20,6 +20,8 @@ public final class Main {
         "com.zelk.vmtests.ResourceTest",
         "com.zelk.vmtests.EventQueueTest",
         "com.zelk.vmtests.BrokerTest",
+        "com.zelk.vmtests.DateTest",
+        "com.zelk.vmtests.TimerTest",
     };
 
     /** No instances. */

@@ -34,7 +34,8 @@ final class LibraryCopies {
         "java/util/Hashtable.java", "java/util/Vector.java", "java/util/Random.java",
         "com/zelk/system/TextUtil.java", "com/zelk/io/CharConv.java", "com/zelk/io/CharConvUTF8.java",
         "com/zelk/io/CharConvISO88591.java", "com/zelk/system/ObjectList.java", "com/zelk/system/AttributeList.java",
-        "com/zelk/system/Sorter.java",
+        "com/zelk/system/Sorter.java", "java/util/Date.java", "java/util/Calendar.java",
+        "java/util/CalendarImpl.java", "java/util/TimeZone.java", "java/util/TimeZoneImpl.java",
     };
 
     static {
@@ -51,6 +52,70 @@ final class LibraryCopies {
         NATIVES.put("private static native float rawBitsToFloat(int bits);",
                 "private static float rawBitsToFloat(int bits) { return java.lang.Float.intBitsToFloat(bits); }");
     }
+
+    /** Static entry points into the copied date classes, which the tests reach by reflection. */
+    private static final String DATE_PROBE = """
+        package zelk.copy;
+        public final class DateProbe {
+            /** The zone of id (TimeZone.getTimeZone). */
+            public static Object zone(String id) { return TimeZone.getTimeZone(id); }
+            /** getID, getRawOffset and useDaylightTime of the zone of id. */
+            public static Object[] describe(String id) {
+                TimeZone z = TimeZone.getTimeZone(id);
+                return new Object[] {z.getID(), z.getRawOffset(), z.useDaylightTime()};
+            }
+            /** The default zone, and the available IDs twice. */
+            public static Object[] defaults() {
+                return new Object[] {TimeZone.getDefault(), TimeZone.getAvailableIDs(), TimeZone.getAvailableIDs()};
+            }
+            /** The 15 field slots of a calendar of zone id at time t. */
+            public static int[] fields(long t, String id) {
+                Calendar c = Calendar.getInstance(TimeZone.getTimeZone(id));
+                c.setTime(new Date(t));
+                int[] f = new int[15];
+                for (int i = 0; i < 15; i++) {
+                    f[i] = c.get(i);
+                }
+                return f;
+            }
+            /**
+             * A calendar of zone id at time t, then set with (field, value) pairs: its time
+             * and then its 15 field slots.
+             */
+            public static long[] setFields(long t, String id, int[] pairs) {
+                Calendar c = Calendar.getInstance(TimeZone.getTimeZone(id));
+                c.setTime(new Date(t));
+                for (int i = 0; i < pairs.length; i += 2) {
+                    c.set(pairs[i], pairs[i + 1]);
+                }
+                long[] r = new long[16];
+                r[0] = c.getTime().getTime();
+                for (int i = 0; i < 15; i++) {
+                    r[i + 1] = c.get(i);
+                }
+                return r;
+            }
+            /** Date.toString of t (default zone). */
+            public static String text(long t) { return new Date(t).toString(); }
+            /** getOffset of the zone of id. */
+            public static int offset(String id, int era, int year, int month, int day, int dow, int ms) {
+                return TimeZone.getTimeZone(id).getOffset(era, year, month, day, dow, ms);
+            }
+            /** equals, before and after of two calendars at times a and b in zones za and zb. */
+            public static boolean[] compare(long a, Object za, long b, Object zb) {
+                Calendar ca = Calendar.getInstance((TimeZone) za);
+                ca.setTime(new Date(a));
+                Calendar cb = Calendar.getInstance((TimeZone) zb);
+                cb.setTime(new Date(b));
+                return new boolean[] {ca.equals(cb), ca.before(cb), ca.after(cb), ca.before(new Date(b + 1))};
+            }
+            /** Date equals and hashCode against another Date. */
+            public static int[] dateIdentity(long a, long b) {
+                Date x = new Date(a);
+                return new int[] {x.equals(new Date(b)) ? 1 : 0, x.hashCode(), x.equals(Long.valueOf(a)) ? 1 : 0};
+            }
+        }
+        """;
 
     /** The package of the copies of the stream classes and the converters they use. */
     static final String IO_PACKAGE = "zelk.copy.io";
@@ -245,6 +310,8 @@ final class LibraryCopies {
             Files.writeString(copy, text);
             args.add(copy.toString());
         }
+        Files.writeString(dir.resolve("DateProbe.java"), DATE_PROBE);
+        args.add(dir.resolve("DateProbe.java").toString());
         Path ioDir = work.resolve("src/" + IO_PACKAGE.replace('.', '/'));
         Files.createDirectories(ioDir);
         for (String s : IO_SOURCES) {
