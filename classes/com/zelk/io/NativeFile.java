@@ -195,11 +195,12 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
             return 0;
         }
         requireNativeOpen();
-        if (handlePosition != readPosition) {
-            moveHandle(readPosition);
-        }
+        // The end is known without the handle: moving it past the end would grow the file.
         if (readPosition >= length) {
             return -1;
+        }
+        if (handlePosition != readPosition) {
+            moveHandle(readPosition);
         }
         int n = Math.min(len, length - readPosition);
         int result = nRead(this, b, off, n);

@@ -143,6 +143,9 @@ public final class FileTest implements VmTest {
         c.equal(-1, f.read(new byte[10], 0, 10), "then -1");
         c.equal(0, f.read(new byte[10], 0, 0), "a read of 0 bytes is 0, even at the end");
         c.equal(500L, f.getLength(), "getLength of the open file");
+        f.setPosition(800);
+        c.equal(-1, f.read(new byte[4], 0, 4), "a read past the end is -1");
+        c.equal(500, f.length(), "and does not grow the file");
         f.close();
         c.equal(500, NativeFile.fileSize(path), "the size on disk after close");
         c.equal(500L, new NativeFile(path, NativeFile.READ).getLength(), "getLength of an unopened file");
@@ -392,7 +395,11 @@ public final class FileTest implements VmTest {
         c.equal(1, finalizedClosed, "and closed it");
         c.equal(base, NativeFile.openFileCount(), "the registry forgot it");
         // The platform refuses to delete an open file, so this shows the handle is released.
-        NativeFile.delete(path);
+        try {
+            NativeFile.delete(path);
+        } catch (IOException e) {
+            c.that(false, "the finalized file's handle was released");
+        }
         c.equal(-1, NativeFile.getType(path), "the finalized file can be deleted");
     }
 
