@@ -85,7 +85,6 @@
   X(EVENT_QUEUE_READ_INDEX, 0x48)                                                   \
   /* com.zelk.io.NativeFile: the native-open flag, path and FileHandle its natives use */ \
   X(NATIVE_FILE_NATIVE_OPEN, 0x34)                                                  \
-  X(NATIVE_FILE_MODE, 0x38)                                                         \
   X(NATIVE_FILE_PATH, 0x3c)                                                         \
   X(NATIVE_FILE_HANDLE, 0x40)                                                       \
   /* Image: four zero words, then the header */                                     \

@@ -8,7 +8,8 @@
  * The native file opens with the first stream (or an explicit open) and closes once the
  * connection and all its streams are closed, when its path is renamed or deleted, or when
  * the collector finds the object unreachable (its finalize closes the handle). The natives
- * read the fields nativeOpen, mode, path and fileHandle at fixed offsets: keep the order.
+ * read the fields nativeOpen, path and fileHandle at the offsets of the layout table (the
+ * image builder checks them): keep the order.
  */
 package com.zelk.io;
 

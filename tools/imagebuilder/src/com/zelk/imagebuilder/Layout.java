@@ -89,7 +89,6 @@ public final class Layout {
     public static final int EVENT_QUEUE_READ_INDEX = 0x48;
     // com.zelk.io.NativeFile: the native-open flag, path and FileHandle its natives use
     public static final int NATIVE_FILE_NATIVE_OPEN = 0x34;
-    public static final int NATIVE_FILE_MODE = 0x38;
     public static final int NATIVE_FILE_PATH = 0x3c;
     public static final int NATIVE_FILE_HANDLE = 0x40;
     // Image: four zero words, then the header

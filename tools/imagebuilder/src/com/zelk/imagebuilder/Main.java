@@ -293,7 +293,6 @@ public final class Main {
         {"com.zelk.system.NativeEventQueue", "writeIndex", Layout.EVENT_QUEUE_WRITE_INDEX},
         {"com.zelk.system.NativeEventQueue", "readIndex", Layout.EVENT_QUEUE_READ_INDEX},
         {"com.zelk.io.NativeFile", "nativeOpen", Layout.NATIVE_FILE_NATIVE_OPEN},
-        {"com.zelk.io.NativeFile", "mode", Layout.NATIVE_FILE_MODE},
         {"com.zelk.io.NativeFile", "path", Layout.NATIVE_FILE_PATH},
         {"com.zelk.io.NativeFile", "fileHandle", Layout.NATIVE_FILE_HANDLE},
     };
