@@ -434,6 +434,22 @@ public final class FileTest implements VmTest {
                 c.that(true, paths[i] + " cannot be listed");
             }
         }
+        // The port takes paths of up to 258 characters.
+        StringBuffer name = new StringBuffer(DIR);
+        while (name.length() < 258) {
+            name.append('n');
+        }
+        String longest = name.toString();
+        writeFile(longest, 1);
+        c.equal(1, NativeFile.fileSize(longest), "a path of 258 characters works");
+        NativeFile.delete(longest);
+        String tooLong = longest + "n";
+        try {
+            NativeFile.openFile(tooLong, NativeFile.READ_WRITE, 0);
+            c.that(false, "a path of 259 characters opened");
+        } catch (IOException e) {
+            c.equal(-1, NativeFile.getType(tooLong), "a path of 259 characters fails");
+        }
         // ".." that stays inside the root is an ordinary path.
         writeFile(DIR + "inside.txt", 2);
         c.equal(2, NativeFile.fileSize(DIR + "x/../inside.txt"), ".. inside the root resolves");
