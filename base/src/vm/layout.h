@@ -83,6 +83,10 @@
   X(EVENT_QUEUE_RING_ADDRESS, 0x40)                                                 \
   X(EVENT_QUEUE_WRITE_INDEX, 0x44)                                                  \
   X(EVENT_QUEUE_READ_INDEX, 0x48)                                                   \
+  /* com.zelk.io.NativeFile: the native-open flag, path and FileHandle its natives use */ \
+  X(NATIVE_FILE_NATIVE_OPEN, 0x34)                                                  \
+  X(NATIVE_FILE_PATH, 0x3c)                                                         \
+  X(NATIVE_FILE_HANDLE, 0x40)                                                       \
   /* Image: four zero words, then the header */                                     \
   X(IMAGE_HEADER_START, 16)                                                         \
   X(IMAGE_PARAMETERS_SIZE, 124)                                                     \

@@ -5,6 +5,10 @@ if(ZELK_ARM)
   target_include_directories(zelk_vmnatives_lang PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   # The event-word natives register the main queue with the native event paths.
   target_link_libraries(zelk_vmnatives_lang PUBLIC zelk_vmstart zelk_bridge)
+  # The file natives over the file-system port: only the image refers to them, so
+  # executables link them whole.
+  add_library(zelk_vmnatives_file STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_file.cpp)
+  target_link_libraries(zelk_vmnatives_file PUBLIC zelk_vmstart zelk_file)
   # The compiler's door: only the image refers to these, so executables link them whole.
   add_library(zelk_vmnatives_vm STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_vm.cpp)
   target_link_libraries(zelk_vmnatives_vm PUBLIC zelk_vmstart)

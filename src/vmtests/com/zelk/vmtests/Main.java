@@ -22,6 +22,7 @@ public final class Main {
         "com.zelk.vmtests.BrokerTest",
         "com.zelk.vmtests.DateTest",
         "com.zelk.vmtests.TimerTest",
+        "com.zelk.vmtests.FileTest",
     };
 
     /** No instances. */

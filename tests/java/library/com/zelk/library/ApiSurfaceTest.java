@@ -1,5 +1,5 @@
 /*
- * Checks the public API of the java.* classes in the built library against the checked-in
+ * Checks the public API of the java.* and javax.* classes in the built library against the checked-in
  * list of CLDC 1.1 / MIDP 2.0 signatures: every listed class exists with its superclass and
  * interfaces, every listed member exists with its access and static modifiers, and no public or
  * protected member or public class exists beyond the list. Internal com.zelk superclasses of a
@@ -42,7 +42,8 @@ class ApiSurfaceTest {
         try (ZipFile zip = new ZipFile(System.getenv("ZELK_CLASSES_JAR"))) {
             for (Enumeration<? extends ZipEntry> e = zip.entries(); e.hasMoreElements();) {
                 ZipEntry entry = e.nextElement();
-                if ((entry.getName().startsWith("java/") || entry.getName().startsWith("com/zelk/"))
+                if ((entry.getName().startsWith("java/") || entry.getName().startsWith("javax/")
+                        || entry.getName().startsWith("com/zelk/"))
                         && entry.getName().endsWith(".class")) {
                     ClassFileReader c = new ClassFileReader(zip.getInputStream(entry).readAllBytes());
                     built.put(c.name, c);
@@ -244,7 +245,7 @@ class ApiSurfaceTest {
     void noPublicClassOutsideTheList() {
         List<String> extra = new ArrayList<>();
         for (ClassFileReader c : built.values()) {
-            if (c.name.startsWith("java/") && (c.flags & ClassFileReader.ACC_PUBLIC) != 0 && !golden.containsKey(c.name)) {
+            if ((c.name.startsWith("java/") || c.name.startsWith("javax/")) && (c.flags & ClassFileReader.ACC_PUBLIC) != 0 && !golden.containsKey(c.name)) {
                 extra.add(c.name);
             }
         }

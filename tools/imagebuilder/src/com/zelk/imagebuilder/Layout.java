@@ -87,6 +87,10 @@ public final class Layout {
     public static final int EVENT_QUEUE_RING_ADDRESS = 0x40;
     public static final int EVENT_QUEUE_WRITE_INDEX = 0x44;
     public static final int EVENT_QUEUE_READ_INDEX = 0x48;
+    // com.zelk.io.NativeFile: the native-open flag, path and FileHandle its natives use
+    public static final int NATIVE_FILE_NATIVE_OPEN = 0x34;
+    public static final int NATIVE_FILE_PATH = 0x3c;
+    public static final int NATIVE_FILE_HANDLE = 0x40;
     // Image: four zero words, then the header
     public static final int IMAGE_HEADER_START = 16;
     public static final int IMAGE_PARAMETERS_SIZE = 124;

@@ -292,6 +292,9 @@ public final class Main {
         {"com.zelk.system.NativeEventQueue", "ringAddress", Layout.EVENT_QUEUE_RING_ADDRESS},
         {"com.zelk.system.NativeEventQueue", "writeIndex", Layout.EVENT_QUEUE_WRITE_INDEX},
         {"com.zelk.system.NativeEventQueue", "readIndex", Layout.EVENT_QUEUE_READ_INDEX},
+        {"com.zelk.io.NativeFile", "nativeOpen", Layout.NATIVE_FILE_NATIVE_OPEN},
+        {"com.zelk.io.NativeFile", "path", Layout.NATIVE_FILE_PATH},
+        {"com.zelk.io.NativeFile", "fileHandle", Layout.NATIVE_FILE_HANDLE},
     };
     /** Largest instance sizes of the classes whose image records have a fixed size. */
     static final Object[][] KNOWN_SIZES = {
