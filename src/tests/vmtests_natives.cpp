@@ -6,6 +6,7 @@
 
 #include "nativeentries.h"
 #include "zelk_events.h"
+#include "zelk_os.h"
 #include "zelk_upcall.h"
 
 namespace {
@@ -47,6 +48,16 @@ int32_t Java_com_zelk_vmtests_UpcallProbe_post(int32_t kind, int32_t subtype, ze
   if (queue == nullptr || text == 0) return 0;
   return Zelk_postUpcall(queue, -1, kind, subtype, "si", zelk::javaStringChars(text),
                          zelk::javaStringLength(text), value);
+}
+
+// Whether the device's lights are on.
+int32_t Java_com_zelk_vmtests_DevicePropertiesTest_lightsOn() { return OPL_device_lightsOn(); }
+
+// Milliseconds until the lights go off, or -1 when they stay on without limit.
+int32_t Java_com_zelk_vmtests_DevicePropertiesTest_lightsLeft() {
+  int64_t end = OPL_device_lightsEndTime();
+  if (end == 0xFFFFFFFF) return -1;
+  return static_cast<int32_t>(end - OPL_os_currentTimeMillis());
 }
 
 }  // extern "C"

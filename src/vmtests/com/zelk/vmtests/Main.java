@@ -23,6 +23,7 @@ public final class Main {
         "com.zelk.vmtests.DateTest",
         "com.zelk.vmtests.TimerTest",
         "com.zelk.vmtests.FileTest",
+        "com.zelk.vmtests.DevicePropertiesTest",
     };
 
     /** No instances. */
