@@ -20,6 +20,7 @@ public final class Main {
         "com.zelk.vmtests.ResourceTest",
         "com.zelk.vmtests.EventQueueTest",
         "com.zelk.vmtests.BrokerTest",
+        "com.zelk.vmtests.ZipTest",
     };
 
     /** No instances. */

@@ -87,6 +87,13 @@ public final class Layout {
     public static final int EVENT_QUEUE_RING_ADDRESS = 0x40;
     public static final int EVENT_QUEUE_WRITE_INDEX = 0x44;
     public static final int EVENT_QUEUE_READ_INDEX = 0x48;
+    // com.zelk.io.InflatingInputStream / DeflatingOutputStream: native handle, counts
+    public static final int INFLATER_HANDLE = 0x34;
+    public static final int INFLATER_CONSUMED = 0x38;
+    public static final int INFLATER_PRODUCED = 0x3c;
+    public static final int DEFLATER_HANDLE = 0x18;
+    public static final int DEFLATER_CONSUMED = 0x1c;
+    public static final int DEFLATER_PRODUCED = 0x20;
     // Image: four zero words, then the header
     public static final int IMAGE_HEADER_START = 16;
     public static final int IMAGE_PARAMETERS_SIZE = 124;

@@ -292,6 +292,12 @@ public final class Main {
         {"com.zelk.system.NativeEventQueue", "ringAddress", Layout.EVENT_QUEUE_RING_ADDRESS},
         {"com.zelk.system.NativeEventQueue", "writeIndex", Layout.EVENT_QUEUE_WRITE_INDEX},
         {"com.zelk.system.NativeEventQueue", "readIndex", Layout.EVENT_QUEUE_READ_INDEX},
+        {"com.zelk.io.InflatingInputStream", "inflater", Layout.INFLATER_HANDLE},
+        {"com.zelk.io.InflatingInputStream", "consumed", Layout.INFLATER_CONSUMED},
+        {"com.zelk.io.InflatingInputStream", "produced", Layout.INFLATER_PRODUCED},
+        {"com.zelk.io.DeflatingOutputStream", "deflater", Layout.DEFLATER_HANDLE},
+        {"com.zelk.io.DeflatingOutputStream", "consumed", Layout.DEFLATER_CONSUMED},
+        {"com.zelk.io.DeflatingOutputStream", "produced", Layout.DEFLATER_PRODUCED},
     };
     /** Largest instance sizes of the classes whose image records have a fixed size. */
     static final Object[][] KNOWN_SIZES = {
