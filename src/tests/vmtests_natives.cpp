@@ -10,6 +10,7 @@
 #include "layout.h"
 #include "nativeentries.h"
 #include "objectmodel.h"
+#include "zipglue.h"
 #include "zelk_events.h"
 #include "zelk_upcall.h"
 
@@ -43,6 +44,9 @@ int32_t Java_com_zelk_vmtests_ZipTest_fixtureLength(int32_t which) {
   int32_t length = 0;
   return zipFixture(which, &length) == nullptr ? -1 : length;
 }
+
+// ZipTest.liveStreams(): native compression streams allocated and not yet freed.
+int32_t Java_com_zelk_vmtests_ZipTest_liveStreams() { return ZIP_liveStreams(); }
 
 // ZipTest.fixtureCopy(which, dst): copies a fixture into dst, which must have its length.
 void Java_com_zelk_vmtests_ZipTest_fixtureCopy(int32_t which, zelk::Addr dst) {

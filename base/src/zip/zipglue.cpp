@@ -2,10 +2,13 @@
 // and inflate and deflate steps that report their byte counts.
 #include "zipglue.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+std::atomic<int32_t> g_liveStreams{0};  // records allocated and not yet freed
 
 /// Zero-filled items * size bytes, or null (also when the product overflows).
 voidpf zeroAlloc(uInt items, uInt size) {
@@ -92,8 +95,18 @@ int32_t ZIP_deflateEnd(z_stream* stream) {
   return rc == Z_OK || rc == Z_DATA_ERROR ? 0 : -1;
 }
 
-z_stream* ZIP_allocStream() { return static_cast<z_stream*>(std::calloc(1, sizeof(z_stream))); }
+z_stream* ZIP_allocStream() {
+  auto* s = static_cast<z_stream*>(std::calloc(1, sizeof(z_stream)));
+  if (s != nullptr) ++g_liveStreams;
+  return s;
+}
 
-void ZIP_freeStream(z_stream* stream) { std::free(stream); }
+void ZIP_freeStream(z_stream* stream) {
+  if (stream == nullptr) return;
+  --g_liveStreams;
+  std::free(stream);
+}
+
+int32_t ZIP_liveStreams() { return g_liveStreams.load(); }
 
 }  // extern "C"

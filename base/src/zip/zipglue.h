@@ -38,6 +38,8 @@ int32_t ZIP_deflateEnd(z_stream* stream);
 
 /// A new stream record (zero-filled) from the platform allocator, or null.
 z_stream* ZIP_allocStream();
-/// Frees a stream record.
+/// Frees a stream record (null is ignored).
 void ZIP_freeStream(z_stream* stream);
+/// The number of stream records allocated and not yet freed (for leak and double-free checks).
+int32_t ZIP_liveStreams();
 }

@@ -39,6 +39,9 @@ public final class ZipTest implements VmTest {
     /** Copies an embedded fixture into dst (exactly its length). */
     static native void fixtureCopy(int which, byte[] dst);
 
+    /** Native compression streams allocated and not yet freed. */
+    static native int liveStreams();
+
     /** An embedded fixture's bytes, or null. */
     static byte[] fixture(int which) {
         int n = fixtureLength(which);
@@ -233,26 +236,46 @@ public final class ZipTest implements VmTest {
         c.that(messages[1] != null, "truncated data over a byte range fails: " + messages[1]);
         c.that(messages[2] != null, "truncated data over a stream fails: " + messages[2]);
 
-        // close frees the native stream; the finaliser after it and a second close do nothing.
+        nativeLifetimes(c, whole, text);
+    }
+
+    /**
+     * close frees the native stream at once; the finaliser after it and a second close free
+     * nothing more; streams dropped unclosed are freed by their finalisers.
+     */
+    private static void nativeLifetimes(Check c, byte[] whole, byte[] text) throws IOException {
+        settle(-1);
+        int base = liveStreams();
         InflatingInputStream twice = new InflatingInputStream(whole, 0, whole.length);
+        DeflatingOutputStream dtwice = new DeflatingOutputStream(new ByteArrayOutputStream());
+        c.equal(base + 2, liveStreams(), "each stream holds one native stream");
         twice.read();
         twice.close();
-        twice.finalize();
-        twice.close();
-        c.that(readFails(twice), "a closed inflater refuses to inflate further");
-        DeflatingOutputStream dtwice = new DeflatingOutputStream(new ByteArrayOutputStream());
         dtwice.write(1);
         dtwice.close();
+        c.equal(base, liveStreams(), "close frees them at once");
+        twice.finalize();
+        twice.close();
         dtwice.finalize();
         dtwice.close();
+        c.equal(base, liveStreams(), "a later finaliser or close frees nothing twice");
+        c.that(readFails(twice), "a closed inflater refuses to inflate further");
         c.equal(1, closedWriteFails(dtwice), "a closed deflater refuses more data");
-        // Unclosed streams are left to their finalisers (the collector and the exit run them).
-        for (int i = 0; i < 40; i++) {
+        for (int i = 0; i < 20; i++) {
             InflatingInputStream lost = new InflatingInputStream(whole, 0, whole.length);
             lost.read(new byte[300], 0, 300);
             new DeflatingOutputStream(new ByteArrayOutputStream()).write(text, 0, 1000);
         }
-        System.gc();
+        c.that(liveStreams() >= base + 20, "dropped streams still hold native streams before a collection");
+        c.equal(base, settle(base), "their finalisers free every one of them");
+    }
+
+    /** Collects until the live native streams fall to target (at most ten times); their count. */
+    private static int settle(int target) {
+        for (int i = 0; i < 10 && liveStreams() != target; i++) {
+            System.gc();
+        }
+        return liveStreams();
     }
 
     /** The message of the IOException that reading everything ends with, or null. */
