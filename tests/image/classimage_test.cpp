@@ -329,7 +329,8 @@ TEST_F(ClassImageTest, FinalizationLinkWordsAgreeWithTheCompilersLayout) {
       uint32_t instance[3] = {d.dispatchTable, 0, 0};
       Addr code = interfaceMethod(addrOf(instance), itf, 0);
       EXPECT_NE(code, 0u) << name << ": finalize in the finalization interface's block";
-      ++checked;
+      // The library's own finalizable classes come and go; the fixture's three are counted.
+      if (name.rfind("com.zelk.fixture.", 0) == 0) ++checked;
     }
   }
   if (findClassByName(image_, "com.zelk.fixture.Peers$Peer") != 0) {

@@ -18,6 +18,7 @@ using zelk::Addr;
 using zelk::RtException;
 
 static_assert(sizeof(void*) == sizeof(int32_t), "a stream handle is a 32-bit address");
+static_assert(sizeof(z_stream) == 56, "the native stream record of the device is 56 bytes");
 
 /// Throws NullPointerException for a null reference.
 void requireNonNull(Addr o) {

@@ -68,7 +68,7 @@ public class InflatingInputStream extends InputStreamBase implements Finalizable
                 if (finished) {
                     return -1;
                 }
-                throw new IOException("truncated deflate data");
+                throw new IOException();
             }
         }
         return output[outPos++] & 0xff;

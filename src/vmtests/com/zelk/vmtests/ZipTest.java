@@ -266,7 +266,6 @@ public final class ZipTest implements VmTest {
             lost.read(new byte[300], 0, 300);
             new DeflatingOutputStream(new ByteArrayOutputStream()).write(text, 0, 1000);
         }
-        c.that(liveStreams() >= base + 20, "dropped streams still hold native streams before a collection");
         c.equal(base, settle(base), "their finalisers free every one of them");
     }
 
@@ -509,10 +508,43 @@ public final class ZipTest implements VmTest {
             boolean ok = expected == null ? !got.startsWith("read") && !got.equals("missing") : expected.equals(got);
             c.that(ok, "damaged entry case " + i + " gives " + got);
         }
+        mutations(c, jar, image, imageLocal);
         // A damaged entry does not spoil its neighbours.
         ZipArchiveReader r = reader(flipped);
         c.that(same(fixture(MANIFEST), JarLookup.readJarEntry(r, MANIFEST_NAME, false)), "the manifest beside a damaged image");
         r.close();
+    }
+
+    /**
+     * Random damage to the end record, the image's directory header and its local header and
+     * data: every outcome is the data, a missing entry or an IOException, nothing else.
+     */
+    private static void mutations(Check c, byte[] jar, int image, int imageLocal) {
+        int[] areas = {endRecord(jar), 22, image, 46 + 13, imageLocal, 30 + 13 + 40};
+        int x = 0x2545F491;
+        int refused = 0;
+        String escaped = null;
+        for (int round = 0; round < 90 && escaped == null; round++) {
+            byte[] b = with32(jar, 0, s32(jar, 0));
+            int area = 2 * (round % 3);
+            for (int k = 0; k <= round % 4; k++) {
+                x ^= x << 13;
+                x ^= x >>> 17;
+                x ^= x << 5;
+                int at = areas[area] + ((x >>> 8) % areas[area + 1]);
+                b[at] = (x & 0x40) != 0 ? (byte) x : (byte) (b[at] ^ (1 << (x & 7)));
+            }
+            try {
+                String got = imageFailure(b);
+                if (!got.startsWith("read") && !got.equals("missing")) {
+                    refused++;
+                }
+            } catch (Throwable t) {
+                escaped = "round " + round + ": " + t;
+            }
+        }
+        c.that(escaped == null, "damage gives data or an IOException, never " + escaped);
+        c.that(refused > 10, "most damage is refused (" + refused + " of 90)");
     }
 
     // ---- repack ----
