@@ -81,8 +81,9 @@ void portPushReference(JRef* slot) { zelk::pushReferenceEntry(reinterpret_cast<z
 void portPopReferences(int32_t n) { zelk::restoreNativeCallState(zelk::nativeCallStateMark() - n); }
 
 /// Fills the VM port's slots that the Java side serves: signalling, the thread's
-/// asynchronous-call event, the fatal report, and the objects and native references of the
-/// upcall drain.
+/// asynchronous-call event, the fatal report, the objects and native references of the
+/// upcall drain, and the delivery of upcall events to the Java handlers of their kind
+/// (through the request broker).
 void linkVmPort() {
   ZelkVmPort port = zelkVmPort();
   port.signalEvent = portSignalEvent;
@@ -95,6 +96,7 @@ void linkVmPort() {
   port.setObjectArrayElement = portSetElement;
   port.pushReference = portPushReference;
   port.popReferences = portPopReferences;
+  port.dispatchUpcall = Zelk_DispatchUpcall;
   Zelk_setVmPort(&port);
 }
 
@@ -128,8 +130,4 @@ void OPL_vm_linkWithPort(const zelk::StartImage* image) {
   links->Zelk_NewString = newString;
   links->Zelk_NewStringUTF = newStringUtf;
   linkVmPort();
-  // Upcall events reach the Java handlers of their kind through the request broker.
-  ZelkVmPort port = zelkVmPort();
-  port.dispatchUpcall = Zelk_DispatchUpcall;
-  Zelk_setVmPort(&port);
 }

@@ -1,0 +1,26 @@
+# Checks that an executable implements every runtime symbol its class image names. The
+# image's trap stand-ins are linked weak, so a symbol that is still weak in the executable
+# is one that no runtime code defines: Java calling it would trap.
+#   -DNM=<nm> -DEXE=<executable> -DUNBOUND=<the image's classimage_unbound.S>
+file(STRINGS "${UNBOUND}" globals REGEX "^ *\\.global ")
+execute_process(COMMAND ${NM} "${EXE}" OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${NM} ${EXE} failed: ${rc}")
+endif()
+string(REGEX MATCHALL "[^\n]* [Ww] [^\n]*" weak "${symbols}")
+set(missing "")
+foreach(line IN LISTS weak)
+  string(REGEX REPLACE "^.* [Ww] " "" name "${line}")
+  foreach(g IN LISTS globals)
+    string(REGEX REPLACE "^ *\\.global +" "" wanted "${g}")
+    if(name STREQUAL wanted)
+      list(APPEND missing "${name}")
+    endif()
+  endforeach()
+endforeach()
+list(LENGTH globals named)
+if(missing)
+  string(REPLACE ";" "\n  " text "${missing}")
+  message(FATAL_ERROR "runtime symbols of the class image that nothing implements:\n  ${text}")
+endif()
+message(STATUS "all ${named} runtime symbols of the class image are implemented")
