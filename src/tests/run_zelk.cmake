@@ -2,7 +2,7 @@
 # working folder and with HOME pointing at a folder that must not appear, then checks the
 # exit code, the output and that nothing was written outside the data root.
 #   -DZELK=<executable> -DEMULATOR=<qemu-arm> -DWORK=<folder> -DARGS=<arguments separated by |>
-#   -DEXPECT=<regex> [-DREJECT=<regex>] [-DAVAIL=<bytes>]
+#   -DEXPECT=<regex> [-DREJECT=<regex>] [-DAVAIL=<bytes>] [-DRUN_TIMEOUT=<seconds>, default 60]
 string(REPLACE "|" ";" ARGS "${ARGS}")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/cwd")
@@ -13,9 +13,12 @@ unset(ENV{ZELK_DEBUG_LOG})
 if(DEFINED AVAIL)
   set(ENV{ZELK_AVAIL_PHYS} "${AVAIL}")
 endif()
+if(NOT DEFINED RUN_TIMEOUT)
+  set(RUN_TIMEOUT 60)
+endif()
 execute_process(COMMAND ${EMULATOR} ${ZELK} ${ARGS}
   WORKING_DIRECTORY "${WORK}/cwd"
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${RUN_TIMEOUT})
 set(all "${out}${err}")
 message(STATUS "zelk ${ARGS} -> ${rc}\n${all}")
 if(NOT rc EQUAL 0)

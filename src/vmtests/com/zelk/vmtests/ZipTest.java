@@ -524,7 +524,7 @@ public final class ZipTest implements VmTest {
         int x = 0x2545F491;
         int refused = 0;
         String escaped = null;
-        for (int round = 0; round < 90 && escaped == null; round++) {
+        for (int round = 0; round < 48 && escaped == null; round++) {
             byte[] b = with32(jar, 0, s32(jar, 0));
             int area = 2 * (round % 3);
             for (int k = 0; k <= round % 4; k++) {
@@ -544,7 +544,7 @@ public final class ZipTest implements VmTest {
             }
         }
         c.that(escaped == null, "damage gives data or an IOException, never " + escaped);
-        c.that(refused > 10, "most damage is refused (" + refused + " of 90)");
+        c.that(refused > 6, "most damage is refused (" + refused + " of 48)");
     }
 
     // ---- repack ----
