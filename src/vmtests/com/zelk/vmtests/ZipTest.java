@@ -352,9 +352,21 @@ public final class ZipTest implements VmTest {
         c.that(JarLookup.openJarEntry(r, "no/such/entry", false) == null, "a missing entry opens as null");
         byte[] viaStream = JarLookup.readEntryFromStream(new FastByteArrayInputStream(jar), IMAGE_NAME, false);
         c.that(same(image, viaStream), "readEntryFromStream");
+        c.equal("IOException()", streamFailure(jar, "no/such/entry"), "readEntryFromStream of a missing entry");
+        c.equal("IOException()", streamFailure(sample(500, true), IMAGE_NAME), "readEntryFromStream of no archive");
         r.close();
         c.that(r.entries() == null, "a closed reader has no entries");
         c.that(r.openEntry(e) == null && r.readEntry(e, range, true) == null, "nor entry data");
+    }
+
+    /** How readEntryFromStream fails for the name in the archive: "IOException(message)". */
+    private static String streamFailure(byte[] archive, String name) {
+        try {
+            JarLookup.readEntryFromStream(new FastByteArrayInputStream(archive), name, false);
+            return "no failure";
+        } catch (IOException e) {
+            return "IOException(" + (e.getMessage() == null ? "" : e.getMessage()) + ")";
+        }
     }
 
     /** Class.getResourceAsStream through a JAR class source. */
