@@ -11,7 +11,7 @@ sysroot=$build/sysroot
 
 host_packages=(
   g++ g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user cmake ninja-build
-  ecj proguard-cli junit5 googletest default-jdk-headless
+  ecj proguard-cli junit5 googletest default-jdk-headless unzip
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick
   fonts-liberation fonts-dejavu-core fonts-droid-fallback

@@ -87,6 +87,13 @@
   X(NATIVE_FILE_NATIVE_OPEN, 0x34)                                                  \
   X(NATIVE_FILE_PATH, 0x3c)                                                         \
   X(NATIVE_FILE_HANDLE, 0x40)                                                       \
+  /* com.zelk.io.InflatingInputStream / DeflatingOutputStream: native handle, counts */ \
+  X(INFLATER_HANDLE, 0x34)                                                          \
+  X(INFLATER_CONSUMED, 0x38)                                                        \
+  X(INFLATER_PRODUCED, 0x3c)                                                        \
+  X(DEFLATER_HANDLE, 0x18)                                                          \
+  X(DEFLATER_CONSUMED, 0x1c)                                                        \
+  X(DEFLATER_PRODUCED, 0x20)                                                        \
   /* Image: four zero words, then the header */                                     \
   X(IMAGE_HEADER_START, 16)                                                         \
   X(IMAGE_PARAMETERS_SIZE, 124)                                                     \

@@ -24,6 +24,7 @@ public final class Main {
         "com.zelk.vmtests.TimerTest",
         "com.zelk.vmtests.FileTest",
         "com.zelk.vmtests.DevicePropertiesTest",
+        "com.zelk.vmtests.ZipTest",
     };
 
     /** No instances. */

@@ -91,6 +91,13 @@ public final class Layout {
     public static final int NATIVE_FILE_NATIVE_OPEN = 0x34;
     public static final int NATIVE_FILE_PATH = 0x3c;
     public static final int NATIVE_FILE_HANDLE = 0x40;
+    // com.zelk.io.InflatingInputStream / DeflatingOutputStream: native handle, counts
+    public static final int INFLATER_HANDLE = 0x34;
+    public static final int INFLATER_CONSUMED = 0x38;
+    public static final int INFLATER_PRODUCED = 0x3c;
+    public static final int DEFLATER_HANDLE = 0x18;
+    public static final int DEFLATER_CONSUMED = 0x1c;
+    public static final int DEFLATER_PRODUCED = 0x20;
     // Image: four zero words, then the header
     public static final int IMAGE_HEADER_START = 16;
     public static final int IMAGE_PARAMETERS_SIZE = 124;

@@ -295,6 +295,12 @@ public final class Main {
         {"com.zelk.io.NativeFile", "nativeOpen", Layout.NATIVE_FILE_NATIVE_OPEN},
         {"com.zelk.io.NativeFile", "path", Layout.NATIVE_FILE_PATH},
         {"com.zelk.io.NativeFile", "fileHandle", Layout.NATIVE_FILE_HANDLE},
+        {"com.zelk.io.InflatingInputStream", "inflater", Layout.INFLATER_HANDLE},
+        {"com.zelk.io.InflatingInputStream", "consumed", Layout.INFLATER_CONSUMED},
+        {"com.zelk.io.InflatingInputStream", "produced", Layout.INFLATER_PRODUCED},
+        {"com.zelk.io.DeflatingOutputStream", "deflater", Layout.DEFLATER_HANDLE},
+        {"com.zelk.io.DeflatingOutputStream", "consumed", Layout.DEFLATER_CONSUMED},
+        {"com.zelk.io.DeflatingOutputStream", "produced", Layout.DEFLATER_PRODUCED},
     };
     /** Largest instance sizes of the classes whose image records have a fixed size. */
     static final Object[][] KNOWN_SIZES = {

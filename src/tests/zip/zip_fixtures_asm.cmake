@@ -1,0 +1,27 @@
+# Extracts the ZIP fixtures from the suite JAR with the host's unzip and writes the assembly
+# that embeds them: zelk_zipFixtures, a table of (start, end) pairs in the order suite.jar,
+# image.bin, manifest.bin, class.bin, names.bin.
+file(MAKE_DIRECTORY ${DIR})
+file(COPY_FILE ${JAR} ${DIR}/suite.jar)
+# Runs unzip with the arguments into the file target (below DIR).
+function(unzip_into target)
+  execute_process(COMMAND ${UNZIP} ${ARGN} RESULT_VARIABLE rc OUTPUT_FILE ${DIR}/${target})
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "unzip ${ARGN} failed: ${rc}")
+  endif()
+endfunction()
+unzip_into(image.bin -p ${JAR} icons/App.png)
+unzip_into(manifest.bin -p ${JAR} META-INF/MANIFEST.MF)
+unzip_into(class.bin -p ${JAR} example/pushpuzzle/PushPuzzleCanvas.class)
+unzip_into(names.bin -Z1 ${JAR})
+set(names suite.jar image.bin manifest.bin class.bin names.bin)
+set(text "// Generated: the ZIP fixtures of the in-VM suite.\n  .section .rodata\n")
+set(table "  .balign 4\n  .global zelk_zipFixtures\nzelk_zipFixtures:\n")
+set(i 0)
+foreach(n ${names})
+  string(APPEND text "  .balign 4\nfixture_${i}:\n  .incbin \"${DIR}/${n}\"\nfixture_${i}_end:\n")
+  string(APPEND table "  .word fixture_${i}, fixture_${i}_end\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+string(APPEND table "  .global zelk_zipFixtureCount\nzelk_zipFixtureCount:\n  .word ${i}\n")
+file(WRITE ${OUT} "${text}${table}  .section .note.GNU-stack,\"\",%progbits\n")
