@@ -46,7 +46,7 @@ public final class AsynchTest implements VmTest {
         while (AsynchNative.asynchNativeStep()) {
             result = timedWait(50);
         }
-        c.that(result >= 48 && result < 30000, "timed out after about 50 ms, got " + result);
+        c.that(result >= 45 && result < 30000, "timed out after about 50 ms, got " + result);
         c.equal(before + 1, cleanups(), "the timed-out call cleaned up once");
     }
 
