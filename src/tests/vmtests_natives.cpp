@@ -1,7 +1,9 @@
 // Test natives of the in-VM test suite (src/vmtests, table src/vmtests/natives.tbl), linked
 // into the test executable only: they reach the native event entries and the upcall queues
-// the way the window procedures and other OS threads do; and they hand the ZIP fixtures that
-// the build embedded (a real suite JAR and what the host's unzip extracted from it) to Java.
+// the way the window procedures and other OS threads do; they are blocking natives that wait,
+// are woken from other OS threads and ask to be called again; and they hand the ZIP fixtures
+// that the build embedded (a real suite JAR and what the host's unzip extracted from it) to Java.
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "nativeentries.h"
 #include "objectmodel.h"
 #include "zipglue.h"
+#include "zelk_asynch.h"
 #include "zelk_events.h"
 #include "zelk_os.h"
 #include "zelk_upcall.h"
@@ -36,9 +39,166 @@ const uint8_t* zipFixture(int32_t which, int32_t* length) {
   return nullptr;
 }
 
+// ---- blocking natives ----
+
+// What the blocking test natives keep in their thread's scratch across calls.
+struct BlockingScratch {
+  int64_t start;  // steady-clock milliseconds at the first call
+  int32_t calls;
+  uint8_t pattern[100];  // written at the first call, checked at the last
+};
+static_assert(sizeof(BlockingScratch) <= kAsynchScratchSize, "fits the scratch area");
+
+std::thread gWaker;                      // the OS thread that wakes wakeFromThread's call
+AsynchContext* volatile gParked = nullptr;  // the context parkUntilWoken waits in
+volatile int32_t gCleanups = 0;          // cleanup hooks run so far
+
+/// Steady-clock milliseconds.
+int64_t steadyMillis() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+/// The running call's scratch.
+BlockingScratch* scratchOf(AsynchContext* c) { return static_cast<BlockingScratch*>(Zelk_asynchScratch(c)); }
+
+/// Starts a call: the start time, one call, the pattern written.
+void beginCall(AsynchContext* c) {
+  BlockingScratch* s = scratchOf(c);
+  s->start = steadyMillis();
+  s->calls = 1;
+  for (int i = 0; i < static_cast<int>(sizeof s->pattern); ++i) s->pattern[i] = static_cast<uint8_t>(i * 7 + 1);
+}
+
+/// Whether the pattern of beginCall is still in the scratch.
+bool patternIntact(AsynchContext* c) {
+  BlockingScratch* s = scratchOf(c);
+  for (int i = 0; i < static_cast<int>(sizeof s->pattern); ++i) {
+    if (s->pattern[i] != static_cast<uint8_t>(i * 7 + 1)) return false;
+  }
+  return true;
+}
+
+/// Milliseconds since the call began.
+int32_t elapsed(AsynchContext* c) { return static_cast<int32_t>(steadyMillis() - scratchOf(c)->start); }
+
+/// Cleanup hook: counts its runs.
+void countCleanup(AsynchContext*) { gCleanups = gCleanups + 1; }
+
+/// Cleanup hook of wakeFromThread: takes the waker thread back, then counts.
+void joinWaker(AsynchContext* c) {
+  if (gWaker.joinable()) gWaker.join();
+  countCleanup(c);
+}
+
+/// The answer of a call found in an unexpected state: -1000 - state.
+int32_t unexpected(AsynchContext* c) { return -1000 - c->state; }
+
 }  // namespace
 
 extern "C" {
+
+// AsynchTest.timedWait(ms): waits ms milliseconds that nobody cuts short; the final call
+// (timed out) answers the milliseconds that passed, -2 when the scratch was disturbed.
+int32_t Java_com_zelk_vmtests_AsynchTest_timedWait(int32_t ms) {
+  AsynchContext* c = Zelk_currentAsynchContext();
+  if (c == nullptr) return -1;
+  switch (c->state) {
+    case kAsynchFirstCall:
+      beginCall(c);
+      c->cleanupHook = countCleanup;
+      c->timeout = ms;
+      c->state = kAsynchWaitRequested;
+      return kAsynchWouldBlock;
+    case kAsynchTimedOut:
+      return patternIntact(c) ? elapsed(c) : -2;
+    default:
+      return unexpected(c);
+  }
+}
+
+// AsynchTest.wakeFromThread(delay): waits with a long time-out while an OS thread wakes it
+// after delay ms; the final call (woken) answers the milliseconds that passed.
+int32_t Java_com_zelk_vmtests_AsynchTest_wakeFromThread(int32_t delay) {
+  AsynchContext* c = Zelk_currentAsynchContext();
+  if (c == nullptr) return -1;
+  switch (c->state) {
+    case kAsynchFirstCall:
+      if (gWaker.joinable()) gWaker.join();
+      beginCall(c);
+      c->cleanupHook = joinWaker;
+      c->timeout = 60000;
+      c->state = kAsynchWaitRequested;
+      gWaker = std::thread([c, delay] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        Zelk_wakeAsynch(c);
+      });
+      return kAsynchWouldBlock;
+    case kAsynchWoken:
+      return patternIntact(c) ? elapsed(c) : -2;
+    default:
+      return unexpected(c);
+  }
+}
+
+// AsynchTest.callAgain(times): asks to be called again at once until it has been called
+// times times; answers the number of calls.
+int32_t Java_com_zelk_vmtests_AsynchTest_callAgain(int32_t times) {
+  AsynchContext* c = Zelk_currentAsynchContext();
+  if (c == nullptr) return -1;
+  if (c->state == kAsynchFirstCall) {
+    beginCall(c);
+    c->cleanupHook = countCleanup;
+  } else if (c->state == kAsynchWoken) {
+    scratchOf(c)->calls += 1;
+  } else {
+    return unexpected(c);
+  }
+  if (scratchOf(c)->calls < times) {
+    c->state = kAsynchCallAgain;
+    return kAsynchWouldBlock;
+  }
+  return patternIntact(c) ? scratchOf(c)->calls : -2;
+}
+
+// AsynchTest.parkUntilWoken(): waits without a time-out until wakeParked; answers 1 when
+// woken in the same context with its scratch intact.
+int32_t Java_com_zelk_vmtests_AsynchTest_parkUntilWoken() {
+  AsynchContext* c = Zelk_currentAsynchContext();
+  if (c == nullptr) return -1;
+  switch (c->state) {
+    case kAsynchFirstCall:
+      beginCall(c);
+      c->cleanupHook = countCleanup;
+      c->timeout = 0;
+      c->state = kAsynchWaitRequested;
+      gParked = c;
+      return kAsynchWouldBlock;
+    case kAsynchWoken:
+      if (gParked != c) return -3;  // the context moved while its thread was parked
+      gParked = nullptr;
+      return patternIntact(c) ? 1 : -2;
+    default:
+      return unexpected(c);
+  }
+}
+
+// AsynchTest.wakeParked(): wakes the call of parkUntilWoken from an OS thread of its own;
+// 0 when no call is parked.
+int32_t Java_com_zelk_vmtests_AsynchTest_wakeParked() {
+  AsynchContext* c = gParked;
+  if (c == nullptr) return 0;
+  std::thread waker([c] { Zelk_wakeAsynch(c); });
+  waker.join();
+  return 1;
+}
+
+// AsynchTest.isParked(): 1 while a call of parkUntilWoken is parked.
+int32_t Java_com_zelk_vmtests_AsynchTest_isParked() { return gParked != nullptr ? 1 : 0; }
+
+// AsynchTest.cleanups(): cleanup hooks run so far.
+int32_t Java_com_zelk_vmtests_AsynchTest_cleanups() { return gCleanups; }
+
 
 // ZipTest.fixtureLength(which): the byte length of a ZIP fixture, -1 when it is missing.
 int32_t Java_com_zelk_vmtests_ZipTest_fixtureLength(int32_t which) {

@@ -66,6 +66,9 @@ extern "C" AsynchContext* Zelk_currentAsynchContext() {
   return reinterpret_cast<AsynchContext*>(static_cast<uint8_t*>(event) + kSignalEventAsynchOffset);
 }
 
+// No timer callback is running for the Java thread that steps its blocking call.
+extern "C" void Zelk_clearWaitContext() { gCurrentWaitContext = nullptr; }
+
 // Wakes a context's owner and then the VM loop; only stores and signals.
 extern "C" void Zelk_wakeAsynch(AsynchContext* context) {
   if (!context) return;

@@ -79,6 +79,8 @@ extern "C" int32_t Zelk_asynchScratchSize();
 extern "C" void* Zelk_asynchScratch(AsynchContext* context);
 // The context a native should use: the running timer's, else the current Java thread's.
 extern "C" AsynchContext* Zelk_currentAsynchContext();
+// Clears the current wait context (a Java thread's blocking call begins a step).
+extern "C" void Zelk_clearWaitContext();
 // Wakes the owner of a context (its wake hook, or a signal of the enclosing SignalEvent),
 // then wakes the VM loop. Any OS thread.
 extern "C" void Zelk_wakeAsynch(AsynchContext* context);

@@ -38,6 +38,7 @@ void SchedulerRoots::enumerate(RootVisitor& v) {
     }
     v.slot(addrOf(&t->javaThread));
     v.slot(addrOf(&t->target));
+    v.slot(addrOf(&t->signalEvent));  // pinned: kept alive, never moved
   });
   enumerateSignalEventRoots(v);
   for (RtException k : {RtException::StackOverflow, RtException::OutOfMemory,

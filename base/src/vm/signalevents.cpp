@@ -171,9 +171,10 @@ void scanSignalEvents() {
 
 SignalEvent* currentAsynchEvent() {
   ThreadRecord* t = currentThread();
-  if (t->signalEvent == 0) t->signalEvent = addrOf(newSignalEvent());
-  return ptr<SignalEvent>(t->signalEvent);
+  return t != nullptr ? ptr<SignalEvent>(t->signalEvent) : nullptr;
 }
+
+void setCurrentAsynchEvent(Addr event) { currentThread()->signalEvent = event; }
 
 }  // namespace zelk
 

@@ -67,8 +67,11 @@ void enumerateSignalEventRoots(RootVisitor& v);
 /// Forgets every registered event and the pending flag (a new run of the scheduler).
 void resetSignalEvents();
 
-/// The current thread's SignalEvent, made on first use (null when out of memory).
+/// The current thread's asynch event: a pinned Java SignalEvent that the Java side of the
+/// blocking natives makes on the thread's first blocking call (null before).
 SignalEvent* currentAsynchEvent();
+/// Hands the current thread its pinned asynch event; the thread's record keeps it alive.
+void setCurrentAsynchEvent(Addr event);
 
 }  // namespace zelk
 
@@ -77,7 +80,8 @@ extern "C" {
 int32_t Zelk_RunSlice(int32_t ms);
 /// The tick (any OS thread): raises the slice flag.
 void Zelk_Tick();
-/// The current thread's SignalEvent (its AsynchContext starts 36 bytes in).
+/// The current thread's SignalEvent (its AsynchContext starts 36 bytes in), null until its
+/// first blocking call.
 zelk::SignalEvent* Zelk_GetThreadAsynchEvent();
 // Native-callable signal entries (any OS thread).
 void Zelk_SignalEvent(zelk::SignalEvent* e);

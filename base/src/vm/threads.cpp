@@ -403,6 +403,7 @@ RtException startThread(ThreadRecord* t) {
   ThreadRecord* t = g_current;
   wakeWaiters(ptr<Monitor>(t->joinLock));
   t->target = 0;
+  t->signalEvent = 0;
   t->state = kThreadTerminated;
   removeFromReadyList(t);
   removeFromTimedList(t);

@@ -62,7 +62,7 @@ struct ThreadRecord {
   uint32_t contextWord;
   uint8_t switchSerial;
   Addr savedNativeArgs;
-  Addr signalEvent;
+  Addr signalEvent;           // pinned Java SignalEvent of blocking natives, or 0 (a root)
   // Scheduler bookkeeping.
   Monitor* ownedMonitors;     // head of the list of monitors this thread owns
   uint32_t stackSize;         // bytes of the stack array

@@ -20,6 +20,7 @@
 #include "threads.h"
 #include "vmnatives.h"
 #include "vmstart.h"
+#include "zelk_asynch.h"
 
 namespace zelk {
 
@@ -29,6 +30,18 @@ NativePropertyLookup g_propertyLookup = nullptr;
 VmStatePort g_statePort{};
 volatile int32_t* g_requestedStateWord = nullptr;  // while a task event is registered
 int32_t g_committedState = 0;  // the state of the last committed report
+
+/// Whether o never moves: an image object, or a heap object that is immovable or pinned.
+bool neverMoves(Addr o) {
+  if (!vmCore().heap.inHeap(o)) return true;
+  uint32_t s = loadWord(o + layout::OBJ_STATUS);
+  return (s & status::kImmovable) != 0 || status::pinCount(s) != 0;
+}
+
+/// The AsynchContext inside a SignalEvent.
+AsynchContext* asynchContextOf(Addr event) {
+  return ptr<AsynchContext>(event + static_cast<Addr>(kSignalEventAsynchOffset));
+}
 
 /// Throws NullPointerException for a null reference argument.
 void requireNonNull(Addr o) {
@@ -380,6 +393,35 @@ void Java_com_zelk_system_VMRuntime_unregisterSignalEvent(Addr e) {
 void Java_com_zelk_system_VMRuntime_signalEventsPending() { raiseSignalEventsPending(); }
 
 void Java_com_zelk_system_VMRuntime_wakeVmThread() { wakeVmThread(); }
+
+// ---- blocking natives: the thread's asynch event ----
+
+void Java_com_zelk_system_VMRuntime_pinNextAllocation() { vmCore().heap.pinNextAllocation(); }
+
+void Java_com_zelk_system_VMRuntime_setThreadAsynchEvent(Addr event, Addr scratch) {
+  requireNonNull(event);
+  requireNonNull(scratch);
+  // Producers on other OS threads write into the event's context and natives into the
+  // scratch data: both must stay where they are.
+  if (!neverMoves(event) || !neverMoves(scratch) || !isArray(scratch) ||
+      arrayLength(scratch) < Zelk_asynchScratchSize()) {
+    throwKindFromNative(RtException::IllegalArgument, nullptr);
+  }
+  asynchContextOf(event)->scratch = scratch;
+  setCurrentAsynchEvent(event);
+}
+
+Addr Java_com_zelk_system_VMRuntime_beginAsynchStep() {
+  Zelk_clearWaitContext();
+  return addrOf(currentAsynchEvent());
+}
+
+void Java_com_zelk_system_VMRuntime_runAsynchCleanup(Addr event) {
+  requireNonNull(event);
+  Zelk_runAsynchCleanup(ptr<void>(event));
+}
+
+int32_t Java_com_zelk_system_VMRuntime_asynchScratchSize() { return Zelk_asynchScratchSize(); }
 
 // ---- properties ----
 

@@ -79,9 +79,11 @@ void readContext(JavaThread*) { g_childContext = zelk::getThreadContext(); }
 
 TEST(SignalEvents, TheVmLoopEntriesAndPerThreadState) {
   setUpRuntime();
-  SignalEvent* a = Zelk_GetThreadAsynchEvent();
+  EXPECT_EQ(Zelk_GetThreadAsynchEvent(), nullptr) << "none before the first blocking call";
+  SignalEvent* a = zelk::newSignalEvent();
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(Zelk_GetThreadAsynchEvent(), a) << "made once per thread";
+  zelk::setCurrentAsynchEvent(zelk::addrOf(a));
+  EXPECT_EQ(Zelk_GetThreadAsynchEvent(), a) << "the event handed over is the thread's";
   zelk::setThreadContext(0x1234);
   start(newScriptThread(readContext, 5));  // created after: inherits the context word
   Zelk_Tick();

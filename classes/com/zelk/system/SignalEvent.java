@@ -15,11 +15,12 @@ public class SignalEvent {
     private final Object monitor;
     private Object objectValue;
     private int intValue;
-    // The asynchronous-call context of a blocking native (six words).
-    private int asynchState;
-    private int asynchWord1;
+    // The asynchronous-call context of a blocking native (six words: state, wake hook,
+    // cleanup hook, time-out in milliseconds, scratch array, wake flag), stepped by AsynchNative.
+    int asynchState;
+    int asynchWord1;
     private int asynchWord2;
-    private int asynchWord3;
+    int asynchWord3;
     private int asynchWord4;
     private int asynchWord5;
 
@@ -87,6 +88,11 @@ public class SignalEvent {
     /** The object of the last signal(Object). */
     public Object objectValue() {
         return objectValue;
+    }
+
+    /** Clears the signalled flag (a blocking call starts afresh). */
+    void clearSignal() {
+        signalled = 0;
     }
 
     /** Whether the event is signalled and not yet taken by a waiter. */

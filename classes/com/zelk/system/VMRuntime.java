@@ -50,6 +50,25 @@ public final class VMRuntime {
     /** Pins o so the collector never moves it; returns o. */
     public static native Object pin(Object o);
 
+    /** The next allocation (and only it) is placed pinned: it never moves. */
+    public static native void pinNextAllocation();
+
+    /**
+     * Hands the running thread its asynch event (pinned) with the pinned scratch array that
+     * its context's scratch word then holds; the thread keeps both alive while it lives.
+     * IllegalArgumentException when either may move or the array is too short.
+     */
+    static native void setThreadAsynchEvent(SignalEvent event, byte[] scratch);
+
+    /** Clears the current wait context; the running thread's asynch event, or null. */
+    static native SignalEvent beginAsynchStep();
+
+    /** Runs the cleanup hook of the event's context once and clears it. */
+    static native void runAsynchCleanup(SignalEvent event);
+
+    /** The size of a blocking native's scratch area in bytes. */
+    static native int asynchScratchSize();
+
     /** The address of the first element of a pinned array. */
     public static native int arrayDataAddress(Object array);
 
