@@ -25,6 +25,7 @@ public final class Main {
         "com.zelk.vmtests.FileTest",
         "com.zelk.vmtests.DevicePropertiesTest",
         "com.zelk.vmtests.ZipTest",
+        "com.zelk.vmtests.Base64Test",
     };
 
     /** No instances. */
