@@ -26,6 +26,7 @@ public final class Main {
         "com.zelk.vmtests.DevicePropertiesTest",
         "com.zelk.vmtests.ZipTest",
         "com.zelk.vmtests.AsynchTest",
+        "com.zelk.vmtests.Base64Test",
     };
 
     /** No instances. */

@@ -128,7 +128,8 @@ final class LibraryCopies {
         "java/io/OutputStreamWriter.java", "com/zelk/io/DataInputOutputBase.java", "com/zelk/io/CharConv.java",
         "com/zelk/io/CharConvISO88591.java", "com/zelk/io/CharConvUTF8.java", "com/zelk/io/InputStreamBase.java",
         "com/zelk/io/FastByteArrayInputStream.java", "com/zelk/io/OutputStreamBase.java",
-        "com/zelk/io/ByteBufferOutputStream.java",
+        "com/zelk/io/ByteBufferOutputStream.java", "com/zelk/io/Base64Codec.java",
+        "com/zelk/io/Base64LineCodec.java",
     };
 
     /** The package of the copies of the event classes, with a host stand-in for the runtime. */
