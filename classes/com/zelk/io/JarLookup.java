@@ -53,7 +53,25 @@ public final class JarLookup {
 
     /** The named entry of the archive in s; s is closed afterwards. IOException when missing. */
     public static byte[] readEntryFromStream(InputStreamBase s, String name, boolean ignoreCase) throws IOException {
-        ZipArchiveReader r = new ZipArchiveReader(s);
+        return readAndClose(new ZipArchiveReader(s), name, ignoreCase);
+    }
+
+    /** A reader over the JAR file at path (the VM path form); IOException when it is no file. */
+    public static ZipArchiveReader openJarFile(String path) throws IOException {
+        InputStream in = NativeFile.openInputStream(path, NativeFile.READ, 0);
+        if (in == null) {
+            throw new IOException();
+        }
+        return new ZipArchiveReader((InputStreamBase) in);
+    }
+
+    /** The named entry of the JAR file at path; IOException when the file or entry is missing. */
+    public static byte[] readEntryFromFile(String path, String name, boolean ignoreCase) throws IOException {
+        return readAndClose(openJarFile(path), name, ignoreCase);
+    }
+
+    /** The named entry's exact bytes, then the reader closed; IOException when missing. */
+    private static byte[] readAndClose(ZipArchiveReader r, String name, boolean ignoreCase) throws IOException {
         try {
             byte[] data = readJarEntry(r, name, ignoreCase);
             if (data == null) {

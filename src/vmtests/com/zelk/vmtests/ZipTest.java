@@ -12,6 +12,7 @@ import com.zelk.io.DeflatingOutputStream;
 import com.zelk.io.FastByteArrayInputStream;
 import com.zelk.io.InflatingInputStream;
 import com.zelk.io.JarLookup;
+import com.zelk.io.NativeFile;
 import com.zelk.io.RepackProgress;
 import com.zelk.io.ZipArchiveEntry;
 import com.zelk.io.ZipArchiveReader;
@@ -21,6 +22,7 @@ import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
+import java.io.OutputStream;
 
 public final class ZipTest implements VmTest {
     /** Fixture numbers (the order the build embeds them in). */
@@ -63,6 +65,7 @@ public final class ZipTest implements VmTest {
             return;
         }
         realJar(c, jar);
+        jarFile(c, jar);
         classSource(c, jar);
         malformed(c, jar);
         repack(c, jar);
@@ -357,6 +360,39 @@ public final class ZipTest implements VmTest {
         r.close();
         c.that(r.entries() == null, "a closed reader has no entries");
         c.that(r.openEntry(e) == null && r.readEntry(e, range, true) == null, "nor entry data");
+    }
+
+    /** A JAR read from a file through the file layer, and the ways that can fail. */
+    private static void jarFile(Check c, byte[] jar) throws IOException {
+        String path = "/zip-test/Games.jar";
+        NativeFile.mkdir("/zip-test");
+        OutputStream out = NativeFile.openOutputStream(path, NativeFile.WRITE, 0);
+        out.write(jar);
+        out.close();
+        c.that(same(fixture(IMAGE), JarLookup.readEntryFromFile(path, IMAGE_NAME, false)), "an entry of a JAR file");
+        ZipArchiveReader r = JarLookup.openJarFile(path);
+        c.equal(new String(fixture(NAMES)), nameList(r.entries()), "a JAR file's directory");
+        r.close();
+        c.equal("IOException()", fileFailure(path, "no/such/entry"), "a missing entry of a JAR file");
+        c.equal("IOException()", fileFailure("/zip-test/absent.jar", IMAGE_NAME), "a missing JAR file");
+        c.equal("IOException()", fileFailure("/zip-test", IMAGE_NAME), "a directory is no JAR file");
+        OutputStream text = NativeFile.openOutputStream("/zip-test/text.jar", NativeFile.WRITE, 0);
+        text.write(sample(500, true));
+        text.close();
+        c.equal("IOException()", fileFailure("/zip-test/text.jar", IMAGE_NAME), "a file that is no archive");
+        NativeFile.delete(path);
+        NativeFile.delete("/zip-test/text.jar");
+        NativeFile.delete("/zip-test");
+    }
+
+    /** How readEntryFromFile fails for the name in the file: "IOException(message)". */
+    private static String fileFailure(String path, String name) {
+        try {
+            JarLookup.readEntryFromFile(path, name, false);
+            return "no failure";
+        } catch (IOException e) {
+            return "IOException(" + (e.getMessage() == null ? "" : e.getMessage()) + ")";
+        }
     }
 
     /** How readEntryFromStream fails for the name in the archive: "IOException(message)". */
