@@ -17,6 +17,7 @@ Mixer::~Mixer() { stop(); }
 bool Mixer::start() {
   std::lock_guard<std::mutex> guard(mutex_);
   if (running_) return true;
+  if (stopped_) return false;
   try {
     thread_ = std::thread([this] { run(); });
   } catch (const std::system_error&) {
@@ -29,6 +30,7 @@ bool Mixer::start() {
 void Mixer::stop() {
   {
     std::lock_guard<std::mutex> guard(mutex_);
+    stopped_ = true;
     if (!running_ && !thread_.joinable()) {
       sink_->close();
       return;

@@ -31,7 +31,8 @@ class Mixer {
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
 
-  /// Starts the mixer thread; false when it cannot be started.
+  /// Starts the mixer thread; false when it cannot be started or the mixer was stopped (its
+  /// clock stays stopped).
   bool start();
   /// Ends the mixer thread and closes the sink; idempotent.
   void stop();
@@ -58,6 +59,7 @@ class Mixer {
   std::shared_ptr<AudioClock> clock_;
   std::thread thread_;
   bool running_ = false;
+  bool stopped_ = false;
   uint64_t blocks_ = 0;
 };
 

@@ -25,8 +25,8 @@ class AudioSink {
 std::unique_ptr<AudioSink> makeNullSink();
 /// A sink writing a 44100 Hz stereo 16-bit WAV file at path; null (with error) when it cannot.
 std::unique_ptr<AudioSink> makeWavSink(const std::string& path, std::string* error);
-/// A sink feeding raw little-endian frames to argv[0] (searched in PATH, no shell) on its
-/// standard input; null (with error) when the program cannot be started.
+/// A sink feeding raw little-endian frames to argv[0] (searched along PATH, started without
+/// a shell) on its standard input; null (with error) when the program cannot be started.
 std::unique_ptr<AudioSink> makePipeSink(const std::vector<std::string>& argv, std::string* error);
 
 /// The player command used by the setting "pipe" alone.

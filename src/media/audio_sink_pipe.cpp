@@ -1,6 +1,6 @@
 // The sink that feeds a host player (for example aplay or pacat) through a pipe. The player is
-// started with posix_spawnp and an argument vector, never through a shell; a player that goes
-// away makes the sink drop its output instead of raising SIGPIPE.
+// found along PATH and started with posix_spawn and an argument vector, never through a shell;
+// a player that goes away makes the sink drop its output instead of raising SIGPIPE.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -93,11 +94,37 @@ class PipeSink : public AudioSink {
   bool failed_ = false;
 };
 
+/// The path of program: as given when it names a path, else the first executable of that name
+/// along PATH; empty when there is none. Checked here so that a missing player is reported
+/// at once, also where the spawn cannot report a failed exec.
+std::string findProgram(const std::string& program) {
+  if (program.find('/') != std::string::npos) {
+    return access(program.c_str(), X_OK) == 0 ? program : std::string();
+  }
+  const char* path = getenv("PATH");
+  std::string dirs = path != nullptr && *path != 0 ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+    std::string candidate = dir + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 std::unique_ptr<AudioSink> makePipeSink(const std::vector<std::string>& argv, std::string* error) {
   if (argv.empty()) {
     if (error != nullptr) *error = "no player program given";
+    return nullptr;
+  }
+  std::string program = findProgram(argv[0]);
+  if (program.empty()) {
+    if (error != nullptr) *error = "cannot find the player program " + argv[0];
     return nullptr;
   }
   int fds[2];
@@ -112,7 +139,7 @@ std::unique_ptr<AudioSink> makePipeSink(const std::vector<std::string>& argv, st
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[0]);
   if (rc != 0) {

@@ -31,6 +31,7 @@ void MediaEngine::shutdown() {
     std::lock_guard<std::mutex> guard(mixer_.lock());
     while (!players_.empty()) closeLocked(players_.begin()->first);
     open_ = false;
+    shut_ = true;
   }
   mixer_.stop();
 }
@@ -38,6 +39,7 @@ void MediaEngine::shutdown() {
 int32_t MediaEngine::createPlayer(int32_t type, const uint8_t* data, uint32_t length,
                                   std::string* error) {
   std::unique_ptr<MediaVoice> voice;
+  int32_t handle = 0;
   if (type == kTypeMidi) {
     auto song = std::make_shared<MidiSong>();
     if (data == nullptr || !parseMidiFile(data, length, song.get(), error)) {
@@ -51,11 +53,7 @@ int32_t MediaEngine::createPlayer(int32_t type, const uint8_t* data, uint32_t le
       if (listener) listener(*handleSlot, kEventEndOfMedia, 0);
     });
     std::lock_guard<std::mutex> guard(mixer_.lock());
-    if (lastHandle_ == INT32_MAX) {
-      if (error != nullptr) *error = "no more player handles";
-      return 0;
-    }
-    int32_t handle = ++lastHandle_;
+    if (!takeHandle(&handle, error)) return 0;
     *handleSlot = handle;
     mixer_.add(voice.get());
     players_[handle] = Player{type, std::move(voice)};
@@ -66,11 +64,7 @@ int32_t MediaEngine::createPlayer(int32_t type, const uint8_t* data, uint32_t le
     return 0;
   }
   std::lock_guard<std::mutex> guard(mixer_.lock());
-  if (lastHandle_ == INT32_MAX) {
-    if (error != nullptr) *error = "no more player handles";
-    return 0;
-  }
-  int32_t handle = ++lastHandle_;
+  if (!takeHandle(&handle, error)) return 0;
   players_[handle] = Player{type, nullptr};
   return handle;
 }
@@ -146,6 +140,17 @@ int32_t MediaEngine::parameter(int32_t type, int32_t key) {
   if (key == kParamFedWithChunks) return type == kTypePcm ? 1 : 0;
   if (key == kParamFirstChunk) return type == kTypePcm ? kFirstPcmChunk : INT32_MAX;
   return 0;
+}
+
+bool MediaEngine::takeHandle(int32_t* handle, std::string* error) {
+  const char* why = shut_ ? "the media engine is shut down"
+                    : lastHandle_ == INT32_MAX ? "no more player handles" : nullptr;
+  if (why != nullptr) {
+    if (error != nullptr) *error = why;
+    return false;
+  }
+  *handle = ++lastHandle_;
+  return true;
 }
 
 size_t MediaEngine::playerCount() {

@@ -54,13 +54,14 @@ class MediaEngine {
   MediaEngine(const MediaEngine&) = delete;
   MediaEngine& operator=(const MediaEngine&) = delete;
 
-  /// Starts the mixer thread; false when it cannot run.
+  /// Starts the mixer thread; false when it cannot run (also after shutdown: an engine is
+  /// opened once).
   bool open();
   /// Closes every player and stops the mixer; harmless when repeated.
   void shutdown();
 
   /// Makes a player of type over its whole content (MIDI: the file; PCM: ignored); the new
-  /// handle, or 0 with a reason in error (unknown type, malformed content).
+  /// handle, or 0 with a reason in error (unknown type, malformed content, engine shut down).
   int32_t createPlayer(int32_t type, const uint8_t* data, uint32_t length, std::string* error);
   /// Opens the PCM output of player handle with format and writes the initial data as a first
   /// chunk; the handle, or 0 with a reason when the format is refused or the handle unknown.
@@ -87,6 +88,8 @@ class MediaEngine {
     std::unique_ptr<MediaVoice> voice;  // null for a PCM player not opened yet
     int32_t volume = kMaxVolume;        // kept until the voice exists
   };
+  /// The next handle (lock held); false with a reason when none may be given.
+  bool takeHandle(int32_t* handle, std::string* error);
   /// Removes player handle from the registry and the mixer and frees it (lock held).
   void closeLocked(int32_t handle);
   /// Runs command on a player that has a voice (lock held).
@@ -97,6 +100,7 @@ class MediaEngine {
   std::map<int32_t, Player> players_;
   int32_t lastHandle_ = 0;
   bool open_ = false;
+  bool shut_ = false;  // after shutdown no player is made
 };
 
 }  // namespace zelk::media

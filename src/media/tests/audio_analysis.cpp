@@ -1,12 +1,25 @@
 // The measurements of audio_analysis.h.
 #include "audio_analysis.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 namespace audiotest {
+
+std::string testDir() {
+  const char* root = getenv("ZELK_DATA_ROOT");
+  if (root == nullptr || *root == 0) return ".";
+  std::string dir = root;
+  for (size_t at = 1; at <= dir.size(); at++) {
+    if (at == dir.size() || dir[at] == '/') mkdir(dir.substr(0, at).c_str(), 0755);
+  }
+  return dir;
+}
 
 std::vector<uint8_t> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

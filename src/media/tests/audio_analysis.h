@@ -31,6 +31,8 @@ int likelyNote(const std::vector<double>& x, double rate, int low, int high);
 double noteHz(int note);
 /// Root mean square of x.
 double rms(const std::vector<double>& x);
+/// A folder for a test's files: ZELK_DATA_ROOT (made with its parents) or the current one.
+std::string testDir();
 /// The bytes of a file, empty when it cannot be read.
 std::vector<uint8_t> readFile(const std::string& path);
 

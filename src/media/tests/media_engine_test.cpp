@@ -203,3 +203,12 @@ TEST(MediaEngine, ParametersAndRepeatedShutdown) {
   EXPECT_EQ(rig.engine.playerCount(), 0u);
   rig.engine.shutdown();
 }
+
+TEST(MediaEngine, AnEngineIsOpenedOnce) {
+  Rig rig;
+  rig.engine.shutdown();
+  EXPECT_FALSE(rig.engine.open());
+  std::string error;
+  EXPECT_EQ(rig.engine.createPlayer(kTypePcm, nullptr, 0, &error), 0);
+  EXPECT_EQ(error, "the media engine is shut down");
+}

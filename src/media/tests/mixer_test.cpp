@@ -23,13 +23,7 @@ std::vector<uint8_t> bytes16(const std::vector<int16_t>& s) {
   return b;
 }
 
-std::string tempPath(const char* name) {
-  const char* root = getenv("ZELK_DATA_ROOT");
-  std::string dir = root != nullptr ? root : ".";
-  std::string mk = "mkdir -p '" + dir + "'";
-  if (system(mk.c_str()) != 0) return name;
-  return dir + "/" + name;
-}
+std::string tempPath(const char* name) { return audiotest::testDir() + "/" + name; }
 
 }  // namespace
 

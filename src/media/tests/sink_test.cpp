@@ -3,7 +3,6 @@
 // away makes writes fail, not the process die).
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -15,13 +14,6 @@ using namespace zelk::media;
 
 namespace {
 
-std::string testDir() {
-  const char* root = getenv("ZELK_DATA_ROOT");
-  std::string dir = root != nullptr ? root : "./sink_test_root";
-  mkdir(dir.c_str(), 0755);
-  return dir;
-}
-
 std::vector<int16_t> samples(int frames) {
   std::vector<int16_t> s;
   for (int i = 0; i < frames * 2; i++) s.push_back(static_cast<int16_t>(i * 37 - 30000));
@@ -31,7 +23,7 @@ std::vector<int16_t> samples(int frames) {
 }  // namespace
 
 TEST(AudioSink, SettingsChooseTheSink) {
-  std::string dir = testDir();
+  std::string dir = audiotest::testDir();
   struct Case {
     std::string setting;
     bool made;
@@ -61,7 +53,7 @@ TEST(AudioSink, SettingsChooseTheSink) {
 }
 
 TEST(AudioSink, WavFileHoldsTheFramesWithItsSizes) {
-  std::string path = testDir() + "/frames.wav";
+  std::string path = audiotest::testDir() + "/frames.wav";
   std::string error;
   std::unique_ptr<AudioSink> sink = makeWavSink(path, &error);
   ASSERT_NE(sink, nullptr) << error;
@@ -82,7 +74,7 @@ TEST(AudioSink, WavFileHoldsTheFramesWithItsSizes) {
 }
 
 TEST(AudioSink, PipeFeedsAHostProgramWithoutAShell) {
-  std::string out = testDir() + "/piped; echo not a shell.raw";
+  std::string out = audiotest::testDir() + "/piped; echo not a shell.raw";
   std::string error;
   // The file name holds shell syntax: only a program run without a shell writes this name.
   std::unique_ptr<AudioSink> sink = makePipeSink({"dd", "of=" + out, "status=none"}, &error);
