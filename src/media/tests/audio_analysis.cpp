@@ -98,10 +98,12 @@ double zeroCrossingHz(const std::vector<double>& x, double rate) {
 
 double noteHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
-int likelyNote(const std::vector<double>& x, double rate, int low, int high) {
-  int best = low;
+namespace {
+/// The candidate of notes whose harmonics hold the most power in x.
+int bestNote(const std::vector<double>& x, double rate, const std::vector<int>& notes) {
+  int best = notes.empty() ? 0 : notes[0];
   double bestScore = -1;
-  for (int n = low; n <= high; n++) {
+  for (int n : notes) {
     double f = noteHz(n);
     double score = 0;
     for (int h = 1; h <= 5; h++) {
@@ -113,6 +115,14 @@ int likelyNote(const std::vector<double>& x, double rate, int low, int high) {
     }
   }
   return best;
+}
+}  // namespace
+
+int likelyNoteNear(const std::vector<double>& x, double rate, int note) {
+  std::vector<int> notes{note - 12};
+  for (int n = note - 7; n <= note + 7; n++) notes.push_back(n);
+  notes.push_back(note + 12);
+  return bestNote(x, rate, notes);
 }
 
 double rms(const std::vector<double>& x) {

@@ -24,9 +24,9 @@ std::vector<double> leftChannel(const std::vector<int16_t>& stereo, size_t first
 double goertzel(const std::vector<double>& x, double hz, double rate);
 /// The frequency of x in Hz from its rising zero crossings (for pure tones).
 double zeroCrossingHz(const std::vector<double>& x, double rate);
-/// The MIDI note in [low, high] whose first five harmonics, weighted 1 / h,
-/// hold the most power in x.
-int likelyNote(const std::vector<double>& x, double rate, int low, int high);
+/// The note among those within a fifth of note and the octaves above and below it whose first
+/// five harmonics, weighted 1 / h, hold the most power in x.
+int likelyNoteNear(const std::vector<double>& x, double rate, int note);
 /// The frequency of a MIDI note.
 double noteHz(int note);
 /// Root mean square of x.

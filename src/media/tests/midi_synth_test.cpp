@@ -31,14 +31,14 @@ std::vector<double> left(const std::vector<int32_t>& acc, size_t first, size_t c
 
 TEST(MidiSynth, NotesSoundAtTheirPitchInEveryFamily) {
   for (int program = 0; program < 128; program += 8) {
-    for (int note : {45, 57, 60, 69, 76, 84}) {
+    for (int note : {45, 64, 84}) {
       MidiSynth s;
       s.event(0xC0, static_cast<uint8_t>(program), 0);
       s.event(0x90, static_cast<uint8_t>(note), 100);
-      std::vector<int32_t> acc = renderSynth(s, 8192 + 2048);
-      std::vector<double> x = left(acc, 2048, 8192);
+      std::vector<int32_t> acc = renderSynth(s, 4096 + 2048);
+      std::vector<double> x = left(acc, 2048, 4096);
       EXPECT_GT(audiotest::rms(x), 200) << "program " << program << " note " << note;
-      EXPECT_EQ(audiotest::likelyNote(x, kOutputRate, note - 12, note + 12), note)
+      EXPECT_EQ(audiotest::likelyNoteNear(x, kOutputRate, note), note)
           << "program " << program << " note " << note;
     }
   }

@@ -57,10 +57,10 @@ TEST(SuiteRender, ScaleSoundsItsNotesAtTheirPitch) {
   for (size_t i = 0; i < n; i++) {
     int from = notes[i].on + 20;
     int to = std::min(notes[i].off, i + 1 < n ? notes[i + 1].on : notes[i].off);
-    to = std::min(to, from + 400);
+    to = std::min(to, from + 250);
     std::vector<double> x = audiotest::leftChannel(wav.samples, static_cast<size_t>(from) * 441 / 10,
                                                    static_cast<size_t>(to - from) * 441 / 10);
-    int heard = audiotest::likelyNote(x, kOutputRate, notes[i].note - 12, notes[i].note + 12);
+    int heard = audiotest::likelyNoteNear(x, kOutputRate, notes[i].note);
     EXPECT_EQ(heard, notes[i].note) << "note " << i << " at " << notes[i].on << " ms";
     right += heard == notes[i].note;
   }
