@@ -37,8 +37,8 @@ class RealClock : public AudioClock {
   uint64_t originBlock_ = 0;
 };
 
-/// Time that moves only when a test advances it; advance returns once the mixer has rendered
-/// every block that lies wholly before the new time.
+/// Time that moves only when a test advances it; advance returns once the mixer (which must be
+/// running) has rendered every block that lies wholly before the new time.
 class VirtualClock : public AudioClock {
  public:
   bool waitForBlock(uint64_t index) override;

@@ -15,7 +15,6 @@ class NullSink : public AudioSink {
  public:
   bool write(const int16_t*, uint32_t) override { return true; }
   void close() override {}
-  bool realTime() const override { return false; }
 };
 
 /// Stores v little-endian at p.
@@ -69,7 +68,6 @@ class WavSink : public AudioSink {
     file_ = nullptr;
   }
 
-  bool realTime() const override { return false; }
 
  private:
   /// Writes (or rewrites) the 44-byte header for the data written so far; the position is

@@ -17,8 +17,6 @@ class AudioSink {
   virtual bool write(const int16_t* samples, uint32_t frames) = 0;
   /// Finishes the output (header fixed, pipe closed, player reaped); idempotent.
   virtual void close() = 0;
-  /// True when the mixer must pace this sink by the real clock (a device or a player).
-  virtual bool realTime() const = 0;
 };
 
 /// A sink that drops everything.

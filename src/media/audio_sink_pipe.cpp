@@ -49,8 +49,6 @@ class PipeSink : public AudioSink {
     reap();
   }
 
-  bool realTime() const override { return true; }
-
  private:
   /// Writes all len bytes with SIGPIPE held back on this thread; false when the reader is gone.
   bool writeAll(const uint8_t* p, size_t len) {

@@ -14,6 +14,7 @@ using namespace zelk::media;
 
 namespace {
 
+/// Little-endian bytes of 16-bit samples.
 std::vector<uint8_t> bytes16(const std::vector<int16_t>& s) {
   std::vector<uint8_t> b;
   for (int16_t v : s) {
@@ -23,6 +24,7 @@ std::vector<uint8_t> bytes16(const std::vector<int16_t>& s) {
   return b;
 }
 
+/// A file name in the test's folder.
 std::string tempPath(const char* name) { return audiotest::testDir() + "/" + name; }
 
 }  // namespace

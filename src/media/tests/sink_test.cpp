@@ -14,6 +14,7 @@ using namespace zelk::media;
 
 namespace {
 
+/// Frames of distinct stereo samples.
 std::vector<int16_t> samples(int frames) {
   std::vector<int16_t> s;
   for (int i = 0; i < frames * 2; i++) s.push_back(static_cast<int16_t>(i * 37 - 30000));
@@ -27,24 +28,25 @@ TEST(AudioSink, SettingsChooseTheSink) {
   struct Case {
     std::string setting;
     bool made;
-    bool realTime;
   } cases[] = {
-      {"", true, false},
-      {"null", true, false},
-      {"wav:" + dir + "/setting.wav", true, false},
-      {"pipe:true", true, true},
-      {"wav:", false, false},
-      {"wav:/nonexistent-dir/x.wav", false, false},
-      {"pipe:", false, false},
-      {"pipe:/nonexistent/player -x", false, false},
-      {"speaker", false, false},
+      {"", true},
+      {"null", true},
+      {"wav:" + dir + "/setting.wav", true},
+      {"pipe:true", true},
+      {"pipe:  true  -x ", true},
+      {"wav:", false},
+      {"wav:/nonexistent-dir/x.wav", false},
+      {"pipe:", false},
+      {"pipe:   ", false},
+      {"pipe:/nonexistent/player -x", false},
+      {"pipe:no-such-player-program", false},
+      {"speaker", false},
   };
   for (const Case& c : cases) {
     std::string error;
     std::unique_ptr<AudioSink> sink = makeSinkFromSetting(c.setting, &error);
     EXPECT_EQ(sink != nullptr, c.made) << c.setting;
     if (sink != nullptr) {
-      EXPECT_EQ(sink->realTime(), c.realTime) << c.setting;
       sink->close();
     } else {
       EXPECT_FALSE(error.empty()) << c.setting;
