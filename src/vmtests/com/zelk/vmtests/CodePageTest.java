@@ -26,6 +26,13 @@ public final class CodePageTest implements VmTest {
     /** Copies fixture which into dst (of its length). */
     private static native void fixtureCopy(int which, byte[] dst);
 
+    /** The converters' decoding native itself, bound here to check its own argument checks. */
+    private static native int rawDecode(int codePage, byte[] src, int off, int len, char[] dst, int dstOff,
+                                        int dstLen, int[] consumed);
+
+    /** The converters' encoding native itself. */
+    private static native int rawEncode(int codePage, char[] src, int off, int len, byte[] dst, int dstOff);
+
     public void run(Check c) throws Throwable {
         DataInputStream in = fixture(0);
         c.equal(0x43504558, in.readInt(), "expectations magic");
@@ -47,6 +54,7 @@ public final class CodePageTest implements VmTest {
             }
         }
         edges(c);
+        nativeChecks(c);
         streams(c);
         roundTrips(c);
         jads(c);
@@ -188,6 +196,53 @@ public final class CodePageTest implements VmTest {
             unsupported = x.getMessage();
         }
         c.that(unsupported != null && unsupported.endsWith("/EBCDIC"), "unknown encoding: " + unsupported);
+    }
+
+    /** The natives check every range themselves and write nowhere outside it. */
+    private void nativeChecks(Check c) {
+        byte[] src = bytes(0x41, 0x42, 0x43, 0x44, 0x45, 0x46);
+        char[] dst = new char[4];
+        int[] consumed = new int[1];
+        int[][] decodeCases = {
+            // off, len, dstOff, dstLen, consumed length
+            {-1, 2, 0, 4, 1}, {5, 2, 0, 4, 1}, {0, -1, 0, 4, 1}, {0, 2, 3, 2, 1}, {0, 2, -1, 2, 1},
+            {0, 2, 0, 5, 1}, {0, 2, 0, 4, 0},
+        };
+        for (int i = 0; i < decodeCases.length; i++) {
+            int[] k = decodeCases[i];
+            String thrown = "nothing";
+            try {
+                rawDecode(28592, src, k[0], k[1], dst, k[2], k[3], new int[k[4]]);
+            } catch (ArrayIndexOutOfBoundsException e) {
+                thrown = "range";
+            }
+            c.equal("range", thrown, "decoding range case " + i);
+        }
+        String thrown = "nothing";
+        try {
+            rawDecode(28592, null, 0, 0, dst, 0, 0, consumed);
+        } catch (NullPointerException e) {
+            thrown = "npe";
+        }
+        c.equal("npe", thrown, "a null source");
+        c.equal(2, rawDecode(20936, src, 0, 6, dst, 1, 2, consumed), "decoding stops at the room given");
+        c.that(dst[0] == 0 && dst[1] == 'A' && dst[2] == 'B' && dst[3] == 0, "and writes only there");
+        c.equal(-1, rawDecode(1234, src, 0, 6, dst, 0, 4, consumed), "an unknown key");
+        char[] chars = {'a', 'b', 'c'};
+        byte[] out = new byte[4];
+        int[][] encodeCases = {{-1, 1, 0}, {2, 2, 0}, {0, 1, 5}, {0, 1, -1}};
+        for (int i = 0; i < encodeCases.length; i++) {
+            int[] k = encodeCases[i];
+            thrown = "nothing";
+            try {
+                rawEncode(28592, chars, k[0], k[1], out, k[2]);
+            } catch (ArrayIndexOutOfBoundsException e) {
+                thrown = "range";
+            }
+            c.equal("range", thrown, "encoding range case " + i);
+        }
+        c.equal(1, rawEncode(28592, chars, 0, 3, out, 3), "encoding stops at the array's end");
+        c.that(out[0] == 0 && out[3] == 'a', "and writes only there");
     }
 
     /** Stream decoding over reads of one byte, leads at the end, and leads before non-trails. */
