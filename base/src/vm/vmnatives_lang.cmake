@@ -10,7 +10,8 @@ if(ZELK_ARM)
   add_library(zelk_vmnatives_file STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_file.cpp)
   target_link_libraries(zelk_vmnatives_file PUBLIC zelk_vmstart zelk_file)
   # The compiler's door: only the image refers to these, so executables link them whole.
-  add_library(zelk_vmnatives_vm STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_vm.cpp)
+  add_library(zelk_vmnatives_vm STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_vm.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/icache.cpp)
   target_link_libraries(zelk_vmnatives_vm PUBLIC zelk_vmstart)
   # The runtime entries by number come from the image builder's generated header.
   if(DEFINED ZELK_HOST_BINARY_DIR AND EXISTS ${ZELK_HOST_BINARY_DIR}/java/image/classimage_layout.h)

@@ -8,6 +8,7 @@
 
 #include "allocentries.h"
 #include "exceptions.h"
+#include "methodinfo.h"
 #include "nativeentries.h"
 #include "vmstart.h"
 
@@ -79,9 +80,12 @@ void Java_com_zelk_vm_VM_clearDynamicNames() {
 void Java_com_zelk_vm_VM_registerLoadedClass(Addr cls, Addr name) {
   requireNonNull(cls);
   requireNonNull(name);
+
   ClassLookup r = classRegistry().registerLoadedClass(cls, interned(name));
   if (r.failure == ClassFailure::NumbersExhausted) throwKindFromNative(RtException::Error, "class numbers exhausted");
   if (r.failure == ClassFailure::OutOfMemory) throwKindFromNative(RtException::OutOfMemory, nullptr);
+  // Its methods appear in stack traces once compiled.
+  registerDeviceClass(cls);
 }
 
 Addr Java_com_zelk_vm_VM_loadClass(Addr name, int32_t createPlaceholder) {
@@ -94,6 +98,9 @@ Addr Java_com_zelk_vm_VM_loadClass(Addr name, int32_t createPlaceholder) {
   if (createPlaceholder == 0 || sc.length == 0) return 0;
   Addr classClass = classRegistry().findImageClass("java.lang.Class");
   VmStatus st;
+  // The registry holds classes by address and the collector marks them from there, so a
+  // class of the run must never move.
+  vmCore().heap.pinNextAllocation();
   Addr cls = vmCore().objects.allocateObject(classClass, &st);
   if (cls == 0) throwStatus(st);
   Java_com_zelk_vm_VM_registerLoadedClass(cls, key);
@@ -111,7 +118,10 @@ Addr Java_com_zelk_vm_VM_loadedClassAt(int32_t k) {
   return k >= 0 && static_cast<uint32_t>(k) < loaded.size() ? loaded[static_cast<uint32_t>(k)] : 0;
 }
 
-void Java_com_zelk_vm_VM_clearLoadedClasses() { classRegistry().clearDeviceClasses(); }
+void Java_com_zelk_vm_VM_clearLoadedClasses() {
+  classRegistry().clearDeviceClasses();
+  clearDeviceClasses();
+}
 
 int32_t Java_com_zelk_vm_VM_addressOf(Addr o) {
   if (o != 0 && vmCore().heap.inHeap(o)) {
@@ -135,5 +145,36 @@ Addr Java_com_zelk_vm_VM_findInternedString(Addr s) {
 }
 
 int32_t Java_com_zelk_vm_VM_isImageSealed() { return 1; }
+
+int32_t Java_com_zelk_vm_VM_hasMemberTables() { return 1; }
+
+int32_t Java_com_zelk_loader_DeviceCodeHeap_nextCodeImageNumber() {
+  return static_cast<int32_t>(vmCore().stackMaps.nextCodeImageNumber());
+}
+
+void Java_com_zelk_loader_DeviceCodeHeap_registerTable(int32_t address, int32_t imageNumber) {
+  (void)imageNumber;  // tables are released by address range, not by number
+  // A table written by a code writer stands alone: its next-record word is 0.
+  if (address == 0 || (address & 3) != 0) throwKindFromNative(RtException::IllegalArgument, nullptr);
+  vmCore().stackMaps.registerChain(static_cast<Addr>(address));
+}
+
+Addr Java_com_zelk_vm_VM_memberWords(Addr cls) {
+  requireNonNull(cls);
+  // Only classes of the class image carry a member table behind the descriptor; classes
+  // defined on the device keep linked records in those words.
+  int32_t number = classNumberOf(cls);
+  if (number < 16 || classRegistry().classForNumber(number) != cls) return 0;
+  auto* d = ptr<ClassDescriptor>(cls);
+  if ((d->flags & (classflag::kPrimitive | classflag::kArray)) != 0) return 0;
+  uint32_t count = d->methodCount() + d->fieldCount();
+  Addr intArray = classRegistry().findImageClass("[I");
+  VmStatus st;
+  Addr a = vmCore().objects.allocateArray(static_cast<int32_t>(4 * count), intArray, &st);
+  if (a == 0) throwStatus(st);
+  d = ptr<ClassDescriptor>(cls);
+  if (count != 0) std::memcpy(ptr<void>(a + layout::ARRAY_DATA), d->members(), 16u * count);
+  return a;
+}
 
 }  // extern "C"

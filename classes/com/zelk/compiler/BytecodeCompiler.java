@@ -27,7 +27,16 @@ public final class BytecodeCompiler {
     private static final byte[] INIT = NameTable.utf8("<init>");
     private static final byte[] CLINIT = NameTable.utf8("<clinit>");
 
+    /** Share of a class's progress counted when it is defined (percent of its 100). */
+    public static final int DEFINE_SHARE = 30;
+
     private static PrintStream out = System.out;
+    private static CompileListener listener;
+    private static int progressTotal;
+    private static int defineShare;
+    private static int progressDone;
+    private static boolean cancelled;
+    private static int options;
     private static boolean systemPackages;
     private static BackEnd backEnd;
     private static Verifier verifier;
@@ -66,6 +75,56 @@ public final class BytecodeCompiler {
         backEnd = b;
     }
 
+    /** Starts progress reporting over classCount class files; share is counted per definition. */
+    public static void startProgress(CompileListener l, int classCount, int share) {
+        listener = l;
+        progressTotal = 100 * classCount;
+        defineShare = share;
+        progressDone = 0;
+        cancelled = false;
+    }
+
+    /**
+     * Counts one step (a definition when later is false, one of the four later phases of a
+     * class otherwise), reports the percentage and lets other threads run; answers the
+     * listener's answer (true without a listener).
+     */
+    public static boolean advanceProgress(boolean later) {
+        progressDone += later ? (100 - defineShare) / 4 : defineShare;
+        boolean go = true;
+        if (listener != null && progressTotal > 0) {
+            go = listener.setProgress(progressDone * 100 / progressTotal);
+            if (!go) {
+                cancelled = true;
+            }
+        }
+        Thread.yield();
+        return go;
+    }
+
+    /** Whether the listener has asked to stop. */
+    public static boolean isCancelled() {
+        return cancelled;
+    }
+
+    /** Ends progress reporting: the listener sees 100 and is forgotten. */
+    public static void endProgress() {
+        if (listener != null) {
+            listener.setProgress(100);
+        }
+        listener = null;
+    }
+
+    /** The code generator's options word of the run. */
+    public static void setOptions(int word) {
+        options = word;
+    }
+
+    /** The options word of the run. */
+    public static int options() {
+        return options;
+    }
+
     /** Clears the per-run state: the run's class table, name-table dynamic parts and the verifier. */
     public static synchronized void resetState() {
         VM.clearLoadedClasses();
@@ -90,6 +149,7 @@ public final class BytecodeCompiler {
             if (c.flags == 0) {
                 c.flags = ClassDescriptor.LOADED;
                 ClassFileParser.parseClass(in, c);
+                advanceProgress(false);
             }
         } catch (OutOfMemoryError e) {
             throw e;
@@ -272,7 +332,11 @@ public final class BytecodeCompiler {
         for (int k = 0; k < VM.loadedClassCount(); k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c != null && (c.flags & ClassDescriptor.LOADED) != 0) {
+                boolean defined = c.size != ClassDescriptor.STATE_REGISTERED;
                 prepare(c);
+                if (defined) {
+                    advanceProgress(true);
+                }
             }
         }
         for (int k = 0; k < VM.loadedClassCount(); k++) {
@@ -288,6 +352,9 @@ public final class BytecodeCompiler {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c != null) {
                 verify(c);
+                if ((c.flags & ClassDescriptor.ARRAY) == 0) {
+                    advanceProgress(true);
+                }
             }
         }
         for (int k = 0; k < VM.loadedClassCount(); k++) {
@@ -295,12 +362,18 @@ public final class BytecodeCompiler {
             if (c != null) {
                 compile(c);
                 w.registerClass(c);
+                if ((c.flags & ClassDescriptor.ARRAY) == 0) {
+                    advanceProgress(true);
+                }
             }
         }
         for (int k = 0; k < VM.loadedClassCount(); k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c != null && c.size >= 0 && (c.flags & ClassDescriptor.FINISHED) == 0) {
                 finish(c);
+                if ((c.flags & ClassDescriptor.ARRAY) == 0) {
+                    advanceProgress(true);
+                }
             }
         }
         if (backEnd != null) {
