@@ -124,7 +124,9 @@ void Java_com_zelk_vm_VM_clearLoadedClasses() {
 }
 
 int32_t Java_com_zelk_vm_VM_addressOf(Addr o) {
-  if (o != 0 && vmCore().heap.inHeap(o)) {
+  // Pinned once: the compiler asks for the same class's address many times, and every pin
+  // would raise the count towards its limit.
+  if (o != 0 && vmCore().heap.inHeap(o) && status::pinCount(loadWord(o + layout::OBJ_STATUS)) == 0) {
     VmStatus st;
     if (!vmCore().heap.pinObject(o, &st)) throwStatus(st);
   }

@@ -285,6 +285,26 @@ TEST(CompilerDoorNatives, NamesClassesAndPermanentAddressesOfTheRunningVm) {
   Addr ints = call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("[[I"), 0);
   ASSERT_NE(ints, 0u);
   EXPECT_EQ(zelk::ptr<zelk::ClassDescriptor>(ints)->superclass, image("[I"));
+  // The registry holds classes of the run by address: they never move and stay alive
+  // through a collection with nothing else referring to them; asking for the address of
+  // a pinned class again and again neither fails nor moves it.
+  zelk::vmCore().heap.collectGarbage();
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_loadedClassAt, 0), placeholder);
+  EXPECT_EQ(zelk::classOfObject(placeholder), image("java.lang.Class")) << "still a class after a collection";
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("app.Missing"), 0), placeholder);
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(call(Java_com_zelk_vm_VM_addressOf, placeholder), placeholder) << "call " << i;
+  }
+  // Library classes show their member tables; classes of the run have none.
+  Addr members = call(Java_com_zelk_vm_VM_memberWords, string);
+  ASSERT_NE(members, 0u);
+  auto* sd = zelk::ptr<zelk::ClassDescriptor>(string);
+  EXPECT_EQ(static_cast<uint32_t>(zelk::ptr<zelk::ArrayHeader>(members)->length),
+            4 * (sd->methodCount() + sd->fieldCount()));
+  EXPECT_EQ(zelk::loadWord(members + zelk::layout::ARRAY_DATA + 4), sd->members()[0].keys);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_memberWords, placeholder), 0u);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_memberWords, ints), 0u);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_hasMemberTables), 1u);
   call(Java_com_zelk_vm_VM_clearLoadedClasses);
   EXPECT_EQ(call(Java_com_zelk_vm_VM_loadedClassCount), 0u);
   // Interning and permanent addresses.

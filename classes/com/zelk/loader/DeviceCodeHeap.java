@@ -38,15 +38,9 @@ public final class DeviceCodeHeap implements CodeHeap {
         return VM.addressOf(object);
     }
 
-    /**
-     * The heap cannot give back the tail of an array in place, so the array keeps its length;
-     * the bytes behind the code stay unused.
-     */
+    /** Shrinks a pinned array in place; the tail goes back to the heap. */
     public byte[] shrink(byte[] array, int length) {
-        if (length < 0 || length > array.length) {
-            throw new IllegalArgumentException();
-        }
-        return array;
+        return (byte[]) VMRuntime.resizeArray(array, length);
     }
 
     /** Makes code just written visible to the processor. */
