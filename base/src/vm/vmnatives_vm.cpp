@@ -66,7 +66,8 @@ int32_t Java_com_zelk_vm_VM_nameBytes(int32_t table, int32_t key, Addr dst) {
   uint8_t buffer[1024];
   int32_t n = t.getBytes(static_cast<uint16_t>(key), buffer, sizeof buffer);
   if (n < 0) return -1;
-  requireNonNull(dst);
+  // No array: the caller only asks for the length (to size its buffer).
+  if (dst == 0) return n;
   if (n <= ptr<ArrayHeader>(dst)->length) std::memcpy(ptr<void>(dst + layout::ARRAY_DATA), buffer, static_cast<uint32_t>(n));
   return n;
 }

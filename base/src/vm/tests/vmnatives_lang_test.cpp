@@ -260,6 +260,7 @@ TEST(CompilerDoorNatives, NamesClassesAndPermanentAddressesOfTheRunningVm) {
   EXPECT_NE(fresh, 0);
   Addr out = newArray("[B", 8);
   EXPECT_EQ(call(Java_com_zelk_vm_VM_nameBytes, 1, fresh, out), 6u);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_nameBytes, 1, fresh, 0), 6u) << "without an array: the length";
   EXPECT_EQ(std::string(zelk::ptr<char>(out + zelk::layout::ARRAY_DATA), 6), "fresh!");
   EXPECT_EQ(static_cast<int32_t>(call(Java_com_zelk_vm_VM_nameBytes, 0, 0xfff0, out)), -1);
   EXPECT_EQ(className(call(Java_com_zelk_vm_VM_internName, 3, b, 0, 1, 0)), "java.lang.IllegalArgumentException");

@@ -30,7 +30,8 @@ public final class BytecodeCompiler {
     /** Share of a class's progress counted when it is defined (percent of its 100). */
     public static final int DEFINE_SHARE = 30;
 
-    private static PrintStream out = System.out;
+    /** The stream set with setOutput, or null for System.out as it is when a message is printed. */
+    private static PrintStream out;
     private static CompileListener listener;
     private static int progressTotal;
     private static int defineShare;
@@ -67,7 +68,12 @@ public final class BytecodeCompiler {
 
     /** Sets the stream that receives the compiler's messages (System.out by default). */
     public static void setOutput(PrintStream stream) {
-        out = stream == null ? System.out : stream;
+        out = stream;
+    }
+
+    /** The stream messages go to. */
+    private static PrintStream out() {
+        return out != null ? out : System.out;
     }
 
     /** Installs the back end of the compile phase (null: classes are checked but get no code). */
@@ -155,7 +161,7 @@ public final class BytecodeCompiler {
             throw e;
         } catch (Throwable t) {
             if (c == null) {
-                out.println("Dravo Warning: define " + name + ": " + t.getMessage());
+                out().println("Dravo Warning: define " + name + ": " + t.getMessage());
             } else {
                 reportFailure(t, c, "define");
             }
@@ -172,7 +178,7 @@ public final class BytecodeCompiler {
 
     /** The common failure path: the warning line, link state -1 and the stored error. */
     public static void reportFailure(Throwable t, ClassDescriptor c, String phase) {
-        out.println("Dravo Warning: " + phase + " " + c.name + ": " + t.getMessage());
+        out().println("Dravo Warning: " + phase + " " + c.name + ": " + t.getMessage());
         c.size = ClassDescriptor.STATE_FAILED;
         c.interfaceNamesOrError = t;
     }

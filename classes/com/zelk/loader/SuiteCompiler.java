@@ -8,7 +8,6 @@ package com.zelk.loader;
 
 import com.zelk.compiler.ArmCodeGenerator;
 import com.zelk.compiler.BytecodeCompiler;
-import com.zelk.compiler.CodeSpaceError;
 import com.zelk.compiler.CodeWriter;
 import com.zelk.compiler.CompileListener;
 import com.zelk.io.ArchiveEntry;
@@ -37,22 +36,23 @@ public final class SuiteCompiler {
      * CompilerFailure code 0 when there is nothing to compile or the listener cancelled.
      */
     public static void compileInMemory(ZipArchiveReader jar, CompileListener listener, int options)
-            throws CompilerFailure {
+            throws CompilerFailure, IOException {
         compileSuite(jar, listener, MODE_MEMORY, null, 0, options);
         ClassSource.install(new ClassFileSource(jar));
     }
 
     /**
      * Compiles the suite in the given mode; returns 0. Only the memory mode is built: any other
-     * mode is refused with IllegalArgumentException before anything is touched.
+     * mode is refused with IllegalArgumentException before anything is touched. An archive
+     * whose directory cannot be read gives an IOException before anything is compiled.
      */
     public static synchronized int compileSuite(ZipArchiveReader jar, CompileListener listener, int mode,
-            OutputStream out, int reserved, int options) throws CompilerFailure {
+            OutputStream out, int reserved, int options) throws CompilerFailure, IOException {
         if (mode != MODE_MEMORY) {
             throw new IllegalArgumentException("compile mode " + mode);
         }
-        if (jar == null) {
-            throw new NullPointerException();
+        if (jar.entries() == null) {
+            throw new IOException("not an archive");
         }
         BytecodeCompiler.resetState();
         if (listener != null) {
