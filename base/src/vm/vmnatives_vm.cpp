@@ -5,6 +5,7 @@
 #include "vmnatives_vm.h"
 
 #include <cstring>
+#include <vector>
 
 #include "allocentries.h"
 #include "exceptions.h"
@@ -51,6 +52,24 @@ Addr interned(Addr s) {
 
 }  // namespace zelk
 
+extern "C" zelk::Addr Java_com_zelk_vm_VM_loadClass(zelk::Addr name, int32_t createPlaceholder);
+
+namespace zelk {
+namespace {
+
+/// For an array descriptor "[...[Lname;", makes sure the class name exists (a placeholder).
+void placeholderForElement(StringChars sc) {
+  int32_t i = 0;
+  while (i < sc.length && sc.chars[i] == '[') ++i;
+  if (i >= sc.length || sc.chars[i] != 'L' || sc.chars[sc.length - 1] != ';' || sc.length - i < 3) return;
+  std::vector<uint16_t> element(sc.chars + i + 1, sc.chars + sc.length - 1);
+  Addr name = Zelk_NewStringFromUnicode(element.data(), static_cast<int32_t>(element.size()));
+  Java_com_zelk_vm_VM_loadClass(name, 1);
+}
+
+}  // namespace
+}  // namespace zelk
+
 using namespace zelk;
 
 extern "C" {
@@ -95,7 +114,12 @@ Addr Java_com_zelk_vm_VM_loadClass(Addr name, int32_t createPlaceholder) {
   Addr found = classRegistry().findClassByName(key, true);
   if (found != 0) return found;
   StringChars sc = stringChars(key);
-  if (sc.length > 0 && sc.chars[0] == '[') return classRegistry().createArrayClass(key).cls;
+  if (sc.length > 0 && sc.chars[0] == '[') {
+    // An array of a class of the run that is not defined yet (a field or local of type
+    // Piece[] in the class that precedes Piece): its element gets its placeholder first.
+    if (createPlaceholder != 0) placeholderForElement(sc);
+    return classRegistry().createArrayClass(key, true).cls;
+  }
   if (createPlaceholder == 0 || sc.length == 0) return 0;
   Addr classClass = classRegistry().findImageClass("java.lang.Class");
   VmStatus st;

@@ -286,6 +286,13 @@ TEST(CompilerDoorNatives, NamesClassesAndPermanentAddressesOfTheRunningVm) {
   Addr ints = call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("[[I"), 0);
   ASSERT_NE(ints, 0u);
   EXPECT_EQ(zelk::ptr<zelk::ClassDescriptor>(ints)->superclass, image("[I"));
+  // An array of a class not defined yet: the element gets its placeholder when asked for one.
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("[Lapp.Later;"), 0), 0u);
+  Addr laterArray = call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("[[Lapp.Later;"), 1);
+  ASSERT_NE(laterArray, 0u);
+  Addr later = call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("app.Later"), 0);
+  ASSERT_NE(later, 0u) << "the element got its placeholder";
+  EXPECT_EQ(zelk::ptr<zelk::ClassDescriptor>(zelk::ptr<zelk::ClassDescriptor>(laterArray)->superclass)->superclass, later);
   // The registry holds classes of the run by address: they never move and stay alive
   // through a collection with nothing else referring to them; asking for the address of
   // a pinned class again and again neither fails nor moves it.

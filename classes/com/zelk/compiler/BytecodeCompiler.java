@@ -333,16 +333,20 @@ public final class BytecodeCompiler {
 
     /** Runs prepare, verify, compile and finish over the classes of the current run. */
     public static synchronized void linkAll() {
+        // Progress counts the classes defined from class files, not the names they refer to.
+        int count = VM.loadedClassCount();
+        boolean[] defined = new boolean[count];
+        for (int k = 0; k < count; k++) {
+            ClassDescriptor c = VM.loadedClassAt(k);
+            defined[k] = c != null && !c.isArray() && (c.flags & ClassDescriptor.LOADED) != 0;
+        }
         // Classes that were defined are prepared before the names never defined are marked
         // missing, so a subclass of a missing class is told which class was not found.
         for (int k = 0; k < VM.loadedClassCount(); k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c != null && (c.flags & ClassDescriptor.LOADED) != 0) {
-                boolean defined = c.size != ClassDescriptor.STATE_REGISTERED;
                 prepare(c);
-                if (defined) {
-                    advanceProgress(true);
-                }
+                advanceFor(defined, k);
             }
         }
         for (int k = 0; k < VM.loadedClassCount(); k++) {
@@ -358,9 +362,7 @@ public final class BytecodeCompiler {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c != null) {
                 verify(c);
-                if ((c.flags & ClassDescriptor.ARRAY) == 0) {
-                    advanceProgress(true);
-                }
+                advanceFor(defined, k);
             }
         }
         for (int k = 0; k < VM.loadedClassCount(); k++) {
@@ -368,22 +370,25 @@ public final class BytecodeCompiler {
             if (c != null) {
                 compile(c);
                 w.registerClass(c);
-                if ((c.flags & ClassDescriptor.ARRAY) == 0) {
-                    advanceProgress(true);
-                }
+                advanceFor(defined, k);
             }
         }
         for (int k = 0; k < VM.loadedClassCount(); k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c != null && c.size >= 0 && (c.flags & ClassDescriptor.FINISHED) == 0) {
                 finish(c);
-                if ((c.flags & ClassDescriptor.ARRAY) == 0) {
-                    advanceProgress(true);
-                }
             }
+            advanceFor(defined, k);
         }
         if (backEnd != null) {
             backEnd.finishRun();
+        }
+    }
+
+    /** One later step of class k when it was defined from a class file. */
+    private static void advanceFor(boolean[] defined, int k) {
+        if (k < defined.length && defined[k]) {
+            advanceProgress(true);
         }
     }
 

@@ -101,15 +101,30 @@ public final class SuiteCompileMain implements CompileListener {
         int classFiles = SuiteCompiler.countClassEntries(jar);
         SuiteCompiler.compileInMemory(jar, listener, 0);
         StringBuffer failed = new StringBuffer();
+        StringBuffer missing = new StringBuffer();
         int failures = 0;
+        int absent = 0;
         for (int k = 0; k < VM.loadedClassCount(); k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
-            if (c != null && c.size < 0 && !c.isArray()) {
+            if (c == null || c.size >= 0 || c.isArray()) {
+                continue;
+            }
+            Throwable t = c.failure();
+            if (t != null && "missing class".equals(t.getMessage())) {
+                absent++;
+                missing.append(' ').append(c.name);
+            } else {
                 failures++;
                 failed.append(' ').append(c.name);
             }
         }
-        System.out.println("suite " + path + ": " + classFiles + " class files, " + failures + " failed"
-                + (failures > 0 ? ":" + failed : "") + (listener.ordered && listener.last == 100 ? "" : ", progress out of order"));
+        System.out.println("suite " + path + ": " + classFiles + " class files, " + failures + " failed, "
+                + absent + " missing" + (listener.ordered && listener.last == 100 ? "" : ", progress out of order"));
+        if (failures > 0) {
+            System.out.println("  failed:" + failed);
+        }
+        if (absent > 0) {
+            System.out.println("  missing:" + missing);
+        }
     }
 }
