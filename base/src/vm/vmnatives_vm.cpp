@@ -186,6 +186,10 @@ void Java_com_zelk_loader_DeviceCodeHeap_registerTable(int32_t address, int32_t 
   vmCore().stackMaps.registerChain(static_cast<Addr>(address));
 }
 
+void Java_com_zelk_loader_DeviceCodeHeap_unregisterTable(int32_t address) {
+  vmCore().stackMaps.unregisterRange(static_cast<Addr>(address), static_cast<Addr>(address) + 1);
+}
+
 Addr Java_com_zelk_vm_VM_memberWords(Addr cls) {
   requireNonNull(cls);
   // Only classes of the class image carry a member table behind the descriptor; classes

@@ -313,6 +313,13 @@ TEST(CompilerDoorNatives, NamesClassesAndPermanentAddressesOfTheRunningVm) {
   EXPECT_EQ(call(Java_com_zelk_vm_VM_memberWords, placeholder), 0u);
   EXPECT_EQ(call(Java_com_zelk_vm_VM_memberWords, ints), 0u);
   EXPECT_EQ(call(Java_com_zelk_vm_VM_hasMemberTables), 1u);
+  // Stack-map tables of code compiled here come and go with their code.
+  static uint32_t table[5] = {0x7f000000, 0, 64, 0, 1};
+  size_t tables = zelk::vmCore().stackMaps.tableCount();
+  call(Java_com_zelk_loader_DeviceCodeHeap_registerTable, zelk::addrOf(table), 1);
+  EXPECT_EQ(zelk::vmCore().stackMaps.tableCount(), tables + 1);
+  call(Java_com_zelk_loader_DeviceCodeHeap_unregisterTable, zelk::addrOf(table));
+  EXPECT_EQ(zelk::vmCore().stackMaps.tableCount(), tables);
   call(Java_com_zelk_vm_VM_clearLoadedClasses);
   EXPECT_EQ(call(Java_com_zelk_vm_VM_loadedClassCount), 0u);
   // Interning and permanent addresses.

@@ -56,6 +56,14 @@ public final class DeviceCodeHeap implements CodeHeap {
     /** Registers a stack-map table with the collector under the current code image's number. */
     public void registerStackMapTable(int address) {
         registerTable(address, currentImageNumber());
+        synchronized (DeviceCodeHeap.class) {
+            if (tableCount == tables.length) {
+                int[] t = new int[2 * tableCount];
+                System.arraycopy(tables, 0, t, 0, tableCount);
+                tables = t;
+            }
+            tables[tableCount++] = address;
+        }
     }
 
     /** Pinned statics of a class being defined, kept by the class; the address of the first. */
@@ -95,6 +103,9 @@ public final class DeviceCodeHeap implements CodeHeap {
     }
 
     private static int imageNumber;
+    /** Stack-map tables registered for the current code image. */
+    private static int[] tables = new int[16];
+    private static int tableCount;
 
     /** The number under which code of the current compile registers its tables. */
     public static synchronized int currentImageNumber() {
@@ -104,8 +115,17 @@ public final class DeviceCodeHeap implements CodeHeap {
         return imageNumber;
     }
 
-    /** Starts a new code image number (a new suite's code). */
+    /**
+     * Starts a new code image (a new suite's code). The previous compile's classes are no
+     * longer registered and their code goes with them at the next collection, so the
+     * collector forgets their stack-map tables first: a table over freed memory would be
+     * consulted for whatever is placed there next.
+     */
     public static synchronized void newImage() {
+        for (int i = 0; i < tableCount; i++) {
+            unregisterTable(tables[i]);
+        }
+        tableCount = 0;
         imageNumber = nextCodeImageNumber();
     }
 
@@ -117,4 +137,7 @@ public final class DeviceCodeHeap implements CodeHeap {
 
     /** Registers the stack-map table at address with the collector. */
     private static native void registerTable(int address, int imageNumber);
+
+    /** Makes the collector forget the stack-map table at address. */
+    private static native void unregisterTable(int address);
 }
