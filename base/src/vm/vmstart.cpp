@@ -545,6 +545,7 @@ bool startJava(int32_t count, char** argv) {
   // 2. The runtime's tables before any Java code: classes, services, the lock table, the name
   //    tables, interning; the identity hash seeded.
   g.registry.attach(p.classTable, &g_core.objects);
+  g_core.gc.fixedRoots = &g.registry.deviceClasses();
   recordKnownClasses();
   installServices();
   if (!createLockTable(p.lockCount)) return startFailed("no memory for the lock table");
@@ -615,6 +616,7 @@ void stopJava() {
   g_core.methodNames.clearDynamic();
   g_core.fieldNames.clearDynamic();
   g_core.signatures.clearDynamic();
+  g_core.gc.fixedRoots = nullptr;
   g.registry.attach(0, nullptr);  // the image may go away with the Java side
   setLockTable(nullptr, 0);
   std::free(g.lockTable);
