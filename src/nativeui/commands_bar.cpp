@@ -24,9 +24,6 @@ LRESULT ownerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void nuiRegisterMenuTemplates() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   MenuTemplateItem placeholder{u"-", 1, MF_GRAYED, {}};
   MenuTemplateItem popup{u"Menu", 0, 0, {placeholder}};
   wce::gui::registerMenuTemplate(128, {popup});

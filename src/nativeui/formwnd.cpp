@@ -656,7 +656,7 @@ LRESULT dispatchFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_MOUSEMOVE: {
       if (!isCanvas(f)) return DefGuiProcW(hwnd, message, wParam, lParam);
       if (message == WM_MOUSEMOVE) {
-        DWORD now = GetTickCount();
+        DWORD now = wce::windowClockMs();
         if (f.dragPosted && now - f.lastDrag <= kDragInterval) return 0;
         f.dragPosted = true;
         f.lastDrag = now;
@@ -712,9 +712,7 @@ FormWnd& nuiForm() {
 }
 
 HWND FormDlg_createWindow(HINSTANCE instance) {
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
+  {
     INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_DATE_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&icc);
     WNDCLASSW wc{};

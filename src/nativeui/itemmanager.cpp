@@ -110,9 +110,7 @@ NativeItem::~NativeItem() {
 }
 
 bool NativeItem::createWindow(HWND parent, LPCWSTR className, DWORD style, DWORD exStyle, int x, int y, int w, int h) {
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
+  {
     WNDCLASSW wc{};
     wc.lpfnWndProc = plainProc;
     wc.lpszClassName = u"Zelk_NuiPlain";

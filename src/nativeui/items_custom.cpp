@@ -88,7 +88,7 @@ bool NativeCustomItem::onMessage(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
       *r = 0;
       return true;
     case WM_MOUSEMOVE: {
-      DWORD now = GetTickCount();
+      DWORD now = wce::windowClockMs();
       if (now - lastDrag > 40) {
         lastDrag = now;
         NativeUi_postCustomPointer(handle, GET_X_LPARAM(l), GET_Y_LPARAM(l), 1);
