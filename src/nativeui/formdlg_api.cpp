@@ -282,8 +282,5 @@ void FormDlg_setScreenSize(int32_t width, int32_t height) {
   FormWnd& f = nuiForm();
   f.screenWidth = std::clamp(width, 1, 8192);
   f.screenHeight = std::clamp(height, 1, 8192);
-  if (f.itemManager) {
-    RECT c = f.itemManager->client();
-    f.itemManager->itemWidth = (c.right - c.left) - GetSystemMetrics(SM_CXVSCROLL) - 6;
-  }
+  if (f.itemManager) f.itemManager->updateItemWidth();
 }

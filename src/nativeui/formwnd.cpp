@@ -648,6 +648,9 @@ LRESULT dispatchFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_VSCROLL:
       if (f.itemManager) f.itemManager->onVScroll(wParam);
       return 0;
+    case WM_SIZE:
+      if (f.itemManager) f.itemManager->updateItemWidth();
+      return DefGuiProcW(hwnd, message, wParam, lParam);
     case WM_PAINT:
       if (isCanvas(f)) NativeUi_postPaint(shownId(f));
       return DefGuiProcW(hwnd, message, wParam, lParam);
@@ -732,6 +735,7 @@ HWND FormDlg_createWindow(HINSTANCE instance) {
   HWND hwnd = CreateWindowExW(0, kClassName, u"Zelk NativeUI", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, r.left,
                               r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, nullptr);
   if (hwnd) {
+    if (f.itemManager) f.itemManager->updateItemWidth();
     g_formWnd = hwnd;
     ShowWindow(hwnd, SW_SHOW);
   }

@@ -39,6 +39,9 @@ void nuiDrawSurface(HDC dc, const NuiSurface& s, int32_t dx, int32_t dy, int32_t
 
 class ItemManager;
 
+// A child window's rectangle in its parent's client coordinates.
+RECT nuiChildRect(HWND child);
+
 // The part every native item window shares. Its handle (index and generation) is its id in Java.
 class NativeItem {
  public:
@@ -104,6 +107,8 @@ class ItemManager {
   void pool(int32_t handle);
   // Everything: items, labels, pools.
   void releaseAll();
+  // The item width from the form's client width.
+  void updateItemWidth();
   // Scrolls the form's children by d (limited to the range).
   void scrollBy(int32_t d);
   void onVScroll(WPARAM wParam);

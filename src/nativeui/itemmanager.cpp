@@ -129,20 +129,18 @@ LRESULT NativeItem::base(UINT message, WPARAM wParam, LPARAM lParam) {
   return CallWindowProcW(baseProc, hwnd, message, wParam, lParam);
 }
 
-RECT NativeItem::rectInParent() const {
+RECT NativeItem::rectInParent() const { return nuiChildRect(hwnd); }
+
+RECT nuiChildRect(HWND child) {
+  // The GUI layer keeps a child's window rectangle in its parent's client coordinates.
   RECT r{};
-  GetWindowRect(hwnd, &r);
-  HWND parent = GetParent(hwnd);
-  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  GetWindowRect(child, &r);
   return r;
 }
 
 // --- ItemManager: handles ---
 
-ItemManager::ItemManager(HWND formWindow) : form(formWindow) {
-  RECT c = client();
-  itemWidth = (c.right - c.left) - GetSystemMetrics(SM_CXVSCROLL) - 6;
-}
+ItemManager::ItemManager(HWND formWindow) : form(formWindow) { updateItemWidth(); }
 
 ItemManager::~ItemManager() { releaseAll(); graveyard_.clear(); }
 
@@ -228,17 +226,21 @@ void ItemManager::pool(int32_t handle) {
   item->clearCommands();
   item->defaultCommand = 0;
   item->label.clear();
+  item->focused = false;
   if (item->hwnd) ShowWindow(item->hwnd, SW_HIDE);
-  pools_[which].push_back(handle);
+  // The pooled window moves to a fresh handle at once: the one Java held is refused from now on.
+  Slot& s = slots_[static_cast<size_t>(handle & kIndexMask) - 1];
+  std::unique_ptr<NativeItem> owned = std::move(s.item);
+  s.generation = (s.generation % kGenerationMask) + 1;
+  int32_t fresh = allocate(std::move(owned));
+  if (fresh) pools_[which].push_back(fresh);
 }
 
 std::unique_ptr<NativeItem> ItemManager::takeFromPool(int which) {
   while (!pools_[which].empty()) {
     int32_t handle = pools_[which].back();
     pools_[which].pop_back();
-    NativeItem* item = find(handle);
-    if (!item) continue;
-    // The pooled object moves to a new handle so ids Java held for it are refused.
+    if (!find(handle)) continue;
     Slot& s = slots_[static_cast<size_t>(handle & kIndexMask) - 1];
     std::unique_ptr<NativeItem> owned = std::move(s.item);
     s.generation = (s.generation % kGenerationMask) + 1;
@@ -246,6 +248,11 @@ std::unique_ptr<NativeItem> ItemManager::takeFromPool(int which) {
     return owned;
   }
   return nullptr;
+}
+
+void ItemManager::updateItemWidth() {
+  RECT c = client();
+  itemWidth = (c.right - c.left) - GetSystemMetrics(SM_CXVSCROLL) - 6;
 }
 
 void ItemManager::releaseAll() {
@@ -452,11 +459,7 @@ bool ItemManager::traverse(NativeItem* item, bool down) {
   int32_t h3 = (v.bottom - v.top) / 3;
   RECT i = item->rectInParent();
   HWND next = GetNextDlgTabItem(form, item->hwnd, down ? FALSE : TRUE);
-  RECT n{};
-  if (next) {
-    GetWindowRect(next, &n);
-    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&n), 2);
-  }
+  RECT n = next ? nuiChildRect(next) : RECT{};
   if (!down) {
     if (i.top < v.top) {
       scrollBy(-h3);

@@ -515,7 +515,9 @@ INT_PTR popupProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     }
     case WM_COMMAND:
+      // Cancel ends without a choice; the done button chooses the marked row like Return.
       if (LOWORD(wParam) == IDCANCEL) EndDialog(dlg, -1);
+      if (LOWORD(wParam) == IDOK && state && state->list->hwnd) state->list->userSelect(state->list->selectionMark());
       return TRUE;
     default:
       return FALSE;
