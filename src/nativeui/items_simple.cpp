@@ -216,9 +216,6 @@ bool NativeDateField::onMessage(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
     *r = 0;
     return true;
   }
-  // Left and right move between the picker's fields; up and down change them, so only
-  // the traversal keys of a Form item are taken here when the picker does not want them.
-  if (m == WM_KEYDOWN && (w == VK_UP || w == VK_DOWN)) return false;
   return nuiFormItemMessage(this, m, w, l, r);
 }
 
