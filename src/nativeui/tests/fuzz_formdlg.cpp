@@ -47,6 +47,7 @@ class Harness : public nuitest::NuiTest {
   void up() { SetUp(); }
   void down() { TearDown(); }
   nuitest::World& objects() { return world; }
+  void drain() { events(); }
 };
 
 }  // namespace
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                FormDlg_addItemCommand(handle(), w.command(u"i", 8, 0, in.number()));
                break;
     }
-    h.events();
+    h.drain();
   }
   h.down();
   return 0;
