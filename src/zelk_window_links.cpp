@@ -3,6 +3,8 @@
 
 #include <cstdarg>
 
+#include "formdlg.h"
+#include "nativeui_host.h"
 #include "wince_utils.h"
 #include "zelk_asynch.h"
 #include "zelk_mainwnd.h"
@@ -33,6 +35,12 @@ void createWakeEvent() { OPL_os_createWakeupEvent(); }
 
 // A system property exists.
 bool hasProperty(const char* key) { return OPL_os_getProperty(key) != nullptr; }
+
+// The native form UI's view of the port.
+HWND formMainWindow() { return OPL_ui_globals().mainWindow; }
+void formInstallRequest(const char* url) {
+  if (OPL_ui_hooks().postInstallRequest) OPL_ui_hooks().postInstallRequest(url);
+}
 
 }  // namespace
 
@@ -66,5 +74,16 @@ void OPL_ui_linkWithPort() {
   MainWindowHooks hooks = OPL_ui_hooks();
   hooks.requestVmState = Zelk_requestVmState;
   hooks.hasProperty = hasProperty;
+  hooks.runFormUi = FormDlg_runUiThread;
+  hooks.hideFormUi = FormDlg_hide;
   OPL_ui_setHooks(&hooks);
+
+  NuiHostPort host{};
+  host.mainWindow = formMainWindow;
+  host.currentTimeMillis = OPL_os_currentTimeMillis;
+  host.scheduleTimer = OPL_ui_scheduleTimer;
+  host.translateVirtualKey = OPL_ui_translateVirtualKey;
+  host.property = OPL_os_getProperty;
+  host.postInstallRequest = formInstallRequest;
+  NativeUi_setHostPort(&host);
 }

@@ -1,0 +1,763 @@
+// The form window "Zelk_NativeUI": its creation on the UI thread, its message loop and
+// filter, Canvas input turned into native UI events, full-screen mode, the Canvas blit, and
+// the dispatch of the WM_FORM_* messages to the CommandManager, the ItemManager and the items.
+#include <algorithm>
+#include <cstring>
+
+#include "items.h"
+#include "nativeui_events.h"
+#include "nativeui_host.h"
+#include "nuicheck.h"
+#include "wce/commctrl.h"
+#include "wce/dialog.h"
+
+HWND g_formWnd = nullptr;
+
+namespace {
+
+constexpr LPCWSTR kClassName = u"Zelk_NativeUI";
+constexpr int32_t kTickerHeight = NativeTicker::kHeight;
+constexpr DWORD kDragInterval = 40;
+constexpr size_t kMaxHandOverBytes = 4096;
+bool gRunsLoop = false;
+
+// Virtual key to MIDP key code for a Canvas; 0 when the key has none.
+int32_t canvasKeyCode(WPARAM vk) {
+  switch (vk) {
+    case VK_BACK: case VK_ESCAPE: return -8;
+    case VK_RETURN: case VK_ACTION: return -5;
+    case VK_LEFT: return -3;
+    case VK_UP: return -1;
+    case VK_RIGHT: return -4;
+    case VK_DOWN: return -2;
+    case VK_F1: return -6;
+    case VK_F2: return -7;
+    case VK_F3: return -10;
+    case VK_F4: return -11;
+    case VK_F8: return 42;
+    case VK_F9: return 35;
+    default: return 0;
+  }
+}
+
+bool isCanvas(const FormWnd& f) { return f.shownKind == kNuiKindCanvas || f.shownKind == kNuiKindGameCanvas; }
+
+HWND mainWindow() { return nuiHost().mainWindow(); }
+
+// The item whose control has the focus, or null.
+NativeItem* focusedItem(FormWnd& f) {
+  return f.itemManager ? f.itemManager->fromWindow(GetFocus()) : nullptr;
+}
+
+bool isEditItem(const NativeItem* item) {
+  return item && (item->kind == kNuiKindTextBox || item->kind == kNuiKindTextField);
+}
+
+void requireCommandManager(FormWnd& f) { nuiCheck(f.commandManager != nullptr, __FILE__, __LINE__, "_commandManager"); }
+void requireItemManager(FormWnd& f) { nuiCheck(f.itemManager != nullptr, __FILE__, __LINE__, "_itemManager"); }
+
+// The work area with its bottom lowered by the menu bar.
+RECT workArea(const FormWnd& f) {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  work.bottom -= f.barHeight;
+  return work;
+}
+
+bool tickerShown(FormWnd& f) {
+  NativeTicker* t = f.itemManager ? f.itemManager->findAs<NativeTicker>(f.ticker, kNuiKindTicker) : nullptr;
+  return t && t->shown;
+}
+
+// --- WM_FORM_* handlers ---
+
+LRESULT onClear(FormWnd& f) {
+  requireCommandManager(f);
+  ++f.screenGeneration;
+  if (f.popupDialog && IsWindow(f.popupDialog)) EndDialog(f.popupDialog, -1);
+  f.commandManager->cancelContextMenu();
+  f.commandManager->newScreen();
+  f.commands.clear();
+  f.commandManager->setFocusedItem(0, {});
+  f.commandManager->setDisplayableCommands(f.commands);
+  f.commandManager->displayableId = 0;
+  f.commandManager->setFullScreenMenuMode(false);
+  if (f.itemManager) f.itemManager->releaseAll();
+  f.ticker = f.list = f.textBox = f.alertImage = f.alertText = f.alertGauge = 0;
+  f.savedFocus = nullptr;
+  SetWindowLongPtrW(f.hwnd, GWL_STYLE, GetWindowLongPtrW(f.hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_VSCROLL));
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+  SetScrollInfo(f.hwnd, SB_VERT, &si, TRUE);
+  InvalidateRect(f.hwnd, nullptr, TRUE);
+  return 1;
+}
+
+LRESULT onCreatePeer(FormWnd& f, int32_t kind, NuiRef object) {
+  requireItemManager(f);
+  ItemManager& items = *f.itemManager;
+  if (kind == kNuiKindAlert) {
+    // The Alert shows as an image item and a string item, both centred.
+    NativeImageItem* image = nullptr;
+    if (int32_t h = items.create(kNuiKindImageItem, object)) {
+      image = items.findAs<NativeImageItem>(h, kNuiKindImageItem);
+      f.alertImage = h;
+    }
+    if (image) {
+      image->appearance = kAppearancePlain;
+      image->layout = 3;
+      image->setImage(nuiSnapshot(nuiRef(object, NuiField::kAlertImage)));
+    }
+    if (int32_t h = items.create(kNuiKindStringItem, object)) {
+      f.alertText = h;
+      if (auto* text = items.findAs<NativeStringItem>(h, kNuiKindStringItem)) {
+        text->appearance = kAppearancePlain;
+        text->layout = 3;
+        text->setText(nuiTextOrEmpty(nuiRef(object, NuiField::kAlertText)));
+      }
+    }
+    items.layoutFrom(0);
+    return 1;
+  }
+  int32_t handle = items.create(kind, object);
+  if (kind == kNuiKindList) f.list = handle;
+  if (kind == kNuiKindTextBox) f.textBox = handle;
+  return handle;
+}
+
+bool hasScrollBar(const FormWnd& f) {
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  return (GetWindowLongPtrW(f.hwnd, GWL_STYLE) & WS_VSCROLL) && GetScrollInfo(f.hwnd, SB_VERT, &si) &&
+         si.nMax > si.nMin;
+}
+
+LRESULT onAlert(FormWnd& f, WPARAM op, NuiRef object) {
+  requireItemManager(f);
+  ItemManager& items = *f.itemManager;
+  switch (op) {
+    case 2:
+      if (auto* text = items.findAs<NativeStringItem>(f.alertText, kNuiKindStringItem)) {
+        text->setText(nuiTextOrEmpty(object));
+        items.layoutFromItem(f.alertText);
+      }
+      return hasScrollBar(f) ? 1 : 0;
+    case 3:
+      if (auto* image = items.findAs<NativeImageItem>(f.alertImage, kNuiKindImageItem)) {
+        image->setImage(nuiSnapshot(object));
+        items.layoutFromItem(f.alertImage);
+      }
+      return hasScrollBar(f) ? 1 : 0;
+    case 4:
+      // One indicator at a time: the previous gauge goes before the new one is made.
+      if (f.alertGauge) items.release(f.alertGauge);
+      f.alertGauge = object ? items.create(kNuiKindGauge, object) : 0;
+      items.layoutFrom(0);
+      return 0;
+    case 5:
+      items.releaseAll();
+      f.alertImage = f.alertText = f.alertGauge = 0;
+      f.ticker = 0;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+LRESULT onSetTicker(FormWnd& f, NuiRef text) {
+  requireItemManager(f);
+  ItemManager& items = *f.itemManager;
+  NativeTicker* ticker = items.findAs<NativeTicker>(f.ticker, kNuiKindTicker);
+  if (!text) {
+    if (ticker) items.release(f.ticker);
+    f.ticker = 0;
+    items.layoutFrom(0);
+    return 1;
+  }
+  if (!ticker) {
+    auto made = std::make_unique<NativeTicker>();
+    RECT c = items.client();
+    if (!made->createWindow(f.hwnd, u"Static", 0x50800000, 0, 0, 0, c.right - c.left, kTickerHeight)) return 1;
+    ticker = made.get();
+    f.ticker = items.adopt(std::move(made));
+    if (!f.ticker) return 1;
+    items.insertShown(0, f.ticker);
+    if (f.fullScreen) ticker->setShown(false);
+  }
+  ticker->setText(nuiTextOrEmpty(text));
+  items.layoutFrom(0);
+  return 1;
+}
+
+LRESULT onFullScreen(FormWnd& f, int32_t id, bool on) {
+  if (on == f.fullScreen) return 1;
+  f.fullScreen = on;
+  NativeTicker* ticker = f.itemManager ? f.itemManager->findAs<NativeTicker>(f.ticker, kNuiKindTicker) : nullptr;
+  int32_t height = f.screenHeight;
+  if (on) {
+    MoveWindow(f.hwnd, 0, 0, f.screenWidth, f.screenHeight, TRUE);
+    SetForegroundWindow(f.hwnd);
+    SHFullScreen(f.hwnd, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
+    if (f.commandManager) f.commandManager->setFullScreenMenuMode(true);
+    if (ticker) ticker->setShown(false);
+  } else {
+    SHFullScreen(f.hwnd, SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON | SHFS_SHOWSTARTICON);
+    RECT r = workArea(f);
+    MoveWindow(f.hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    height = r.bottom - r.top;
+    if (f.commandManager) f.commandManager->setFullScreenMenuMode(false);
+    if (ticker) ticker->setShown(true);
+  }
+  if (f.itemManager) f.itemManager->layoutFrom(0);
+  if (id != 0) {
+    NativeUi_postSizeChanged(id, f.screenWidth, height);
+    NativeUi_postPaint(id);
+  }
+  return 1;
+}
+
+LRESULT onBlit(FormWnd& f, const NuiRecord* r) {
+  if (!r || !r->ref) return 0;
+  NuiPixels px{};
+  if (!nuiJava().imagePixels(r->ref, &px) || !px.pixels || px.width <= 0 || px.height <= 0 || px.stride < px.width * 2) {
+    return 0;
+  }
+  // Clip the rectangle to the image, then to the window below the ticker.
+  int64_t x0 = std::max<int64_t>(r->a, 0), y0 = std::max<int64_t>(r->b, 0);
+  int64_t x1 = std::min<int64_t>(static_cast<int64_t>(r->a) + std::max(r->c, 0), px.width);
+  int64_t y1 = std::min<int64_t>(static_cast<int64_t>(r->b) + std::max(r->d, 0), px.height);
+  int32_t shift = tickerShown(f) ? kTickerHeight : 0;
+  RECT c{};
+  GetClientRect(f.hwnd, &c);
+  x1 = std::min<int64_t>(x1, c.right);
+  y1 = std::min<int64_t>(y1, static_cast<int64_t>(c.bottom) - shift);
+  if (x1 <= x0 || y1 <= y0) return 0;
+  int32_t w = static_cast<int32_t>(x1 - x0), h = static_cast<int32_t>(y1 - y0);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 16;
+  bi.bmiHeader.biCompression = BI_BITFIELDS;
+  auto* masks = reinterpret_cast<DWORD*>(bi.bmiColors);
+  masks[0] = 0xF800;
+  masks[1] = 0x07E0;
+  masks[2] = 0x001F;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap || !bits) return 0;
+  int32_t rowBytes = (w * 2 + 3) & ~3;
+  for (int32_t y = 0; y < h; ++y) {
+    const auto* src = reinterpret_cast<const uint8_t*>(px.pixels) + static_cast<size_t>(y0 + y) * px.stride + x0 * 2;
+    std::memcpy(static_cast<uint8_t*>(bits) + static_cast<size_t>(y) * rowBytes, src, static_cast<size_t>(w) * 2);
+  }
+  HDC dc = GetDC(f.hwnd);
+  HGDIOBJ old = SelectObject(f.memoryDc, bitmap);
+  BitBlt(dc, static_cast<int>(x0), static_cast<int>(y0) + shift, w, h, f.memoryDc, 0, 0, SRCCOPY);
+  SelectObject(f.memoryDc, old);
+  ReleaseDC(f.hwnd, dc);
+  DeleteObject(bitmap);
+  return 0;
+}
+
+std::u16string textOf(NuiRef s) { return nuiTextOrEmpty(s); }
+
+LRESULT onFormMessage(FormWnd& f, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* rec = reinterpret_cast<NuiRecord*>(lParam);
+  auto ref = reinterpret_cast<NuiRef>(lParam);
+  int32_t handle = static_cast<int32_t>(wParam);
+  ItemManager* items = f.itemManager.get();
+  switch (message) {
+    case WM_FORM_SHOW:
+      requireCommandManager(f);
+      f.shownKind = static_cast<int32_t>(lParam);
+      f.commandManager->displayableId = handle;
+      return 1;
+    case WM_FORM_LIST: {
+      auto* list = items ? items->findAs<NativeList>(f.list, kNuiKindList) : nullptr;
+      if (!list || !rec) return 1;
+      if (rec->op == 0) {
+        list->selectCommand = 0;
+        nuiPeerId(rec->ref, NuiField::kCommandPeer, &list->selectCommand);
+      } else if (rec->op == 1) {
+        list->setSelected(rec->a, rec->b != 0);
+      } else if (rec->op == 2) {
+        std::u16string text;
+        bool has = nuiText(rec->ref, &text);
+        list->changeElements(has ? &text : nullptr, nuiSnapshot(rec->ref2), rec->a, rec->b);
+      }
+      return 1;
+    }
+    case WM_FORM_ALERT:
+      return onAlert(f, wParam, ref);
+    case WM_FORM_TEXTBOX: {
+      auto* box = items ? items->findAs<NativeTextBox>(handle, kNuiKindTextBox) : nullptr;
+      if (!box || !rec) return 1;
+      switch (rec->op) {
+        case 0: box->setText(rec->a, rec->b, textOf(rec->ref)); break;
+        case 1: box->setConstraints(rec->a); break;
+        case 3:
+          box->limit = std::clamp(rec->a, 1, kNuiMaxText);
+          SendMessageW(box->hwnd, EM_LIMITTEXT, static_cast<WPARAM>(box->limit), 0);
+          break;
+        case 4: rec->a = box->caret(); break;
+        default: break;
+      }
+      return 1;
+    }
+    case WM_FORM_ADD_COMMAND:
+      requireCommandManager(f);
+      f.commands.push_back(nuiCommandEntry(ref));
+      if (wParam == 1) {
+        f.commandManager->captureSelectCommand();
+        f.commandManager->setDisplayableCommands(f.commands);
+      }
+      return 1;
+    case WM_FORM_REMOVE_COMMAND: {
+      requireCommandManager(f);
+      if (ref) {
+        CommandEntry gone = nuiCommandEntry(ref);
+        auto it = std::find_if(f.commands.begin(), f.commands.end(), [&](const CommandEntry& c) { return c.id == gone.id; });
+        if (it != f.commands.end()) f.commands.erase(it);
+      } else {
+        f.commands.clear();
+      }
+      if (wParam == 1) f.commandManager->setDisplayableCommands(f.commands);
+      return 1;
+    }
+    case WM_FORM_CLEAR:
+      return onClear(f);
+    case WM_FORM_CREATE_PEER:
+      return onCreatePeer(f, handle, ref);
+    case WM_FORM_ITEMS_CHANGED:
+      if (items && rec) items->itemsChanged(rec->a, rec->b, rec->c);
+      return 0;
+    case WM_FORM_FOCUS_ITEM:
+      if (NativeItem* item = items ? items->find(handle) : nullptr) {
+        if (item->hwnd) SetFocus(item->hwnd);
+        items->scrollIntoView(item);
+      }
+      return 0;
+    case WM_FORM_ADD_ITEM_COMMAND:
+    case WM_FORM_REMOVE_ITEM_COMMAND:
+    case WM_FORM_SET_DEFAULT_COMMAND: {
+      requireCommandManager(f);
+      NativeItem* item = items ? items->find(handle) : nullptr;
+      if (!item) return message == WM_FORM_SET_DEFAULT_COMMAND ? 0 : 1;
+      CommandEntry entry = nuiCommandEntry(ref);
+      if (message == WM_FORM_SET_DEFAULT_COMMAND) {
+        item->defaultCommand = ref ? entry.id : 0;
+        return 0;
+      }
+      if (message == WM_FORM_ADD_ITEM_COMMAND) {
+        if (ref) item->commands.push_back(entry);
+      } else {
+        auto it = std::find_if(item->commands.begin(), item->commands.end(),
+                               [&](const CommandEntry& c) { return c.id == entry.id; });
+        if (it != item->commands.end()) item->commands.erase(it);
+        if (item->defaultCommand == entry.id) item->defaultCommand = 0;
+      }
+      if (f.commandManager->focusedItem == handle) f.commandManager->setFocusedItem(handle, item->commands);
+      return 1;
+    }
+    case WM_FORM_SET_TICKER:
+      return onSetTicker(f, ref);
+    case WM_FORM_STRINGITEM:
+      requireItemManager(f);
+      if (auto* s = items->findAs<NativeStringItem>(handle, kNuiKindStringItem)) {
+        s->setText(textOf(ref));
+        items->layoutFromItem(handle);
+      }
+      return 1;
+    case WM_FORM_IMAGEITEM:
+      if (auto* image = items ? items->findAs<NativeImageItem>(handle, kNuiKindImageItem) : nullptr) {
+        image->setImage(nuiSnapshot(ref));
+        items->layoutFromItem(handle);
+      }
+      return 1;
+    case WM_FORM_DATEFIELD:
+      if (auto* date = items ? items->findAs<NativeDateField>(handle, kNuiKindDateField) : nullptr) {
+        if (rec && rec->op == 0) date->setMode(rec->a);
+        if (rec) date->setDate(nuiMillis(rec->b, rec->c));
+      }
+      return 1;
+    case WM_FORM_TEXTFIELD: {
+      auto* field = items ? items->findAs<NativeTextField>(handle, kNuiKindTextField) : nullptr;
+      if (!field || !rec) return 1;
+      switch (rec->op) {
+        case 0: field->setText(rec->a, rec->b, textOf(rec->ref)); break;
+        case 1: field->setConstraints(rec->a); break;
+        case 3: SendMessageW(field->hwnd, EM_LIMITTEXT, static_cast<WPARAM>(std::clamp(rec->a, 1, kNuiMaxText)), 0); break;
+        case 4: rec->a = field->caret(); break;
+        default: break;
+      }
+      return 1;
+    }
+    case WM_FORM_GAUGE:
+      if (auto* gauge = items ? items->findAs<NativeGauge>(handle, kNuiKindGauge) : nullptr) {
+        if (rec && rec->op == 0) gauge->setMaximum(rec->a);
+        if (rec) gauge->setValue(rec->b);
+        items->layoutFromItem(handle);
+      }
+      return 1;
+    case WM_FORM_CUSTOMITEM: {
+      auto* custom = items ? items->findAs<NativeCustomItem>(handle, kNuiKindCustomItem) : nullptr;
+      if (!custom || !rec) return rec && rec->op >= 4 ? 0 : 1;
+      RECT c{};
+      GetClientRect(custom->hwnd, &c);
+      switch (rec->op) {
+        case 0:
+        case 1: {
+          NuiRef image = nuiRef(rec->ref, NuiField::kGraphicsTarget);
+          if (NuiSurfaceRef copy = nuiSnapshot(image)) {
+            custom->buffer = copy;
+            custom->copy = rec->op == 0 ? RECT{0, 0, copy->width, copy->height}
+                                        : RECT{rec->a, rec->b, rec->a + std::max(rec->c, 0), rec->b + std::max(rec->d, 0)};
+            InvalidateRect(custom->hwnd, nullptr, FALSE);
+          }
+          return 1;
+        }
+        case 2:
+          custom->traverseResult(rec->a, rec->b);
+          return 1;
+        case 3:
+          NativeUi_postCustomPaint(handle, 0, f.screenWidth, f.screenHeight, 0, 0, c.right, c.bottom);
+          nuiSelectNudge();
+          custom->sizeByRule(custom->prefWidth, custom->prefHeight);
+          items->layoutFromItem(handle);
+          return 1;
+        case 4: return c.right - c.left;
+        case 5: return c.bottom - c.top;
+        default: return 1;
+      }
+    }
+    case WM_FORM_CHOICEGROUP: {
+      auto* group = items ? items->findAs<NativeChoiceGroup>(handle, kNuiKindChoiceGroup) : nullptr;
+      if (!group || !rec) return 1;
+      if (rec->op == 1) {
+        group->setSelected(rec->a, rec->b != 0);
+      } else if (rec->op == 2) {
+        std::u16string text;
+        bool has = nuiText(rec->ref, &text);
+        group->changeElements(has ? &text : nullptr, nuiSnapshot(rec->ref2), rec->a, rec->b);
+        group->setItemCount();
+        items->layoutFromItem(handle);
+      }
+      return 1;
+    }
+    case WM_FORM_ITEM_FOCUS_CHANGED:
+      if (NativeItem* item = items ? items->find(handle) : nullptr) item->commitValue();
+      return 0;
+    case WM_FORM_FULLSCREEN:
+      return onFullScreen(f, handle, lParam != 0);
+    case WM_FORM_BLIT:
+      return onBlit(f, rec);
+    case WM_FORM_SPACER:
+      if (NativeItem* spacer = items ? items->findAs<NativeSpacer>(handle, kNuiKindSpacer) : nullptr) {
+        if (rec) {
+          SetWindowPos(spacer->hwnd, nullptr, 0, 0, std::clamp(rec->a, 0, 8192), std::clamp(rec->b, 0, 8192),
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        items->layoutFromItem(handle);
+      }
+      return 0;
+    case WM_FORM_SET_LABEL:
+      requireItemManager(f);
+      items->setLabel(handle, textOf(ref));
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// --- input ---
+
+void postPointer(FormWnd& f, LPARAM lParam, int32_t action) {
+  NativeUi_postPointer(f.commandManager ? f.commandManager->displayableId : 0, GET_X_LPARAM(lParam),
+                       GET_Y_LPARAM(lParam), action);
+  nuiSelectNudge();
+}
+
+int32_t shownId(FormWnd& f) { return f.commandManager ? f.commandManager->displayableId : 0; }
+
+LRESULT onKeyDown(FormWnd& f, WPARAM vk, LPARAM lParam) {
+  if (!isCanvas(f)) {
+    if (vk == VK_DOWN && f.itemManager) {
+      if (HWND first = GetNextDlgTabItem(f.hwnd, nullptr, FALSE)) {
+        SetFocus(first);
+        f.itemManager->scrollIntoView(f.itemManager->fromWindow(first));
+      }
+      return 0;
+    }
+    return DefGuiProcW(f.hwnd, WM_KEYDOWN, vk, lParam);
+  }
+  if (vk == VK_ACTION) return 0;
+  int32_t code = canvasKeyCode(vk);
+  if (!code) {
+    f.pendingKey = static_cast<int32_t>(vk);
+    return 0;
+  }
+  NativeUi_postKey(shownId(f), code, (lParam & (1 << 30)) ? 1 : 0);
+  nuiSelectNudge();
+  return 0;
+}
+
+LRESULT onKeyUp(FormWnd& f, WPARAM vk, LPARAM lParam) {
+  if (!isCanvas(f) || vk == VK_ACTION) return 0;
+  int32_t code = canvasKeyCode(vk);
+  if (!code) {
+    auto first = std::find_if(f.pendingChars.begin(), f.pendingChars.end(),
+                              [vk](const std::pair<uint16_t, uint16_t>& p) { return p.first == vk; });
+    if (first == f.pendingChars.end()) return 0;
+    code = first->second;
+    f.pendingChars.erase(std::remove_if(f.pendingChars.begin(), f.pendingChars.end(),
+                                        [vk](const std::pair<uint16_t, uint16_t>& p) { return p.first == vk; }),
+                         f.pendingChars.end());
+  }
+  if ((code == -6 || code == -7) && LOWORD(static_cast<uintptr_t>(lParam)) != 0) return 0;
+  NativeUi_postKey(shownId(f), code, 2);
+  nuiSelectNudge();
+  return 0;
+}
+
+LRESULT onChar(FormWnd& f, WPARAM ch, LPARAM lParam) {
+  if (!isCanvas(f) || ch == VK_BACK || ch == VK_RETURN || ch == VK_ACTION) return 0;
+  if (HIWORD(static_cast<uintptr_t>(lParam)) == 0) {
+    if (f.pendingKey) {
+      if (f.pendingChars.size() >= kPendingCharsMax) f.pendingChars.erase(f.pendingChars.begin());
+      f.pendingChars.emplace_back(static_cast<uint16_t>(f.pendingKey), static_cast<uint16_t>(ch));
+    }
+    f.pendingKey = 0;
+  }
+  NativeUi_postKey(shownId(f), static_cast<int32_t>(ch), (lParam & (1 << 30)) ? 1 : 0);
+  nuiSelectNudge();
+  return 0;
+}
+
+LRESULT onHotKey(FormWnd& f, LPARAM lParam) {
+  int vk = HIWORD(static_cast<uintptr_t>(lParam));
+  bool up = (LOWORD(static_cast<uintptr_t>(lParam)) & MOD_KEYUP) != 0;
+  if (vk == VK_ESCAPE) {
+    if (isEditItem(focusedItem(f))) SHSendBackToFocusWindow(WM_HOTKEY, static_cast<WPARAM>(vk), lParam);
+    return 0;
+  }
+  if (vk != VK_F1 && vk != VK_F2) return 0;
+  if (up) {
+    if (f.fullScreen && f.commandManager && !f.commandManager->layout().merged.empty()) {
+      if (HWND bar = f.commandManager->bar(f.commandManager->layout().menuVisible ? 128 : 129)) {
+        wce::gui::showWithoutActivation(bar, true);
+      }
+    }
+    PostMessageW(f.hwnd, WM_KEYUP, static_cast<WPARAM>(vk), static_cast<LPARAM>(0xC0000000u));
+  } else {
+    PostMessageW(f.hwnd, WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
+    PostMessageW(f.hwnd, WM_COMMAND, vk == VK_F1 ? 102 : 103, 0);
+  }
+  return 0;
+}
+
+LRESULT onActivate(FormWnd& f, WPARAM wParam, LPARAM lParam) {
+  WORD state = LOWORD(wParam);
+  if (state != WA_INACTIVE) {
+    if (f.savedFocus && IsWindow(f.savedFocus)) {
+      SetFocus(f.savedFocus);
+      f.savedFocus = nullptr;
+      return 0;
+    }
+    if (f.fullScreen) SHFullScreen(f.hwnd, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
+  } else if (NativeItem* item = focusedItem(f)) {
+    if (isEditItem(item)) {
+      f.savedFocus = item->hwnd;
+      return 0;
+    }
+    f.savedFocus = nullptr;
+    item->commitValue();
+  }
+  HWND other = reinterpret_cast<HWND>(lParam);
+  if (other && other == f.popupDialog) return 0;  // the popup's own activation changes stay here
+  if (HWND main = mainWindow()) SendMessageW(main, WM_ACTIVATE, wParam, lParam);
+  return 0;
+}
+
+LRESULT onCommand(FormWnd& f, WPARAM wParam, LPARAM lParam) {
+  HWND from = reinterpret_cast<HWND>(lParam);
+  bool fromControl = from && IsChild(f.hwnd, from);
+  if (HIWORD(wParam) != 0 || fromControl) {
+    LRESULT result = 0;
+    if (ReflectNotification(f.hwnd, WM_COMMAND, wParam, lParam, &result)) return result;
+    return DefGuiProcW(f.hwnd, WM_COMMAND, wParam, lParam);
+  }
+  requireCommandManager(f);
+  if (f.fullScreen) {
+    f.commandManager->setFullScreenMenuMode(true);
+    SHFullScreen(f.hwnd, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
+  }
+  uint32_t screen = f.screenGeneration;
+  if (NativeItem* item = focusedItem(f)) item->commitValue();
+  if (screen != f.screenGeneration) return 0;
+  UINT id = LOWORD(wParam);
+  if (id == 102 || id == 103 || id == kKeepRunningId) {
+    f.commandManager->dispatch(static_cast<int32_t>(id));
+  } else if (int32_t command = f.commandManager->commandOfMenuId(id)) {
+    f.commandManager->dispatch(command);
+  }
+  return 0;
+}
+
+LRESULT onCopyData(const COPYDATASTRUCT* data) {
+  if (!data || data->dwData != 0x8002 || !data->lpData || data->cbData == 0 || data->cbData > kMaxHandOverBytes) return 0;
+  std::string url(static_cast<const char*>(data->lpData), data->cbData);
+  url = url.substr(0, url.find('\0'));
+  if (url.compare(0, 6, "wsp://") == 0) url = "http://" + url.substr(6);
+  nuiHost().postInstallRequest(url.c_str());
+  return 0;
+}
+
+LRESULT dispatchFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  FormWnd& f = nuiForm();
+  switch (message) {
+    case WM_CREATE:
+      f.hwnd = hwnd;
+      f.memoryDc = CreateCompatibleDC(nullptr);
+      f.commandManager = std::make_unique<CommandManager>(hwnd);
+      g_commandManager = f.commandManager.get();
+      f.itemManager = std::make_unique<ItemManager>(hwnd);
+      f.pendingChars.clear();
+      f.pendingKey = 0;
+      return 0;
+    case WM_DESTROY: {
+      f.pendingChars.clear();
+      if (f.itemManager) f.itemManager->releaseAll();
+      f.itemManager.reset();
+      g_commandManager = nullptr;
+      f.commandManager.reset();
+      if (f.memoryDc) DeleteDC(f.memoryDc);
+      f.memoryDc = nullptr;
+      if (g_formWnd == hwnd) g_formWnd = nullptr;
+      if (HWND main = mainWindow()) SendMessageW(main, WM_DESTROY, 0, 0);
+      if (gRunsLoop) PostQuitMessage(0);
+      return 0;
+    }
+    case WM_COMMAND:
+      return onCommand(f, wParam, lParam);
+    case WM_HOTKEY:
+      return onHotKey(f, lParam);
+    case WM_ACTIVATE:
+      return onActivate(f, wParam, lParam);
+    case WM_VSCROLL:
+      if (f.itemManager) f.itemManager->onVScroll(wParam);
+      return 0;
+    case WM_SIZE:
+      if (f.itemManager) f.itemManager->updateItemWidth();
+      return DefGuiProcW(hwnd, message, wParam, lParam);
+    case WM_PAINT:
+      if (isCanvas(f)) NativeUi_postPaint(shownId(f));
+      return DefGuiProcW(hwnd, message, wParam, lParam);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE: {
+      if (!isCanvas(f)) return DefGuiProcW(hwnd, message, wParam, lParam);
+      if (message == WM_MOUSEMOVE) {
+        DWORD now = wce::windowClockMs();
+        if (f.dragPosted && now - f.lastDrag <= kDragInterval) return 0;
+        f.dragPosted = true;
+        f.lastDrag = now;
+      }
+      postPointer(f, lParam, message == WM_LBUTTONDOWN ? 0 : message == WM_LBUTTONUP ? 2 : 1);
+      return 0;
+    }
+    case WM_KEYDOWN:
+      return onKeyDown(f, wParam, lParam);
+    case WM_KEYUP:
+      return onKeyUp(f, wParam, lParam);
+    case WM_CHAR:
+      return onChar(f, wParam, lParam);
+    case WM_COPYDATA:
+      return onCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case WM_HELP:
+      if (HWND main = mainWindow()) SendMessageW(main, WM_HELP, wParam, lParam);
+      return 1;
+    default:
+      break;
+  }
+  if (message >= WM_FORM_SHOW && message <= WM_FORM_SET_LABEL) return onFormMessage(f, message, wParam, lParam);
+  LRESULT result = 0;
+  if (ReflectNotification(hwnd, message, wParam, lParam, &result)) return result;
+  return DefGuiProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT formProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  FormWnd& f = nuiForm();
+  ++f.messageDepth;
+  LRESULT r = dispatchFormMessage(hwnd, message, wParam, lParam);
+  --f.messageDepth;
+  if (f.messageDepth == 0 && f.itemManager) f.itemManager->collectGarbage();
+  return r;
+}
+
+// F3 and F4 pressed in any other window go to the main window.
+bool preTranslate(const MSG& msg) {
+  HWND main = mainWindow();
+  if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && (msg.wParam == VK_F3 || msg.wParam == VK_F4) &&
+      main && msg.hwnd != main) {
+    SendMessageW(main, msg.message, msg.wParam, msg.lParam);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+FormWnd& nuiForm() {
+  static FormWnd form;
+  return form;
+}
+
+HWND FormDlg_createWindow(HINSTANCE instance) {
+  {
+    INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_DATE_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&icc);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = formProc;
+    wc.hInstance = instance;
+    wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+    wc.lpszClassName = kClassName;
+    RegisterClassW(&wc);
+  }
+  FormWnd& f = nuiForm();
+  f.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  f.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  f.barHeight = f.secondBarHeight = f.screenWidth < 321 ? 26 : 52;
+  f.fullScreen = false;
+  f.shownKind = 0;
+  RECT r = workArea(f);
+  HWND hwnd = CreateWindowExW(0, kClassName, u"Zelk NativeUI", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, r.left,
+                              r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, nullptr);
+  if (hwnd) {
+    if (f.itemManager) f.itemManager->updateItemWidth();
+    g_formWnd = hwnd;
+    ShowWindow(hwnd, SW_SHOW);
+  }
+  return hwnd;
+}
+
+void FormDlg_runUiThread(HINSTANCE instance, HANDLE startEvent) {
+  gRunsLoop = true;
+  HWND hwnd = FormDlg_createWindow(instance);
+  if (startEvent) SetEvent(startEvent);
+  if (!hwnd) return;
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0)) {
+    if (preTranslate(msg)) continue;
+    if (PreTranslateGuiMessage(&msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  gRunsLoop = false;
+}
+
+void FormDlg_hide() {
+  HWND hwnd = g_formWnd;
+  if (hwnd && IsWindow(hwnd)) SendMessageW(hwnd, WM_CLOSE, 0, 0);
+}

@@ -1,0 +1,205 @@
+// The form window: its message table, show order and ids, Canvas keys, characters and
+// pointer input with the select nudge, the blit clock and copies, full-screen mode, the
+// title, and the end of the window.
+#include "formwnd.h"
+#include "nativeui_events.h"
+#include "nativeui_host.h"
+#include "nui_testkit.h"
+#include "wce/screen.h"
+
+using nuitest::NuiTest;
+
+namespace {
+
+class FormWndTest : public NuiTest {
+ protected:
+  // Shows a Canvas of id 4 (no commands).
+  void showCanvas() {
+    FormDlg_clear();
+    FormDlg_show(4, kNuiKindCanvas);
+    pump();
+    events();
+    nudges();
+  }
+  void send(UINT m, WPARAM w, LPARAM l) { SendMessageW(form(), m, w, l); }
+};
+
+TEST_F(FormWndTest, MessagesRunFromShowToSetLabel) {
+  static const UINT kTable[] = {WM_FORM_SHOW, WM_FORM_LIST, WM_FORM_ALERT, WM_FORM_TEXTBOX, WM_FORM_ADD_COMMAND,
+                                WM_FORM_REMOVE_COMMAND, WM_FORM_CLEAR, WM_FORM_CREATE_PEER, WM_FORM_ITEMS_CHANGED,
+                                WM_FORM_FOCUS_ITEM, WM_FORM_ADD_ITEM_COMMAND, WM_FORM_REMOVE_ITEM_COMMAND,
+                                WM_FORM_SET_DEFAULT_COMMAND, WM_FORM_SET_TICKER, WM_FORM_STRINGITEM,
+                                WM_FORM_IMAGEITEM, WM_FORM_DATEFIELD, WM_FORM_TEXTFIELD, WM_FORM_GAUGE,
+                                WM_FORM_CUSTOMITEM, WM_FORM_CHOICEGROUP, WM_FORM_ITEM_FOCUS_CHANGED,
+                                WM_FORM_FULLSCREEN, WM_FORM_BLIT, WM_FORM_SPACER, WM_FORM_SET_LABEL};
+  ASSERT_EQ(sizeof kTable / sizeof kTable[0], 26u);
+  for (size_t i = 0; i < 26; ++i) EXPECT_EQ(kTable[i], 0x8067u + i) << i;
+}
+
+TEST_F(FormWndTest, CanvasKeysBecomeKeyEventsWithANudge) {
+  showCanvas();
+  struct Case {
+    WPARAM vk;
+    int code;
+  } cases[] = {{VK_BACK, -8}, {VK_ESCAPE, -8}, {VK_RETURN, -5}, {VK_LEFT, -3}, {VK_UP, -1}, {VK_RIGHT, -4},
+               {VK_DOWN, -2}, {VK_F1, -6}, {VK_F2, -7}, {VK_F3, -10}, {VK_F4, -11}, {VK_F8, 42}, {VK_F9, 35}};
+  for (const Case& c : cases) {
+    send(WM_KEYDOWN, c.vk, 0);
+    send(WM_KEYDOWN, c.vk, 1 << 30);
+    send(WM_KEYUP, c.vk, static_cast<LPARAM>(0xC0000001u));  // as the screen reports a release
+    std::vector<std::string> want = {"{[20],[4],[" + std::to_string(c.code) + "],[0]}",
+                                     "{[20],[4],[" + std::to_string(c.code) + "],[1]}"};
+    if (c.code != -6 && c.code != -7) want.push_back("{[20],[4],[" + std::to_string(c.code) + "],[2]}");
+    EXPECT_EQ(events(), want) << c.vk;
+    EXPECT_EQ(nudges(), static_cast<int>(want.size())) << c.vk;
+  }
+  // The soft keys' releases reach Java only as the hot-key path posts them (repeat count 0).
+  send(WM_KEYUP, VK_F1, static_cast<LPARAM>(0xC0000000u));
+  EXPECT_EQ(events(), std::vector<std::string>{"{[20],[4],[-6],[2]}"});
+  send(WM_KEYDOWN, VK_ACTION, 0);
+  send(WM_KEYUP, VK_ACTION, 0);
+  EXPECT_TRUE(events().empty()) << "the action key makes no Canvas key event";
+}
+
+TEST_F(FormWndTest, ACharacterIsPressedAndReleasedWithTheSameCode) {
+  showCanvas();
+  send(WM_KEYDOWN, 'A', 0);  // no key code: remembered
+  send(WM_CHAR, 'a', 0);
+  send(WM_KEYUP, 'A', 0);
+  EXPECT_EQ(events(), (std::vector<std::string>{"{[20],[4],[97],[0]}", "{[20],[4],[97],[2]}"}));
+  send(WM_KEYUP, 'B', 0);
+  EXPECT_TRUE(events().empty()) << "a key-up with no recorded character posts nothing";
+}
+
+TEST_F(FormWndTest, ThePendingCharacterListIsBounded) {
+  showCanvas();
+  for (int i = 0; i < 1000; ++i) {
+    send(WM_KEYDOWN, 'A' + (i % 26), 0);
+    send(WM_CHAR, 'a' + (i % 26), 0);
+  }
+  EXPECT_LE(nuiForm().pendingChars.size(), kPendingCharsMax);
+}
+
+TEST_F(FormWndTest, PointerMovesCloserThan41MsPostOneDrag) {
+  showCanvas();
+  send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+  send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(11, 21));
+  advance(20);
+  send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(12, 22));
+  advance(21);
+  send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(13, 23));
+  send(WM_LBUTTONUP, 0, MAKELPARAM(14, 24));
+  EXPECT_EQ(events(), (std::vector<std::string>{"{[21],[4],[10],[20],[0]}", "{[21],[4],[11],[21],[1]}",
+                                                "{[21],[4],[13],[23],[1]}", "{[21],[4],[14],[24],[2]}"}));
+  EXPECT_EQ(nudges(), 4);
+}
+
+TEST_F(FormWndTest, FormsTakeNoCanvasInput) {
+  FormDlg_show(2, kNuiKindForm);
+  send(WM_KEYDOWN, VK_LEFT, 0);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+  send(WM_CHAR, 'x', 0);
+  EXPECT_TRUE(events().empty());
+}
+
+TEST_F(FormWndTest, EventsWithoutATargetAreLost) {
+  showCanvas();
+  NativeUi_clearEventTarget(nullptr);
+  send(WM_KEYDOWN, VK_LEFT, 0);
+  NativeUi_setEventTarget(nullptr, 7);
+  EXPECT_TRUE(events().empty()) << "not delayed either";
+}
+
+TEST_F(FormWndTest, BlitsAreAtLeast40MsApart) {
+  showCanvas();
+  nuitest::Obj* image = world.image(10, 10, 0);
+  EXPECT_EQ(FormDlg_blit(image, 0, 0, 10, 10), 1);
+  advance(39);
+  EXPECT_EQ(FormDlg_blit(image, 0, 0, 10, 10), 0);
+  ASSERT_EQ(timers().size(), 1u);
+  EXPECT_EQ(timers()[0].second - timers()[0].first, 1) << "the timer is set for 40 ms after the first blit";
+  advance(1);
+  EXPECT_EQ(FormDlg_blit(image, 0, 0, 10, 10), 1);
+  clockMs() -= 100;  // a clock that went back counts as too soon
+  EXPECT_EQ(FormDlg_blit(image, 0, 0, 10, 10), 0);
+}
+
+TEST_F(FormWndTest, BlitCopiesTheRectangleClippedAndBelowTheTicker) {
+  showCanvas();
+  nuitest::Obj* image = world.image(8, 8, 0x0000);  // black
+  FormDlg_blit(image, 2, 2, 3, 100);                 // taller than the image: clipped
+  pump();
+  RECT top{};
+  GetWindowRect(form(), &top);
+  std::string rows = nuitest::surfaceRows(form(), RECT{0, 0, 8, 9});
+  EXPECT_EQ(rows,
+            "........\n"
+            "........\n"
+            "..###...\n"
+            "..###...\n"
+            "..###...\n"
+            "..###...\n"
+            "..###...\n"
+            "..###...\n"
+            "........\n");
+  // With a ticker the image lands 19 rows lower; the ticker's rows are not overwritten.
+  FormDlg_setTicker(world.str(u"news"));
+  FormDlg_resetBlitClock();
+  nuitest::Obj* red = world.image(4, 4, 0xF800);
+  FormDlg_blit(red, 0, 0, 4, 4);
+  std::string shifted = nuitest::surfaceRows(form(), RECT{0, 18, 4, 24}, {{RGB(255, 0, 0), 'r'}});
+  EXPECT_EQ(shifted.substr(5, 20), "rrrr\nrrrr\nrrrr\nrrrr\n");
+  EXPECT_EQ(FormDlg_blit(red, -5, -5, 1 << 30, 1 << 30), 0) << "too soon";
+  FormDlg_resetBlitClock();
+  EXPECT_EQ(FormDlg_blit(red, -5, -5, 0x7FFFFFFF, 0x7FFFFFFF), 1) << "extreme rectangles are clipped";
+}
+
+TEST_F(FormWndTest, FullScreenPostsSizeAndPaintOnlyOnAChange) {
+  showCanvas();
+  FormDlg_setFullScreen(4, 1);
+  EXPECT_EQ(events(), (std::vector<std::string>{"{[24],[4],[240],[320]}", "{[18],[4]}"}));
+  RECT r{};
+  GetWindowRect(form(), &r);
+  EXPECT_EQ(r.bottom - r.top, 320);
+  FormDlg_setFullScreen(4, 1);
+  EXPECT_TRUE(events().empty()) << "the current state changes nothing";
+  FormDlg_setFullScreen(4, 0);
+  std::vector<std::string> off = events();
+  ASSERT_EQ(off.size(), 2u);
+  GetWindowRect(form(), &r);
+  EXPECT_EQ(off[0], "{[24],[4],[240],[" + std::to_string(r.bottom - r.top) + "]}");
+  FormDlg_setFullScreen(0, 1);
+  EXPECT_TRUE(events().empty()) << "id 0 posts nothing";
+}
+
+TEST_F(FormWndTest, TitleNullShowsJava) {
+  FormDlg_setTitle(world.str(u"Hello"));
+  WCHAR text[32] = {};
+  GetWindowTextW(form(), text, 32);
+  EXPECT_EQ(std::u16string(text), u"Hello");
+  FormDlg_setTitle(nullptr);
+  GetWindowTextW(form(), text, 32);
+  EXPECT_EQ(std::u16string(text), u"Java");
+}
+
+TEST_F(FormWndTest, EndingTheWindowTellsTheMainWindow) {
+  FormDlg_hide();
+  pump();
+  EXPECT_EQ(g_formWnd, nullptr);
+  bool destroyed = false;
+  for (const nuitest::Seen& s : mainSeen()) destroyed |= s.message == WM_DESTROY;
+  EXPECT_TRUE(destroyed);
+}
+
+TEST_F(FormWndTest, InstallHandOverRewritesWsp) {
+  static std::string got;
+  NuiHostPort host = nuiHost();
+  host.postInstallRequest = [](const char* url) { got = url; };
+  NativeUi_setHostPort(&host);
+  const char url[] = "wsp://host/a.jad";
+  COPYDATASTRUCT data{0x8002, static_cast<DWORD>(sizeof url - 1), const_cast<char*>(url)};
+  send(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  EXPECT_EQ(got, "http://host/a.jad");
+}
+
+}  // namespace

@@ -1,0 +1,488 @@
+// Items of the form window: layout, labels, pools and stale handles, scrolling; List rows,
+// marquee and selection; text editors; the popup choice dialog (also cleared while open);
+// date fields, gauges and custom items.
+#include <atomic>
+#include <thread>
+
+#include "items.h"
+#include "nui_testkit.h"
+#include "wce/screen.h"
+
+using nuitest::NuiTest;
+using nuitest::Obj;
+
+namespace {
+
+class ItemsTest : public NuiTest {
+ protected:
+  void showForm(int32_t id = 3) {
+    FormDlg_clear();
+    FormDlg_show(id, kNuiKindForm);
+  }
+  Obj* stringItem(const std::u16string& text, int32_t layout = 0) {
+    Obj* o = world.make();
+    o->refs[NuiField::kStringItemText] = world.str(text);
+    o->ints[NuiField::kItemLayout] = layout;
+    return o;
+  }
+  Obj* withLabel(Obj* o, const std::u16string& label) {
+    o->refs[NuiField::kItemLabel] = world.str(label);
+    return o;
+  }
+  Obj* textField(const std::u16string& text, int32_t constraints) {
+    Obj* o = world.make();
+    Obj* buffer = world.make();
+    buffer->ints[NuiField::kTextBufferMaxSize] = 100;
+    o->refs[NuiField::kTextFieldBuffer] = buffer;
+    o->ints[NuiField::kTextFieldConstraints] = constraints;
+    world.staticRefs[NuiStatic::kStagedText] = world.str(text);
+    return o;
+  }
+  Obj* gauge(bool interactive, int32_t max, int32_t value) {
+    Obj* o = world.make();
+    o->ints[NuiField::kGaugeInteractive] = interactive;
+    o->ints[NuiField::kGaugeMax] = max;
+    o->ints[NuiField::kGaugeValue] = value;
+    return o;
+  }
+  ItemManager& items() { return *nuiForm().itemManager; }
+  RECT rectOf(int32_t handle) { return items().find(handle)->rectInParent(); }
+  HWND hwndOf(int32_t handle) { return items().find(handle)->hwnd; }
+  void tap(HWND w, int x, int y) {
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  }
+};
+
+TEST_F(ItemsTest, ItemsStackTopDownWithMarginsAndAlignment) {
+  showForm();
+  int32_t a = FormDlg_createPeer(kNuiKindStringItem, stringItem(u"left"));
+  int32_t b = FormDlg_createPeer(kNuiKindStringItem, stringItem(u"centre", 3));
+  int32_t c = FormDlg_createPeer(kNuiKindStringItem, stringItem(u"right", 2));
+  RECT ra = rectOf(a), rb = rectOf(b), rc = rectOf(c);
+  EXPECT_EQ(ra.left, 3);
+  EXPECT_EQ(ra.top, 5);
+  EXPECT_EQ(rb.top, ra.bottom + 5);
+  EXPECT_EQ(rb.left, 3 + (items().itemWidth - (rb.right - rb.left)) / 2);
+  EXPECT_EQ(rc.left, 3 + items().itemWidth - (rc.right - rc.left));
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL};
+  GetScrollInfo(form(), SB_VERT, &si);
+  EXPECT_EQ(si.nMin, 0);
+  EXPECT_EQ(si.nMax, 0) << "items that fit need no scroll bar";
+}
+
+TEST_F(ItemsTest, LabelsGoAboveTheirItemAndASecondEqualLabelChangesNothing) {
+  showForm();
+  int32_t a = FormDlg_createPeer(kNuiKindStringItem, withLabel(stringItem(u"value"), u"Name"));
+  int32_t label = items().labelOf(a);
+  ASSERT_NE(label, 0);
+  EXPECT_LT(rectOf(label).bottom, rectOf(a).top);
+  FormDlg_setLabel(a, world.str(u"Name"));
+  EXPECT_EQ(items().labelOf(a), label);
+  FormDlg_setLabel(a, world.str(u"Other"));
+  EXPECT_EQ(items().labelOf(a), label) << "the label window stays and takes the new text";
+  EXPECT_EQ(items().findAs<NativeStringItem>(label, kNuiKindLabel)->text, u"Other");
+}
+
+TEST_F(ItemsTest, TwentyRemovedStringItemsLeaveFifteenPooled) {
+  showForm();
+  std::vector<int32_t> handles;
+  for (int i = 0; i < 20; ++i) handles.push_back(FormDlg_createPeer(kNuiKindStringItem, stringItem(u"s")));
+  int before = wce::liveWindowCount();
+  FormDlg_itemsChanged(3, 0, 0, 20);
+  pump();
+  EXPECT_EQ(items().poolSize(0), 15u);
+  EXPECT_EQ(wce::liveWindowCount(), before - 5);
+  EXPECT_TRUE(items().shown().empty());
+  // A pooled window comes back under a new handle; the old one stays refused.
+  int32_t again = FormDlg_createPeer(kNuiKindStringItem, stringItem(u"again"));
+  EXPECT_EQ(items().poolSize(0), 14u);
+  for (int32_t h : handles) {
+    EXPECT_NE(h, again);
+    EXPECT_EQ(items().find(h), nullptr);
+  }
+  EXPECT_EQ(FormDlg_stringItemSetText(handles[0], world.str(u"stale")), 1);
+  EXPECT_EQ(items().findAs<NativeStringItem>(again, kNuiKindStringItem)->text, u"again");
+}
+
+TEST_F(ItemsTest, AnItemInsertedAtZeroMovesTheOthersDown) {
+  showForm();
+  int32_t a = FormDlg_createPeer(kNuiKindStringItem, stringItem(u"a"));
+  int32_t top = rectOf(a).top;
+  int32_t b = FormDlg_createPeer(kNuiKindSpacer, [&] {
+    Obj* s = world.make();
+    s->ints[NuiField::kSpacerMinWidth] = 10;
+    s->ints[NuiField::kSpacerMinHeight] = 30;
+    return s;
+  }());
+  FormDlg_itemsChanged(3, b, 0, 0);
+  EXPECT_EQ(items().shown(), (std::vector<int32_t>{b, a}));
+  EXPECT_EQ(rectOf(b).top, top);
+  EXPECT_EQ(rectOf(a).top, rectOf(b).bottom + 5);
+}
+
+TEST_F(ItemsTest, HandlesFromJavaAreCheckedAndExtremeCountsClamped) {
+  showForm();
+  int32_t a = FormDlg_createPeer(kNuiKindStringItem, stringItem(u"a"));
+  for (int32_t bad : {0, -1, 0x7FFFFFFF, a + 1, a ^ (1 << 12), static_cast<int32_t>(0x80000000u)}) {
+    FormDlg_stringItemSetText(bad, world.str(u"x"));
+    FormDlg_gaugeSetValue(bad, 5);
+    FormDlg_customItemTraverseResult(bad, 0, 6);
+    EXPECT_EQ(FormDlg_customItemContentWidth(bad), 0);
+    FormDlg_setLabel(bad, world.str(u"x"));
+  }
+  FormDlg_itemsChanged(3, 0, -5, 0x7FFFFFFF);
+  EXPECT_TRUE(items().shown().empty());
+  FormDlg_itemsChanged(3, 0, 0x7FFFFFFF, 3);
+  EXPECT_EQ(FormDlg_createPeer(99, stringItem(u"?")), 0) << "an unknown kind makes no item";
+}
+
+TEST_F(ItemsTest, TallFormsScrollWithinTheirRange) {
+  showForm();
+  int32_t last = 0;
+  for (int i = 0; i < 30; ++i) last = FormDlg_createPeer(kNuiKindStringItem, stringItem(u"line"));
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL};
+  ASSERT_TRUE(GetScrollInfo(form(), SB_VERT, &si));
+  EXPECT_GT(si.nMax, static_cast<int>(si.nPage));
+  for (int i = 0; i < 200; ++i) SendMessageW(form(), WM_VSCROLL, SB_PAGEDOWN, 0);
+  GetScrollInfo(form(), SB_VERT, &si);
+  EXPECT_EQ(si.nPos, si.nMax - static_cast<int>(si.nPage) + 1);
+  RECT c = items().client();
+  EXPECT_LE(rectOf(last).bottom, c.bottom + 5);
+  SendMessageW(form(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+  GetScrollInfo(form(), SB_VERT, &si);
+  EXPECT_EQ(si.nPos, si.nMin);
+}
+
+// --- lists ---
+
+Obj* listOf(nuitest::World& w, int32_t type, const std::vector<std::u16string>& texts) {
+  Obj* list = w.choice(type, texts);
+  return list;
+}
+
+TEST_F(ItemsTest, MultipleListTapTogglesAndPostsTheFlag) {
+  FormDlg_clear();
+  int32_t id = FormDlg_createList(listOf(world, kChoiceMultiple, {u"one", u"two"}));
+  FormDlg_show(id, kNuiKindList);
+  events();
+  nudges();
+  HWND list = hwndOf(id);
+  tap(list, 30, 24 + 5);  // row 1
+  tap(list, 30, 24 + 5);
+  EXPECT_EQ(events(), (std::vector<std::string>{"{[12],[" + std::to_string(id) + "],[1]}",
+                                                "{[11],[" + std::to_string(id) + "],[1],[1]}",
+                                                "{[11],[" + std::to_string(id) + "],[1],[0]}"}));
+  EXPECT_EQ(nudges(), 2);
+}
+
+TEST_F(ItemsTest, ExclusiveListTapOnTheSelectedRowPostsAgain) {
+  FormDlg_clear();
+  world.staticRefs[NuiStatic::kStagedSelectedFlags] = world.bools({1, 0});
+  int32_t id = FormDlg_createList(listOf(world, kChoiceExclusive, {u"one", u"two"}));
+  world.staticRefs.erase(NuiStatic::kStagedSelectedFlags);
+  FormDlg_show(id, kNuiKindList);
+  events();
+  HWND list = hwndOf(id);
+  tap(list, 30, 5);
+  EXPECT_EQ(events(), (std::vector<std::string>{"{[11],[" + std::to_string(id) + "],[0],[1]}"}));
+  EXPECT_TRUE(items().findAs<NativeList>(id, kNuiKindList)->entries[0].selected);
+}
+
+TEST_F(ItemsTest, ImplicitListTapPostsTheSelectionThenTheSelectCommand) {
+  FormDlg_clear();
+  Obj* list = listOf(world, kChoiceImplicit, {u"one", u"two"});
+  Obj* select = world.command(u"Go", 1, 0, 113);
+  list->refs[NuiField::kListSelectCommand] = select;
+  FormDlg_addCommand(select, 1);
+  int32_t id = FormDlg_createList(list);
+  FormDlg_show(id, kNuiKindList);
+  events();
+  tap(hwndOf(id), 30, 5);
+  std::string i = std::to_string(id);
+  EXPECT_EQ(events(), (std::vector<std::string>{"{[11],[" + i + "],[0],[1]}", "{[1],[" + i + "],[113]}"}));
+}
+
+TEST_F(ItemsTest, ListRowsDrawTheirIndentAndImage) {
+  FormDlg_clear();
+  Obj* list = listOf(world, kChoiceImplicit, {std::u16string(u"\u0007") + char16_t(20) + u"Item", u"Item"});
+  Obj* images = list->refs[NuiField::kChoiceModel]->refs[NuiField::kChoiceImages];
+  Obj* red = world.image(6, 6, 0xF800);
+  images->ints[NuiField::kVectorCount] = 2;
+  images->refs[NuiField::kVectorElements]->elements = {nullptr, red};
+  int32_t id = FormDlg_createList(list);
+  FormDlg_show(id, kNuiKindList);
+  SetFocus(nullptr);  // rows drawn unhighlighted
+  pump();
+  HWND w = hwndOf(id);
+  RECT r{};
+  GetWindowRect(w, &r);
+  std::string row0 = nuitest::surfaceRows(form(), RECT{0, r.top - r.top, 60, 24});
+  std::string row1 = nuitest::surfaceRows(form(), RECT{0, 24, 60, 48}, {{RGB(255, 0, 0), 'r'}});
+  // Row 0: the text starts 3 pixels after the 20-pixel indent; nothing is drawn before it.
+  size_t firstInk = 60;
+  for (size_t y = 0; y < 24; ++y) {
+    std::string line = row0.substr(y * 61, 60);
+    size_t x = line.find_first_not_of('.');
+    if (x != std::string::npos) firstInk = std::min(firstInk, x);
+  }
+  EXPECT_GE(firstInk, 23u);
+  EXPECT_LT(firstInk, 30u);
+  // Row 1: the 6 by 6 image at the left edge, vertically centred (rows 9 to 14).
+  EXPECT_EQ(row1.substr(9 * 61, 8), "rrrrrr..");
+  EXPECT_EQ(row1.substr(8 * 61, 8), "........");
+  EXPECT_EQ(row1.substr(15 * 61, 8), "........");
+}
+
+TEST_F(ItemsTest, MarqueeScrollsALongFocusedRowByTheClock) {
+  FormDlg_clear();
+  int32_t id = FormDlg_createList(listOf(world, kChoiceImplicit, {std::u16string(80, u'W')}));
+  FormDlg_show(id, kNuiKindList);
+  auto* list = items().findAs<NativeList>(id, kNuiKindList);
+  ASSERT_EQ(GetFocus(), list->hwnd);
+  EXPECT_EQ(list->marqueeRow, 0);
+  for (int i = 0; i < 3; ++i) {
+    advance(100);
+    pump();
+  }
+  EXPECT_EQ(list->marqueeOffset, -6);
+  SetFocus(form());
+  EXPECT_EQ(list->marqueeRow, -1) << "the marquee stops without the focus";
+}
+
+// --- editors ---
+
+TEST_F(ItemsTest, TextBoxCommitsLineFeedsAndKeepsPasswordsPlain) {
+  FormDlg_clear();
+  Obj* box = world.make();
+  Obj* buffer = world.make();
+  buffer->ints[NuiField::kTextBufferMaxSize] = 100000;  // clamped to the longest text
+  box->refs[NuiField::kTextBoxBuffer] = buffer;
+  world.staticRefs[NuiStatic::kStagedText] = world.str(u"a\nb");
+  int32_t id = FormDlg_createTextBox(box);
+  FormDlg_show(id, kNuiKindTextBox);
+  auto* tb = items().findAs<NativeTextBox>(id, kNuiKindTextBox);
+  EXPECT_EQ(tb->limit, kNuiMaxText);
+  EXPECT_EQ(nuiEditText(tb->hwnd), u"a\r\nb");
+  FormDlg_itemFocusChanged(id);
+  EXPECT_EQ(events(), std::vector<std::string>{"{[8],[" + std::to_string(id) + "],\"a\nb\"}"});
+  FormDlg_textBoxSetConstraints(id, kConstraintPassword);
+  EXPECT_EQ(nuiEditText(tb->hwnd), u"***");
+  SendMessageW(tb->hwnd, WM_CHAR, 'c', 0);
+  SendMessageW(tb->hwnd, WM_CHAR, VK_BACK, 0);
+  SendMessageW(tb->hwnd, WM_CHAR, VK_BACK, 0);
+  SendMessageW(tb->hwnd, WM_CHAR, 'z', 0);
+  EXPECT_EQ(tb->text(), u"a\nz");
+  EXPECT_EQ(nuiEditText(tb->hwnd), u"***");
+  FormDlg_textBoxSetText(id, 1, 0x7FFFFFFF, world.str(u"Q"));
+  EXPECT_EQ(tb->text(), u"aQ");
+  FormDlg_textBoxSetConstraints(id, 0);
+  EXPECT_EQ(nuiEditText(tb->hwnd), u"aQ");
+  EXPECT_EQ(FormDlg_textBoxGetCaret(id), 0);
+}
+
+TEST_F(ItemsTest, NumericTextFieldRefusesADigitBeforeItsMinus) {
+  showForm();
+  int32_t id = FormDlg_createPeer(kNuiKindTextField, textField(u"-5", kConstraintNumeric));
+  HWND edit = hwndOf(id);
+  SendMessageW(edit, EM_SETSEL, 0, 0);
+  SendMessageW(edit, WM_CHAR, '3', 0);
+  EXPECT_EQ(nuiEditText(edit), u"-5");
+  SendMessageW(edit, EM_SETSEL, 2, 2);
+  SendMessageW(edit, WM_CHAR, '3', 0);
+  EXPECT_EQ(nuiEditText(edit), u"-53");
+  events();
+  SendMessageW(edit, WM_CHAR, VK_RETURN, 0);
+  EXPECT_EQ(events(), std::vector<std::string>{"{[13],[" + std::to_string(id) + "],\"-53\"}"});
+}
+
+// --- choice groups ---
+
+TEST_F(ItemsTest, ChoiceGroupsAreTwentyPixelsARow) {
+  showForm();
+  int32_t popup = FormDlg_createPeer(kNuiKindChoiceGroup, world.choice(kChoicePopup, {u"a", u"b", u"c", u"d", u"e"}));
+  int32_t exclusive = FormDlg_createPeer(kNuiKindChoiceGroup, world.choice(kChoiceExclusive, {u"a", u"b", u"c", u"d", u"e"}));
+  RECT c{};
+  GetClientRect(hwndOf(popup), &c);
+  EXPECT_EQ(c.bottom - c.top, 20);
+  GetClientRect(hwndOf(exclusive), &c);
+  EXPECT_EQ(c.bottom - c.top, 100);
+}
+
+TEST_F(ItemsTest, DownOnTheLastRowOfAGroupMovesToTheNextItem) {
+  showForm();
+  int32_t group = FormDlg_createPeer(kNuiKindChoiceGroup, world.choice(kChoiceMultiple, {u"a", u"b"}));
+  int32_t field = FormDlg_createPeer(kNuiKindTextField, textField(u"", 0));
+  ASSERT_EQ(GetFocus(), hwndOf(group));
+  SendMessageW(hwndOf(group), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(GetFocus(), hwndOf(group)) << "row 0 to row 1 stays in the group";
+  SendMessageW(hwndOf(group), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(GetFocus(), hwndOf(field));
+}
+
+TEST_F(ItemsTest, PopupDialogChoosesAnElement) {
+  showForm();
+  int32_t group = FormDlg_createPeer(kNuiKindChoiceGroup, world.choice(kChoicePopup, {u"a", u"b", u"c"}));
+  events();
+  std::thread user([] {
+    for (int i = 0; i < 2000 && !nuiForm().popupDialog; ++i) Sleep(1);
+    HWND list = GetWindow(nuiForm().popupDialog, GW_CHILD);
+    PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+  });
+  SendMessageW(hwndOf(group), WM_CHAR, VK_RETURN, 0);
+  user.join();
+  EXPECT_EQ(nuiForm().popupDialog, nullptr);
+  std::vector<std::string> got = events();
+  int chosen = 0;
+  for (const std::string& e : got) chosen += e == "{[17],[" + std::to_string(group) + "],[1],[1]}";
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(items().findAs<NativeChoiceGroup>(group, kNuiKindChoiceGroup)->selectedIndex, 1);
+}
+
+TEST_F(ItemsTest, AClearWhileThePopupIsOpenEndsItSafely) {
+  showForm();
+  int32_t group = FormDlg_createPeer(kNuiKindChoiceGroup, world.choice(kChoicePopup, {u"a", u"b"}));
+  HWND w = hwndOf(group);
+  std::atomic<bool> cleared{false};
+  HWND formWindow = form();
+  std::thread vm([&] {
+    for (int i = 0; i < 2000 && !nuiForm().popupDialog; ++i) Sleep(1);
+    SendMessageW(formWindow, WM_FORM_CLEAR, 0, 0);  // as the VM thread's next screen does
+    cleared = true;
+  });
+  SendMessageW(w, WM_CHAR, VK_RETURN, 0);
+  vm.join();
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(items().find(group), nullptr);
+  EXPECT_EQ(nuiForm().popupDialog, nullptr);
+  pump();
+  std::vector<std::string> got = events();
+  for (const std::string& e : got) EXPECT_EQ(e.find("{[17]"), std::string::npos) << "nothing chosen";
+}
+
+// --- date field, gauge ---
+
+TEST_F(ItemsTest, DateFieldShowsQuestionMarksUntilADateAndRoundTripsZero) {
+  showForm();
+  int32_t id = FormDlg_createPeer(kNuiKindDateField, [&] {
+    Obj* d = world.make();
+    d->ints[NuiField::kDateFieldInputMode] = kDateModeDateTime;
+    return d;
+  }());
+  char16_t text[64] = {};
+  SendMessageW(hwndOf(id), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(std::u16string(text), u"?-?-?");
+  events();
+  FormDlg_itemFocusChanged(id);
+  EXPECT_TRUE(events().empty()) << "no date, nothing to report";
+  FormDlg_dateFieldSetDate(id, 0, 0);
+  SendMessageW(hwndOf(id), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(std::u16string(text), u"1-1-1970 0:00:00");
+  FormDlg_itemFocusChanged(id);
+  EXPECT_EQ(events(), std::vector<std::string>{"{[14],[" + std::to_string(id) + "],[0],[0]}"});
+  FormDlg_dateFieldSetDate(id, 0x7FFFFFFF, -1);  // far beyond the calendar: clamped, no crash
+  FormDlg_dateFieldSetInputMode(id, kDateModeDate, static_cast<int32_t>(0x80000000u), 0);
+}
+
+TEST_F(ItemsTest, GaugeKeysAndTaps) {
+  showForm();
+  int32_t id = FormDlg_createPeer(kNuiKindGauge, gauge(true, 10, 0));
+  HWND w = hwndOf(id);
+  events();
+  nudges();
+  SendMessageW(w, WM_KEYDOWN, VK_LEFT, 1);
+  EXPECT_TRUE(events().empty()) << "at 0 left does nothing";
+  SendMessageW(w, WM_KEYDOWN, VK_RIGHT, 3);
+  EXPECT_EQ(events(), std::vector<std::string>{"{[15],[" + std::to_string(id) + "],[3]}"});
+  RECT c{};
+  GetClientRect(w, &c);
+  tap(w, c.right / 2, 5);
+  EXPECT_EQ(events(), std::vector<std::string>{"{[15],[" + std::to_string(id) + "],[5]}"});
+  FormDlg_gaugeSetMaxValue(id, 0x7FFFFFFF, 0x7FFFFFFF);
+  EXPECT_EQ(SendMessageW(w, PBM_GETPOS, 0, 0), 0xFFFF);
+  FormDlg_gaugeSetMaxValue(id, -1, kContinuousRunning);
+  GetClientRect(w, &c);
+  EXPECT_EQ(c.right, 32) << "an indefinite gauge is 32 by 32";
+}
+
+TEST_F(ItemsTest, OnlyOneAlertIndicatorAtATime) {
+  FormDlg_clear();
+  Obj* alert = world.make();
+  alert->refs[NuiField::kAlertText] = world.str(u"Wait");
+  FormDlg_createAlert(alert);
+  FormDlg_show(0, kNuiKindAlert);
+  size_t base = items().shown().size();
+  FormDlg_alertSetIndicator(alert, gauge(false, 10, 1));
+  FormDlg_alertSetIndicator(alert, gauge(false, 10, 2));
+  EXPECT_EQ(items().shown().size(), base + 1);
+  FormDlg_alertSetIndicator(alert, nullptr);
+  EXPECT_EQ(items().shown().size(), base);
+  EXPECT_EQ(FormDlg_alertSetString(alert, world.str(u"Done")), 0);
+}
+
+// --- custom item ---
+
+class CustomItemTest : public ItemsTest {
+ protected:
+  void SetUp() override {
+    ItemsTest::SetUp();
+    showForm();
+    above = FormDlg_createPeer(kNuiKindTextField, textField(u"", 0));
+    world.staticInts[NuiStatic::kStagedPrefWidth] = 50;
+    world.staticInts[NuiStatic::kStagedPrefHeight] = 40;
+    custom = FormDlg_createPeer(kNuiKindCustomItem, world.make());
+    below = FormDlg_createPeer(kNuiKindTextField, textField(u"", 0));
+    events();
+    nudges();
+  }
+  int32_t above = 0, custom = 0, below = 0;
+};
+
+TEST_F(CustomItemTest, TraversalFromAboveIsAbsorbedOnceThenMoves) {
+  EXPECT_EQ(FormDlg_customItemContentWidth(custom), 50);
+  EXPECT_EQ(FormDlg_customItemContentHeight(custom), 40);
+  ASSERT_EQ(GetFocus(), hwndOf(above));
+  SetFocus(hwndOf(custom));
+  std::vector<std::string> got = events();
+  ASSERT_GE(got.size(), 2u);
+  std::string c = std::to_string(custom);
+  bool painted = false;
+  for (const std::string& e : got) painted |= e == "{[32],[" + c + "],[6],[240],[320],[0],[0],[50],[40]}";
+  EXPECT_TRUE(painted) << "gaining the focus from the item above asks for a paint going down";
+  FormDlg_customItemTraverseResult(custom, 0, 6);
+  EXPECT_EQ(GetFocus(), hwndOf(custom)) << "the first answer after gaining the focus is absorbed";
+  FormDlg_customItemTraverseResult(custom, 0, 6);
+  EXPECT_EQ(GetFocus(), hwndOf(below));
+  EXPECT_EQ(events().front(), "{[33],[" + c + "]}");
+}
+
+TEST_F(CustomItemTest, KeysPostCodesAndSoftKeysPostNothing) {
+  SetFocus(hwndOf(custom));
+  events();
+  HWND w = hwndOf(custom);
+  std::string c = std::to_string(custom);
+  SendMessageW(w, WM_KEYDOWN, '5', 0);
+  SendMessageW(w, WM_KEYUP, '5', 0);
+  SendMessageW(w, WM_KEYDOWN, VK_F1, 0);
+  SendMessageW(w, WM_KEYUP, VK_F1, 0);
+  EXPECT_EQ(events(), (std::vector<std::string>{"{[27],[" + c + "],[53],[0]}", "{[27],[" + c + "],[53],[2]}"}));
+  SendMessageW(w, WM_KEYDOWN, VK_LEFT, 0);
+  EXPECT_EQ(events(), std::vector<std::string>{"{[32],[" + c + "],[2],[240],[320],[0],[0],[50],[40]}"});
+}
+
+TEST_F(CustomItemTest, TheBufferIsANativeCopy) {
+  Obj* image = world.image(50, 40, 0x001F);
+  Obj* g = world.graphics(image);
+  FormDlg_customItemSetBuffer(custom, g);
+  image->pixels.assign(image->pixels.size(), 0xF800);  // Java paints on; the copy is unchanged
+  image->pixels.clear();
+  image->pixels.shrink_to_fit();                      // and the Image may go away entirely
+  InvalidateRect(hwndOf(custom), nullptr, FALSE);
+  pump();
+  RECT r = rectOf(custom);
+  std::string px = nuitest::surfaceRows(form(), RECT{r.left + 10, r.top + 10, r.left + 12, r.top + 11}, {{RGB(0, 0, 255), 'b'}});
+  EXPECT_EQ(px, "bb\n");
+}
+
+}  // namespace
