@@ -27,6 +27,7 @@ public final class Main {
         "com.zelk.vmtests.ZipTest",
         "com.zelk.vmtests.AsynchTest",
         "com.zelk.vmtests.Base64Test",
+        "com.zelk.vmtests.SelectorTest",
     };
 
     /** No instances. */
