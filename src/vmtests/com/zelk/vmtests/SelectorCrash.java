@@ -5,7 +5,7 @@
  * "state N <tree>" after it; the test kills it before each file change in turn.
  * "check" is the next start: it loads the selector and prints the tree, the next storage
  * number, and any file the tree does not account for (ORPHAN), a temporary left behind
- * (LEFTOVER) or a listed suite without its files (MISSING).
+ * (LEFTOVER) or a listed suite without its files or readable attributes (MISSING).
  */
 package com.zelk.vmtests;
 
@@ -143,6 +143,15 @@ public final class SelectorCrash {
             listed.put(s, s);
             if (!NativeFile.isFile(BASE + s + "suite.jar") || !NativeFile.isFile(BASE + s + "suite.utf")) {
                 System.out.println("MISSING " + s);
+            }
+            AttributeList attrs = new AttributeList();
+            try {
+                InstalledSuite.readAttributes(BASE + s + "suite.utf", attrs);
+            } catch (IOException e) {
+                System.out.println("MISSING attributes of " + s + ": " + e);
+            }
+            if (attrs.get("MIDlet-Name") == null) {
+                System.out.println("MISSING MIDlet-Name of " + s);
             }
         }
         Vector files = NativeFile.list(BASE);

@@ -66,17 +66,21 @@ public final class SelectorTest implements VmTest {
         clearBase();
         golden(c);
         roundTrip(c);
-        readerTable(c);
         loadVariants(c);
-        numbersAndSweep(c);
-        displayOrder(c);
-        lookups(c);
-        operations(c);
-        tooLarge(c);
-        suiteFiles(c);
-        installedSuites(c);
-        platform(c);
-        fuzz(c);
+        // Under the collector's stress mode every allocation collects: the saves and loads
+        // above cross the file natives; the rest runs in the normal runs only.
+        if (System.getProperty("com.zelk.vm.gcStress") == null) {
+            readerTable(c);
+            numbersAndSweep(c);
+            displayOrder(c);
+            lookups(c);
+            operations(c);
+            suiteFiles(c);
+            platform(c);
+            tooLarge(c);
+            installedSuites(c);
+            fuzz(c);
+        }
         clearBase();
     }
 
@@ -826,8 +830,7 @@ public final class SelectorTest implements VmTest {
         SelectorStream.printWarnings = false;
         int bad = 0;
         int parsed = 0;
-        // Under the collector's stress mode every allocation collects: fewer rounds.
-        int rounds = System.getProperty("com.zelk.vm.gcStress") != null ? 40 : 600;
+        int rounds = 600;
         for (int round = 0; round < rounds; round++) {
             StringBuffer t = new StringBuffer(seeds[round % seeds.length]);
             int edits = 1 + random.nextInt(4);
