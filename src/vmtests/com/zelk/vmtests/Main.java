@@ -32,6 +32,7 @@ public final class Main {
         "com.zelk.vmtests.EventPostTest",
         "com.zelk.vmtests.CodePageTest",
         "com.zelk.vmtests.ReaderWriterTest",
+        "com.zelk.vmtests.SelectorTest",
     };
 
     /** No instances. */
