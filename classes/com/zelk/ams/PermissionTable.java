@@ -130,9 +130,7 @@ public class PermissionTable {
      * The built-in (root certificate hash, domain) pairs. The hashes are build configuration;
      * the test root's pair exists only in builds with the test facilities.
      */
-    public static final String[] BUILTIN_DOMAIN_MAP = SecurityBuild.TEST_FACILITIES
-        ? new String[] {SecurityBuild.TEST_ROOT_HASH, "tcktrusted", SecurityBuild.TRUSTED_ROOT_HASH, "trusted"}
-        : new String[] {SecurityBuild.TRUSTED_ROOT_HASH, "trusted"};
+    public static final String[] BUILTIN_DOMAIN_MAP = builtinDomainMap(SecurityBuild.TEST_FACILITIES);
 
     /** Group pairs of which only one may hold A; conflicts reported with bit 31 and text 292. */
     public static final byte[][] EXCLUSIVE_PAIRS_A = {{4, 0}};
@@ -164,6 +162,19 @@ public class PermissionTable {
             }
             GROUP_PERMISSIONS[g] = members;
         }
+    }
+
+    /** The built-in pairs of a build with or without the test facilities. */
+    public static String[] builtinDomainMap(boolean testFacilities) {
+        if (testFacilities) {
+            return new String[] {SecurityBuild.TEST_ROOT_HASH, "tcktrusted", SecurityBuild.TRUSTED_ROOT_HASH, "trusted"};
+        }
+        return new String[] {SecurityBuild.TRUSTED_ROOT_HASH, "trusted"};
+    }
+
+    /** Whether this build has the test facilities. */
+    public static boolean testFacilities() {
+        return SecurityBuild.TEST_FACILITIES;
     }
 
     /** Only subclasses (the per-suite levels) make instances. */

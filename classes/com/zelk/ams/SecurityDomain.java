@@ -43,7 +43,7 @@ public class SecurityDomain {
     }
 
     /** The forced domain that a build with or without test facilities accepts from requested. */
-    static String allowedForcedDomain(String requested, boolean testFacilities) {
+    public static String allowedForcedDomain(String requested, boolean testFacilities) {
         if (!testFacilities || requested == null) {
             return null;
         }

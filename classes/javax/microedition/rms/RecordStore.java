@@ -33,6 +33,10 @@ public class RecordStore {
     /** Every open RecordStore. */
     private static final ObjectList openStores = new ObjectList(4, 4);
 
+    static {
+        RecordStoreFilesImpl.install();
+    }
+
     RecordStoreImpl impl;
     final Object lock;
     String openerPath;

@@ -61,7 +61,7 @@ final class RecordStoreFile {
         String[] known = (String[]) storeFiles.get(key);
         if (known != null) {
             if (openKnown(known[0], name)) {
-                storeFiles.put(key, new String[] {path, storeName});
+                remember(key, path, storeName);
                 return;
             }
             storeFiles.remove(key);
@@ -71,7 +71,7 @@ final class RecordStoreFile {
         String free = null;
         for (int i = files.size() - 1; i >= 0; i--) {
             String p = (String) files.elementAt(i);
-            if (holdsKnownStore(p)) {
+            if (openPaths.get(p) != null) {
                 continue;
             }
             Head h = readHead(p);
@@ -80,7 +80,7 @@ final class RecordStoreFile {
             }
             if (h.name.equals(name)) {
                 openFile(p, h);
-                storeFiles.put(key, new String[] {path, storeName});
+                remember(key, path, storeName);
                 return;
             }
             if (h.name.length() == 0) {
@@ -105,7 +105,13 @@ final class RecordStoreFile {
             writeNewFile(p, name, 0, newHeader, HEAD_SIZE + newHeader.length);
             openFile(p, readHead(p));
         }
-        storeFiles.put(key, new String[] {path, storeName});
+        remember(key, path, storeName);
+    }
+
+    /** Notes that file p holds store name (and no other store). */
+    private static void remember(String key, String p, String name) {
+        forget(p);
+        storeFiles.put(key, new String[] {p, name});
     }
 
     /** Opens a file that the table names, when its head still names the store. */
@@ -156,20 +162,12 @@ final class RecordStoreFile {
             Vector names = new Vector();
             for (int i = 0; i < files.size(); i++) {
                 String p = (String) files.elementAt(i);
-                String name = knownName(p);
-                if (name == null) {
-                    Head h = readHead(p);
-                    if (h == null) {
-                        continue;
-                    }
-                    name = h.name;
-                    if (name.length() > 0) {
-                        storeFiles.put(owner + "_d" + name, new String[] {p, name});
-                    }
+                Head h = readHead(p);
+                if (h == null || h.name.length() == 0) {
+                    continue;
                 }
-                if (name.length() > 0) {
-                    names.addElement(name);
-                }
+                remember(owner + "_d" + h.name, p, h.name);
+                names.addElement(h.name);
             }
             if (names.size() == 0) {
                 return null;
@@ -575,23 +573,6 @@ final class RecordStoreFile {
             }
         }
         return true;
-    }
-
-    /** Whether the table holds p as the file of some store. */
-    private static boolean holdsKnownStore(String p) {
-        return knownName(p) != null;
-    }
-
-    /** The store name the table knows for file p, or null. */
-    private static String knownName(String p) {
-        java.util.Enumeration values = storeFiles.elements();
-        while (values.hasMoreElements()) {
-            String[] v = (String[]) values.nextElement();
-            if (v[0].equals(p)) {
-                return v[1];
-            }
-        }
-        return null;
     }
 
     /** The free bytes for the suite's files; 0 when unknown. */

@@ -150,7 +150,9 @@ final class RecordStoreImpl {
      */
     private void checkStore() throws IOException {
         int data = file.dataLength();
-        if (firstBlock != HEADER_SIZE || dataEnd < HEADER_SIZE || dataEnd > data
+        // The last block's tail after its record may never have been written, so the file
+        // can end up to a block granule before the data end, never more.
+        if (firstBlock != HEADER_SIZE || dataEnd < HEADER_SIZE || dataEnd > data + 32
                 || (dataEnd - HEADER_SIZE) % 16 != 0 || authmode < 0 || authmode > 2
                 || numRecords < 0 || numRecords > (dataEnd - HEADER_SIZE) / 16 || nextRecordId < 1
                 || numRecords >= nextRecordId) {
@@ -167,6 +169,9 @@ final class RecordStoreImpl {
             b.load(at);
             if (b.prevOffset != prev) {
                 throw new IOException("damaged store: back link at " + at);
+            }
+            if (at + RecordBlock.HEADER_SIZE + (b.inUse() ? b.length : 0) > data) {
+                throw new IOException("damaged store: block beyond the file at " + at);
             }
             if (b.inUse()) {
                 if (used == numRecords) {
@@ -618,8 +623,10 @@ final class RecordStoreImpl {
                 out.write(b.headerBuffer, 0, RecordBlock.HEADER_SIZE);
                 for (int done2 = 0; done2 < b.size - RecordBlock.HEADER_SIZE; ) {
                     int n = Math.min(COMPACT_COPY_SIZE, b.size - RecordBlock.HEADER_SIZE - done2);
-                    if (file.read(at + RecordBlock.HEADER_SIZE + done2, copy, 0, n) != n) {
-                        throw new IOException("damaged store: block cut short at " + at);
+                    int got = file.read(at + RecordBlock.HEADER_SIZE + done2, copy, 0, n);
+                    // Past the file's end the last block's unwritten tail reads as zeros.
+                    for (int k = got; k < n; k++) {
+                        copy[k] = 0;
                     }
                     out.write(copy, 0, n);
                     done2 += n;

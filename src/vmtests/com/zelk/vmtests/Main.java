@@ -27,6 +27,10 @@ public final class Main {
         "com.zelk.vmtests.ZipTest",
         "com.zelk.vmtests.AsynchTest",
         "com.zelk.vmtests.Base64Test",
+        "com.zelk.vmtests.SecurityTest",
+        "com.zelk.vmtests.RmsTest",
+        "com.zelk.vmtests.RmsEnumTest",
+        "com.zelk.vmtests.RmsDamageTest",
     };
 
     /** No instances. */
