@@ -456,12 +456,7 @@ final class RecordStoreFile {
 
     /** Writes a whole new file at p (head, data, zeros up to length) and puts it in place. */
     private static void writeNewFile(String p, String name, int r, byte[] data, int length) throws IOException {
-        writeNewFile(p, name, r, data, length, data == null ? 0 : data.length);
-    }
-
-    /** The same with the first dataLength bytes of data. */
-    private static void writeNewFile(String p, String name, int r, byte[] data, int length, int dataLength)
-            throws IOException {
+        int dataLength = data == null ? 0 : data.length;
         String temp = tempPath(p);
         NativeFile f = NativeFile.openFile(temp, NativeFile.READ_WRITE, 0);
         try {

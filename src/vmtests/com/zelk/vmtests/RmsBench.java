@@ -26,8 +26,8 @@ public final class RmsBench {
 
     public static void main(String[] args) throws Exception {
         String dir = "/rmsbench/";
-        if (NativeFile.getType(dir) == -1) {
-            NativeFile.mkdir(dir);
+        if (NativeFile.getType("/rmsbench") == -1) {
+            NativeFile.mkdir("/rmsbench");
         }
         RunningSuite.setCurrentSuitePath(dir + "s1_");
         try {

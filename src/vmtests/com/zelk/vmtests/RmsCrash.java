@@ -58,8 +58,8 @@ public final class RmsCrash {
     }
 
     public static void main(String[] args) throws Exception {
-        if (NativeFile.getType(DIR) == -1) {
-            NativeFile.mkdir(DIR);
+        if (NativeFile.getType("/crash") == -1) {
+            NativeFile.mkdir("/crash");
         }
         RunningSuite.setCurrentSuitePath(SUITE);
         if (args.length > 0 && args[0].equals("verify")) {

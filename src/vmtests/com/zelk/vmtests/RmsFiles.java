@@ -24,8 +24,8 @@ final class RmsFiles {
 
     /** Creates the folder, removes every file in it, and installs the suite lookup. */
     static void reset() throws IOException {
-        if (NativeFile.getType(DIR) == -1) {
-            NativeFile.mkdir(DIR);
+        if (NativeFile.getType("/rmstest") == -1) {
+            NativeFile.mkdir("/rmstest");
         }
         Vector files = NativeFile.list(DIR);
         for (int i = 0; i < files.size(); i++) {

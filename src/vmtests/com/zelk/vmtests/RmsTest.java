@@ -32,6 +32,8 @@ public final class RmsTest implements VmTest {
         RmsFiles.reset();
         sharing();
         listeners();
+        RmsFiles.reset();
+        storageFull();
         c.equal(0, RmsFiles.countFiles("_j"), "no journal is left behind");
         c.equal(0, RmsFiles.countFiles("_c"), "no temporary file is left behind");
         RmsFiles.reset();
@@ -258,11 +260,15 @@ public final class RmsTest implements VmTest {
         s.closeRecordStore();
         c.equal("RecordStoreNotOpenException", outcome(new Op() {
             public void run() throws Exception { s.getName(); } }), "closed after the second");
+        RecordStore theirs = otherSuite();
+        while (isOpen(theirs)) {
+            theirs.closeRecordStore();
+        }
         shared.setMode(RecordStore.AUTHMODE_ANY, true);
         c.equal("none", outcome(new Op() {
             public void run() throws Exception { otherSuite().addRecord(new byte[1], 0, 1); } }),
-            "a store made writable can be changed by another suite");
-        RecordStore theirs = otherSuite();
+            "a store made writable can be changed by another suite that opens it afterwards");
+        theirs = otherSuite();
         while (isOpen(theirs)) {
             theirs.closeRecordStore();
         }
@@ -306,6 +312,42 @@ public final class RmsTest implements VmTest {
         mine = RecordStore.openRecordStore("both", false);
         c.equal(2, mine.getNumRecords(), "and both are stored");
         mine.closeRecordStore();
+    }
+
+    /** An add and a set that outgrow the storage quota fail whole; the store works on. */
+    private void storageFull() throws Exception {
+        RecordStore s = RecordStore.openRecordStore("full", true);
+        int a = s.addRecord(RmsFiles.bytes(100, 1), 0, 100);
+        int b = s.addRecord(RmsFiles.bytes(50, 2), 0, 50);
+        int size = s.getSize();
+        int version = s.getVersion();
+        int tooMuch = s.getSizeAvailable() + 4096;
+        c.equal("RecordStoreFullException", outcome(addOf(s, tooMuch)), "an add beyond the quota");
+        c.equal(size, s.getSize(), "leaves the size");
+        c.equal(version, s.getVersion(), "and the version");
+        c.equal(2, s.getNumRecords(), "and the records");
+        c.equal("RecordStoreFullException", outcome(setOf(s, a, tooMuch)), "a set that grows beyond the quota");
+        c.equal(100, s.getRecord(a).length, "leaves the record");
+        c.equal(1, s.getRecord(a)[99], "and its bytes");
+        int d = s.addRecord(new byte[] {3}, 0, 1);
+        c.that(d > b, "a later add gets a new id");
+        s.closeRecordStore();
+        s = RecordStore.openRecordStore("full", false);
+        c.equal(3, s.getNumRecords(), "the reopened store has its three records");
+        c.equal(50, s.getRecordSize(b), "whole");
+        s.closeRecordStore();
+    }
+
+    /** An add of n bytes. */
+    private static Op addOf(final RecordStore s, final int n) {
+        return new Op() {
+            public void run() throws Exception { s.addRecord(new byte[n], 0, n); } };
+    }
+
+    /** A set of record id to n bytes. */
+    private static Op setOf(final RecordStore s, final int id, final int n) {
+        return new Op() {
+            public void run() throws Exception { s.setRecord(id, new byte[n], 0, n); } };
     }
 
     private void listeners() throws Exception {

@@ -38,8 +38,10 @@ public final class SecurityTest implements VmTest {
     public void run(Check check) throws Throwable {
         c = check;
         String root = SecurityService.securityRoot();
-        if (NativeFile.getType(root) == -1) {
-            NativeFile.mkdir(root);
+        for (int at = root.indexOf('/', 1); at > 0; at = root.indexOf('/', at + 1)) {
+            if (NativeFile.getType(root.substring(0, at)) == -1) {
+                NativeFile.mkdir(root.substring(0, at));
+            }
         }
         policy = root + SecurityService.POLICY_FILE;
         removePolicy();
@@ -162,6 +164,8 @@ public final class SecurityTest implements VmTest {
 
     /** Writes the records as the policy file. */
     private void writePolicy(String[] records) throws IOException {
+        // The output stream writes over an existing file without cutting it: start afresh.
+        removePolicy();
         OutputStream out = NativeFile.openOutputStream(policy, NativeFile.WRITE, 0);
         DataOutputStream d = new DataOutputStream(out);
         for (int i = 0; i < records.length; i++) {
@@ -195,14 +199,19 @@ public final class SecurityTest implements VmTest {
         c.equal(0x81FC, t.getGroupLevel(0) & 0xFFFF, "its group keeps its level");
         writePolicy(new String[] {"ANSsOo(O):trusted", "\t*"});
         t = new DomainPermissions("trusted", null, null);
-        boolean all = true;
+        StringBuffer others = new StringBuffer();
         for (int g = 0; g < 7; g++) {
-            all &= (t.getGroupLevel(g) & 0xFFFF) == 0x81FB;
+            if ((t.getGroupLevel(g) & 0xFFFF) != 0x81FB) {
+                others.append(" group ").append(g).append(' ').append(Integer.toHexString(t.getGroupLevel(g)));
+            }
         }
         for (int p = 0; p < 23; p++) {
-            all &= (t.getPermissionLevel(PermissionTable.PERMISSIONS[p]) & 0xFFFF) == 0x81FB;
+            int level = t.getPermissionLevel(PermissionTable.PERMISSIONS[p]) & 0xFFFF;
+            if (level != 0x81FB) {
+                others.append(" permission ").append(p).append(' ').append(Integer.toHexString(level));
+            }
         }
-        c.that(all, "* sets every group and permission");
+        c.equal("", others.toString(), "* sets every group and permission");
         writePolicy(new String[] {" ANSsOo(O):trusted", "\t" + http});
         c.equal(0x81FB, level("trusted", http), "a header with a leading blank works");
         writePolicy(new String[] {"ANSsOo(O): trusted", "\t" + http});
@@ -336,6 +345,7 @@ public final class SecurityTest implements VmTest {
     private void unreadablePolicy() throws IOException {
         String http = "javax.microedition.io.Connector.http";
         // A policy whose last record is cut short: reported and everything denied.
+        removePolicy();
         OutputStream out = NativeFile.openOutputStream(policy, NativeFile.WRITE, 0);
         DataOutputStream d = new DataOutputStream(out);
         d.writeUTF("ANSsOo(A):trusted");
