@@ -195,6 +195,15 @@ int32_t NativeFile_rename(Addr oldPath, Addr newPath) {
   return OPL_file_rename(charsOf(oldPath), javaStringLength(oldPath), charsOf(newPath), javaStringLength(newPath));
 }
 
+int32_t NativeFile_replace(Addr oldPath, Addr newPath) {
+  requireNonNull(oldPath);
+  requireNonNull(newPath);
+  HeldReferences held;
+  held.hold(&oldPath);
+  held.hold(&newPath);
+  return OPL_file_replace(charsOf(oldPath), javaStringLength(oldPath), charsOf(newPath), javaStringLength(newPath));
+}
+
 int32_t NativeFile_mkdir(Addr path) {
   return withPath<int32_t>(path, [](const WCHAR* c, int n) { return OPL_file_mkdir(c, n); });
 }

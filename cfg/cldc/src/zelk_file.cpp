@@ -253,6 +253,22 @@ int OPL_file_rename(const WCHAR* oldChars, int oldCount, const WCHAR* newChars, 
   return MoveFileW(from, to) ? 0 : -1;
 }
 
+int OPL_file_replace(const WCHAR* oldChars, int oldCount, const WCHAR* newChars, int newCount) {
+  WCHAR from[kPathBuffer], to[kPathBuffer];
+  if (!nativePath(oldChars, oldCount, from) || !nativePath(newChars, newCount, to)) return -1;
+  if (OPL_file_getType(oldChars, oldCount) != 1) return -1;
+  int targetType = OPL_file_getType(newChars, newCount);
+  if (targetType == 2) return -1;
+  int replaced = targetType == 1 ? OPL_file_fileSize(newChars, newCount) : 0;
+  // Known before the target goes, so that its size is given back exactly once.
+  OPL_file_freeQuota();
+  BOOL moved = MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  // A directory that could not be synced after the rename still fails the call; the
+  // target's old bytes are gone all the same.
+  if (moved || OPL_file_getType(oldChars, oldCount) == -1) returnQuota(replaced);
+  return moved ? 0 : -1;
+}
+
 int OPL_file_mkdir(const WCHAR* chars, int count) {
   WCHAR path[kPathBuffer];
   if (!nativePath(chars, count, path)) return -1;

@@ -38,6 +38,10 @@ int OPL_file_getType(const WCHAR* chars, int count);
 int OPL_file_delete(const WCHAR* chars, int count);
 // Renames when the new path does not exist.
 int OPL_file_rename(const WCHAR* oldChars, int oldCount, const WCHAR* newChars, int newCount);
+// Puts the file oldChars in the place of newChars in one step that a power loss cannot split:
+// its data flushed to disk, renamed over an existing target (never a directory or an open
+// file), the directory synced; the target's bytes go back to the quota. 0 or -1.
+int OPL_file_replace(const WCHAR* oldChars, int oldCount, const WCHAR* newChars, int newCount);
 // Creates one directory.
 int OPL_file_mkdir(const WCHAR* chars, int count);
 // Bytes of the files in a directory (and below it when includeSubdirectories); -1 on failure.

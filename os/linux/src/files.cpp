@@ -81,6 +81,23 @@ DWORD missingError(const std::string& hostPath) {
                                                                  : ERROR_PATH_NOT_FOUND;
 }
 
+// The folder that holds a host path.
+std::string parentOf(const std::string& hostPath) {
+  size_t slash = hostPath.find_last_of('/');
+  return slash == 0 ? std::string("/") : hostPath.substr(0, slash);
+}
+
+// Writes a host file's or folder's data to disk (fsync); false with errno on failure.
+bool syncPath(const std::string& hostPath, int openFlags) {
+  int fd = open(hostPath.c_str(), openFlags | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0 || errno == EINVAL;  // EINVAL: the file system cannot sync
+  int saved = errno;
+  close(fd);
+  errno = saved;
+  return ok;
+}
+
 // Whether two opens of one file can coexist under their access and share modes.
 bool compatible(DWORD access1, DWORD share1, DWORD access2, DWORD share2) {
   if ((access1 & GENERIC_READ) && !(share2 & FILE_SHARE_READ)) return false;
@@ -232,6 +249,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBU
     return INVALID_HANDLE_VALUE;
   }
   bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+  if (truncate && exists) noteFileChange();
   if (truncate && ftruncate(fd, 0) != 0) {
     DWORD error = errorOf(errno);
     delete file;
@@ -274,6 +292,7 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD n, DWORD* written, void*
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  if (n > 0) noteFileChange();
   DWORD done = 0;
   while (done < n) {
     ssize_t w = ::write(file->fd, static_cast<const char*>(buffer) + done, n - done);
@@ -332,6 +351,7 @@ BOOL SetEndOfFile(HANDLE handle) {
     return FALSE;
   }
   off_t position = lseek(file->fd, 0, SEEK_CUR);
+  noteFileChange();
   return ftruncate(file->fd, position) == 0 ? TRUE : failErrno();
 }
 
@@ -409,6 +429,7 @@ BOOL DeleteFileW(LPCWSTR path) {
     SetLastError(ERROR_SHARING_VIOLATION);
     return FALSE;
   }
+  noteFileChange();
   return unlink(host.c_str()) == 0 ? TRUE : failErrno();
 }
 
@@ -427,6 +448,7 @@ BOOL RemoveDirectoryW(LPCWSTR path) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  noteFileChange();
   return rmdir(host.c_str()) == 0 ? TRUE : failErrno();
 }
 
@@ -446,9 +468,67 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
     SetLastError(ERROR_ALREADY_EXISTS);
     return FALSE;
   }
+  noteFileChange();
   if (rename(hostFrom.c_str(), hostTo.c_str()) == 0) return TRUE;
   SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorOf(errno));
   return FALSE;
+}
+
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  if ((flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string hostFrom, hostTo;
+  if (!mapDevicePath(from, &hostFrom) || !mapDevicePath(to, &hostTo)) return FALSE;
+  struct stat source, target;
+  if (lstat(hostFrom.c_str(), &source) != 0) {
+    SetLastError(errno == ENOENT ? missingError(hostFrom) : errorOf(errno));
+    return FALSE;
+  }
+  if (!S_ISREG(source.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  bool targetExists = lstat(hostTo.c_str(), &target) == 0;
+  if (targetExists) {
+    if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return FALSE;
+    }
+    if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    if (!S_ISREG(target.st_mode) || (target.st_mode & S_IWUSR) == 0) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (isOpen(target.st_dev, target.st_ino)) {
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return FALSE;
+    }
+  }
+  if (isOpen(source.st_dev, source.st_ino)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
+  if (writeThrough && !syncPath(hostFrom, O_RDONLY)) return failErrno();
+  noteFileChange();
+  if (rename(hostFrom.c_str(), hostTo.c_str()) != 0) {
+    SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorOf(errno));
+    return FALSE;
+  }
+  if (writeThrough) {
+    // The rename is durable once the directory that gained the name is on disk; a source
+    // in another directory lost its name there too.
+    std::string toDir = parentOf(hostTo);
+    std::string fromDir = parentOf(hostFrom);
+    if (!syncPath(toDir, O_RDONLY | O_DIRECTORY)) return failErrno();
+    if (fromDir != toDir && !syncPath(fromDir, O_RDONLY | O_DIRECTORY)) return failErrno();
+  }
+  return TRUE;
 }
 
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {

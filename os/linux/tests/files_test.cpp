@@ -2,6 +2,8 @@
 // attributes, directories, renames and directory searches.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,107 @@ TEST(Files, DirectoriesAndRenames) {
   EXPECT_TRUE(RemoveDirectoryW(u"\\d"));
   EXPECT_FALSE(RemoveDirectoryW(u"\\")) << "the root stays";
 }
+
+TEST(Files, ReplaceExisting) {
+  TempRoot root;
+  CreateDirectoryW(u"\\r", nullptr);
+  CreateDirectoryW(u"\\r\\dir", nullptr);
+  ASSERT_TRUE(wce_test::writeHostFile(root.host("r/new"), "new content"));
+  ASSERT_TRUE(wce_test::writeHostFile(root.host("r/old"), "old"));
+  EXPECT_FALSE(MoveFileExW(u"\\r\\new", u"\\r\\old", 0));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS) << "without the flag an existing target stays";
+  EXPECT_FALSE(MoveFileW(u"\\r\\new", u"\\r\\old")) << "MoveFileW still refuses it";
+  EXPECT_EQ(wce_test::readHostFile(root.host("r/old")), "old");
+
+  HANDLE reader = openFile(u"\\r\\old", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(MoveFileExW(u"\\r\\new", u"\\r\\old", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION) << "an open target is not replaced";
+  CloseHandle(reader);
+  HANDLE writer = openFile(u"\\r\\new", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  EXPECT_FALSE(MoveFileExW(u"\\r\\new", u"\\r\\old", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION) << "a file still being written is not moved";
+  CloseHandle(writer);
+
+  EXPECT_FALSE(MoveFileExW(u"\\r\\new", u"\\r\\dir", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << "a directory is never replaced";
+  EXPECT_FALSE(MoveFileExW(u"\\r\\dir", u"\\r\\old", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << "nor moved over a file";
+  EXPECT_FALSE(MoveFileExW(u"\\r\\new", u"\\r\\.\\new", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << "one file under two names";
+  EXPECT_FALSE(MoveFileExW(u"\\r\\gone", u"\\r\\old", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(MoveFileExW(u"\\r\\new", u"\\..\\outside", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(MoveFileExW(u"\\r\\new", u"\\r\\old", 0x4)) << "unknown flags";
+
+  EXPECT_TRUE(MoveFileExW(u"\\r\\new", u"\\r\\old", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ(wce_test::readHostFile(root.host("r/old")), "new content");
+  EXPECT_FALSE(wce_test::hostExists(root.host("r/new")));
+  EXPECT_TRUE(MoveFileExW(u"\\r\\old", u"\\r\\dir\\moved", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      << "into another directory, with no target";
+  EXPECT_EQ(wce_test::readHostFile(root.host("r/dir/moved")), "new content");
+}
+
+#if defined(ZELK_TEST_FACILITIES) && ZELK_TEST_FACILITIES
+// One change of each kind, in order: write, truncate by SetEndOfFile, truncate on open,
+// rename, replace, delete, directory removal.
+void changeEveryWay() {
+  HANDLE h = openFile(u"\\k\\a", GENERIC_WRITE, 0, CREATE_ALWAYS);
+  DWORD written = 0;
+  WriteFile(h, "abc", 3, &written, nullptr);
+  WriteFile(h, "", 0, &written, nullptr);  // writes nothing: no change
+  SetEndOfFile(h);
+  CloseHandle(h);
+  CloseHandle(openFile(u"\\k\\a", GENERIC_WRITE, 0, TRUNCATE_EXISTING));
+  MoveFileW(u"\\k\\a", u"\\k\\b");
+  CloseHandle(openFile(u"\\k\\c", GENERIC_WRITE, 0, CREATE_NEW));
+  MoveFileExW(u"\\k\\c", u"\\k\\b", MOVEFILE_REPLACE_EXISTING);
+  DeleteFileW(u"\\k\\b");
+  RemoveDirectoryW(u"\\k");
+}
+
+TEST(Files, KillPointEndsTheProcessBeforeTheNthChange) {
+  TempRoot root;
+  // What is left on disk when the process dies before change n (1..7), and after all of them.
+  const char* const expected[] = {
+      "a=",        // before the write (the create is no change)
+      "a=abc",     // before SetEndOfFile
+      "a=abc",     // before the truncating open
+      "a=",        // before the rename
+      "b= c=",     // before the replace
+      "b=",        // before the delete
+      "",          // before the directory goes
+  };
+  auto state = [&]() {
+    std::string s;
+    for (const char* name : {"a", "b", "c"}) {
+      std::string host = root.host(std::string("k/") + name);
+      if (wce_test::hostExists(host)) s += (s.empty() ? "" : " ") + std::string(name) + "=" + wce_test::readHostFile(host);
+    }
+    return s;
+  };
+  for (int n = 1; n <= 7; n++) {
+    CreateDirectoryW(u"\\k", nullptr);
+    EXPECT_EXIT(
+        {
+          wce::armKillPoint(n);
+          changeEveryWay();
+          std::exit(0);
+        },
+        testing::KilledBySignal(SIGKILL), "")
+        << "change " << n;
+    EXPECT_EQ(state(), expected[n - 1]) << "killed before change " << n;
+    EXPECT_TRUE(wce_test::hostExists(root.host("k"))) << n;
+    for (const char16_t* name : {u"\\k\\a", u"\\k\\b", u"\\k\\c"}) DeleteFileW(name);
+  }
+  RemoveDirectoryW(u"\\k");
+  CreateDirectoryW(u"\\k", nullptr);
+  wce::armKillPoint(8);
+  changeEveryWay();
+  wce::armKillPoint(0);
+  EXPECT_FALSE(wce_test::hostExists(root.host("k"))) << "eight changes never reach the eighth";
+}
+#endif
 
 // Names a search reports, with '/' after directories.
 std::vector<std::string> search(const char16_t* pattern, DWORD* error) {

@@ -149,6 +149,32 @@ TEST_F(FilePort, DeleteBeforeTheQuotaIsKnownCountsTheFileOnce) {
   EXPECT_EQ(OPL_file_freeQuota(), 5000);
 }
 
+TEST_F(FilePort, ReplaceGivesTheOldTargetBackToTheQuota) {
+  OPL_os_setProperty("File.maxStorageSize", "5000");
+  Path temp(u"/Windows/appdb/t.tmp"), target(u"/Windows/appdb/t"), dir(u"/Windows/appdb/tdir"),
+      missing(u"/Windows/appdb/none");
+  makeFile(target, 1000);
+  makeFile(temp, 300);
+  EXPECT_EQ(OPL_file_freeQuota(), 3700);
+  EXPECT_EQ(OPL_file_replace(temp.c(), temp.n(), target.c(), target.n()), 0);
+  EXPECT_EQ(OPL_file_fileSize(target.c(), target.n()), 300);
+  EXPECT_EQ(OPL_file_getType(temp.c(), temp.n()), -1);
+  EXPECT_EQ(OPL_file_freeQuota(), 4700) << "the replaced 1000 bytes came back";
+  Path base(u"/Windows/appdb/");
+  EXPECT_EQ(OPL_file_availableSize(base.c(), base.n()), OPL_file_freeQuota()) << "as the disk says";
+
+  EXPECT_EQ(OPL_file_replace(missing.c(), missing.n(), target.c(), target.n()), -1);
+  EXPECT_EQ(OPL_file_mkdir(dir.c(), dir.n()), 0);
+  makeFile(temp, 10);
+  EXPECT_EQ(OPL_file_replace(temp.c(), temp.n(), dir.c(), dir.n()), -1) << "never over a directory";
+  EXPECT_EQ(OPL_file_replace(dir.c(), dir.n(), target.c(), target.n()), -1) << "never a directory";
+  EXPECT_EQ(OPL_file_fileSize(target.c(), target.n()), 300);
+  EXPECT_EQ(OPL_file_replace(temp.c(), temp.n(), missing.c(), missing.n()), 0) << "a missing target";
+  EXPECT_EQ(OPL_file_freeQuota(), 4690);
+  EXPECT_EQ(OPL_file_replace(missing.c(), missing.n(), missing.c(), missing.n()), -1) << "itself";
+  EXPECT_EQ(OPL_file_fileSize(missing.c(), missing.n()), 10);
+}
+
 TEST_F(FilePort, TypesRenameSizesAndTimes) {
   Path dir(u"/Windows/appdb/d/"), dirNoSlash(u"/Windows/appdb/d"), a(u"/Windows/appdb/d/a"),
       b(u"/Windows/appdb/d/b"), sub(u"/Windows/appdb/d/sub"), inner(u"/Windows/appdb/d/sub/i"),

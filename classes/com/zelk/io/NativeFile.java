@@ -434,6 +434,27 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
         }
     }
 
+    /**
+     * Puts the file tempPath in the place of targetPath so that a kill or a power loss leaves
+     * the target whole, old or new: the temporary file's data reaches the disk, it is renamed
+     * over the target (created when missing), and the directory is synced. Open files of both
+     * paths are closed first. IOException when tempPath is not a file, the target is a
+     * directory, both name one file, or the platform fails.
+     */
+    public static void replaceAtomically(String tempPath, String targetPath) throws IOException {
+        if (tempPath == null || targetPath == null) {
+            throw new NullPointerException();
+        }
+        if (tempPath.equals(targetPath)) {
+            throw new IOException(targetPath);
+        }
+        closeOpenFiles(tempPath);
+        closeOpenFiles(targetPath);
+        if (nReplace(tempPath, targetPath) != 0) {
+            throw new IOException(targetPath);
+        }
+    }
+
     /** Deletes a file or an empty directory; open files of the path are closed first. */
     public static void delete(String path) throws IOException {
         closeOpenFiles(path);
@@ -678,6 +699,7 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
     private static native int nGetType(String path);
     private static native int nDelete(String path);
     private static native int nRename(String oldPath, String newPath);
+    private static native int nReplace(String oldPath, String newPath);
     private static native int nMkdir(String path);
     private static native int nDirectorySize(String path, boolean includeSubdirectories);
     private static native long nLastModified(String path);

@@ -484,12 +484,9 @@ final class RecordStoreFile {
         replace(temp, p);
     }
 
-    /** Puts the finished temporary file in place of target. */
+    /** Puts the finished temporary file in place of target in one step. */
     private static void replace(String temp, String target) throws IOException {
-        if (NativeFile.getType(target) != -1) {
-            NativeFile.delete(target);
-        }
-        NativeFile.rename(temp, target);
+        NativeFile.replaceAtomically(temp, target);
     }
 
     // ---- recovery ----

@@ -25,6 +25,8 @@ constexpr DWORD FILE_CURRENT = 1;
 constexpr DWORD FILE_END = 2;
 constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
 
 struct WIN32_FIND_DATAW {
   DWORD dwFileAttributes;
@@ -70,6 +72,12 @@ BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES* sa);
 BOOL RemoveDirectoryW(LPCWSTR path);
 // Renames a file or directory; fails with ERROR_ALREADY_EXISTS when the new name exists.
 BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
+// Renames a regular file. MOVEFILE_REPLACE_EXISTING takes the place of an existing file in
+// one step (never a directory, never a file open in this process: ERROR_ACCESS_DENIED,
+// ERROR_SHARING_VIOLATION); MOVEFILE_WRITE_THROUGH first writes the file's data to disk and
+// afterwards the changed directories, so that after a power loss the target holds the old
+// or the new content whole. Source and target being one file: ERROR_INVALID_PARAMETER.
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 
 // Starts a search for "dir\pattern" ('*' and '?' wild cards, case ignored); returns the
 // search handle and the first entry, or INVALID_HANDLE_VALUE (ERROR_NO_MORE_FILES when the
@@ -80,6 +88,17 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
 BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);
 // Ends a search.
 BOOL FindClose(HANDLE search);
+
+namespace wce {
+// Test builds (ZELK_TEST_FACILITIES): the environment variable ZELK_KILL_AT_FILE_CHANGE=n
+// ends the process with SIGKILL just before its n-th file change (a write, a truncation, a
+// rename or a delete through this API), as a power loss or a kill would. Release builds
+// ignore it.
+void noteFileChange();
+// Test builds: arms the kill point at the n-th change from now (0 disarms); the environment
+// is then no longer read.
+void armKillPoint(int n);
+}  // namespace wce
 
 // Free bytes for the caller, total bytes and total free bytes of the volume holding dir.
 BOOL GetDiskFreeSpaceExW(LPCWSTR dir, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* total,

@@ -58,6 +58,7 @@ public final class FileTest implements VmTest {
         handles(c);
         finalizer(c);
         confinement(c);
+        replace(c);
         quota(c);
     }
 
@@ -310,6 +311,53 @@ public final class FileTest implements VmTest {
         } catch (IOException e) {
             c.equal(b, e.getMessage(), "deleting a missing file is an IOException");
         }
+    }
+
+    /**
+     * The atomic replace: the temporary file takes the target's place (open files of both
+     * closed first), a missing target is created, and bad pairs fail with the target intact.
+     * The quota check that follows finds the replaced bytes given back.
+     */
+    private static void replace(Check c) throws IOException {
+        String temp = DIR + "r.tmp";
+        String target = DIR + "r.dat";
+        String dir = DIR + "rdir";
+        writeFile(target, 500);
+        writeFile(temp, 7);
+        NativeFile open = new NativeFile(target, NativeFile.READ);
+        InputStream in = open.openInputStream();
+        c.equal(pattern(1, 500)[0] & 0xff, in.read(), "the target is open");
+        NativeFile.replaceAtomically(temp, target);
+        c.equal(7, NativeFile.fileSize(target), "the target holds the new bytes");
+        c.equal(-1, NativeFile.getType(temp), "the temporary name is gone");
+        c.that(!usableHandle(open), "the open target was closed first");
+        in.close();
+        InputStream check = NativeFile.openInputStream(target, NativeFile.READ, 0);
+        byte[] back = new byte[7];
+        c.equal(7, check.read(back), "read back");
+        check.close();
+        c.that(same(back, pattern(7, 7), 7), "the new content, whole");
+        String[][] bad = {
+            {DIR + "missing.tmp", target, "a missing temporary file"},
+            {temp, dir, "a directory as target"},
+            {dir, target, "a directory as temporary file"},
+            {temp, temp, "one file under both names"},
+        };
+        NativeFile.mkdir(dir);
+        writeFile(temp, 3);
+        for (int i = 0; i < bad.length; i++) {
+            try {
+                NativeFile.replaceAtomically(bad[i][0], bad[i][1]);
+                c.that(false, bad[i][2]);
+            } catch (IOException e) {
+                c.equal(7, NativeFile.fileSize(target), bad[i][2] + " fails and keeps the target");
+            }
+        }
+        NativeFile.replaceAtomically(temp, DIR + "r.new");
+        c.equal(3, NativeFile.fileSize(DIR + "r.new"), "a missing target is created");
+        NativeFile.delete(DIR + "r.new");
+        NativeFile.delete(target);
+        NativeFile.delete(dir);
     }
 
     /** Hidden and read-only attributes, and the answers for a missing path. */

@@ -31,6 +31,7 @@ public final class Main {
         "com.zelk.vmtests.RmsTest",
         "com.zelk.vmtests.RmsEnumTest",
         "com.zelk.vmtests.RmsDamageTest",
+        "com.zelk.vmtests.SelectorTest",
     };
 
     /** No instances. */

@@ -1,0 +1,178 @@
+/*
+ * An installed suite as a run or the manager sees it: its attributes from "suite.utf", its
+ * archive (the repacked ".jah" when there is one, else "suite.jar"), its resources and its
+ * code, all found under its storage prefix. One thread opens, uses and releases it.
+ */
+package com.zelk.ams;
+
+import java.io.DataInputStream;
+import java.io.DataOutputStream;
+import java.io.EOFException;
+import java.io.IOException;
+
+import com.zelk.io.JarLookup;
+import com.zelk.io.ZipArchiveReader;
+import com.zelk.system.AttributeList;
+import com.zelk.system.ClassSource;
+
+public class InstalledSuite {
+    /** Makes clean-up failures print. */
+    public static boolean DEBUG = true;
+
+    /** The suite's attributes, read from "suite.utf". */
+    public AttributeList attributes;
+    /** Class name of the MIDlet being run, or null. */
+    public String midletClassName;
+    /** The storage name S. */
+    public String storageName;
+    /** The storage prefix: base directory + S. */
+    public String storagePath;
+    /** The suite's selector node. */
+    public SelectorNode suiteNode;
+    /** The open archive, or null. */
+    public ZipArchiveReader archive;
+
+    /** The suite of suiteNode, for the MIDlet midlet (null when none runs). */
+    public InstalledSuite(SelectorNode suiteNode, SelectorNode midlet) {
+        this.storageName = suiteNode.storageName;
+        this.storagePath = SuiteFiles.suitePath(suiteNode);
+        this.suiteNode = suiteNode;
+        if (midlet != null) {
+            midletClassName = midlet.className;
+        }
+        loadAttributes();
+    }
+
+    /** Reads the attributes anew; a failure is printed and keeps what was read. */
+    public void loadAttributes() {
+        attributes = new AttributeList();
+        try {
+            readAttributes(storagePath + "suite.utf", attributes);
+        } catch (Exception e) {
+            if (DEBUG) {
+                e.printStackTrace();
+            }
+        }
+    }
+
+    /** Appends every key and value pair of an attribute file to list, until its end. */
+    public static void readAttributes(String path, AttributeList list) throws IOException {
+        DataInputStream in = SuiteFiles.openDataInput(path);
+        try {
+            synchronized (list) {
+                for (;;) {
+                    String key;
+                    try {
+                        key = in.readUTF();
+                    } catch (EOFException e) {
+                        return;
+                    }
+                    list.add(key, in.readUTF());
+                }
+            }
+        } finally {
+            SuiteFiles.closeQuietly(in);
+        }
+    }
+
+    /**
+     * Writes an attribute file for the suite with storage prefix prefix through the atomic
+     * replace: a kill leaves the old attributes or the new ones, never none.
+     */
+    public static void writeAttributes(String prefix, final AttributeList list) throws IOException {
+        SuiteFiles.writeAtomically(prefix + "suite.utf", new SuiteFiles.Writer() {
+            public void writeTo(DataOutputStream out) throws IOException {
+                synchronized (list) {
+                    for (int i = 0; i < list.size(); i++) {
+                        out.writeUTF(list.getKeyAt(i));
+                        out.writeUTF(list.getValueAt(i));
+                    }
+                }
+            }
+        });
+    }
+
+    /** Opens the archive: ".jah" when it exists, else "suite.jar"; left null on failure. */
+    public void openArchive() {
+        if (archive != null) {
+            return;
+        }
+        String jah = storagePath + ".jah";
+        String path = SuiteFiles.exists(jah) ? jah : storagePath + "suite.jar";
+        try {
+            archive = JarLookup.openJarFile(path);
+        } catch (IOException e) {
+            closeArchive();
+        }
+    }
+
+    /** Closes the archive when open. */
+    public void closeArchive() {
+        ZipArchiveReader a = archive;
+        archive = null;
+        if (a != null) {
+            try {
+                a.close();
+            } catch (RuntimeException e) {
+                if (DEBUG) {
+                    System.out.println(getClass().getName() + ": Caught exception while cleaning up.");
+                    e.printStackTrace();
+                }
+            }
+        }
+    }
+
+    /**
+     * Opens the archive and loads the code: the code image ".obj" against it, or, when there
+     * is no usable image, the archive's classes compiled into memory.
+     */
+    public void loadCode() throws IOException {
+        openArchive();
+        if (archive == null) {
+            throw new IOException(storagePath + "suite.jar");
+        }
+        CodeLoader loader = CodeLoader.get();
+        if (loader == null) {
+            throw new IOException("no code loader");
+        }
+        if (!loader.loadImageFile(storagePath + ".obj", archive)) {
+            loader.compileInMemory(archive);
+        }
+    }
+
+    /** Ends the run's use: no class source, the archive closed. */
+    public void release() {
+        ClassSource.install(null);
+        closeArchive();
+    }
+
+    /** The bytes of a resource (a leading "/" dropped), or null. */
+    public byte[] getResource(String name) {
+        if (name.startsWith("/")) {
+            name = name.substring(1);
+        }
+        try {
+            if (archive != null) {
+                return JarLookup.readJarEntry(archive, name, false);
+            }
+            return JarLookup.readEntryFromFile(storagePath + ".jah", name, false);
+        } catch (IOException e) {
+            return null;
+        }
+    }
+
+    /** Bytes of all the suite's stored files. */
+    public int getStorageSize() {
+        return suiteNode.storageSize();
+    }
+
+    /** The attribute "MIDlet-Jad-URL", or null. */
+    public String getInstalledFrom() {
+        return attributes.get("MIDlet-Jad-URL");
+    }
+
+    /** Whether the suite is signed ("MIDlet-Jar-RSA-SHA1" present). */
+    public boolean isSigned() {
+        return attributes.get("MIDlet-Jar-RSA-SHA1") != null;
+    }
+}
