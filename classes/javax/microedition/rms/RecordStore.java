@@ -328,14 +328,16 @@ public class RecordStore {
             if (openCount > 0) {
                 return;
             }
-            synchronized (openStores) {
-                int i = openStores.indexOf(this, 0);
-                if (i >= 0) {
-                    openStores.setElementAt(null, i);
-                }
-            }
             listeners.removeAllElements();
+            // Leaving the table and closing (which may replace the file) are one step for
+            // the static operations, so no open can start on a file that is being closed.
             synchronized (RecordStore.class) {
+                synchronized (openStores) {
+                    int i = openStores.indexOf(this, 0);
+                    if (i >= 0) {
+                        openStores.setElementAt(null, i);
+                    }
+                }
                 impl.close();
             }
         }
