@@ -12,6 +12,7 @@
 #include "allocentries.h"
 #include "exceptions.h"
 #include "finalizers.h"
+#include "kni.h"
 #include "lowmemory.h"
 #include "methodinfo.h"
 #include "monitors.h"
@@ -342,6 +343,8 @@ void recordKnownClasses() {
     k.builtin[i] = builtin[i] ? r.findImageClass(builtin[i]) : 0;
   }
   g_core.gc.referenceClass = k.reference;
+  setKniClasses(k.string, r.findImageClass("java.lang.Class"));
+  setKniClassResolver([](int32_t number) { return g.registry.classForNumber(number); });
 }
 
 /// The member entry of a method or field of cls by name (static or not as asked), or null.

@@ -30,6 +30,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     static final int ARRAY_LENGTH = 12, ARRAY_DATA = 16;
     /** Method flag of a native method bound directly to native code. */
     static final int NATIVE_BOUND = 0x20000000;
+    /** Method flag of a native method reached through a generated stub. */
+    static final int NATIVE_STUB = 0x00800000;
     /** Class flag of an initialised class of the class image. */
     static final int IMAGE_INITIALIZED = 0x20000000;
     /** The scratch registers in the order they are handed out. */
@@ -237,9 +239,9 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
                 stackMap = null;
                 Linkage.setLinkContext(null, 0);
             }
-        } else if ((m.flags & NATIVE_BOUND) != 0 && m.code != 0 && (m.code & 1) == 0) {
-            // A bound native keeps its function: calls compiled after its class was compiled
-            // must still reach the function, not the link-error stub.
+        } else if ((m.flags & (NATIVE_BOUND | NATIVE_STUB)) != 0 && m.code != 0 && (m.code & 1) == 0) {
+            // A bound native keeps its function (a stub native its stub): calls compiled after
+            // its class was compiled must still reach it, not the link-error stub.
             address = m.code;
         } else {
             address = entryAddress("throwIncompatibleClassChange");
