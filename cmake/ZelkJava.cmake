@@ -25,6 +25,15 @@ function(zelk_preverify_config conf in_dir out_jar libs)
 endfunction()
 
 file(GLOB_RECURSE ZELK_CLASS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/classes/*.java)
+# The build's security settings become a class of the library (cmake/SecurityBuild.java.in).
+if(ZELK_TEST_FACILITIES)
+  set(ZELK_TEST_FACILITIES_JAVA true)
+else()
+  set(ZELK_TEST_FACILITIES_JAVA false)
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/SecurityBuild.java.in
+  ${ZELK_JAVA_DIR}/generated/com/zelk/ams/SecurityBuild.java @ONLY)
+list(APPEND ZELK_CLASS_SOURCES ${ZELK_JAVA_DIR}/generated/com/zelk/ams/SecurityBuild.java)
 set(raw ${ZELK_JAVA_DIR}/classes-raw)
 set(ZELK_CLASSES_JAR ${ZELK_JAVA_DIR}/classes.jar)
 zelk_preverify_config(${ZELK_JAVA_DIR}/classes.pro ${raw} ${ZELK_CLASSES_JAR} "")

@@ -32,6 +32,10 @@ public final class Main {
         "com.zelk.vmtests.EventPostTest",
         "com.zelk.vmtests.CodePageTest",
         "com.zelk.vmtests.ReaderWriterTest",
+        "com.zelk.vmtests.SecurityTest",
+        "com.zelk.vmtests.RmsTest",
+        "com.zelk.vmtests.RmsEnumTest",
+        "com.zelk.vmtests.RmsDamageTest",
         "com.zelk.vmtests.SelectorTest",
     };
 

@@ -1,0 +1,369 @@
+/*
+ * The permission tables, the policy file and the per-suite levels: level checks, domain
+ * classes, built-in rows, conflicts, connection permissions, policy fixtures written into
+ * the security root, stored letters, installer requests, group answers and the Messaging
+ * rules, the test facilities, and a policy that exists but cannot be read.
+ */
+package com.zelk.vmtests;
+
+import java.io.DataOutputStream;
+import java.io.IOException;
+import java.io.OutputStream;
+
+import com.zelk.ams.AmsTexts;
+import com.zelk.ams.DomainPermissions;
+import com.zelk.ams.PermissionChoiceStore;
+import com.zelk.ams.PermissionTable;
+import com.zelk.ams.SecurityDomain;
+import com.zelk.ams.SecurityService;
+import com.zelk.io.NativeFile;
+
+public final class SecurityTest implements VmTest {
+    private Check c;
+    private String policy;
+
+    /** A selector record stand-in that keeps what is saved. */
+    static final class Saved implements PermissionChoiceStore {
+        String permissions;
+        String groups;
+        int saves;
+
+        public void savePermissionChoices(String p, String g) {
+            permissions = p;
+            groups = g;
+            saves++;
+        }
+    }
+
+    public void run(Check check) throws Throwable {
+        c = check;
+        String root = SecurityService.securityRoot();
+        for (int at = root.indexOf('/', 1); at > 0; at = root.indexOf('/', at + 1)) {
+            if (NativeFile.getType(root.substring(0, at)) == -1) {
+                NativeFile.mkdir(root.substring(0, at));
+            }
+        }
+        policy = root + SecurityService.POLICY_FILE;
+        removePolicy();
+        levels();
+        domains();
+        names();
+        conflicts();
+        connectors();
+        policies();
+        letters();
+        requests();
+        groupModes();
+        messaging();
+        facilities();
+        unreadablePolicy();
+        removePolicy();
+    }
+
+    /** checkLevel: 1 allowed, 0 ask, or the message of the denial. */
+    private static String check(int level) {
+        try {
+            return String.valueOf(PermissionTable.checkLevel(level));
+        } catch (SecurityException e) {
+            return e.getMessage();
+        }
+    }
+
+    private void levels() {
+        int[] levels = {(short) 0x8105, 0x0104, (short) 0x809B, (short) 0x8080, 0x01F9, 0x0280, 0x0305,
+            (short) 0x81FC, 0x01FD, 0x0102};
+        String[] expected = {"1", "1", "0", "Operation never permitted", "Operation not permitted",
+            "Operation not permitted", "1", "0", "1", "Operation not permitted"};
+        for (int i = 0; i < levels.length; i++) {
+            c.equal(expected[i], check(levels[i]), "checkLevel of 0x" + Integer.toHexString(levels[i] & 0xFFFF));
+        }
+    }
+
+    private void domains() {
+        String[] names = {null, "tckma    ", "tckma", "tck", "tcktrusted", "trusted", "operator", "manufacturer",
+            "untrusted", "minimum", "Trusted", " trusted", "tckfoo"};
+        int[] classes = {0, 0, 0, 0, 1, 1, 2, 3, -1, -1, -1, -1, 0};
+        for (int i = 0; i < names.length; i++) {
+            c.equal(classes[i], PermissionTable.classifyDomain(names[i]), "class of [" + names[i] + "]");
+        }
+        c.that(PermissionTable.builtinGroupLevels("unlisted", "tckma    ") == PermissionTable.BUILTIN_LEVELS[3],
+            "an unlisted domain falls back to the tckma row");
+        c.that(PermissionTable.builtinGroupLevels("operator", "trusted") == PermissionTable.BUILTIN_LEVELS[1],
+            "operator keeps its own row");
+        c.that(PermissionTable.builtinGroupLevels("unlisted", "also unlisted") == null, "no row at all");
+        c.equal(0x81E4, PermissionTable.BUILTIN_LEVELS[2][1] & 0xFFFF, "trusted LocalConnectivity");
+        DomainPermissions other = new DomainPermissions("untrusted", null, null);
+        c.equal(0x80FC, other.getGroupLevel(4) & 0xFFFF, "an untrusted suite gets the tckma NetAccess level");
+        DomainPermissions op = new DomainPermissions("operator", null, null);
+        c.equal(1, PermissionTable.checkLevel(op.getPermissionLevel("javax.microedition.io.Connector.http")),
+            "an operator suite connects unasked");
+    }
+
+    private void names() {
+        c.equal(4, PermissionTable.permissionIndex("javax.microedition.io.Connector.http"), "index of http");
+        try {
+            PermissionTable.permissionIndex("JAVAX.MICROEDITION.IO.CONNECTOR.HTTP");
+            c.that(false, "an upper-case name is unknown");
+        } catch (SecurityException e) {
+            c.equal("Permission JAVAX.MICROEDITION.IO.CONNECTOR.HTTP is unknown", e.getMessage(), "unknown name");
+        }
+        c.equal("Connector.http", PermissionTable.shortName(4), "short name of http");
+        c.equal("io.PushRegistry", PermissionTable.shortName("javax.microedition.io.PushRegistry"), "push");
+        c.equal("Unknown Permission", PermissionTable.shortName("nothing"), "short name of an unknown one");
+        c.equal(2, PermissionTable.groupIndex("javax.wireless.messaging.sms.send"), "group of sms.send");
+        c.equal(4, PermissionTable.groupIndex(PermissionTable.groupText(4)), "group by display text");
+        try {
+            PermissionTable.groupOf(23);
+            c.that(false, "groupOf 23 throws");
+        } catch (SecurityException e) {
+            c.equal("unknown permission", e.getMessage(), "groupOf 23");
+        }
+        byte[][] members = PermissionTable.GROUP_PERMISSIONS;
+        c.equal(8, members[4].length, "NetAccess has eight members");
+        c.equal(19, members[4][5], "the sixth NetAccess member is serversocket");
+        c.equal(3, members[2].length, "Messaging has three members");
+    }
+
+    private void conflicts() {
+        char[] letters = {'A', 'D', 'D', 'D', 'D', 'D', 'D'};
+        StringBuffer b = new StringBuffer();
+        long r = PermissionTable.exclusiveConflicts(4, 'A', letters, b);
+        c.equal((1L << 31) | 1L, r, "NetAccess A against AppAutoInvocation A");
+        c.equal(AmsTexts.text(292, new String[] {PermissionTable.groupText(0)}), b.toString(), "text 292");
+        letters[0] = 'D';
+        b = new StringBuffer("kept");
+        c.equal(0L, PermissionTable.exclusiveConflicts(4, 'A', letters, b), "no conflict with D");
+        c.equal("kept", b.toString(), "the buffer is left alone");
+        char[] l2 = {'D', 'D', 'A', 'D', 'A', 'D', 'D'};
+        b = new StringBuffer();
+        r = PermissionTable.exclusiveConflicts(3, 'A', l2, b);
+        c.equal((1L << 30) | (1L << 2) | (1L << 4), r, "MultimediaRecording against Messaging and NetAccess");
+        c.equal(AmsTexts.text(291, new String[] {PermissionTable.groupText(2) + ", " + PermissionTable.groupText(4)}),
+            b.toString(), "text 291 with both names");
+        DomainPermissions d = new DomainPermissions("trusted", null, "ADDDDDD");
+        c.equal(0L, d.conflictsForMode(4, 5, new StringBuffer()), "modes test as S and O: no conflict");
+    }
+
+    private void connectors() {
+        String[] urls = {"HTTP://example.com", "socket://:5000", "socket://host:80", "datagram://:7",
+            "apdu:0;target=sat", "apdu:0;target=a0", "jcrmi:0", "file:///a"};
+        String[] perms = {"javax.microedition.io.Connector.http", "javax.microedition.io.Connector.serversocket",
+            "javax.microedition.io.Connector.socket", "javax.microedition.io.Connector.datagramreceiver",
+            "javax.microedition.apdu.sat", "javax.microedition.apdu.aid", "javax.microedition.jcrmi",
+            "javax.microedition.io.Connector.file"};
+        for (int i = 0; i < urls.length; i++) {
+            c.equal(perms[i], PermissionTable.connectorPermission(urls[i]), "permission of " + urls[i]);
+        }
+        try {
+            PermissionTable.connectorPermission("nocolon");
+            c.that(false, "a URL without a colon is refused");
+        } catch (IllegalArgumentException e) {
+            c.that(e.getMessage() == null, "refused without a message");
+        }
+    }
+
+    /** Writes the records as the policy file. */
+    private void writePolicy(String[] records) throws IOException {
+        // The output stream writes over an existing file without cutting it: start afresh.
+        removePolicy();
+        OutputStream out = NativeFile.openOutputStream(policy, NativeFile.WRITE, 0);
+        DataOutputStream d = new DataOutputStream(out);
+        for (int i = 0; i < records.length; i++) {
+            d.writeUTF(records[i]);
+        }
+        d.close();
+    }
+
+    private void removePolicy() throws IOException {
+        if (NativeFile.getType(policy) == 1) {
+            NativeFile.delete(policy);
+        }
+    }
+
+    /** The level of a permission for domain under the current policy. */
+    private static int level(String domain, String permission) {
+        return new DomainPermissions(domain, null, null).getPermissionLevel(permission) & 0xFFFF;
+    }
+
+    private void policies() throws IOException {
+        String http = "javax.microedition.io.Connector.http";
+        String push = "javax.microedition.io.PushRegistry";
+        writePolicy(new String[] {"# comment", "", "ANSsOo(S):trusted", "\tNetAccess"});
+        DomainPermissions t = new DomainPermissions("trusted", null, null);
+        c.equal(0x81FC, t.getGroupLevel(4) & 0xFFFF, "a header and a group target");
+        c.equal(0x81FC, t.getPermissionLevel("javax.microedition.io.Connector.ssl") & 0xFFFF, "its members too");
+        c.equal(0x8105, level("operator", http), "another domain is not changed");
+        writePolicy(new String[] {"M:trusted", "\t" + push});
+        t = new DomainPermissions("trusted", null, null);
+        c.equal(0x305, t.getPermissionLevel(push) & 0xFFFF, "M makes a permission mandatory");
+        c.equal(0x81FC, t.getGroupLevel(0) & 0xFFFF, "its group keeps its level");
+        writePolicy(new String[] {"ANSsOo(O):trusted", "\t*"});
+        t = new DomainPermissions("trusted", null, null);
+        StringBuffer others = new StringBuffer();
+        for (int g = 0; g < 7; g++) {
+            if ((t.getGroupLevel(g) & 0xFFFF) != 0x81FB) {
+                others.append(" group ").append(g).append(' ').append(Integer.toHexString(t.getGroupLevel(g)));
+            }
+        }
+        for (int p = 0; p < 23; p++) {
+            int level = t.getPermissionLevel(PermissionTable.PERMISSIONS[p]) & 0xFFFF;
+            if (level != 0x81FB) {
+                others.append(" permission ").append(p).append(' ').append(Integer.toHexString(level));
+            }
+        }
+        c.equal("", others.toString(), "* sets every group and permission");
+        writePolicy(new String[] {" ANSsOo(O):trusted", "\t" + http});
+        c.equal(0x81FB, level("trusted", http), "a header with a leading blank works");
+        writePolicy(new String[] {"ANSsOo(O): trusted", "\t" + http});
+        c.equal(0x81FC, level("trusted", http), "a blank after the colon names another domain");
+        writePolicy(new String[] {"X:trusted", "\tjavax.microedition.pim.*", "no colon here", "\t" + http,
+            "ANS:trusted", "\t" + push});
+        t = new DomainPermissions("trusted", null, null);
+        c.equal(0x280, t.getPermissionLevel("javax.microedition.pim.EventList.write") & 0xFFFF, "a prefix target");
+        c.equal(0x280, t.getPermissionLevel(http) & 0xFFFF, "a record without a colon keeps the header");
+        c.equal(0x81FC, t.getPermissionLevel(push) & 0xFFFF, "a letter set without parentheses makes no level");
+        c.equal(0x81FB, t.getGroupLevel(5) & 0xFFFF, "a prefix sets no group");
+        c.that(!t.isPolicyUnreadable(), "a good policy is readable");
+        removePolicy();
+        c.equal(0x81FC, level("trusted", http), "no policy: the built-in level");
+    }
+
+    private void letters() throws IOException {
+        removePolicy();
+        String http = "javax.microedition.io.Connector.http";
+        DomainPermissions d = new DomainPermissions("trusted", "DDDDA", null);
+        c.equal(0x01FD, d.getPermissionLevel(http) & 0xFFFF, "A where the level allows it: mode 5, decided");
+        d = new DomainPermissions("untrusted", "DDDDA", null);
+        c.equal(0x80FC, d.getPermissionLevel(http) & 0xFFFF, "A where it does not: the policy's level");
+        c.equal('D', d.getPermissionChoice(4), "and the letter becomes D");
+        // Receiving for good needs a level that offers A, for Messaging as for every group.
+        d = new DomainPermissions("trusted", "DA" + "DDDDDDDDDDDDD" + "A", null);
+        c.equal(0x809B, d.getPermissionLevel("javax.microedition.io.Connector.sms") & 0xFFFF,
+            "a stored A for sms under a level without A is not applied");
+        c.equal(0x809B, d.getPermissionLevel("javax.wireless.messaging.sms.receive") & 0xFFFF,
+            "nor for sms.receive");
+        c.equal('D', d.getPermissionChoice(15), "the letter becomes D");
+        d = new DomainPermissions("trusted", "DDDDN", "DDDDDDM");
+        c.equal(0x01F8, d.getPermissionLevel(http) & 0xFFFF, "N decides mode 0");
+        c.equal(0x305, d.getGroupLevel(6) & 0xFFFF, "M fixes a group");
+        d = new DomainPermissions("trusted", "DDDDS", null);
+        c.equal(0x81FC, d.getPermissionLevel(http) & 0xFFFF, "a session letter is not applied again");
+    }
+
+    private void requests() {
+        DomainPermissions d = new DomainPermissions("trusted", null, null);
+        c.equal(0, d.requestPermission("javax.microedition.io.Connector.http"), "trusted http: the user decides");
+        c.equal(-1, d.requestPermission("no.such.permission"), "an unknown request");
+        String letters = d.finishRequests();
+        c.equal("XXXXDXXXXXXXXXXXXXXXXXX", letters, "D for the request, X for the rest");
+        c.equal(0x280, d.getPermissionLevel("javax.microedition.io.Connector.https") & 0xFFFF, "excluded");
+        DomainPermissions m = new DomainPermissions("manufacturer", null, null);
+        c.equal(1, m.requestPermission("javax.microedition.io.Connector.http"), "manufacturer: granted");
+    }
+
+    private void groupModes() throws IOException {
+        DomainPermissions d = new DomainPermissions("trusted", null, null);
+        d.requestPermission("javax.microedition.io.Connector.http");
+        String letters = d.finishRequests();
+        DomainPermissions suite = new DomainPermissions("trusted", letters, null);
+        Saved saved = new Saved();
+        suite.setGroupMode(4, 5, saved);
+        c.equal(0x01FD, suite.getPermissionLevel("javax.microedition.io.Connector.http") & 0xFFFF, "http blanket");
+        c.equal(0x280, suite.getPermissionLevel("javax.microedition.io.Connector.socket") & 0xFFFF,
+            "an excluded member stays excluded");
+        c.equal("XXXXAXXXXXXXXXXXXXXXXXX", saved.permissions, "the saved record keeps the X letters");
+        c.equal("DDDDADD", saved.groups, "and the group letter A");
+        suite.setGroupMode(4, 3, saved);
+        c.equal(1, saved.saves, "a one-time answer saves nothing");
+        suite.setGroupMode(9, 5, saved);
+        c.equal(1, saved.saves, "an unknown group is ignored");
+    }
+
+    private void messaging() throws IOException {
+        String sms = "javax.microedition.io.Connector.sms";
+        String receive = "javax.wireless.messaging.sms.receive";
+        String send = "javax.wireless.messaging.sms.send";
+        removePolicy();
+        // Trusted Messaging offers no A: a one-time Yes stays one time.
+        DomainPermissions d = new DomainPermissions("trusted", null, null);
+        Saved saved = new Saved();
+        d.setGroupMode(2, 3, saved);
+        c.equal(0, PermissionTable.checkLevel(d.getPermissionLevel(receive)), "one-time Yes: receive asks again");
+        c.equal(0, saved.saves, "and nothing is saved");
+        d.setGroupMode(2, 4, saved);
+        c.equal('S', saved.permissions.charAt(1), "a session answer stores no A for sms");
+        c.equal('S', saved.permissions.charAt(15), "nor for sms.receive");
+        c.equal(1, PermissionTable.checkLevel(d.getPermissionLevel(receive)), "it allows for the session");
+        DomainPermissions after = new DomainPermissions("trusted", saved.permissions, saved.groups);
+        c.equal(0, PermissionTable.checkLevel(after.getPermissionLevel(receive)), "and asks again after a restart");
+        // Where the policy offers A, mode 3 makes connections and receiving silent; sending asks.
+        writePolicy(new String[] {"ANSsOo(O):trusted", "\tMessaging"});
+        d = new DomainPermissions("trusted", null, null);
+        saved = new Saved();
+        d.setGroupMode(2, 3, saved);
+        c.equal(1, PermissionTable.checkLevel(d.getPermissionLevel(sms)), "mode 3 with A allowed: sms silent");
+        c.equal(1, PermissionTable.checkLevel(d.getPermissionLevel(receive)), "receive silent");
+        c.equal(0, PermissionTable.checkLevel(d.getPermissionLevel(send)), "send still asks");
+        c.equal("AAD", "" + saved.permissions.charAt(1) + saved.permissions.charAt(15) + saved.permissions.charAt(18),
+            "letters A, A, D");
+        c.equal('D', saved.groups.charAt(2), "the Messaging group letter is unchanged");
+        d.setGroupMode(2, 0, saved);
+        c.equal("NNN", "" + saved.permissions.charAt(1) + saved.permissions.charAt(15) + saved.permissions.charAt(18),
+            "mode 0: N everywhere");
+        removePolicy();
+        d = new DomainPermissions("trusted", null, null);
+        d.setGroupChoice(2, 'D');
+        c.equal("AAD", "" + d.getPermissionChoice(1) + d.getPermissionChoice(15) + d.getPermissionChoice(18),
+            "a D choice for Messaging: A for the members, D for send");
+        String q = d.questionText(send, "Suite", "+123", "Signer");
+        c.that(q.startsWith("I18N:4-294 I18N:4-325 Suite Signer "), "sms.send has its own question: " + q);
+        q = new DomainPermissions("tckma", null, null).questionText("javax.microedition.io.Connector.http",
+            "S", "x", "y");
+        c.that(q.startsWith("I18N:4-153 I18N:4-324 S "), "a test-domain question names only the suite: " + q);
+    }
+
+    private void facilities() {
+        String[] withTests = PermissionTable.builtinDomainMap(true);
+        String[] release = PermissionTable.builtinDomainMap(false);
+        c.equal(4, withTests.length, "two built-in pairs with the test facilities");
+        c.equal("tcktrusted", withTests[1], "the test root maps to tcktrusted");
+        c.equal(2, release.length, "one pair without them");
+        c.equal("trusted", release[1], "only the trusted root");
+        c.equal(28, release[0].length(), "a hash is 28 Base64 characters");
+        c.that(PermissionTable.BUILTIN_DOMAIN_MAP.length == (PermissionTable.testFacilities() ? 4 : 2),
+            "the build's map follows its option");
+        c.equal(null, SecurityDomain.allowedForcedDomain("trusted", false), "no forced domain without the facilities");
+        c.equal("trusted", SecurityDomain.allowedForcedDomain("trusted", true), "a forced domain with them");
+        c.equal(null, SecurityDomain.allowedForcedDomain("manufacturer", true), "never manufacturer");
+        c.equal(null, SecurityDomain.allowedForcedDomain("operator", true), "never operator");
+        SecurityDomain.setCommandDomain("operator");
+        SecurityDomain sd = new SecurityDomain(null, false);
+        c.equal(null, sd.getDomainPermissions().getDomain(), "a forced operator domain is not taken");
+        SecurityDomain.setCommandDomain(null);
+    }
+
+    private void unreadablePolicy() throws IOException {
+        String http = "javax.microedition.io.Connector.http";
+        // A policy whose last record is cut short: reported and everything denied.
+        removePolicy();
+        OutputStream out = NativeFile.openOutputStream(policy, NativeFile.WRITE, 0);
+        DataOutputStream d = new DataOutputStream(out);
+        d.writeUTF("ANSsOo(A):trusted");
+        d.writeShort(40);
+        d.write(new byte[] {'\t', 'N', 'e', 't'});
+        d.close();
+        DomainPermissions p = new DomainPermissions("trusted", "DDDDA", null);
+        c.that(p.isPolicyUnreadable(), "a cut policy is found unreadable");
+        c.equal("Operation not permitted", check(p.getPermissionLevel(http)), "and http is denied");
+        c.equal("Operation not permitted", check(p.getGroupLevel(2)), "and Messaging too");
+        removePolicy();
+        // A policy path that is a directory cannot be read either.
+        NativeFile.mkdir(policy);
+        p = new DomainPermissions("trusted", null, null);
+        c.that(p.isPolicyUnreadable(), "a policy that is a directory is unreadable");
+        NativeFile.delete(policy);
+        p = new DomainPermissions("trusted", null, null);
+        c.that(!p.isPolicyUnreadable(), "a missing policy is not unreadable");
+        c.equal("0", check(p.getPermissionLevel(http)), "and gives the built-in level");
+    }
+}
