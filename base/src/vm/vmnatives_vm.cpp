@@ -12,6 +12,7 @@
 #include "methodinfo.h"
 #include "nativeentries.h"
 #include "vmstart.h"
+#include "zelk_icache.h"
 
 namespace zelk {
 
@@ -209,3 +210,10 @@ Addr Java_com_zelk_vm_VM_memberWords(Addr cls) {
 }
 
 }  // extern "C"
+
+// The code heap's flush after the compiler writes code. Bound here rather than straight to
+// the bridge's entry so that this archive, which executables link whole, pulls the flush in
+// ahead of the image's trap stand-in for it.
+extern "C" void Java_com_zelk_loader_DeviceCodeHeap_flushInstructionCache0(int32_t address, int32_t length) {
+  Zelk_flushInstructionCache(reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), length);
+}
