@@ -27,6 +27,8 @@ public final class Main {
         "com.zelk.vmtests.ZipTest",
         "com.zelk.vmtests.AsynchTest",
         "com.zelk.vmtests.Base64Test",
+        "com.zelk.vmtests.GraphicsTest",
+        "com.zelk.vmtests.LcduiTest",
     };
 
     /** No instances. */
