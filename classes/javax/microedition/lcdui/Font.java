@@ -21,7 +21,8 @@ public final class Font {
     public static final int FONT_INPUT_TEXT = 1;
 
     private static final Hashtable cache = new Hashtable(4);
-    private static final Font defaultFont = new Font(FACE_SYSTEM, STYLE_PLAIN, SIZE_MEDIUM);
+    /** Made on first use: every class initialiser runs when the VM starts, fonts or not. */
+    private static Font defaultFont;
 
     int face;
     int style;
@@ -38,14 +39,19 @@ public final class Font {
     }
 
     public static Font getDefaultFont() {
-        return defaultFont;
+        synchronized (cache) {
+            if (defaultFont == null) {
+                defaultFont = new Font(FACE_SYSTEM, STYLE_PLAIN, SIZE_MEDIUM);
+            }
+            return defaultFont;
+        }
     }
 
     public static Font getFont(int fontSpecifier) {
         if (fontSpecifier != FONT_STATIC_TEXT && fontSpecifier != FONT_INPUT_TEXT) {
             throw new IllegalArgumentException();
         }
-        return defaultFont;
+        return getDefaultFont();
     }
 
     public static Font getFont(int face, int style, int size) {
@@ -63,7 +69,7 @@ public final class Font {
             Font f = (Font) cache.get(key);
             if (f == null) {
                 f = face == FACE_SYSTEM && style == STYLE_PLAIN && size == SIZE_MEDIUM
-                    ? defaultFont : new Font(face, style, size);
+                    ? getDefaultFont() : new Font(face, style, size);
                 cache.put(key, f);
             }
             return f;

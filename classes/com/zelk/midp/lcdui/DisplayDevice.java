@@ -28,7 +28,17 @@ public final class DisplayDevice {
     public static boolean screenHasRepeat;
     public static boolean screenDoubleBuffered;
 
-    static {
+    private static boolean read;
+
+    /**
+     * Reads the display's abilities once (on first use: every class initialiser runs when the
+     * VM starts, before any display may exist).
+     */
+    public static synchronized void ensureRead() {
+        if (read) {
+            return;
+        }
+        read = true;
         DisplayDevice p = new DisplayDevice();
         getDisplayParams(p);
         screenFullWidth = p.fullWidth;
@@ -47,6 +57,7 @@ public final class DisplayDevice {
 
     /** Asks the native layer for rotation index 0..3 and takes the new full size. */
     public static void rotate(int index) {
+        ensureRead();
         DisplayDevice p = new DisplayDevice();
         getDisplayParams(p);
         if (index < 0 || index > 3) {

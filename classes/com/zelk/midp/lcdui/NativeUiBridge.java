@@ -62,15 +62,23 @@ public class NativeUiBridge extends ScreenMetrics implements DisplayPeer, Canvas
     static int sharedImageWidth;
     static int sharedImageHeight;
 
-    static {
-        selectCommandLabel = UiTexts.text(5);
-        dismissCommandLabel = UiTexts.text(6);
-        eventHandler = new NativeUiEventHandler();
-        TaskRequestBroker.getInstance().addHandler(eventHandler, 501, 0);
+    /**
+     * The labels and the receiver of native UI events, registered under 501 with the first
+     * bridge (class initialisers run when the VM starts, before any UI is wanted).
+     */
+    private static synchronized void setUpClass() {
+        if (eventHandler == null) {
+            selectCommandLabel = UiTexts.text(5);
+            dismissCommandLabel = UiTexts.text(6);
+            eventHandler = new NativeUiEventHandler();
+            TaskRequestBroker.getInstance().addHandler(eventHandler, 501, 0);
+        }
     }
 
     /** A bridge with its maps, repaint state, event thread and feedback control. */
     protected NativeUiBridge() {
+        setUpClass();
+        DisplayDevice.ensureRead();
         paintLock = new Object();
         itemMap = new IntHashtable(16);
         displayableMap = new IntHashtable(16);
@@ -93,7 +101,7 @@ public class NativeUiBridge extends ScreenMetrics implements DisplayPeer, Canvas
     }
 
     /** The receiver of all native UI events. */
-    public static NativeUiEventHandler eventHandler() {
+    public static synchronized NativeUiEventHandler eventHandler() {
         return eventHandler;
     }
 

@@ -39,7 +39,9 @@ public final class NativeUiEventHandler implements TaskRequestHandler {
     public void handleEvent(int id, int code, Object payload, int extra) {
         try {
             NativeUiBridge b = lookup(code);
-            new NativeEventDecoder(b, (Object[]) payload).post();
+            // An event of one item (the opcode alone) arrives as that item itself.
+            Object[] items = payload instanceof Object[] ? (Object[]) payload : new Object[] {payload};
+            new NativeEventDecoder(b, items).post();
         } catch (Throwable t) {
             System.out.println("Dispatching upcall failed " + code + " " + payload);
             t.printStackTrace();

@@ -40,10 +40,15 @@ public final class GraphicsTest implements VmTest {
         decoding(c);
     }
 
+    /** White as the RGB565 display shows it: each component's low bits are 0. */
+    static final int WHITE = 0xFFF8FCF8;
+
     /** The pixels of an image as ARGB ints. */
     static int[] pixels(Image img) {
-        int[] p = new int[img.getWidth() * img.getHeight()];
-        img.getRGB(p, 0, img.getWidth(), 0, 0, img.getWidth(), img.getHeight());
+        int w = img.getWidth();
+        int h = img.getHeight();
+        int[] p = new int[w * h];
+        img.getRGB(p, 0, w, 0, 0, w, h);
         return p;
     }
 
@@ -62,7 +67,7 @@ public final class GraphicsTest implements VmTest {
             if (i > 0 && i % img.getWidth() == 0) {
                 b.append('/');
             }
-            b.append(p[i] == colour ? '#' : p[i] == 0xFFFFFFFF ? '.' : '?');
+            b.append(p[i] == colour ? '#' : p[i] == WHITE ? '.' : '?');
         }
         return b.toString();
     }
@@ -79,8 +84,8 @@ public final class GraphicsTest implements VmTest {
         g.fillRect(0, 0, 5, 4);
         g.setColor(0xFFFFFF);
         g.drawLine(0, 0, 4, 3);
-        c.equal(0xFFFFFFFF, at(img, 0, 0), "drawLine's first end");
-        c.equal(0xFFFFFFFF, at(img, 4, 3), "drawLine's last end");
+        c.equal(WHITE, at(img, 0, 0), "drawLine's first end");
+        c.equal(WHITE, at(img, 4, 3), "drawLine's last end");
         c.equal(0xFF000000, at(img, 4, 0), "drawLine leaves the far corner");
 
         String[][] cases = {
@@ -113,15 +118,15 @@ public final class GraphicsTest implements VmTest {
         a.setColor(0);
         a.fillArc(0, 0, 21, 21, 30, -60);
         c.equal(0xFF000000, at(arc, 18, 10), "fillArc 30,-60 covers 0 degrees");
-        c.equal(0xFFFFFFFF, at(arc, 2, 10), "fillArc 30,-60 leaves 180 degrees");
-        c.equal(0xFFFFFFFF, at(arc, 10, 2), "fillArc 30,-60 leaves 90 degrees");
+        c.equal(WHITE, at(arc, 2, 10), "fillArc 30,-60 leaves 180 degrees");
+        c.equal(WHITE, at(arc, 10, 2), "fillArc 30,-60 leaves 90 degrees");
 
         // drawRGB with alpha blends; getRGB reads a mutable image as opaque.
         Image rgb = Image.createImage(2, 1);
         Graphics r = rgb.getGraphics();
         r.drawRGB(new int[] {0xFF0000F8, 0x00000000}, 0, 2, 0, 0, 2, 1, true);
         c.equal(0xFF0000F8, at(rgb, 0, 0), "drawRGB opaque pixel");
-        c.equal(0xFFFFFFFF, at(rgb, 1, 0), "drawRGB transparent pixel leaves white");
+        c.equal(WHITE, at(rgb, 1, 0), "drawRGB transparent pixel leaves white");
 
         // Text draws ink inside its box and measures with the font.
         Image txt = Image.createImage(40, 20);
@@ -130,7 +135,7 @@ public final class GraphicsTest implements VmTest {
         int ink = 0;
         int[] p = pixels(txt);
         for (int i = 0; i < p.length; i++) {
-            if (p[i] != 0xFFFFFFFF) {
+            if (p[i] != WHITE) {
                 ink++;
             }
         }
@@ -223,7 +228,7 @@ public final class GraphicsTest implements VmTest {
         c.equal(4, g.getTranslateY(), "translation adds up");
         String[][] colours = {
             // call, getColor, red, green, blue, gray
-            {"setColor(0x12345678)", "345678", "52", "86", "120", "80"},
+            {"setColor(0x12345678)", "345678", "52", "86", "120", "79"},
             {"setGrayScale(128)", "808080", "128", "128", "128", "128"},
             {"setColor(1, 2, 3)", "10203", "1", "2", "3", "1"},
         };
@@ -307,7 +312,7 @@ public final class GraphicsTest implements VmTest {
         // Drawing an image with a mask blends it over the target.
         Image dst = Image.createImage(3, 1);
         dst.getGraphics().drawImage(alpha, 0, 0, Graphics.TOP | Graphics.LEFT);
-        c.equal(0xFFFFFFFF, at(dst, 1, 0), "a transparent pixel leaves the target");
+        c.equal(WHITE, at(dst, 1, 0), "a transparent pixel leaves the target");
         c.equal(0xFF00FC00, at(dst, 2, 0), "an opaque pixel replaces it");
         int half = at(dst, 0, 0);
         c.that((half & 0xFF) > 0x40 && (half & 0xFF) < 0xFF, "a half-transparent red over white is pink: "

@@ -173,6 +173,8 @@ public final class LcduiTest implements VmTest {
         twoDisplays(c, d);
         LcduiAccess.switchForeground(d, null);
         LcduiAccess.setDisplayActive(d, false);
+        // The worker ends, so that the Java side can end with the last group.
+        TaskRequestBroker.getInstance().stopWorker();
     }
 
     /** Waits up to about ten seconds for cond to hold; returns whether it did. */
@@ -582,7 +584,7 @@ public final class LcduiTest implements VmTest {
         Image land = GameCanvasAccess.currentBuffer(g);
         c.equal(320, land.getWidth(), "the landscape buffer is in use");
         c.equal(0xFFF80000, GraphicsTest.at(land, 10, 10), "the left half stays red, scaled");
-        c.equal(0xFFFFFFFF, GraphicsTest.at(land, 300, 200), "the right half stays white, scaled");
+        c.equal(GraphicsTest.WHITE, GraphicsTest.at(land, 300, 200), "the right half stays white, scaled");
         gr.setColor(0x0000F8);
         gr.fillRect(300, 0, 20, 10);
         c.equal(0xFF0000F8, GraphicsTest.at(land, 310, 5), "an old Graphics draws into the new buffer");
@@ -592,7 +594,7 @@ public final class LcduiTest implements VmTest {
         Image port = GameCanvasAccess.currentBuffer(g);
         c.equal(240, port.getWidth(), "back to the portrait buffer");
         c.equal(0xFFF80000, GraphicsTest.at(port, 100, 300), "red again on the left after two rotations");
-        c.equal(0xFFFFFFFF, GraphicsTest.at(port, 200, 300), "white on the right");
+        c.equal(GraphicsTest.WHITE, GraphicsTest.at(port, 200, 300), "white on the right");
 
         // Graphics handed out and dropped are pruned past 128.
         for (int i = 0; i < 300; i++) {
