@@ -147,6 +147,17 @@ public final class LcduiTest implements VmTest {
     static boolean listenersAdded;
 
     public void run(Check c) throws Throwable {
+        try {
+            runGroups(c);
+        } catch (Throwable t) {
+            // The runner names only the exception; its methods tell where the group stopped.
+            t.printStackTrace();
+            throw t;
+        }
+    }
+
+    /** The checks in order; they share one Display. */
+    private void runGroups(Check c) throws Throwable {
         hashTable(c);
         if (MIDPToolkit.getToolkit() == null) {
             new VizEdaMidpToolkit();
