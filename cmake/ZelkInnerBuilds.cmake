@@ -2,6 +2,19 @@
 # tests folded into the host build's CTest run.
 include(ExternalProject)
 
+# Ninja does not hand its own -j down to the inner builds, so the job count travels as a
+# cache variable (scripts/build.sh fills it from its own count). Left empty, the inner
+# `cmake --build` runs take CMAKE_BUILD_PARALLEL_LEVEL from the environment at build time,
+# and without that Ninja's default.
+set(ZELK_INNER_JOBS "" CACHE STRING "parallel jobs of the arm and san builds (empty: CMAKE_BUILD_PARALLEL_LEVEL or Ninja's default)")
+set(inner_parallel)
+if(ZELK_INNER_JOBS)
+  if(NOT ZELK_INNER_JOBS MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "ZELK_INNER_JOBS must be a positive number, not '${ZELK_INNER_JOBS}'")
+  endif()
+  set(inner_parallel --parallel ${ZELK_INNER_JOBS})
+endif()
+
 set(ZELK_INNER_CONFIGS arm san)
 foreach(cfg ${ZELK_INNER_CONFIGS})
   set(args
@@ -18,6 +31,7 @@ foreach(cfg ${ZELK_INNER_CONFIGS})
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/${cfg}
     CMAKE_ARGS ${args}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> ${inner_parallel}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     TEST_COMMAND ""
