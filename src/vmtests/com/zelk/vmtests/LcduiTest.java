@@ -168,6 +168,7 @@ public final class LcduiTest implements VmTest {
             UncaughtExceptionListeners.addEventThreadListener(LISTENER);
         }
         TaskRequestBroker.getInstance().startWorker();
+        contextSurvives(c);
         eventLoop(c);
         MIDletMap.setCurrentMidletMap(new MIDletMap(false));
         Display d = LcduiAccess.initDisplay("LcduiTest", null);
@@ -264,6 +265,21 @@ public final class LcduiTest implements VmTest {
         t.clear();
         c.equal(0, t.size(), "clear empties");
         c.that(t.get(1000) == null, "clear forgets");
+    }
+
+    /** A MIDlet context that only the thread's context word holds outlives collections. */
+    private void contextSurvives(Check c) {
+        MIDletMap.setCurrentMidletMap(new MIDletMap(true));
+        for (int round = 0; round < 3; round++) {
+            Object[] junk = new Object[2000];
+            for (int i = 0; i < junk.length; i++) {
+                junk[i] = new int[8];
+            }
+            junk = null;
+            System.gc();
+        }
+        MIDletMap m = MIDletMap.currentMidletMap();
+        c.that(m != null && m.trustFlags == 1 && m.display == null, "the thread's MIDlet context survives collections");
     }
 
     private void eventLoop(Check c) throws Throwable {
