@@ -13,6 +13,7 @@ import java.io.InputStream;
 import javax.microedition.lcdui.Font;
 import javax.microedition.lcdui.Graphics;
 import javax.microedition.lcdui.Image;
+import javax.microedition.lcdui.LcduiAccess;
 
 public final class GraphicsTest implements VmTest {
     /** 3 by 2 RGBA: F80000, 00FC00, 0000F8 / 808080, a transparent pixel, 000000. */
@@ -263,6 +264,40 @@ public final class GraphicsTest implements VmTest {
         }
         g.setFont(null);
         c.that(g.getFont() == Font.getDefaultFont(), "setFont(null) gives the default font");
+
+        // The hard clip bounds setClip; saved states come back cut to it.
+        Graphics h = Image.createImage(10, 10).getGraphics();
+        h.setClip(2, 2, 4, 4);
+        LcduiAccess.setGraphicsHardClip(h, 2, 2, 4, 4);
+        h.setClip(0, 0, 10, 10);
+        c.equal("2 2 4 4", h.getClipX() + " " + h.getClipY() + " " + h.getClipWidth() + " " + h.getClipHeight(),
+            "setClip cannot widen past the hard clip");
+        LcduiAccess.clearGraphicsHardClip(h);
+        h.setClip(0, 0, 10, 10);
+        c.equal(10, h.getClipWidth(), "clearing the hard clip allows the whole surface");
+        LcduiAccess.pushGraphicsContext(h);
+        h.setColor(0x00FF00);
+        h.translate(1, 1);
+        LcduiAccess.setGraphicsHardClip(h, 0, 0, 0, 0);
+        h.clipRect(0, 0, 3, 3);
+        LcduiAccess.setGraphicsHardClip(h, 1, 1, 3, 3);
+        LcduiAccess.popGraphicsContext(h);
+        c.equal("0 0 0 1 1 3 3", h.getColor() + " " + h.getTranslateX() + " " + h.getTranslateY() + " "
+            + h.getClipX() + " " + h.getClipY() + " " + h.getClipWidth() + " " + h.getClipHeight(),
+            "pop restores colour and translation, the clip cut to the hard clip");
+        try {
+            LcduiAccess.popGraphicsContext(h);
+            c.that(false, "a pop without a push throws");
+        } catch (NullPointerException e) {
+            c.that(true, "a pop without a push throws");
+        }
+        LcduiAccess.setScreenGraphicsBehavior(h, true);
+        try {
+            h.copyArea(0, 0, 1, 1, 2, 2, 0);
+            c.that(false, "copyArea on the screen's Graphics throws IllegalStateException");
+        } catch (IllegalStateException e) {
+            c.that(true, "copyArea on the screen's Graphics throws IllegalStateException");
+        }
         c.equal(0x808080, g.getDisplayColor(0x808080), "getDisplayColor keeps a colour the display shows");
         c.equal(0xF80000, g.getDisplayColor(0xFF0000) & 0xF80000, "getDisplayColor keeps red's top bits");
     }
