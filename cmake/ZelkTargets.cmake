@@ -4,8 +4,9 @@
 #
 #   zelk_gtest(NAME SOURCES... [LIBS ...] [ARM_ONLY] [PORTABLE_ONLY])
 #       A GoogleTest program, registered in every configuration (ARM_ONLY: arm only).
-#   zelk_fuzzer(NAME SOURCES... [LIBS ...])
-#       A libFuzzer target, built in "san" only; CTest runs it for ZELK_FUZZ_SECONDS.
+#   zelk_fuzzer(NAME SOURCES... [LIBS ...] [CORPUS dir])
+#       A libFuzzer target, built in "san" only; CTest runs it for ZELK_FUZZ_SECONDS (from the
+#       inputs in CORPUS when given).
 
 set(ZELK_FUZZ_SECONDS 15 CACHE STRING "seconds each fuzzer runs under CTest")
 
@@ -27,12 +28,12 @@ function(zelk_fuzzer name)
   if(NOT ZELK_CONFIG STREQUAL "san")
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   add_test(NAME san.${name}
-    COMMAND ${name} -max_total_time=${ZELK_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10)
+    COMMAND ${name} -max_total_time=${ZELK_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 ${ARG_CORPUS})
   set_tests_properties(san.${name} PROPERTIES TIMEOUT 600 LABELS "san;fuzz"
     ENVIRONMENT "ZELK_DATA_ROOT=${CMAKE_BINARY_DIR}/test-roots/${name}")
 endfunction()
