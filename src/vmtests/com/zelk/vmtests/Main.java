@@ -7,6 +7,7 @@ package com.zelk.vmtests;
 public final class Main {
     /** The groups, made by name (which also checks Class.forName and newInstance). */
     private static final String[] GROUPS = {
+        "com.zelk.vmtests.LocalizedTest",
         "com.zelk.vmtests.ArithmeticTest",
         "com.zelk.vmtests.StringTest",
         "com.zelk.vmtests.ExceptionTest",
@@ -29,6 +30,10 @@ public final class Main {
         "com.zelk.vmtests.Base64Test",
         "com.zelk.vmtests.GraphicsTest",
         "com.zelk.vmtests.LcduiTest",
+        "com.zelk.vmtests.StubNativeTest",
+        "com.zelk.vmtests.EventPostTest",
+        "com.zelk.vmtests.CodePageTest",
+        "com.zelk.vmtests.ReaderWriterTest",
     };
 
     /** No instances. */
