@@ -16,6 +16,7 @@
 #include "layout.h"
 #include "nativebridge.h"
 #include "nativeentries.h"
+#include "nativeUiStandIn.h"
 #include "objectmodel.h"
 #include "zipglue.h"
 #include "zelk_asynch.h"
@@ -268,6 +269,33 @@ int32_t Java_com_zelk_vmtests_DevicePropertiesTest_lightsLeft() {
   int64_t end = OPL_device_lightsEndTime();
   if (end == 0xFFFFFFFF) return -1;
   return static_cast<int32_t>(end - OPL_os_currentTimeMillis());
+}
+
+// LcduiProbe.trace(): the stand-in form UI's trace since the last call, as a String.
+zelk::Addr Java_com_zelk_vmtests_LcduiProbe_trace() {
+  std::string t = NativeUiStandIn_takeTrace();
+  return Zelk_NewStringFromUtf8Bytes(reinterpret_cast<const uint8_t*>(t.data()),
+                                     static_cast<int32_t>(t.size()));
+}
+
+// LcduiProbe.target(): the event target id the bridge set, -1 for none.
+int32_t Java_com_zelk_vmtests_LcduiProbe_target() { return NativeUiStandIn_target(); }
+
+// LcduiProbe.post(op, ints): a native UI event (kind 501) with the opcode and up to eight
+// ints, as the form window posts it to the current target; 0 when there is no target or
+// queue, or the event did not fit.
+int32_t Java_com_zelk_vmtests_LcduiProbe_post(int32_t op, zelk::Addr ints) {
+  UpcallQueue* q = NativeUiStandIn_queue();
+  int32_t target = NativeUiStandIn_target();
+  int32_t n = ints == 0 ? 0 : zelk::ptr<zelk::ArrayHeader>(ints)->length;
+  if (q == nullptr || target < 0 || n > 8) return 0;
+  int32_t v[8] = {};
+  const int32_t* data = n == 0 ? nullptr : zelk::ptr<int32_t>(ints + zelk::layout::ARRAY_DATA);
+  for (int32_t i = 0; i < n; ++i) v[i] = data[i];
+  static const char* const kFormats[] = {"i", "ii", "iii", "iiii", "iiiii", "iiiiii", "iiiiiii",
+                                         "iiiiiiii", "iiiiiiiii"};
+  return Zelk_postUpcall(q, -1, 501, target, kFormats[n], op, v[0], v[1], v[2], v[3], v[4], v[5], v[6],
+                         v[7]);
 }
 
 }  // extern "C"

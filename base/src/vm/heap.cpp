@@ -203,7 +203,7 @@ Addr Heap::allocateOrRecover(uint32_t size) {
     int32_t mode = mode_;
     hooks_->takeReserve();
     if (collector_ != nullptr) collector_->collect();
-    if (compactor_ != nullptr) compactor_->collect();
+    if (compactor_ != nullptr && holdDepth_ == 0) compactor_->collect();
     hooks_->giveReserve();
     mode_ = mode;
     stressing_ = false;
@@ -239,7 +239,7 @@ Addr Heap::allocationFailed() {
     collector_->collect();
     b = retry();
   }
-  if (b == 0 && compactor_ != nullptr &&
+  if (b == 0 && compactor_ != nullptr && holdDepth_ == 0 &&
       static_cast<uint64_t>(inUse_) + size < total_) {
     compactor_->collect();
     b = retry();
@@ -293,7 +293,7 @@ void Heap::collectGarbageIfLow(uint32_t percent) {
              static_cast<uint64_t>(freeBytes()) * 100 / total_ <= percent;
   if (!low) return;
   collectGarbage();
-  if (compactor_ != nullptr) compactor_->collect();
+  if (compactor_ != nullptr && holdDepth_ == 0) compactor_->collect();
 }
 
 // Switches pinned placement of every allocation.

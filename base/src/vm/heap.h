@@ -138,6 +138,10 @@ class Heap {
   CollectorInterface* registerCompactor(CollectorInterface* c, VmStatus* st);
   // collectGarbage: runs the registered collector.
   void collectGarbage();
+  // holdObjects: while held (counted), no compaction runs, so no object moves; natives that
+  // keep raw pointers into Java arrays across allocations hold the heap around them.
+  void holdObjects(bool on) { holdDepth_ += on ? 1 : (holdDepth_ > 0 ? -1 : 0); }
+  bool objectsHeld() const { return holdDepth_ > 0; }
   // collectGarbageIfLow: collector and compactor when the free share is at or below percent.
   void collectGarbageIfLow(uint32_t percent);
 
@@ -262,6 +266,7 @@ class Heap {
   HeapHooks defaultHooks_;
   CollectorInterface* collector_ = nullptr;
   CollectorInterface* compactor_ = nullptr;
+  int32_t holdDepth_ = 0;  // holdObjects nesting: compaction waits while above 0
 };
 
 }  // namespace zelk

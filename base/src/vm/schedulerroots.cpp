@@ -38,6 +38,8 @@ void SchedulerRoots::enumerate(RootVisitor& v) {
     }
     v.slot(addrOf(&t->javaThread));
     v.slot(addrOf(&t->target));
+    // The context word holds the MIDlet context object; often nothing else refers to it.
+    v.slot(addrOf(&t->contextWord));
     v.slot(addrOf(&t->signalEvent));  // pinned: kept alive, never moved
   });
   enumerateSignalEventRoots(v);

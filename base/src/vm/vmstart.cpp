@@ -783,6 +783,8 @@ Addr Zelk_NewIntArray(int32_t length) { return newArrayOf("[I", length); }
 Addr Zelk_NewLongArray(int32_t length) { return newArrayOf("[J", length); }
 Addr Zelk_NewObjectArray(int32_t length) { return newArrayOf("[Ljava.lang.Object;", length); }
 Addr Zelk_NewIntArrayOrNull(int32_t length) { return newArrayOrNull("[I", length); }
+Addr Zelk_NewByteArrayOrNull(int32_t length) { return newArrayOrNull("[B", length); }
+void Zelk_HoldObjects(int32_t on) { g_core.heap.holdObjects(on != 0); }
 Addr Zelk_NewObjectArrayOrNull(int32_t length) { return newArrayOrNull("[Ljava.lang.Object;", length); }
 
 Addr Zelk_FindClass(Addr name, int32_t quiet) {

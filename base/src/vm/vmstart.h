@@ -125,6 +125,9 @@ zelk::Addr Zelk_NewObjectArray(int32_t length);
 // The same without a throw: null when memory is short (or no Java side runs); callable from
 // the VM thread outside Java, as the upcall drain does.
 zelk::Addr Zelk_NewIntArrayOrNull(int32_t length);
+zelk::Addr Zelk_NewByteArrayOrNull(int32_t length);
+// Holds (1) or releases (0) the heap's objects in place: no compaction runs while held.
+void Zelk_HoldObjects(int32_t on);
 zelk::Addr Zelk_NewObjectArrayOrNull(int32_t length);
 zelk::Addr Zelk_FindClass(zelk::Addr name, int32_t quiet);
 int32_t Zelk_GetFieldOffset(zelk::Addr cls, zelk::Addr name, zelk::Addr signature, int32_t flags);

@@ -171,6 +171,7 @@ FontRasterFont* OPL_ui_createFont(const LogicalFont& lf) {
 int LCDUI_glyphBucket(uint16_t ch) { return (ch ^ ch >> 8 ^ ch >> 12 ^ ch >> 4) & 7; }
 
 void LCDUI_fontCacheInit() {
+  if (g_slots != nullptr) return;  // started already (the main window and the natives both may)
   g_slots = static_cast<FontSlot*>(calloc(kFontSlots, sizeof(FontSlot)));
   g_glyphs = static_cast<GlyphRecord*>(calloc(kGlyphRecords, sizeof(GlyphRecord)));
   g_area = static_cast<uint8_t*>(calloc(kGlyphArea, 1));

@@ -28,6 +28,8 @@ public final class Main {
         "com.zelk.vmtests.ZipTest",
         "com.zelk.vmtests.AsynchTest",
         "com.zelk.vmtests.Base64Test",
+        "com.zelk.vmtests.GraphicsTest",
+        "com.zelk.vmtests.LcduiTest",
         "com.zelk.vmtests.StubNativeTest",
         "com.zelk.vmtests.EventPostTest",
         "com.zelk.vmtests.CodePageTest",

@@ -34,10 +34,19 @@ class ApiSurfaceTest {
 
     static Map<String, GoldenClass> golden;
     static Map<String, ClassFileReader> built;
+    /** Public classes the listed API's rules hide from applications (the runtime's doors). */
+    static java.util.Set<String> hidden;
 
     @BeforeAll
     static void load() throws IOException {
         golden = parseGolden(Path.of(System.getenv("ZELK_SOURCE_DIR"), "tests/java/library/golden/cldc-api.txt"));
+        hidden = new java.util.HashSet<>();
+        for (String line : Files.readAllLines(Path.of(System.getenv("ZELK_SOURCE_DIR"), "tools/imagebuilder/api.rules"))) {
+            String t = line.trim();
+            if (t.startsWith("- ") && !t.contains("*") && !t.contains("#")) {
+                hidden.add(t.substring(2).trim().replace('.', '/'));
+            }
+        }
         built = new LinkedHashMap<>();
         try (ZipFile zip = new ZipFile(System.getenv("ZELK_CLASSES_JAR"))) {
             for (Enumeration<? extends ZipEntry> e = zip.entries(); e.hasMoreElements();) {
@@ -245,7 +254,8 @@ class ApiSurfaceTest {
     void noPublicClassOutsideTheList() {
         List<String> extra = new ArrayList<>();
         for (ClassFileReader c : built.values()) {
-            if ((c.name.startsWith("java/") || c.name.startsWith("javax/")) && (c.flags & ClassFileReader.ACC_PUBLIC) != 0 && !golden.containsKey(c.name)) {
+            if ((c.name.startsWith("java/") || c.name.startsWith("javax/")) && (c.flags & ClassFileReader.ACC_PUBLIC) != 0
+                    && !golden.containsKey(c.name) && !hidden.contains(c.name)) {
                 extra.add(c.name);
             }
         }

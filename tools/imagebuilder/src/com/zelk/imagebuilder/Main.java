@@ -5,7 +5,7 @@
  * map file. It then reads its own output back and fails on any fault the checker finds.
  *
  *   Main --jar classes.jar [--jar more.jar] --natives natives.tbl [--natives more.tbl] --api api.rules
- *        --properties properties.txt --out dir
+ *        --properties properties.txt [--fields fields.tbl] --out dir
  */
 package com.zelk.imagebuilder;
 
@@ -56,6 +56,8 @@ public final class Main {
         public final List<Path> natives = new ArrayList<>();
         public Path api;
         public Path properties;
+        /** The table of instance fields that natives read in place (optional). */
+        public Path fields;
         public Path out;
     }
 
@@ -68,6 +70,8 @@ public final class Main {
         public String header;
         public String map;
         public String unbound;
+        /** The rows of the native field table: identifier, offset, kind letter. */
+        public final List<String[]> nativeFields = new ArrayList<>();
         /** For each direct native's thunk symbol, the argument words its callers pass on the stack. */
         public final Map<String, Integer> thunkStackWords = new HashMap<>();
         /** For each stub native's stub symbol, its argument words and reference mask. */
@@ -87,7 +91,7 @@ public final class Main {
             classes.putAll(readClasses(jar));
         }
         Build b = build(classes, NativeTable.read(o.natives), ApiRules.read(o.api),
-            readProperties(o.properties));
+            readProperties(o.properties), o.fields == null ? new ArrayList<String[]>() : readFieldTable(o.fields));
         if (b.errors.isEmpty()) {
             write(b, o.out);
             AsmReader.Image back = AsmReader.read(o.out.resolve("classimage.S"), o.out.resolve("classimage.map"));
@@ -120,6 +124,7 @@ public final class Main {
                 case "--natives": o.natives.add(p); break;
                 case "--api": o.api = p; break;
                 case "--properties": o.properties = p; break;
+                case "--fields": o.fields = p; break;
                 case "--out": o.out = p; break;
                 default: throw new IllegalArgumentException("unknown option " + args[i]);
             }
@@ -179,7 +184,88 @@ public final class Main {
     /** Builds the image of a set of classes in memory (no files) with the compiler's own code generator. */
     public static Build build(Map<String, byte[]> classes, NativeTable natives, ApiRules api, List<String[]> props)
             throws IOException {
-        return build(classes, natives, api, props, loadBackEnd());
+        return build(classes, natives, api, props, new ArrayList<String[]>());
+    }
+
+    /** As build, with the table of instance fields that natives read (class, field pairs). */
+    public static Build build(Map<String, byte[]> classes, NativeTable natives, ApiRules api, List<String[]> props,
+                              List<String[]> fieldTable) throws IOException {
+        Build b = build(classes, natives, api, props, loadBackEnd());
+        if (b.errors.isEmpty()) {
+            nativeFields(fieldTable, b);
+            if (b.errors.isEmpty()) {
+                b.header = HeaderWriter.header(b.result, props, b.buildKey, b.nativeFields);
+            }
+        }
+        return b;
+    }
+
+    /** "class field" lines; '#' opens a comment line. */
+    public static List<String[]> readFieldTable(Path file) throws IOException {
+        List<String[]> out = new ArrayList<>();
+        List<String> lines = Files.readAllLines(file, StandardCharsets.UTF_8);
+        for (int i = 0; i < lines.size(); i++) {
+            String s = lines.get(i).trim();
+            if (s.isEmpty() || s.startsWith("#")) {
+                continue;
+            }
+            String[] w = s.split("\\s+");
+            if (w.length != 2) {
+                throw new IllegalArgumentException(file + ":" + (i + 1) + ": expected 'class field'");
+            }
+            out.add(w);
+        }
+        return out;
+    }
+
+    /**
+     * The offsets of the listed instance fields, as laid out for the image: one row each with
+     * the identifier SimpleClass_field, the offset and the kind letter of its type. A field
+     * that is missing, static, or named twice under one identifier is an error, so a native
+     * never reads a word that moved or vanished.
+     */
+    static void nativeFields(List<String[]> table, Build b) {
+        NameTable fieldNames = VM.nameTable(VM.FIELD_NAMES);
+        Set<String> seen = new HashSet<>();
+        for (String[] row : table) {
+            ClassDescriptor c = VM.loadClass(row[0], false);
+            if (c == null || c.size < 0) {
+                b.errors.add("field table: no class " + row[0]);
+                continue;
+            }
+            FieldInfo found = null;
+            for (ClassDescriptor k = c; k != null && found == null; k = k.superclass) {
+                for (FieldInfo f = k.fields; f != null; f = f.next) {
+                    if (!f.isStatic() && row[1].equals(fieldNames.getString(f.nameKey))) {
+                        found = f;
+                        break;
+                    }
+                }
+            }
+            String id = row[0].substring(row[0].lastIndexOf('.') + 1).replace('$', '_') + "_" + row[1];
+            if (found == null) {
+                b.errors.add("field table: " + row[0] + " has no instance field " + row[1]);
+            } else if (!seen.add(id)) {
+                b.errors.add("field table: " + id + " named twice");
+            } else {
+                b.nativeFields.add(new String[] {id, Integer.toString(found.offset), kindOf(found.typeCode)});
+            }
+        }
+    }
+
+    /** The type letter of a field's type code: a primitive's descriptor letter, L for references. */
+    static String kindOf(int typeCode) {
+        switch (typeCode) {
+            case 4: return "Z";
+            case 5: return "C";
+            case 6: return "F";
+            case 7: return "D";
+            case 8: return "B";
+            case 9: return "S";
+            case 10: return "I";
+            case 11: return "J";
+            default: return "L";
+        }
     }
 
     /** Builds the image of a set of classes in memory with the given back end (null: no code). */

@@ -1,0 +1,10 @@
+# canvas_bench_run (device build, by hand): Canvas and GameCanvas frames per second under
+# qemu-arm (repaint, paint, flush; the stand-in form UI records the blit), from the start
+# class com.zelk.vmtests.CanvasBench of the in-VM test image. Argument: frames per kind.
+if(ZELK_ARM AND TARGET zelk_vmtests)
+  add_custom_target(canvas_bench_run
+    COMMAND ${CMAKE_COMMAND} -E env ZELK_DATA_ROOT=${CMAKE_CURRENT_BINARY_DIR}/canvas-bench-root
+      qemu-arm $<TARGET_FILE:zelk_vmtests> -Dcom.zelk.vm.startClass=com.zelk.vmtests.CanvasBench 200
+    DEPENDS zelk_vmtests
+    USES_TERMINAL)
+endif()

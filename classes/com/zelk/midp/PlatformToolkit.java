@@ -1,0 +1,7 @@
+/*
+ * The platform's toolkit level; this platform adds nothing.
+ */
+package com.zelk.midp;
+
+public abstract class PlatformToolkit extends MIDPToolkit {
+}

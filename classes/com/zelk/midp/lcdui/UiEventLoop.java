@@ -1,0 +1,288 @@
+/*
+ * The LCDUI event thread of one Display. It takes the event words the system dispatcher
+ * forwards while the Display is in the foreground, runs the one posted Runnable (the
+ * Display's switch runner, which runs the serial calls and native UI events), and fires timed
+ * tasks. Time runs in 32-bit ticks of 65,536 microseconds compared by signed difference.
+ */
+package com.zelk.midp.lcdui;
+
+import com.zelk.ams.UncaughtExceptionListeners;
+import com.zelk.midp.MIDPToolkit;
+import javax.microedition.lcdui.Display;
+import javax.microedition.lcdui.LcduiAccess;
+
+public class UiEventLoop extends UiEventSource {
+    /** The real clock: the platform's milliseconds as microseconds. */
+    private static final UiClock SYSTEM_CLOCK = new UiClock() {
+        public long micros() {
+            return System.currentTimeMillis() * 1000L;
+        }
+    };
+    private static UiClock clock = SYSTEM_CLOCK;
+
+    final MIDPToolkit toolkit;
+    Runnable posted;
+    private Thread thread;
+    private boolean stopped;
+
+    /** A loop with its queue, no tasks, and the registered toolkit. */
+    public UiEventLoop() {
+        super();
+        toolkit = MIDPToolkit.getToolkit();
+    }
+
+    /** Puts a clock in place of the platform's (null restores it); for tests. */
+    public static synchronized void setClock(UiClock c) {
+        clock = c == null ? SYSTEM_CLOCK : c;
+    }
+
+    /** The current tick: microseconds shifted right by 16, cut to 32 bits. */
+    public static int currentTick() {
+        UiClock c;
+        synchronized (UiEventLoop.class) {
+            c = clock;
+        }
+        return (int) (c.micros() >> 16);
+    }
+
+    /** Starts the loop's thread (once). */
+    public synchronized void start() {
+        if (thread == null && !stopped) {
+            thread = new Thread(this);
+            thread.start();
+        }
+    }
+
+    /** Ends the loop's thread after its current pass; a stopped loop does not start again. */
+    public void stop() {
+        synchronized (this) {
+            stopped = true;
+        }
+        queue.signal();
+    }
+
+    /** Whether the loop's thread has been started and not stopped. */
+    public synchronized boolean isRunning() {
+        return thread != null && !stopped;
+    }
+
+    /** Wakes the loop to run the posted Runnable. */
+    public void wake() {
+        if (!wakePending) {
+            wakePending = true;
+            queue.signal();
+            Thread.yield();
+        }
+    }
+
+    /** Stores r in the post slot (replacing what is there) and wakes the loop. */
+    public void post(Runnable r) {
+        if (r == null) {
+            throw new NullPointerException();
+        }
+        synchronized (this) {
+            posted = r;
+        }
+        wake();
+    }
+
+    /** A task running r after delayMs milliseconds, and every delayMs again when repeat is set. */
+    public synchronized TimedTask schedule(Runnable r, int delayMs, boolean repeat) {
+        if (delayMs < 0) {
+            throw new IllegalArgumentException();
+        }
+        int ticks = delayMs >> 6;
+        if (ticks < 1) {
+            ticks = 1;
+        }
+        TimedTask t = new TimedTask(r, delayMs, ticks, repeat, currentTick());
+        t.next = tasks;
+        tasks = t;
+        if (nextDeadline - t.deadline > 0) {
+            nextDeadline = t.deadline;
+            queue.signal();
+        }
+        return t;
+    }
+
+    /** schedule, with a handle for callers outside the loop. */
+    public UiTimerHandle scheduleTask(Runnable r, int delayMs, boolean repeat) {
+        return new UiTimerHandle(schedule(r, delayMs, repeat), r);
+    }
+
+    /** The Display came to the foreground: forwarded words come here, and posts run. */
+    public void attachToDispatcher() {
+        toolkit.getDispatcher().setForwardQueue(queue);
+        foreground = true;
+        wake();
+    }
+
+    /** The Display went to the background: forwarding stops, posts wait. */
+    public void detachFromDispatcher() {
+        foreground = false;
+        toolkit.getDispatcher().setForwardQueue(null);
+    }
+
+    public void run() {
+        int now = currentTick();
+        boolean tasksDue = true;
+        while (true) {
+            synchronized (this) {
+                if (stopped) {
+                    return;
+                }
+            }
+            if (tasksDue && nextDeadline - now <= 0) {
+                runDueTasks(now);
+            }
+            tasksDue = true;
+            for (int i = 0; i < 10; i++) {
+                int word = queue.next();
+                if (word == -1) {
+                    break;
+                }
+                handleEventWord(word);
+            }
+            if (wakePending) {
+                wakePending = false;
+                if (foreground) {
+                    runPosted();
+                }
+            }
+            now = currentTick();
+            int rem = nextDeadline - now;
+            if (rem <= 0) {
+                Thread.yield();
+                continue;
+            }
+            if ((wakePending || !queue.isEmpty()) && foreground) {
+                Thread.yield();
+                tasksDue = false;
+                continue;
+            }
+            waitTicks = tasks == null ? 0 : rem;
+            if (queue.isEmpty()) {
+                queue.waitForSignal((long) waitTicks << 16);
+            }
+            now = currentTick();
+        }
+    }
+
+    /** Takes the post slot and runs what it held (an empty slot runs nothing). */
+    private void runPosted() {
+        Runnable r;
+        synchronized (this) {
+            r = posted;
+            posted = null;
+        }
+        if (r == null) {
+            return;
+        }
+        try {
+            r.run();
+        } catch (Throwable t) {
+            UncaughtExceptionListeners.reportEventThreadException(t, toolkit, this);
+        }
+    }
+
+    /**
+     * Fires the tasks due at now; the survivors stay ahead of the tasks scheduled meanwhile.
+     * A task that throws is reported and dropped; the others carry on.
+     */
+    void runDueTasks(int now) {
+        TimedTask list;
+        int next = now + 0x7FFFFFFF;
+        synchronized (this) {
+            if (tasks == null) {
+                return;
+            }
+            nextDeadline = next;
+            list = tasks;
+            tasks = null;
+        }
+        TimedTask head = null;
+        TimedTask tail = null;
+        for (TimedTask t = list; t != null;) {
+            TimedTask following = t.next;
+            t.next = null;
+            boolean stays = true;
+            if (t.deadline - now <= 0) {
+                try {
+                    stays = t.fire(now);
+                } catch (Throwable e) {
+                    UncaughtExceptionListeners.reportEventThreadException(e, toolkit, this);
+                    stays = false;
+                }
+            }
+            if (stays) {
+                if (tail == null) {
+                    head = t;
+                } else {
+                    tail.next = t;
+                }
+                tail = t;
+                if (t.deadline - next < 0) {
+                    next = t.deadline;
+                }
+            }
+            t = following;
+        }
+        synchronized (this) {
+            if (nextDeadline - next > 0) {
+                nextDeadline = next;
+            }
+            if (tail != null) {
+                tail.next = tasks;
+                tasks = head;
+            }
+        }
+    }
+
+    /** One forwarded event word; false only for type 6. Failures are printed and passed over. */
+    public boolean handleEventWord(int word) {
+        try {
+            switch (word & 0xF) {
+                case 0: case 1: case 2: case 3: case 4: case 7: case 12:
+                    return true;
+                case 6:
+                    return false;
+                case 9:
+                    systemWord(word);
+                    return true;
+                case 11:
+                    return true;
+                default:
+                    throw new NullPointerException();
+            }
+        } catch (Throwable t) {
+            System.out.println("Handling event " + word + " threw " + t);
+            t.printStackTrace();
+            return true;
+        }
+    }
+
+    /** A type-9 word: scheduler words, registry callbacks, the deferred blit. */
+    private void systemWord(int word) {
+        int code = word & 0xFFF;
+        if (code == 0x039) {
+            SchedulerHook s = LcduiHooks.scheduler();
+            if (s == null) {
+                return;
+            }
+            if (word == 0x39) {
+                s.showSystemKeyPrompt();
+            } else if (word == 0x1039) {
+                s.suspendVm();
+            } else if (word == 0x2039) {
+                s.resumeVm();
+            }
+        } else if (code == 0x049) {
+            UiCallbackRegistry.run((word >> 20) & 0xFFF);
+        } else if (code == 0x059) {
+            Display d = LcduiAccess.getForegroundDisplay();
+            if (d != null) {
+                LcduiAccess.refreshDisplay(d);
+            }
+        }
+    }
+}

@@ -1,0 +1,20 @@
+/*
+ * The test image's door to the stand-in native form UI: the trace of the bridge's calls, the
+ * event target it set, and native UI events posted as the form window posts them.
+ */
+package com.zelk.vmtests;
+
+final class LcduiProbe {
+    /** No instances. */
+    private LcduiProbe() {
+    }
+
+    /** The calls recorded since the last call, one per line. */
+    static native String trace();
+
+    /** The event target id, -1 while none is set. */
+    static native int target();
+
+    /** Posts opcode op with ints to the current target; 1 when committed. */
+    static native int post(int op, int[] ints);
+}
