@@ -2,7 +2,8 @@
  * The fields and methods a set of class files reaches through its field and method
  * references, read straight from the class files (constant pool, superclass and the bytecode
  * of every method), so that stand-in API classes can declare them. A reference through a class
- * of the set itself belongs to the first class above it that is not in the set.
+ * of the set belongs to the class of the set that declares the member, else to the first class
+ * above it that is not in the set.
  */
 package com.zelk.compiler;
 
@@ -11,6 +12,7 @@ import java.io.ByteArrayInputStream;
 import java.io.DataInputStream;
 import java.io.IOException;
 import java.util.HashMap;
+import java.util.HashSet;
 import java.util.LinkedHashMap;
 import java.util.LinkedHashSet;
 import java.util.Map;
@@ -38,6 +40,8 @@ final class ApiMembers {
     private final Map<String, Map<String, Ref>> byOwner = new LinkedHashMap<>();
     /** Superclass (dotted) of each class of the set. */
     private final Map<String, String> superOf = new HashMap<>();
+    /** Name and descriptor of the fields and methods each class of the set declares. */
+    private final Map<String, Set<String>> declared = new HashMap<>();
 
     /** The members the classes (dotted name to bytes) reach. */
     static ApiMembers of(Map<String, byte[]> classes) {
@@ -56,11 +60,9 @@ final class ApiMembers {
     void addTo(ClassFileAssembler a, String n, boolean isInterface, Set<String> present) {
         Set<String> done = new LinkedHashSet<>();
         for (Map.Entry<String, Map<String, Ref>> e : byOwner.entrySet()) {
-            if (!n.equals(ownerOf(e.getKey()))) {
-                continue;
-            }
             for (Ref r : e.getValue().values()) {
-                if (!done.add(r.name + r.desc)) {
+                if (!n.equals(ownerOf(e.getKey(), r.name + r.desc)) || namesClassOfTheSet(r.desc)
+                        || !done.add(r.name + r.desc)) {
                     continue;
                 }
                 if (r.field) {
@@ -79,13 +81,34 @@ final class ApiMembers {
         }
     }
 
-    /** The class a reference through name lands in: the first one above it outside the set. */
-    private String ownerOf(String name) {
+    /**
+     * The class a reference to member (name and descriptor) through name lands in: the class
+     * of the set that declares it, else the first one above it outside the set.
+     */
+    private String ownerOf(String name, String member) {
         String n = name;
         for (int guard = 0; guard < 64 && superOf.containsKey(n); guard++) {
+            if (declared.getOrDefault(n, Set.of()).contains(member)) {
+                return n;
+            }
             n = superOf.get(n);
         }
         return n;
+    }
+
+    /** Whether a descriptor names a class of the set (no API member can). */
+    private boolean namesClassOfTheSet(String desc) {
+        for (int i = desc.indexOf('L'); i >= 0; i = desc.indexOf('L', i + 1)) {
+            int end = desc.indexOf(';', i);
+            if (end < 0) {
+                return false;
+            }
+            if (declared.containsKey(dotted(desc.substring(i + 1, end)))) {
+                return true;
+            }
+            i = end;
+        }
+        return false;
     }
 
     /** The argument words of a method descriptor (long and double take two). */
@@ -157,8 +180,10 @@ final class ApiMembers {
             superOf.put(self, dotted(utf[a[superIndex]]));
         }
         in.skipBytes(2 * in.readUnsignedShort());
-        skipMembers(in, null);
-        skipMembers(in, code -> scan(code, tags, a, b, utf));
+        Set<String> own = new HashSet<>();
+        declared.put(self, own);
+        skipMembers(in, utf, own, null);
+        skipMembers(in, utf, own, code -> scan(code, tags, a, b, utf));
     }
 
     /** Takes the code of a method. */
@@ -166,11 +191,18 @@ final class ApiMembers {
         void take(byte[] code);
     }
 
-    /** Skips fields or methods, handing the code of each Code attribute to sink. */
-    private static void skipMembers(DataInputStream in, CodeSink sink) throws IOException {
+    /**
+     * Reads past fields or methods, adding each one's name and descriptor to own and handing
+     * the code of each Code attribute to sink.
+     */
+    private static void skipMembers(DataInputStream in, String[] utf, Set<String> own, CodeSink sink)
+            throws IOException {
         int n = in.readUnsignedShort();
         for (int k = 0; k < n; k++) {
-            in.skipBytes(6);
+            in.readUnsignedShort();
+            String name = utf[in.readUnsignedShort()];
+            String desc = utf[in.readUnsignedShort()];
+            own.add(name + desc);
             int attributes = in.readUnsignedShort();
             for (int j = 0; j < attributes; j++) {
                 in.readUnsignedShort();
