@@ -625,13 +625,19 @@ public final class ZipTest implements VmTest {
             {new Integer(data.length - 1), "IOException: Entry size out of range"},
             {new Integer(0), "IOException: Entry size out of range"},
         };
+        Runtime rt = Runtime.getRuntime();
         for (int i = 0; i < cases.length; i++) {
             int size = ((Integer) cases[i][0]).intValue();
             byte[] archive = oneEntryArchive("big.bin", 8, packed, crc, size);
             for (int open = 0; open < 2; open++) {
+                System.gc();
+                long before = rt.totalMemory();
                 String got = entryOutcome(archive, "big.bin", data, open == 1);
-                c.equal(cases[i][1], got, (open == 1 ? "opening" : "reading") + " an entry claiming " + size
-                    + " bytes for " + data.length);
+                long grown = rt.totalMemory() - before;
+                String what = (open == 1 ? "opening" : "reading") + " an entry claiming " + size + " bytes for "
+                    + data.length;
+                c.equal(cases[i][1], got, what);
+                c.that(grown < huge / 2, what + " grows the heap by " + grown + " bytes, not by the claim");
             }
         }
     }
