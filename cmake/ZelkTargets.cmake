@@ -4,10 +4,11 @@
 #
 #   zelk_gtest(NAME SOURCES... [LIBS ...] [ARM_ONLY] [PORTABLE_ONLY])
 #       A GoogleTest program, registered in every configuration (ARM_ONLY: arm only).
-#   zelk_fuzzer(NAME SOURCES... [LIBS ...] [SEEDS kind...])
-#       A libFuzzer target, built in "san" only; CTest runs it for ZELK_FUZZ_SECONDS. SEEDS
-#       names seed corpora gathered from the shared suites at test time (fuzz_seeds.cmake):
-#       png, jpeg (images inside the suites' JARs), jar (the JARs), media (the media files).
+#   zelk_fuzzer(NAME SOURCES... [LIBS ...] [CORPUS dir] [SEEDS kind...])
+#       A libFuzzer target, built in "san" only; CTest runs it for ZELK_FUZZ_SECONDS (from the
+#       inputs in CORPUS when given). SEEDS names seed corpora gathered from the shared suites
+#       at test time (fuzz_seeds.cmake): png, jpeg (images inside the suites' JARs), jar (the
+#       JARs), media (the media files); the run then writes its new inputs elsewhere.
 
 set(ZELK_FUZZ_SECONDS 15 CACHE STRING "seconds each fuzzer runs under CTest")
 set(ZELK_CLASSFILE_FUZZ_SECONDS 40 CACHE STRING "seconds the class-file fuzz run takes under CTest")
@@ -40,12 +41,12 @@ function(zelk_fuzzer name)
   if(NOT ZELK_CONFIG STREQUAL "san")
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS;SEEDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   if(ARG_SEEDS)
-    set(dirs)
+    set(dirs ${ARG_CORPUS})
     foreach(kind ${ARG_SEEDS})
       list(APPEND dirs ${ZELK_FUZZ_SEEDS_DIR}/${kind})
     endforeach()
@@ -56,7 +57,7 @@ function(zelk_fuzzer name)
     set_tests_properties(san.${name} PROPERTIES FIXTURES_REQUIRED zelk_fuzz_seeds)
   else()
     add_test(NAME san.${name}
-      COMMAND ${name} -max_total_time=${ZELK_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10)
+      COMMAND ${name} -max_total_time=${ZELK_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 ${ARG_CORPUS})
   endif()
   set_tests_properties(san.${name} PROPERTIES TIMEOUT 600 LABELS "san;fuzz"
     ENVIRONMENT "ZELK_DATA_ROOT=${CMAKE_BINARY_DIR}/test-roots/${name}")

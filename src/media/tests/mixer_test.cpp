@@ -1,0 +1,119 @@
+// The mixer thread on the virtual clock: blocks rendered exactly as time advances, and two
+// overlapping PCM streams mixed bit-exact (with clipping) into a WAV file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "audio_analysis.h"
+#include "audio_mixer.h"
+#include "media_engine.h"
+
+using namespace zelk::media;
+
+namespace {
+
+/// Little-endian bytes of 16-bit samples.
+std::vector<uint8_t> bytes16(const std::vector<int16_t>& s) {
+  std::vector<uint8_t> b;
+  for (int16_t v : s) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+  }
+  return b;
+}
+
+/// A file name in the test's folder.
+std::string tempPath(const char* name) { return audiotest::testDir() + "/" + name; }
+
+}  // namespace
+
+TEST(Mixer, VirtualClockRendersTheBlocksOfTheTimeAdvanced) {
+  auto clock = std::make_shared<VirtualClock>();
+  Mixer m(makeNullSink(), clock);
+  ASSERT_TRUE(m.start());
+  EXPECT_EQ(m.blocksRendered(), 0u);
+  clock->advanceMs(35);
+  EXPECT_EQ(m.blocksRendered(), 3u);
+  clock->advanceMs(5);
+  EXPECT_EQ(m.blocksRendered(), 4u);
+  clock->advanceMs(1000);
+  EXPECT_EQ(m.blocksRendered(), 104u);
+  m.stop();
+  m.stop();
+}
+
+TEST(Mixer, RealClockRunsAndStops) {
+  Mixer m(makeNullSink(), nullptr);
+  ASSERT_TRUE(m.start());
+  for (int i = 0; i < 500 && m.blocksRendered() < 3; i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GE(m.blocksRendered(), 3u);
+  m.stop();
+  uint64_t after = m.blocksRendered();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(m.blocksRendered(), after) << "no block after stop";
+}
+
+TEST(Mixer, TwoOverlappingStreamsMixBitExactIntoTheWavSink) {
+  std::string path = tempPath("two_streams.wav");
+  auto clock = std::make_shared<VirtualClock>();
+  std::string error;
+  std::unique_ptr<AudioSink> sink = makeWavSink(path, &error);
+  ASSERT_NE(sink, nullptr) << error;
+  MediaEngine engine(std::move(sink), clock, nullptr);
+  ASSERT_TRUE(engine.open());
+
+  // Stream a: stereo ramps; stream b: mono, large enough that the sum clips.
+  const int framesA = 3000, framesB = 2000;
+  std::vector<int16_t> a, b;
+  for (int i = 0; i < framesA; i++) {
+    a.push_back(static_cast<int16_t>(i * 11 - 16000));
+    a.push_back(static_cast<int16_t>(9000 - i * 7));
+  }
+  for (int i = 0; i < framesB; i++) b.push_back(static_cast<int16_t>((i % 50) * 700 - 2000));
+  int32_t ha = engine.createPlayer(kTypePcm, nullptr, 0, &error);
+  int32_t hb = engine.createPlayer(kTypePcm, nullptr, 0, &error);
+  ASSERT_GT(ha, 0);
+  ASSERT_GT(hb, ha);
+  std::vector<uint8_t> ba = bytes16(a), bb = bytes16(b);
+  ASSERT_EQ(engine.openPcm(ha, PcmFormat::make(2, 44100, 16), ba.data(), ba.size(), &error), ha) << error;
+  ASSERT_EQ(engine.openPcm(hb, PcmFormat::make(1, 44100, 16), nullptr, 0, &error), hb) << error;
+  ASSERT_EQ(engine.streamWrite(hb, bb.data(), bb.size(), 1), static_cast<int32_t>(bb.size()));
+  engine.command(ha, kCmdStart, 0);
+  clock->advanceMs(20);  // b starts two blocks later
+  engine.command(hb, kCmdStart, 0);
+  clock->advanceMs(100);
+  EXPECT_EQ(engine.command(ha, kCmdGetMediaTime, 0), framesA * 1000 / 44100);
+  EXPECT_EQ(engine.command(hb, kCmdGetMediaTime, 0), framesB * 1000 / 44100);
+  engine.shutdown();
+
+  audiotest::WavData wav;
+  ASSERT_TRUE(audiotest::readWav(path, &wav));
+  EXPECT_EQ(wav.channels, 2);
+  EXPECT_EQ(wav.rate, 44100);
+  ASSERT_EQ(wav.samples.size(), 12u * kBlockFrames * 2);
+  const int offsetB = 2 * kBlockFrames;
+  int clipped = 0;
+  for (size_t i = 0; i < wav.samples.size() / 2; i++) {
+    int32_t l = 0, r = 0;
+    if (i < static_cast<size_t>(framesA)) {
+      l += a[2 * i];
+      r += a[2 * i + 1];
+    }
+    int j = static_cast<int>(i) - offsetB;
+    if (j >= 0 && j < framesB) {
+      l += b[j];
+      r += b[j];
+    }
+    clipped += l > 32767 || r > 32767 || l < -32768 || r < -32768;
+    l = std::max(-32768, std::min(32767, l));
+    r = std::max(-32768, std::min(32767, r));
+    ASSERT_EQ(wav.samples[2 * i], l) << "frame " << i;
+    ASSERT_EQ(wav.samples[2 * i + 1], r) << "frame " << i;
+  }
+  EXPECT_GT(clipped, 0) << "the fixture reaches the clamp";
+  remove(path.c_str());
+}

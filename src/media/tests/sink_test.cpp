@@ -1,0 +1,105 @@
+// The sinks: the choice by setting, the WAV file's header and samples, and the pipe to a host
+// program started without a shell (its bytes checked at the other end; a program that goes
+// away makes writes fail, not the process die).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "audio_analysis.h"
+#include "audio_sink.h"
+
+using namespace zelk::media;
+
+namespace {
+
+/// Frames of distinct stereo samples.
+std::vector<int16_t> samples(int frames) {
+  std::vector<int16_t> s;
+  for (int i = 0; i < frames * 2; i++) s.push_back(static_cast<int16_t>(i * 37 - 30000));
+  return s;
+}
+
+}  // namespace
+
+TEST(AudioSink, SettingsChooseTheSink) {
+  std::string dir = audiotest::testDir();
+  struct Case {
+    std::string setting;
+    bool made;
+  } cases[] = {
+      {"", true},
+      {"null", true},
+      {"wav:" + dir + "/setting.wav", true},
+      {"pipe:true", true},
+      {"pipe:  true  -x ", true},
+      {"wav:", false},
+      {"wav:/nonexistent-dir/x.wav", false},
+      {"pipe:", false},
+      {"pipe:   ", false},
+      {"pipe:/nonexistent/player -x", false},
+      {"pipe:no-such-player-program", false},
+      {"speaker", false},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::unique_ptr<AudioSink> sink = makeSinkFromSetting(c.setting, &error);
+    EXPECT_EQ(sink != nullptr, c.made) << c.setting;
+    if (sink != nullptr) {
+      sink->close();
+    } else {
+      EXPECT_FALSE(error.empty()) << c.setting;
+    }
+  }
+}
+
+TEST(AudioSink, WavFileHoldsTheFramesWithItsSizes) {
+  std::string path = audiotest::testDir() + "/frames.wav";
+  std::string error;
+  std::unique_ptr<AudioSink> sink = makeWavSink(path, &error);
+  ASSERT_NE(sink, nullptr) << error;
+  std::vector<int16_t> s = samples(1000);
+  ASSERT_TRUE(sink->write(s.data(), 600));
+  ASSERT_TRUE(sink->write(s.data() + 1200, 400));
+  sink->close();
+  sink->close();
+  std::vector<uint8_t> raw = audiotest::readFile(path);
+  ASSERT_EQ(raw.size(), 44u + 4000u);
+  EXPECT_EQ(raw[4] | raw[5] << 8 | raw[6] << 16, 36 + 4000);
+  audiotest::WavData wav;
+  ASSERT_TRUE(audiotest::readWav(path, &wav));
+  EXPECT_EQ(wav.rate, 44100);
+  EXPECT_EQ(wav.channels, 2);
+  EXPECT_EQ(wav.samples, s);
+  unlink(path.c_str());
+}
+
+TEST(AudioSink, PipeFeedsAHostProgramWithoutAShell) {
+  std::string out = audiotest::testDir() + "/piped; echo not a shell.raw";
+  std::string error;
+  // The file name holds shell syntax: only a program run without a shell writes this name.
+  std::unique_ptr<AudioSink> sink = makePipeSink({"dd", "of=" + out, "status=none"}, &error);
+  ASSERT_NE(sink, nullptr) << error;
+  std::vector<int16_t> s = samples(2000);
+  ASSERT_TRUE(sink->write(s.data(), 2000));
+  sink->close();
+  std::vector<uint8_t> raw = audiotest::readFile(out);
+  ASSERT_EQ(raw.size(), s.size() * 2);
+  for (size_t i = 0; i < s.size(); i++) {
+    ASSERT_EQ(static_cast<int16_t>(raw[2 * i] | raw[2 * i + 1] << 8), s[i]) << i;
+  }
+  unlink(out.c_str());
+}
+
+TEST(AudioSink, APlayerThatGoesAwayMakesWritesFail) {
+  std::string error;
+  std::unique_ptr<AudioSink> sink = makePipeSink({"true"}, &error);
+  ASSERT_NE(sink, nullptr) << error;
+  std::vector<int16_t> s = samples(441);
+  bool failed = false;
+  // The pipe holds some output before the reader's absence shows; a few megabytes are enough.
+  for (int i = 0; i < 3000 && !failed; i++) failed = !sink->write(s.data(), 441);
+  EXPECT_TRUE(failed);
+  sink->close();
+}
