@@ -180,6 +180,9 @@ HMODULE OPL_os_getResourceModule();
 int OPL_os_localizedText(int group, int number, uint16_t* out, int capacity);
 // The native behind localized texts: a Java String of the text or "<unknown>".
 void* OPL_os_getLocalizedString(int ignored, int group, int number);
+// The native of LocalizedStrings.getLocalizedString (receiver ignored): the text as a
+// String, or null when the library has no such text (or no String could be made).
+void* LocalizedStrings_getLocalizedString(void* self, int group, int number);
 
 // ---- string conversions and CRC-32 ----
 int Zelk_utf16ToLatin1(const uint16_t* source, int count, char* destination, int size);

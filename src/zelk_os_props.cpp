@@ -221,6 +221,14 @@ void* OPL_os_getLocalizedString(int, int group, int number) {
   return links->Zelk_NewString != nullptr ? links->Zelk_NewString(text, length) : nullptr;
 }
 
+void* LocalizedStrings_getLocalizedString(void*, int group, int number) {
+  uint16_t text[512];
+  int length = OPL_os_localizedText(group, number, text, 512);
+  if (length < 0) return nullptr;
+  ZelkLinks* links = OPL_os_links();
+  return links->Zelk_NewString != nullptr ? links->Zelk_NewString(text, length) : nullptr;
+}
+
 int Zelk_utf16ToLatin1(const uint16_t* source, int count, char* destination, int size) {
   if (size <= 0) return count + 1;
   int n = count < size - 1 ? count : size - 1;

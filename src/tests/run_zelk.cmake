@@ -3,6 +3,8 @@
 # exit code, the output and that nothing was written outside the data root.
 #   -DZELK=<executable> -DEMULATOR=<qemu-arm> -DWORK=<folder> -DARGS=<arguments separated by |>
 #   -DEXPECT=<regex> [-DREJECT=<regex>] [-DAVAIL=<bytes>] [-DRUN_TIMEOUT=<seconds, default 60>]
+#   [-DCOPY=<files separated by |>] [-DCOPY_TO=<folder below the data root>]: files placed in
+#   the fresh data root before the run
 string(REPLACE "|" ";" ARGS "${ARGS}")
 if(NOT DEFINED RUN_TIMEOUT)
   set(RUN_TIMEOUT 60)
@@ -11,6 +13,11 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/cwd")
 set(root "${WORK}/root")
 set(ENV{ZELK_DATA_ROOT} "${root}")
+if(DEFINED COPY)
+  string(REPLACE "|" ";" COPY "${COPY}")
+  file(MAKE_DIRECTORY "${root}/${COPY_TO}")
+  file(COPY ${COPY} DESTINATION "${root}/${COPY_TO}")
+endif()
 set(ENV{HOME} "${WORK}/home")
 unset(ENV{ZELK_DEBUG_LOG})
 if(DEFINED AVAIL)

@@ -6,10 +6,15 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 #include "exceptions.h"
 #include "layout.h"
+#include "nativebridge.h"
 #include "nativeentries.h"
 #include "objectmodel.h"
 #include "rtservices.h"
@@ -17,7 +22,9 @@
 #include "zelk_asynch.h"
 #include "zelk_events.h"
 #include "zelk_os.h"
+#include "vmstart.h"
 #include "zelk_upcall.h"
+#include "wce/dataroot.h"
 
 namespace {
 
@@ -260,6 +267,190 @@ int32_t Java_com_zelk_vmtests_DevicePropertiesTest_lightsLeft() {
   int64_t end = OPL_device_lightsEndTime();
   if (end == 0xFFFFFFFF) return -1;
   return static_cast<int32_t>(end - OPL_os_currentTimeMillis());
+}
+
+}  // extern "C"
+
+// ---- stub natives (StubNativeTest): they read the argument block ----
+
+namespace {
+
+/// Argument word i of the current stub native's block.
+uint32_t arg(int i) { return zelk::ptr<uint32_t>(Zelk_nativeArgs)[i]; }
+
+/// The 64-bit value of argument words i (low) and i + 1 (high).
+uint64_t arg64(int i) { return arg(i) | (static_cast<uint64_t>(arg(i + 1)) << 32); }
+
+}  // namespace
+
+extern "C" {
+
+int32_t StubTest_weighInts() {
+  int32_t sum = 0;
+  for (int i = 0; i < 6; ++i) sum += (i + 1) * static_cast<int32_t>(arg(i));
+  return sum;
+}
+
+int64_t StubTest_mulAdd() {
+  return static_cast<int64_t>(arg64(1) * arg64(3) + static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(arg(5)))));
+}
+
+int32_t StubTest_halfPlus() {
+  float f, g;
+  uint32_t a = arg(0), b = arg(1);
+  std::memcpy(&f, &a, 4);
+  std::memcpy(&g, &b, 4);
+  float r = f / 2 + g;
+  uint32_t bits;
+  std::memcpy(&bits, &r, 4);
+  return static_cast<int32_t>(bits);
+}
+
+int64_t StubTest_scale() {
+  double d, by;
+  uint64_t a = arg64(0), b = arg64(3);
+  std::memcpy(&d, &a, 8);
+  std::memcpy(&by, &b, 8);
+  double r = d * by;
+  uint64_t bits;
+  std::memcpy(&bits, &r, 8);
+  return static_cast<int64_t>(bits);
+}
+
+int32_t StubTest_sumFrom() {
+  zelk::Addr array = arg(0);
+  int32_t off = static_cast<int32_t>(arg(1));
+  if (array == 0) return -1;
+  int32_t length = zelk::ptr<zelk::ArrayHeader>(array)->length;
+  const int32_t* data = zelk::ptr<int32_t>(array + zelk::layout::ARRAY_DATA);
+  int32_t sum = 0;
+  for (int32_t i = off; i >= 0 && i < length; ++i) sum += data[i];
+  return sum;
+}
+
+zelk::Addr StubTest_self() { return arg(0); }
+
+zelk::Addr StubTest_second() { return arg(1); }
+
+int32_t StubTest_failWith() {
+  zelk::Addr name = Zelk_LookupInternedName("java.lang.ArithmeticException", 0, -1, 0);
+  Zelk_SetPendingException(name, arg(0));
+  return 0;
+}
+
+zelk::Addr StubTest_churn() {
+  int32_t n = static_cast<int32_t>(arg(1));
+  for (int32_t i = 0; i < n; ++i) {
+    Zelk_NewByteArray(256);
+    Zelk_CollectGarbage(1);
+  }
+  return arg(0);
+}
+
+zelk::Addr StubTest_nothing() { return 0; }
+
+}  // extern "C"
+
+// ---- code-page fixtures (CodePageTest): the expectations and the JADs with their host text ----
+
+#if ZELK_CODEPAGE_FIXTURES
+extern "C" const uint8_t zelk_codepageExpect[], zelk_codepageExpectEnd[];
+extern "C" const uint8_t zelk_codepageJads[], zelk_codepageJadsEnd[];
+#endif
+
+namespace {
+
+/// The bytes of code-page fixture which (null and 0 when there is none).
+const uint8_t* codepageFixture(int32_t which, int32_t* length) {
+#if ZELK_CODEPAGE_FIXTURES
+  if (which == 0) {
+    *length = static_cast<int32_t>(zelk_codepageExpectEnd - zelk_codepageExpect);
+    return zelk_codepageExpect;
+  }
+  if (which == 1) {
+    *length = static_cast<int32_t>(zelk_codepageJadsEnd - zelk_codepageJads);
+    return zelk_codepageJads;
+  }
+#endif
+  (void)which;
+  *length = 0;
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t Java_com_zelk_vmtests_CodePageTest_fixtureLength(int32_t which) {
+  int32_t length = 0;
+  return codepageFixture(which, &length) == nullptr ? -1 : length;
+}
+
+void Java_com_zelk_vmtests_CodePageTest_fixtureCopy(int32_t which, zelk::Addr dst) {
+  int32_t length = 0;
+  const uint8_t* bytes = codepageFixture(which, &length);
+  if (dst == 0) zelk::throwKindFromNative(zelk::RtException::NullPointer, nullptr);
+  if (bytes == nullptr || zelk::ptr<zelk::ArrayHeader>(dst)->length != length) {
+    zelk::throwKindFromNative(zelk::RtException::ArrayIndexOutOfBounds, nullptr);
+  }
+  std::memcpy(zelk::ptr<uint8_t>(dst + zelk::layout::ARRAY_DATA), bytes, static_cast<size_t>(length));
+}
+
+// LocalizedTest.writeTexts(lines): writes the localized text file of language 0x0409 into
+// the data root's \Windows folder; 0 on success.
+int32_t Java_com_zelk_vmtests_LocalizedTest_writeTexts(zelk::Addr lines) {
+  int32_t size = Zelk_GetStringUTF(lines, nullptr, 0);
+  std::vector<char> text(static_cast<size_t>(size > 0 ? size : 1));
+  if (Zelk_GetStringUTF(lines, text.data(), size) < 0) return -1;
+  std::string folder, file;
+  if (!wce::mapDevicePath(std::string("\\Windows"), &folder) ||
+      !wce::mapDevicePath(std::string("\\Windows\\zelk.exe.0409.mui"), &file)) {
+    return -1;
+  }
+  mkdir(folder.c_str(), 0755);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text.data();
+  return out.good() ? 0 : -1;
+}
+
+// ---- the native posting entries (EventPostTest) ----
+
+// EventPostTest.postAll(): one post through each entry; the number queued.
+int32_t Java_com_zelk_vmtests_EventPostTest_postAll() {
+  int32_t queued = Zelk_PostKeyPressed(-5) + Zelk_PostKeyReleased(49) + Zelk_PostPointerPressed(1, 10, 20) +
+                   Zelk_PostPointerReleased(0, 239, 300) + Zelk_PostPointerDragged(3, 4) +
+                   Zelk_PostTaskEvent(2, 1, 0x12345) + Zelk_PostSystemEvent(12, -8) +
+                   Zelk_PostEvent(nullptr, 0x69) + Zelk_PostEventToMainQueue(0x2069);
+  // Neither of these is queued: type 9 is not a further event, and -1 never is a word.
+  Zelk_PostSystemEvent(9, 1);
+  Zelk_PostSystemEvent(15, -1);
+  return queued;
+}
+
+}  // extern "C"
+
+namespace {
+std::vector<std::thread> gKeyPosters;
+}
+
+extern "C" {
+
+// EventPostTest.startKeyPosters(n): three OS threads each post n key presses with the code
+// (sequence << 2) | thread, re-posting only what the full ring refused.
+void Java_com_zelk_vmtests_EventPostTest_startKeyPosters(int32_t perThread) {
+  for (int32_t p = 0; p < 3; ++p) {
+    gKeyPosters.emplace_back([p, perThread] {
+      for (int32_t i = 0; i < perThread; ++i) {
+        while (Zelk_PostKeyPressed((i << 2) | p) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+}
+
+// EventPostTest.joinKeyPosters(): waits for the posting threads.
+void Java_com_zelk_vmtests_EventPostTest_joinKeyPosters() {
+  for (std::thread& t : gKeyPosters) t.join();
+  gKeyPosters.clear();
 }
 
 }  // extern "C"

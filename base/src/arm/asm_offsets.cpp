@@ -20,5 +20,4 @@ void zelkEmitAssemblyOffsets() {
   ZELK_ASM_EQU(RESUME_SL, offsetof(zelk::ResumeState, sl));
   ZELK_ASM_EQU(STUB_SAVED_BYTES, 4 * zelk::kStubSavedWords);
   ZELK_ASM_EQU(STUB_FRAME_WORD, zelk::kStubFrameWord);
-  ZELK_ASM_EQU(STUB_POP_BYTES, 4 * (zelk::kStubArgumentWords + 1));
 }

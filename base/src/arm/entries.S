@@ -287,46 +287,69 @@ zelk_resumeAt:
         bx      lr
         .size zelk_resumeAt, . - zelk_resumeAt
 
-@ Stub of a native reached through the argument block: ip = the native function, r0-r3 the
-@ argument words. The frame is a compiled frame (plain marker: the frame word 40 + 4 per
-@ argument word) above the pending-exception word and the block; the native takes no
-@ arguments and reads the block through Zelk_nativeArgs, which is restored afterwards. The
-@ native runs on the VM thread's native stack when there is one and it is free.
+@ The generic entry of every stub native, reached from the native's generated stub with ip at
+@ the stub's data (the function, the number of argument words, and a mask with bit i set when
+@ argument word i holds a reference) and r0-r3 the first argument words. The Java caller's
+@ registers go into the current record, so the collector walks the caller's frames from its
+@ call site and updates them there; the argument block (r0-r3 pushed right below the words the
+@ caller passed on the stack) and the pending-exception word below it are registered as
+@ native-call state entries, so a native that allocates reads moved references from the block.
+@ The stub frame (frame word, r4-r9, fp, lr) lies below the pending word. The native takes no
+@ arguments and reads the block through Zelk_nativeArgs, which is restored afterwards; it runs
+@ on the VM thread's native stack when there is one and it is free. Afterwards the registers
+@ are reloaded from the record (as the direct natives' entry does) and the native's result is
+@ returned, or the pending exception thrown at the call site.
         .global zelk_nativeStub
         .type zelk_nativeStub, %function
 zelk_nativeStub:
-        push    {r0-r3}
+        str     ip, [sp, #-4]               @ the stub's data, parked below sp
+        SAVE_JAVA_REGISTERS
+        ldr     ip, [sp, #-4]
+        push    {r0-r3}                     @ argument words 0-3 (the block)
         mov     r0, #0
-        push    {r0}
-        mov     r0, ip
-        mov     ip, #STUB_FRAME_WORD
-        push    {r4-r9, fp, ip, lr}
-        add     fp, sp, #STUB_SAVED_BYTES
-        mov     r4, r0
+        push    {r0}                        @ the pending-exception word
+        mov     r0, #STUB_FRAME_WORD
+        push    {r4-r9, fp, r0, lr}
+        add     fp, sp, #STUB_SAVED_BYTES   @ fp: the pending word, fp + 4: the block
+        mov     r4, ip
+        ldr     r0, =Zelk_currentRecord     @ the native-call state top: just above the area
+        ldr     r0, [r0]
+        add     r0, r0, #NCR_AREA_SIZE
+        ldr     r1, =Zelk_nativeCallStateAdr
+        str     r0, [r1]
         ldr     r5, =Zelk_nativeArgs
         ldr     r6, [r5]
         add     r0, fp, #4
         str     r0, [r5]
-        bl      saveNativeCallState
         mov     r7, sp
         bic     sp, sp, #7
+        mov     r0, fp
+        add     r1, fp, #4
+        ldr     r2, [r4, #8]
+        bl      zelk_registerStubReferences
         mov     r0, r7
         bl      zelk_enterNativeStack       @ r0 = where the native runs
         mov     sp, r0
         ldr     ip, =Zelk_stackLimit
         ldr     sl, [ip]
-        blx     r4
+        ldr     ip, [r4]
+        blx     ip
         mov     r8, r0
         mov     r9, r1
         bl      zelk_leaveNativeStack
         mov     sp, r7
+        str     r6, [r5]
+        ldr     r2, [fp]                    @ the pending exception (kept up to date)
         mov     r0, r8
         mov     r1, r9
-        str     r6, [r5]
-        ldr     r2, [fp]
-        sub     sp, fp, #STUB_SAVED_BYTES
-        pop     {r4-r9, fp, ip, lr}
-        add     sp, sp, #STUB_POP_BYTES
+        ldr     ip, =Zelk_currentRecord     @ the entries go; the caller's registers return
+        ldr     ip, [ip]
+        add     r3, ip, #NCR_AREA_SIZE
+        ldr     lr, =Zelk_nativeCallStateAdr
+        str     r3, [lr]
+        ldmia   ip, {r4-r9, fp, sp, lr}
+        ldr     ip, =Zelk_stackLimit
+        ldr     sl, [ip]
         cmp     r2, #0
         bxeq    lr
         mov     r0, r2

@@ -28,8 +28,11 @@ int32_t Zelk_pushEventWord(const NativeEventQueueView* q, int32_t word) {
   int32_t next = (write + 1) % kEventRingSize;
   if (next == read) return 0;
   q->ring[write] = word;
-  __atomic_store_n(q->writeIndex, next, __ATOMIC_RELEASE);
-  if (write == read) {
+  __atomic_store_n(q->writeIndex, next, __ATOMIC_SEQ_CST);
+  // Whether the word went into an empty ring is judged after it is published: the read index
+  // loaded above may be stale, as the reader can empty the ring and start waiting in between,
+  // and a word it then never hears of would wait for the next post.
+  if (__atomic_load_n(q->readIndex, __ATOMIC_SEQ_CST) == write) {
     __atomic_store_n(q->signalled, 1, __ATOMIC_RELEASE);
     if (q->signalEventsPending) __atomic_store_n(q->signalEventsPending, 1u, __ATOMIC_RELEASE);
   }
@@ -80,12 +83,62 @@ extern "C" void OPL_os_postNativeEvent(int32_t word) {
     zelkWakeVm();
     return;
   }
+  Zelk_PostEventToMainQueue(word);
+}
+
+// The main queue's post: -1 would read as "empty" to Java, so it is never stored.
+extern "C" int32_t Zelk_PostEventToMainQueue(int32_t word) {
+  if (word == eventword::kShutdownRequest) return 0;
+  int32_t queued;
   {
     std::lock_guard<std::mutex> lock(gQueueLock);
-    if (!gRegistered) return;
-    Zelk_pushEventWord(&gQueue, word);
+    if (!gRegistered) return 0;
+    queued = Zelk_pushEventWord(&gQueue, word);
   }
   zelkWakeVm();
+  return queued;
+}
+
+extern "C" int32_t Zelk_PostEvent(const void*, int32_t word) { return Zelk_PostEventToMainQueue(word); }
+
+extern "C" int32_t Zelk_PushEventWord(const NativeEventQueueView* queue, int32_t word) {
+  if (queue == nullptr || queue->ring == nullptr || word == eventword::kShutdownRequest) return 0;
+  int32_t queued;
+  {
+    std::lock_guard<std::mutex> lock(gQueueLock);
+    queued = Zelk_pushEventWord(queue, word);
+  }
+  zelkWakeVm();
+  return queued;
+}
+
+extern "C" int32_t Zelk_PostKeyPressed(int32_t code) {
+  return Zelk_PostEventToMainQueue(eventword::keyPressed(code));
+}
+
+extern "C" int32_t Zelk_PostKeyReleased(int32_t code) {
+  return Zelk_PostEventToMainQueue(eventword::keyReleased(code));
+}
+
+extern "C" int32_t Zelk_PostPointerPressed(int32_t number, int32_t x, int32_t y) {
+  return Zelk_PostEventToMainQueue(eventword::pointerPressed(number, x, y));
+}
+
+extern "C" int32_t Zelk_PostPointerReleased(int32_t number, int32_t x, int32_t y) {
+  return Zelk_PostEventToMainQueue(eventword::pointerReleased(number, x, y));
+}
+
+extern "C" int32_t Zelk_PostPointerDragged(int32_t x, int32_t y) {
+  return Zelk_PostEventToMainQueue(eventword::pointerDragged(x, y));
+}
+
+extern "C" int32_t Zelk_PostTaskEvent(int32_t task, int32_t subCode, int32_t payload) {
+  return Zelk_PostEventToMainQueue(eventword::taskEvent(task, subCode, payload));
+}
+
+extern "C" int32_t Zelk_PostSystemEvent(int32_t type, int32_t value) {
+  if (!eventword::isFurtherType(type)) return 0;
+  return Zelk_PostEventToMainQueue(eventword::furtherEvent(type, value));
 }
 
 // 1 while a queue is registered.

@@ -42,6 +42,23 @@ extern "C" void OPL_os_unregisterEventQueue();
 // pushed when a queue is registered and ignored otherwise; then the VM is woken. Callable
 // from any OS thread.
 extern "C" void OPL_os_postNativeEvent(int32_t word);
+// The native-callable posting entries (any OS thread; they only store into the pinned ring
+// under the producers' lock, then wake the VM loop). Each returns 1 when the word was queued,
+// 0 when it was dropped: no queue registered, the ring full, or the word -1 (never queued).
+// Zelk_PostEvent ignores its queue argument and posts into the main queue.
+extern "C" int32_t Zelk_PostEvent(const void* queue, int32_t word);
+extern "C" int32_t Zelk_PostEventToMainQueue(int32_t word);
+// Appends to the queue the view describes (a pinned NativeEventQueue that stays alive).
+extern "C" int32_t Zelk_PushEventWord(const NativeEventQueueView* queue, int32_t word);
+extern "C" int32_t Zelk_PostKeyPressed(int32_t code);
+extern "C" int32_t Zelk_PostKeyReleased(int32_t code);
+extern "C" int32_t Zelk_PostPointerPressed(int32_t number, int32_t x, int32_t y);
+extern "C" int32_t Zelk_PostPointerReleased(int32_t number, int32_t x, int32_t y);
+extern "C" int32_t Zelk_PostPointerDragged(int32_t x, int32_t y);
+// A type-8 word of the task (slot), its sub-code (kind) and a 20-bit payload.
+extern "C" int32_t Zelk_PostTaskEvent(int32_t task, int32_t subCode, int32_t payload);
+// A word of type 10-15 with its value; other types are ignored (0).
+extern "C" int32_t Zelk_PostSystemEvent(int32_t type, int32_t value);
 // 1 while a main queue is registered.
 extern "C" int32_t OPL_os_hasEventQueue();
 

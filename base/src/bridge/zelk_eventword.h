@@ -60,6 +60,36 @@ constexpr int32_t privateTaskMessage(uint32_t task, uint32_t payload) {
   return asWord((((task << 24) + (payload & 0xFFFFFu)) << 4) + kPlayer);
 }
 
+// The posting entries' pointer words (as Java's NativeEventQueue encodes them): x at bit 19,
+// 13 bits of y at bit 6, the pointer number in bits 4-5 of a press or release.
+constexpr int32_t pointerPressed(int32_t number, int32_t x, int32_t y) {
+  return asWord((static_cast<uint32_t>(x) << 19) | ((static_cast<uint32_t>(y) & 0x1FFFu) << 6) |
+                (((static_cast<uint32_t>(number) << 4) + kPointerPressed) & 0x3Fu));
+}
+constexpr int32_t pointerReleased(int32_t number, int32_t x, int32_t y) {
+  return asWord((static_cast<uint32_t>(x) << 19) | ((static_cast<uint32_t>(y) & 0x1FFFu) << 6) |
+                (((static_cast<uint32_t>(number) << 4) + kPointerReleased) & 0x3Fu));
+}
+constexpr int32_t pointerDragged(int32_t x, int32_t y) {
+  return asWord((static_cast<uint32_t>(x) << 19) | ((static_cast<uint32_t>(y) & 0x1FFFu) << 6));
+}
+
+// A task (player) event: slot in bits 28-31, kind in bits 24-27, 20 bits of value at bit 4.
+constexpr int32_t taskEvent(int32_t slot, int32_t kind, int32_t value) {
+  return asWord((static_cast<uint32_t>(slot) << 28) | ((static_cast<uint32_t>(kind) << 24) & 0x0FFFFFFFu) |
+                (((static_cast<uint32_t>(value) << 4) + kPlayer) & 0xFFFFFFu));
+}
+
+// True for the further event types 10-15, whose words are (value << 4) | type.
+constexpr bool isFurtherType(int32_t type) { return type >= 10 && type <= 15; }
+constexpr int32_t furtherEvent(int32_t type, int32_t value) {
+  return asWord((static_cast<uint32_t>(value) << 4) | static_cast<uint32_t>(type));
+}
+
+static_assert(pointerPressed(1, 10, 20) == (10 << 19) + (20 << 6) + 0x11, "pointer 1 pressed");
+static_assert(taskEvent(1, 0, 5) == privateTaskMessage(1, 5), "a task message is a task event of kind 0");
+static_assert(furtherEvent(12, -8) == character(-8), "a character is a further event of type 12");
+
 static_assert(keyPressed(-5) == -77, "key code -5 pressed is 0xFFFFFFB3");
 static_assert(pointer(kPointerPressed, 10, 20) == (10 << 19) + (20 << 6) + 1, "pointer layout");
 static_assert(orientation(2) == 0x2069, "orientation 180 degrees");

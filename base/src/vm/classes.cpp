@@ -276,7 +276,7 @@ Addr ClassRegistry::recordMemory(uint32_t n) {
   return r;
 }
 
-ClassLookup ClassRegistry::createArrayClass(Addr nameArg) {
+ClassLookup ClassRegistry::createArrayClass(Addr nameArg, bool anyState) {
   ClassLookup r;
   if (objects_ == nullptr) {
     r.failure = ClassFailure::NotFound;
@@ -311,7 +311,16 @@ ClassLookup ClassRegistry::createArrayClass(Addr nameArg) {
       r.failure = ClassFailure::OutOfMemory;
       return r;
     }
-    ClassLookup e = loadClass(rest, true);
+    // The compiler also needs arrays of the classes it is defining (in any state).
+    Addr any = anyState ? findClassByName(rest, true) : 0;
+    ClassLookup e;
+    if (any != 0) {
+      e.cls = any;
+    } else if (anyState && stringChars(rest).chars[0] == '[') {
+      e = createArrayClass(rest, true);
+    } else {
+      e = loadClass(rest, true);
+    }
     if (e.cls == 0) return e;
     element = e.cls;
   }

@@ -78,8 +78,10 @@ class ClassRegistry {
   // loadClass: findClass (internal) or findVisibleClass, then array classes by descriptor.
   // NotFound leaves the throw of ClassNotFound to the caller when not internal.
   ClassLookup loadClass(Addr name, bool internal);
-  // createArrayClass: the array class of a descriptor name ("[I", "[Ljava.lang.String;").
-  ClassLookup createArrayClass(Addr name);
+  // createArrayClass: the array class of a descriptor name ("[I", "[Ljava.lang.String;");
+  // anyState also takes element classes that are registered but not prepared (the compiler's
+  // classes of the run).
+  ClassLookup createArrayClass(Addr name, bool anyState = false);
   // An image class by its dotted name in 8-bit text (the runtime's own lookups); 0 if none.
   Addr findImageClass(const char* dottedName) const;
   // The primitive image class of a newarray code, or 0.

@@ -277,6 +277,9 @@ bool GcMarker::markRoots() {
   markObject(r.referenceList);
   markObject(r.finalizing);
   markObject(r.dynamicInternTable);
+  if (ctx_.fixedRoots != nullptr) {
+    for (Addr o : *ctx_.fixedRoots) markObject(o);
+  }
   markPendingFrom(r.pendingFinalizers);
   Heap& h = *ctx_.heap;
   for (uint32_t i = 0; i < h.localRootCount(); ++i) markObject(loadWord(h.localRootsBase() + 4 * i));

@@ -52,6 +52,9 @@ struct GcContext {
   Addr refStaticsStart = 0;           // reference statics [start, end)
   Addr refStaticsEnd = 0;
   Addr referenceClass = 0;            // java.lang.ref.Reference
+  // Objects that never move and live as long as they are listed (the classes defined on the
+  // device, which the class registry holds by address): marked as roots.
+  const std::vector<Addr>* fixedRoots = nullptr;
   FatalHandler fatal = nullptr;       // null: the default report
 };
 

@@ -13,6 +13,22 @@ namespace {
 
 Addr g_stringClass = 0;
 Addr g_classClass = 0;
+Addr (*g_classForNumber)(int32_t) = nullptr;
+
+/// True for the type codes of the primitive types.
+bool isPrimitiveCode(int32_t code) { return code >= typecode::kBoolean && code <= typecode::kLong; }
+
+/// The entry of the instance field at offset in the object's class or its superclasses.
+const MemberEntry* instanceField(Addr object, uint32_t offset) {
+  for (Addr cls = classOfObject(object); cls != 0; cls = ptr<ClassDescriptor>(cls)->superclass) {
+    ClassDescriptor* d = ptr<ClassDescriptor>(cls);
+    const MemberEntry* fields = d->members() + d->methodCount();
+    for (uint32_t i = 0; i < d->fieldCount(); ++i) {
+      if ((fields[i].flags & member::kStatic) == 0 && fields[i].value == offset) return &fields[i];
+    }
+  }
+  return nullptr;
+}
 
 /// The fatal report of a failed check.
 [[noreturn]] void failCheck(const char* message) { fatalError(message); }
@@ -49,6 +65,31 @@ void checkIndex(Addr array, int32_t index) {
 void setKniClasses(Addr stringClass, Addr classClass) {
   g_stringClass = stringClass;
   g_classClass = classClass;
+}
+
+void setKniClassResolver(Addr (*classForNumber)(int32_t)) { g_classForNumber = classForNumber; }
+
+void verifyField(Addr object, uint32_t field, int32_t typeCode, Addr value) {
+  if (field == 0) failCheck("Attempt to access field with a NULL KNI jfieldID");
+  // A static field is named by its address, which says nothing of its type.
+  if (object == 0) return;
+  verifyObject(object, 'O');
+  const MemberEntry* f = instanceField(object, field);
+  if (f == nullptr) failCheck("Attempt to access field with a NULL KNI jfieldID");
+  int32_t declared = static_cast<int32_t>(f->keys >> 16);
+  if (isPrimitiveCode(typeCode) || isPrimitiveCode(declared)) {
+    if (declared != typeCode) failCheck("Field referenced as invalid primitive");
+    return;
+  }
+  if (value == 0 || g_classForNumber == nullptr) return;
+  Addr type = g_classForNumber(declared);
+  if (type != 0 && !isInstanceOf(value, type)) failCheck("Field being set to Object of invalid type!");
+}
+
+void verifyFieldSetObj(Addr object, uint32_t field, int32_t typeCode, Addr value) {
+  verifyField(object, field, typeCode, value);
+  if (isPrimitiveCode(typeCode)) failCheck("Field referenced as invalid primitive");
+  storeWord(object == 0 ? field : object + field, value);
 }
 
 void verifyObject(Addr object, char kind) {

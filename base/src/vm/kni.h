@@ -11,6 +11,14 @@ namespace zelk {
 
 /// The classes the checks recognise: java.lang.String and java.lang.Class.
 void setKniClasses(Addr stringClass, Addr classClass);
+/// The lookup of a class by its number (for the declared types of reference fields).
+void setKniClassResolver(Addr (*classForNumber)(int32_t number));
+/// Checks a field access: object (0 for a static field), the field's offset (or its static
+/// address), the type code of the access (4..11, or a class number for a reference), and for
+/// a reference store the value.
+void verifyField(Addr object, uint32_t field, int32_t typeCode, Addr value);
+/// As verifyField, then stores the object into the field.
+void verifyFieldSetObj(Addr object, uint32_t field, int32_t typeCode, Addr value);
 /// Checks an object by kind: 'O' object, 'S' String, 'C' Class, 'A' array; lower case
 /// allows null.
 void verifyObject(Addr object, char kind);

@@ -93,6 +93,16 @@
   X(NATIVE_FILE_NATIVE_OPEN, 0x34)                                                  \
   X(NATIVE_FILE_PATH, 0x3c)                                                         \
   X(NATIVE_FILE_HANDLE, 0x40)                                                       \
+  /* Classes defined on the device: first method record (com.zelk.vm.MethodInfo) */ \
+  X(CLASS_LOADED_METHODS, 0x4c)                                                     \
+  X(METHOD_INFO_OWNER, 0x0c)                                                        \
+  X(METHOD_INFO_FLAGS, 0x10)                                                        \
+  X(METHOD_INFO_NAME_KEY, 0x14)                                                     \
+  X(METHOD_INFO_SIGNATURE_KEY, 0x18)                                                \
+  X(METHOD_INFO_CODE, 0x1c)                                                         \
+  X(METHOD_INFO_SLOT, 0x20)                                                         \
+  X(METHOD_INFO_CODE_SIZE, 0x24)                                                    \
+  X(METHOD_INFO_NEXT, 0x38)                                                         \
   /* com.zelk.io.InflatingInputStream / DeflatingOutputStream: native handle, counts */ \
   X(INFLATER_HANDLE, 0x34)                                                          \
   X(INFLATER_CONSUMED, 0x38)                                                        \

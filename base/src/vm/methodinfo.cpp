@@ -54,6 +54,27 @@ MethodInfo* searchClass(Addr cls, Addr address) {
   return nullptr;
 }
 
+/// Searches the linked method records (com.zelk.vm.MethodInfo) of a class defined on the device.
+MethodInfo* searchDeviceClass(Addr cls, Addr address) {
+  uint32_t guard = 0;
+  for (Addr m = loadWord(cls + layout::CLASS_LOADED_METHODS); m != 0 && guard < 0x10000;
+       m = loadWord(m + layout::METHOD_INFO_NEXT), ++guard) {
+    Addr code = loadWord(m + layout::METHOD_INFO_CODE);
+    uint32_t size = loadWord(m + layout::METHOD_INFO_CODE_SIZE);
+    // Methods still waiting for code hold an odd chain word; failed ones a runtime stub.
+    if (code == 0 || (code & 1) != 0 || size == 0 || size > 0xffff) continue;
+    if (address < code || address >= code + size) continue;
+    MemberEntry e{};
+    e.flags = loadWord(m + layout::METHOD_INFO_FLAGS);
+    e.keys = (loadWord(m + layout::METHOD_INFO_SIGNATURE_KEY) << 16) |
+             (loadWord(m + layout::METHOD_INFO_NAME_KEY) & 0xffff);
+    e.value = code;
+    e.extra = (size << 16) | (loadWord(m + layout::METHOD_INFO_SLOT) & 0xffff);
+    return makeInfo(cls, e);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void setMethodSources(Addr classTable, const NameTable* methodNames) {
@@ -105,7 +126,7 @@ MethodInfo* methodForPc(Addr address) {
     }
   }
   for (Addr cls : g_deviceClasses) {
-    if (MethodInfo* m = searchClass(cls, address)) return m;
+    if (MethodInfo* m = searchDeviceClass(cls, address)) return m;
   }
   return nullptr;
 }

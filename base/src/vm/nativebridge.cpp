@@ -210,6 +210,16 @@ Addr zelk_enterNativeStack(Addr stubSp) {
   return g_nativeStackTop;
 }
 
+/// Registers the stub frame's pending-exception word and the argument words that hold
+/// references (bit i of mask: word i of the block), so that the collector keeps them current
+/// while the native runs.
+void zelk_registerStubReferences(uint32_t* pending, uint32_t* block, uint32_t mask) {
+  pushReferenceEntry(ptr<Addr>(addrOf(pending)));
+  for (uint32_t i = 0; mask != 0; ++i, mask >>= 1) {
+    if (mask & 1u) pushReferenceEntry(ptr<Addr>(addrOf(block + i)));
+  }
+}
+
 /// leaveNativeStack of the stub: the outermost leave gives the native stack back and restores
 /// the thread's limit (the stub returns to its own sp itself).
 void zelk_leaveNativeStack() {

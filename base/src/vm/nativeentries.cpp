@@ -7,6 +7,7 @@
 #include "allocentries.h"
 #include "classimage.h"
 #include "exceptions.h"
+#include "kni.h"
 #include "monitors.h"
 #include "nativebridge.h"
 #include "nativestrings.h"
@@ -136,6 +137,31 @@ void Zelk_FatalError(Addr message) {
   }
   encodeLatin1(javaStringChars(message), javaStringLength(message), text, sizeof text);
   fatalError(text);
+}
+
+void Zelk_VerifyObject(Addr object, int32_t kind) { verifyObject(object, static_cast<char>(kind)); }
+
+void Zelk_VerifyField(Addr object, uint32_t field, int32_t typeCode, Addr value) {
+  verifyField(object, field, typeCode, value);
+}
+
+void Zelk_VerifyFieldSetObj(Addr object, uint32_t field, int32_t typeCode, Addr value) {
+  verifyFieldSetObj(object, field, typeCode, value);
+}
+
+void Zelk_GetStringRange(Addr string, int32_t offset, int32_t length, uint16_t* destination) {
+  verifyObject(string, 'S');
+  getStringRange(string, offset, length, destination);
+}
+
+void Zelk_VerifyArray(Addr array, int32_t index, int32_t typeCode, Addr value) {
+  verifyArray(array, index, typeCode, value);
+}
+
+void Zelk_VerifyArraySetObj(Addr array, int32_t index, Addr object) { verifyArraySetObj(array, index, object); }
+
+void Zelk_VerifyArrayCopy(Addr array, int32_t start, int32_t count, void* memory, int32_t toArray) {
+  verifyArrayCopy(array, start, count, memory, toArray != 0);
 }
 
 Addr Zelk_NewStringOfLengthOrNull(int32_t n) { return n < 0 ? 0 : rtServices().newString(n); }

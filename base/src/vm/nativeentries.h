@@ -28,6 +28,15 @@ extern "C" {
 int32_t Zelk_SetPendingException(zelk::Addr classNameString, zelk::Addr messageString);
 [[noreturn]] void Zelk_FatalError(zelk::Addr message);
 
+// The checking layer (kni.h) as native-callable entries; a failed check is a fatal error.
+void Zelk_VerifyObject(zelk::Addr object, int32_t kind);
+void Zelk_VerifyField(zelk::Addr object, uint32_t field, int32_t typeCode, zelk::Addr value);
+void Zelk_VerifyFieldSetObj(zelk::Addr object, uint32_t field, int32_t typeCode, zelk::Addr value);
+void Zelk_GetStringRange(zelk::Addr string, int32_t offset, int32_t length, uint16_t* destination);
+void Zelk_VerifyArray(zelk::Addr array, int32_t index, int32_t typeCode, zelk::Addr value);
+void Zelk_VerifyArraySetObj(zelk::Addr array, int32_t index, zelk::Addr object);
+void Zelk_VerifyArrayCopy(zelk::Addr array, int32_t start, int32_t count, void* memory, int32_t toArray);
+
 zelk::Addr Zelk_NewStringOfLength(int32_t n);
 zelk::Addr Zelk_NewStringOfLengthOrNull(int32_t n);
 zelk::Addr Zelk_NewStringFromUnicode(const uint16_t* chars, int32_t count);
@@ -51,8 +60,11 @@ zelk::Addr Zelk_AllocObject(zelk::Addr cls);
 zelk::Addr Zelk_LookupInternedName(const char* text, int32_t start, int32_t length,
                                    int32_t slashFlag);
 
-/// Stub natives: ip = the native function, r0-r3 the argument words (compiled code's stub).
+/// The entry of every stub native's generated stub: ip = the stub's data {function, argument
+/// words, reference mask}, r0-r3 the first argument words.
 void zelk_nativeStub();
+/// Registers the pending-exception word and the reference words of a stub's argument block.
+void zelk_registerStubReferences(uint32_t* pending, uint32_t* block, uint32_t mask);
 /// r0 = the pending exception, lr = the stub's return address: throws it there.
 void throwPendingException();
 }

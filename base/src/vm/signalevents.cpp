@@ -191,4 +191,9 @@ SignalEvent* Zelk_GetThreadAsynchEvent() { return currentAsynchEvent(); }
 void Zelk_SignalEvent(SignalEvent* e) { signalEvent(e); }
 void Zelk_SignalEventWithValue(SignalEvent* e, int32_t value) { signalEventWithValue(e, value); }
 void Zelk_SignalEventWithObject(SignalEvent* e, Addr value) { signalEventWithObject(e, value); }
+// The twin forms: the same signals under second names, for native modules that bind the
+// entries by those names.
+void Zelk_SignalEventTwin(SignalEvent* e) { signalEvent(e); }
+void Zelk_SignalEventWithValueTwin(SignalEvent* e, int32_t value) { signalEventWithValue(e, value); }
+void Zelk_SignalEventWithObjectTwin(SignalEvent* e, Addr value) { signalEventWithObject(e, value); }
 }

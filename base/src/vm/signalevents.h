@@ -87,4 +87,8 @@ zelk::SignalEvent* Zelk_GetThreadAsynchEvent();
 void Zelk_SignalEvent(zelk::SignalEvent* e);
 void Zelk_SignalEventWithValue(zelk::SignalEvent* e, int32_t value);
 void Zelk_SignalEventWithObject(zelk::SignalEvent* e, zelk::Addr value);
+// The same three signals under their twin names.
+void Zelk_SignalEventTwin(zelk::SignalEvent* e);
+void Zelk_SignalEventWithValueTwin(zelk::SignalEvent* e, int32_t value);
+void Zelk_SignalEventWithObjectTwin(zelk::SignalEvent* e, zelk::Addr value);
 }

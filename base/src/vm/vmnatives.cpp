@@ -80,6 +80,17 @@ int32_t Java_java_lang_Class_isAssignableFrom(Addr self, Addr other) {
 Addr Java_com_zelk_system_VMRuntime_loadClass(Addr name, int32_t internal) {
   requireObject(name);
   ClassLookup r = classRegistry().loadClass(name, internal != 0);
+  if (r.failure == ClassFailure::NoClassDef) {
+    // A class whose definition failed: the error names it.
+    char text[256];
+    StringChars sc = stringChars(name);
+    uint32_t n = 0;
+    for (int32_t i = 0; i < sc.length && n + 1 < sizeof text; ++i) {
+      text[n++] = sc.chars[i] < 128 ? static_cast<char>(sc.chars[i]) : '?';
+    }
+    text[n] = 0;
+    throwKindFromNative(RtException::NoClassDefFound, text);
+  }
   throwLookupFailure(r);
   return r.cls;
 }

@@ -10,8 +10,9 @@ if(ZELK_ARM)
   add_library(zelk_vmnatives_file STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_file.cpp)
   target_link_libraries(zelk_vmnatives_file PUBLIC zelk_vmstart zelk_file)
   # The compiler's door: only the image refers to these, so executables link them whole.
+  # Its code-heap native binds straight to the bridge's instruction-cache flush.
   add_library(zelk_vmnatives_vm STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_vm.cpp)
-  target_link_libraries(zelk_vmnatives_vm PUBLIC zelk_vmstart)
+  target_link_libraries(zelk_vmnatives_vm PUBLIC zelk_vmstart zelk_bridge)
   # The runtime entries by number come from the image builder's generated header.
   if(DEFINED ZELK_HOST_BINARY_DIR AND EXISTS ${ZELK_HOST_BINARY_DIR}/java/image/classimage_layout.h)
     target_sources(zelk_vmnatives_vm PRIVATE ${CMAKE_CURRENT_LIST_DIR}/vmnatives_entries.cpp)

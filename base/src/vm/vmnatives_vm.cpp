@@ -5,9 +5,11 @@
 #include "vmnatives_vm.h"
 
 #include <cstring>
+#include <vector>
 
 #include "allocentries.h"
 #include "exceptions.h"
+#include "methodinfo.h"
 #include "nativeentries.h"
 #include "vmstart.h"
 
@@ -50,6 +52,24 @@ Addr interned(Addr s) {
 
 }  // namespace zelk
 
+extern "C" zelk::Addr Java_com_zelk_vm_VM_loadClass(zelk::Addr name, int32_t createPlaceholder);
+
+namespace zelk {
+namespace {
+
+/// For an array descriptor "[...[Lname;", makes sure the class name exists (a placeholder).
+void placeholderForElement(StringChars sc) {
+  int32_t i = 0;
+  while (i < sc.length && sc.chars[i] == '[') ++i;
+  if (i >= sc.length || sc.chars[i] != 'L' || sc.chars[sc.length - 1] != ';' || sc.length - i < 3) return;
+  std::vector<uint16_t> element(sc.chars + i + 1, sc.chars + sc.length - 1);
+  Addr name = Zelk_NewStringFromUnicode(element.data(), static_cast<int32_t>(element.size()));
+  Java_com_zelk_vm_VM_loadClass(name, 1);
+}
+
+}  // namespace
+}  // namespace zelk
+
 using namespace zelk;
 
 extern "C" {
@@ -65,7 +85,8 @@ int32_t Java_com_zelk_vm_VM_nameBytes(int32_t table, int32_t key, Addr dst) {
   uint8_t buffer[1024];
   int32_t n = t.getBytes(static_cast<uint16_t>(key), buffer, sizeof buffer);
   if (n < 0) return -1;
-  requireNonNull(dst);
+  // No array: the caller only asks for the length (to size its buffer).
+  if (dst == 0) return n;
   if (n <= ptr<ArrayHeader>(dst)->length) std::memcpy(ptr<void>(dst + layout::ARRAY_DATA), buffer, static_cast<uint32_t>(n));
   return n;
 }
@@ -79,9 +100,12 @@ void Java_com_zelk_vm_VM_clearDynamicNames() {
 void Java_com_zelk_vm_VM_registerLoadedClass(Addr cls, Addr name) {
   requireNonNull(cls);
   requireNonNull(name);
+
   ClassLookup r = classRegistry().registerLoadedClass(cls, interned(name));
   if (r.failure == ClassFailure::NumbersExhausted) throwKindFromNative(RtException::Error, "class numbers exhausted");
   if (r.failure == ClassFailure::OutOfMemory) throwKindFromNative(RtException::OutOfMemory, nullptr);
+  // Its methods appear in stack traces once compiled.
+  registerDeviceClass(cls);
 }
 
 Addr Java_com_zelk_vm_VM_loadClass(Addr name, int32_t createPlaceholder) {
@@ -90,10 +114,18 @@ Addr Java_com_zelk_vm_VM_loadClass(Addr name, int32_t createPlaceholder) {
   Addr found = classRegistry().findClassByName(key, true);
   if (found != 0) return found;
   StringChars sc = stringChars(key);
-  if (sc.length > 0 && sc.chars[0] == '[') return classRegistry().createArrayClass(key).cls;
+  if (sc.length > 0 && sc.chars[0] == '[') {
+    // An array of a class of the run that is not defined yet (a field or local of type
+    // Piece[] in the class that precedes Piece): its element gets its placeholder first.
+    if (createPlaceholder != 0) placeholderForElement(sc);
+    return classRegistry().createArrayClass(key, true).cls;
+  }
   if (createPlaceholder == 0 || sc.length == 0) return 0;
   Addr classClass = classRegistry().findImageClass("java.lang.Class");
   VmStatus st;
+  // The registry holds classes by address and the collector marks them from there, so a
+  // class of the run must never move.
+  vmCore().heap.pinNextAllocation();
   Addr cls = vmCore().objects.allocateObject(classClass, &st);
   if (cls == 0) throwStatus(st);
   Java_com_zelk_vm_VM_registerLoadedClass(cls, key);
@@ -111,10 +143,15 @@ Addr Java_com_zelk_vm_VM_loadedClassAt(int32_t k) {
   return k >= 0 && static_cast<uint32_t>(k) < loaded.size() ? loaded[static_cast<uint32_t>(k)] : 0;
 }
 
-void Java_com_zelk_vm_VM_clearLoadedClasses() { classRegistry().clearDeviceClasses(); }
+void Java_com_zelk_vm_VM_clearLoadedClasses() {
+  classRegistry().clearDeviceClasses();
+  clearDeviceClasses();
+}
 
 int32_t Java_com_zelk_vm_VM_addressOf(Addr o) {
-  if (o != 0 && vmCore().heap.inHeap(o)) {
+  // Pinned once: the compiler asks for the same class's address many times, and every pin
+  // would raise the count towards its limit.
+  if (o != 0 && vmCore().heap.inHeap(o) && status::pinCount(loadWord(o + layout::OBJ_STATUS)) == 0) {
     VmStatus st;
     if (!vmCore().heap.pinObject(o, &st)) throwStatus(st);
   }
@@ -135,5 +172,40 @@ Addr Java_com_zelk_vm_VM_findInternedString(Addr s) {
 }
 
 int32_t Java_com_zelk_vm_VM_isImageSealed() { return 1; }
+
+int32_t Java_com_zelk_vm_VM_hasMemberTables() { return 1; }
+
+int32_t Java_com_zelk_loader_DeviceCodeHeap_nextCodeImageNumber() {
+  return static_cast<int32_t>(vmCore().stackMaps.nextCodeImageNumber());
+}
+
+void Java_com_zelk_loader_DeviceCodeHeap_registerTable(int32_t address, int32_t imageNumber) {
+  (void)imageNumber;  // tables are released by address range, not by number
+  // A table written by a code writer stands alone: its next-record word is 0.
+  if (address == 0 || (address & 3) != 0) throwKindFromNative(RtException::IllegalArgument, nullptr);
+  vmCore().stackMaps.registerChain(static_cast<Addr>(address));
+}
+
+void Java_com_zelk_loader_DeviceCodeHeap_unregisterTable(int32_t address) {
+  vmCore().stackMaps.unregisterRange(static_cast<Addr>(address), static_cast<Addr>(address) + 1);
+}
+
+Addr Java_com_zelk_vm_VM_memberWords(Addr cls) {
+  requireNonNull(cls);
+  // Only classes of the class image carry a member table behind the descriptor; classes
+  // defined on the device keep linked records in those words.
+  int32_t number = classNumberOf(cls);
+  if (number < 16 || classRegistry().classForNumber(number) != cls) return 0;
+  auto* d = ptr<ClassDescriptor>(cls);
+  if ((d->flags & (classflag::kPrimitive | classflag::kArray)) != 0) return 0;
+  uint32_t count = d->methodCount() + d->fieldCount();
+  Addr intArray = classRegistry().findImageClass("[I");
+  VmStatus st;
+  Addr a = vmCore().objects.allocateArray(static_cast<int32_t>(4 * count), intArray, &st);
+  if (a == 0) throwStatus(st);
+  d = ptr<ClassDescriptor>(cls);
+  if (count != 0) std::memcpy(ptr<void>(a + layout::ARRAY_DATA), d->members(), 16u * count);
+  return a;
+}
 
 }  // extern "C"

@@ -21,4 +21,9 @@ zelk::Addr Java_com_zelk_vm_VM_internString(zelk::Addr s);
 zelk::Addr Java_com_zelk_vm_VM_findInternedString(zelk::Addr s);
 int32_t Java_com_zelk_vm_VM_runtimeEntry(int32_t entry);
 int32_t Java_com_zelk_vm_VM_isImageSealed();
+int32_t Java_com_zelk_vm_VM_hasMemberTables();
+zelk::Addr Java_com_zelk_vm_VM_memberWords(zelk::Addr cls);
+int32_t Java_com_zelk_loader_DeviceCodeHeap_nextCodeImageNumber();
+void Java_com_zelk_loader_DeviceCodeHeap_registerTable(int32_t address, int32_t imageNumber);
+void Java_com_zelk_loader_DeviceCodeHeap_unregisterTable(int32_t address);
 }

@@ -12,6 +12,7 @@
 #include "allocentries.h"
 #include "exceptions.h"
 #include "finalizers.h"
+#include "kni.h"
 #include "lowmemory.h"
 #include "methodinfo.h"
 #include "monitors.h"
@@ -342,6 +343,8 @@ void recordKnownClasses() {
     k.builtin[i] = builtin[i] ? r.findImageClass(builtin[i]) : 0;
   }
   g_core.gc.referenceClass = k.reference;
+  setKniClasses(k.string, r.findImageClass("java.lang.Class"));
+  setKniClassResolver([](int32_t number) { return g.registry.classForNumber(number); });
 }
 
 /// The member entry of a method or field of cls by name (static or not as asked), or null.
@@ -542,6 +545,7 @@ bool startJava(int32_t count, char** argv) {
   // 2. The runtime's tables before any Java code: classes, services, the lock table, the name
   //    tables, interning; the identity hash seeded.
   g.registry.attach(p.classTable, &g_core.objects);
+  g_core.gc.fixedRoots = &g.registry.deviceClasses();
   recordKnownClasses();
   installServices();
   if (!createLockTable(p.lockCount)) return startFailed("no memory for the lock table");
@@ -612,6 +616,7 @@ void stopJava() {
   g_core.methodNames.clearDynamic();
   g_core.fieldNames.clearDynamic();
   g_core.signatures.clearDynamic();
+  g_core.gc.fixedRoots = nullptr;
   g.registry.attach(0, nullptr);  // the image may go away with the Java side
   setLockTable(nullptr, 0);
   std::free(g.lockTable);

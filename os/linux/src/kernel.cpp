@@ -865,3 +865,19 @@ UINT timeKillEvent(UINT id) {
   }
   return 97;  // MMSYSERR_INVALPARAM
 }
+
+// --- instruction cache ---
+
+HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
+
+// The range is cleared with the compiler's cache primitive (a system call on ARM Linux,
+// nothing on x86, whose instruction fetch sees stores).
+BOOL FlushInstructionCache(HANDLE process, const void* base, DWORD size) {
+  if (process != GetCurrentProcess() || base == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  char* begin = static_cast<char*>(const_cast<void*>(base));
+  __builtin___clear_cache(begin, begin + size);
+  return TRUE;
+}

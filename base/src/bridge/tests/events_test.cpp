@@ -225,6 +225,99 @@ TEST_F(EventsTest, PostsRacingUnregisterNeverTouchAnOldRing) {
   EXPECT_EQ(OPL_os_hasEventQueue(), 0);
 }
 
+// The posting entries reach the main queue as the words Java's encoders give.
+TEST_F(EventsTest, PostingEntriesQueueTheirWords) {
+  FakeQueue q;
+  NativeEventQueueView v = q.view();
+  OPL_os_registerEventQueue(&v);
+  struct Case {
+    int32_t queued;
+    int32_t word;
+    const char* what;
+  };
+  const Case cases[] = {
+      {Zelk_PostKeyPressed(-5), -77, "key -5 pressed: (code << 4) + 3"},
+      {Zelk_PostKeyReleased(49), 49 * 16 + 4, "key '1' released"},
+      {Zelk_PostPointerPressed(1, 10, 20), (10 << 19) | (20 << 6) | 0x11, "pointer 1 pressed"},
+      {Zelk_PostPointerReleased(0, 239, 8191), (239 << 19) | (8191 << 6) | 2, "pointer released, 13-bit y"},
+      {Zelk_PostPointerDragged(3, 0x2001), (3 << 19) | (1 << 6), "drag: y keeps 13 bits, type 0"},
+      {Zelk_PostTaskEvent(2, 1, 0x12345), static_cast<int32_t>(0x21123458u), "task 2, sub-code 1"},
+      {Zelk_PostSystemEvent(12, -8), -8 * 16 + 12, "backspace character"},
+      {Zelk_PostSystemEvent(15, 7), 7 * 16 + 15, "type 15"},
+      {Zelk_PostEvent(nullptr, 0x69), 0x69, "any word, queue argument unused"},
+      {Zelk_PostEventToMainQueue(0x2069), 0x2069, "orientation"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.queued, 1) << c.what;
+    EXPECT_EQ(Zelk_nextEventWord(&v), c.word) << c.what;
+  }
+  EXPECT_EQ(gWakes, 10) << "every post wakes the VM loop";
+  EXPECT_EQ(Zelk_PostSystemEvent(9, 1), 0) << "types other than 10-15 are ignored";
+  EXPECT_EQ(Zelk_PostSystemEvent(16, 1), 0);
+  EXPECT_EQ(Zelk_PostSystemEvent(15, -1), 0) << "the word -1 is never queued";
+  EXPECT_EQ(Zelk_PostEvent(nullptr, -1), 0);
+  EXPECT_EQ(gShutdowns, 0) << "and does not ask for shutdown either";
+  EXPECT_EQ(Zelk_nextEventWord(&v), -1);
+}
+
+TEST_F(EventsTest, PostsWithoutAQueueOrIntoAFullRingAreDropped) {
+  EXPECT_EQ(Zelk_PostKeyPressed(1), 0);
+  FakeQueue q;
+  NativeEventQueueView v = q.view();
+  OPL_os_registerEventQueue(&v);
+  for (int i = 0; i < 255; ++i) ASSERT_EQ(Zelk_PostKeyPressed(i), 1);
+  EXPECT_EQ(Zelk_PostKeyPressed(255), 0);
+}
+
+TEST_F(EventsTest, PushEventWordAppendsToTheGivenQueue) {
+  FakeQueue main, other;
+  NativeEventQueueView mv = main.view(), ov = other.view();
+  OPL_os_registerEventQueue(&mv);
+  EXPECT_EQ(Zelk_PushEventWord(&ov, 0x43), 1);
+  EXPECT_EQ(Zelk_PushEventWord(&ov, -1), 0);
+  EXPECT_EQ(Zelk_PushEventWord(nullptr, 0x43), 0);
+  EXPECT_EQ(Zelk_nextEventWord(&ov), 0x43);
+  EXPECT_EQ(Zelk_nextEventWord(&ov), -1);
+  EXPECT_EQ(Zelk_nextEventWord(&mv), -1) << "the main queue got nothing";
+  EXPECT_EQ(other.signalled, 1);
+}
+
+// Key posts from four OS threads while a reader drains: every word arrives once, in each
+// thread's order (a producer re-posts only what the full ring refused).
+TEST_F(EventsTest, KeyPostsFromSeveralThreadsLoseNothing) {
+  FakeQueue q;
+  NativeEventQueueView v = q.view();
+  OPL_os_registerEventQueue(&v);
+  constexpr int kPerThread = 3000;
+  std::vector<int> next(4, 0);
+  std::atomic<bool> ok{true};
+  std::thread reader([&] {
+    for (int received = 0; received < 4 * kPerThread;) {
+      int32_t w = Zelk_nextEventWord(&v);
+      if (w == -1) {
+        std::this_thread::yield();
+        continue;
+      }
+      int32_t code = (w - 3) / 16;  // pressed key words: (code << 4) + 3
+      int producer = code & 3, seq = code >> 2;
+      if ((w & 0xF) != 3 || next[producer]++ != seq) ok = false;
+      ++received;
+    }
+  });
+  std::vector<std::thread> producers;
+  for (int p = 0; p < 4; ++p) {
+    producers.emplace_back([p] {
+      for (int i = 0; i < kPerThread; ++i) {
+        while (Zelk_PostKeyPressed((i << 2) | p) == 0) std::this_thread::yield();
+      }
+    });
+  }
+  for (std::thread& t : producers) t.join();
+  reader.join();
+  EXPECT_TRUE(ok.load());
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(next[p], kPerThread);
+}
+
 TEST(WakeEventTest, WithoutAWakerPostsSetTheNamedWakeUpEvent) {
   Zelk_setVmPort(nullptr);
   FakeQueue q;

@@ -21,6 +21,21 @@ namespace {
 
 Addr native(void (*f)(Addr)) { return zelk::addrOf(reinterpret_cast<void*>(f)); }
 Addr nativeInt(int32_t (*f)()) { return zelk::addrOf(reinterpret_cast<void*>(f)); }
+// The data a generated stub hands the stub entry for f: the function, three argument words,
+// no reference among them.
+Addr stubData(int32_t (*f)()) {
+  static uint32_t pool[16][3];
+  static int used = 0;
+  for (int i = 0; i < used; ++i) {
+    if (pool[i][0] == nativeInt(f)) return zelk::addrOf(pool[i]);
+  }
+  if (used == 16) return 0;
+  uint32_t* d = pool[used++];
+  d[0] = nativeInt(f);
+  d[1] = 3;
+  d[2] = 0;
+  return zelk::addrOf(d);
+}
 
 /// The Java text of a String.
 std::u16string text(Addr s) {
@@ -88,8 +103,8 @@ int32_t stubPending() {
 
 TEST(NativeBridge, StubNativesReadTheArgumentBlockAndThrowThePendingException) {
   setUpRuntime();
-  EXPECT_EQ(callFixture(fx_callStub, 2, 3, 4, nativeInt(stubSum)), 14);
-  Addr e = callFixture(fx_callStub, 0, 0, 0, nativeInt(stubPending));
+  EXPECT_EQ(callFixture(fx_callStub, 2, 3, 4, stubData(stubSum)), 14);
+  Addr e = callFixture(fx_callStub, 0, 0, 0, stubData(stubPending));
   EXPECT_EQ(zelk::defaultExceptionKind(e), RtException::Arithmetic);
   EXPECT_EQ(text(zelk::defaultExceptionMessage(e)), u"pending");
   EXPECT_EQ(Zelk_nativeArgs, 0u) << "the enclosing block is restored";
@@ -136,7 +151,7 @@ int32_t stubOuter() {
   g_spA1 = zelk::addrOf(&here);
   EXPECT_EQ(Zelk_stackLimit, g_nativeStack + zelk::kRuntimeReserve);
   // Java called from here runs on the native stack too, and a stub it calls stays there.
-  callFixture(fx_callStub, 0, 0, 0, nativeInt(stubNested));
+  callFixture(fx_callStub, 0, 0, 0, stubData(stubNested));
   zelk::callJava(code(fx_clinitSlow), 0);  // sleeps 10 ms: another thread runs meanwhile
   g_spA2 = zelk::addrOf(&here);
   return 2;
@@ -150,12 +165,12 @@ int32_t stubOther() {
 
 int32_t stubThrows() { Zelk_ThrowByCode(kCodeIo); }
 
-void ownerScript(JavaThread*) { callFixture(fx_callStub, 0, 0, 0, nativeInt(stubOuter)); }
+void ownerScript(JavaThread*) { callFixture(fx_callStub, 0, 0, 0, stubData(stubOuter)); }
 
 void otherScript(JavaThread*) {
   zelk::sleepCurrent(1000);
-  callFixture(fx_callStub, 0, 0, 0, nativeInt(stubOther));
-  Addr e = callFixture(fx_callStub, 0, 0, 0, nativeInt(stubThrows));
+  callFixture(fx_callStub, 0, 0, 0, stubData(stubOther));
+  Addr e = callFixture(fx_callStub, 0, 0, 0, stubData(stubThrows));
   EXPECT_EQ(zelk::defaultExceptionKind(e), RtException::IoException);
 }
 
@@ -176,7 +191,7 @@ TEST(NativeBridge, StubNativesRunOnTheNativeStackWhileItIsFree) {
   EXPECT_FALSE(zelk::onNativeStack());
   // The throw above left the native stack free again: the next stub call moves there.
   g_spB = 0;
-  callFixture(fx_callStub, 0, 0, 0, nativeInt(stubOther));
+  callFixture(fx_callStub, 0, 0, 0, stubData(stubOther));
   EXPECT_TRUE(inNativeStack(g_spB));
   zelk::setNativeStack(0, 0);
 }

@@ -316,7 +316,7 @@ fx_tryCallHandler:
         sub     sp, fp, #12
         pop     {fp, ip, pc}
 
-@ int fx_callStub(a, b, c, native): the stub native's result, or the exception it left.
+@ int fx_callStub(a, b, c, stub data): the stub native's result, or the exception it left.
         .global fx_callStub
 fx_callStub:
         ldr     ip, =fx_callStubTable + 1

@@ -2,12 +2,14 @@
 // fatal report with its message.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "gcworld.h"
 #include "allocentries.h"
 #include "kni.h"
+#include "objectmodel.h"
 #include "nativeentries.h"
 #include "rt_harness.h"
 
@@ -88,6 +90,62 @@ TEST(KniChecksDeathTest, EveryFailureIsFatalWithItsMessage) {
   zelk::storeWord(k.objects + 16, k.ints);
   EXPECT_DEATH(zelk::verifyObjectArrayContents(k.objects, k.world.node),
                "OPL_os_fatalError: Invalid object type in array");
+}
+
+// An object of a class made for the test: an int field at offset 12 and a field of the node
+// class (number 99) at offset 16, no superclass.
+struct FieldWorld {
+  KniWorld k;
+  alignas(8) uint8_t cls[zelk::layout::CLASS_MEMBERS + 2 * sizeof(zelk::MemberEntry)] = {};
+  uint32_t table[4] = {};
+  uint32_t object[6] = {};
+  static Addr nodeClass;
+  FieldWorld() {
+    std::memcpy(cls, zelk::ptr<void>(k.world.node), zelk::layout::CLASS_MEMBERS);
+    auto* d = reinterpret_cast<zelk::ClassDescriptor*>(cls);
+    d->superclass = 0;
+    d->memberCounts = 2u << 16;
+    d->members()[0] = {0, (10u << 16) | 1, 12, 0};
+    d->members()[1] = {0, (99u << 16) | 2, 16, 0};
+    table[0] = zelk::addrOf(cls);
+    object[0] = zelk::addrOf(table);
+    nodeClass = k.world.node;
+    zelk::setKniClassResolver([](int32_t n) { return n == 99 ? nodeClass : Addr{0}; });
+  }
+  Addr obj() { return zelk::addrOf(object); }
+};
+Addr FieldWorld::nodeClass = 0;
+
+TEST(KniChecks, FieldAccessesOfTheDeclaredType) {
+  FieldWorld f;
+  zelk::verifyField(f.obj(), 12, zelk::typecode::kInt, 0);
+  zelk::verifyField(f.obj(), 16, 99, f.k.node);
+  zelk::verifyField(f.obj(), 16, 99, 0);
+  zelk::verifyField(0, 0x1000, zelk::typecode::kInt, 0);  // a static field by address
+  Zelk_VerifyFieldSetObj(f.obj(), 16, 99, f.k.node);
+  EXPECT_EQ(f.object[4], f.k.node);
+}
+
+TEST(KniChecksDeathTest, FieldFailuresAreFatalWithTheirMessages) {
+  FieldWorld f;
+  const struct {
+    std::function<void()> call;
+    const char* message;
+  } table[] = {
+      {[&] { zelk::verifyField(f.obj(), 0, zelk::typecode::kInt, 0); },
+       "Attempt to access field with a NULL KNI jfieldID"},
+      {[&] { zelk::verifyField(f.obj(), 20, zelk::typecode::kInt, 0); },
+       "Attempt to access field with a NULL KNI jfieldID"},
+      {[&] { zelk::verifyField(f.obj(), 12, zelk::typecode::kByte, 0); }, "Field referenced as invalid primitive"},
+      {[&] { zelk::verifyField(f.obj(), 16, zelk::typecode::kInt, 0); }, "Field referenced as invalid primitive"},
+      {[&] { zelk::verifyField(f.obj(), 16, 99, f.k.string); }, "Field being set to Object of invalid type!"},
+      {[&] { Zelk_VerifyFieldSetObj(f.obj(), 12, zelk::typecode::kInt, 0); },
+       "Field referenced as invalid primitive"},
+      {[&] { Zelk_GetStringRange(f.k.node, 0, 1, nullptr); }, "Object not of type java.lang.String"},
+  };
+  for (const auto& row : table) {
+    EXPECT_DEATH(row.call(), std::string("OPL_os_fatalError: ") + row.message) << row.message;
+  }
 }
 
 TEST(NativeEntries, InternedNamesInstancesAndAllocation) {

@@ -48,20 +48,38 @@ TEST(MethodInfo, LookupsByKeysSlotsAndCodeAddresses) {
   zelk::ClassDescriptor* sub = makeClass("demo.Sub", zelk::addrOf(base), {
       {0, keys(paint, 7), 0x10100, extra(0x10, 4)},
   });
-  // A class loaded on the device whose method lies in two code ranges.
+  // An image class whose method lies in two code ranges.
   zelk::clearCodeRanges();
   int32_t first = zelk::registerCodeRange(0x20000, 0x20010);
   zelk::registerCodeRange(0x30000, 0x30008);
   zelk::registerCodeRange(0, 0);
-  zelk::ClassDescriptor* device = makeClass("app.Game", 0, {
+  zelk::ClassDescriptor* ranged = makeClass("app.Game", 0, {
       {zelk::kRangedCode, keys(run, 7), static_cast<uint32_t>(first), extra(0, 3)},
   });
+  // A class defined on the device keeps linked method records (com.zelk.vm.MethodInfo) in
+  // the words behind the descriptor instead of a member table.
+  static uint32_t deviceClass[0x60 / 4];
+  static uint32_t records[2][0x3c / 4];
+  auto* device = reinterpret_cast<zelk::ClassDescriptor*>(deviceClass);
+  device->name = Zelk_NewStringUTF("app.Level");
   device->flags = zelk::classflag::kLoadedOnDevice;
-  static uint32_t table[4 + 2];
+  const uint32_t methods[2][4] = {{paint, 7, 0x40000, 0x24}, {run, 7, 0x3, 0x10}};  // the second waits for code
+  for (int i = 0; i < 2; ++i) {
+    Addr r = zelk::addrOf(records[i]);
+    zelk::storeWord(r + zelk::layout::METHOD_INFO_NAME_KEY, methods[i][0]);
+    zelk::storeWord(r + zelk::layout::METHOD_INFO_SIGNATURE_KEY, methods[i][1]);
+    zelk::storeWord(r + zelk::layout::METHOD_INFO_CODE, methods[i][2]);
+    zelk::storeWord(r + zelk::layout::METHOD_INFO_CODE_SIZE, methods[i][3]);
+    zelk::storeWord(r + zelk::layout::METHOD_INFO_SLOT, 5);
+    zelk::storeWord(r + zelk::layout::METHOD_INFO_NEXT, i == 0 ? zelk::addrOf(records[1]) : 0);
+  }
+  zelk::storeWord(zelk::addrOf(device) + zelk::layout::CLASS_LOADED_METHODS, zelk::addrOf(records[0]));
+  static uint32_t table[4 + 3];
   auto* array = reinterpret_cast<zelk::ArrayHeader*>(table);
-  array->length = 2;
+  array->length = 3;
   table[4] = zelk::addrOf(base);
   table[5] = zelk::addrOf(sub);
+  table[6] = zelk::addrOf(ranged);
   zelk::setMethodSources(zelk::addrOf(table), &names);
   zelk::clearDeviceClasses();
   zelk::registerDeviceClass(zelk::addrOf(device));
@@ -85,7 +103,9 @@ TEST(MethodInfo, LookupsByKeysSlotsAndCodeAddresses) {
       {0x10040, "demo.Base.helper"},  {0x1010c, "demo.Sub.paint"},
       {0x10110, nullptr},             {0x20004, "app.Game.run"},
       {0x30007, "app.Game.run"},      {0x30008, nullptr},
-      {0x0fffc, nullptr},
+      {0x0fffc, nullptr},             {0x40000, "app.Level.paint"},
+      {0x40023, "app.Level.paint"},   {0x40024, nullptr},
+      {0x2, nullptr},
   };
   for (const auto& row : table2) {
     bool found = zelk::textForPc(row.pc, text, sizeof text);
@@ -93,7 +113,8 @@ TEST(MethodInfo, LookupsByKeysSlotsAndCodeAddresses) {
     if (found && row.text) EXPECT_STREQ(text, row.text) << std::hex << row.pc;
   }
   EXPECT_FALSE(zelk::isVisible(zelk::methodForPc(0x10000)));
-  EXPECT_TRUE(zelk::isVisible(zelk::methodForPc(0x20000)));
+  EXPECT_FALSE(zelk::isVisible(zelk::methodForPc(0x20000)));
+  EXPECT_TRUE(zelk::isVisible(zelk::methodForPc(0x40000)));
   EXPECT_TRUE(zelk::textForPc(0x10000, text, 6));
   EXPECT_STREQ(text, "demo.") << "cut to the buffer";
 }

@@ -74,6 +74,35 @@ TEST(SignalEvents, TimeOutsAndASecondWaiter) {
   EXPECT_TRUE(g_first.signalled);
 }
 
+// The signal entries and their twins store the same: the value (if any) and the flags.
+TEST(SignalEvents, TwinFormsSignalLikeThePlainForms) {
+  setUpRuntime();
+  const struct {
+    void (*signal)(SignalEvent*);
+    int32_t value;
+    const char* what;
+  } table[] = {
+      {[](SignalEvent* e) { Zelk_SignalEvent(e); }, 0, "plain"},
+      {[](SignalEvent* e) { Zelk_SignalEventTwin(e); }, 0, "plain twin"},
+      {[](SignalEvent* e) { Zelk_SignalEventWithValue(e, 7); }, 7, "value"},
+      {[](SignalEvent* e) { Zelk_SignalEventWithValueTwin(e, 9); }, 9, "value twin"},
+      {[](SignalEvent* e) { Zelk_SignalEventWithObject(e, 0x1234); }, 0, "object"},
+      {[](SignalEvent* e) { Zelk_SignalEventWithObjectTwin(e, 0x5678); }, 0, "object twin"},
+  };
+  for (const auto& row : table) {
+    SignalEvent* e = zelk::newSignalEvent();
+    row.signal(e);
+    EXPECT_EQ(e->signalled, 1) << row.what;
+    EXPECT_EQ(e->intValue, row.value) << row.what;
+    EXPECT_TRUE(zelk::signalEventsPending()) << row.what;
+  }
+  SignalEvent* objects[2] = {zelk::newSignalEvent(), zelk::newSignalEvent()};
+  Zelk_SignalEventWithObject(objects[0], 0x1234);
+  Zelk_SignalEventWithObjectTwin(objects[1], 0x5678);
+  EXPECT_EQ(objects[0]->objectValue, 0x1234u);
+  EXPECT_EQ(objects[1]->objectValue, 0x5678u);
+}
+
 uint32_t g_childContext = 0;
 void readContext(JavaThread*) { g_childContext = zelk::getThreadContext(); }
 

@@ -260,6 +260,7 @@ TEST(CompilerDoorNatives, NamesClassesAndPermanentAddressesOfTheRunningVm) {
   EXPECT_NE(fresh, 0);
   Addr out = newArray("[B", 8);
   EXPECT_EQ(call(Java_com_zelk_vm_VM_nameBytes, 1, fresh, out), 6u);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_nameBytes, 1, fresh, 0), 6u) << "without an array: the length";
   EXPECT_EQ(std::string(zelk::ptr<char>(out + zelk::layout::ARRAY_DATA), 6), "fresh!");
   EXPECT_EQ(static_cast<int32_t>(call(Java_com_zelk_vm_VM_nameBytes, 0, 0xfff0, out)), -1);
   EXPECT_EQ(className(call(Java_com_zelk_vm_VM_internName, 3, b, 0, 1, 0)), "java.lang.IllegalArgumentException");
@@ -285,6 +286,40 @@ TEST(CompilerDoorNatives, NamesClassesAndPermanentAddressesOfTheRunningVm) {
   Addr ints = call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("[[I"), 0);
   ASSERT_NE(ints, 0u);
   EXPECT_EQ(zelk::ptr<zelk::ClassDescriptor>(ints)->superclass, image("[I"));
+  // An array of a class not defined yet: the element gets its placeholder when asked for one.
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("[Lapp.Later;"), 0), 0u);
+  Addr laterArray = call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("[[Lapp.Later;"), 1);
+  ASSERT_NE(laterArray, 0u);
+  Addr later = call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("app.Later"), 0);
+  ASSERT_NE(later, 0u) << "the element got its placeholder";
+  EXPECT_EQ(zelk::ptr<zelk::ClassDescriptor>(zelk::ptr<zelk::ClassDescriptor>(laterArray)->superclass)->superclass, later);
+  // The registry holds classes of the run by address: they never move and stay alive
+  // through a collection with nothing else referring to them; asking for the address of
+  // a pinned class again and again neither fails nor moves it.
+  zelk::vmCore().heap.collectGarbage();
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_loadedClassAt, 0), placeholder);
+  EXPECT_EQ(zelk::classOfObject(placeholder), image("java.lang.Class")) << "still a class after a collection";
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("app.Missing"), 0), placeholder);
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(call(Java_com_zelk_vm_VM_addressOf, placeholder), placeholder) << "call " << i;
+  }
+  // Library classes show their member tables; classes of the run have none.
+  Addr members = call(Java_com_zelk_vm_VM_memberWords, string);
+  ASSERT_NE(members, 0u);
+  auto* sd = zelk::ptr<zelk::ClassDescriptor>(string);
+  EXPECT_EQ(static_cast<uint32_t>(zelk::ptr<zelk::ArrayHeader>(members)->length),
+            4 * (sd->methodCount() + sd->fieldCount()));
+  EXPECT_EQ(zelk::loadWord(members + zelk::layout::ARRAY_DATA + 4), sd->members()[0].keys);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_memberWords, placeholder), 0u);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_memberWords, ints), 0u);
+  EXPECT_EQ(call(Java_com_zelk_vm_VM_hasMemberTables), 1u);
+  // Stack-map tables of code compiled here come and go with their code.
+  static uint32_t table[5] = {0x7f000000, 0, 64, 0, 1};
+  size_t tables = zelk::vmCore().stackMaps.tableCount();
+  call(Java_com_zelk_loader_DeviceCodeHeap_registerTable, zelk::addrOf(table), 1);
+  EXPECT_EQ(zelk::vmCore().stackMaps.tableCount(), tables + 1);
+  call(Java_com_zelk_loader_DeviceCodeHeap_unregisterTable, zelk::addrOf(table));
+  EXPECT_EQ(zelk::vmCore().stackMaps.tableCount(), tables);
   call(Java_com_zelk_vm_VM_clearLoadedClasses);
   EXPECT_EQ(call(Java_com_zelk_vm_VM_loadedClassCount), 0u);
   // Interning and permanent addresses.

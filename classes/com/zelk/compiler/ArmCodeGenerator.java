@@ -30,6 +30,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     static final int ARRAY_LENGTH = 12, ARRAY_DATA = 16;
     /** Method flag of a native method bound directly to native code. */
     static final int NATIVE_BOUND = 0x20000000;
+    /** Method flag of a native method reached through a generated stub. */
+    static final int NATIVE_STUB = 0x00800000;
     /** Class flag of an initialised class of the class image. */
     static final int IMAGE_INITIALIZED = 0x20000000;
     /** The scratch registers in the order they are handed out. */
@@ -237,9 +239,9 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
                 stackMap = null;
                 Linkage.setLinkContext(null, 0);
             }
-        } else if ((m.flags & NATIVE_BOUND) != 0 && m.code != 0 && (m.code & 1) == 0) {
-            // A bound native keeps its function: calls compiled after its class was compiled
-            // must still reach the function, not the link-error stub.
+        } else if ((m.flags & (NATIVE_BOUND | NATIVE_STUB)) != 0 && m.code != 0 && (m.code & 1) == 0) {
+            // A bound native keeps its function (a stub native its stub): calls compiled after
+            // its class was compiled must still reach it, not the link-error stub.
             address = m.code;
         } else {
             address = entryAddress("throwIncompatibleClassChange");
@@ -287,7 +289,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         int stub = entryAddress("throwIncompatibleClassChange");
         for (int k = 0; k < VM.loadedClassCount(); k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
-            for (MethodInfo m = c == null ? null : c.methods; m != null; m = m.next) {
+            for (MethodInfo m = c == null || c.isArray() ? null : c.methods; m != null; m = m.next) {
                 if ((m.code & 1) == 0) {
                     continue;
                 }
@@ -1337,9 +1339,26 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
                 continue;
             }
             int r = materialize(e);
+            rescueSpilledAt(depth + k + 1, depth + argWords, off, r);
             ArmAssembler.str(r, ArmAssembler.SP, off);
         }
         placeGroup(depth, argWords < 4 ? argWords : 4, ArmAssembler.R0);
+    }
+
+    /**
+     * Spill homes descend from the top of the spill area while outgoing argument words rise
+     * from sp, so a later argument may still sit in the word about to receive an earlier
+     * one: every entry in [from, to) spilled at offset off is loaded into a register first
+     * (never into keep, the register holding the value to be stored).
+     */
+    private void rescueSpilledAt(int from, int to, int off, int keep) {
+        for (int e = from; e < to; e++) {
+            if (entryKind[e] == ArmAssembler.SPILLED
+                    && ArmAssembler.homeRegister(ArmAssembler.SPILLED, entryValue[e]) < 0
+                    && ArmAssembler.frameSlotOffset(ArmAssembler.SPILLED, entryValue[e]) == off) {
+                materialize(e, 1 << keep);
+            }
+        }
     }
 
     /** After a call: the result (type, 0 for none) is pushed in r0 (and r1). */

@@ -27,7 +27,17 @@ public final class BytecodeCompiler {
     private static final byte[] INIT = NameTable.utf8("<init>");
     private static final byte[] CLINIT = NameTable.utf8("<clinit>");
 
-    private static PrintStream out = System.out;
+    /** Share of a class's progress counted when it is defined (percent of its 100). */
+    public static final int DEFINE_SHARE = 30;
+
+    /** The stream set with setOutput, or null for System.out as it is when a message is printed. */
+    private static PrintStream out;
+    private static CompileListener listener;
+    private static int progressTotal;
+    private static int defineShare;
+    private static int progressDone;
+    private static boolean cancelled;
+    private static int options;
     private static boolean systemPackages;
     private static BackEnd backEnd;
     private static Verifier verifier;
@@ -58,12 +68,67 @@ public final class BytecodeCompiler {
 
     /** Sets the stream that receives the compiler's messages (System.out by default). */
     public static void setOutput(PrintStream stream) {
-        out = stream == null ? System.out : stream;
+        out = stream;
+    }
+
+    /** The stream messages go to. */
+    private static PrintStream out() {
+        return out != null ? out : System.out;
     }
 
     /** Installs the back end of the compile phase (null: classes are checked but get no code). */
     public static void setBackEnd(BackEnd b) {
         backEnd = b;
+    }
+
+    /** Starts progress reporting over classCount class files; share is counted per definition. */
+    public static void startProgress(CompileListener l, int classCount, int share) {
+        listener = l;
+        progressTotal = 100 * classCount;
+        defineShare = share;
+        progressDone = 0;
+        cancelled = false;
+    }
+
+    /**
+     * Counts one step (a definition when later is false, one of the four later phases of a
+     * class otherwise), reports the percentage and lets other threads run; answers the
+     * listener's answer (true without a listener).
+     */
+    public static boolean advanceProgress(boolean later) {
+        progressDone += later ? (100 - defineShare) / 4 : defineShare;
+        boolean go = true;
+        if (listener != null && progressTotal > 0) {
+            go = listener.setProgress(progressDone * 100 / progressTotal);
+            if (!go) {
+                cancelled = true;
+            }
+        }
+        Thread.yield();
+        return go;
+    }
+
+    /** Whether the listener has asked to stop. */
+    public static boolean isCancelled() {
+        return cancelled;
+    }
+
+    /** Ends progress reporting: the listener sees 100 and is forgotten. */
+    public static void endProgress() {
+        if (listener != null) {
+            listener.setProgress(100);
+        }
+        listener = null;
+    }
+
+    /** The code generator's options word of the run. */
+    public static void setOptions(int word) {
+        options = word;
+    }
+
+    /** The options word of the run. */
+    public static int options() {
+        return options;
     }
 
     /** Clears the per-run state: the run's class table, name-table dynamic parts and the verifier. */
@@ -90,12 +155,13 @@ public final class BytecodeCompiler {
             if (c.flags == 0) {
                 c.flags = ClassDescriptor.LOADED;
                 ClassFileParser.parseClass(in, c);
+                advanceProgress(false);
             }
         } catch (OutOfMemoryError e) {
             throw e;
         } catch (Throwable t) {
             if (c == null) {
-                out.println("Dravo Warning: define " + name + ": " + t.getMessage());
+                out().println("Dravo Warning: define " + name + ": " + t.getMessage());
             } else {
                 reportFailure(t, c, "define");
             }
@@ -112,7 +178,7 @@ public final class BytecodeCompiler {
 
     /** The common failure path: the warning line, link state -1 and the stored error. */
     public static void reportFailure(Throwable t, ClassDescriptor c, String phase) {
-        out.println("Dravo Warning: " + phase + " " + c.name + ": " + t.getMessage());
+        out().println("Dravo Warning: " + phase + " " + c.name + ": " + t.getMessage());
         c.size = ClassDescriptor.STATE_FAILED;
         c.interfaceNamesOrError = t;
     }
@@ -267,12 +333,20 @@ public final class BytecodeCompiler {
 
     /** Runs prepare, verify, compile and finish over the classes of the current run. */
     public static synchronized void linkAll() {
+        // Progress counts the classes defined from class files, not the names they refer to.
+        int count = VM.loadedClassCount();
+        boolean[] defined = new boolean[count];
+        for (int k = 0; k < count; k++) {
+            ClassDescriptor c = VM.loadedClassAt(k);
+            defined[k] = c != null && !c.isArray() && (c.flags & ClassDescriptor.LOADED) != 0;
+        }
         // Classes that were defined are prepared before the names never defined are marked
         // missing, so a subclass of a missing class is told which class was not found.
         for (int k = 0; k < VM.loadedClassCount(); k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c != null && (c.flags & ClassDescriptor.LOADED) != 0) {
                 prepare(c);
+                advanceFor(defined, k);
             }
         }
         for (int k = 0; k < VM.loadedClassCount(); k++) {
@@ -288,6 +362,7 @@ public final class BytecodeCompiler {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c != null) {
                 verify(c);
+                advanceFor(defined, k);
             }
         }
         for (int k = 0; k < VM.loadedClassCount(); k++) {
@@ -295,6 +370,7 @@ public final class BytecodeCompiler {
             if (c != null) {
                 compile(c);
                 w.registerClass(c);
+                advanceFor(defined, k);
             }
         }
         for (int k = 0; k < VM.loadedClassCount(); k++) {
@@ -302,9 +378,17 @@ public final class BytecodeCompiler {
             if (c != null && c.size >= 0 && (c.flags & ClassDescriptor.FINISHED) == 0) {
                 finish(c);
             }
+            advanceFor(defined, k);
         }
         if (backEnd != null) {
             backEnd.finishRun();
+        }
+    }
+
+    /** One later step of class k when it was defined from a class file. */
+    private static void advanceFor(boolean[] defined, int k) {
+        if (k < defined.length && defined[k]) {
+            advanceProgress(true);
         }
     }
 

@@ -261,7 +261,7 @@ public final class ClassLayout {
     public static int[] referenceOffsets(ClassDescriptor c) {
         int n = 0;
         for (ClassDescriptor k = c; k != null; k = k.superclass) {
-            for (FieldInfo f = k.fields; f != null; f = f.next) {
+            for (FieldInfo f = k.fieldList(); f != null; f = f.next) {
                 if (!f.isStatic() && isReferenceType(f.typeCode)) {
                     n++;
                 }
@@ -271,13 +271,13 @@ public final class ClassLayout {
         int end = n;
         for (ClassDescriptor k = c; k != null; k = k.superclass) {
             int own = 0;
-            for (FieldInfo f = k.fields; f != null; f = f.next) {
+            for (FieldInfo f = k.fieldList(); f != null; f = f.next) {
                 if (!f.isStatic() && isReferenceType(f.typeCode)) {
                     own++;
                 }
             }
             int p = end - own;
-            for (FieldInfo f = k.fields; f != null; f = f.next) {
+            for (FieldInfo f = k.fieldList(); f != null; f = f.next) {
                 if (!f.isStatic() && isReferenceType(f.typeCode)) {
                     out[p++] = f.offset;
                 }
@@ -345,7 +345,7 @@ public final class ClassLayout {
                 DispatchTableLayout.InterfaceBlock b = new DispatchTableLayout.InterfaceBlock();
                 b.iface = x;
                 b.methods = new MethodInfo[x.slotCount()];
-                for (MethodInfo im = x.methods; im != null; im = im.next) {
+                for (MethodInfo im = x.methodList(); im != null; im = im.next) {
                     if (!im.isStatic() && im.slot >= 0 && im.slot < b.methods.length) {
                         MethodInfo impl = findPublicImplementation(c, im);
                         b.methods[im.slot] = impl == null || impl.isAbstract() ? null : impl;

@@ -9,6 +9,9 @@
  */
 package com.zelk.compiler;
 
+import com.zelk.vm.ClassDescriptor;
+import com.zelk.vm.MethodInfo;
+import com.zelk.vm.RuntimeEntry;
 import com.zelk.vm.VM;
 
 public class CodeWriter {
@@ -324,9 +327,62 @@ public class CodeWriter {
         return registeredClasses;
     }
 
-    /** Places a DispatchTable built by the layout; returns the table's address (V). */
+    /**
+     * Places a DispatchTable built by the layout; returns the table's address (V). With a code
+     * heap the record goes into a pinned array kept by its class; without one (a host run that
+     * only lays classes out) the layout object stands for the table.
+     */
     public int writeDispatchTable(DispatchTableLayout table) {
-        return VM.addressOf(table);
+        if (heap == null) {
+            return VM.addressOf(table);
+        }
+        CodeHeap h = heap();
+        byte[] record = h.newPinnedBytes(table.byteSize());
+        int base = h.dataAddress(record);
+        int v = base + table.bytesBelow();
+        int[] halves = table.referenceHalfwords();
+        for (int i = 0; i < halves.length; i++) {
+            putRecord(record, v - 22 - 2 * i - base, halves[i], 2);
+        }
+        for (int depth = 1; depth <= 4; depth++) {
+            ClassDescriptor a = table.ancestors[depth - 1];
+            putRecord(record, v - 4 - 4 * depth - base, a == null ? 0 : h.addressOf(a), 4);
+        }
+        putRecord(record, v - 4 - base, table.sizeWord, 4);
+        putRecord(record, v - base, h.addressOf(table.owner), 4);
+        for (int i = 0; i < table.slots.length; i++) {
+            putRecord(record, v + 8 + 4 * i - base, slotCode(table.slots[i]), 4);
+        }
+        int link = v + 4;
+        int p = v + 8 + 4 * table.slots.length;
+        for (DispatchTableLayout.InterfaceBlock b = table.firstBlock; b != null; b = b.next) {
+            putRecord(record, link - base, p, 4);
+            putRecord(record, p - base, h.addressOf(b.iface), 4);
+            for (int i = 0; i < b.methods.length; i++) {
+                putRecord(record, p + 8 + 4 * i - base, slotCode(b.methods[i]), 4);
+            }
+            link = p + 4;
+            p += 8 + 4 * b.methods.length;
+        }
+        h.installCodeArray(table.owner, record);
+        return v;
+    }
+
+    /** The code a slot calls: the method's code, or the entry that throws for none. */
+    private static int slotCode(MethodInfo m) {
+        int code = DispatchTableLayout.codeAddress(m);
+        if (code == 0 || (code & 1) != 0) {
+            // Abstract, missing or never compiled (still a chain of waiting calls).
+            return VM.runtimeEntry(RuntimeEntry.THROW_INCOMPATIBLE_CLASS_CHANGE);
+        }
+        return code;
+    }
+
+    /** Stores a little-endian value of size bytes at index i of a record. */
+    private static void putRecord(byte[] record, int i, int value, int size) {
+        for (int k = 0; k < size; k++) {
+            record[i + k] = (byte) (value >> (8 * k));
+        }
     }
 
     /** Makes size bytes at an image address accessible; image builders only. */

@@ -534,7 +534,7 @@ public final class ConstantPool {
 
     /** The field declared by c or its interfaces. */
     private static FieldInfo findFieldHere(ClassDescriptor c, int nameKey, int typeCode) {
-        for (FieldInfo f = c.fields; f != null; f = f.next) {
+        for (FieldInfo f = c.fieldList(); f != null; f = f.next) {
             if (f.nameKey == nameKey && f.typeCode == typeCode) {
                 return f;
             }

@@ -9,7 +9,7 @@ import com.zelk.io.ZipArchiveReader;
 import java.io.IOException;
 import java.io.InputStream;
 
-public final class JarClassSource extends ClassSource {
+public class JarClassSource extends ClassSource {
     /** The suite's archive. */
     private final ZipArchiveReader jar;
 

@@ -73,6 +73,16 @@ public class ClassDescriptor {
     /** 0x50: the code arrays of the compiled methods, a word of their own. */
     public Object codeArrays;
 
+    /** The first method: linked records, made from the member table for image classes on the device. */
+    public final MethodInfo methodList() {
+        return ImageMembers.usesTable(this) ? ImageMembers.methods(this) : methods;
+    }
+
+    /** The first field: linked records, made from the member table for image classes on the device. */
+    public final FieldInfo fieldList() {
+        return ImageMembers.usesTable(this) ? ImageMembers.fields(this) : fields;
+    }
+
     /** Returns the depth in the class tree (0 for java.lang.Object), read as signed 16 bits. */
     public final int depth() {
         return (short) slotsAndDepth;

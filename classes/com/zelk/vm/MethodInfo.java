@@ -52,7 +52,7 @@ public class MethodInfo {
 
     /** Finds the method of class c itself (not its superclasses) with the given keys. */
     public static MethodInfo find(ClassDescriptor c, int nameKey, int signatureKey) {
-        for (MethodInfo m = c == null ? null : c.methods; m != null; m = m.next) {
+        for (MethodInfo m = c == null ? null : c.methodList(); m != null; m = m.next) {
             if (m.nameKey == nameKey && m.signatureKey == signatureKey) {
                 return m;
             }
@@ -63,7 +63,7 @@ public class MethodInfo {
     /** Finds the method that occupies a virtual slot, in c or its superclasses. */
     public static MethodInfo findBySlot(ClassDescriptor c, int slot) {
         for (; c != null && !c.isArray(); c = c.superclass) {
-            for (MethodInfo m = c.methods; m != null; m = m.next) {
+            for (MethodInfo m = c.methodList(); m != null; m = m.next) {
                 if (m.slot == slot && (m.flags & (ACC_STATIC | CONSTRUCTOR)) == 0) {
                     return m;
                 }

@@ -58,4 +58,10 @@ public final class VM {
 
     /** Whether the class image is closed: new classes get negative numbers, new names dynamic keys. */
     public static native boolean isImageSealed();
+
+    /** Whether image classes keep their members as member tables (read with memberWords). */
+    public static native boolean hasMemberTables();
+
+    /** A copy of an image class's member table, four words per entry; null for other classes. */
+    public static native int[] memberWords(ClassDescriptor c);
 }

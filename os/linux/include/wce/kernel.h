@@ -100,6 +100,13 @@ struct MEMORYSTATUS {
 // (bytes) stands for a device with that much free physical memory.
 void GlobalMemoryStatus(MEMORYSTATUS* status);
 
+// --- instruction cache ---
+// The pseudo handle of the calling process.
+HANDLE GetCurrentProcess();
+// Makes code written into [base, base + size) visible to instruction fetch in the process
+// (only the current process is supported); FALSE for another process or a null range.
+BOOL FlushInstructionCache(HANDLE process, const void* base, DWORD size);
+
 // --- debug output ---
 // Writes the text to the debug output (standard error, or the file named by ZELK_DEBUG_LOG).
 void OutputDebugStringW(LPCWSTR text);

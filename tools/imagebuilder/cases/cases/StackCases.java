@@ -78,4 +78,38 @@ public class StackCases {
     static double g(double a, double b, double c) {
         return a - b + c;
     }
+
+    int[] p1 = {1};
+    int[] p2 = {1, 2};
+    int[] p3 = {1, 2, 3};
+    int[] p4 = {};
+    int[] p6 = {1, 2, 3, 4, 5, 6, 7};
+
+    /** Six arguments, of which the class-initialisation call spills those held in registers. */
+    int spillSix(int x, int depth) {
+        int need = x + 2;
+        return Counted.count(p1, p2, p3, p4, depth, p6) + need;
+    }
+
+    /*
+     * Spill homes and outgoing argument words share the frame's lowest words: the sixth
+     * argument's spill home is the fifth argument's outgoing word, which must not be written
+     * before the sixth is read.
+     */
+    public static int spilledArguments(int x, int y) {
+        return new StackCases().spillSix(x, y & 7);
+    }
+
+    static class Counted {
+        static int[] weights;
+
+        static {
+            weights = new int[] {1, 10, 100, 1000, 10000, 100000};
+        }
+
+        static int count(int[] a, int[] b, int[] c, int[] d, int n, int[] e) {
+            return a.length * weights[0] + b.length * weights[1] + c.length * weights[2]
+                    + d.length * weights[3] + n * weights[4] + e.length * weights[5];
+        }
+    }
 }

@@ -8,6 +8,7 @@ public final class Main {
     /** The groups, made by name (which also checks Class.forName and newInstance). */
     private static final String[] GROUPS = {
         "com.zelk.vmtests.RunnerTest",
+        "com.zelk.vmtests.LocalizedTest",
         "com.zelk.vmtests.ArithmeticTest",
         "com.zelk.vmtests.StringTest",
         "com.zelk.vmtests.ExceptionTest",
@@ -28,6 +29,10 @@ public final class Main {
         "com.zelk.vmtests.ZipTest",
         "com.zelk.vmtests.AsynchTest",
         "com.zelk.vmtests.Base64Test",
+        "com.zelk.vmtests.StubNativeTest",
+        "com.zelk.vmtests.EventPostTest",
+        "com.zelk.vmtests.CodePageTest",
+        "com.zelk.vmtests.ReaderWriterTest",
     };
 
     /** No instances. */

@@ -288,4 +288,14 @@ public final class VM {
     public static synchronized boolean isImageSealed() {
         return sealed;
     }
+
+    /** Image classes on the host keep their linked member records. */
+    public static boolean hasMemberTables() {
+        return false;
+    }
+
+    /** No member tables on the host. */
+    public static int[] memberWords(ClassDescriptor c) {
+        return null;
+    }
 }

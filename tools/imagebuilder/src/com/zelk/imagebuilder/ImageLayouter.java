@@ -497,12 +497,8 @@ public final class ImageLayouter {
         codePointer(at, code, "slot of " + c.name);
     }
 
-    /** A method's code in the image: a stub native without its stub has none. */
+    /** A method's code in the image (a native's thunk or stub). */
     private int codeOf(MethodInfo m) {
-        Integer form = in.nativeForms.get(m);
-        if (form != null && form == MEMBER_STUB_NATIVE && in.nativeSymbols.containsKey(m.code)) {
-            return 0;
-        }
         return m.code;
     }
 

@@ -91,6 +91,16 @@ public final class Layout {
     public static final int NATIVE_FILE_NATIVE_OPEN = 0x34;
     public static final int NATIVE_FILE_PATH = 0x3c;
     public static final int NATIVE_FILE_HANDLE = 0x40;
+    // Classes defined on the device: their first method record (com.zelk.vm.MethodInfo)
+    public static final int CLASS_LOADED_METHODS = 0x4c;
+    public static final int METHOD_INFO_OWNER = 0x0c;
+    public static final int METHOD_INFO_FLAGS = 0x10;
+    public static final int METHOD_INFO_NAME_KEY = 0x14;
+    public static final int METHOD_INFO_SIGNATURE_KEY = 0x18;
+    public static final int METHOD_INFO_CODE = 0x1c;
+    public static final int METHOD_INFO_SLOT = 0x20;
+    public static final int METHOD_INFO_CODE_SIZE = 0x24;
+    public static final int METHOD_INFO_NEXT = 0x38;
     // com.zelk.io.InflatingInputStream / DeflatingOutputStream: native handle, counts
     public static final int INFLATER_HANDLE = 0x34;
     public static final int INFLATER_CONSUMED = 0x38;

@@ -70,6 +70,8 @@ public final class Main {
         public String unbound;
         /** For each direct native's thunk symbol, the argument words its callers pass on the stack. */
         public final Map<String, Integer> thunkStackWords = new HashMap<>();
+        /** For each stub native's stub symbol, its argument words and reference mask. */
+        public final Map<String, int[]> stubData = new HashMap<>();
         public final List<String> errors = new ArrayList<>();
     }
 
@@ -209,7 +211,7 @@ public final class Main {
         // Natives are bound before code is generated, so calls to direct natives can use their functions.
         Map<Integer, String> nativeSymbols = new HashMap<>();
         Map<MethodInfo, Integer> forms = new IdentityHashMap<>();
-        bindNatives(natives, nativeSymbols, forms, b.thunkStackWords, b.errors);
+        bindNatives(natives, nativeSymbols, forms, b.thunkStackWords, b.stubData, b.errors);
         BytecodeCompiler.setBackEnd(backEnd);
         try {
             BytecodeCompiler.linkAll();
@@ -255,7 +257,7 @@ public final class Main {
             b.errors.add(e.getMessage());
             return b;
         }
-        b.assembly = AsmWriter.assembly(b.result.data, b.result.staticsSize, b.thunkStackWords);
+        b.assembly = AsmWriter.assembly(b.result.data, b.result.staticsSize, b.thunkStackWords, b.stubData);
         b.header = HeaderWriter.header(b.result, props, in.buildKey);
         b.map = AsmWriter.map(b.result.data, b.result);
         b.unbound = AsmWriter.unboundSymbols(b.result.data);
@@ -295,6 +297,15 @@ public final class Main {
         {"com.zelk.io.NativeFile", "nativeOpen", Layout.NATIVE_FILE_NATIVE_OPEN},
         {"com.zelk.io.NativeFile", "path", Layout.NATIVE_FILE_PATH},
         {"com.zelk.io.NativeFile", "fileHandle", Layout.NATIVE_FILE_HANDLE},
+        {"java.lang.Class", "methods", Layout.CLASS_LOADED_METHODS},
+        {"com.zelk.vm.MethodInfo", "owner", Layout.METHOD_INFO_OWNER},
+        {"com.zelk.vm.MethodInfo", "flags", Layout.METHOD_INFO_FLAGS},
+        {"com.zelk.vm.MethodInfo", "nameKey", Layout.METHOD_INFO_NAME_KEY},
+        {"com.zelk.vm.MethodInfo", "signatureKey", Layout.METHOD_INFO_SIGNATURE_KEY},
+        {"com.zelk.vm.MethodInfo", "code", Layout.METHOD_INFO_CODE},
+        {"com.zelk.vm.MethodInfo", "slot", Layout.METHOD_INFO_SLOT},
+        {"com.zelk.vm.MethodInfo", "maxLocals", Layout.METHOD_INFO_CODE_SIZE},
+        {"com.zelk.vm.MethodInfo", "next", Layout.METHOD_INFO_NEXT},
         {"com.zelk.io.InflatingInputStream", "inflater", Layout.INFLATER_HANDLE},
         {"com.zelk.io.InflatingInputStream", "consumed", Layout.INFLATER_CONSUMED},
         {"com.zelk.io.InflatingInputStream", "produced", Layout.INFLATER_PRODUCED},
@@ -411,12 +422,20 @@ public final class Main {
     /**
      * Binds every native method to its function from the table before code is generated: its
      * code becomes the function's (symbolic) address and its flags say how it is entered, so
-     * the code generator calls a direct native's function itself and makes a stub for a stub
-     * native (whose code it then replaces with the stub's). A stub native still holding its
-     * function when the image is laid out has no code in the image.
+     * compiled code calls a direct native's thunk and a stub native's stub, both written after
+     * the image by AsmWriter.
      */
     static void bindNatives(NativeTable table, Map<Integer, String> symbols, Map<MethodInfo, Integer> forms,
                             Map<String, Integer> thunkStackWords, List<String> errors) {
+        bindNatives(table, symbols, forms, thunkStackWords, new HashMap<String, int[]>(), errors);
+    }
+
+    /**
+     * As above; stubData receives, for each stub native's stub symbol, its argument words and
+     * the mask of the words that hold references (bit i: word i, the receiver first).
+     */
+    static void bindNatives(NativeTable table, Map<Integer, String> symbols, Map<MethodInfo, Integer> forms,
+                            Map<String, Integer> thunkStackWords, Map<String, int[]> stubData, List<String> errors) {
         Map<String, Integer> addressOf = new HashMap<>();
         NameTable methodNames = VM.nameTable(VM.METHOD_NAMES);
         for (ClassDescriptor c : VM.imageClasses()) {
@@ -432,26 +451,65 @@ public final class Main {
                     continue;
                 }
                 // A direct native is entered through its thunk, which saves and reloads the
-                // caller's registers around the function; a stub calls the function itself.
-                String symbol = e.form == NativeTable.Form.DIRECT ? AsmWriter.DIRECT_THUNK_PREFIX + e.symbol : e.symbol;
+                // caller's registers around the function; a stub native through its stub,
+                // which hands the argument block to the runtime's stub entry.
+                boolean direct = e.form == NativeTable.Form.DIRECT;
+                String symbol = (direct ? AsmWriter.DIRECT_THUNK_PREFIX : AsmWriter.STUB_PREFIX) + e.symbol;
                 Integer a = addressOf.get(symbol);
                 if (a == null) {
                     a = NATIVE_BASE + 4 * addressOf.size();
                     addressOf.put(symbol, a);
                     symbols.put(a, symbol);
                 }
-                if (e.form == NativeTable.Form.DIRECT) {
+                if (direct) {
                     Integer had = thunkStackWords.get(symbol);
                     int words = stackArgumentWords(m);
                     thunkStackWords.put(symbol, had == null ? words : Math.max(had.intValue(), words));
+                } else {
+                    int[] data = stubArguments(m);
+                    int[] had = stubData.get(symbol);
+                    if (data == null) {
+                        errors.add("stub native with a reference beyond argument word 31: " + key);
+                    } else if (had != null && (had[0] != data[0] || had[1] != data[1])) {
+                        errors.add("stub function bound to natives of different arguments: " + e.symbol);
+                    } else {
+                        stubData.put(symbol, data);
+                    }
                 }
-                int form = e.form == NativeTable.Form.DIRECT ? ImageLayouter.MEMBER_BOUND_NATIVE
-                    : ImageLayouter.MEMBER_STUB_NATIVE;
+                int form = direct ? ImageLayouter.MEMBER_BOUND_NATIVE : ImageLayouter.MEMBER_STUB_NATIVE;
                 m.code = a;
                 m.flags |= form;
                 forms.put(m, form);
             }
         }
+    }
+
+    /**
+     * A stub native's argument words and the mask of those that hold references (the receiver
+     * is word 0 of an instance method); null when a reference lies beyond word 31.
+     */
+    static int[] stubArguments(MethodInfo m) {
+        int words = 0;
+        int mask = 0;
+        if ((m.flags & MethodInfo.ACC_STATIC) == 0) {
+            mask = 1;
+            words = 1;
+        }
+        int[] types = SignatureUtil.argumentTypes(m.signatureKey);
+        for (int i = 0; i < types.length; i++) {
+            if (types[i] == SignatureUtil.T_LONG || types[i] == SignatureUtil.T_DOUBLE) {
+                words += 2;
+                continue;
+            }
+            if (types[i] < SignatureUtil.T_BOOLEAN || types[i] > SignatureUtil.T_LONG) {
+                if (words >= 32) {
+                    return null;
+                }
+                mask |= 1 << words;
+            }
+            words++;
+        }
+        return new int[] {words, mask};
     }
 
     /**

@@ -12,9 +12,15 @@ import java.util.ArrayList;
 import java.util.IdentityHashMap;
 import java.util.List;
 import java.util.Map;
+import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.Test;
 
 class WriterTest {
+    /** The code heap is a static of the writer: later tests must not find this test's fake. */
+    @AfterEach
+    void forgetHeap() {
+        CodeWriter.setHeap(null);
+    }
     /** A heap that hands out addresses for arrays and records what the writer asks of it. */
     static final class FakeHeap implements CodeHeap {
         final Map<Object, Integer> addresses = new IdentityHashMap<>();

@@ -23,7 +23,6 @@ class CodePathTest {
     private static final int PUSH_FP_LR = 0xe92d4800;
     private static final int POP_FP_PC = 0xe8bd8800;
     private static final int BL = 0xeb000000;
-    private static final int BX_LR = 0xe12fff1e;
     /** The library's table of natives with Object.hashCode turned into a stub native. */
     private static List<String> stubNatives() throws Exception {
         List<String> lines = new java.util.ArrayList<>();
@@ -37,7 +36,6 @@ class CodePathTest {
     /** A back end that writes a fixed body per method, with or without the call's stack map. */
     static final class StandInBackEnd implements BytecodeCompiler.BackEnd {
         final boolean maps;
-        boolean stubs;
         int methods;
 
         StandInBackEnd(boolean maps) {
@@ -48,12 +46,6 @@ class CodePathTest {
             CodeWriter w = CodeWriter.getCurrent();
             MethodInfo previous = null;
             for (MethodInfo m = c.methods; m != null; m = m.next) {
-                if ((m.flags & ImageLayouter.MEMBER_STUB_NATIVE) != 0 && stubs) {
-                    int stub = w.allocate(m, 4);
-                    w.writeInt(stub, BX_LR);
-                    m.code = stub;
-                    continue;
-                }
                 if (m.bytecode == null) {
                     continue;
                 }
@@ -163,35 +155,62 @@ class CodePathTest {
     }
 
     @Test
-    void stubNativeGetsTheStubTheBackEndMakesOrNoCode() throws Exception {
-        for (boolean stubs : new boolean[] {false, true}) {
-            StandInBackEnd be = new StandInBackEnd(true);
-            be.stubs = stubs;
-            Main.Build b = Main.build(Main.readClasses(Fixtures.classesJar()), NativeTable.parse(stubNatives(), "t"),
-                ApiRules.parse(List.of(), "r"), List.of(), be);
-            assertEquals(List.of(), b.errors);
-            ImageData d = b.result.data;
-            int hashCode = memberEntry(d, "java.lang.Object", "hashCode");
-            int getClass = memberEntry(d, "java.lang.Object", "getClass");
-            assertEquals(ImageLayouter.MEMBER_STUB_NATIVE, d.word(hashCode) & 0x20800000);
-            assertEquals(ImageLayouter.MEMBER_BOUND_NATIVE, d.word(getClass) & 0x20800000);
-            assertEquals(AsmWriter.DIRECT_THUNK_PREFIX + "Java_java_lang_Object_getClass",
-                d.reloc(getClass + Layout.MEMBER_VALUE).symbol, "a direct native is entered through its thunk");
-            assertTrue(AsmWriter.symbols(d).contains("Java_java_lang_Object_getClass"), "the thunk names the function");
-            assertTrue(AsmWriter.assembly(d, 8, b.thunkStackWords).contains("zelk_direct_Java_java_lang_Object_getClass:\n"
-                + "        adr     ip, 1f\n        b       zelk_directNativeEntry\n"
-                + "1:      .word   Java_java_lang_Object_getClass, 0\n"),
-                "the thunk enters the runtime with the function and its stack argument words");
-            ImageData.Reloc stub = d.reloc(hashCode + Layout.MEMBER_VALUE);
-            if (stubs) {
-                assertEquals(ImageData.Target.IMAGE, stub.target);
-                assertEquals(BX_LR, d.word(stub.addend), "the stub's code");
-            } else {
-                assertNull(stub, "a stub native without its stub has no code");
-                assertFalse(AsmWriter.symbols(d).contains("Java_java_lang_Object_hashCode"));
-            }
-            assertEquals(List.of(), ImageChecker.check(d, b.result.staticsSize));
+    void stubNativeIsEnteredThroughItsGeneratedStub() throws Exception {
+        StandInBackEnd be = new StandInBackEnd(true);
+        Main.Build b = Main.build(Main.readClasses(Fixtures.classesJar()), NativeTable.parse(stubNatives(), "t"),
+            ApiRules.parse(List.of(), "r"), List.of(), be);
+        assertEquals(List.of(), b.errors);
+        ImageData d = b.result.data;
+        int hashCode = memberEntry(d, "java.lang.Object", "hashCode");
+        int getClass = memberEntry(d, "java.lang.Object", "getClass");
+        assertEquals(ImageLayouter.MEMBER_STUB_NATIVE, d.word(hashCode) & 0x20800000);
+        assertEquals(ImageLayouter.MEMBER_BOUND_NATIVE, d.word(getClass) & 0x20800000);
+        assertEquals(AsmWriter.DIRECT_THUNK_PREFIX + "Java_java_lang_Object_getClass",
+            d.reloc(getClass + Layout.MEMBER_VALUE).symbol, "a direct native is entered through its thunk");
+        assertEquals(AsmWriter.STUB_PREFIX + "Java_java_lang_Object_hashCode",
+            d.reloc(hashCode + Layout.MEMBER_VALUE).symbol, "a stub native is entered through its stub");
+        assertTrue(AsmWriter.symbols(d).containsAll(List.of("Java_java_lang_Object_getClass",
+            "Java_java_lang_Object_hashCode", AsmWriter.STUB_NATIVE_ENTRY)), "thunk and stub name their functions");
+        String asm = AsmWriter.assembly(d, 8, b.thunkStackWords, b.stubData);
+        assertTrue(asm.contains("zelk_direct_Java_java_lang_Object_getClass:\n"
+            + "        adr     ip, 1f\n        b       zelk_directNativeEntry\n"
+            + "1:      .word   Java_java_lang_Object_getClass, 0\n"),
+            "the thunk enters the runtime with the function and its stack argument words");
+        assertTrue(asm.contains("zelk_stub_Java_java_lang_Object_hashCode:\n"
+            + "        adr     ip, 1f\n        b       zelk_nativeStub\n"
+            + "1:      .word   Java_java_lang_Object_hashCode, 1, 0x1\n"),
+            "the stub enters the runtime with the function, one argument word, the receiver a reference");
+        assertEquals(List.of(), ImageChecker.check(d, b.result.staticsSize));
+    }
+
+    /** Argument words and reference masks of stub natives, by signature (static unless said). */
+    @Test
+    void stubArgumentsCountWordsAndMarkReferences() throws Exception {
+        Main.build(Main.readClasses(Fixtures.classesJar()), NativeTable.parse(stubNatives(), "t"),
+            ApiRules.parse(List.of(), "r"), List.of(), new StandInBackEnd(true));
+        Object[][] cases = {
+            {"java.lang.Object", "hashCode", 1, 0x1},
+            {"java.lang.System", "arraycopy", 5, 0x5},
+            {"java.lang.Double", "rawBitsToDouble", 2, 0x0},
+            {"com.zelk.system.VMRuntime", "join", 4, 0x1},
+        };
+        for (Object[] c : cases) {
+            MethodInfo m = method((String) c[0], (String) c[1]);
+            int[] data = Main.stubArguments(m);
+            assertEquals(c[2], data[0], c[0] + "." + c[1] + " words");
+            assertEquals(c[3], data[1], c[0] + "." + c[1] + " mask");
         }
+    }
+
+    /** The method of a class by name. */
+    private static MethodInfo method(String cls, String name) {
+        ClassDescriptor c = VM.loadClass(cls, false);
+        for (MethodInfo m = c.methods; m != null; m = m.next) {
+            if (VM.nameTable(VM.METHOD_NAMES).getString(m.nameKey).equals(name)) {
+                return m;
+            }
+        }
+        throw new AssertionError(cls + "." + name);
     }
 
     /** The member entry of a method by name in a class record. */

@@ -1,0 +1,173 @@
+/*
+ * The compiler driver: the installer and the launcher compile a suite's JAR through it. It
+ * chooses the code sink, walks the JAR's class files, defines them, runs the later phases
+ * over all of them, reports progress to a listener and reports failures by code. One suite is
+ * compiled at a time (the class lock); a class that fails a phase does not stop the others.
+ */
+package com.zelk.loader;
+
+import com.zelk.compiler.ArmCodeGenerator;
+import com.zelk.compiler.BytecodeCompiler;
+import com.zelk.compiler.CodeWriter;
+import com.zelk.compiler.CompileListener;
+import com.zelk.io.ArchiveEntry;
+import com.zelk.io.ZipArchiveReader;
+import com.zelk.system.ClassSource;
+import com.zelk.vm.ClassDescriptor;
+import com.zelk.vm.VM;
+import java.io.IOException;
+import java.io.OutputStream;
+
+public final class SuiteCompiler {
+    /** Compile into the running VM's memory (launch without a usable code image). */
+    public static final int MODE_MEMORY = 0;
+    /** Option bit: in memory mode, write through the default code writer. */
+    public static final int OPTION_DEFAULT_WRITER = 1;
+
+    /** The back end, made on first use. */
+    private static ArmCodeGenerator generator;
+
+    /** Static operations only. */
+    private SuiteCompiler() {
+    }
+
+    /**
+     * Compiles every class of the JAR into memory and makes the JAR the current class source;
+     * CompilerFailure code 0 when there is nothing to compile or the listener cancelled.
+     */
+    public static void compileInMemory(ZipArchiveReader jar, CompileListener listener, int options)
+            throws CompilerFailure, IOException {
+        compileSuite(jar, listener, MODE_MEMORY, null, 0, options);
+        ClassSource.install(new ClassFileSource(jar));
+    }
+
+    /**
+     * Compiles the suite in the given mode; returns 0. Only the memory mode is built: any other
+     * mode is refused with IllegalArgumentException before anything is touched. An archive
+     * whose directory cannot be read gives an IOException before anything is compiled.
+     */
+    public static synchronized int compileSuite(ZipArchiveReader jar, CompileListener listener, int mode,
+            OutputStream out, int reserved, int options) throws CompilerFailure, IOException {
+        if (mode != MODE_MEMORY) {
+            throw new IllegalArgumentException("compile mode " + mode);
+        }
+        if (jar.entries() == null) {
+            throw new IOException("not an archive");
+        }
+        BytecodeCompiler.resetState();
+        if (listener != null) {
+            listener.dismissAlert(0);
+        }
+        CodeWriter sink = newSink(mode, options);
+        CodeWriter.setCurrent(sink);
+        BytecodeCompiler.startProgress(listener, countClassEntries(jar), BytecodeCompiler.DEFINE_SHARE);
+        boolean finished = false;
+        try {
+            BytecodeCompiler.setOptions(options);
+            installBackEnd();
+            if (!defineEntries(jar)) {
+                throw new CompilerFailure(CompilerFailure.NOTHING_COMPILED);
+            }
+            BytecodeCompiler.linkAll();
+            finishSink(sink, mode);
+            finished = true;
+        } catch (OutOfMemoryError e) {
+            // Code space that ran out is not helped by another pass; the heap would need the
+            // swapping pass, which this driver does not make.
+            System.out.println("Dravo Warning: Out of memory.");
+            throw e;
+        } finally {
+            CodeWriter.setCurrent(null);
+            if (!finished) {
+                BytecodeCompiler.resetState();
+            }
+            BytecodeCompiler.setBackEnd(null);
+            BytecodeCompiler.endProgress();
+        }
+        return 0;
+    }
+
+    /** The sink of a mode: the plain writer over the device's code heap in memory mode. */
+    static CodeWriter newSink(int mode, int options) {
+        CodeWriter.setHeap(new DeviceCodeHeap());
+        DeviceCodeHeap.newImage();
+        return new CodeWriter();
+    }
+
+    /** Installs the code generator as the compile phase's back end. */
+    private static void installBackEnd() {
+        if (generator == null) {
+            generator = new ArmCodeGenerator();
+        }
+        BytecodeCompiler.setBackEnd(generator);
+    }
+
+    /** Ends the sink's output: the last code buffer is installed with its stack maps. */
+    static int finishSink(CodeWriter sink, int mode) {
+        sink.finishCode();
+        return 0;
+    }
+
+    /** The number of entries whose name ends with ".class" (skipped ones included). */
+    public static int countClassEntries(ZipArchiveReader jar) {
+        ArchiveEntry[] entries = jar.entries();
+        int n = 0;
+        for (int i = 0; entries != null && i < entries.length; i++) {
+            if (entries[i].name.endsWith(".class")) {
+                n++;
+            }
+        }
+        return n;
+    }
+
+    /**
+     * Defines every class file of the JAR in entry order; false when none was defined or the
+     * listener cancelled before the last entry.
+     */
+    static boolean defineEntries(ZipArchiveReader jar) {
+        int[] range = new int[2];
+        ArchiveEntry[] entries = jar.entries();
+        int count = entries == null ? 0 : entries.length;
+        boolean defined = false;
+        int i = 0;
+        while (i < count && !BytecodeCompiler.isCancelled()) {
+            ArchiveEntry e = entries[i];
+            if (e.name.endsWith(".class")) {
+                String name = e.name.substring(0, e.name.length() - 6).replace('/', '.');
+                ClassDescriptor existing = visibleClass(name);
+                if (existing != null && existing.isPrepared()) {
+                    System.out.println("Dravo Warning: attempt to override class " + existing.name);
+                } else {
+                    byte[] data = readEntry(jar, e, range);
+                    if (data == null) {
+                        throw new Error(name + " not found");
+                    }
+                    BytecodeCompiler.defineClass(name, data, range[0], range[1]);
+                }
+                e.taken = true;
+                defined = true;
+            }
+            i++;
+        }
+        return defined && i == count;
+    }
+
+    /** The bytes of an entry (CRC checked), or null when the reader lost its source. */
+    private static byte[] readEntry(ZipArchiveReader jar, ArchiveEntry e, int[] range) {
+        try {
+            return jar.readEntry(e, range, true);
+        } catch (IOException x) {
+            // A damaged entry is a class file that cannot be defined: its class fails alone.
+            throw new Error(e.name + ": " + x.getMessage());
+        }
+    }
+
+    /** A class of that name an application may see (image or earlier suite), or null. */
+    private static ClassDescriptor visibleClass(String name) {
+        ClassDescriptor c = VM.loadClass(name, false);
+        if (c == null || (c.flags & ClassDescriptor.LOADED) != 0) {
+            return null;
+        }
+        return (c.flags & ClassDescriptor.LISTED_API) != 0 ? c : null;
+    }
+}

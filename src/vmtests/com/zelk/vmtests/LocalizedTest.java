@@ -1,0 +1,54 @@
+/*
+ * Localized texts by number from a text file the test lays down: the placeholder forms of
+ * formatText (%1 to %9, a missing argument, %%, a trailing %, % before another character),
+ * texts returned unchanged without arguments, the "I18N:" form of a missing text, the
+ * shortcuts of each group, and a result longer than the 512-character buffer.
+ */
+package com.zelk.vmtests;
+
+import com.zelk.system.LocalizedStrings;
+
+public final class LocalizedTest implements VmTest {
+    /** Writes the text file of the localized resource library; 0 on success. */
+    private static native int writeTexts(String lines);
+
+    public void run(Check c) {
+        c.equal(0, writeTexts("4001\tInstall %1 from %2?\n4002\tDone: 100%%\n4003\tRate 50%\n"
+            + "4004\tkeep %0 zero\n4005\t%3 and %1\n4006\t%9!\n4011\tnull: %1\n4012\tlong %1.\n"
+            + "2005\tSelect\n6001\tFolders\n7001\tName\n3001\tGroup three\n"), "the text file");
+        LocalizedStrings ls = LocalizedStrings.getInstance();
+        c.that(ls != null, "the instance exists after start");
+        String[] none = new String[0];
+        String[] two = {"Foo", "the web"};
+        String[] three = {"a", "b", "c"};
+        Object[][] cases = {
+            {LocalizedStrings.amsText(1, two), "Install Foo from the web?"},
+            {LocalizedStrings.amsText(1, "Foo"), "Install Foo from ????"},
+            {LocalizedStrings.amsText(2), "Done: 100%%"},
+            {ls.formatText(4, 2, none), "Done: 100%"},
+            {ls.formatText(4, 3, none), "Rate 50%"},
+            {ls.formatText(4, 4, two), "keep % zero"},
+            {ls.formatText(4, 5, three), "c and a"},
+            {ls.formatText(4, 6, three), "???!"},
+            {ls.formatText(4, 1, null), "Install %1 from %2?"},
+            {LocalizedStrings.amsText(11, (String) null), "null: null"},
+            {LocalizedStrings.amsText(17), "I18N:4-17"},
+            {LocalizedStrings.amsText(17, two), "I18N:4-17"},
+            {ls.formatText(3, 1, null), "Group three"},
+            {ls.formatText(5, 1, null), "I18N:5-1"},
+            {LocalizedStrings.uiText(5), "Select"},
+            {LocalizedStrings.selectorText(1), "Folders"},
+            {LocalizedStrings.pimText(1), "Name"},
+            {LocalizedStrings.uiText(6), "I18N:2-6"},
+        };
+        for (int i = 0; i < cases.length; i++) {
+            c.equal(cases[i][1], cases[i][0], "text case " + i);
+        }
+        StringBuffer b = new StringBuffer();
+        for (int i = 0; i < 600; i++) {
+            b.append((char) ('a' + i % 26));
+        }
+        String longText = LocalizedStrings.amsText(12, b.toString());
+        c.equal("long " + b.toString() + ".", longText, "a text longer than the buffer comes back whole");
+    }
+}

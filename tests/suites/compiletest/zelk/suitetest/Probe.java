@@ -1,0 +1,132 @@
+/*
+ * Runs calls of every kind from compiled suite code into the suite and the library and prints
+ * one line per check that fails, then "probe: N checks, M wrong". The expected values are
+ * worked out by hand in the comments.
+ */
+package zelk.suitetest;
+
+import java.util.Enumeration;
+import java.util.Hashtable;
+import java.util.Vector;
+
+public class Probe implements Runnable {
+    /** Squares 0..9, made by the static initialiser. */
+    static final int[] SQUARES = new int[10];
+    /** A String constant field. */
+    static final String NAME = "probe";
+    private int checks;
+    private int wrong;
+
+    static {
+        for (int i = 0; i < SQUARES.length; i++) {
+            SQUARES[i] = i * i;
+        }
+    }
+
+    /** Counts one check; prints what differs. */
+    private void check(String what, long expected, long actual) {
+        checks++;
+        if (expected != actual) {
+            wrong++;
+            System.out.println("probe wrong: " + what + " expected " + expected + " got " + actual);
+        }
+    }
+
+    /** Counts one check of text. */
+    private void check(String what, String expected, String actual) {
+        checks++;
+        if (!expected.equals(actual)) {
+            wrong++;
+            System.out.println("probe wrong: " + what + " expected " + expected + " got " + actual);
+        }
+    }
+
+    /** All checks. */
+    public void run() {
+        int before = Shape.made;
+        Shape[] shapes = {new Rect(3, 4), new Triangle(5, 6), new Rect(1, 1)};
+        // Rect(3,4): 2*12 + 1 = 25; Triangle(5,6): 30 + 0 = 30; Rect(1,1): 2 + 1 = 3.
+        int sum = 0;
+        for (int i = 0; i < shapes.length; i++) {
+            sum += shapes[i].measure();
+        }
+        check("virtual calls", 58, sum);
+        Measured m = shapes[1];
+        check("interface call", 30, m.measure());
+        check("statics of a superclass", 3, Shape.made - before);
+        check("static initialiser", 81, SQUARES[9]);
+        check("string constant", "probe", NAME);
+        check("toString through the library", "Rect(3,4)", String.valueOf(shapes[0]));
+        Hashtable t = new Hashtable();
+        t.put(new Rect(2, 5), "first");
+        check("hashCode and equals override", "first", (String) t.get(new Rect(2, 5)));
+        Vector v = new Vector();
+        for (int i = 0; i < 5; i++) {
+            v.addElement(new Integer(i * 3));
+        }
+        int total = 0;
+        for (Enumeration e = v.elements(); e.hasMoreElements();) {
+            total += ((Integer) e.nextElement()).intValue();
+        }
+        // 0 + 3 + 6 + 9 + 12
+        check("library interface calls", 30, total);
+        check("own exception", 7, thrown(7));
+        check("library exception", -1, outOfBounds(new int[2], 5));
+        check("finally", 12, withFinally(5));
+        check("long arithmetic", 1L << 40, (long) SQUARES[2] << 38);
+        // A collection while objects of suite classes are live.
+        Shape keep = new Rect(6, 7);
+        for (int i = 0; i < 2000; i++) {
+            Object o = new int[64];
+            if (o == null) {
+                break;
+            }
+        }
+        System.gc();
+        check("object kept across a collection", 85, keep.measure());
+        check("instanceof a suite class", 1, shapes[2] instanceof Rect ? 1 : 0);
+        try {
+            Object o = shapes[1];
+            Rect r = (Rect) o;
+            check("cast that must fail", 0, r.w);
+        } catch (ClassCastException e) {
+            check("ClassCastException", 1, 1);
+        }
+        traced();
+        System.out.println("probe: " + checks + " checks, " + wrong + " wrong");
+    }
+
+    /** Prints the stack trace of a suite exception made here (its methods must be named). */
+    private static void traced() {
+        new ProbeFailure(3).printStackTrace();
+    }
+
+    /** Throws and catches a suite exception carrying n. */
+    private static int thrown(int n) {
+        try {
+            throw new ProbeFailure(n);
+        } catch (ProbeFailure f) {
+            return f.value;
+        }
+    }
+
+    /** a[i], or -1 when the index is out of bounds. */
+    private static int outOfBounds(int[] a, int i) {
+        try {
+            return a[i];
+        } catch (ArrayIndexOutOfBoundsException e) {
+            return -1;
+        }
+    }
+
+    /** n + 7, counted in a finally block. */
+    private static int withFinally(int n) {
+        int r = n;
+        try {
+            r += 3;
+        } finally {
+            r += 4;
+        }
+        return r;
+    }
+}
