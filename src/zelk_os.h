@@ -146,6 +146,11 @@ int64_t OPL_os_systemTimeMillis();
 
 // Adds key = value at the head of the list; returns the stored value, null when out of memory.
 const char* OPL_os_setProperty(const char* key, const char* value);
+// The current head of the property list, a mark for OPL_os_releaseProperties.
+const void* OPL_os_propertyMark();
+// Frees every entry set since the mark (the whole list when the mark is no longer in it);
+// only while no other thread reads the list, as in start-up tests and fuzzers.
+void OPL_os_releaseProperties(const void* mark);
 // The newest list value of key, else the native default, else null.
 const char* OPL_os_getProperty(const char* key);
 // The value of "File.basedir".

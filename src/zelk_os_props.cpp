@@ -101,6 +101,18 @@ const char* OPL_os_setProperty(const char* key, const char* value) {
   return entry->text + keyLength + 1;
 }
 
+const void* OPL_os_propertyMark() { return g_properties.load(std::memory_order_acquire); }
+
+void OPL_os_releaseProperties(const void* mark) {
+  PropertyEntry* e = g_properties.load(std::memory_order_acquire);
+  while (e != nullptr && e != mark) {
+    PropertyEntry* next = e->next;
+    std::free(e);
+    e = next;
+  }
+  g_properties.store(e, std::memory_order_release);
+}
+
 const char* OPL_os_getProperty(const char* key) {
   if (key == nullptr) return nullptr;
   for (PropertyEntry* e = g_properties.load(std::memory_order_acquire); e != nullptr; e = e->next) {

@@ -13,6 +13,8 @@ target_link_libraries(zelk_window PUBLIC zelk_platform zelk::x11)
 
 zelk_gtest(window_core_test SOURCES tests/window_core_test.cpp LIBS zelk_window)
 zelk_gtest(window_screen_test SOURCES tests/window_screen_test.cpp LIBS zelk_window)
+zelk_gtest(window_remote_test SOURCES tests/window_remote_test.cpp LIBS zelk_window)
+target_include_directories(window_remote_test PRIVATE src)
 
 zelk_fuzzer(window_remote_fuzzer SOURCES tests/window_remote_fuzzer.cpp LIBS zelk_window)
 if(TARGET window_remote_fuzzer)

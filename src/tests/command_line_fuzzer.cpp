@@ -1,5 +1,7 @@
 // Feeds arbitrary UTF-16 command lines through splitting, conversion, install-URL rewriting
-// and option parsing: no command line may crash the start-up.
+// and option parsing: no command line may crash the start-up. Everything an input creates,
+// the properties its options set included, is freed before the next, so a long run keeps
+// its memory.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string line(size / 2, u'\0');
   std::memcpy(&line[0], data, line.size() * 2);
   line = line.substr(0, line.find(u'\0'));
+  const void* mark = OPL_os_propertyMark();
   int count = 0;
   WCHAR** wide = OPL_os_splitCommandLine(line.c_str(), &count, u"zelk.exe");
   std::vector<char*> utf8;
@@ -26,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::free(vm);
   for (char* s : utf8) std::free(s);
   OPL_os_freeArgv(count, wide);
+  OPL_os_releaseProperties(mark);
   return 0;
 }

@@ -36,6 +36,20 @@ TEST(Properties, NewerEntriesShadowOlderOnesAndDefaults) {
   EXPECT_STREQ(OPL_os_getProperty("empty.value"), "");
 }
 
+TEST(Properties, ReleasingToAMarkFreesOnlyWhatCameAfterIt) {
+  OPL_os_setProperty("MARK.KEPT", "old");
+  const void* mark = OPL_os_propertyMark();
+  OPL_os_setProperty("MARK.KEPT", "new");
+  OPL_os_setProperty("MARK.ADDED", "x");
+  EXPECT_STREQ(OPL_os_getProperty("MARK.KEPT"), "new");
+  OPL_os_releaseProperties(mark);
+  EXPECT_EQ(OPL_os_propertyMark(), mark);
+  EXPECT_STREQ(OPL_os_getProperty("MARK.KEPT"), "old") << "the value from before the mark is back";
+  EXPECT_EQ(OPL_os_getProperty("MARK.ADDED"), nullptr);
+  OPL_os_releaseProperties(mark);
+  EXPECT_STREQ(OPL_os_getProperty("MARK.KEPT"), "old") << "releasing again changes nothing";
+}
+
 TEST(Properties, JavaKeysLongerThan127BytesReadAsNull) {
   OPL_os_setProperty(std::string(127, 'k').c_str(), "fits");
   std::u16string key(127, u'k');

@@ -18,6 +18,7 @@
 #include "nativeentries.h"
 #include "nativeUiStandIn.h"
 #include "objectmodel.h"
+#include "rtservices.h"
 #include "zipglue.h"
 #include "zelk_asynch.h"
 #include "zelk_events.h"
@@ -51,7 +52,7 @@ const uint8_t* zipFixture(int32_t which, int32_t* length) {
 
 // What the blocking test natives keep in their thread's scratch across calls.
 struct BlockingScratch {
-  int64_t start;  // steady-clock milliseconds at the first call
+  int64_t start;  // the runtime clock's microseconds at the first call
   int32_t calls;
   uint8_t pattern[100];  // written at the first call, checked at the last
 };
@@ -61,11 +62,8 @@ std::thread gWaker;                      // the OS thread that wakes wakeFromThr
 AsynchContext* volatile gParked = nullptr;  // the context parkUntilWoken waits in
 volatile int32_t gCleanups = 0;          // cleanup hooks run so far
 
-/// Steady-clock milliseconds.
-int64_t steadyMillis() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+/// The runtime's own clock (the one its waits and time-outs count on), in microseconds.
+int64_t runtimeMicros() { return zelk::rtServices().nowMicros(); }
 
 /// The running call's scratch.
 BlockingScratch* scratchOf(AsynchContext* c) { return static_cast<BlockingScratch*>(Zelk_asynchScratch(c)); }
@@ -73,7 +71,7 @@ BlockingScratch* scratchOf(AsynchContext* c) { return static_cast<BlockingScratc
 /// Starts a call: the start time, one call, the pattern written.
 void beginCall(AsynchContext* c) {
   BlockingScratch* s = scratchOf(c);
-  s->start = steadyMillis();
+  s->start = runtimeMicros();
   s->calls = 1;
   for (int i = 0; i < static_cast<int>(sizeof s->pattern); ++i) s->pattern[i] = static_cast<uint8_t>(i * 7 + 1);
 }
@@ -87,8 +85,9 @@ bool patternIntact(AsynchContext* c) {
   return true;
 }
 
-/// Milliseconds since the call began.
-int32_t elapsed(AsynchContext* c) { return static_cast<int32_t>(steadyMillis() - scratchOf(c)->start); }
+/// Whole milliseconds since the call began, on the runtime's clock: a wait of n ms that the
+/// runtime ends on time gives at least n.
+int32_t elapsed(AsynchContext* c) { return static_cast<int32_t>((runtimeMicros() - scratchOf(c)->start) / 1000); }
 
 /// Cleanup hook: counts its runs.
 void countCleanup(AsynchContext*) { gCleanups = gCleanups + 1; }

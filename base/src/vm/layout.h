@@ -2,8 +2,14 @@
 // Every offset of an object header, array, class descriptor, dispatch table, member entry,
 // String, Reference, image header, free block, stack-map record and native-call record is
 // written here once; the C++ structures in objectmodel.h, classimage.h, heap.h and stackmap.h
-// are pinned against it with static_assert. The image builder will later generate this header;
-// replacing this file is then the only change needed.
+// are pinned against it with static_assert.
+// This table is typed by hand: the runtime core compiles before (and without) the Java
+// pipeline, so it cannot wait for the image builder. Its twin is the builder's Layout.java,
+// which lays the class image out and writes the same rows into the generated
+// classimage_layout.h; tools/imagebuilder/layout_pin.cpp pins every generated row against the
+// row of the same name here at compile time, LayoutTableTest checks that both tables hold the
+// same rows in the same order, and the builder fails the build when the compiler's own copies
+// of the header and array offsets differ from Layout.java.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Fonts and text of the GDI: faces loaded by FreeType and rendered monochrome with hinting
-// (host and device builds produce the same pixels from the same files), glyph caches per
-// face and size, text metrics and extents, ExtTextOut and DrawText with line breaking.
+// (host and device builds produce the same pixels from the same files), bounded caches of
+// faces and of their glyphs, text metrics and extents, ExtTextOut and DrawText with line
+// breaking.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <list>
 #include <map>
+#include <unordered_map>
 
 #include "gdi_internal.h"
 
@@ -112,16 +115,62 @@ struct FontFace {
   bool fallbackTried = false;
   int pixels = 0;
   FontMetrics metrics{};
-  std::unordered_map<uint32_t, Glyph> glyphs;
+  // Glyphs by code point; `order` runs from the most recently used to the least.
+  struct Cached {
+    Glyph glyph;
+    std::list<uint32_t>::iterator place;
+  };
+  std::unordered_map<uint32_t, Cached> glyphs;
+  std::list<uint32_t> order;
+  size_t glyphBytes = 0;
+
+  FontFace() = default;
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+  ~FontFace() {
+    if (fallback) FT_Done_Face(fallback);
+    if (face) FT_Done_Face(face);
+  }
 };
 
 namespace {
 
-// Faces by file and pixel size; they live as long as the process.
-std::map<std::pair<int, int>, std::shared_ptr<FontFace>>& faces() {
-  static std::map<std::pair<int, int>, std::shared_ptr<FontFace>> m;
-  return m;
+using FaceKey = std::pair<int, int>;  // font file, pixel size
+struct FaceCache {
+  // Most recently used first.
+  std::list<std::pair<FaceKey, std::shared_ptr<FontFace>>> order;
+  std::map<FaceKey, std::list<std::pair<FaceKey, std::shared_ptr<FontFace>>>::iterator> byKey;
+};
+
+// Faces by file and pixel size, the least recently used dropped beyond kMaxFontFaces. Callers
+// hold the shared pointer while they use a face, so dropping never pulls one from under them.
+FaceCache& faces() {
+  static FaceCache cache;
+  return cache;
 }
+
+// The cached face of a key (now the most recently used), or null.
+std::shared_ptr<FontFace> cachedFace(const FaceKey& key) {
+  FaceCache& c = faces();
+  auto it = c.byKey.find(key);
+  if (it == c.byKey.end()) return nullptr;
+  c.order.splice(c.order.begin(), c.order, it->second);
+  return it->second->second;
+}
+
+// Adds a face as the most recently used and drops the least recently used beyond the bound.
+void cacheFace(const FaceKey& key, const std::shared_ptr<FontFace>& face) {
+  FaceCache& c = faces();
+  c.order.emplace_front(key, face);
+  c.byKey[key] = c.order.begin();
+  while (c.order.size() > kMaxFontFaces) {
+    c.byKey.erase(c.order.back().first);
+    c.order.pop_back();
+  }
+}
+
+// The bytes a cached glyph accounts for.
+size_t glyphCost(const Glyph& g) { return sizeof(FontFace::Cached) + g.bits.size(); }
 
 // Reads the metrics of a face at its size.
 FontMetrics measureFace(FontFace* f) {
@@ -182,9 +231,8 @@ std::shared_ptr<FontFace> faceFor(const LOGFONTW& lf) {
     FT_Done_Face(probe);
   }
   pixels = std::max(1, std::min(pixels, 500));
-  auto key = std::make_pair(file, pixels);
-  auto it = faces().find(key);
-  if (it != faces().end()) return it->second;
+  FaceKey key(file, pixels);
+  if (std::shared_ptr<FontFace> hit = cachedFace(key)) return hit;
   FT_Face face = openFace(static_cast<FontFile>(file), pixels);
   if (!face) return nullptr;
   // A cell height is an upper bound: shrink while the hinted cell is taller.
@@ -195,24 +243,37 @@ std::shared_ptr<FontFace> faceFor(const LOGFONTW& lf) {
     face = openFace(static_cast<FontFile>(file), --pixels);
     if (!face) return nullptr;
   }
-  key = std::make_pair(file, pixels);
-  if (faces().count(key)) {
+  key = FaceKey(file, pixels);
+  if (std::shared_ptr<FontFace> hit = cachedFace(key)) {
     FT_Done_Face(face);
-    return faces()[key];
+    return hit;
   }
   auto f = std::make_shared<FontFace>();
   f->face = face;
   f->pixels = pixels;
   f->metrics = measureFace(f.get());
-  faces()[key] = f;
+  cacheFace(key, f);
   return f;
+}
+
+FontCacheUse fontCacheUse() {
+  FontCacheUse use{};
+  for (const auto& entry : faces().order) {
+    ++use.faces;
+    use.mostGlyphs = std::max(use.mostGlyphs, entry.second->glyphs.size());
+    use.mostGlyphBytes = std::max(use.mostGlyphBytes, entry.second->glyphBytes);
+  }
+  return use;
 }
 
 FontMetrics metricsOf(FontFace* face) { return face->metrics; }
 
 const Glyph& glyphOf(FontFace* f, uint32_t codePoint) {
   auto it = f->glyphs.find(codePoint);
-  if (it != f->glyphs.end()) return it->second;
+  if (it != f->glyphs.end()) {
+    f->order.splice(f->order.begin(), f->order, it->second.place);
+    return it->second.glyph;
+  }
   Glyph g;
   if (!render(f->face, codePoint, &g)) {
     if (!f->fallbackTried) {
@@ -228,7 +289,21 @@ const Glyph& glyphOf(FontFace* f, uint32_t codePoint) {
   }
   // Line breaks and other controls take no room.
   if (codePoint < 0x20) g = Glyph();
-  return f->glyphs.emplace(codePoint, std::move(g)).first->second;
+  // Room for the new glyph: the least recently used go first; the new one always stays.
+  size_t cost = glyphCost(g);
+  while (!f->order.empty() &&
+         (f->glyphs.size() >= kMaxGlyphsPerFace || f->glyphBytes + cost > kMaxGlyphBytesPerFace)) {
+    auto last = f->glyphs.find(f->order.back());
+    f->glyphBytes -= glyphCost(last->second.glyph);
+    f->glyphs.erase(last);
+    f->order.pop_back();
+  }
+  f->order.push_front(codePoint);
+  f->glyphBytes += cost;
+  FontFace::Cached& added = f->glyphs[codePoint];
+  added.glyph = std::move(g);
+  added.place = f->order.begin();
+  return added.glyph;
 }
 
 int textWidth(FontFace* face, const char16_t* text, int count) {
@@ -257,13 +332,13 @@ uint32_t nextCodePoint(const char16_t* text, int count, int* i) {
 
 uint32_t nextCodePointOf(const std::u16string& t, int* i) { return nextCodePoint(t.data(), static_cast<int>(t.size()), i); }
 
-// The face of the DC's font (the system font's when the DC's is unusable).
-FontFace* dcFace(Object* dc, const LOGFONTW** lf) {
+// The face of the DC's font (the system font's when the DC's is unusable); the caller keeps
+// the pointer while it draws or measures.
+std::shared_ptr<FontFace> dcFace(Object* dc, const LOGFONTW** lf) {
   Object* f = lookup(dc->selFont, Kind::kFont);
   if (!f) f = lookup(GetStockObject(SYSTEM_FONT), Kind::kFont);
   if (lf) *lf = &f->font;
-  std::shared_ptr<FontFace> face = faceFor(f->font);
-  return face.get();
+  return faceFor(f->font);
 }
 
 // Draws a run of characters with its cell's top-left at (x, y) in the text colour.
@@ -349,7 +424,8 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* tm) {
   Guard g(gdiLock());
   Object* d = lookup(dc, Kind::kDC);
   if (!d || !tm) return FALSE;
-  FontFace* face = dcFace(d, nullptr);
+  std::shared_ptr<FontFace> held = dcFace(d, nullptr);
+  FontFace* face = held.get();
   if (!face) return FALSE;
   const FontMetrics& m = face->metrics;
   *tm = TEXTMETRICW{m.height, m.ascent, m.descent, m.internalLeading, m.externalLeading, m.aveCharWidth, m.maxCharWidth};
@@ -361,7 +437,8 @@ BOOL GetTextMetricsExtra(HDC dc, TEXTMETRICEXTRA* extra) {
   Object* d = lookup(dc, Kind::kDC);
   if (!d || !extra) return FALSE;
   const LOGFONTW* lf;
-  FontFace* face = dcFace(d, &lf);
+  std::shared_ptr<FontFace> held = dcFace(d, &lf);
+  FontFace* face = held.get();
   if (!face) return FALSE;
   bool mono = FT_IS_FIXED_WIDTH(face->face);
   extra->tmWeight = lf->lfWeight ? lf->lfWeight : FW_NORMAL;
@@ -380,7 +457,8 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* 
   Guard g(gdiLock());
   Object* d = lookup(dc, Kind::kDC);
   if (!d || (!text && count > 0) || count < 0 || !size) return FALSE;
-  FontFace* face = dcFace(d, nullptr);
+  std::shared_ptr<FontFace> held = dcFace(d, nullptr);
+  FontFace* face = held.get();
   if (!face) return FALSE;
   int w = 0, n = 0;
   for (int i = 0; i < count;) {
@@ -404,7 +482,8 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
   Painter p(dc);
   if (!p.ok || (!text && count > 0)) return FALSE;
   const LOGFONTW* lf;
-  FontFace* face = dcFace(p.dc, &lf);
+  std::shared_ptr<FontFace> held = dcFace(p.dc, &lf);
+  FontFace* face = held.get();
   if (!face) return FALSE;
   int n = static_cast<int>(std::min<UINT>(count, 1 << 20));
   if (rect && (options & ETO_CLIPPED)) {
@@ -496,7 +575,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
   if (!p.ok || !rect || (!text && count != 0)) return 0;
   *rect = clampRect(*rect);
   const LOGFONTW* lf;
-  FontFace* face = dcFace(p.dc, &lf);
+  std::shared_ptr<FontFace> held = dcFace(p.dc, &lf);
+  FontFace* face = held.get();
   if (!face) return 0;
   if (count < 0) {
     count = 0;

@@ -44,8 +44,20 @@ struct FontMetrics {
 // file can be read.
 std::shared_ptr<FontFace> faceFor(const LOGFONTW& font);
 FontMetrics metricsOf(FontFace* face);
-// The glyph of a code point (the fallback face's when the main face lacks it).
+// The glyph of a code point (the fallback face's when the main face lacks it); the reference
+// holds until the next glyphOf on the same face, which may drop it from the cache.
 const Glyph& glyphOf(FontFace* face, uint32_t codePoint);
+// The font caches' bounds: faces (a font file at one pixel size) and, per face, glyphs and
+// the bytes they account for. Text at many sizes or in many scripts thus costs a bounded
+// amount of memory; the least recently used face or glyph makes room.
+constexpr size_t kMaxFontFaces = 16;
+constexpr size_t kMaxGlyphsPerFace = 512;
+constexpr size_t kMaxGlyphBytesPerFace = 256 * 1024;
+// What the font caches hold now: faces, and the most glyphs and glyph bytes of one face.
+struct FontCacheUse {
+  size_t faces, mostGlyphs, mostGlyphBytes;
+};
+FontCacheUse fontCacheUse();
 // Advance sum of a UTF-16 run.
 int textWidth(FontFace* face, const char16_t* text, int count);
 

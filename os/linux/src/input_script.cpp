@@ -24,12 +24,18 @@ bool parseInt(const std::string& text, int* value) {
   return true;
 }
 
-// Waits up to 10 s for a top-level window with that title.
+// Waits up to 10 s for a shown top-level window with that title in the foreground.
 bool waitForWindow(const std::u16string& title) {
   for (int i = 0; i < 1000; ++i) {
     for (auto& w : detail::topLevelWindows()) {
-      std::lock_guard<std::mutex> lock(detail::windowLock());
-      if (w->title == title && w->visible) return true;
+      HWND shown = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(detail::windowLock());
+        if (w->title == title && w->visible) shown = w->handle;
+      }
+      // Shown is not enough: keys that follow go to the foreground window, which it may not
+      // be yet.
+      if (shown && GetForegroundWindow() == shown) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

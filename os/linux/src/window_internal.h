@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 #include <chrono>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include "wce/window.h"
 
@@ -114,6 +116,8 @@ WindowReply serveWindowRequest(uint32_t op, const std::vector<uint8_t>& payload)
 
 // Cross-process part: starts the listener that lets other processes find this one's windows.
 void ensureWindowListener();
+// Fills in the socket address on which process `pid` listens for this data root; its length.
+socklen_t windowListenerAddress(int pid, sockaddr_un* addr);
 // Looks for a window of another process; null when none answers.
 HWND findRemoteWindow(const std::u16string& className, const std::u16string* title);
 // WM_COPYDATA to a window of another process; the remote result (0 when unreachable).

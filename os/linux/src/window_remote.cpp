@@ -2,7 +2,9 @@
 // named after its data root and process id (abstract namespace, so long data-root paths
 // do not matter) and leaves a marker file in the data root's platform folder. FindWindowW
 // asks the other processes in turn; WM_COPYDATA and SetForegroundWindow travel as requests
-// that the owner's listener thread turns into the local calls.
+// that the owner's listener turns into the local calls. Only processes of the same user are
+// served, each connection on a thread of its own with a time-out, so a peer that connects
+// and stalls holds up nobody else.
 #include <dirent.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,8 +15,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "wce/dataroot.h"
@@ -27,6 +31,10 @@ namespace {
 enum : uint32_t { kOpFind = 1, kOpCopyData = 2, kOpForeground = 3 };
 constexpr uint32_t kMaxPayload = 1u << 20;
 constexpr int kReplySeconds = 10;
+// How long a served connection may take to deliver its request and take the reply.
+constexpr int kServeSeconds = 2;
+// Connections served at once; more wait in the listen backlog until one ends.
+constexpr int kMaxServing = 8;
 
 struct Header {
   uint32_t op;
@@ -40,8 +48,9 @@ std::string markerDir() {
   return dir;
 }
 
-// The abstract socket address of process `pid` for this data root.
-socklen_t addressOf(int pid, sockaddr_un* addr) {
+}  // namespace
+
+socklen_t windowListenerAddress(int pid, sockaddr_un* addr) {
   uint32_t hash = 2166136261u;
   for (unsigned char c : dataRoot()) hash = (hash ^ c) * 16777619u;
   std::memset(addr, 0, sizeof *addr);
@@ -49,6 +58,8 @@ socklen_t addressOf(int pid, sockaddr_un* addr) {
   int n = std::snprintf(addr->sun_path + 1, sizeof addr->sun_path - 1, "zelk-windows-%08x-%d", hash, pid);
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
 }
+
+namespace {
 
 // Reads exactly `size` bytes; false on end of stream or error.
 bool readAll(int fd, void* data, size_t size) {
@@ -158,24 +169,68 @@ WindowReply serveWindowRequest(uint32_t op, const std::vector<uint8_t>& bytes) {
 
 namespace {
 
-// Accepts and serves connections for the life of the process.
+// Whether the peer of a connected socket runs as this process's user.
+bool peerIsSameUser(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return false;
+  return cred.uid == ::geteuid();
+}
+
+std::mutex gServingLock;
+std::condition_variable gServingDone;
+int gServing = 0;
+
+// Reads one request from a connection, answers it and closes the connection.
+void serveConnection(int fd) {
+  timeval tv{kServeSeconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  Header h;
+  std::vector<uint8_t> bytes;
+  if (readAll(fd, &h, sizeof h) && h.length <= kMaxPayload) {
+    bytes.resize(h.length);
+    if (readAll(fd, bytes.data(), bytes.size())) {
+      WindowReply r = serveWindowRequest(h.op, bytes);
+      writeAll(fd, &r, sizeof r);
+    }
+  }
+  ::close(fd);
+  std::lock_guard<std::mutex> lock(gServingLock);
+  --gServing;
+  gServingDone.notify_one();
+}
+
+// Accepts connections for the life of the process and serves each on a thread of its own.
 void listenLoop(int server) {
   for (;;) {
-    int fd = ::accept(server, nullptr, nullptr);
+    {
+      std::unique_lock<std::mutex> lock(gServingLock);
+      gServingDone.wait(lock, [] { return gServing < kMaxServing; });
+    }
+    int fd = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE) {
+        if (errno == EMFILE || errno == ENFILE) ::usleep(10000);
+        continue;
+      }
       return;
     }
-    Header h;
-    std::vector<uint8_t> bytes;
-    if (readAll(fd, &h, sizeof h) && h.length <= kMaxPayload) {
-      bytes.resize(h.length);
-      if (readAll(fd, bytes.data(), bytes.size())) {
-        WindowReply r = serveWindowRequest(h.op, bytes);
-        writeAll(fd, &r, sizeof r);
-      }
+    if (!peerIsSameUser(fd)) {
+      ::close(fd);
+      continue;
     }
-    ::close(fd);
+    {
+      std::lock_guard<std::mutex> lock(gServingLock);
+      ++gServing;
+    }
+    try {
+      std::thread(serveConnection, fd).detach();
+    } catch (const std::system_error&) {
+      ::close(fd);
+      std::lock_guard<std::mutex> lock(gServingLock);
+      --gServing;
+    }
   }
 }
 
@@ -193,7 +248,7 @@ bool request(int pid, uint32_t op, const std::vector<uint8_t>& payload, WindowRe
   timeval tv{kReplySeconds, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   sockaddr_un addr;
-  socklen_t len = addressOf(pid, &addr);
+  socklen_t len = windowListenerAddress(pid, &addr);
   bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
   Header h{op, static_cast<uint32_t>(payload.size())};
   ok = ok && writeAll(fd, &h, sizeof h) && writeAll(fd, payload.data(), payload.size()) &&
@@ -210,7 +265,7 @@ void ensureWindowListener() {
     int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (server < 0) return;
     sockaddr_un addr;
-    socklen_t len = addressOf(static_cast<int>(::getpid()), &addr);
+    socklen_t len = windowListenerAddress(static_cast<int>(::getpid()), &addr);
     if (::bind(server, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(server, 8) != 0) {
       ::close(server);
       return;

@@ -3,6 +3,7 @@
 // clipping of window DCs around child windows.
 #include <gtest/gtest.h>
 
+#include "gui_internal.h"
 #include "gui_test_util.h"
 #include "wce/screen.h"
 
@@ -248,6 +249,48 @@ TEST(GdiText, GlyphPicture) {
             "........................\n");
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
+}
+
+TEST(GdiText, FaceAndGlyphCachesStayBoundedAndDrawTheSameAfterwards) {
+  using wce::gui::detail::fontCacheUse;
+  Canvas c(24, 14);
+  HFONT small = font(-11);
+  HGDIOBJ old = SelectObject(c.dc, small);
+  TextOutW(c.dc, 1, 1, u"Ag", 2);
+  std::string before = picture(c.dc, RECT{0, 0, 24, 14});
+  // Many sizes, each a face of its own.
+  for (LONG px = 8; px <= 120; ++px) {
+    HFONT f = font(-px);
+    SelectObject(c.dc, f);
+    TextOutW(c.dc, 0, 0, u"Ag", 2);
+    SelectObject(c.dc, small);
+    DeleteObject(f);
+  }
+  EXPECT_LE(fontCacheUse().faces, wce::gui::detail::kMaxFontFaces);
+  // Many characters in one face, then a few large ones.
+  HFONT mid = font(-24);
+  SelectObject(c.dc, mid);
+  std::u16string text;
+  for (char16_t ch = 0x4E00; ch < 0x4E00 + 1200; ++ch) text += ch;
+  TextOutW(c.dc, 0, 0, text.data(), static_cast<int>(text.size()));
+  EXPECT_LE(fontCacheUse().mostGlyphs, wce::gui::detail::kMaxGlyphsPerFace);
+  HFONT large = font(-400);
+  SelectObject(c.dc, large);
+  std::u16string letters;
+  for (char16_t ch = u'A'; ch <= u'z'; ++ch) letters += ch;
+  TextOutW(c.dc, 0, 0, letters.data(), static_cast<int>(letters.size()));
+  wce::gui::detail::FontCacheUse use = fontCacheUse();
+  EXPECT_LE(use.faces, wce::gui::detail::kMaxFontFaces);
+  EXPECT_LE(use.mostGlyphBytes, wce::gui::detail::kMaxGlyphBytesPerFace);
+  // The small face was dropped long ago; made again, it draws the same pixels.
+  SelectObject(c.dc, small);
+  PatBlt(c.dc, 0, 0, 24, 14, WHITENESS);
+  TextOutW(c.dc, 1, 1, u"Ag", 2);
+  EXPECT_EQ(picture(c.dc, RECT{0, 0, 24, 14}), before);
+  SelectObject(c.dc, old);
+  DeleteObject(small);
+  DeleteObject(mid);
+  DeleteObject(large);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "wce/screen.h"
 #include "wce/window.h"
@@ -134,6 +135,26 @@ TEST_F(ScreenTest, StorageCardChangesReachRegisteredWindowsAsRecords) {
   }
   DispatchMessageW(&m);  // the window is gone: the record is freed, not leaked
   EXPECT_FALSE(SHChangeNotifyIsRecord(m.lParam));
+}
+
+TEST_F(ScreenTest, AThreadThatEndsFreesTheStorageCardRecordsStillQueued) {
+  LPARAM record = 0;
+  bool wasRecord = false;
+  std::thread owner([&] {
+    HWND w = CreateWindowW(u"Plain", u"t", 0, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+    SHCHANGENOTIFYENTRY entry{SHCNE_DRIVEADD, nullptr, FALSE};
+    if (!SHChangeNotifyRegister(w, &entry)) return;
+    wce::injectStorageCard(true, u"\\SD");
+    MSG m;
+    if (PeekMessageW(&m, nullptr, WM_FILECHANGEINFO, WM_FILECHANGEINFO, PM_NOREMOVE)) {
+      record = m.lParam;
+      wasRecord = SHChangeNotifyIsRecord(record);
+    }
+    // The thread ends with the message still queued and its window alive.
+  });
+  owner.join();
+  ASSERT_TRUE(wasRecord) << "the message with its record was queued";
+  EXPECT_FALSE(SHChangeNotifyIsRecord(record)) << "retiring the queue freed the record";
 }
 
 TEST_F(ScreenTest, MessageBoxesAreAnsweredFromTheQueueThenTheDefault) {

@@ -132,10 +132,6 @@ public abstract class ImageBuilder extends CodeWriterSlots {
         throw new CodeSpaceError("image block outside the ring: " + Integer.toHexString(address));
     }
 
-    /** Called before a new reservation while one is open: sites from address on are dropped. */
-    protected void discardFrom(int address) {
-    }
-
     /**
      * Writes the stack-map table of the block holding address (closed at the block's used end)
      * through this writer and adds it to the reader; does nothing for a block without sites.
@@ -216,12 +212,11 @@ public abstract class ImageBuilder extends CodeWriterSlots {
     /**
      * Reserves room in the current block: the whole size when it fits before the block end,
      * else what is left when that is at least minimum (minimum not negative), else the next
-     * block is tried. A minimum above a block throws CodeSpaceError.
+     * block is tried. A minimum above a block throws CodeSpaceError. A reservation still open
+     * is replaced; the code generator closes its area before it gives up on a method, so no
+     * written sites are left behind in the bytes handed out again.
      */
     public int reserve(Object owner, int size, int minimum) {
-        if (reservationEnd != 0) {
-            discardFrom(position);
-        }
         this.owner = owner;
         while (true) {
             if (!inRing(position)) {

@@ -1334,7 +1334,15 @@ public final class Verifier {
             if (!isSelfOrSuperclass(refName)) {
                 throw fail(37);
             }
-            pop(receiverType(index, classIndex, ConstantPool.INVOKE_SPECIAL));
+            ClassDescriptor named = resolveClassOrNull(classIndex);
+            if (named != null && named != cls) {
+                // A method missing from the superclass fails the class here.
+                cp.resolveMethod(index, ConstantPool.INVOKE_SPECIAL);
+            }
+            // The call binds to the method seen from this class, so the receiver must be an
+            // instance of this class: an object only of the named superclass could reach a
+            // method that reads fields it does not have.
+            pop(classType(cls));
         } else if (op == 0xb6) {
             pop(receiverType(index, classIndex, 0));
         } else if (op == 0xb9) {

@@ -6,8 +6,9 @@
  *
  * Everything read from the archive is checked before it is used: offsets and sizes must lie
  * inside the archive, and a deflated entry may not claim more bytes than deflate can produce
- * from its compressed size, so a damaged or hostile archive gives an IOException rather than
- * a wild seek or an oversized allocation.
+ * from its compressed size; inflation grows its buffer only as data arrives. A damaged or
+ * hostile archive thus gives an IOException rather than a wild seek or an oversized
+ * allocation.
  */
 package com.zelk.io;
 
@@ -24,6 +25,8 @@ public final class ZipArchiveReader extends ArchiveReader {
     private static final int LOCAL_HEADER_SIZE = 30;
     /** The most bytes one compressed byte of deflate data can expand to (with a margin). */
     private static final int MAX_DEFLATE_RATIO = 1032;
+    /** The first buffer of an entry being inflated; it doubles as data arrives. */
+    private static final int FIRST_INFLATE_BUFFER = 16384;
 
     /** The archive; random access with a known length. */
     private InputStreamBase source;
@@ -358,13 +361,35 @@ public final class ZipArchiveReader extends ArchiveReader {
         return offset;
     }
 
-    /** The inflated data of the deflated entry z, exactly its size. */
+    /**
+     * The inflated data of the deflated entry z, exactly its size. The buffer starts small and
+     * grows only as inflated bytes arrive, never beyond the size the directory claims, so a
+     * false claim costs no more memory than the data that is really there: data that ends
+     * short of the claim gives EOFException, data that goes on past it IOException.
+     */
     private static byte[] inflateEntry(InputStreamBase s, ZipArchiveEntry z, int offset) throws IOException {
         byte[] packed = s.readRegion(offset, z.compressedSize, new int[1]);
         InflatingInputStream in = new InflatingInputStream(packed, 0, packed.length);
         try {
-            byte[] data = new byte[z.size];
-            in.readFully(data, 0, data.length);
+            int size = z.size;
+            byte[] data = new byte[size < FIRST_INFLATE_BUFFER ? size : FIRST_INFLATE_BUFFER];
+            int have = 0;
+            while (have < size) {
+                if (have == data.length) {
+                    int grown = data.length > (size - data.length) ? size : data.length * 2;
+                    byte[] bigger = new byte[grown];
+                    System.arraycopy(data, 0, bigger, 0, have);
+                    data = bigger;
+                }
+                int n = in.read(data, have, data.length - have);
+                if (n < 0) {
+                    throw new java.io.EOFException();
+                }
+                have += n;
+            }
+            if (in.read() >= 0) {
+                throw new IOException("Entry size out of range");
+            }
             return data;
         } finally {
             in.close();

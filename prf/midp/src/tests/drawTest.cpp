@@ -1,5 +1,5 @@
-// Drawing primitives: pixel-exact goldens, edge cases, and the fast paths against per-pixel
-// references.
+// Drawing primitives: pixel-exact goldens, degenerate and huge shapes, coordinates at the ends
+// of the int range, and the fast paths against per-pixel references.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -175,6 +175,32 @@ TEST_F(DrawTest, RectOutlineAndFillSizes) {
             ".............\n"
             ".............\n"
             ".............\n");
+}
+
+TEST_F(DrawTest, RectanglesAtTheEndsOfTheIntRange) {
+  // Each outline is compared with a small one that covers the canvas the same way; sides at
+  // INT32_MAX must neither wrap around (undefined in 32 bits) nor show up.
+  struct Case {
+    int32_t x, y, w, h;
+    int32_t rx, ry, rw, rh;  // the same pixels on this canvas; rw < 0: nothing at all
+    bool dotted;
+  } cases[] = {
+      {1, INT32_MAX, 3, 3, 0, 0, -1, -1, false},
+      {1, INT32_MAX, 3, 3, 0, 0, -1, -1, true},
+      {1, INT32_MAX - 1, 3, 1, 0, 0, -1, -1, false},
+      {INT32_MAX, 1, 3, 3, 0, 0, -1, -1, false},
+      {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 0, 0, -1, -1, false},
+      {1, 1, 3, INT32_MAX, 1, 1, 3, 10, false},
+      {1, -5, 3, INT32_MAX, 1, -5, 3, 20, false},
+      {-3, 1, INT32_MAX, 2, -3, 1, 20, 2, false},
+  };
+  for (const Case& k : cases) {
+    Canvas a(6, 5), b(6, 5);
+    a.c.dotted = k.dotted;
+    LCDUI_drawRect(&a.c, k.x, k.y, k.w, k.h);
+    if (k.rw >= 0) LCDUI_drawRect(&b.c, k.rx, k.ry, k.rw, k.rh);
+    EXPECT_EQ(a.art(), b.art()) << k.x << "," << k.y << " " << k.w << "x" << k.h;
+  }
 }
 
 TEST_F(DrawTest, DottedRectangleRunsClockwise) {

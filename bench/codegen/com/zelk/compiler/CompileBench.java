@@ -2,7 +2,9 @@
  * Benchmark of the code generator on the host: compiles the class library, the generator's
  * test cases and every real suite of the shared folder (against stand-in API classes) into
  * test images and reports, per workload, the methods compiled, bytecode bytes, ARM code bytes
- * per bytecode byte and the speed of the compile phase, so later changes can be compared.
+ * per bytecode byte and the speed of the compile phase, so later changes can be compared. The
+ * stand-ins declare every API field and method the suites reach, so the "failed" column
+ * counts methods the compiler could not translate, not gaps of the stand-ins.
  * Each workload runs a few times; the best time counts.
  */
 package com.zelk.compiler;
@@ -71,10 +73,9 @@ public final class CompileBench {
         report("code generator cases", () -> compileSuite(caseApi, caseClasses));
         for (Path jar : suites()) {
             Map<String, byte[]> classes = Harness.readClasses(jar);
-            Set<String> names = SuitesTest.referencedNames(classes);
             Set<String> present = new TreeSet<>(library.keySet());
             present.addAll(classes.keySet());
-            Map<String, byte[]> api = SuitesTest.standIns(names, present);
+            Map<String, byte[]> api = SuitesTest.standInsWithMembers(classes, present);
             report(jar.getFileName().toString(), () -> compileSuite(api, classes));
         }
     }

@@ -1,7 +1,7 @@
 /*
- * Arithmetic edge cases as compiled code computes them: overflowing division, shift counts
- * masked to the operand's width, float and double conversions that saturate or give 0 for
- * NaN, and NaN comparisons that are false in every direction.
+ * Arithmetic where Java's rules are strict, as compiled code computes it: overflowing
+ * division, shift counts masked to the operand's width, float and double conversions that
+ * saturate or give 0 for NaN, and NaN comparisons that are false in every direction.
  */
 package com.zelk.vmtests;
 

@@ -46,7 +46,7 @@ public final class AsynchTest implements VmTest {
         while (AsynchNative.asynchNativeStep()) {
             result = timedWait(50);
         }
-        c.that(result >= 45 && result < 30000, "timed out after about 50 ms, got " + result);
+        c.that(result >= 50 && result < 30000, "timed out after about 50 ms, got " + result);
         c.equal(before + 1, cleanups(), "the timed-out call cleaned up once");
     }
 
@@ -58,7 +58,7 @@ public final class AsynchTest implements VmTest {
             while (AsynchNative.asynchNativeStep()) {
                 result = wakeFromThread(20);
             }
-            c.that(result >= 15 && result < 30000, "round " + round + " woken early, got " + result);
+            c.that(result >= 20 && result < 30000, "round " + round + " woken early, got " + result);
             c.equal(before + 1, cleanups(), "round " + round + " cleaned up once");
         }
     }

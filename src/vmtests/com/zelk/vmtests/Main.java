@@ -7,6 +7,7 @@ package com.zelk.vmtests;
 public final class Main {
     /** The groups, made by name (which also checks Class.forName and newInstance). */
     private static final String[] GROUPS = {
+        "com.zelk.vmtests.RunnerTest",
         "com.zelk.vmtests.LocalizedTest",
         "com.zelk.vmtests.ArithmeticTest",
         "com.zelk.vmtests.StringTest",
@@ -48,10 +49,12 @@ public final class Main {
     /** Runs every group (or only those named in args) and prints the summary. */
     public static void main(String[] args) {
         Check c = new Check();
+        int ran = 0;
         for (int i = 0; i < GROUPS.length; i++) {
             if (args.length > 0 && !selected(GROUPS[i], args)) {
                 continue;
             }
+            ran++;
             c.group(GROUPS[i].substring(GROUPS[i].lastIndexOf('.') + 1));
             try {
                 VmTest t = (VmTest) Class.forName(GROUPS[i]).newInstance();
@@ -59,6 +62,11 @@ public final class Main {
             } catch (Throwable t) {
                 c.escaped(t);
             }
+            c.endGroup();
+        }
+        if (ran == 0) {
+            c.group("Main");
+            c.endGroup();
         }
         System.out.println(c.summary());
     }

@@ -1,9 +1,9 @@
 /*
  * The compression streams and the JAR reader: deflate and inflate round trips of every shape,
- * the stream edge cases (empty block, 0xFF bytes, slow sources, corrupt and truncated data,
- * closing twice), a real suite JAR compared with what the host's unzip extracted from it at
- * build time, resources through the JAR class source, malformed archives refused with an
- * exception, and the repack.
+ * the streams at their limits (empty block, 0xFF bytes, slow sources, corrupt and truncated
+ * data, closing twice), a real suite JAR compared with what the host's unzip extracted from it
+ * at build time, resources through the JAR class source, malformed archives refused with an
+ * exception, entries whose claimed size is false, and the repack.
  */
 package com.zelk.vmtests;
 
@@ -68,6 +68,7 @@ public final class ZipTest implements VmTest {
         jarFile(c, jar);
         classSource(c, jar);
         malformed(c, jar);
+        falseSizes(c);
         repack(c, jar);
     }
 
@@ -205,7 +206,7 @@ public final class ZipTest implements VmTest {
         }
     }
 
-    /** The stream edge cases. */
+    /** Empty blocks, 0xFF bytes, slow sources, corrupt and truncated data. */
     private static void streamEdges(Check c) throws IOException {
         byte[] empty = {3, 0};
         c.equal(-1, new InflatingInputStream(empty, 0, 2).read(), "an empty final block reads as the end");
@@ -561,6 +562,84 @@ public final class ZipTest implements VmTest {
         ZipArchiveReader r = reader(flipped);
         c.that(same(fixture(MANIFEST), JarLookup.readJarEntry(r, MANIFEST_NAME, false)), "the manifest beside a damaged image");
         r.close();
+    }
+
+    /** An archive of one entry: local header, data, directory header and end record. */
+    static byte[] oneEntryArchive(String name, int method, byte[] data, int crc, int size) {
+        byte[] n = name.getBytes();
+        int directory = 30 + n.length + data.length;
+        byte[] b = new byte[directory + 46 + n.length + 22];
+        put32(b, 0, 0x04034B50);
+        put16(b, 8, method);
+        put16(b, 26, n.length);
+        System.arraycopy(n, 0, b, 30, n.length);
+        System.arraycopy(data, 0, b, 30 + n.length, data.length);
+        put32(b, directory, 0x02014B50);
+        put16(b, directory + 10, method);
+        put32(b, directory + 16, crc);
+        put32(b, directory + 20, data.length);
+        put32(b, directory + 24, size);
+        put16(b, directory + 28, n.length);
+        System.arraycopy(n, 0, b, directory + 46, n.length);
+        int end = directory + 46 + n.length;
+        put32(b, end, 0x06054B50);
+        put16(b, end + 8, 1);
+        put16(b, end + 10, 1);
+        put32(b, end + 12, 46 + n.length);
+        put32(b, end + 16, directory);
+        return b;
+    }
+
+    /** What reading or opening an entry gives: "data", the exception's class and message. */
+    static String entryOutcome(byte[] archive, String name, byte[] expected, boolean open) {
+        ZipArchiveReader r = reader(archive);
+        try {
+            if (open) {
+                InputStream in = JarLookup.openJarEntry(r, name, false);
+                return in != null && same(expected, drain(in, 4096)) ? "data" : "other data";
+            }
+            return same(expected, JarLookup.readJarEntry(r, name, false)) ? "data" : "other data";
+        } catch (Throwable t) {
+            String cls = t.getClass().getName();
+            return cls.substring(cls.lastIndexOf('.') + 1) + (t.getMessage() == null ? "" : ": " + t.getMessage());
+        } finally {
+            r.close();
+        }
+    }
+
+    /**
+     * A deflated entry whose directory claims more (or fewer) bytes than its data inflates to:
+     * the reader refuses it with an IOException, and a claim far beyond the heap costs no more
+     * memory than the data that is there.
+     */
+    private static void falseSizes(Check c) throws IOException {
+        byte[] data = sample(12000, true);
+        byte[] packed = deflate(data, 12000);
+        int crc = InflatingInputStream.crc32(data, 0, data.length);
+        // Under the ratio deflate allows, but far more than the 8 MB heap holds.
+        int huge = packed.length * 1000;
+        Object[][] cases = {
+            {new Integer(data.length), "data"},
+            {new Integer(huge), "EOFException"},
+            {new Integer(data.length + 1), "EOFException"},
+            {new Integer(data.length - 1), "IOException: Entry size out of range"},
+            {new Integer(0), "IOException: Entry size out of range"},
+        };
+        Runtime rt = Runtime.getRuntime();
+        for (int i = 0; i < cases.length; i++) {
+            int size = ((Integer) cases[i][0]).intValue();
+            byte[] archive = oneEntryArchive("big.bin", 8, packed, crc, size);
+            for (int open = 0; open < 2; open++) {
+                System.gc();
+                long before = rt.totalMemory();
+                String got = entryOutcome(archive, "big.bin", data, open == 1);
+                long grown = rt.totalMemory() - before;
+                String what = (open == 1 ? "opening" : "reading") + " an entry claiming " + size + " bytes for "
+                    + data.length;
+                c.equal(cases[i][1], got, what);
+                c.that(grown < huge / 2, what + " grows the heap by " + grown + " bytes, not by the claim");
+            }
+        }
     }
 
     /**

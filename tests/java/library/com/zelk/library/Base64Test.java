@@ -1,7 +1,8 @@
 /*
  * The two Base64 codecs of the library (compiled from their sources on the host): encodings
  * and round trips against java.util.Base64 over random data of every remainder and line
- * boundary, and a table of the edge cases and error messages where the codecs are their own.
+ * boundary, and a table of padding, white space and damaged input, with the error messages,
+ * where the codecs' behaviour is their own.
  */
 package com.zelk.library;
 

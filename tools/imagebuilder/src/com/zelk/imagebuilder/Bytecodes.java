@@ -4,7 +4,7 @@
  */
 package com.zelk.imagebuilder;
 
-final class Bytecodes {
+public final class Bytecodes {
     /** Lengths of opcodes 0x00 to 0xc9 (0 for the switches and wide, which are computed). */
     private static final String LENGTHS =
         "1111111111111111" + "2323322222111111" + "1111111111111111" + "1111112222211111"
@@ -17,7 +17,7 @@ final class Bytecodes {
     }
 
     /** Length of the instruction at p in code whose first instruction is at base. */
-    static int length(byte[] code, int p, int base) {
+    public static int length(byte[] code, int p, int base) {
         int op = code[p] & 0xff;
         if (op == 0xaa || op == 0xab) {
             int q = base + ((p - base + 4) & ~3);

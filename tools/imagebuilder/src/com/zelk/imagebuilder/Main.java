@@ -453,6 +453,33 @@ public final class Main {
                 errors.add(row[0] + " instances take " + c.size + " bytes, the image record " + row[1]);
             }
         }
+        checkCompilerLayout(errors);
+    }
+
+    /**
+     * The compiler runs on the device too, so it keeps its own copies of the object and array
+     * header offsets (it cannot read this builder's table); each must equal the table's row.
+     */
+    static void checkCompilerLayout(List<String> errors) {
+        Object[][] copies = {
+            {"com.zelk.compiler.ClassLayout", "HEADER_SIZE", Layout.OBJ_HEADER_SIZE},
+            {"com.zelk.compiler.ClassLayout", "ARRAY_HEADER_SIZE", Layout.ARRAY_HEADER_SIZE},
+            {"com.zelk.compiler.ArmCodeGenerator", "ARRAY_LENGTH", Layout.ARRAY_LENGTH},
+            {"com.zelk.compiler.ArmCodeGenerator", "ARRAY_DATA", Layout.ARRAY_DATA},
+        };
+        for (Object[] copy : copies) {
+            String where = copy[0] + "." + copy[1];
+            try {
+                java.lang.reflect.Field f = Class.forName((String) copy[0]).getDeclaredField((String) copy[1]);
+                f.setAccessible(true);
+                int value = f.getInt(null);
+                if (value != (Integer) copy[2]) {
+                    errors.add(where + " is " + value + ", the layout table says " + copy[2]);
+                }
+            } catch (ReflectiveOperationException e) {
+                errors.add(where + " cannot be read to check it against the layout table: " + e);
+            }
+        }
     }
 
     /** Marks the listed API classes and their listed members. */

@@ -218,6 +218,19 @@ class RefusalTest {
                 int m = a.method("java/lang/String", "length", "()I");
                 sm(a, "(Ljava/lang/String;)V", a.code(1, 1, 0x2a, 0xb7, hi(m), lo(m), 0x57, 0xb1));
             }),
+            c("invokespecial of a superclass method on an object of only that class", ve(4), a -> {
+                int m = a.method("java/lang/Object", "hashCode", "()I");
+                sm(a, "(Ljava/lang/Object;)V", a.code(1, 1, 0x2a, 0xb7, hi(m), lo(m), 0x57, 0xb1));
+            }),
+            c("invokespecial of a superclass method on this", OK, a -> {
+                int m = a.method("java/lang/Object", "hashCode", "()I");
+                a.addMethod(PUBLIC, "h", "()I", a.code(1, 1, 0x2a, 0xb7, hi(m), lo(m), 0xac));
+            }),
+            c("invokespecial of an own method on another instance of this class", OK, a -> {
+                int m = a.method("v/T", "h", "()I");
+                a.addMethod(0x0002, "h", "()I", a.code(1, 1, 0x03, 0xac));
+                sm(a, "(Lv/T;)I", a.code(1, 1, 0x2a, 0xb7, hi(m), lo(m), 0xac));
+            }),
             c("lookupswitch with equal keys", ve(13), a -> sm(a, "()V", a.code(1, 0,
                 0x03, 0xab, 0, 0, 0, 0, 0, 27, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 27, 0, 0, 0, 1, 0, 0, 0, 27, 0xb1)
                 .frame(28, none, none))),

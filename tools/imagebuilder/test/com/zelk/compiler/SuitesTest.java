@@ -185,6 +185,20 @@ class SuitesTest {
 
     /** Assembles the stand-in API classes that the names need (and their supertypes). */
     static Map<String, byte[]> standIns(Set<String> names, Set<String> present) {
+        return standIns(names, present, null);
+    }
+
+    /**
+     * Stand-in API classes with the hierarchy and, besides, every field and method the classes
+     * reach in them (found by walking their bytecode), so that a suite compiles against them
+     * as against the real API: methods have bodies that throw, interface methods are abstract.
+     */
+    static Map<String, byte[]> standInsWithMembers(Map<String, byte[]> classes, Set<String> present) {
+        return standIns(referencedNames(classes), present, ApiMembers.of(classes));
+    }
+
+    /** The stand-ins, with the members each needs when members is not null. */
+    private static Map<String, byte[]> standIns(Set<String> names, Set<String> present, ApiMembers members) {
         Map<String, String[]> table = new HashMap<>();
         for (String row : API) {
             String[] f = row.split(" ");
@@ -210,6 +224,9 @@ class SuitesTest {
             for (int i = f[0].equals("I") ? 2 : 3; i < f.length; i++) {
                 a.addInterface(f[i].replace('.', '/'));
                 todo.add(f[i]);
+            }
+            if (members != null) {
+                members.addTo(a, n, f[0].equals("I"), present);
             }
             out.put(n, a.bytes());
         }
