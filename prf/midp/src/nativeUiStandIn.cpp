@@ -1,8 +1,9 @@
 // The native form UI as the LCDUI bridge sees it, standing in for the form window until that
 // window exists: it keeps the native side's counters and state (command ids from 113 after
 // every show, the show counter, the shown id, the event target, full-screen mode), answers
-// the size, key and colour queries from the display port, opens the native UI event queue,
-// and records every call as a line of a trace that tests read back.
+// the size, key and colour queries from the display port, and records every call as a line
+// of a trace that tests read back. The event queue and the event target are the form
+// window's own, so events the native side posts reach the bridge already.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "classimage_layout.h"
 #include "displayPort.h"
 #include "nativeentries.h"
+#include "nativeui_events.h"
 #include "nativeUiStandIn.h"
 #include "vmword.h"
 #include "zelk_upcall.h"
@@ -33,9 +35,6 @@ struct StandIn {
   int32_t idCounter = 0;       // command ids: NativeUi_newId
   int32_t showCounter = 0;     // Displayable ids of Canvas, GameCanvas, Alert and Form
   int32_t shownId = 0;
-  int32_t target = -1;         // the event target id, -1 drops events
-  int32_t queueUsers = 0;
-  UpcallQueue* queue = nullptr;
   bool fullScreen = false;
   int32_t flushes = 0;
   std::string trace;
@@ -79,34 +78,13 @@ std::string NativeUiStandIn_takeTrace() {
   return t;
 }
 
-int32_t NativeUiStandIn_target() { return g.target; }
+int32_t NativeUiStandIn_target() { return nuiEventTarget(); }
 
-UpcallQueue* NativeUiStandIn_queue() { return g.queue; }
+UpcallQueue* NativeUiStandIn_queue() { return nuiEventQueue(); }
 
 int32_t NativeUiStandIn_flushes() { return g.flushes; }
 
 extern "C" {
-
-void NativeUi_openEventQueue() {
-  if (g.queueUsers++ == 0) g.queue = Zelk_createUpcallQueue(2048, 0);
-}
-
-void NativeUi_closeEventQueue() {
-  if (g.queueUsers > 0 && --g.queueUsers == 0) {
-    Zelk_destroyUpcallQueue(g.queue);
-    g.queue = nullptr;
-  }
-}
-
-void NativeUi_setEventTarget(Addr, int32_t id) {
-  g.target = id;
-  record("target %d", id);
-}
-
-void NativeUi_clearEventTarget(Addr) {
-  g.target = -1;
-  record("target -1");
-}
 
 void NativeUi_leaveDisplayable(Addr) {
   g.fullScreen = false;

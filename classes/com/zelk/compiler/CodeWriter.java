@@ -32,6 +32,14 @@ public class CodeWriter {
     byte flushingStackMaps;
     /** Address of the current buffer's element 0 (cached from the heap). */
     int bufferStart;
+    /**
+     * Buffers this writer filled and installed before the current one, with their start
+     * addresses: call chains resolved later patch sites in them.
+     */
+    private final java.util.Vector doneBuffers = new java.util.Vector();
+    private final java.util.Vector doneStarts = new java.util.Vector();
+    /** The buffer the last index() found its site in. */
+    private byte[] target;
     /** Statics handed out without a code heap (bytes of each area) and the closed flag. */
     int countedPrimitiveStatics;
     int countedReferenceStatics;
@@ -221,22 +229,28 @@ public class CodeWriter {
     /** Stores a 32-bit little-endian word. */
     public void writeInt(int site, int value) {
         int i = index(site, 4);
-        buffer[i] = (byte) value;
-        buffer[i + 1] = (byte) (value >> 8);
-        buffer[i + 2] = (byte) (value >> 16);
-        buffer[i + 3] = (byte) (value >> 24);
+        byte[] b = target;
+        b[i] = (byte) value;
+        b[i + 1] = (byte) (value >> 8);
+        b[i + 2] = (byte) (value >> 16);
+        b[i + 3] = (byte) (value >> 24);
+        flushIfInstalled(b, site, 4);
     }
 
     /** Stores a 16-bit little-endian halfword. */
     public void writeShort(int site, int value) {
         int i = index(site, 2);
-        buffer[i] = (byte) value;
-        buffer[i + 1] = (byte) (value >> 8);
+        byte[] b = target;
+        b[i] = (byte) value;
+        b[i + 1] = (byte) (value >> 8);
+        flushIfInstalled(b, site, 2);
     }
 
     /** Stores a byte. */
     public void writeByte(int site, int value) {
-        buffer[index(site, 1)] = (byte) value;
+        int i = index(site, 1);
+        target[i] = (byte) value;
+        flushIfInstalled(target, site, 1);
     }
 
     /** Stores a reference to an object. */
@@ -275,8 +289,8 @@ public class CodeWriter {
     /** Loads a 32-bit little-endian word. */
     public int readInt(int site) {
         int i = index(site, 4);
-        return (buffer[i] & 0xFF) | (buffer[i + 1] & 0xFF) << 8 | (buffer[i + 2] & 0xFF) << 16
-                | buffer[i + 3] << 24;
+        byte[] b = target;
+        return (b[i] & 0xFF) | (b[i + 1] & 0xFF) << 8 | (b[i + 2] & 0xFF) << 16 | b[i + 3] << 24;
     }
 
     /**
@@ -409,16 +423,37 @@ public class CodeWriter {
         }
         heap().flushInstructionCache(bufferStart, used);
         heap().installCodeArray(owner, buffer);
+        doneBuffers.addElement(buffer);
+        doneStarts.addElement(new Integer(bufferStart));
         buffer = null;
         owner = null;
     }
 
-    /** Index into the buffer of an access of size bytes at site. */
+    /**
+     * Index of an access of size bytes at site, in the current buffer or in one this writer
+     * installed earlier; target is set to that buffer.
+     */
     private int index(int site, int size) {
         int i = site - bufferStart;
-        if (buffer == null || i < 0 || i + size > buffer.length) {
-            throw new Error("write outside the code buffer: " + Integer.toHexString(site));
+        if (buffer != null && i >= 0 && i + size <= buffer.length) {
+            target = buffer;
+            return i;
         }
-        return i;
+        for (int k = doneBuffers.size() - 1; k >= 0; k--) {
+            byte[] b = (byte[]) doneBuffers.elementAt(k);
+            int j = site - ((Integer) doneStarts.elementAt(k)).intValue();
+            if (j >= 0 && j + size <= b.length) {
+                target = b;
+                return j;
+            }
+        }
+        throw new Error("write outside the code buffer: " + Integer.toHexString(site));
+    }
+
+    /** Code already installed runs as soon as it is patched, so its cache line is flushed. */
+    private void flushIfInstalled(byte[] b, int site, int size) {
+        if (b != buffer) {
+            heap().flushInstructionCache(site, size);
+        }
     }
 }

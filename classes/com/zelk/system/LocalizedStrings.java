@@ -105,4 +105,15 @@ public abstract class LocalizedStrings {
     public static String amsText(int number, String arg) {
         return instance.formatText(GROUP_AMS, number, new String[] {arg});
     }
+
+    /**
+     * A Command labelled with the application manager's texts shortNumber and longNumber; equal
+     * numbers fetch the text once and use it for both labels.
+     */
+    public static javax.microedition.lcdui.Command newCommand(int shortNumber, int longNumber, int type,
+            int priority) {
+        String shortLabel = amsText(shortNumber);
+        String longLabel = longNumber == shortNumber ? shortLabel : amsText(longNumber);
+        return new javax.microedition.lcdui.Command(shortLabel, longLabel, type, priority);
+    }
 }

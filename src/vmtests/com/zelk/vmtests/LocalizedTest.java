@@ -2,7 +2,8 @@
  * Localized texts by number from a text file the test lays down: the placeholder forms of
  * formatText (%1 to %9, a missing argument, %%, a trailing %, % before another character),
  * texts returned unchanged without arguments, the "I18N:" form of a missing text, the
- * shortcuts of each group, and a result longer than the 512-character buffer.
+ * shortcuts of each group, a result longer than the 512-character buffer, and the commands
+ * labelled by number.
  */
 package com.zelk.vmtests;
 
@@ -50,5 +51,13 @@ public final class LocalizedTest implements VmTest {
         }
         String longText = LocalizedStrings.amsText(12, b.toString());
         c.equal("long " + b.toString() + ".", longText, "a text longer than the buffer comes back whole");
+        javax.microedition.lcdui.Command same = LocalizedStrings.newCommand(2, 2, 4, 7);
+        c.equal("Done: 100%%", same.getLabel(), "a command's short label");
+        c.that(same.getLongLabel() == same.getLabel(), "equal numbers give one String for both labels");
+        c.equal(4, same.getCommandType(), "the command's type");
+        c.equal(7, same.getPriority(), "the command's priority");
+        javax.microedition.lcdui.Command pair = LocalizedStrings.newCommand(3, 17, 1, 0);
+        c.equal("Rate 50%", pair.getLabel(), "the short label of two texts");
+        c.equal("I18N:4-17", pair.getLongLabel(), "the long label of two texts");
     }
 }
