@@ -325,7 +325,7 @@ TEST_F(ItemsTest, PopupDialogChoosesAnElement) {
   int32_t group = FormDlg_createPeer(kNuiKindChoiceGroup, world.choice(kChoicePopup, {u"a", u"b", u"c"}));
   events();
   std::thread user([] {
-    for (int i = 0; i < 60000 && !nuiForm().popupDialog; ++i) Sleep(1);  // a loaded machine opens it late
+    for (int i = 0; i < 2000 && !nuiForm().popupDialog; ++i) Sleep(1);
     HWND list = GetWindow(nuiForm().popupDialog, GW_CHILD);
     PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
@@ -347,7 +347,7 @@ TEST_F(ItemsTest, AClearWhileThePopupIsOpenEndsItSafely) {
   std::atomic<bool> cleared{false};
   HWND formWindow = form();
   std::thread vm([&] {
-    for (int i = 0; i < 60000 && !nuiForm().popupDialog; ++i) Sleep(1);  // a loaded machine opens it late
+    for (int i = 0; i < 2000 && !nuiForm().popupDialog; ++i) Sleep(1);
     SendMessageW(formWindow, WM_FORM_CLEAR, 0, 0);  // as the VM thread's next screen does
     cleared = true;
   });
