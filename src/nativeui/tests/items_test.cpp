@@ -325,8 +325,14 @@ TEST_F(ItemsTest, PopupDialogChoosesAnElement) {
   int32_t group = FormDlg_createPeer(kNuiKindChoiceGroup, world.choice(kChoicePopup, {u"a", u"b", u"c"}));
   events();
   std::thread user([] {
-    for (int i = 0; i < 2000 && !nuiForm().popupDialog; ++i) Sleep(1);
-    HWND list = GetWindow(nuiForm().popupDialog, GW_CHILD);
+    // The dialog is known from its first message, before its list exists: wait for the list.
+    HWND list = nullptr;
+    for (int i = 0; i < 20000 && !list; ++i) {
+      HWND dialog = nuiForm().popupDialog;
+      list = dialog ? GetWindow(dialog, GW_CHILD) : nullptr;
+      if (!list) Sleep(1);
+    }
+    ASSERT_NE(list, nullptr) << "the popup's list never appeared";
     PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
   });
