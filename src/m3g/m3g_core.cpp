@@ -27,6 +27,7 @@ struct Context : PortNew {
   Vec<uint32_t> freeSlots;
   int32_t lastError = 0;
   bool tearingDown = false;  // set by M3G_Engine_term: objects are freed without releases
+  Weak graphics;
 };
 
 Context* ctx() { return static_cast<Context*>(M3GPort_getContext()); }
@@ -36,6 +37,12 @@ int32_t g_lastErrorNoEngine = 0;
 }  // namespace
 
 bool engineRunning() { return ctx() != nullptr; }
+
+Weak& graphicsInstance() {
+  Context* c = ctx();
+  require(c != nullptr, M3G_ERR_STATE);
+  return c->graphics;
+}
 
 void setLastError(int32_t code) {
   if (Context* c = ctx()) {

@@ -195,6 +195,8 @@ void handOutNew(T* o, M3GHandle* out) {
   handOut(o, out);
 }
 
+/// The engine's one Graphics3D (weak; 0 until first asked for), kept per engine start.
+Weak& graphicsInstance();
 /// Whether the engine was started.
 bool engineRunning();
 /// Sets the last error number.

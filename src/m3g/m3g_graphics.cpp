@@ -9,7 +9,6 @@ namespace m3g {
 
 namespace {
 Renderer* g_renderer = nullptr;
-Weak g_instance;
 }  // namespace
 
 void setRenderer(Renderer* r) { g_renderer = r; }
@@ -296,11 +295,12 @@ int32_t M3G_Group_pickCamera(M3GHandle h, int32_t scope, float x, float y, M3GHa
 int32_t M3G_Graphics3D_getInstance(M3GHandle* out) {
   return run([&] {
     outp(out);
-    auto* g = dynamic_cast<Graphics3D*>(g_instance.get());
+    Weak& instance = graphicsInstance();
+    auto* g = dynamic_cast<Graphics3D*>(instance.get());
     if (!g) {
       g = new Graphics3D();
       g->addRef();  // the engine's own reference: the one context lives until the engine stops
-      g_instance.set(g);
+      instance.set(g);
     }
     handOut(g, out);
   });

@@ -235,6 +235,7 @@ int32_t LoaderObj::feed(const uint8_t* data, int32_t length) {
         state_ = kSections;
         continue;
       }
+      if (unit_.size() < kSectionHeader) continue;
       if (unit_.size() == kSectionHeader) {
         Reader h(unit_.data(), unit_.size());
         uint8_t scheme = h.u8();
