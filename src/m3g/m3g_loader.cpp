@@ -862,9 +862,9 @@ void LoaderObj::loadObject(uint8_t type, Reader& r) {
       uint8_t enc = r.u8();
       int32_t n = r.u16();
       if (enc > 1) bad();
-      ck(M3G_VertexArray_create(n, comps, size, &h));
       uint64_t total = static_cast<uint64_t>(n) * static_cast<uint64_t>(comps);
       r.need(total * static_cast<uint64_t>(size));
+      ck(M3G_VertexArray_create(n, comps, size, &h));
       if (size == 1) {
         Vec<int8_t> vals(total);
         for (uint64_t i = 0; i < total; i++) {
