@@ -258,23 +258,20 @@ void animateOne(Object* o, int32_t worldTime, int32_t* validity) {
   }
 }
 
-void animateFrom(Object* o, int32_t worldTime, int32_t* validity, Vec<Object*>& seen) {
-  for (Object* s : seen) {
-    if (s == o) return;
-  }
-  seen.push_back(o);
+void animateFrom(Object* o, int32_t worldTime, int32_t* validity, uint32_t walk) {
+  if (o->visit == walk) return;
+  o->visit = walk;
   animateOne(o, worldTime, validity);
   Vec<Object*> refs;
   o->references(refs);
-  for (Object* r : refs) animateFrom(r, worldTime, validity, seen);
+  for (Object* r : refs) animateFrom(r, worldTime, validity, walk);
 }
 
 }  // namespace
 
 int32_t animateAll(Object* root, int32_t worldTime) {
   int32_t validity = INT32_MAX;
-  Vec<Object*> seen;
-  animateFrom(root, worldTime, &validity, seen);
+  animateFrom(root, worldTime, &validity, newWalk());
   return validity;
 }
 

@@ -38,6 +38,16 @@ int32_t g_lastErrorNoEngine = 0;
 
 bool engineRunning() { return ctx() != nullptr; }
 
+bool tearingDown() {
+  Context* c = ctx();
+  return c && c->tearingDown;
+}
+
+uint32_t newWalk() {
+  static uint32_t walk = 0;
+  return ++walk;
+}
+
 Weak& graphicsInstance() {
   Context* c = ctx();
   require(c != nullptr, M3G_ERR_STATE);
@@ -227,16 +237,14 @@ int32_t M3G_Object3D_animate(M3GHandle h, int32_t time, int32_t* out) {
 
 namespace {
 /// Depth-first search for a user ID over this object and everything it refers to.
-Object* findFrom(Object* o, int32_t id, Vec<Object*>& seen) {
-  for (Object* s : seen) {
-    if (s == o) return nullptr;
-  }
-  seen.push_back(o);
+Object* findFrom(Object* o, int32_t id, uint32_t walk) {
+  if (o->visit == walk) return nullptr;
+  o->visit = walk;
   if (o->userID == id) return o;
   Vec<Object*> refs;
   o->references(refs);
   for (Object* r : refs) {
-    if (Object* f = findFrom(r, id, seen)) return f;
+    if (Object* f = findFrom(r, id, walk)) return f;
   }
   return nullptr;
 }
@@ -246,8 +254,7 @@ int32_t M3G_Object3D_find(M3GHandle h, int32_t userID, M3GHandle* out) {
   return run([&] {
     Object* o = as<Object>(h);
     outp(out);
-    Vec<Object*> seen;
-    handOut(findFrom(o, userID, seen), out);
+    handOut(findFrom(o, userID, newWalk()), out);
   });
 }
 

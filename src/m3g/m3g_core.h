@@ -114,6 +114,7 @@ class Object : public PortNew {
   virtual void applyAnimation(int32_t property, const float* value, int n);
 
   int32_t userID = 0;
+  uint32_t visit = 0;  // the last walk that reached this object (see newWalk)
   Vec<Ref<AnimationTrack>> tracks;
   struct UserParam {
     int32_t id;
@@ -131,13 +132,16 @@ class Object : public PortNew {
   M3GHandle handle_ = 0;
 };
 
+/// Whether M3G_Engine_term is freeing the objects left alive (links between them are dead).
+bool tearingDown();
+
 template <class T>
 void Ref<T>::grab() {
   if (p_) static_cast<Object*>(p_)->addRef();
 }
 template <class T>
 void Ref<T>::dropPtr(T* p) {
-  if (p) static_cast<Object*>(p)->release();
+  if (p && !tearingDown()) static_cast<Object*>(p)->release();
 }
 
 /// A weak reference: the object's handle, looked up again on use (null once it died).
@@ -167,6 +171,10 @@ class Owned {
  private:
   T* p_;
 };
+
+/// A new walk number: a walk over references marks each object it reaches with it, so it
+/// visits every object once in time proportional to the objects.
+uint32_t newWalk();
 
 /// The object a handle names, or null.
 Object* lookup(M3GHandle h);
@@ -228,6 +236,9 @@ T* outp(T* p) {
 /// Bytes and items an operation may be asked to hold at once, whatever a caller or a file
 /// claims: larger requests fail with error 2 before anything is allocated.
 constexpr int64_t kMaxElements = 1 << 24;
+
+/// The deepest node hierarchy the engine holds (walks over it recurse).
+constexpr int32_t kMaxDepth = 512;
 
 }  // namespace m3g
 

@@ -230,7 +230,7 @@ void MorphingMesh::applyAnimation(int32_t p, const float* v, int n) {
 }
 
 SkinnedMesh::~SkinnedMesh() {
-  if (skeleton) skeleton->parent = nullptr;
+  if (skeleton && !tearingDown()) skeleton->parent = nullptr;
 }
 
 void SkinnedMesh::references(Vec<Object*>& out) const {
@@ -241,6 +241,7 @@ void SkinnedMesh::references(Vec<Object*>& out) const {
 void SkinnedMesh::setSkeleton(Group* g) {
   require(g != nullptr, M3G_ERR_NULL);
   require(g->parent == nullptr && g->classId() != M3G_CLASS_WORLD, M3G_ERR_ARGUMENT);
+  growHeight(g->height);
   skeleton = g;
   g->parent = this;
 }

@@ -133,7 +133,7 @@ void pickMesh(Mesh& m, const float* o, const float* d, Hit& best) {
 /// Walks the pickable descendants of group (ray in group coordinates).
 void pickTree(Node& n, const Mat4& toGroup, int32_t scope, const float* o, const float* d,
               Hit& best) {
-  if (!n.pickingEnabled || (n.scope & scope) == 0) return;
+  if (!n.pickingEnabled) return;
   if (auto* g = dynamic_cast<Group*>(&n)) {
     for (auto& c : g->children) {
       pickTree(*c, mul(toGroup, c->composite()), scope, o, d, best);
@@ -141,7 +141,7 @@ void pickTree(Node& n, const Mat4& toGroup, int32_t scope, const float* o, const
     return;
   }
   auto* m = dynamic_cast<Mesh*>(&n);
-  if (!m) return;
+  if (!m || (n.scope & scope) == 0) return;
   Mat4 inv;
   if (!invert(toGroup, &inv)) return;
   float lo[4] = {o[0], o[1], o[2], 1}, ld[4] = {d[0], d[1], d[2], 0};

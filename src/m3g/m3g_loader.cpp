@@ -19,6 +19,7 @@ const uint8_t kVariantId[12] = {0xBB, 'Z', 'E', 'R', 'O', 'Z', 'I', 0xAB, 0x0D, 
 constexpr uint32_t kSectionHeader = 9;  // compression byte, total length, uncompressed length
 constexpr uint32_t kMaxSection = 64u << 20;
 constexpr uint32_t kMaxInflated = 16u << 20;
+constexpr size_t kMaxObjects = 1u << 16;
 constexpr uint8_t kHeaderType = 0;
 constexpr uint8_t kXrefType = 255;
 
@@ -467,7 +468,9 @@ void LoaderObj::object(uint8_t type, Reader& r) {
     xrefs_.push_back(Xref{std::move(uri), objects.size(), false});
     return;
   }
-  require(objects.size() < kMaxElements, M3G_ERR_OUT_OF_MEMORY);
+  // Real scenes hold hundreds of objects; a file claiming more than this many is refused
+  // before a small compressed section can fill the memory with them.
+  if (objects.size() >= kMaxObjects) bad();
   loadObject(type, r);
 }
 

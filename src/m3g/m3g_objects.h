@@ -75,7 +75,11 @@ class Node : public Transformable {
   bool pickableChain() const;
   float effectiveAlpha() const;
 
+  /// Records that a subtree of the given height now hangs below this node; refuses a
+  /// hierarchy deeper than kMaxDepth (error 15) before anything changes.
+  void growHeight(int32_t childHeight);
   Node* parent = nullptr;  // not counted: the parent counts its children
+  int32_t height = 0;      // an upper bound of the levels below this node
   bool renderingEnabled = true;
   bool pickingEnabled = true;
   float alphaFactor = 1.0f;

@@ -100,7 +100,16 @@ void Node::copyNodeInto(Node* c) const {
   c->yRef = yRef;
 }
 
+void Node::growHeight(int32_t childHeight) {
+  int32_t depth = 0;
+  for (const Node* a = this; a; a = a->parent) depth++;
+  require(depth + childHeight + 1 <= kMaxDepth, M3G_ERR_ARGUMENT);
+  int32_t h = childHeight + 1;
+  for (Node* a = this; a && a->height < h; a = a->parent, h++) a->height = h;
+}
+
 Group::~Group() {
+  if (tearingDown()) return;
   for (auto& c : children) c->parent = nullptr;
 }
 
@@ -114,6 +123,7 @@ void Group::addChild(Node* child) {
   require(child != this && child->classId() != M3G_CLASS_WORLD && child->parent == nullptr,
           M3G_ERR_ARGUMENT);
   for (const Node* a = parent; a; a = a->parent) require(a != child, M3G_ERR_ARGUMENT);
+  growHeight(child->height);
   children.push_back(Ref<Node>(child));
   child->parent = this;
 }

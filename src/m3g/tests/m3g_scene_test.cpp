@@ -249,3 +249,23 @@ TEST_F(Scene, AlignmentTargetsAreWeak) {
   EXPECT_EQ(14, lastError());
   for (M3GHandle h : {root, node, t}) M3G_Object3D_release(h);
 }
+
+TEST_F(Scene, HierarchiesHaveABoundedDepth) {
+  // Walks over the graph recurse, so a chain deeper than 512 levels is refused, however it is
+  // put together (here from the top down and from the bottom up).
+  std::vector<M3GHandle> chain;
+  for (int i = 0; i < 520; i++) chain.push_back(newGroup());
+  int added = 0;
+  for (size_t i = 1; i < chain.size(); i++) {
+    if (M3G_Group_addChild(chain[i - 1], chain[i]) != 1) break;
+    added++;
+  }
+  EXPECT_EQ(511, added);
+  EXPECT_EQ(15, lastError());
+  M3GHandle top = newGroup(), bottom = newGroup();
+  EXPECT_EQ(0, M3G_Group_addChild(top, chain[0]));
+  EXPECT_EQ(1, M3G_Group_addChild(chain[100], bottom));  // a shallow branch still fits
+  for (M3GHandle h : chain) M3G_Object3D_release(h);
+  M3G_Object3D_release(top);
+  M3G_Object3D_release(bottom);
+}

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 
 #include "m3g_writer.h"
 
@@ -48,6 +49,26 @@ std::map<int, int> typeCounts(const Bytes& f) {
   return counts;
 }
 
+/// Class numbers of the file's object types (1 AnimationController ... 22 World).
+const int kClassOfType[23] = {-1, 0, 1, 2, 3, 4, 5, 6, 17, 8, 9, 24, 11, 13, 14, 15, 19, 22, 20, 10,
+                              25, 26, 27};
+
+/// Counts the classes of every object reachable from the roots through getReferences.
+void reachable(M3GHandle h, std::set<M3GHandle>& seen, std::map<int, int>& classes) {
+  if (!seen.insert(h).second) return;
+  int32_t id = -1;
+  M3G_Object3D_getClassId(h, &id);
+  classes[id]++;
+  int32_t n = 0;
+  M3G_Object3D_getReferences(h, 0, nullptr, &n);
+  std::vector<M3GHandle> refs(n);
+  M3G_Object3D_getReferences(h, n, refs.data(), &n);
+  for (M3GHandle r : refs) {
+    reachable(r, seen, classes);
+    M3G_Object3D_release(r);
+  }
+}
+
 }  // namespace
 
 TEST_F(Engine, SuiteFilesLoad) {
@@ -63,6 +84,23 @@ TEST_F(Engine, SuiteFilesLoad) {
       EXPECT_FALSE(r.roots.empty());
       r.release();
     }
-    for (auto& [t, n] : counts) printf("%s type %d: %d\n", name, t, n);
+    // Every object of the file is reachable from the roots, with the classes its bytes name.
+    LoadResult r = load(f);
+    std::set<M3GHandle> seen;
+    std::map<int, int> classes, want;
+    int worlds = 0;
+    for (M3GHandle root : r.roots) {
+      int32_t id = -1;
+      M3G_Object3D_getClassId(root, &id);
+      worlds += id == 27;
+      reachable(root, seen, classes);
+    }
+    for (auto& [type, n] : counts) {
+      if (type >= 1 && type <= 22) want[kClassOfType[type]] += n;
+    }
+    EXPECT_EQ(want, classes);
+    EXPECT_EQ(1, worlds);
+    EXPECT_EQ(1, counts[0]);  // one header object
+    r.release();
   }
 }
