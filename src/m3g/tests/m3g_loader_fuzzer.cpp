@@ -1,4 +1,4 @@
-// Fuzzes the M3G file reader: the input is fed in blocks (the first byte picks the block
+// Fuzzes the M3G file reader: the input is fed in blocks (the last byte picks the block
 // size), XREF stops are answered with a new Group each, and what loads is animated, picked,
 // duplicated and released. No input may crash, read outside its bytes or leak objects.
 #include <cstddef>
@@ -33,9 +33,9 @@ void exercise(M3GHandle root) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool started = M3G_Engine_init() == 1;
   if (!started || size < 1) return 0;
-  size_t block = data[0] == 0 ? size : data[0];
-  data++;
-  size--;
+  // The last byte picks the block size without being taken from the file, so the seed files
+  // load unchanged: below 16 the whole input goes in one call.
+  size_t block = data[size - 1] < 16 ? size : static_cast<size_t>(data[size - 1]) * 16;
   M3GHandle l = 0;
   if (M3G_Loader_create(&l) != 1) __builtin_trap();
   int32_t rc = 0;
