@@ -16,13 +16,23 @@ struct Png : ::testing::Test {
 };
 
 struct Spec {
-  int width, height, depth, colorType;
+  int width = 0, height = 0, depth = 0, colorType = 0;
   std::vector<uint8_t> rows;  // packed as PNG stores them, row after row
   std::vector<png_color> palette;
   std::vector<uint8_t> trnsAlpha;
   bool trnsColor = false;
   png_color_16 trans{};
 };
+
+Spec spec(int w, int h, int depth, int type, std::vector<uint8_t> rows) {
+  Spec s;
+  s.width = w;
+  s.height = h;
+  s.depth = depth;
+  s.colorType = type;
+  s.rows = std::move(rows);
+  return s;
+}
 
 void writeCallback(png_structp png, png_bytep data, png_size_t n) {
   auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
@@ -92,17 +102,17 @@ uint16_t grey(uint8_t l) { return static_cast<uint16_t>((l >> 3) << 11 | (l >> 2
 
 TEST_F(Png, LowBitGreysSpreadOverTheRange) {
   // 1 bit: pixels 0 1 1 0 (one byte 0110 0000) -> 0 255 255 0.
-  Image one = decode(encode({4, 1, 1, PNG_COLOR_TYPE_GRAY, {0x60}}));
+  Image one = decode(encode(spec(4, 1, 1, PNG_COLOR_TYPE_GRAY, {0x60})));
   ASSERT_EQ(97, one.format);
   EXPECT_EQ((std::vector<uint16_t>{grey(0), grey(255), grey(255), grey(0)}), one.color);
   // 2 bits: 0 1 2 3 (one byte 00 01 10 11) -> 0 85 170 255.
-  Image two = decode(encode({4, 1, 2, PNG_COLOR_TYPE_GRAY, {0x1B}}));
+  Image two = decode(encode(spec(4, 1, 2, PNG_COLOR_TYPE_GRAY, {0x1B})));
   EXPECT_EQ((std::vector<uint16_t>{grey(0), grey(85), grey(170), grey(255)}), two.color);
   EXPECT_TRUE(two.alpha.empty());
 }
 
 TEST_F(Png, TransparencyBecomesAlpha) {
-  Spec g{3, 1, 8, PNG_COLOR_TYPE_GRAY, {0, 128, 0}};
+  Spec g = spec(3, 1, 8, PNG_COLOR_TYPE_GRAY, {0, 128, 0});
   g.trnsColor = true;
   g.trans.gray = 0;
   Image gi = decode(encode(g));
@@ -110,12 +120,12 @@ TEST_F(Png, TransparencyBecomesAlpha) {
   EXPECT_EQ((std::vector<uint8_t>{0, 255, 0}), gi.alpha);
   EXPECT_EQ(grey(128), gi.color[1]);
   // A 16-bit grey with tRNS stays plain LUMINANCE.
-  Spec g16{1, 1, 16, PNG_COLOR_TYPE_GRAY, {0x12, 0x34}};
+  Spec g16 = spec(1, 1, 16, PNG_COLOR_TYPE_GRAY, {0x12, 0x34});
   g16.trnsColor = true;
   g16.trans.gray = 0x1234;
   EXPECT_EQ(97, decode(encode(g16)).format);
   // RGB with a transparent colour: RGBA, alpha 0 on that colour only.
-  Spec rgb{2, 1, 8, PNG_COLOR_TYPE_RGB, {255, 0, 0, 1, 2, 3}};
+  Spec rgb = spec(2, 1, 8, PNG_COLOR_TYPE_RGB, {255, 0, 0, 1, 2, 3});
   rgb.trnsColor = true;
   rgb.trans.red = 1;
   rgb.trans.green = 2;
@@ -127,7 +137,7 @@ TEST_F(Png, TransparencyBecomesAlpha) {
 }
 
 TEST_F(Png, PalettesWithAndWithoutTransparency) {
-  Spec p{4, 1, 8, PNG_COLOR_TYPE_PALETTE, {0, 1, 2, 3}};
+  Spec p = spec(4, 1, 8, PNG_COLOR_TYPE_PALETTE, {0, 1, 2, 3});
   p.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
   Image plain = decode(encode(p));
   ASSERT_EQ(99, plain.format);
@@ -139,7 +149,7 @@ TEST_F(Png, PalettesWithAndWithoutTransparency) {
 }
 
 TEST_F(Png, RefusedData) {
-  Bytes good = encode({2, 2, 8, PNG_COLOR_TYPE_RGB, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
+  Bytes good = encode(spec(2, 2, 8, PNG_COLOR_TYPE_RGB, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
   ASSERT_EQ(99, decode(good).format);
   Bytes notPng = good;
   notPng[1] = 'X';
@@ -147,7 +157,7 @@ TEST_F(Png, RefusedData) {
   EXPECT_EQ(0, decode(Bytes(good.begin(), good.begin() + good.size() / 2)).format);
   EXPECT_EQ(0, decode(Bytes(good.begin(), good.begin() + 7)).format);
   // A 2-bit palette image of two entries whose pixels name entry 3.
-  Spec p{4, 1, 2, PNG_COLOR_TYPE_PALETTE, {0x1B}};
+  Spec p = spec(4, 1, 2, PNG_COLOR_TYPE_PALETTE, {0x1B});
   p.palette = {{1, 2, 3}, {4, 5, 6}};
   EXPECT_EQ(0, decode(encode(p)).format);
   M3GHandle h = 1;
