@@ -100,7 +100,9 @@ public abstract class StreamImageBuilder extends ImageBuilder {
                 }
             }
         }
-        return super.reserve(owner, size, minimum);
+        // Code that fits a block is never split: a method's code must be one range for the
+        // lookups by code address once the blocks lie apart in memory.
+        return super.reserve(owner, size, size <= BLOCK_SIZE ? -1 : minimum);
     }
 
     // ---- fixups ----

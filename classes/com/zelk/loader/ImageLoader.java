@@ -516,6 +516,11 @@ public final class ImageLoader {
             }
         } catch (EOFException e) {
             throw refused("body ends early");
+        } catch (ImageFormatException e) {
+            throw e;
+        } catch (IOException e) {
+            // The body's deflate data is damaged.
+            throw refused("body: " + e.getMessage());
         } finally {
             inflater.close();
         }
@@ -794,6 +799,14 @@ public final class ImageLoader {
             m.code = codeWord(e.methods[i + 3]);
             m.slot = e.methods[i + 4];
             m.maxLocals = e.methods[i + 5];
+            if (inImage(e.methods[i + 3])) {
+                // A method larger than a block continues in another one: the lookup by code
+                // address covers its first piece only, never memory after that block.
+                int room = BLOCK - (e.methods[i + 3] & (BLOCK - 1));
+                if (m.maxLocals > room || m.maxLocals < 0) {
+                    m.maxLocals = room;
+                }
+            }
             m.maxStack = e.methods[i + 6];
             if (lastMethod == null) {
                 c.methods = m;
