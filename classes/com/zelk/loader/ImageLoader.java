@@ -437,7 +437,9 @@ public final class ImageLoader {
         for (int k = 0; k < classes.length; k++) {
             ClassEntry e = classes[k];
             if (e.kind == FileImageWriter.ENTRY_EMPTY) {
-                throw refused("empty class table entry");
+                // A number the registry never hands out: registering the next class skips it
+                // the same way.
+                continue;
             }
             ClassDescriptor c = VM.loadClass(e.name, true);
             if (c == null || c.classNumber != e.number || VM.loadedClassAt(k) != c) {
@@ -447,6 +449,11 @@ public final class ImageLoader {
                 throw refused("class " + e.name + " already defined");
             }
             live[k] = c;
+        }
+        for (int k = 0; k < classes.length; k++) {
+            if (classes[k].kind == FileImageWriter.ENTRY_EMPTY && VM.loadedClassAt(k) != null) {
+                throw refused("class table entry " + k + " not reproduced");
+            }
         }
         if (VM.loadedClassCount() != classes.length) {
             throw refused("class table not reproduced");

@@ -73,10 +73,23 @@ public final class CodeImageMain {
         return s;
     }
 
-    /** Loads the image and finds every class file's class by name. */
+    /**
+     * Loads the image and looks every class file's class up by name, then compiles the JAR in
+     * memory and looks them up again: both must find the same classes (classes of APIs the
+     * library lacks fail in both).
+     */
     private static void lookup(String jarPath, String image) throws Exception, CompilerFailure {
         ZipArchiveReader jar = JarLookup.openJarFile(jarPath);
         SuiteCompiler.loadImageFile(jar, image);
+        String loaded = lookupAll(jar);
+        SuiteCompiler.compileInMemory(jar, null, 0);
+        String compiled = lookupAll(jar);
+        System.out.println("lookup " + jarPath + ": " + (loaded.equals(compiled) ? "image and memory agree, " + loaded
+                : "image " + loaded + " but memory " + compiled));
+    }
+
+    /** The number of class files whose class Class.forName finds, and the names of the others. */
+    private static String lookupAll(ZipArchiveReader jar) {
         ArchiveEntry[] entries = jar.entries();
         int found = 0;
         StringBuffer missing = new StringBuffer();
@@ -94,7 +107,7 @@ public final class CodeImageMain {
                 missing.append(' ').append(name).append('=').append(t.getClass().getName());
             }
         }
-        System.out.println("lookup " + jarPath + ": " + found + " found" + (missing.length() == 0 ? "" : ", not:" + missing));
+        return found + " found" + (missing.length() == 0 ? "" : ", not:" + missing);
     }
 
     /** The bytes of a file. */

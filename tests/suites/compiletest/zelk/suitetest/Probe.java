@@ -93,10 +93,12 @@ public class Probe implements Runnable {
             check("ClassCastException", 1, 1);
         }
         // A direct native with arguments on the stack, two of them calls made while the
-        // arguments are built: a new mutable image is white.
-        int[] p = pixels(javax.microedition.lcdui.Image.createImage(3, 2));
-        check("getRGB first pixel", -1, p[0]);
-        check("getRGB last pixel", -1, p[5]);
+        // arguments are built, reads an image painted black (opaque black in any pixel form).
+        javax.microedition.lcdui.Image img = javax.microedition.lcdui.Image.createImage(3, 2);
+        img.getGraphics().fillRect(0, 0, 3, 2);
+        int[] p = pixels(img);
+        check("getRGB first pixel", 0xFF000000, p[0]);
+        check("getRGB last pixel", 0xFF000000, p[5]);
         traced();
         System.out.println("probe: " + checks + " checks, " + wrong + " wrong");
     }
