@@ -196,6 +196,15 @@ public final class CodeImageMain {
         } catch (CompilerFailure f) {
             System.out.println("damage: load refused with CompilerFailure " + f.code);
         }
+        byte[] other = copy(good, n);
+        putWord(other, 0, 0xCAFEBABE);
+        write(bad, other);
+        try {
+            SuiteCompiler.loadImageFile(jar, bad);
+            System.out.println("damage: image of another magic loaded");
+        } catch (CompilerFailure f) {
+            System.out.println("damage: image of another magic CompilerFailure " + f.code);
+        }
         try {
             SuiteCompiler.loadImageFile(jar, image + ".absent");
         } catch (CompilerFailure f) {
