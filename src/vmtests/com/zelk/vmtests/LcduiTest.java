@@ -189,6 +189,18 @@ public final class LcduiTest implements VmTest {
         TaskRequestBroker.getInstance().stopWorker();
     }
 
+    /**
+     * Waits (up to about five seconds) until the form window's API has been quiet for 400 ms:
+     * the size and paint events the window posts after a show reach Java in their own time.
+     */
+    static void settle() throws InterruptedException {
+        int quiet = 0;
+        for (int i = 0; i < 25 && quiet < 2; i++) {
+            Thread.sleep(200);
+            quiet = LcduiProbe.trace().length() == 0 ? quiet + 1 : 0;
+        }
+    }
+
     /** A trace without its blits, which paints started by size changes may add at any time. */
     static String calls(String trace) {
         StringBuffer b = new StringBuffer();
@@ -617,7 +629,7 @@ public final class LcduiTest implements VmTest {
             }
         });
         drain(d);
-        LcduiProbe.trace();
+        settle();
         Graphics gr = GameCanvasAccess.graphicsOf(g);
         gr.setColor(0xF80000);
         gr.fillRect(0, 0, 120, 320);
@@ -664,6 +676,8 @@ public final class LcduiTest implements VmTest {
         final boolean[] flushed = new boolean[1];
         final boolean[] stop = new boolean[1];
         final boolean[] shownDone = new boolean[1];
+        // Whether showNotify saw a flush while it ran (a flush after it proves nothing).
+        final boolean[] sawFlush = new boolean[1];
         final Game waiting = new Game() {
             protected void showNotify() {
                 synchronized (flushed) {
@@ -680,6 +694,9 @@ public final class LcduiTest implements VmTest {
                     } catch (InterruptedException e) {
                         return;
                     }
+                }
+                synchronized (flushed) {
+                    sawFlush[0] = flushed[0];
                 }
                 shownDone[0] = true;
             }
@@ -711,7 +728,7 @@ public final class LcduiTest implements VmTest {
         });
         stop[0] = true;
         game.join();
-        c.that(done && flushed[0], "showNotify runs while a game thread flushes");
+        c.that(done && sawFlush[0], "showNotify runs while a game thread flushes");
 
         // Serial calls from several threads while the event thread swaps the queues.
         final int[] runs = new int[1];
