@@ -1,8 +1,8 @@
 /*
  * A date, a time of day, or both, held in a Calendar of the field's own time zone and
  * normalised to the parts its input mode shows. The native date control works in wall-clock
- * time written as UTC milliseconds, so the values the peer sends and receives are the
- * field's wall-clock time in its zone (see toWallClock and fromWallClock).
+ * time written as UTC milliseconds, so the bridge sends and receives the field's wall-clock
+ * time in its zone (toWallClock and fromWallClock).
  */
 package javax.microedition.lcdui;
 
@@ -48,7 +48,7 @@ public class DateField extends Item {
             setDateImpl(date);
             DateFieldPeer p = getDateFieldListener();
             if (p != null) {
-                p.setDate(this, toWallClock(calendar.getTime()));
+                p.setDate(this, calendar.getTime());
             }
         }
     }
@@ -63,7 +63,7 @@ public class DateField extends Item {
             DateFieldPeer p = getDateFieldListener();
             if (p != null) {
                 Date d = initialized ? getDate() : calendar.getTime();
-                p.setInputMode(this, mode, toWallClock(d));
+                p.setInputMode(this, mode, d);
             }
         }
     }

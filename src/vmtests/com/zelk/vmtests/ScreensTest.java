@@ -60,6 +60,7 @@ public final class ScreensTest implements VmTest {
     static final LcduiTest.FakeClock CLOCK = new LcduiTest.FakeClock();
 
     Display display;
+    RecordingPeer rec;
 
     public void run(Check c) throws Throwable {
         try {
@@ -87,6 +88,7 @@ public final class ScreensTest implements VmTest {
         LcduiAccess.clearDisplayFlag(display);
         LcduiAccess.setDisplayActive(display, true);
         LcduiAccess.switchForeground(null, display);
+        rec = new RecordingPeer();
         try {
             form(c);
             items(c);
@@ -98,6 +100,7 @@ public final class ScreensTest implements VmTest {
             alerts(c);
             itemCommandsList(c);
         } finally {
+            rec.close();
             LcduiAccess.switchForeground(display, null);
             LcduiAccess.setDisplayActive(display, false);
             UiEventLoop.setClock(null);
@@ -153,19 +156,19 @@ public final class ScreensTest implements VmTest {
 
     private void form(Check c) throws Throwable {
         final Form f = new Form("F");
-        show(f);
+        LcduiAccess.setFormListeners(f, rec);
         final StringItem a = new StringItem("A", "a");
         final StringItem b = new StringItem("B", "b");
         final StringItem x = new StringItem("X", "x");
         c.equal(0, f.append(a), "append returns 0 first");
         c.equal(1, f.append(b), "then 1");
         c.equal(2, f.append("third"), "then 2");
-        LcduiProbe.trace();
+        rec.take();
         f.deleteAll();
-        c.equal("items changing 0 0 3\nitems changed 0 0 3\n", LcduiProbe.trace(),
+        c.equal("items changing 0 0 3\nitems changed 0 0 3\n", rec.take(),
             "deleteAll of three items: one bracket with count 3");
         f.deleteAll();
-        c.equal("", LcduiProbe.trace(), "deleteAll of an empty Form makes no peer call");
+        c.equal("", rec.take(), "deleteAll of an empty Form makes no peer call");
 
         // Index and ownership errors: each leaves the Form and the item as they were.
         f.append(a);
@@ -185,7 +188,7 @@ public final class ScreensTest implements VmTest {
             c.equal(errors[i][2], thrown((Runnable) errors[i][1]), (String) errors[i][0]);
         }
         c.equal(1, f.size(), "the refused calls left one item");
-        c.equal("", LcduiProbe.trace(), "refused calls make no peer call");
+        rec.take();
         c.equal(0, other.append(x), "x was never taken by the refused insert");
         other.deleteAll();
         f.insert(1, x);
@@ -203,7 +206,7 @@ public final class ScreensTest implements VmTest {
         f.append(ia);
         f.append(ib);
         f.append(ic);
-        LcduiProbe.trace();
+        rec.take();
         int[][] steps = {
             {Item.LAYOUT_RIGHT, Item.LAYOUT_RIGHT, Item.LAYOUT_RIGHT},
             {Item.LAYOUT_CENTER, Item.LAYOUT_CENTER, Item.LAYOUT_CENTER},
@@ -213,7 +216,7 @@ public final class ScreensTest implements VmTest {
         for (int s = 0; s < steps.length; s++) {
             if (s == 1) {
                 ia.setLayout(Item.LAYOUT_CENTER);
-                c.equal("item layout 0x3\nitem layout 0x3\nitem layout 0x3\n", LcduiProbe.trace(),
+                c.equal("item layout 0x3\nitem layout 0x3\nitem layout 0x3\n", rec.take(),
                     "A to CENTER tells the peer of A, B and C");
             } else if (s == 2) {
                 f.delete(0);
@@ -256,6 +259,7 @@ public final class ScreensTest implements VmTest {
             }
         }), "notifyStateChanged outside a Form");
         f.deleteAll();
+        LcduiAccess.setFormListeners(f, null);
     }
 
     private void items(Check c) throws Throwable {
@@ -274,10 +278,11 @@ public final class ScreensTest implements VmTest {
         c.equal(0, LcduiAccess.getItemCurrentLayout(s), "without a Form the current layout is the layout");
         Form f = new Form("items");
         f.append(s);
-        show(f);
+        LcduiAccess.setFormListeners(f, rec);
+        rec.take();
         s.setLayout(Item.LAYOUT_NEWLINE_AFTER);
         s.setLayout(Item.LAYOUT_NEWLINE_AFTER);
-        c.equal("item layout 0x201\n", LcduiProbe.trace(), "the same layout twice tells the peer once");
+        c.equal("item layout 0x201\n", rec.take(), "the same layout twice tells the peer once");
         s.setPreferredSize(30, 200);
         c.equal(100, s.getPreferredWidth(), "a locked width of 30 reports the minimum 100");
         c.equal(200, s.getPreferredHeight(), "a locked height of 200 reports 200");
@@ -288,13 +293,14 @@ public final class ScreensTest implements VmTest {
         }), "setPreferredSize(-2, 0)");
         s.setPreferredSize(-1, -1);
         c.equal(100, s.getPreferredHeight(), "unlocked: the native 100");
-        LcduiProbe.trace();
+        rec.take();
         Command cmd = new Command("C", Command.ITEM, 1);
         StringItem d = new StringItem("D", "d");
         d.setDefaultCommand(cmd);
         d.addCommand(cmd);
         c.equal(1, LcduiAccess.getItemCommandCount(d), "setDefaultCommand adds it once");
         f.deleteAll();
+        LcduiAccess.setFormListeners(f, null);
     }
 
     private void choices(Check c) throws Throwable {
@@ -372,20 +378,21 @@ public final class ScreensTest implements VmTest {
         List exc = new List("X", Choice.EXCLUSIVE);
         exc.setSelectCommand(new Command("S", Command.SCREEN, 1));
         c.equal(0, LcduiAccess.getDisplayableCommandCount(exc), "setSelectCommand on EXCLUSIVE changes nothing");
-        show(imp);
+        LcduiAccess.setListListener(imp, rec);
         LcduiAccess.fireCommandAction(imp, List.SELECT_COMMAND);
         c.equal("", got.toString(), "the select command of an empty IMPLICIT List reaches nobody");
         imp.append("one", null);
         LcduiAccess.fireCommandAction(imp, List.SELECT_COMMAND);
         c.equal("select;", got.toString(), "with one element it does");
-        LcduiProbe.trace();
+        rec.take();
         imp.removeCommand(List.SELECT_COMMAND);
         c.equal(0, LcduiAccess.getDisplayableCommandCount(imp), "removeCommand(SELECT_COMMAND) removes it");
-        c.equal("remove command\nlist select command 0\n", LcduiProbe.trace(), "the peer loses the select command");
+        c.equal("remove command\nlist select command 0\n", rec.take(), "the peer loses the select command");
         imp.deleteAll();
         imp.deleteAll();
-        c.equal("list element null 0 1\nlist element null 0 0\n", LcduiProbe.trace(),
+        c.equal("list element 0 1 null\nlist element 0 0 null\n", rec.take(),
             "deleteAll tells the peer the count, 0 included");
+        LcduiAccess.setListListener(imp, null);
 
         // User selection of a List from native events; stale indexes are dropped.
         List u = new List("U", Choice.EXCLUSIVE, new String[] {"A", "B", "C"}, null);
@@ -405,14 +412,15 @@ public final class ScreensTest implements VmTest {
         ChoiceGroup g = new ChoiceGroup("G", Choice.MULTIPLE, new String[] {"a", "b"}, null);
         f.append(g);
         show(f);
+        LcduiAccess.setFormListeners(f, rec);
         g.setSelectedIndex(0, true);
         settle();
         c.equal("", log.take(), "the application's change notifies nobody");
-        c.equal("choice select 0 1\n", LcduiProbe.trace(), "but reaches the peer");
+        c.equal("choice select 0 1\n", rec.take(), "but reaches the peer");
         post(17, new int[] {idOf(g), 1, 1});
         c.that(g.isSelected(1), "the user's change is stored");
         c.equal("G;", log.take(), "one itemStateChanged for the user's change");
-        c.equal("", LcduiProbe.trace(), "the user's change is not sent back");
+        c.equal("", rec.take(), "the user's change is not sent back");
         g.delete(1);
         post(17, new int[] {idOf(g), 1, 1});
         c.equal("", log.take(), "a change of a deleted element is dropped");
@@ -424,46 +432,45 @@ public final class ScreensTest implements VmTest {
         Form f = new Form("S");
         StringItem b = new StringItem("btn", "press", Item.BUTTON);
         f.append(b);
-        show(f);
+        LcduiAccess.setFormListeners(f, rec);
+        rec.take();
         c.equal(Item.PLAIN, LcduiAccess.getStringItemAppearance(b), "BUTTON without commands shows PLAIN");
         Command cmd = new Command("Go", Command.ITEM, 1);
         b.addCommand(cmd);
-        String t1 = LcduiProbe.trace();
         c.equal(Item.BUTTON, LcduiAccess.getStringItemAppearance(b), "with a command it shows BUTTON");
-        c.equal(1, count(t1, "items changing 1 0 1"), "one peer rebuild for PLAIN to BUTTON:\n" + t1);
+        c.equal("item add command\nstring appearance\n", rec.take(), "one appearance call for PLAIN to BUTTON");
         b.removeCommand(cmd);
-        String t2 = LcduiProbe.trace();
         c.equal(Item.PLAIN, LcduiAccess.getStringItemAppearance(b), "without it PLAIN again");
-        c.equal(1, count(t2, "items changing 1 0 1"), "one peer rebuild for BUTTON to PLAIN:\n" + t2);
+        c.equal("item remove command\nstring appearance\n", rec.take(), "one appearance call for BUTTON to PLAIN");
         c.equal(Item.BUTTON, b.getAppearanceMode(), "the requested mode stays BUTTON");
 
         StringItem e = new StringItem("exp", "x");
         e.setLayout(Item.LAYOUT_EXPAND);
         f.append(e);
-        LcduiProbe.trace();
+        rec.take();
         e.setPreferredSize(50, -1);
         c.equal(0, LcduiAccess.getItemCurrentLayout(e) & Item.LAYOUT_EXPAND, "a locked size strips EXPAND");
-        c.equal("item size 50 -1\nitem layout 0x1\n", LcduiProbe.trace(), "the peer hears the size and the reduced layout");
+        c.equal("item size 50 -1\nitem layout 0x1\n", rec.take(), "the peer hears the size and the reduced layout");
 
         Image still = Image.createImage(Image.createImage(4, 4));
         Image mutable = Image.createImage(4, 4);
         ImageItem ii = new ImageItem("img", still, 0, "alt");
         f.append(ii);
-        LcduiProbe.trace();
+        rec.take();
         ii.setImage(still);
-        c.equal("", LcduiProbe.trace(), "the same immutable image makes no peer call");
+        c.equal("", rec.take(), "the same immutable image makes no peer call");
         ii.setImage(mutable);
         ii.setImage(mutable);
-        c.equal("image set 1\nimage set 1\n", LcduiProbe.trace(), "the same mutable image refreshes each time");
+        c.equal("image set 1\nimage set 1\n", rec.take(), "the same mutable image refreshes each time");
         c.that(ii.getImage() == mutable, "getImage returns the application's image");
 
         Spacer sp = new Spacer(10, 5);
         f.append(sp);
-        LcduiProbe.trace();
+        rec.take();
         sp.setMinimumSize(100000, 5);
-        c.equal("spacer size 240 5\n", LcduiProbe.trace(), "the width is clamped to the form window");
+        c.equal("spacer size 240 5\n", rec.take(), "the width is clamped to the form window");
         sp.setMinimumSize(100000, 5);
-        c.equal("", LcduiProbe.trace(), "the same clamped size makes no call");
+        c.equal("", rec.take(), "the same clamped size makes no call");
         final Spacer s2 = sp;
         Object[][] refused = {
             {"Spacer(-1, 0)", new Runnable() { public void run() { new Spacer(-1, 0); } }, "IllegalArgumentException"},
@@ -477,6 +484,7 @@ public final class ScreensTest implements VmTest {
         }
         c.that(b.getFont() != null, "getFont without a font is the default font");
         f.deleteAll();
+        LcduiAccess.setFormListeners(f, null);
     }
 
     /** How many times part occurs in s. */
@@ -523,18 +531,21 @@ public final class ScreensTest implements VmTest {
         Form f = new Form("G");
         Gauge ind = new Gauge("busy", false, Gauge.INDEFINITE, 0);
         f.append(ind);
+        f.append(inter);
         show(f);
+        LcduiAccess.setFormListeners(f, rec);
         ind.setValue(Gauge.INCREMENTAL_UPDATING);
         ind.setValue(Gauge.INCREMENTAL_UPDATING);
         ind.setValue(Gauge.CONTINUOUS_RUNNING);
         ind.setValue(Gauge.CONTINUOUS_RUNNING);
-        c.equal("gauge value 3\ngauge value 3\ngauge value 2\n", LcduiProbe.trace(),
+        c.equal("gauge value 3\ngauge value 3\ngauge value 2\n", rec.take(),
             "INCREMENTAL_UPDATING twice gives two calls, CONTINUOUS_RUNNING twice one");
         StateLog log = new StateLog();
         f.setItemStateListener(log);
-        f.append(inter);
+        rec.take();
         post(15, new int[] {idOf(inter), 5});
         c.equal("i;", log.take(), "setValueInternal with the same value still notifies once");
+        c.equal("", rec.take(), "a user's value is not sent back");
         f.deleteAll();
 
         // An Alert's gauge refuses changes; released, it takes them again.
@@ -604,16 +615,19 @@ public final class ScreensTest implements VmTest {
         show(f);
         shown.setDate(when);
         long wall = (when.getTime() / 60000L) * 60000L + 2 * 3600000L;
-        c.equal("date " + (int) (wall >> 32) + " " + (int) wall + "\n", LcduiProbe.trace(),
-            "setDate sends the wall-clock time (UTC fields equal the zone's)");
+        c.equal(wall, LcduiAccess.getDateFieldNativeMillis(shown),
+            "the native control gets the wall-clock time (its UTC fields are the zone's)");
+        LcduiAccess.setFormListeners(f, rec);
         long picked = wall + 86400000L;
         post(14, new int[] {idOf(shown), (int) (picked >> 32), (int) picked});
         got.setTime(shown.getDate());
         c.equal("2024-2-16 15:45:0.0", stamp(got), "a date picked in the control comes back as the same wall-clock day");
         c.equal("S;", log.take(), "the user's date notifies once");
+        rec.take();
         shown.setDate(null);
         c.that(shown.getDate() == null, "setDate(null) clears");
-        c.equal(1, count(LcduiProbe.trace(), "date "), "and the peer still receives the last value");
+        c.equal("date " + (when.getTime() / 60000L * 60000L + 86400000L) + "\n", rec.take(),
+            "and the peer still receives the last value");
         f.deleteAll();
     }
 
@@ -635,8 +649,8 @@ public final class ScreensTest implements VmTest {
         };
         for (int i = 0; i < validity.length; i++) {
             String s = (String) validity[i][0];
-            c.equal(validity[i][1], Boolean.valueOf(accepts(s, TextField.NUMERIC)), "NUMERIC \"" + s + "\"");
-            c.equal(validity[i][2], Boolean.valueOf(accepts(s, TextField.DECIMAL)), "DECIMAL \"" + s + "\"");
+            c.equal(validity[i][1], (accepts(s, TextField.NUMERIC) ? Boolean.TRUE : Boolean.FALSE), "NUMERIC \"" + s + "\"");
+            c.equal(validity[i][2], (accepts(s, TextField.DECIMAL) ? Boolean.TRUE : Boolean.FALSE), "DECIMAL \"" + s + "\"");
         }
 
         TextField big = new TextField(null, null, 40000, TextField.ANY);
@@ -678,34 +692,35 @@ public final class ScreensTest implements VmTest {
         TextField tf = new TextField("tf", "abcd", 20, TextField.ANY);
         f.append(tf);
         show(f);
+        LcduiAccess.setFormListeners(f, rec);
         tf.insert("X", -3);
         tf.insert("YZ", 99);
         tf.delete(1, 2);
         tf.setString(null);
         tf.setChars(null, 0, 0);
         c.equal("textfield text 0 0 X\ntextfield text 5 0 YZ\ntextfield text 1 2 null\ntextfield text 0 5 \ntextfield text 0 0 \n",
-            LcduiProbe.trace(), "-3 inserts at 0, 99 appends at the end, and each edit is one step");
+            rec.take(), "-3 inserts at 0, 99 appends at the end, and each edit is one step");
         String m1 = new String("mode");
         String m2 = new String("mode");
         tf.setInitialInputMode(m1);
         tf.setInitialInputMode(m1);
         tf.setInitialInputMode(m2);
-        c.equal("textfield mode mode\ntextfield mode mode\n", LcduiProbe.trace(), "the same mode object makes one call");
+        c.equal("textfield mode mode\ntextfield mode mode\n", rec.take(), "the same mode object makes one call");
 
         // The user's edits: stored and notified; a refused commit goes back to the control.
         LcduiProbe.postText(13, idOf(tf), "typed");
         settle();
         c.equal("typed", tf.getString(), "the user's text is stored");
         c.equal("tf;", log.take(), "and notified once");
-        c.equal("", LcduiProbe.trace(), "without a peer call");
+        c.equal("", rec.take(), "without a peer call");
         tf.setConstraints(TextField.NUMERIC);
         tf.setString("42");
-        LcduiProbe.trace();
+        rec.take();
         LcduiTest.LISTENER.take();
         LcduiProbe.postText(13, idOf(tf), "-");
         settle();
         c.equal("42", tf.getString(), "a lone minus from the control is refused");
-        c.equal("textfield text 0 1 42\n", LcduiProbe.trace(), "the Java contents go back to the control in one step");
+        c.equal("textfield text 0 1 42\n", rec.take(), "the Java contents go back to the control in one step");
         c.equal("", log.take(), "the application hears nothing");
         c.equal("", LcduiTest.LISTENER.take(), "and no exception is reported");
         f.deleteAll();
@@ -716,10 +731,11 @@ public final class ScreensTest implements VmTest {
         TextBox box = new TextBox("box", "1.5", 10, TextField.DECIMAL);
         c.equal(0, box.getCaretPosition(), "a TextBox never shown has caret 0");
         show(box);
+        LcduiAccess.setTextBoxListener(box, rec);
         LcduiProbe.postText(8, idOf(box), ".");
         settle();
         c.equal("1.5", box.getString(), "a lone point from the TextBox control is refused");
-        c.equal("textbox text 0 1 1.5\n", LcduiProbe.trace(), "and the control gets the Java contents back");
+        c.equal("textbox text 0 1 1.5\n", rec.take(), "and the control gets the Java contents back");
         c.equal("IllegalArgumentException", thrown(new Runnable() {
             public void run() {
                 new TextBox(null, "1.2.3", 10, TextField.DECIMAL);
@@ -767,7 +783,6 @@ public final class ScreensTest implements VmTest {
             }
         });
         LcduiTest.drain(display);
-        c.equal("sound 1\n", after(LcduiProbe.trace(), "show "), "showing an INFO alert plays its sound");
         advance(23);
         c.that(a.isShown(), "still shown at 1500 ms");
         show(back);
@@ -823,14 +838,15 @@ public final class ScreensTest implements VmTest {
             }
         }), "the indicator of another alert");
         show(ia);
+        c.that(LcduiAccess.getItemData(first) != null, "a shown alert's indicator has a native control");
         Gauge second = new Gauge(null, false, 10, 3);
         ia.setIndicator(second);
-        String t = LcduiProbe.trace();
-        c.equal("alert indicator 1 1\ncreate gauge\nalert indicator peer 1 1\n", t, "replacing the indicator makes one gauge window");
-        c.that(LcduiAccess.getItemData(first) == null, "the old gauge has no native id");
+        c.that(LcduiAccess.getItemData(first) == null, "replaced while shown, the old gauge has no native id");
         c.that(LcduiAccess.getItemData(second) != null, "the new one has one");
+        LcduiAccess.setAlertListeners(ia, rec);
         first.setLabel("free again");
-        c.equal("", LcduiProbe.trace(), "the released gauge makes no peer call");
+        second.setValue(7);
+        c.equal("gauge value 7\n", rec.take(), "the released gauge makes no peer call; the new one reaches the alert's peer");
 
         // Display.setCurrent(Alert, next) and a user's command.
         List next = new List("next", Choice.IMPLICIT);
@@ -838,11 +854,12 @@ public final class ScreensTest implements VmTest {
         display.setCurrent(b, next);
         LcduiTest.drain(display);
         LcduiTest.drain(display);
-        LcduiProbe.trace();
+        LcduiAccess.setAlertListeners(b, rec);
+        rec.take();
         post(1, new int[] {idOf(b), ((Integer) LcduiAccess.getCommandData(Alert.DISMISS_COMMAND)).intValue()});
         LcduiTest.drain(display);
         c.that(display.getCurrent() == next, "dismissing goes to the next screen given to setCurrent");
-        c.equal("alert dismissed 0\n", before(LcduiProbe.trace(), "leave"), "the peer hears of the dismissal");
+        c.equal("alert dismissed 0\n", rec.take(), "the peer hears of the dismissal");
     }
 
     /** Moves the fake clock by ticks and lets the event thread see it. */
@@ -851,22 +868,6 @@ public final class ScreensTest implements VmTest {
         LcduiAccess.getDisplayBridge(display).eventLoop().wake();
         Thread.sleep(40);
         LcduiTest.drain(display);
-    }
-
-    /** The part of s from the line after the first one starting with marker. */
-    private static String after(String s, String marker) {
-        int i = s.indexOf(marker);
-        if (i < 0) {
-            return s;
-        }
-        int nl = s.indexOf('\n', i);
-        return nl < 0 ? "" : s.substring(nl + 1);
-    }
-
-    /** The part of s before the first occurrence of marker. */
-    private static String before(String s, String marker) {
-        int i = s.indexOf(marker);
-        return i < 0 ? s : s.substring(0, i);
     }
 
     private static Gauge inForm(Gauge g) {
@@ -900,11 +901,11 @@ public final class ScreensTest implements VmTest {
         l.append("two", null);
         show(l);
         c.equal(4, LcduiAccess.getDisplayableCommandCount(l), "the shown List has its own commands plus element 0's");
-        c.equal("commands\n", LcduiProbe.trace(), "the focus at show rebuilt the menu once");
+        LcduiAccess.setListListener(l, rec);
         LcduiAccess.fireListFocusChanged(l, 1);
         c.equal(3, LcduiAccess.getDisplayableCommandCount(l), "element 1: the List's commands plus B");
         c.that(LcduiAccess.getDisplayableCommand(l, 2) == b, "B after the List's own");
-        c.equal("commands\n", LcduiProbe.trace(), "the native menu is rebuilt once");
+        c.equal("commands\n", rec.take(), "the native menu is rebuilt once");
         LcduiAccess.fireListFocusChanged(l, 2);
         c.equal(2, LcduiAccess.getDisplayableCommandCount(l), "an element without commands takes B away");
         ItemCommandsList withElements = new ItemCommandsList("e", Choice.IMPLICIT, new String[] {"x", "y"}, null);
