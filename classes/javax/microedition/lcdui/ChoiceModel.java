@@ -206,6 +206,13 @@ abstract class ChoiceModel implements Choice {
         }
     }
 
+    /**
+     * The selected element of a single choice, -1 for a multiple one. Declared here, not only
+     * inherited from Choice: calls through a ChoiceModel reference must find it in this
+     * class's own dispatch table.
+     */
+    public abstract int getSelectedIndex();
+
     /** The selection after an element was inserted at index. */
     abstract void insertSelection(int index);
 

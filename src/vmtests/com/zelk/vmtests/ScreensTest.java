@@ -534,6 +534,7 @@ public final class ScreensTest implements VmTest {
         f.append(inter);
         show(f);
         LcduiAccess.setFormListeners(f, rec);
+        rec.take();
         ind.setValue(Gauge.INCREMENTAL_UPDATING);
         ind.setValue(Gauge.INCREMENTAL_UPDATING);
         ind.setValue(Gauge.CONTINUOUS_RUNNING);
@@ -693,6 +694,7 @@ public final class ScreensTest implements VmTest {
         f.append(tf);
         show(f);
         LcduiAccess.setFormListeners(f, rec);
+        rec.take();
         tf.insert("X", -3);
         tf.insert("YZ", 99);
         tf.delete(1, 2);
@@ -732,6 +734,7 @@ public final class ScreensTest implements VmTest {
         c.equal(0, box.getCaretPosition(), "a TextBox never shown has caret 0");
         show(box);
         LcduiAccess.setTextBoxListener(box, rec);
+        rec.take();
         LcduiProbe.postText(8, idOf(box), ".");
         settle();
         c.equal("1.5", box.getString(), "a lone point from the TextBox control is refused");
