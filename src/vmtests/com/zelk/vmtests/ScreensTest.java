@@ -729,6 +729,8 @@ public final class ScreensTest implements VmTest {
         LcduiProbe.postText(13, idOf(tf), "7");
         settle();
         c.equal("", log.take(), "an edit reaching an item that left its Form notifies nobody");
+        c.equal("", LcduiTest.LISTENER.take(), "and fails nowhere");
+        c.equal("7", tf.getString(), "but the item keeps the value");
 
         TextBox box = new TextBox("box", "1.5", 10, TextField.DECIMAL);
         c.equal(0, box.getCaretPosition(), "a TextBox never shown has caret 0");
