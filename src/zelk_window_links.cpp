@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 
+#include "displayPort.h"
 #include "formdlg.h"
 #include "nativeui_host.h"
 #include "wince_utils.h"
@@ -85,5 +86,9 @@ void OPL_ui_linkWithPort() {
   host.translateVirtualKey = OPL_ui_translateVirtualKey;
   host.property = OPL_os_getProperty;
   host.postInstallRequest = formInstallRequest;
+  // Canvas game actions and key names come from the display port's key table.
+  host.keyCodeToGameAction = OPL_ui_keyCodeToGameAction;
+  host.gameActionToKeyCode = OPL_ui_gameActionToKeyCode;
+  host.keyName = OPL_ui_getKeyName;
   NativeUi_setHostPort(&host);
 }
