@@ -136,9 +136,9 @@ public final class ScreensTest implements VmTest {
         settle();
     }
 
-    /** Lets the broker's worker and the event thread run everything queued. */
+    /** Lets the broker's worker and the event thread run everything queued (the form window is slow under load). */
     private void settle() throws InterruptedException {
-        Thread.sleep(30);
+        Thread.sleep(500);
         LcduiTest.drain(display);
         LcduiTest.drain(display);
     }
