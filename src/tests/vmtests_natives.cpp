@@ -345,6 +345,16 @@ int32_t Java_com_zelk_vmtests_LcduiProbe_post(int32_t op, zelk::Addr ints) {
                          v[7]);
 }
 
+// LcduiProbe.postText(op, id, text): a text-changed event as the form window posts it
+// ("iisi": opcode, id, the whole text, and a trailing int the decoder does not read).
+int32_t Java_com_zelk_vmtests_LcduiProbe_postText(int32_t op, int32_t id, zelk::Addr text) {
+  UpcallQueue* q = nuiEventQueue();
+  int32_t target = nuiEventTarget();
+  if (q == nullptr || target < 0 || text == 0) return 0;
+  return Zelk_postUpcall(q, -1, 501, target, "iisi", op, id, zelk::javaStringChars(text),
+                         zelk::javaStringLength(text), 0);
+}
+
 }  // extern "C"
 
 // ---- stub natives (StubNativeTest): they read the argument block ----

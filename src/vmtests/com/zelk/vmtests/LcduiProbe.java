@@ -18,4 +18,7 @@ final class LcduiProbe {
 
     /** Posts opcode op with ints to the current target; 1 when committed. */
     static native int post(int op, int[] ints);
+
+    /** Posts a text event (opcode, id, the whole text) as the form window does; 1 when committed. */
+    static native int postText(int op, int id, String text);
 }

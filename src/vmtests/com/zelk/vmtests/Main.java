@@ -31,6 +31,7 @@ public final class Main {
         "com.zelk.vmtests.Base64Test",
         "com.zelk.vmtests.GraphicsTest",
         "com.zelk.vmtests.LcduiTest",
+        "com.zelk.vmtests.ScreensTest",
         "com.zelk.vmtests.StubNativeTest",
         "com.zelk.vmtests.EventPostTest",
         "com.zelk.vmtests.CodePageTest",
