@@ -48,6 +48,11 @@ public final class Main {
             // the device properties stay at their defaults
         }
         CompilingCodeLoader.install();
+        RunningSuite.setLookup(new RunningSuite.Lookup() {
+            public String suitePathOf(String vendor, String name) {
+                return Scheduler.suitePathOf(vendor, name);
+            }
+        });
         try {
             String name = System.getProperty("com.zelk.midp.MIDPToolkit");
             toolkit = (MIDPToolkit) Class.forName(name).newInstance();

@@ -92,6 +92,7 @@ public final class MidletPeer implements Runnable {
         if (state == s) {
             return;
         }
+        Scheduler.note(getClassName() + " " + state + "->" + s);
         state = s;
         if (s < START_REQUESTED || s > CREATED) {
             Scheduler.forgetActive(this);
@@ -132,6 +133,7 @@ public final class MidletPeer implements Runnable {
     public void destroyed() {
         synchronized (Scheduler.lock) {
             if (state != DESTROYED) {
+                Scheduler.note(getClassName() + " " + state + "->9");
                 state = DESTROYED;
                 Scheduler.forgetActive(this);
                 Scheduler.unregister(this);

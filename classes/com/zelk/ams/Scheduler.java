@@ -105,12 +105,18 @@ public final class Scheduler {
         }
     }
 
-    /** Records one line of the trace; under the lock. */
+    /** Records one line of the trace; under the lock. With "com.zelk.ams.trace" set it is printed. */
     static void note(String s) {
         if (trace != null) {
             trace.append(s).append('\n');
         }
+        if (printTrace) {
+            System.out.println("ams: " + s);
+        }
     }
+
+    /** Whether the trace goes to the console (the property "com.zelk.ams.trace"). */
+    private static boolean printTrace = System.getProperty("com.zelk.ams.trace") != null;
 
     /** The porting hook: nothing on this platform acts on the codes the scheduler sends. */
     public static int tellPlatform(int code, int subcode, Object object) {
@@ -157,12 +163,25 @@ public final class Scheduler {
             LcduiHooks.setScheduler(null);
             AmsEventHandler.unregister();
             RunningSuite.setCurrentSuitePath(null);
+            Display tmDisplay = null;
             synchronized (lock) {
+                if (taskManager != null) {
+                    tmDisplay = MIDletAccess.peerOf(taskManager).getDisplay();
+                }
                 suite = null;
                 appliedState = 0;
                 count = 0;
                 midlets = null;
                 taskManager = null;
+                foreground = null;
+                primary = null;
+            }
+            if (tmDisplay != null) {
+                // The task manager is never ended; its Display closes with the run.
+                if (LcduiAccess.getForegroundDisplay() == tmDisplay) {
+                    LcduiAccess.switchForeground(tmDisplay, null);
+                }
+                LcduiAccess.setDisplayActive(tmDisplay, false);
             }
         }
     }
@@ -384,6 +403,27 @@ public final class Scheduler {
     /** The task manager's peer, or null before it registered. */
     static MidletPeer taskManagerPeer() {
         return count > 0 && taskManager != null ? MIDletAccess.peerOf(taskManager) : (count > 0 ? midlets[0] : null);
+    }
+
+    /** The MIDlet in slot i, or null (tests and tools). */
+    public static MIDlet midletAt(int i) {
+        synchronized (lock) {
+            return midlets != null && i >= 0 && i < count ? midlets[i].midlet : null;
+        }
+    }
+
+    /** The state of the MIDlet in slot i, or -1 (tests and tools). */
+    public static int midletState(int i) {
+        synchronized (lock) {
+            return midlets != null && i >= 0 && i < count ? midlets[i].state : -1;
+        }
+    }
+
+    /** The task manager's mode, or -1 outside a run (tests and tools). */
+    public static int taskManagerMode() {
+        synchronized (lock) {
+            return taskManager == null ? -1 : taskManager.getMode();
+        }
     }
 
     // ---- the table ----
