@@ -329,6 +329,28 @@ public final class AmsRunMain {
                 Scheduler.onExitKey();
             }
         });
+        scenario("alerts", Stays.class.getName(), new Runnable() {
+            public void run() {
+                waitFor(new Cond() {
+                    public boolean holds() {
+                        return Scheduler.midletState(1) == 7;
+                    }
+                }, 10000);
+                Scheduler.showAlert("A1", "one");
+                Scheduler.showAlert("A2", "two");
+                check(Scheduler.taskManagerMode() == 3 && "A1".equals(lastScreen.title), "the first alert is shown");
+                lastScreen.listener.commandAction(lastScreen.commands[0], null);
+                check(Scheduler.taskManagerMode() == 3 && "A2".equals(lastScreen.title),
+                        "the second alert waited and is shown after the first is confirmed");
+                lastScreen.listener.commandAction(lastScreen.commands[0], null);
+                check(waitFor(new Cond() {
+                    public boolean holds() {
+                        return Scheduler.taskManagerMode() == 0 && Scheduler.midletState(1) == 7;
+                    }
+                }, 10000), "then the task manager leaves the front to the MIDlet");
+                Scheduler.destroyAllMidlets();
+            }
+        });
         scenario("failing destroyApp", Stays.class.getName(), new Runnable() {
             public void run() {
                 waitFor(new Cond() {
