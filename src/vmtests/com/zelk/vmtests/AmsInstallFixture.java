@@ -12,12 +12,24 @@ import com.zelk.ams.SelectorNode;
 import com.zelk.ams.SelectorStream;
 import com.zelk.ams.SuiteFiles;
 import com.zelk.io.JarLookup;
+import com.zelk.io.NativeFile;
 import com.zelk.system.AttributeList;
 import java.io.InputStream;
 import java.io.OutputStream;
 
 public final class AmsInstallFixture {
     public static void main(String[] args) throws Exception {
+        String base = SuiteFiles.baseDir();
+        String dir = base.endsWith("/") ? base.substring(0, base.length() - 1) : base;
+        for (int at = dir.indexOf('/', 1); ; at = dir.indexOf('/', at + 1)) {
+            String part = at < 0 ? dir : dir.substring(0, at);
+            if (NativeFile.getType(part) != 2) {
+                NativeFile.mkdir(part);
+            }
+            if (at < 0) {
+                break;
+            }
+        }
         SelectorStream.load();
         for (int i = 0; i < args.length; i++) {
             String[] parts = split(args[i], '|');
