@@ -3,7 +3,8 @@
 # runs them through its command line. Each step checks the exit code (0), the output and, where
 # given, what the output must not hold; a step that does not end in its time fails.
 #   -DZELK=<zelk> -DVMTESTS=<zelk_vmtests> -DEMULATOR=<qemu-arm> -DWORK=<folder>
-#   -DSUITES=<folder of the shared wtk suites> -DCHAIN=list|games
+#   -DSUITES=<folder of the shared wtk suites> -DOWN_SUITE=<the Canvas suite of tests/suites>
+#   -DCHAIN=list|run
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/cwd")
 set(root "${WORK}/root")
@@ -12,7 +13,7 @@ set(ENV{HOME} "${WORK}/home")
 set(ENV{ZELK_SCREEN} headless)
 unset(ENV{ZELK_DEBUG_LOG})
 file(MAKE_DIRECTORY "${root}/suites")
-file(COPY "${SUITES}/Games.jar" "${SUITES}/UIDemo.jar" DESTINATION "${root}/suites")
+file(COPY "${SUITES}/Games.jar" "${SUITES}/UIDemo.jar" "${OWN_SUITE}" DESTINATION "${root}/suites")
 
 # step(<name> <exe> <timeout> <expect regex> <reject regex or ""> <arguments>...)
 function(step name exe timeout expect reject)
@@ -56,16 +57,17 @@ if(CHAIN STREQUAL "list")
   if(EXISTS "${root}/.zelk" OR EXISTS "${WORK}/home")
     message(FATAL_ERROR "written outside the data root")
   endif()
-elseif(CHAIN STREQUAL "games")
-  # A run-once suite: TilePuzzle is launched by the scheduler from its installed record and
-  # shown; the exit key pressed twice ends it, the chain removes the suite and the process
-  # ends on its own.
-  step(install ${VMTESTS} 120 "installed s0_ SunSamples - Games" "" ${fixture} "/suites/Games.jar|APP-Run-Once=Y")
-  file(WRITE "${WORK}/keys.txt" "sleep 30000\nkey f4\nsleep 300\nkey f4\nsleep 15000\nkey f4\nsleep 300\nkey f4\nsleep 15000\nkey f4\nsleep 300\nkey f4\n")
+elseif(CHAIN STREQUAL "run")
+  # A run-once suite launched by the scheduler from its installed record: its MIDlet starts
+  # and comes to the front, the exit key pressed twice ends it, the next run of the Java side
+  # removes the suite and the process ends on its own.
+  set(attrs "MIDlet-Name=Canvas Suite|MIDlet-Vendor=Zelk|MIDlet-Version=1.0|MIDlet-1=Canvas,,zelk.amssuite.CanvasMidlet|APP-Run-Once=Y")
+  step(install ${VMTESTS} 120 "installed s0_ Canvas Suite" "" ${fixture} "/suites/amssuite.jar|${attrs}")
+  file(WRITE "${WORK}/keys.txt" "sleep 8000\nkey f4\nsleep 300\nkey f4\nsleep 8000\nkey f4\nsleep 300\nkey f4\n")
   set(ENV{ZELK_INPUT_SCRIPT} "${WORK}/keys.txt")
   step(run ${ZELK} 240
-    "ams: register com.zelk.ams.TaskManager\n.*ams: register example.tilepuzzle.TilePuzzle\n.*ams: example.tilepuzzle.TilePuzzle 5->6\n.*ams: foreground example.tilepuzzle.TilePuzzle\n.*ams: exit key\n.*ams: exit key\n.*ams: destroyed example.tilepuzzle.TilePuzzle\n"
-    "Exception caught in main|Scheduler.schedule Exception" -Dcom.zelk.ams.trace=1 -run 1 -midletNum 1)
+    "ams: register com.zelk.ams.TaskManager\n.*ams: register zelk.amssuite.CanvasMidlet\n.*\\[JAVA\\]suite: startApp Canvas Suite\n.*ams: zelk.amssuite.CanvasMidlet 5->6\n.*ams: foreground zelk.amssuite.CanvasMidlet\n.*ams: exit key\n.*ams: exit key\n.*\\[JAVA\\]suite: destroyApp true\n.*ams: destroyed zelk.amssuite.CanvasMidlet\n"
+    "Exception caught in main|Scheduler.schedule Exception|create failed" -Dcom.zelk.ams.trace=1 -run 0)
   unset(ENV{ZELK_INPUT_SCRIPT})
   step(removed ${ZELK} 60 "^\\[JAVA\\]\\*\\* No MIDlet Suites installed\n$" "" -list)
 endif()

@@ -1,8 +1,8 @@
 /*
  * Start class that lays installed suites down as an install's commit would, for the
  * application manager's end-to-end runs: each argument names a JAR in the device's file
- * system (optionally followed by "|" and extra "key=value" attributes separated by "|"); its
- * manifest's attributes become the suite's attribute file, the JAR its "suite.jar", and the
+ * system (optionally followed by "|" and extra "key=value" attributes separated by "|", which
+ * stand in for a missing manifest); its manifest's attributes become the suite's attribute file, the JAR its "suite.jar", and the
  * MIDlet-<n> entries its selector MIDlets. Prints "installed <storage name> <name>" per suite.
  */
 package com.zelk.vmtests;
@@ -40,12 +40,13 @@ public final class AmsInstallFixture {
     /** Installs the JAR parts[0] with the extra attributes parts[1..]. */
     static void install(String[] parts) throws Exception {
         String jar = parts[0];
-        byte[] manifest = JarLookup.readEntryFromFile(jar, "META-INF/MANIFEST.MF", true);
-        if (manifest == null) {
-            System.out.println("no manifest in " + jar);
-            return;
+        byte[] manifest = null;
+        try {
+            manifest = JarLookup.readEntryFromFile(jar, "META-INF/MANIFEST.MF", true);
+        } catch (java.io.IOException e) {
+            // no manifest: the extra attributes stand in for it
         }
-        AttributeList attrs = parseManifest(new String(manifest, "UTF-8"));
+        AttributeList attrs = parseManifest(manifest == null ? "" : new String(manifest, "UTF-8"));
         for (int k = 1; k < parts.length; k++) {
             int eq = parts[k].indexOf('=');
             attrs.put(parts[k].substring(0, eq), parts[k].substring(eq + 1));
