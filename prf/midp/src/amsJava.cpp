@@ -3,8 +3,12 @@
 // natives that never allocate on the Java heap, so the arrays they get stay where they are.
 #include <cstdint>
 
+#include <string>
+
 #include "amsNative.h"
 #include "exceptions.h"
+#include "nativeentries.h"
+#include "zelk_mainwnd.h"
 #include "layout.h"
 #include "objectmodel.h"
 #include "vmword.h"
@@ -41,6 +45,13 @@ void Java_com_zelk_ams_Main_nativeTakeCommandState(Addr bytes) {
   int32_t length = 0;
   uint8_t* data = bytesOf(bytes, &length);
   amsTakeCommandState(data, length);
+}
+
+int32_t Java_com_zelk_ams_Scheduler_nativePlatformRequest(Addr url) {
+  if (url == 0) return 0;
+  const uint16_t* chars = zelk::javaStringChars(url);
+  std::u16string text(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(zelk::javaStringLength(url)));
+  return OPL_ui_postPlatformRequest(reinterpret_cast<const WCHAR*>(text.c_str())) != 0 ? 1 : 0;
 }
 
 int32_t Java_com_zelk_ams_AmsEventHandler_createEventQueue() { return AMS_createEventQueue(); }

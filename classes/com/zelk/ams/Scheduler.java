@@ -118,10 +118,19 @@ public final class Scheduler {
     /** Whether the trace goes to the console (the property "com.zelk.ams.trace"). */
     private static boolean printTrace = System.getProperty("com.zelk.ams.trace") != null;
 
-    /** The porting hook: nothing on this platform acts on the codes the scheduler sends. */
+    /**
+     * The porting hook: only code 10 acts here, handing a "tel:", "http:" or "https:" URL to
+     * the main window (answer 9); every other call answers 0 and does nothing.
+     */
     public static int tellPlatform(int code, int subcode, Object object) {
+        if (code == 10 && object instanceof String) {
+            return nativePlatformRequest((String) object) != 0 ? 9 : 0;
+        }
         return 0;
     }
+
+    /** Posts a call or browser URL to the main window; 1 when posted. */
+    private static native int nativePlatformRequest(String url);
 
     // ---- starting and ending ----
 

@@ -277,6 +277,27 @@ public final class AmsRunMain {
         System.out.print(trace);
     }
 
+    /** platformRequest during a run: empty, null, unsupported and handed-over URLs. */
+    static void platformRequests() {
+        MIDlet m = suiteMidlet();
+        try {
+            check(!m.platformRequest(""), "an empty platform request is false");
+            check(!m.platformRequest("http://example.org/page.html"), "a web page goes to the main window");
+            check(!m.platformRequest("tel:+123"), "a call goes to the main window");
+        } catch (Exception e) {
+            check(false, "platform requests: " + e);
+        }
+        String[] refused = {null, "ftp://example.org/a.jad", "mailto:x@example.org"};
+        for (int i = 0; i < refused.length; i++) {
+            try {
+                m.platformRequest(refused[i]);
+                check(false, "refused platform request " + refused[i]);
+            } catch (javax.microedition.io.ConnectionNotFoundException e) {
+                check(e.getMessage() == null, "refused without message: " + refused[i]);
+            }
+        }
+    }
+
     /** The scheduler's MIDlet of the run in slot 1, once constructed. */
     static MIDlet suiteMidlet() {
         return Scheduler.midletAt(1);
@@ -336,6 +357,7 @@ public final class AmsRunMain {
                         return Scheduler.midletState(1) == 7;
                     }
                 }, 10000);
+                platformRequests();
                 Scheduler.showAlert("A1", "one");
                 Scheduler.showAlert("A2", "two");
                 check(Scheduler.taskManagerMode() == 3 && "A1".equals(lastScreen.title), "the first alert is shown");
