@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 
+#include "amsNative.h"
 #include "displayPort.h"
 #include "formdlg.h"
 #include "nativeui_host.h"
@@ -64,6 +65,7 @@ void OPL_ui_linkWithPort() {
   links->Zelk_dispatchUpcalls = Zelk_dispatchUpcalls;
   links->Zelk_upcallsPending = Zelk_upcallsPending;
   links->Zelk_postUpcall = postUpcall;
+  links->AMS_getEventQueue = AMS_getEventQueue;
 
   ZelkVmPort port = zelkVmPort();
   port.wakeVm = OPL_os_wakeVm;
@@ -74,6 +76,7 @@ void OPL_ui_linkWithPort() {
 
   MainWindowHooks hooks = OPL_ui_hooks();
   hooks.requestVmState = Zelk_requestVmState;
+  hooks.postInstallRequest = AMS_postInstallRequest;
   hooks.hasProperty = hasProperty;
   hooks.runFormUi = FormDlg_runUiThread;
   hooks.hideFormUi = FormDlg_hide;

@@ -9,7 +9,7 @@ package com.zelk.ams;
 
 import com.zelk.system.ObjectList;
 
-public abstract class AmsPlatform {
+public abstract class AmsPlatform implements UncaughtExceptionListener {
     /** The singleton, stored by the constructor. */
     protected static AmsPlatform instance;
 
@@ -45,6 +45,12 @@ public abstract class AmsPlatform {
     /** Milliseconds a start screen of the given kind stays: 500 for kinds 1 and 8, else 0. */
     public static int startScreenTime(int kind) {
         return kind == 1 || kind == 8 ? 500 : 0;
+    }
+
+    /** Whether start screens are shown: not during a test-runner run. */
+    public static boolean startScreensEnabled() {
+        AmsCommandLine st = Main.commandState;
+        return st == null || st.tckUrl == null;
     }
 
     /** Whether the user may dismiss a start screen of the given kind (not kind 8). */

@@ -15,16 +15,10 @@ import com.zelk.io.ZipArchiveReader;
 import com.zelk.system.AttributeList;
 import com.zelk.system.ClassSource;
 
-public class InstalledSuite {
+public class InstalledSuite extends SecurityDomain implements PermissionChoiceStore {
     /** Makes clean-up failures print. */
     public static boolean DEBUG = true;
 
-    /** The suite's attributes, read from "suite.utf". */
-    public AttributeList attributes;
-    /** Class name of the MIDlet being run, or null. */
-    public String midletClassName;
-    /** The storage name S. */
-    public String storageName;
     /** The storage prefix: base directory + S. */
     public String storagePath;
     /** The suite's selector node. */
@@ -34,6 +28,7 @@ public class InstalledSuite {
 
     /** The suite of suiteNode, for the MIDlet midlet (null when none runs). */
     public InstalledSuite(SelectorNode suiteNode, SelectorNode midlet) {
+        super(null, false);
         this.storageName = suiteNode.storageName;
         this.storagePath = SuiteFiles.suitePath(suiteNode);
         this.suiteNode = suiteNode;
@@ -158,6 +153,38 @@ public class InstalledSuite {
             return JarLookup.readEntryFromFile(storagePath + ".jah", name, false);
         } catch (IOException e) {
             return null;
+        }
+    }
+
+    /** The storage prefix of the suite's files. */
+    public String getStoragePath() {
+        return storagePath;
+    }
+
+    /**
+     * The suite's levels from its selector entry: its domain (or the forced one) and the
+     * letters of the user's stored decisions.
+     */
+    public DomainPermissions getDomainPermissions() {
+        if (permissions == null) {
+            String forced = forcedDomain();
+            permissions = new DomainPermissions(forced != null ? forced : suiteNode.domain, suiteNode.permissions,
+                    suiteNode.fgPermissions);
+        }
+        return permissions;
+    }
+
+    /** Records a decision for a group and saves the letters in the selector entry. */
+    public void setGroupMode(int group, int mode) throws IOException {
+        getDomainPermissions().setGroupMode(group, mode, this);
+    }
+
+    /** Keeps the letters in the suite's selector entry and saves the selector. */
+    public void savePermissionChoices(String permissionLetters, String groupLetters) throws IOException {
+        synchronized (SelectorStream.lock) {
+            suiteNode.permissions = permissionLetters;
+            suiteNode.fgPermissions = groupLetters;
+            SelectorStream.save(suiteNode);
         }
     }
 

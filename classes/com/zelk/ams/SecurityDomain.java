@@ -14,11 +14,22 @@ import com.zelk.system.AttributeList;
 
 public class SecurityDomain {
     /** The suite's attributes. */
-    protected AttributeList attributes;
+    public AttributeList attributes;
+    /** The storage name ("manager_" for the manager's record). */
+    public String storageName;
+    /** Class name of the MIDlet being run, or null. */
+    public String midletClassName;
     /** The suite's levels, built on first use and kept. */
     protected DomainPermissions permissions;
     /** Whether the suite is signed. */
     protected boolean signed;
+
+    /** A record for the system MIDlet className under storage name name, signed as given. */
+    public SecurityDomain(String className, String name, boolean signed) {
+        this(new AttributeList(), signed);
+        midletClassName = className;
+        storageName = name;
+    }
 
     /** The domain given with "-domain" for this run, as the command line handed it over. */
     private static String commandDomain;
@@ -65,6 +76,21 @@ public class SecurityDomain {
     /** Records a decision for a group for this run (nothing is saved). */
     public void setGroupMode(int group, int mode) throws IOException {
         getDomainPermissions().setGroupMode(group, mode, null);
+    }
+
+    /** The attribute key, or null. */
+    public String getAttribute(String key) {
+        return attributes == null ? null : attributes.get(key);
+    }
+
+    /** The storage path of the suite's files, or null for a record without storage. */
+    public String getStoragePath() {
+        return null;
+    }
+
+    /** Whether the suite is trusted: its domain is trusted, operator or manufacturer. */
+    public boolean isTrusted() {
+        return PermissionTable.classifyDomain(getDomainPermissions().getDomain()) >= 1;
     }
 
     /** Where the suite came from. */

@@ -1,17 +1,32 @@
 /*
- * The MIDlet base class as far as the user interface needs it: the application manager's
- * lifecycle (its peer, state changes and requests) replaces this stand-in. Until then the
- * requests only record what was asked, for the start class that plays the scheduler.
+ * The base class of every MIDlet. Its constructor gives the MIDlet its Display and its peer,
+ * which registers it with the scheduler (and may refuse it); the lifecycle calls come from the
+ * peer's own thread, and the requests a MIDlet makes go to the peer and the scheduler.
  */
 package javax.microedition.midlet;
 
-public abstract class MIDlet {
-    /** Set once notifyDestroyed was called. */
-    boolean destroyRequested;
-    /** Set once notifyPaused was called and not resumed since. */
-    boolean pauseRequested;
+import com.zelk.ams.MIDletMap;
+import com.zelk.ams.Main;
+import com.zelk.ams.MidletPeer;
+import com.zelk.ams.Scheduler;
+import javax.microedition.lcdui.Display;
 
+public abstract class MIDlet {
+    MidletPeer peer;
+    Display display;
+
+    /** Registers the new MIDlet; SecurityException when the scheduler refuses it. */
     protected MIDlet() {
+        MIDletMap map = MIDletMap.currentMidletMap();
+        if (map == null || map == Main.systemContext || getClass().getName().equals("com.zelk.ams.Dialogue")) {
+            map = new MIDletMap(true);
+            MIDletMap.setCurrentMidletMap(map);
+        }
+        if (map.midlet == null) {
+            map.midlet = this;
+        }
+        display = Display.getDisplay(this);
+        peer = new MidletPeer(this, display);
     }
 
     protected abstract void startApp() throws MIDletStateChangeException;
@@ -20,27 +35,39 @@ public abstract class MIDlet {
 
     protected abstract void destroyApp(boolean unconditional) throws MIDletStateChangeException;
 
+    /** The MIDlet has ended itself: it leaves the run at once. */
     public final void notifyDestroyed() {
-        destroyRequested = true;
+        peer.destroyed();
     }
 
+    /** The MIDlet has paused itself. */
     public final void notifyPaused() {
-        pauseRequested = true;
+        peer.transition(MidletPeer.PAUSED);
     }
 
-    public final String getAppProperty(String key) {
-        return null;
-    }
-
+    /** The MIDlet asks to be started again. */
     public final void resumeRequest() {
-        pauseRequested = false;
+        peer.transition(MidletPeer.CREATED);
+        Scheduler.tellPlatform(15, 8, Boolean.TRUE);
     }
 
-    public final boolean platformRequest(String url) {
-        return false;
+    /** An attribute of the running suite, or null. */
+    public final String getAppProperty(String key) {
+        return Scheduler.getAppProperty(key);
     }
 
+    /** Hands url to the platform; true when the MIDlet must exit before it is served. */
+    public final boolean platformRequest(String url) throws javax.microedition.io.ConnectionNotFoundException {
+        return Scheduler.platformRequest(url);
+    }
+
+    /** 1 allowed, 0 denied, -1 the user would be asked; never asks. */
     public final int checkPermission(String permission) {
-        return 1;
+        return Scheduler.checkPermissionLevel(permission);
+    }
+
+    /** The peer (for the application manager). */
+    static MidletPeer peerOf(MIDlet m) {
+        return m.peer;
     }
 }

@@ -1,0 +1,134 @@
+/*
+ * Carries out the install, run and remove commands of one run, under a busy flag that makes
+ * a nested dispatch (from a MIDlet of the run) return at once.
+ */
+package com.zelk.ams;
+
+import java.util.Vector;
+
+public final class AmsRequestDispatcher {
+    private static boolean busy;
+
+    /** No instances. */
+    private AmsRequestDispatcher() {
+    }
+
+    /** Executes one request unless one is executing. */
+    public static void dispatch(AmsCommandLine state) throws Exception {
+        if (busy) {
+            return;
+        }
+        busy = true;
+        try {
+            execute(state);
+        } finally {
+            busy = false;
+        }
+    }
+
+    /** Install, run or remove; "install and run" runs what it installed. */
+    static void execute(AmsCommandLine state) throws Exception {
+        int c = state.command;
+        if (c == AmsCommandLine.INSTALL || c == AmsCommandLine.INSTALL_RUN) {
+            install(state);
+        } else if (c == AmsCommandLine.RUN) {
+            run(state);
+        } else if (c == AmsCommandLine.REMOVE) {
+            remove(state);
+        }
+        if (c == AmsCommandLine.INSTALL_RUN && state.status == 0) {
+            state.nextCommand = state.transientSuite ? AmsCommandLine.REMOVE : AmsCommandLine.IDLE;
+            run(state);
+        }
+    }
+
+    /** Installs state.url through the installer. */
+    static void install(AmsCommandLine state) throws Exception {
+        state.status = -1;
+        SuiteInstaller installer = SuiteInstaller.get();
+        if (installer == null) {
+            System.out.println("No installer in this build: " + state.url);
+            return;
+        }
+        String name = installer.install(state);
+        if (name != null) {
+            state.storageName = name;
+            state.status = 0;
+            if (state.command == AmsCommandLine.INSTALL_RUN) {
+                state.nextCommand = AmsCommandLine.RUN;
+            }
+        }
+    }
+
+    /** Runs the chosen MIDlet of the suite state.storageName. */
+    static void run(AmsCommandLine state) {
+        SelectorNode suite = state.storageName == null ? null : SelectorStream.selectorFindSuite(state.storageName);
+        if (suite == null) {
+            state.status = -3;
+            return;
+        }
+        InstalledSuite record;
+        try {
+            SelectorNode midlet = state.selectMidlet(suite);
+            if (midlet == null) {
+                state.status = -3;
+                return;
+            }
+            record = new InstalledSuite(suite, midlet);
+            if ("Y".equals(record.getAttribute("APP-Run-Once"))) {
+                state.transientSuite = true;
+            }
+            if (state.transientSuite) {
+                state.nextCommand = AmsCommandLine.REMOVE;
+            }
+        } catch (Exception e) {
+            state.status = -3;
+            return;
+        }
+        state.status = -1;
+        try {
+            record.loadCode();
+        } catch (Throwable t) {
+            System.out.println("Cannot load the code of " + state.storageName + ": " + t);
+            record.release();
+            state.status = -11;
+            return;
+        }
+        record.getDomainPermissions();
+        try {
+            Scheduler.schedule(record);
+        } finally {
+            Scheduler.resetDeviceState();
+            record.release();
+        }
+        state.status = 0;
+    }
+
+    /** Removes the suite state.storageName, or every visible suite for "all". */
+    static void remove(AmsCommandLine state) throws Exception {
+        if (state.storageName == null) {
+            throw new IllegalArgumentException("No suite specified");
+        }
+        if (state.storageName.equals("all")) {
+            Vector suites = SelectorStream.listSuites(null);
+            for (int i = 0; i < suites.size(); i++) {
+                removeOne(((SelectorNode) suites.elementAt(i)).storageName);
+            }
+        } else {
+            removeOne(state.storageName);
+        }
+        state.status = 0;
+        state.midletNumber = 0;
+        state.midletName = null;
+    }
+
+    /** Removes one suite through the installer when there is one. */
+    private static void removeOne(String storageName) throws Exception {
+        SuiteInstaller installer = SuiteInstaller.get();
+        if (installer != null) {
+            installer.removeSuite(storageName);
+        } else {
+            SuiteInstaller.removeDirectly(storageName);
+        }
+    }
+}

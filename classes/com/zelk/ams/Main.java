@@ -1,0 +1,352 @@
+/*
+ * The start of the Java side: one run executes one application-manager command (list,
+ * rename, install, remove, run a MIDlet, or the manager) taken from the command line or from
+ * the command state the previous run left in native memory, then saves the command for the
+ * next run and ends the VM with a code that tells the native loop whether to start the Java
+ * side again (1, 2 and 5 do).
+ */
+package com.zelk.ams;
+
+import com.zelk.midp.MIDPToolkit;
+import com.zelk.system.DeviceProperties;
+import com.zelk.system.Task;
+import java.io.ByteArrayInputStream;
+import java.io.ByteArrayOutputStream;
+import java.io.IOException;
+import java.util.Vector;
+
+public final class Main {
+    /** The storage name of the manager's own record, compared by reference. */
+    public static final String MANAGER_STORAGE_NAME = "manager_";
+
+    public static MIDletMap systemContext;
+    public static MIDPToolkit toolkit;
+    public static AmsCommandLine commandState;
+    static Vector diagnostics;
+    static boolean persistState;
+
+    static {
+        persistState = true;
+    }
+
+    /** No instances. */
+    private Main() {
+    }
+
+    /** The start steps, the command, the result and the exit. */
+    public static void main(String[] args) {
+        systemContext = new MIDletMap(true);
+        systemContext.setTrustFlag(1, true);
+        MIDletMap.setCurrentMidletMap(systemContext);
+        AmsPlatform platform = AmsPlatform.getInstance();
+        SelectorStream.load();
+        UncaughtExceptionListeners.addUiListener(platform);
+        UncaughtExceptionListeners.addEventThreadListener(platform);
+        try {
+            DeviceProperties.installPropertyHook();
+        } catch (RuntimeException e) {
+            // the device properties stay at their defaults
+        }
+        CompilingCodeLoader.install();
+        RunningSuite.setLookup(new RunningSuite.Lookup() {
+            public String suitePathOf(String vendor, String name) {
+                return Scheduler.suitePathOf(vendor, name);
+            }
+        });
+        try {
+            String name = System.getProperty("com.zelk.midp.MIDPToolkit");
+            toolkit = (MIDPToolkit) Class.forName(name).newInstance();
+        } catch (Throwable t) {
+            System.out.println("MIDPToolkit construction failed");
+        }
+        commandState = new AmsCommandLine();
+        commandState.command = AmsCommandLine.MANAGER;
+        if ((args == null || args.length == 0) && persistState) {
+            restoreCommandState(commandState);
+        }
+        if (persistState && args != null) {
+            commandState.parse(args);
+        }
+        AmsCommandLine st = commandState;
+        SecurityDomain.setCommandDomain(st.domain);
+        if (st.command == AmsCommandLine.MANAGER) {
+            st.manage = true;
+        }
+        if (st.command == AmsCommandLine.RUN && st.midletName == null && st.midletClassName == null
+                && st.midletNumber == 0) {
+            SelectorNode suite = st.storageName == null ? null : SelectorStream.selectorFindSuite(st.storageName);
+            if (suite == null || suite.childCount != 1) {
+                st.command = AmsCommandLine.MANAGER_INSTEAD;
+            }
+        }
+        if (st.nextCommand == 0) {
+            st.nextCommand = st.manage ? AmsCommandLine.MANAGER : AmsCommandLine.IDLE;
+        }
+        if (st.command == AmsCommandLine.REMOVE) {
+            st.transientSuite = false;
+        }
+        int result = 0;
+        String message = null;
+        try {
+            result = execute(st);
+        } catch (IOException e) {
+            result = 2;
+            message = e.getMessage();
+        } catch (ClassNotFoundException e) {
+            result = 2;
+            message = e.getMessage();
+        } catch (InstantiationException e) {
+            result = 2;
+            message = e.getMessage();
+        } catch (IllegalAccessException e) {
+            result = 2;
+            message = e.getMessage();
+        } catch (Throwable t) {
+            System.out.println("Exception caught in main:");
+            t.printStackTrace();
+        }
+        if (st.command == AmsCommandLine.INSTALL && result != 0 && result != 1) {
+            Scheduler.tellPlatform(2, result, message);
+        }
+        if (result == 12) {
+            Scheduler.tellPlatform(13, 12, null);
+            if (st.command != AmsCommandLine.MANAGER && st.nextCommand == AmsCommandLine.MANAGER) {
+                st.managerMessage = AmsText.get(609);
+            }
+        }
+        exit();
+    }
+
+    /** Executes the command; the result code. */
+    static int execute(AmsCommandLine st) throws Exception {
+        switch (st.command) {
+            case AmsCommandLine.IDLE:
+                return 0;
+            case AmsCommandLine.LIST:
+            case AmsCommandLine.STORAGE_NAMES:
+                list(st);
+                return 0;
+            case AmsCommandLine.RENAME:
+                rename(st);
+                return 0;
+            case AmsCommandLine.SELECT:
+            case AmsCommandLine.MANAGER_INSTALL:
+            case AmsCommandLine.MANAGER_LOCAL_INSTALL:
+            case AmsCommandLine.MANAGER_PREINSTALL:
+            case AmsCommandLine.MANAGER:
+            case AmsCommandLine.MANAGER_INSTEAD:
+            case AmsCommandLine.MANAGER_SILENT_INSTALL:
+                runManager(st);
+                return 0;
+            default:
+                return dispatch(st);
+        }
+    }
+
+    /** The suite-number step, then the dispatcher; the result from the status. */
+    private static int dispatch(AmsCommandLine st) throws Exception {
+        String given = st.storageName;
+        if (given != null && given.length() < 6) {
+            try {
+                int n = Integer.parseInt(given);
+                Vector suites = SelectorStream.listSuites(null);
+                if (n < 1 || n > suites.size()) {
+                    System.out.println("Illegal suite number: " + given);
+                    st.nextCommand = AmsCommandLine.IDLE;
+                    return 0;
+                }
+                st.storageName = ((SelectorNode) suites.elementAt(n - 1)).storageName;
+            } catch (NumberFormatException e) {
+                // a storage name
+            }
+        }
+        AmsRequestDispatcher.dispatch(st);
+        switch (st.status) {
+            case -4:
+                return 5;
+            case -5:
+                return 6;
+            case -11:
+                return 12;
+            default:
+                return st.command == AmsCommandLine.INSTALL && st.status == 0 ? 1 : 0;
+        }
+    }
+
+    /** Runs the manager MIDlet (or the test runner) as a suite of its own. */
+    private static void runManager(AmsCommandLine st) {
+        String name = System.getProperty("com.zelk.ams.Main.manager");
+        if (name == null) {
+            name = "com.zelk.ams.Manager";
+        }
+        if (st.tckUrl != null) {
+            name = "com.zelk.ams.TCKRunner";
+        }
+        try {
+            SecurityDomain record = new SecurityDomain(name, MANAGER_STORAGE_NAME, true);
+            Scheduler.schedule(record);
+            st.status = 0;
+        } catch (Throwable t) {
+            st.status = -1;
+        }
+    }
+
+    /** Lists the visible suites (command 2) or their storage names (command 3). */
+    static void list(AmsCommandLine st) {
+        Vector suites = SelectorStream.listSuites(null);
+        if (suites.size() == 0) {
+            System.out.println("** No MIDlet Suites installed");
+        }
+        for (int i = 0; i < suites.size(); i++) {
+            SelectorNode s = (SelectorNode) suites.elementAt(i);
+            if (st.command == AmsCommandLine.STORAGE_NAMES) {
+                System.out.println(s.storageName);
+                continue;
+            }
+            InstalledSuite rec = new InstalledSuite(s, null);
+            int n = i + 1;
+            System.out.println("[" + n + "]");
+            System.out.println("  Name: " + s.name);
+            System.out.println("  Vendor: " + rec.getAttribute("MIDlet-Vendor"));
+            System.out.println("  Version: " + rec.getAttribute("MIDlet-Version"));
+            System.out.println("  Storage name: " + s.storageName);
+            System.out.println("  Size: " + (rec.getStorageSize() + 1023) / 1024 + "K");
+            System.out.println("  Installed From: " + rec.getInstalledFrom());
+            System.out.println("  MIDlets:");
+            int j = 1;
+            for (SelectorNode m = s.firstChild; m != null; m = m.next, j++) {
+                System.out.println("    [" + n + "." + j + "] " + m.name);
+            }
+        }
+        st.status = 0;
+    }
+
+    /** Renames a suite or MIDlet entry: renameTarget "s" or "s.m", new name midletName. */
+    static void rename(AmsCommandLine st) {
+        try {
+            if (st.renameTarget == null || st.midletName == null) {
+                throw new Exception("not enough arguments");
+            }
+            String target = st.renameTarget;
+            int dot = target.indexOf('.');
+            int s = Integer.parseInt(dot < 0 ? target : target.substring(0, dot));
+            if (s < 1) {
+                throw new Exception("illegal suite number " + s);
+            }
+            Vector suites = SelectorStream.listSuites(null);
+            SelectorNode entry = s <= suites.size() ? (SelectorNode) suites.elementAt(s - 1) : null;
+            if (entry != null && dot >= 0) {
+                int m = Integer.parseInt(target.substring(dot + 1));
+                if (m < 1 || m > entry.childCount) {
+                    throw new Exception("illegal MIDlet number " + m);
+                }
+                entry = SelectorStream.childAt(entry, m);
+            }
+            if (entry == null) {
+                throw new Exception("specified name not found: " + target);
+            }
+            synchronized (SelectorStream.lock) {
+                entry.name = st.midletName;
+                SelectorStream.save(entry);
+            }
+        } catch (Exception e) {
+            System.out.println("Illegal rename command: " + e.getMessage());
+        }
+    }
+
+    /** Saves the command state into native memory for the next run. */
+    static void saveCommandState() {
+        try {
+            ByteArrayOutputStream out = new ByteArrayOutputStream();
+            commandState.write(out);
+            if (!nativeSaveCommandState(out.toByteArray())) {
+                System.out.println("Main.saveCommandState: ERROR could not save CommandState");
+            }
+        } catch (IOException e) {
+            // nothing saved: the next run starts with the default command
+        }
+    }
+
+    /** Reads the stored command state into state, when there is one. */
+    static void restoreCommandState(AmsCommandLine state) {
+        byte[] bytes = nativeRestoreCommandState();
+        if (bytes == null) {
+            return;
+        }
+        try {
+            state.read(new ByteArrayInputStream(bytes));
+        } catch (IOException e) {
+            e.printStackTrace();
+        }
+    }
+
+    /** Keeps bytes in native memory (the static buffer up to 4096 bytes); false when it cannot. */
+    public static native boolean nativeSaveCommandState(byte[] bytes);
+
+    /** The stored bytes' length; 0 when nothing is stored. */
+    static native int nativeStoredCommandStateLength();
+
+    /** Copies the stored bytes into bytes (their exact length) and clears the store. */
+    static native void nativeTakeCommandState(byte[] bytes);
+
+    /** The stored bytes, consumed: a second call finds nothing (null). */
+    public static byte[] nativeRestoreCommandState() {
+        int n = nativeStoredCommandStateLength();
+        byte[] bytes = n > 0 ? new byte[n] : null;
+        nativeTakeCommandState(bytes);
+        return bytes;
+    }
+
+    /** The "-domain" option, or null. */
+    public static String getDomainOption() {
+        return commandState == null ? null : commandState.domain;
+    }
+
+    /** The "-domain" option when set, else fallback. */
+    public static String getDomain(String fallback) {
+        String d = getDomainOption();
+        return d != null ? d : fallback;
+    }
+
+    /** count elements filled with the trimmed comma-separated pieces of text. */
+    public static String[] splitList(String text, int count) {
+        String[] out = new String[count];
+        int at = 0;
+        for (int i = 0; i < count && text != null && at <= text.length(); i++) {
+            int comma = text.indexOf(',', at);
+            if (comma < 0) {
+                out[i] = text.substring(at).trim();
+                break;
+            }
+            out[i] = text.substring(at, comma).trim();
+            at = comma + 1;
+        }
+        return out;
+    }
+
+    /** Keeps a diagnostic text. */
+    public static synchronized void addDiagnostic(String text) {
+        if (diagnostics == null) {
+            diagnostics = new Vector(10);
+        }
+        diagnostics.addElement(text);
+    }
+
+    /** Saves the state when the chain goes on and ends the VM with the run's exit code. */
+    public static void exit() {
+        if (systemContext != null) {
+            MIDletMap.setCurrentMidletMap(systemContext);
+        }
+        AmsCommandLine st = commandState;
+        boolean ends = st == null || st.nextCommand == AmsCommandLine.IDLE;
+        if (persistState && !ends) {
+            saveCommandState();
+        }
+        int code = 3;
+        if (!ends) {
+            Task t = Task.current();
+            code = t != null && t.signalEvent().intValue() != 0 ? 1 : 3;
+        }
+        System.exit(code);
+    }
+}

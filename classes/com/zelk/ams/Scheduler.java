@@ -1,0 +1,1025 @@
+/*
+ * The MIDlet scheduler: runs one suite run at a time on the main Java thread. It starts the
+ * toolkit's services, makes the task manager (slot 0) and the suite's MIDlet (slot 1), then
+ * loops over the run state the operating system asks for and the MIDlets' states until only
+ * the task manager is left, choosing the foreground MIDlet on the way. It also serves the
+ * requests that reach the application manager while MIDlets run (exit key, rotation, install
+ * requests, permission checks) and answers queries about the running suite.
+ */
+package com.zelk.ams;
+
+import com.zelk.midp.MIDPToolkit;
+import com.zelk.midp.lcdui.LcduiHooks;
+import com.zelk.midp.lcdui.SchedulerHook;
+import com.zelk.system.DeviceProperties;
+import com.zelk.system.EventDispatcher;
+import com.zelk.system.SystemEventSink;
+import com.zelk.system.Task;
+import com.zelk.system.TaskRequestBroker;
+import javax.microedition.io.ConnectionNotFoundException;
+import javax.microedition.lcdui.Display;
+import javax.microedition.lcdui.LcduiAccess;
+import javax.microedition.midlet.MIDlet;
+import javax.microedition.midlet.MIDletAccess;
+
+public final class Scheduler {
+    /** The one scheduler lock: guards every static here and every peer's state. */
+    public static final Object lock = new Object();
+
+    static SecurityDomain suite;
+    static String suiteStorageName;
+    static MidletPeer[] midlets;
+    static int count;
+    static int constructed;
+    static MidletPeer foreground;
+    static MidletPeer primary;
+    static MidletPeer behindTaskManager;
+    static MidletPeer savedForeground;
+    static MidletPeer exitTarget;
+    static TaskManager taskManager;
+    static String pendingInstallUrl;
+    static PermissionQuestion pendingQuestion;
+    static int phase = 1;
+    static int appliedState;
+    static int requestedState;
+    static int reportedState;
+    static boolean requestFromOs;
+    static boolean installMustExit;
+    static boolean inBackground;
+    /** Rotation in quarter turns last applied. */
+    static int rotation;
+
+    /** Optional trace of lifecycle changes (tests). */
+    private static StringBuffer trace;
+
+    /** The adapter through which the LCDUI code and the event dispatcher reach the scheduler. */
+    private static final Hooks hooks = new Hooks();
+
+    /** No instances. */
+    private Scheduler() {
+    }
+
+    /** Forwards the hooks of the LCDUI code and the event dispatcher. */
+    static final class Hooks implements SchedulerHook, SystemEventSink {
+        public void setDisplayHold(Object display, boolean wanted) {
+            Scheduler.setDisplayHold((Display) display, wanted);
+        }
+
+        public void showSystemKeyPrompt() {
+            Scheduler.showSystemKeyPrompt();
+        }
+
+        public void suspendVm() {
+            Scheduler.suspendVm();
+        }
+
+        public void resumeVm() {
+            Scheduler.resumeVm();
+        }
+
+        public void onExitKey() {
+            Scheduler.onExitKey();
+        }
+
+        public void setScreenRotation(int r) {
+            Scheduler.setScreenRotation(r);
+        }
+    }
+
+    /** Starts (true) or stops recording state changes into a trace (tests). */
+    public static void setTracing(boolean on) {
+        synchronized (lock) {
+            trace = on ? new StringBuffer() : null;
+        }
+    }
+
+    /** The trace recorded since the last call. */
+    public static String takeTrace() {
+        synchronized (lock) {
+            if (trace == null) {
+                return "";
+            }
+            String s = trace.toString();
+            trace.setLength(0);
+            return s;
+        }
+    }
+
+    /** Records one line of the trace; under the lock. With "com.zelk.ams.trace" set it is printed. */
+    static void note(String s) {
+        if (trace != null) {
+            trace.append(s).append('\n');
+        }
+        if (printTrace) {
+            System.out.println("ams: " + s);
+        }
+    }
+
+    /** Whether the trace goes to the console (the property "com.zelk.ams.trace"). */
+    private static boolean printTrace = System.getProperty("com.zelk.ams.trace") != null;
+
+    /**
+     * The porting hook: only code 10 acts here, handing a "tel:", "http:" or "https:" URL to
+     * the main window (answer 9); every other call answers 0 and does nothing.
+     */
+    public static int tellPlatform(int code, int subcode, Object object) {
+        if (code == 10 && object instanceof String) {
+            return nativePlatformRequest((String) object) != 0 ? 9 : 0;
+        }
+        return 0;
+    }
+
+    /** Posts a call or browser URL to the main window; 1 when posted. */
+    private static native int nativePlatformRequest(String url);
+
+    // ---- starting and ending ----
+
+    /** Runs the suite's MIDlet and returns when the run is over. */
+    public static void schedule(SecurityDomain s) {
+        synchronized (lock) {
+            if (suite != null || count > 0) {
+                throw new RuntimeException("Suite already scheduled");
+            }
+            suite = s;
+            midlets = new MidletPeer[5];
+            count = 0;
+            constructed = 0;
+            foreground = null;
+            primary = null;
+            behindTaskManager = null;
+            savedForeground = null;
+            exitTarget = null;
+            pendingInstallUrl = null;
+            pendingQuestion = null;
+            inBackground = false;
+        }
+        RunningSuite.setCurrentSuitePath(s.getStoragePath());
+        MIDPToolkit toolkit = MIDPToolkit.getToolkit();
+        if (toolkit != null) {
+            EventDispatcher.start(toolkit);
+        }
+        EventDispatcher.setSystemEventSink(hooks);
+        LcduiHooks.setScheduler(hooks);
+        TaskRequestBroker.getInstance().startWorker();
+        AmsEventHandler.register();
+        try {
+            runLoop(s);
+        } finally {
+            if (toolkit != null) {
+                toolkit.shutdown();
+            }
+            EventDispatcher.setSystemEventSink(null);
+            LcduiHooks.setScheduler(null);
+            AmsEventHandler.unregister();
+            RunningSuite.setCurrentSuitePath(null);
+            Display tmDisplay = null;
+            synchronized (lock) {
+                if (taskManager != null) {
+                    tmDisplay = MIDletAccess.peerOf(taskManager).getDisplay();
+                }
+                suite = null;
+                appliedState = 0;
+                count = 0;
+                midlets = null;
+                taskManager = null;
+                foreground = null;
+                primary = null;
+            }
+            if (tmDisplay != null) {
+                // The task manager is never ended; its Display closes with the run.
+                if (LcduiAccess.getForegroundDisplay() == tmDisplay) {
+                    LcduiAccess.switchForeground(tmDisplay, null);
+                }
+                LcduiAccess.setDisplayActive(tmDisplay, false);
+            }
+        }
+    }
+
+    /** Steps 3 to 17 of a run. */
+    private static void runLoop(SecurityDomain s) {
+        MIDletMap caller = MIDletMap.currentMidletMap();
+        MIDletMap.setCurrentMidletMap(new MIDletMap(true));
+        try {
+            LcduiAccess.initDisplay("com.zelk.ams.TaskManager", null);
+            taskManager = new TaskManager();
+        } finally {
+            MIDletMap.setCurrentMidletMap(caller);
+        }
+        synchronized (lock) {
+            midlets[0].setState(MidletPeer.PAUSED);
+            AmsCommandLine st = Main.commandState;
+            int kind = 1;
+            if (st != null && st.command == 13) {
+                kind = st.select ? 4 : 8;
+            }
+            taskManager.showStartScreen(kind, false);
+        }
+        suiteStorageName = s.storageName;
+        Task task = Task.current();
+        if (task != null && task.signalEvent().intValue() == 0) {
+            return;
+        }
+        synchronized (lock) {
+            requestedState = 3;
+        }
+        createSuiteMidlet(s, caller);
+        synchronized (lock) {
+            reportedState = 1;
+            appliedState = 1;
+            requestedState = 3;
+            primary = count > 1 ? midlets[1] : null;
+            phase = 2;
+            loop();
+            phase = 3;
+            if (reportedState >= 3) {
+                AmsCommandLine st = Main.commandState;
+                int kind = 2;
+                if (st != null && st.command == 13) {
+                    kind = 16;
+                } else if (st != null && st.nextCommand == 13) {
+                    kind = st.select ? 4 : 8;
+                }
+                if (taskManager.showStartScreen(kind, true)) {
+                    try {
+                        lock.wait(5000);
+                    } catch (InterruptedException e) {
+                        // the wait ends early
+                    }
+                }
+            }
+        }
+    }
+
+    /** Step 7: the suite's MIDlet in a fresh untrusted context. */
+    private static void createSuiteMidlet(SecurityDomain s, MIDletMap caller) {
+        MIDletMap.setCurrentMidletMap(new MIDletMap(false));
+        try {
+            if (!"manager_".equals(s.storageName)) {
+                tellPlatform(15, 9, Boolean.TRUE);
+            }
+            Class c = Class.forName(s.midletClassName);
+            if (!MIDlet.class.isAssignableFrom(c)) {
+                throw new ClassCastException(s.midletClassName);
+            }
+            Display d = LcduiAccess.initDisplay(s.midletClassName, s.attributes);
+            c.newInstance();
+            LcduiAccess.clearDisplayFlag(d);
+            synchronized (lock) {
+                if (count > 1) {
+                    midlets[1].setStorageName(s.storageName);
+                }
+            }
+            MIDletMap.setCurrentMidletMap(caller);
+        } catch (Throwable t) {
+            MIDletMap.setCurrentMidletMap(caller);
+            String message = AmsText.get(145, new String[] {t.toString()});
+            synchronized (lock) {
+                note("create failed " + t);
+                if (count > 1 && midlets[1] != taskManagerPeer()) {
+                    midlets[1].setState(MidletPeer.DESTROYED);
+                }
+            }
+            reportFailure(AmsText.get(49), message);
+        }
+    }
+
+    /** Steps 9 to 16; under the lock. */
+    private static void loop() {
+        while (count > 1) {
+            try {
+                step();
+            } catch (InterruptedException e) {
+                // woken early: go round again
+            } catch (Exception e) {
+                System.out.println("Scheduler.schedule Exception: " + e);
+                e.printStackTrace();
+            }
+        }
+    }
+
+    /** One round of the loop; under the lock. */
+    private static void step() throws InterruptedException {
+        if (appliedState == 0) {
+            requestedState = 0;
+        }
+        Task task = Task.current();
+        while (appliedState != requestedState && task != null) {
+            int answer = task.requestState(requestedState, requestFromOs ? 1 : 0);
+            if (answer == 0) {
+                break;
+            } else if (answer == 1) {
+                reportedState = requestedState;
+                break;
+            } else if (answer == 2) {
+                requestedState = task.signalEvent().intValue();
+                requestFromOs = true;
+            }
+        }
+        if (appliedState != requestedState) {
+            if (requestedState == 0) {
+                destroyAllMidlets();
+                if (Main.commandState != null) {
+                    Main.commandState.nextCommand = 1;
+                }
+            } else if (requestedState == 1) {
+                pauseAll();
+            } else if (appliedState == 1) {
+                resumeAll();
+            }
+            appliedState = requestedState;
+        }
+        MidletPeer tm = taskManagerPeer();
+        if (reportedState == 3 || appliedState == 3) {
+            if (foreground == tm && taskManager.isTaskListShown()) {
+                for (int i = 1; i < count; i++) {
+                    if (midlets[i].state == MidletPeer.ACTIVE) {
+                        tm.setState(MidletPeer.PAUSED);
+                        break;
+                    }
+                }
+            }
+            if (foreground == null || (foreground.state != MidletPeer.FOREGROUND && foreground != primary)) {
+                setForeground(chooseForeground());
+            } else if (foreground.state == MidletPeer.ACTIVE) {
+                foreground.setState(MidletPeer.FOREGROUND);
+            }
+        } else if (foreground != null) {
+            MidletPeer was = foreground;
+            setForeground(null);
+            primary = was == tm ? null : was;
+        }
+        MidletPeer top = pickHighest();
+        int implied = -1;
+        switch (top.state) {
+            case MidletPeer.CREATED:
+                if (appliedState <= 1) {
+                    top.setState(MidletPeer.PAUSED);
+                    top.savedState = MidletPeer.CREATED;
+                } else {
+                    top.transition(MidletPeer.START_REQUESTED);
+                }
+                return;
+            case MidletPeer.FOREGROUND:
+                implied = 3;
+                if (exitTarget != null) {
+                    MidletPeer target = exitTarget;
+                    if (target.state == MidletPeer.DESTROYED) {
+                        exitTarget = null;
+                        return;
+                    }
+                    if (target.state == MidletPeer.DESTROY_REQUESTED) {
+                        exitTarget = null;
+                        destroyNow(target);
+                        return;
+                    }
+                    taskManager.showExitConfirm(target);
+                    showTaskManager();
+                    return;
+                }
+                break;
+            case MidletPeer.ACTIVE:
+                implied = 2;
+                break;
+            case MidletPeer.PAUSED:
+                if (appliedState == 1) {
+                    implied = 1;
+                    break;
+                }
+                taskManager.showTaskList();
+                showTaskManager();
+                return;
+            default:
+                break;
+        }
+        if (reportedState != appliedState && implied == appliedState && task != null) {
+            reportedState = appliedState;
+            task.enterState(appliedState, requestFromOs ? 1 : 0);
+        }
+        lock.wait();
+    }
+
+    /** The MIDlet with the highest state, the earliest slot winning ties; under the lock. */
+    static MidletPeer pickHighest() {
+        MidletPeer best = midlets[0];
+        for (int i = 1; i < count; i++) {
+            if (midlets[i].state > best.state) {
+                best = midlets[i];
+            }
+        }
+        return best;
+    }
+
+    /** The task manager's peer, or null before it registered. */
+    static MidletPeer taskManagerPeer() {
+        return count > 0 && taskManager != null ? MIDletAccess.peerOf(taskManager) : (count > 0 ? midlets[0] : null);
+    }
+
+    /** The MIDlet in slot i, or null (tests and tools). */
+    public static MIDlet midletAt(int i) {
+        synchronized (lock) {
+            return midlets != null && i >= 0 && i < count ? midlets[i].midlet : null;
+        }
+    }
+
+    /** The state of the MIDlet in slot i, or -1 (tests and tools). */
+    public static int midletState(int i) {
+        synchronized (lock) {
+            return midlets != null && i >= 0 && i < count ? midlets[i].state : -1;
+        }
+    }
+
+    /** The task manager's mode, or -1 outside a run (tests and tools). */
+    public static int taskManagerMode() {
+        synchronized (lock) {
+            return taskManager == null ? -1 : taskManager.getMode();
+        }
+    }
+
+    // ---- the table ----
+
+    /** Called by every peer's constructor: slot 0 for the task manager, then the others. */
+    public static void register(MidletPeer peer) {
+        MIDlet m = peer.midlet;
+        String name = m.getClass().getName();
+        boolean system = m instanceof TaskManager || m instanceof Dialogue || name.equals("com.zelk.ams.Manager")
+                || name.equals("com.zelk.ams.TCKRunner");
+        synchronized (lock) {
+            if (midlets == null) {
+                throw new SecurityException("No MIDlet run in progress");
+            }
+            if (count != 0 && !system) {
+                tellPlatform(15, 7, Boolean.TRUE);
+            }
+            if (!(m instanceof Dialogue) && constructed >= 2
+                    && (Main.commandState == null || !Main.commandState.allowSpawn)) {
+                throw new SecurityException("Spawning a MIDlet not permitted");
+            }
+            constructed++;
+            if (count == midlets.length) {
+                MidletPeer[] bigger = new MidletPeer[count + 5];
+                System.arraycopy(midlets, 0, bigger, 0, count);
+                midlets = bigger;
+            }
+            midlets[count++] = peer;
+            note("register " + peer.getClassName());
+            lock.notifyAll();
+        }
+        if (peer.display != null) {
+            LcduiAccess.setDisplayActive(peer.display, true);
+        }
+    }
+
+    /** Called when a peer reaches state 9: it leaves the table; under the lock. */
+    static void unregister(MidletPeer peer) {
+        note("destroyed " + peer.getClassName());
+        if (peer == foreground) {
+            if (peer.display != null) {
+                LcduiAccess.switchForeground(peer.display, null);
+            }
+            foreground = null;
+        }
+        if (primary == peer) {
+            primary = null;
+        }
+        if (behindTaskManager == peer) {
+            behindTaskManager = null;
+        }
+        if (savedForeground == peer) {
+            savedForeground = null;
+        }
+        if (exitTarget == peer) {
+            exitTarget = null;
+        }
+        for (int i = 0; i < count; i++) {
+            if (midlets[i] == peer) {
+                midlets[i] = midlets[count - 1];
+                midlets[count - 1] = null;
+                count--;
+                break;
+            }
+        }
+        if (peer.display != null) {
+            LcduiAccess.setDisplayActive(peer.display, false);
+        }
+        if (taskManager != null && foreground == taskManagerPeer() && taskManager.isTaskListShown()) {
+            taskManager.refresh(true);
+        }
+        lock.notifyAll();
+    }
+
+    /** A peer left the active states: the foreground fields forget it; under the lock. */
+    static void forgetActive(MidletPeer peer) {
+        if (primary == peer) {
+            primary = null;
+        }
+        if (behindTaskManager == peer) {
+            behindTaskManager = null;
+        }
+    }
+
+    /** The MIDlets of the run, slot order (tests and the task list); under the lock. */
+    static MidletPeer[] peers() {
+        MidletPeer[] out = new MidletPeer[count];
+        System.arraycopy(midlets, 0, out, 0, count);
+        return out;
+    }
+
+    // ---- foreground ----
+
+    /** Puts peer (or nothing) in front; under the lock. */
+    static void setForeground(MidletPeer peer) {
+        MidletPeer tm = taskManagerPeer();
+        if (peer != tm) {
+            primary = peer;
+        }
+        if (peer != foreground) {
+            if (foreground != null && foreground.state == MidletPeer.FOREGROUND) {
+                foreground.setState(MidletPeer.ACTIVE);
+            }
+            if (peer == null) {
+                tellPlatform(9, 2, null);
+            } else {
+                boolean manager = "manager_".equals(peer.storageName);
+                tellPlatform(9, manager ? 2 : 1, peer.getClassName());
+                tellPlatform(15, manager ? 1 : peer == tm ? 3 : 5, Boolean.TRUE);
+            }
+            resetDeviceState();
+            Display old = foreground != null ? LcduiAccess.getForegroundDisplay() : null;
+            LcduiAccess.switchForeground(old, peer != null ? peer.display : null);
+            note("foreground " + (peer == null ? "none" : peer.getClassName()));
+        }
+        foreground = peer;
+        if (peer != null && peer.state == MidletPeer.ACTIVE) {
+            peer.setState(MidletPeer.FOREGROUND);
+        }
+        lock.notifyAll();
+    }
+
+    /** The MIDlet that should be in front now, or null; under the lock. */
+    static MidletPeer chooseForeground() {
+        MidletPeer tm = taskManagerPeer();
+        if (tm != null && tm.state >= MidletPeer.ACTIVE && tm.state != MidletPeer.CREATED
+                && tm.state != MidletPeer.DESTROYED) {
+            return tm;
+        }
+        if (primary != null) {
+            return primary;
+        }
+        if (behindTaskManager != null) {
+            MidletPeer p = behindTaskManager;
+            behindTaskManager = null;
+            return p;
+        }
+        if (foreground != null && foreground.state == MidletPeer.ACTIVE && foreground.foregroundRequested) {
+            return foreground;
+        }
+        MidletPeer lowest = null;
+        for (int i = count - 1; i >= 1; i--) {
+            MidletPeer p = midlets[i];
+            if (p.state == MidletPeer.ACTIVE) {
+                if (p.foregroundRequested) {
+                    return p;
+                }
+                lowest = p;
+            }
+        }
+        if (foreground != null && foreground.state == MidletPeer.ACTIVE) {
+            return foreground;
+        }
+        return lowest;
+    }
+
+    /** Brings the task manager to the front; under the lock. */
+    static void showTaskManager() {
+        MidletPeer tm = taskManagerPeer();
+        if (foreground != tm) {
+            behindTaskManager = foreground;
+        }
+        taskManager.startAppLocked();
+        if (tm.state < MidletPeer.ACTIVE) {
+            tm.setState(MidletPeer.ACTIVE);
+        }
+        setForeground(tm);
+    }
+
+    /** A Display asks for the foreground (true) or the background (false). */
+    static void setDisplayHold(Display display, boolean wanted) {
+        synchronized (lock) {
+            if (foreground == null || midlets == null) {
+                return;
+            }
+            MidletPeer owner = null;
+            for (int i = 0; i < count; i++) {
+                if (midlets[i].display == display) {
+                    owner = midlets[i];
+                }
+            }
+            if (owner == null) {
+                return;
+            }
+            owner.foregroundRequested = wanted;
+            if (!foreground.foregroundRequested && foreground.state == MidletPeer.FOREGROUND
+                    && (foreground == owner || wanted)) {
+                foreground.setState(MidletPeer.ACTIVE);
+                if (primary == foreground) {
+                    primary = null;
+                }
+                lock.notifyAll();
+            }
+        }
+    }
+
+    /** After a successful startApp of a MIDlet that asked for the front; under the lock. */
+    static void yieldForegroundTo(MidletPeer peer) {
+        if (foreground != null && foreground != peer && foreground.state == MidletPeer.FOREGROUND
+                && !foreground.foregroundRequested) {
+            foreground.setState(MidletPeer.ACTIVE);
+        }
+    }
+
+    /** Switches the vibrator off and resets the backlight where the device has them. */
+    public static void resetDeviceState() {
+        try {
+            if (DeviceProperties.isSupported(6)) {
+                DeviceProperties.setInt(6, -1);
+            }
+            if (DeviceProperties.isSupported(1)) {
+                DeviceProperties.setBooleanProperty(1, false);
+            }
+        } catch (RuntimeException e) {
+            // the device settings are best effort
+        }
+    }
+
+    // ---- requests ----
+
+    /** The exit key. */
+    public static void onExitKey() {
+        synchronized (lock) {
+            note("exit key");
+            if (phase == 1) {
+                if (Main.commandState != null) {
+                    Main.commandState.nextCommand = 1;
+                }
+                Main.exit();
+                return;
+            }
+            if (phase != 2 || foreground == null) {
+                return;
+            }
+            MidletPeer tm = taskManagerPeer();
+            MidletPeer target = foreground == tm ? (count > 1 ? midlets[1] : null) : foreground;
+            if (target == null) {
+                return;
+            }
+            target.exitRequests++;
+            if (target.exitRequests >= 2) {
+                destroyNow(target);
+            } else {
+                exitTarget = target;
+            }
+            lock.notifyAll();
+        }
+    }
+
+    /** The system key: the task manager's prompt. */
+    static void showSystemKeyPrompt() {
+        synchronized (lock) {
+            if (taskManager != null) {
+                taskManager.showSystemKeyPrompt();
+            }
+        }
+    }
+
+    /** The platform sends the runtime to the background. */
+    static void suspendVm() {
+        synchronized (lock) {
+            if (taskManager != null) {
+                taskManager.requestBackground();
+            }
+        }
+    }
+
+    /** The platform brings the runtime back. */
+    static void resumeVm() {
+        synchronized (lock) {
+            if (taskManager != null) {
+                taskManager.requestForeground();
+            }
+        }
+    }
+
+    /** The run state the operating system (or the task manager) asks for. */
+    public static void setRunState(int state, boolean fromOs) {
+        synchronized (lock) {
+            note("run state " + state);
+            requestedState = state;
+            requestFromOs = fromOs;
+            lock.notifyAll();
+        }
+    }
+
+    /** A new screen rotation: every MIDlet's Display shows its screen again. */
+    public static boolean setScreenRotation(int r) {
+        synchronized (lock) {
+            if (r == rotation) {
+                return true;
+            }
+            try {
+                rotation = r;
+                for (int i = 0; i < count; i++) {
+                    if (midlets[i].display != null) {
+                        LcduiAccess.displayRotated(midlets[i].display);
+                    }
+                }
+                if (foreground != null && foreground.display != null) {
+                    LcduiAccess.peekForegroundDisplay();
+                }
+            } catch (RuntimeException e) {
+                return false;
+            }
+            return true;
+        }
+    }
+
+    /** Pauses every MIDlet (the VM goes to the background); under the lock. */
+    static void pauseAll() {
+        if (inBackground) {
+            return;
+        }
+        inBackground = true;
+        for (int i = 1; i < count; i++) {
+            MidletPeer p = midlets[i];
+            p.savedState = p.state;
+            if (p.state == MidletPeer.START_REQUESTED || p.state == MidletPeer.CREATED) {
+                p.setState(MidletPeer.PAUSED);
+            } else if (p.state == MidletPeer.STARTING || p.state == MidletPeer.ACTIVE) {
+                p.transition(MidletPeer.PAUSE_REQUESTED);
+            } else if (p.state == MidletPeer.FOREGROUND) {
+                savedForeground = p;
+                p.transition(MidletPeer.PAUSE_REQUESTED);
+            }
+        }
+    }
+
+    /** Starts again what pauseAll paused; under the lock. */
+    static void resumeAll() {
+        inBackground = false;
+        if (savedForeground != null) {
+            primary = savedForeground;
+            savedForeground = null;
+        }
+        for (int i = 1; i < count; i++) {
+            MidletPeer p = midlets[i];
+            if (p.savedState >= MidletPeer.START_REQUESTED && p.savedState <= MidletPeer.CREATED) {
+                if (p.state == MidletPeer.PAUSE_REQUESTED) {
+                    p.setState(MidletPeer.ACTIVE);
+                } else {
+                    p.transition(MidletPeer.START_REQUESTED);
+                }
+            }
+        }
+        lock.notifyAll();
+    }
+
+    /** Ends every MIDlet but the task manager; a waiting question is denied. */
+    public static void destroyAllMidlets() {
+        synchronized (lock) {
+            if (pendingQuestion != null) {
+                pendingQuestion.dismiss();
+                pendingQuestion = null;
+            }
+            for (int i = count - 1; i >= 1; i--) {
+                if (i < count) {
+                    midlets[i].transition(MidletPeer.DESTROY_REQUESTED);
+                }
+            }
+            lock.notifyAll();
+        }
+    }
+
+    /** Ends peer at once: state 9 when it is already ending, else its destroyApp. */
+    public static void destroyNow(MidletPeer peer) {
+        synchronized (lock) {
+            if (peer.state == MidletPeer.DESTROYED) {
+                return;
+            }
+            if (peer.state == MidletPeer.DESTROY_REQUESTED) {
+                peer.setState(MidletPeer.DESTROYED);
+            } else {
+                peer.transition(MidletPeer.DESTROY_REQUESTED);
+            }
+            lock.notifyAll();
+        }
+    }
+
+    /** A system alert, shown by the task manager. */
+    public static void showAlert(String title, String text) {
+        synchronized (lock) {
+            if (taskManager != null) {
+                taskManager.showAlert(new TaskManager.Notice(title, text));
+                showTaskManager();
+            }
+        }
+    }
+
+    /** An install request handed to the task manager. */
+    public static void installFile(String descriptor, String jar) {
+        install(descriptor != null ? descriptor : jar, jar, null, true);
+    }
+
+    /** An install request with credentials. */
+    public static void installFile(String descriptor, String jar, String userName, String password) {
+        installFile(descriptor, jar);
+    }
+
+    /** Hands an install request to the task manager; under the lock. */
+    static void install(String url, String jar, Object waiter, boolean flag) {
+        synchronized (lock) {
+            if (taskManager == null) {
+                return;
+            }
+            pendingInstallUrl = url != null ? url : jar;
+            taskManager.showInstall(pendingInstallUrl, waiter, 1, null, null);
+            showTaskManager();
+        }
+    }
+
+    /** MIDlet.platformRequest: true when the MIDlet must exit first. */
+    public static boolean platformRequest(String url) throws ConnectionNotFoundException {
+        synchronized (lock) {
+            if (phase == 3 || url == null) {
+                throw new ConnectionNotFoundException();
+            }
+        }
+        if (url.length() == 0) {
+            return false;
+        }
+        String lower = url.toLowerCase();
+        int answer = tellPlatform(10, 0, url);
+        if (answer == 9) {
+            return false;
+        }
+        if (answer == 10) {
+            return true;
+        }
+        if (!(lower.startsWith("http:") || lower.startsWith("https:") || lower.startsWith("file:"))
+                || !(lower.endsWith(".jar") || lower.endsWith(".jad"))) {
+            throw new ConnectionNotFoundException();
+        }
+        Object waiter = new Object();
+        synchronized (waiter) {
+            install(url, null, waiter, true);
+            try {
+                waiter.wait();
+            } catch (InterruptedException e) {
+                // answered as it stands
+            }
+        }
+        synchronized (lock) {
+            return installMustExit;
+        }
+    }
+
+    /** A MIDlet's Dialogue about a failure. */
+    static void reportFailure(String title, String message) {
+        try {
+            Dialogue.show(title, message);
+        } catch (Throwable t) {
+            System.out.println(title + ": " + message);
+        }
+    }
+
+    // ---- permissions ----
+
+    /** Returns when the running suite may use permission name; SecurityException otherwise. */
+    public static void checkPermission(String name) {
+        checkPermission(name, "");
+    }
+
+    /** The same with a target the question names. */
+    public static void checkPermission(String name, String target) {
+        SecurityDomain s;
+        synchronized (lock) {
+            s = suite;
+        }
+        if (s == null || isManagerScheduled()) {
+            return;
+        }
+        short level = s.getDomainPermissions().getPermissionLevel(name);
+        if (PermissionTable.checkLevel(level) == 1) {
+            return;
+        }
+        ask(s, name, target, level);
+    }
+
+    /** Asks the user about name, one question at a time. */
+    private static synchronized void ask(SecurityDomain s, String name, String target, short level) {
+        PermissionQuestion q;
+        synchronized (lock) {
+            if (phase == 3) {
+                throw new SecurityException();
+            }
+            if (appliedState == 0 && requestedState == 0) {
+                throw new SecurityException("Operation not permitted when vm not ready");
+            }
+            String suiteName = AmsText.get(152);
+            String signer = "";
+            if (s instanceof InstalledSuite) {
+                SelectorNode node = ((InstalledSuite) s).suiteNode;
+                suiteName = node.name;
+                signer = node.signingInfo == null ? "" : node.signingInfo;
+            }
+            DomainPermissions perms = s.getDomainPermissions();
+            String text = perms.questionText(name, suiteName, target, signer);
+            int group = PermissionTable.groupIndex(name);
+            q = new PermissionQuestion(level, text, perms, group);
+            pendingQuestion = q;
+            note("question " + name);
+            taskManager.showPermissionQuestion(q);
+            showTaskManager();
+        }
+        int answer = q.waitForAnswer();
+        try {
+            s.setGroupMode(q.group, answer);
+        } catch (java.io.IOException e) {
+            // the decision holds for this run even when it cannot be saved
+        }
+        if (answer < PermissionTable.MODE_ONESHOT) {
+            throw new SecurityException("Operation not permitted");
+        }
+    }
+
+    /** MIDlet.checkPermission: 1 allowed, -1 the user would be asked, 0 denied. */
+    public static int checkPermissionLevel(String name) {
+        SecurityDomain s;
+        synchronized (lock) {
+            s = suite;
+        }
+        if (s == null) {
+            return 0;
+        }
+        try {
+            return PermissionTable.checkLevel(s.getDomainPermissions().getPermissionLevel(name)) == 1 ? 1 : -1;
+        } catch (SecurityException e) {
+            return 0;
+        }
+    }
+
+    // ---- queries ----
+
+    public static boolean isCurrentSuiteSigned() {
+        SecurityDomain s = suite;
+        return s != null && s.isSigned();
+    }
+
+    public static boolean isCurrentSuiteTrusted() {
+        SecurityDomain s = suite;
+        return s != null && s.isTrusted();
+    }
+
+    public static String getAppProperty(String key) {
+        SecurityDomain s = suite;
+        return s == null ? null : s.getAttribute(key);
+    }
+
+    public static String currentSuitePath() {
+        SecurityDomain s = suite;
+        return s == null ? null : s.getStoragePath();
+    }
+
+    /** The storage name of the suite with vendor and name: the running one first. */
+    public static String storageNameOf(String vendor, String name) {
+        SecurityDomain s = suite;
+        if (s != null && vendor != null && name != null && vendor.equals(s.getAttribute("MIDlet-Vendor"))
+                && name.equals(s.getAttribute("MIDlet-Name"))) {
+            return s.storageName;
+        }
+        SelectorNode n = SelectorStream.findSuiteByVendorAndName(vendor, name);
+        return n == null ? null : n.storageName;
+    }
+
+    /** The storage path of the selector's suite with vendor and name, or null. */
+    public static String suitePathOf(String vendor, String name) {
+        SelectorNode n = SelectorStream.findSuiteByVendorAndName(vendor, name);
+        return n == null ? null : SuiteFiles.suitePath(n);
+    }
+
+    public static boolean isRunning() {
+        return phase == 2;
+    }
+
+    public static boolean isShuttingDown() {
+        return phase == 3;
+    }
+
+    /** Whether the manager MIDlet is the scheduled suite. */
+    public static boolean isManagerScheduled() {
+        SecurityDomain s = suite;
+        return s != null && s.storageName == Main.MANAGER_STORAGE_NAME;
+    }
+
+    public static String describeState() {
+        return "";
+    }
+}

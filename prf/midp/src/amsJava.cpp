@@ -1,0 +1,61 @@
+// The application manager's natives bound into the class library: the command-state store of
+// com.zelk.ams.Main and the event queue of com.zelk.ams.AmsEventHandler. All are direct
+// natives that never allocate on the Java heap, so the arrays they get stay where they are.
+#include <cstdint>
+
+#include <string>
+
+#include "amsNative.h"
+#include "exceptions.h"
+#include "nativeentries.h"
+#include "zelk_mainwnd.h"
+#include "layout.h"
+#include "objectmodel.h"
+#include "vmword.h"
+
+using zelk::Addr;
+using zelk::RtException;
+
+namespace {
+
+/// The bytes of a Java byte array and its length; NullPointerException for null.
+uint8_t* bytesOf(Addr array, int32_t* length) {
+  if (array == 0) zelk::throwKindFromNative(RtException::NullPointer, nullptr);
+  *length = zelk::ptr<zelk::ArrayHeader>(array)->length;
+  return zelk::ptr<uint8_t>(array + zelk::layout::ARRAY_DATA);
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t Java_com_zelk_ams_Main_nativeSaveCommandState(Addr bytes) {
+  int32_t length = 0;
+  uint8_t* data = bytesOf(bytes, &length);
+  return amsStoreCommandState(data, length) ? 1 : 0;
+}
+
+int32_t Java_com_zelk_ams_Main_nativeStoredCommandStateLength() { return amsStoredCommandStateLength(); }
+
+void Java_com_zelk_ams_Main_nativeTakeCommandState(Addr bytes) {
+  if (bytes == 0) {
+    amsTakeCommandState(nullptr, 0);
+    return;
+  }
+  int32_t length = 0;
+  uint8_t* data = bytesOf(bytes, &length);
+  amsTakeCommandState(data, length);
+}
+
+int32_t Java_com_zelk_ams_Scheduler_nativePlatformRequest(Addr url) {
+  if (url == 0) return 0;
+  const uint16_t* chars = zelk::javaStringChars(url);
+  std::u16string text(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(zelk::javaStringLength(url)));
+  return OPL_ui_postPlatformRequest(reinterpret_cast<const WCHAR*>(text.c_str())) != 0 ? 1 : 0;
+}
+
+int32_t Java_com_zelk_ams_AmsEventHandler_createEventQueue() { return AMS_createEventQueue(); }
+
+int32_t Java_com_zelk_ams_AmsEventHandler_destroyEventQueue() { return AMS_destroyEventQueue(); }
+
+}  // extern "C"

@@ -1,0 +1,77 @@
+# Chains of application-manager runs in one fresh data root: suites are laid down by the test
+# image's fixture (as an install's commit would), then the real executable lists, removes and
+# runs them through its command line. Each step checks the exit code (0), the output and, where
+# given, what the output must not hold; a step that does not end in its time fails.
+#   -DZELK=<zelk> -DVMTESTS=<zelk_vmtests> -DEMULATOR=<qemu-arm> -DWORK=<folder>
+#   -DSUITES=<folder of the shared wtk suites> -DOWN_SUITE=<the Canvas suite of tests/suites>
+#   -DCHAIN=list|run
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/cwd")
+set(root "${WORK}/root")
+set(ENV{ZELK_DATA_ROOT} "${root}")
+set(ENV{HOME} "${WORK}/home")
+set(ENV{ZELK_SCREEN} headless)
+unset(ENV{ZELK_DEBUG_LOG})
+file(MAKE_DIRECTORY "${root}/suites")
+file(COPY "${SUITES}/Games.jar" "${SUITES}/UIDemo.jar" "${OWN_SUITE}" DESTINATION "${root}/suites")
+
+# step(<name> <exe> <timeout> <expect regex> <reject regex or ""> <arguments>...)
+function(step name exe timeout expect reject)
+  execute_process(COMMAND ${EMULATOR} ${exe} ${ARGN}
+    WORKING_DIRECTORY "${WORK}/cwd"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${timeout})
+  set(all "${out}${err}")
+  message(STATUS "step ${name}: ${ARGN} -> ${rc}\n${all}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "step ${name}: exit code ${rc}, expected 0")
+  endif()
+  if(NOT all MATCHES "${expect}")
+    message(FATAL_ERROR "step ${name}: output does not match: ${expect}")
+  endif()
+  if(NOT reject STREQUAL "" AND all MATCHES "${reject}")
+    message(FATAL_ERROR "step ${name}: output matches what it must not: ${reject}")
+  endif()
+endfunction()
+
+set(fixture -Dcom.zelk.vm.startClass=com.zelk.vmtests.AmsInstallFixture)
+set(games_listed "\\[JAVA\\]\\[1\\]\n\\[JAVA\\]  Name: SunSamples - Games\n\\[JAVA\\]  Vendor: Sun Microsystems, Inc.\n\\[JAVA\\]  Version: 2.0\n\\[JAVA\\]  Storage name: s0_\n\\[JAVA\\]  Size: [0-9]+K\n\\[JAVA\\]  Installed From: null\n\\[JAVA\\]  MIDlets:\n\\[JAVA\\]    \\[1.1\\] TilePuzzle\n\\[JAVA\\]    \\[1.2\\] WormGame\n\\[JAVA\\]    \\[1.3\\] PushPuzzle\n")
+
+if(CHAIN STREQUAL "list")
+  # "-idle" does nothing and ends the process; a second run without arguments finds no state
+  # (the idle run saved none) and so would start the manager: not run here.
+  step(idle ${ZELK} 60 "^$" "" -idle)
+  step(empty_list ${ZELK} 60 "^\\[JAVA\\]\\*\\* No MIDlet Suites installed\n$" "" -list)
+  step(install ${VMTESTS} 120 "installed s0_ SunSamples - Games\n.*installed s1_ UIDemo" "" ${fixture}
+    /suites/Games.jar /suites/UIDemo.jar)
+  step(list ${ZELK} 60 "^${games_listed}\\[JAVA\\]\\[2\\]\n\\[JAVA\\]  Name: UIDemo\n" "" -list)
+  step(storage_names ${ZELK} 60 "^\\[JAVA\\]s0_\n\\[JAVA\\]s1_\n$" "" -storageNames)
+  step(rename ${ZELK} 60 "^$" "" -rename 1.2 Worms)
+  step(renamed ${ZELK} 60 "\\[1.2\\] Worms\n" "" -list)
+  step(bad_rename ${ZELK} 60 "^\\[JAVA\\]Illegal rename command: illegal MIDlet number 4\n$" "" -rename 1.4 X)
+  step(bad_number ${ZELK} 60 "^\\[JAVA\\]Illegal suite number: 3\n$" "" -remove 3)
+  step(remove_second ${ZELK} 60 "^$" "" -remove 2)
+  step(one_left ${ZELK} 60 "^\\[JAVA\\]\\[1\\]\n\\[JAVA\\]  Name: SunSamples - Games\n" "\\[2\\]" -list)
+  step(install_again ${VMTESTS} 120 "installed s2_ UIDemo" "" ${fixture} /suites/UIDemo.jar)
+  step(remove_all ${ZELK} 60 "^$" "" -remove all)
+  step(none_left ${ZELK} 60 "^\\[JAVA\\]\\*\\* No MIDlet Suites installed\n$" "" -list)
+  if(EXISTS "${root}/.zelk" OR EXISTS "${WORK}/home")
+    message(FATAL_ERROR "written outside the data root")
+  endif()
+elseif(CHAIN STREQUAL "run")
+  # A run-once suite launched by the scheduler from its installed record: its MIDlet starts
+  # and comes to the front, the exit key pressed twice ends it, the next run of the Java side
+  # removes the suite and the process ends on its own.
+  set(attrs "MIDlet-Name=Canvas Suite|MIDlet-Vendor=Zelk|MIDlet-Version=1.0|MIDlet-1=Canvas,,zelk.amssuite.CanvasMidlet|APP-Run-Once=Y")
+  step(install ${VMTESTS} 120 "installed s0_ Canvas Suite" "" ${fixture} "/suites/amssuite.jar|${attrs}")
+  file(WRITE "${WORK}/keys.txt" "sleep 8000\nkey f4\nsleep 300\nkey f4\nsleep 8000\nkey f4\nsleep 300\nkey f4\n")
+  set(ENV{ZELK_INPUT_SCRIPT} "${WORK}/keys.txt")
+  step(run ${ZELK} 240
+    "ams: register com.zelk.ams.TaskManager\n.*ams: register zelk.amssuite.CanvasMidlet\n.*\\[JAVA\\]suite: startApp Canvas Suite\n.*ams: zelk.amssuite.CanvasMidlet 5->6\n.*ams: foreground zelk.amssuite.CanvasMidlet\n.*ams: exit key\n.*ams: exit key\n.*\\[JAVA\\]suite: destroyApp true\n.*ams: destroyed zelk.amssuite.CanvasMidlet\n"
+    "Exception caught in main|Scheduler.schedule Exception|create failed" -Dcom.zelk.ams.trace=1 -run 0)
+  unset(ENV{ZELK_INPUT_SCRIPT})
+  step(removed ${ZELK} 60 "^\\[JAVA\\]\\*\\* No MIDlet Suites installed\n$" "" -list)
+endif()
+file(GLOB leftovers "${WORK}/cwd/*" "${WORK}/cwd/.*")
+if(leftovers)
+  message(FATAL_ERROR "written outside the data root: ${leftovers}")
+endif()
