@@ -181,6 +181,11 @@ public final class LcduiAccess {
 
     // Display and the application manager.
 
+    /** The calling MIDlet's Display, else the last one made; null before any. */
+    public static Display currentDisplay() {
+        return Display.getCurrentDisplay();
+    }
+
     public static void requestCallSerially(Display d, Runnable r) {
         need(d);
         d.requestCallSerially(r);
