@@ -216,7 +216,7 @@ public class Sprite extends Layer {
         }
         int[] a = clippedRect();
         int[] b = s.clippedRect();
-        if (!intersects(a[0], a[1], a[2], a[3], b[0], b[1], b[2], b[3])) {
+        if (!overlaps(a, b[0], b[1], b[2], b[3]) || b[0] == b[2] || b[1] == b[3]) {
             return false;
         }
         int left = Math.max(a[0], b[0]);
@@ -254,7 +254,7 @@ public class Sprite extends Layer {
             return false;
         }
         int[] c = clippedRect();
-        if (!intersects(c[0], c[1], c[2], c[3], t.x, t.y, tRight, tBottom)) {
+        if (!overlaps(c, t.x, t.y, tRight, tBottom)) {
             return false;
         }
         int[] range = cellRange(t, c[0], c[1], c[2], c[3]);
@@ -300,7 +300,7 @@ public class Sprite extends Layer {
             return true;
         }
         int[] c = clippedRect();
-        if (!intersects(c[0], c[1], c[2], c[3], x, y, right, bottom)) {
+        if (!overlaps(c, x, y, right, bottom)) {
             return false;
         }
         int left = Math.max(c[0], x);
@@ -454,19 +454,34 @@ public class Sprite extends Layer {
         height = swap ? fw : fh;
     }
 
-    /** The collision rectangle on the screen cut to the layer: left, top, right, bottom. */
+    /**
+     * The collision rectangle on the screen cut to the layer: left, top, right, bottom. A
+     * rectangle wholly outside the frame cuts to nothing (right = left), so that no pixel
+     * outside the frame is ever read.
+     */
     private int[] clippedRect() {
         int[] r = new int[4];
         r[0] = tCollisionX < 0 ? x : x + tCollisionX;
         r[1] = tCollisionY < 0 ? y : y + tCollisionY;
         r[2] = tCollisionX + tCollisionWidth > width ? x + width : x + tCollisionX + tCollisionWidth;
         r[3] = tCollisionY + tCollisionHeight > height ? y + height : y + tCollisionY + tCollisionHeight;
+        if (r[2] < r[0]) {
+            r[2] = r[0];
+        }
+        if (r[3] < r[1]) {
+            r[3] = r[1];
+        }
         return r;
     }
 
     /** Whether two rectangles (right and bottom exclusive) overlap. */
     private static boolean intersects(int al, int at, int ar, int ab, int bl, int bt, int br, int bb) {
         return bl < ar && bt < ab && br > al && bb > at;
+    }
+
+    /** Whether a clipped rectangle overlaps another with at least one pixel of its own. */
+    private static boolean overlaps(int[] a, int bl, int bt, int br, int bb) {
+        return a[0] < a[2] && a[1] < a[3] && intersects(a[0], a[1], a[2], a[3], bl, bt, br, bb);
     }
 
     /** The cells of t that a rectangle reaches: first column, first row, last column, last row. */

@@ -224,6 +224,31 @@ public final class SpriteTest implements VmTest {
         c.that(s.collidesWith(PROBE, 9, 9, false), "the rectangle reaches beyond the frame");
         c.that(!s.collidesWith(PROBE, 9, 9, true), "the pixel test stays inside the frame");
         c.that(s.collidesWith(PROBE, 10, 10, true), "inside the frame the pixel test sees the frame");
+
+        // A rectangle wholly outside the frame collides by rectangle only; the pixel test
+        // reads nothing outside the frame.
+        Sprite big = new Sprite(Pix.image("KKKKKKKK/KKKKKKKK/KKKKKKKK/KKKKKKKK/KKKKKKKK/KKKKKKKK", false));
+        big.setPosition(9, 9);
+        s.defineCollisionRectangle(6, 4, 2, 2);
+        String[] outcomes = new String[4];
+        for (int i = 0; i < outcomes.length; i++) {
+            try {
+                boolean hit;
+                switch (i) {
+                    case 0: hit = s.collidesWith(big, false); break;
+                    case 1: hit = s.collidesWith(big, true); break;
+                    case 2: hit = s.collidesWith(Pix.image("KKKK/KKKK", false), 15, 13, true); break;
+                    default: hit = big.collidesWith(s, true); break;
+                }
+                outcomes[i] = hit ? "hit" : "miss";
+            } catch (Throwable e) {
+                outcomes[i] = e.getClass().getName();
+            }
+        }
+        c.equal("hit", outcomes[0], "a collision rectangle outside the frame collides by rectangle");
+        c.equal("miss", outcomes[1], "but not by pixel");
+        c.equal("miss", outcomes[2], "not with an image either");
+        c.equal("miss", outcomes[3], "nor the other way round");
     }
 
     private void touching(Check c) {
