@@ -6,6 +6,7 @@
  */
 package javax.microedition.lcdui;
 
+import com.zelk.ams.MIDletMap;
 import com.zelk.midp.lcdui.CanvasPeer;
 import com.zelk.midp.lcdui.NativeUiBridge;
 import com.zelk.midp.lcdui.ScheduledRunnable;
@@ -181,9 +182,10 @@ public final class LcduiAccess {
 
     // Display and the application manager.
 
-    /** The calling MIDlet's Display, else the last one made; null before any. */
-    public static Display currentDisplay() {
-        return Display.getCurrentDisplay();
+    /** The Display of the calling thread's MIDlet context; null without a context or Display. */
+    public static Display currentMidletDisplay() {
+        MIDletMap m = MIDletMap.currentMidletMap();
+        return m == null ? null : m.display;
     }
 
     public static void requestCallSerially(Display d, Runnable r) {

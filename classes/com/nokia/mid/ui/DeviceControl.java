@@ -25,7 +25,7 @@ public class DeviceControl {
     }
 
     public static void flashLights(long duration) {
-        Display d = LcduiAccess.currentDisplay();
+        Display d = LcduiAccess.currentMidletDisplay();
         if (d != null) {
             d.flashBacklight(cut(duration));
         }
@@ -35,7 +35,7 @@ public class DeviceControl {
         if (frequency < 0 || frequency > 100) {
             throw new IllegalArgumentException();
         }
-        Display d = LcduiAccess.currentDisplay();
+        Display d = LcduiAccess.currentMidletDisplay();
         if (d == null) {
             return;
         }
@@ -48,7 +48,7 @@ public class DeviceControl {
     }
 
     public static void stopVibra() {
-        Display d = LcduiAccess.currentDisplay();
+        Display d = LcduiAccess.currentMidletDisplay();
         if (d != null) {
             d.vibrate(0);
         }

@@ -112,7 +112,7 @@ public final class GameLayerTest implements VmTest {
         c.equal(3, t.getCell(0, 0), "more tiles keep the cells");
         c.equal(2, t.getAnimatedTile(-1), "more tiles keep the animated tiles");
         c.equal(-2, t.createAnimatedTile(1), "and their numbering");
-        t.setStaticTileSet(Pix.image("GGRRBB/GGRRBB", false), 2, 2);
+        t.setStaticTileSet(Pix.image("GGRRBBKK/GGRRBBKK", false), 2, 2);
         c.equal(3, t.getCell(0, 0), "as many tiles keep the cells");
         c.equal(1, t.getAnimatedTile(-2), "and the animated tiles");
         t.setStaticTileSet(Pix.image("GG/GG/RR/RR", false), 1, 4);

@@ -7,12 +7,14 @@
 package com.zelk.vmtests;
 
 import com.nokia.mid.ui.DeviceControl;
+import com.zelk.ams.MIDletMap;
 import com.nokia.mid.ui.DirectGraphics;
 import com.nokia.mid.ui.DirectUtils;
 import com.nokia.mid.ui.FullCanvas;
 import javax.microedition.lcdui.Command;
 import javax.microedition.lcdui.Graphics;
 import javax.microedition.lcdui.Image;
+import javax.microedition.lcdui.LcduiAccess;
 import javax.microedition.lcdui.game.Sprite;
 
 public final class NokiaUiTest implements VmTest {
@@ -348,7 +350,22 @@ public final class NokiaUiTest implements VmTest {
         c.equal(-6, FullCanvas.KEY_SOFTKEY1, "the soft key codes");
     }
 
+    /** Runs the DeviceControl cases inside a MIDlet context whose Display is in the background. */
     private void deviceControl(Check c) {
+        deviceCases(c, "without a MIDlet context");
+        MIDletMap saved = MIDletMap.currentMidletMap();
+        MIDletMap m = new MIDletMap(false);
+        MIDletMap.setCurrentMidletMap(m);
+        try {
+            m.display = LcduiAccess.initDisplay("NokiaUiTest", null);
+            c.that(!m.display.vibrate(10), "a Display in the background cannot vibrate");
+            deviceCases(c, "with a Display in the background");
+        } finally {
+            MIDletMap.setCurrentMidletMap(saved);
+        }
+    }
+
+    private void deviceCases(Check c, String where) {
         String[] expected = {"IllegalArgumentException", "IllegalArgumentException", "IllegalArgumentException",
             "IllegalArgumentException", "IllegalArgumentException", "none", "none", "none", "none", "none"};
         for (int i = 0; i < expected.length; i++) {
@@ -371,7 +388,7 @@ public final class NokiaUiTest implements VmTest {
             } catch (Throwable e) {
                 t = e;
             }
-            c.equal(expected[i], name(t), "DeviceControl case " + i);
+            c.equal(expected[i], name(t), "DeviceControl case " + i + " " + where);
         }
     }
 }
