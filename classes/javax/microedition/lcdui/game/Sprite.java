@@ -3,7 +3,8 @@
  * pixel that stays put on the screen when the transform changes, and collision tests by
  * rectangle or by pixel (a pixel is opaque when its alpha byte is not 0). Pixel tests read
  * both sources with Image.getRGB and walk them in the order the transforms put them on the
- * screen, so no transformed copy is ever made.
+ * screen, so no transformed copy is ever made; the two pixel arrays are all they allocate, and
+ * rectangle tests allocate nothing.
  */
 package javax.microedition.lcdui.game;
 
@@ -214,16 +215,15 @@ public class Sprite extends Layer {
         if (!pixelLevel) {
             return true;
         }
-        int[] a = clippedRect();
-        int[] b = s.clippedRect();
-        if (!overlaps(a, b[0], b[1], b[2], b[3]) || b[0] == b[2] || b[1] == b[3]) {
+        int left = Math.max(clipLeft(), s.clipLeft());
+        int top = Math.max(clipTop(), s.clipTop());
+        int right = Math.min(clipRight(), s.clipRight());
+        int bottom = Math.min(clipBottom(), s.clipBottom());
+        if (left >= right || top >= bottom) {
             return false;
         }
-        int left = Math.max(a[0], b[0]);
-        int top = Math.max(a[1], b[1]);
-        int right = Math.min(a[2], b[2]);
-        int bottom = Math.min(a[3], b[3]);
-        return pixelsCollide(left, top, right, bottom, s);
+        return pixelTest(right - left, bottom - top, image, sourceX(left, top, right, bottom),
+            sourceY(left, top, right, bottom), transform, s.image, s.sourceX(left, top, right, bottom), s.sourceY(left, top, right, bottom), s.transform);
     }
 
     public final boolean collidesWith(TiledLayer t, boolean pixelLevel) {
@@ -243,9 +243,10 @@ public class Sprite extends Layer {
             return false;
         }
         if (!pixelLevel) {
-            int[] range = cellRange(t, l, tp, r, b);
-            for (int row = range[1]; row <= range[3]; row++) {
-                for (int col = range[0]; col <= range[2]; col++) {
+            int lastRow = lastCell(b, t.y, t.cellHeight, tBottom, t.rows);
+            int lastCol = lastCell(r, t.x, t.cellWidth, tRight, t.columns);
+            for (int row = firstCell(tp, t.y, t.cellHeight); row <= lastRow; row++) {
+                for (int col = firstCell(l, t.x, t.cellWidth); col <= lastCol; col++) {
                     if (t.cells[row][col] != 0) {
                         return true;
                     }
@@ -253,28 +254,33 @@ public class Sprite extends Layer {
             }
             return false;
         }
-        int[] c = clippedRect();
-        if (!overlaps(c, t.x, t.y, tRight, tBottom)) {
+        int cl = clipLeft();
+        int ct = clipTop();
+        int cr = clipRight();
+        int cb = clipBottom();
+        if (cl >= cr || ct >= cb || !intersects(cl, ct, cr, cb, t.x, t.y, tRight, tBottom)) {
             return false;
         }
-        int[] range = cellRange(t, c[0], c[1], c[2], c[3]);
-        for (int row = range[1]; row <= range[3]; row++) {
+        int lastRow = lastCell(cb, t.y, t.cellHeight, tBottom, t.rows);
+        int lastCol = lastCell(cr, t.x, t.cellWidth, tRight, t.columns);
+        for (int row = firstCell(ct, t.y, t.cellHeight); row <= lastRow; row++) {
             int cellTop = t.y + row * t.cellHeight;
-            for (int col = range[0]; col <= range[2]; col++) {
+            for (int col = firstCell(cl, t.x, t.cellWidth); col <= lastCol; col++) {
                 int tile = t.staticTileOf(t.cells[row][col]);
                 if (tile == 0) {
                     continue;
                 }
                 int cellLeft = t.x + col * t.cellWidth;
-                int left = Math.max(c[0], cellLeft);
-                int top = Math.max(c[1], cellTop);
-                int right = Math.min(c[2], cellLeft + t.cellWidth);
-                int bottom = Math.min(c[3], cellTop + t.cellHeight);
+                int left = Math.max(cl, cellLeft);
+                int top = Math.max(ct, cellTop);
+                int right = Math.min(cr, cellLeft + t.cellWidth);
+                int bottom = Math.min(cb, cellTop + t.cellHeight);
                 if (left >= right || top >= bottom) {
                     continue;
                 }
-                if (pixelsCollide(left, top, right, bottom, t.image, t.tileX[tile] + left - cellLeft,
-                        t.tileY[tile] + top - cellTop)) {
+                if (pixelTest(right - left, bottom - top, image, sourceX(left, top, right, bottom),
+                        sourceY(left, top, right, bottom), transform, t.image, t.tileX[tile] + left - cellLeft,
+                        t.tileY[tile] + top - cellTop, TRANS_NONE)) {
                     return true;
                 }
             }
@@ -299,14 +305,15 @@ public class Sprite extends Layer {
         if (!pixelLevel) {
             return true;
         }
-        int[] c = clippedRect();
-        if (!overlaps(c, x, y, right, bottom)) {
+        int left = Math.max(clipLeft(), x);
+        int top = Math.max(clipTop(), y);
+        right = Math.min(clipRight(), right);
+        bottom = Math.min(clipBottom(), bottom);
+        if (left >= right || top >= bottom) {
             return false;
         }
-        int left = Math.max(c[0], x);
-        int top = Math.max(c[1], y);
-        return pixelsCollide(left, top, Math.min(c[2], right), Math.min(c[3], bottom), image, left - x,
-            top - y);
+        return pixelTest(right - left, bottom - top, this.image, sourceX(left, top, right, bottom),
+            sourceY(left, top, right, bottom), transform, image, left - x, top - y, TRANS_NONE);
     }
 
     /** X of frame pixel (x, y) relative to the layer's corner under transform t. */
@@ -454,24 +461,28 @@ public class Sprite extends Layer {
         height = swap ? fw : fh;
     }
 
-    /**
-     * The collision rectangle on the screen cut to the layer: left, top, right, bottom. A
-     * rectangle wholly outside the frame cuts to nothing (right = left), so that no pixel
-     * outside the frame is ever read.
-     */
-    private int[] clippedRect() {
-        int[] r = new int[4];
-        r[0] = tCollisionX < 0 ? x : x + tCollisionX;
-        r[1] = tCollisionY < 0 ? y : y + tCollisionY;
-        r[2] = tCollisionX + tCollisionWidth > width ? x + width : x + tCollisionX + tCollisionWidth;
-        r[3] = tCollisionY + tCollisionHeight > height ? y + height : y + tCollisionY + tCollisionHeight;
-        if (r[2] < r[0]) {
-            r[2] = r[0];
-        }
-        if (r[3] < r[1]) {
-            r[3] = r[1];
-        }
-        return r;
+    // The collision rectangle on the screen cut to the layer's own bounds, used only by the
+    // pixel tests. A rectangle wholly outside the frame cuts to nothing (right <= left), so that
+    // no pixel outside the frame is ever read.
+
+    /** Left edge of the clipped collision rectangle. */
+    private int clipLeft() {
+        return tCollisionX < 0 ? x : x + tCollisionX;
+    }
+
+    /** Top edge of the clipped collision rectangle. */
+    private int clipTop() {
+        return tCollisionY < 0 ? y : y + tCollisionY;
+    }
+
+    /** Right edge (exclusive) of the clipped collision rectangle. */
+    private int clipRight() {
+        return tCollisionX + tCollisionWidth > width ? x + width : x + tCollisionX + tCollisionWidth;
+    }
+
+    /** Bottom edge (exclusive) of the clipped collision rectangle. */
+    private int clipBottom() {
+        return tCollisionY + tCollisionHeight > height ? y + height : y + tCollisionY + tCollisionHeight;
     }
 
     /** Whether two rectangles (right and bottom exclusive) overlap. */
@@ -479,22 +490,17 @@ public class Sprite extends Layer {
         return bl < ar && bt < ab && br > al && bb > at;
     }
 
-    /** Whether a clipped rectangle overlaps another with at least one pixel of its own. */
-    private static boolean overlaps(int[] a, int bl, int bt, int br, int bb) {
-        return a[0] < a[2] && a[1] < a[3] && intersects(a[0], a[1], a[2], a[3], bl, bt, br, bb);
+    /** The first cell (column or row) that an edge at or after origin reaches. */
+    private static int firstCell(int edge, int origin, int size) {
+        return edge > origin ? (edge - origin) / size : 0;
     }
 
-    /** The cells of t that a rectangle reaches: first column, first row, last column, last row. */
-    private static int[] cellRange(TiledLayer t, int l, int tp, int r, int b) {
-        int[] c = new int[4];
-        c[0] = l > t.x ? (l - t.x) / t.cellWidth : 0;
-        c[1] = tp > t.y ? (tp - t.y) / t.cellHeight : 0;
-        c[2] = r < t.x + t.width ? (r - 1 - t.x) / t.cellWidth : t.columns - 1;
-        c[3] = b < t.y + t.height ? (b - 1 - t.y) / t.cellHeight : t.rows - 1;
-        return c;
+    /** The last cell that an exclusive far edge reaches, among count cells ending at end. */
+    private static int lastCell(int edge, int origin, int size, int end, int count) {
+        return edge < end ? (edge - 1 - origin) / size : count - 1;
     }
 
-    /** The corner in this sprite's image of the screen area (left, top, right, bottom). */
+    /** The column in this sprite's image of the corner of the screen area (left, top, right, bottom). */
     private int sourceX(int left, int top, int right, int bottom) {
         int f = frameSequence[sequenceIndex];
         switch (transform) {
@@ -530,28 +536,17 @@ public class Sprite extends Layer {
         }
     }
 
-    /** Pixel test of this sprite against another over the screen area given. */
-    private boolean pixelsCollide(int left, int top, int right, int bottom, Sprite s) {
-        return pixelTest(right - left, bottom - top, image, sourceX(left, top, right, bottom),
-            sourceY(left, top, right, bottom), transform, s.image, s.sourceX(left, top, right, bottom),
-            s.sourceY(left, top, right, bottom), s.transform);
-    }
-
-    /** Pixel test of this sprite against an untransformed image area with corner (ix, iy). */
-    private boolean pixelsCollide(int left, int top, int right, int bottom, Image other, int ix, int iy) {
-        return pixelTest(right - left, bottom - top, image, sourceX(left, top, right, bottom),
-            sourceY(left, top, right, bottom), transform, other, ix, iy, TRANS_NONE);
-    }
-
     /** Whether any screen pixel of a w by h area is opaque in both sources. */
     private static boolean pixelTest(int w, int h, Image a, int ax, int ay, int at, Image b, int bx, int by,
             int bt) {
         int[] pa = new int[w * h];
         int[] pb = new int[w * h];
-        int[] wa = walk(pa, w, h, a, ax, ay, at);
-        int[] wb = walk(pb, w, h, b, bx, by, bt);
-        int rowA = wa[0];
-        int rowB = wb[0];
+        read(pa, w, h, a, ax, ay, at);
+        read(pb, w, h, b, bx, by, bt);
+        int colA = columnStep(w, h, at);
+        int colB = columnStep(w, h, bt);
+        int rowA = startIndex(w, h, at);
+        int rowB = startIndex(w, h, bt);
         for (int r = 0; r < h; r++) {
             int ia = rowA;
             int ib = rowB;
@@ -559,30 +554,48 @@ public class Sprite extends Layer {
                 if ((pa[ia] & 0xFF000000) != 0 && (pb[ib] & 0xFF000000) != 0) {
                     return true;
                 }
-                ia += wa[1];
-                ib += wb[1];
+                ia += colA;
+                ib += colB;
             }
-            rowA += wa[2];
-            rowB += wb[2];
+            rowA += rowStep(w, h, at);
+            rowB += rowStep(w, h, bt);
         }
         return false;
     }
 
-    /** Reads a source into p and gives its start index, column step and row step. */
-    private static int[] walk(int[] p, int w, int h, Image img, int sx, int sy, int t) {
-        int[] k = new int[3];
+    // A source is read as it lies in its image: h wide and w high when the transform exchanges
+    // the axes (bit 2), else w wide and h high. Bit 0 walks its rows backwards and bit 1 its
+    // columns, so the walk meets the pixels in the order the screen shows them.
+
+    /** Reads the source region of a w by h screen area into p. */
+    private static void read(int[] p, int w, int h, Image img, int sx, int sy, int t) {
         if ((t & 4) != 0) {
             img.getRGB(p, 0, h, sx, sy, h, w);
-            k[0] = ((t & 1) != 0 ? w * h - h : 0) + ((t & 2) != 0 ? h - 1 : 0);
-            k[1] = (t & 1) != 0 ? -h : h;
-            k[2] = (t & 2) != 0 ? -1 : 1;
         } else {
             img.getRGB(p, 0, w, sx, sy, w, h);
-            k[0] = ((t & 1) != 0 ? w * h - w : 0) + ((t & 2) != 0 ? w - 1 : 0);
-            k[2] = (t & 1) != 0 ? -w : w;
-            k[1] = (t & 2) != 0 ? -1 : 1;
         }
-        return k;
+    }
+
+    /** The index in the read pixels of the screen area's upper-left pixel. */
+    private static int startIndex(int w, int h, int t) {
+        int scan = (t & 4) != 0 ? h : w;
+        return ((t & 1) != 0 ? w * h - scan : 0) + ((t & 2) != 0 ? scan - 1 : 0);
+    }
+
+    /** The step in the read pixels from one screen column to the next. */
+    private static int columnStep(int w, int h, int t) {
+        if ((t & 4) != 0) {
+            return (t & 1) != 0 ? -h : h;
+        }
+        return (t & 2) != 0 ? -1 : 1;
+    }
+
+    /** The step in the read pixels from one screen row to the next. */
+    private static int rowStep(int w, int h, int t) {
+        if ((t & 4) != 0) {
+            return (t & 2) != 0 ? -1 : 1;
+        }
+        return (t & 1) != 0 ? -w : w;
     }
 
     /** 0, 1, ... n - 1. */
