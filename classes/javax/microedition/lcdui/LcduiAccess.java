@@ -7,6 +7,7 @@
 package javax.microedition.lcdui;
 
 import com.zelk.midp.lcdui.AlertPeer;
+import com.zelk.ams.MIDletMap;
 import com.zelk.midp.lcdui.CanvasPeer;
 import com.zelk.midp.lcdui.ListFocusListener;
 import com.zelk.midp.lcdui.NativeUiBridge;
@@ -182,6 +183,12 @@ public final class LcduiAccess {
     }
 
     // Display and the application manager.
+
+    /** The Display of the calling thread's MIDlet context; null without a context or Display. */
+    public static Display currentMidletDisplay() {
+        MIDletMap m = MIDletMap.currentMidletMap();
+        return m == null ? null : m.display;
+    }
 
     public static void requestCallSerially(Display d, Runnable r) {
         need(d);
