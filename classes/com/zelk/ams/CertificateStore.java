@@ -148,7 +148,7 @@ public final class CertificateStore {
     }
 
     /** Base64 of the SHA-1 of data. */
-    static String hash(byte[] data) {
+    public static String hash(byte[] data) {
         byte[] d = CryptoKit.sha1(data);
         return Base64Codec.encode(d, 0, d.length);
     }

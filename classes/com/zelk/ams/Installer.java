@@ -985,8 +985,11 @@ public final class Installer {
 
     // ---- status reports ----
 
+    /** The last status code reported for a request with attributes (tests and the command line). */
+    public static int lastStatus = -1;
+
     /** The last porting-hook call, code * 100 + subcode (the hook acts on nothing else here). */
-    static int lastHook;
+    public static int lastHook;
 
     /** Tells the porting hook of an outcome; this platform takes no action on these codes. */
     static void hook(int code, int subcode) {
@@ -1004,6 +1007,7 @@ public final class Installer {
         if (r == null || r.attributes == null) {
             return;
         }
+        lastStatus = code;
         String url = r.attributes.get("MIDlet-Install-Notify");
         String text = InstallNotifier.statusText(code);
         if (r.cancelReport != null) {
