@@ -44,7 +44,7 @@ endfunction()
 set(root "${WORK}/root1")
 file(MAKE_DIRECTORY "${root}/suites")
 file(COPY "${SUITES}/wtk" "${SUITES}/installer/installerengine" "${SUITES}/installer/jadjarmatcher"
-  "${SUITES}/installer/misc" DESTINATION "${root}/suites")
+  "${SUITES}/installer/misc" "${SUITES}/installer/encodings" DESTINATION "${root}/suites")
 set(args)
 foreach(s Audiodemo FPDemo Games PDAPDemo Photoalbum UIDemo WMADemo)
   list(APPEND args force:/suites/wtk/${s}.jad)
@@ -53,7 +53,10 @@ list(APPEND args force:/suites/misc/SimpleRMS8.jar install:/suites/wtk/Games.jad
   "put:SunSamples - Games:scores:high 42" force:/suites/wtk/Games.jad "stores:SunSamples - Games"
   force:/suites/installerengine/HelloWorld.jad force:/suites/jadjarmatcher/HelloWorld1_no_match.jad
   force:/suites/installerengine/HelloWorld_NoName.jad force:/suites/installerengine/HelloWorld_no_jar.jad
-  force:/suites/installerengine/helloworldmm_invalid.jar force:/suites/jadjarmatcher/HelloWorld2.jad list)
+  force:/suites/installerengine/helloworldmm_invalid.jar force:/suites/jadjarmatcher/HelloWorld2.jad
+  parse:/suites/encodings/ceac00.jad:US-ASCII parse:/suites/encodings/ceis00.jad:ISO-8859-1
+  parse:/suites/encodings/utf8bom.jad:UTF-8 parse:/suites/misc/TestMidlet.jad:UTF-8 parse:/suites/misc/Empty.jad:UTF-8
+  list)
 run(out 1 ${args})
 set(ok ": ok s[0-9]+_ tckma ")
 expect("${out}" "run 1"
@@ -70,6 +73,9 @@ expect("${out}" "run 1"
   "install HelloWorld_no_jar.jad: reason 77 "
   "install helloworldmm_invalid.jar: reason 36 "
   "install HelloWorld2.jad${ok}"
+  "parse ceac00.jad: MIDlet-Name=ASCII\n" "parse ceis00.jad: MIDlet-Name=\\\\u00f7\\\\u00f9\\\\u00f8\n"
+  "parse utf8bom.jad: MIDlet-Name=\\\\u0131\\\\u015f\\\\u00ff\n" "parse TestMidlet.jad: reason 28\n"
+  "parse Empty.jad: reason 13\n"
   "suite s[0-9]+_ SunSamples - Games 2.0 tckma signer=null jar=true\n")
 string(REGEX MATCHALL "\nsuite s[0-9]+_" listed "${out}")
 list(LENGTH listed n)

@@ -64,6 +64,9 @@ public final class InstallerMain {
         } else if (verb.equals("map")) {
             int c = arg.lastIndexOf(':');
             map(arg.substring(0, c), arg.substring(c + 1));
+        } else if (verb.equals("parse")) {
+            int c = arg.lastIndexOf(':');
+            parse(arg.substring(0, c), arg.substring(c + 1));
         } else if (verb.equals("list")) {
             list();
         } else if (verb.equals("stores")) {
@@ -117,6 +120,33 @@ public final class InstallerMain {
         } catch (IOException e) {
             System.out.println("LEFTOVER listing failed: " + e);
         }
+    }
+
+    /** Parses a JAD in charset as the installer does; prints its MIDlet-Name escaped, or the reason. */
+    private static void parse(String path, String charset) throws IOException {
+        String name = path.substring(path.lastIndexOf('/') + 1);
+        DescriptorAttributes a = new DescriptorAttributes(true);
+        String out;
+        try {
+            a.parseJad(SuiteFiles.openInput(path), charset);
+            StringBuffer b = new StringBuffer();
+            String v = a.get("MIDlet-Name");
+            for (int i = 0; i < v.length(); i++) {
+                char ch = v.charAt(i);
+                if (ch >= 0x20 && ch < 0x7F) {
+                    b.append(ch);
+                } else {
+                    String h = Integer.toHexString(ch);
+                    b.append("\\u").append("0000".substring(h.length())).append(h);
+                }
+            }
+            out = "MIDlet-Name=" + b;
+        } catch (InvalidJadException e) {
+            out = "reason " + e.reason;
+        } catch (IOException e) {
+            out = "unreadable " + e.getMessage();
+        }
+        System.out.println("parse " + name + ": " + out);
     }
 
     /** The status line's number for a code, or "none". */
