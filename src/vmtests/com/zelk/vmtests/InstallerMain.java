@@ -55,7 +55,7 @@ public final class InstallerMain {
     }
 
     /** One command. */
-    private static void run(String cmd) throws Exception {
+    static void run(String cmd) throws Exception {
         int colon = cmd.indexOf(':');
         String verb = colon < 0 ? cmd : cmd.substring(0, colon);
         String arg = colon < 0 ? "" : cmd.substring(colon + 1);
