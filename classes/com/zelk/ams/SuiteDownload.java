@@ -46,7 +46,7 @@ final class SuiteDownload {
         ByteArrayOutputStream out = new ByteArrayOutputStream(1024);
         String[] charset = new String[1];
         download(inst, r.url, names, values, JAD_TYPES, false, new BoundedOutput(out, Installer.MAX_DESCRIPTOR),
-            charset, 1, 76, 37, 0, true);
+            charset, 0, new Kind(true));
         r.jadCharset = charset[0];
         return out.toByteArray();
     }
@@ -56,7 +56,7 @@ final class SuiteDownload {
         OutputStream out = null;
         try {
             out = SuiteFiles.openOutput(path);
-            return download(inst, url, null, null, JAR_TYPES, true, out, null, 19, 77, 38, expectedLength, false);
+            return download(inst, url, null, null, JAR_TYPES, true, out, null, expectedLength, new Kind(false));
         } catch (ReportedFailure e) {
             throw e.failure;
         } catch (InvalidJadException e) {
@@ -79,15 +79,36 @@ final class SuiteDownload {
         }
     }
 
-    /** The common download; returns the bytes copied. notFoundLocal is the local not-found reason. */
+    /** The reasons and limits of one download: the JAD's or the JAR's. */
+    private static final class Kind {
+        final boolean jad;
+        final int serverReason;
+        final int notFoundLocal;
+        final int notFound;
+        final int typeReason;
+
+        Kind(boolean jad) {
+            this.jad = jad;
+            serverReason = jad ? 1 : 19;
+            notFoundLocal = jad ? 76 : 77;
+            notFound = jad ? 2 : 20;
+            typeReason = jad ? 37 : 38;
+        }
+    }
+
+    /** The common download; returns the bytes copied. */
     private static int download(Installer inst, String url, String[] headerNames, String[] headerValues,
-            String[] acceptTypes, boolean acceptAny, OutputStream out, String[] charsetOut, int serverReason,
-            int notFoundLocal, int typeReason, int expectedLength, boolean jad) throws IOException {
+            String[] acceptTypes, boolean acceptAny, OutputStream out, String[] charsetOut, int expectedLength,
+            Kind kind) throws IOException {
+        boolean jad = kind.jad;
+        int serverReason = kind.serverReason;
+        int notFoundLocal = kind.notFoundLocal;
+        int typeReason = kind.typeReason;
         inst.connection = null;
         if (isLocal(url)) {
             return downloadLocal(inst, url.substring(8), out, notFoundLocal, expectedLength);
         }
-        int notFound = jad ? 2 : 20;
+        int notFound = kind.notFound;
         InstallRequest r = inst.request;
         String origin = originOf(url);
         int redirects = 0;
