@@ -50,14 +50,19 @@ foreach(s Audiodemo FPDemo Games PDAPDemo Photoalbum UIDemo WMADemo)
   list(APPEND args force:/suites/wtk/${s}.jad)
 endforeach()
 list(APPEND args force:/suites/misc/SimpleRMS8.jar install:/suites/wtk/Games.jad
-  "put:SunSamples - Games:scores:high 42" force:/suites/wtk/Games.jad "stores:SunSamples - Games"
-  force:/suites/installerengine/HelloWorld.jad force:/suites/jadjarmatcher/HelloWorld1_no_match.jad
+  "put:SunSamples - Games:scores:high 42" force:/suites/wtk/Games.jad "stores:SunSamples - Games")
+run(first 1 ${args})
+# The executable takes a bounded number of arguments: the rest in a second run on the same root.
+file(COPY "${SUITES}/wtk/FPDemo.jad" DESTINATION "${root}/suites/nojar")
+run(second 1 force:/suites/installerengine/HelloWorld.jad force:/suites/jadjarmatcher/HelloWorld1_no_match.jad
   force:/suites/installerengine/HelloWorld_NoName.jad force:/suites/installerengine/HelloWorld_no_jar.jad
+  force:/suites/nojar/FPDemo.jad
   force:/suites/installerengine/helloworldmm_invalid.jar force:/suites/jadjarmatcher/HelloWorld2.jad
   parse:/suites/encodings/ceac00.jad:US-ASCII parse:/suites/encodings/ceis00.jad:ISO-8859-1
   parse:/suites/encodings/utf8bom.jad:UTF-8 parse:/suites/misc/TestMidlet.jad:UTF-8 parse:/suites/misc/Empty.jad:UTF-8
+  parse:/suites/misc/TestMidlet2.jad:UTF-8 parse:/suites/misc/TestMidlet3.jad:UTF-8 parse:/suites/misc/EmptyLines.jad:UTF-8
   list)
-run(out 1 ${args})
+set(out "${first}${second}")
 set(ok ": ok s[0-9]+_ tckma ")
 expect("${out}" "run 1"
   "install Audiodemo.jad${ok}" "install FPDemo.jad${ok}Calculator=calculator.CalculatorMIDlet\n"
@@ -70,14 +75,16 @@ expect("${out}" "run 1"
   "install HelloWorld.jad: reason 56 status 909"
   "install HelloWorld1_no_match.jad: reason 27 status 905"
   "install HelloWorld_NoName.jad: reason 13 status 906"
-  "install HelloWorld_no_jar.jad: reason 77 "
+  "install HelloWorld_no_jar.jad: reason 58 status 910 \\(javax.microedition.io.PushRegistryPermission\\)"
+  "install FPDemo.jad: reason 77 "
   "install helloworldmm_invalid.jar: reason 36 "
   "install HelloWorld2.jad${ok}"
   "parse ceac00.jad: MIDlet-Name=ASCII\n" "parse ceis00.jad: MIDlet-Name=\\\\u00f7\\\\u00f9\\\\u00f8\n"
   "parse utf8bom.jad: MIDlet-Name=\\\\u0131\\\\u015f\\\\u00ff\n" "parse TestMidlet.jad: reason 28\n"
-  "parse Empty.jad: reason 13\n"
+  "parse Empty.jad: reason 13\n" "parse TestMidlet2.jad: reason 28\n" "parse TestMidlet3.jad: reason 28\n"
+  "parse EmptyLines.jad: reason 28\n"
   "suite s[0-9]+_ SunSamples - Games 2.0 tckma signer=null jar=true\n")
-string(REGEX MATCHALL "\nsuite s[0-9]+_" listed "${out}")
+string(REGEX MATCHALL "\\[JAVA\\]suite s[0-9]+_" listed "${out}")
 list(LENGTH listed n)
 if(NOT n EQUAL 8)
   message(FATAL_ERROR "run 1: ${n} suites listed, expected 8")
@@ -90,11 +97,12 @@ execute_process(COMMAND ${PYTHON} ${PKI} ${SUITES}/wtk/FPDemo.jad ${SUITES}/wtk/
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the PKI could not be made: ${err}")
 endif()
-file(COPY "${root}/pki/root.cer" DESTINATION "${root}/certs/DEVICE")
+file(COPY "${root}/pki/root.cer" DESTINATION "${root}/Windows/certs/DEVICE")
 file(COPY "${SUITES}/wtk/FPDemo.jad" "${SUITES}/wtk/FPDemo.jar" DESTINATION "${root}/wtk")
-run(out 2 map:/certs/DEVICE/root.cer:operator force:/pki/Changed.jad force:/pki/Stranger.jad force:/pki/Copied.jar
+run(out 2 map:/Windows/certs/DEVICE/root.cer:operator roots force:/pki/Changed.jad force:/pki/Stranger.jad force:/pki/Copied.jar
   list force:/pki/Signed.jad force:/wtk/FPDemo.jad list)
 expect("${out}" "run 2"
+  "signing root CN=root,O=Zelk Test,C=FI operator " "tls root CN=root,O=Zelk Test,C=FI trusted "
   "install Changed.jad: reason 9 status 909"
   "install Stranger.jad: reason 56 status 909"
   "install Copied.jar${ok}"

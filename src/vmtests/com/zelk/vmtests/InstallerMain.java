@@ -67,6 +67,8 @@ public final class InstallerMain {
         } else if (verb.equals("parse")) {
             int c = arg.lastIndexOf(':');
             parse(arg.substring(0, c), arg.substring(c + 1));
+        } else if (verb.equals("roots")) {
+            roots();
         } else if (verb.equals("list")) {
             list();
         } else if (verb.equals("stores")) {
@@ -197,6 +199,30 @@ public final class InstallerMain {
             System.out.println("suite " + s.storageName + " " + s.realName + " " + a.get("MIDlet-Version") + " "
                 + (s.domain == null ? "null" : s.domain.trim()) + " signer=" + a.get("::Signer")
                 + " jar=" + SuiteFiles.exists(SuiteFiles.suiteStoragePath(s.storageName) + "suite.jar"));
+        }
+    }
+
+    /** Prints the roots of the signing and TLS stores with their domains. */
+    private static void roots() throws IOException {
+        for (int i = 0;; i++) {
+            com.zelk.ams.CertificateEntry e = SecurityService.getInstance().trustedCertificate(i);
+            if (e == null) {
+                break;
+            }
+            try {
+                System.out.println("root file " + i + ": " + new com.zelk.ams.X509Certificate(e.encoded).getSubject());
+            } catch (IOException x) {
+                System.out.println("root file " + i + ": " + x);
+            }
+        }
+        com.zelk.ams.CertificateStore[] stores = {com.zelk.ams.CertificateStore.getSigningStore(),
+            com.zelk.ams.CertificateStore.getTlsStore()};
+        for (int k = 0; k < stores.length; k++) {
+            com.zelk.ams.CertificateEntry[] e = stores[k].entriesOfDomain(null);
+            for (int i = 0; i < e.length; i++) {
+                System.out.println((k == 0 ? "signing" : "tls") + " root " + e[i].certificate.getSubject() + " "
+                    + e[i].domain + " " + e[i].certHash);
+            }
         }
     }
 
