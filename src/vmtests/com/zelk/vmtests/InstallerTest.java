@@ -35,6 +35,11 @@ public final class InstallerTest implements VmTest {
         reasons(c);
         urls(c);
         sha1(c);
+        // Under the collector's stress mode every allocation collects: the tables above cross
+        // the kit's natives; the file and download checks run in the normal runs only.
+        if (System.getProperty("com.zelk.vm.gcStress") != null) {
+            return;
+        }
         SelectorTest.makeBase();
         SelectorStream.load();
         notifications(c);
