@@ -29,17 +29,19 @@ public final class InstallerTest implements VmTest {
         + "MIDlet-Jar-URL: n.jar\nMIDlet-Jar-Size: 10\n";
 
     public void run(Check c) throws Exception {
+        // Under the collector's stress mode every allocation collects: the kit's natives and
+        // the reason table run there; the parsing, file and download checks in the normal runs.
+        if (System.getProperty("com.zelk.vm.gcStress") != null) {
+            sha1(c);
+            reasons(c);
+            return;
+        }
         jadTable(c);
         manifestTable(c);
         versions(c);
         reasons(c);
         urls(c);
         sha1(c);
-        // Under the collector's stress mode every allocation collects: the tables above cross
-        // the kit's natives; the file and download checks run in the normal runs only.
-        if (System.getProperty("com.zelk.vm.gcStress") != null) {
-            return;
-        }
         SelectorTest.makeBase();
         SelectorStream.load();
         notifications(c);
