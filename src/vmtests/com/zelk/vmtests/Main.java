@@ -40,6 +40,7 @@ public final class Main {
         "com.zelk.vmtests.RmsEnumTest",
         "com.zelk.vmtests.RmsDamageTest",
         "com.zelk.vmtests.SelectorTest",
+        "com.zelk.vmtests.NetTest",
     };
 
     /** No instances. */
