@@ -1,10 +1,9 @@
 /*
  * The HTTP/1.1 client behind HttpConnection: one request per connection. The request (method,
  * properties, buffered body that turns chunked when it overflows or is flushed) goes out on
- * the first read or write past the set-up; the status line, headers and body (Content-Length,
- * chunked, or up to the end of the stream) are read back through the input stream. Lines are
- * bounded (8 KiB each, 64 KiB of headers) so a hostile server cannot exhaust the heap, and
- * request properties and the request target are checked so nothing can inject header lines.
+ * the first read or write past the set-up; the response (HttpResponseReader) is read back
+ * through the input stream. Request properties and the request target are checked so nothing
+ * can inject header lines.
  */
 package com.zelk.net;
 
@@ -23,10 +22,6 @@ import com.zelk.system.AttributeList;
 import com.zelk.system.VMRuntime;
 
 public abstract class HttpConnectionBase implements HttpConnection, ProtocolHandler, StreamConnection {
-    /** The longest status or header line accepted. */
-    static final int MAX_LINE = 8192;
-    /** The most header bytes accepted in one response (100 responses included). */
-    static final int MAX_HEADERS = 65536;
     /** Body bytes start here in the output buffer; the bytes before take a chunk header. */
     static final int BODY_OFFSET = 24;
 
@@ -54,31 +49,20 @@ public abstract class HttpConnectionBase implements HttpConnection, ProtocolHand
     int defaultPort = 80;
     ParsedUrl parsedUrl;
     String hostAndPort;
-    int responseCode = -1;
-    String responseMessage;
     AttributeList requestProperties = new AttributeList();
-    AttributeList responseHeaders = new AttributeList();
     AttributeList proxyHeaders = new AttributeList();
     String method = GET;
     StreamConnection transport;
     DataOutputStream transportOutput;
     DataInputStream transportInput;
-    StringBuffer lineBuffer = new StringBuffer(32);
-    int contentLength = -1;
-    int bodySize;
-    int bytesRead;
-    boolean responseChunked;
-    boolean endOfBody;
+    /** The response, once the request is finished. */
+    HttpResponseReader response;
     boolean requestChunked;
     boolean sending;
     boolean requestFinished;
     byte[] inputBuffer;
-    int bufferedCount;
-    int bufferedPos;
     byte[] outputBuffer;
     int outputCount;
-    /** Header bytes read so far in this response. */
-    private int headerBytes;
 
     /** Reads the proxy settings; the credentials only through the runtime's own lookup. */
     protected HttpConnectionBase() {
@@ -154,7 +138,6 @@ public abstract class HttpConnectionBase implements HttpConnection, ProtocolHand
             throw new IllegalArgumentException("missing host in URL");
         }
         hostAndPort = parsedUrl.host + ":" + parsedUrl.port;
-        responseCode = -1;
         if (mode < 1 || mode > 3) {
             throw new IllegalArgumentException("Illegal mode");
         }
@@ -402,7 +385,8 @@ public abstract class HttpConnectionBase implements HttpConnection, ProtocolHand
                     transportOutput.write(new byte[] {'0', '\r', '\n', '\r', '\n'});
                 }
                 transportOutput.flush();
-                readResponse();
+                response = new HttpResponseReader(transportInput, inputBuffer);
+                response.readResponse(method.equals(HEAD));
             }
         } finally {
             sending = false;
@@ -554,7 +538,7 @@ public abstract class HttpConnectionBase implements HttpConnection, ProtocolHand
             if (b != '\r') {
                 onlyCr = false;
             }
-            if (answer.length() >= MAX_HEADERS) {
+            if (answer.length() >= HttpResponseReader.MAX_HEADERS) {
                 throw new IOException("Error initializing HTTP tunnel connection: answer too long");
             }
             answer.append((char) b);
@@ -567,300 +551,54 @@ public abstract class HttpConnectionBase implements HttpConnection, ProtocolHand
 
     // ---- The response ----
 
-    /** Reads the status line, headers and body framing (again after a 100 response). */
-    void readResponse() throws IOException {
-        headerBytes = 0;
-        readStatusAndHeaders();
-        if (responseCode == 100) {
-            readStatusAndHeaders();
-        }
+    /** Makes sure the request went out and the response was read. */
+    private HttpResponseReader ensureResponse() throws IOException {
+        ensureOpen();
+        return sentResponse();
     }
 
-    /** One status line and its headers, then the body size. */
-    private void readStatusAndHeaders() throws IOException {
-        String line = readLine();
-        if (line != null && line.length() == 0) {
-            line = readLine();
+    /** Sends the request if needed; the response, IOException when none could be read. */
+    private HttpResponseReader sentResponse() throws IOException {
+        sendRequest(false, true);
+        if (response == null) {
+            throw new IOException("no response");
         }
-        if (line == null) {
-            throw new IOException("response empty");
-        }
-        int space = line.indexOf(' ');
-        if (space < 0) {
-            throw new IOException("cannot find status code in response: " + first10(line));
-        }
-        String version = line.substring(0, space);
-        if (!version.startsWith("HTTP")) {
-            throw new IOException("response does not start with HTTP it starts with: " + first10(version));
-        }
-        int second = line.indexOf(' ', space + 1);
-        if (second < 0) {
-            throw new IOException("cannot find reason phrase in response");
-        }
-        String code = line.substring(space + 1, second);
-        if (!isDigits(code) || code.length() > 3) {
-            throw new IOException("status code in response is not a number");
-        }
-        responseCode = Integer.parseInt(code);
-        responseMessage = line.substring(second + 1);
-        readHeaders();
-        if (responseChunked) {
-            bodySize = readChunkSize();
-        } else if (method.equals(HEAD)) {
-            bodySize = 0;
-        } else {
-            bodySize = contentLength;
-        }
-        bytesRead = 0;
-        endOfBody = bodySize == 0;
-    }
-
-    /** The header lines up to the empty line. */
-    private void readHeaders() throws IOException {
-        while (true) {
-            String line = readLine();
-            if (line == null || line.length() == 0) {
-                return;
-            }
-            char c = line.charAt(0);
-            int n = responseHeaders.size();
-            if ((c == ' ' || c == '\t') && n > 0) {
-                responseHeaders.setValueAt(n - 1, responseHeaders.getValueAt(n - 1) + "\r\n" + line);
-                continue;
-            }
-            int colon = line.indexOf(':');
-            if (colon < 0) {
-                throw new IOException("malformed header field " + line);
-            }
-            if (colon == 0) {
-                throw new IOException("malformed header field, no key " + line);
-            }
-            String key = line.substring(0, colon).toLowerCase();
-            String value = line.substring(colon + 1).trim();
-            if (key.equals("content-length")) {
-                if (!isDigits(value) || value.length() > 9) {
-                    throw new IOException("bad content length: " + first10(value));
-                }
-                contentLength = Integer.parseInt(value);
-            } else if (key.equals("transfer-encoding") && value.toLowerCase().equals("chunked")) {
-                responseChunked = true;
-            }
-            responseHeaders.add(key, value);
-        }
-    }
-
-    /** Whether s is one or more decimal digits. */
-    private static boolean isDigits(String s) {
-        if (s.length() == 0) {
-            return false;
-        }
-        for (int i = 0; i < s.length(); i++) {
-            char c = s.charAt(i);
-            if (c < '0' || c > '9') {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    /** The first 10 characters of s. */
-    private static String first10(String s) {
-        return s.length() > 10 ? s.substring(0, 10) : s;
-    }
-
-    /**
-     * One line without its CR and LF; null at the end of the stream (a partial line is
-     * dropped). IOException past 8 KiB, or past 64 KiB of headers in this response.
-     */
-    String readLine() throws IOException {
-        lineBuffer.setLength(0);
-        while (true) {
-            int b = readByte();
-            if (b < 0) {
-                return null;
-            }
-            if (++headerBytes > MAX_HEADERS) {
-                throw new IOException("response headers too long");
-            }
-            if (b == '\r') {
-                continue;
-            }
-            if (b == '\n') {
-                return lineBuffer.toString();
-            }
-            if (lineBuffer.length() >= MAX_LINE) {
-                throw new IOException("response line too long");
-            }
-            lineBuffer.append((char) b);
-        }
-    }
-
-    /** One byte from the input buffer or the transport, -1 at the end. */
-    private int readByte() throws IOException {
-        if (bufferedPos < bufferedCount) {
-            return inputBuffer[bufferedPos++] & 0xFF;
-        }
-        int n = transportInput.read(inputBuffer, 0, inputBuffer.length);
-        if (n <= 0) {
-            return -1;
-        }
-        bufferedCount = n;
-        bufferedPos = 1;
-        return inputBuffer[0] & 0xFF;
-    }
-
-    /** The size of the next chunk. */
-    int readChunkSize() throws IOException {
-        String line;
-        int saved = headerBytes;
-        headerBytes = 0;
-        try {
-            line = readLine();
-        } catch (IOException e) {
-            throw new IOException("No Chunk Size");
-        } finally {
-            headerBytes = saved;
-        }
-        if (line == null) {
-            throw new IOException("No Chunk Size");
-        }
-        int i = 0;
-        long size = 0;
-        while (i < line.length() && Character.digit(line.charAt(i), 16) >= 0) {
-            size = size * 16 + Character.digit(line.charAt(i), 16);
-            if (size > Integer.MAX_VALUE) {
-                throw new IOException("invalid chunk size number format");
-            }
-            i++;
-        }
-        if (i == 0) {
-            throw new IOException("invalid chunk size number format");
-        }
-        return (int) size;
+        return response;
     }
 
     /** Reads body bytes into b; -1 at the end of the body. */
     int readBody(byte[] b, int off, int len) throws IOException {
-        sendRequest(false, true);
-        if (endOfBody) {
-            return -1;
-        }
-        if (bodySize == -1) {
-            if (bufferedPos < bufferedCount) {
-                return copyBuffered(b, off, len);
-            }
-            if (len >= inputBuffer.length) {
-                int n = transportInput.read(b, off, len);
-                if (n <= 0) {
-                    endOfBody = true;
-                    return -1;
-                }
-                return n;
-            }
-            if (!refill(inputBuffer.length)) {
-                endOfBody = true;
-                return -1;
-            }
-            return copyBuffered(b, off, len);
-        }
-        int remaining = bodySize - bytesRead;
-        int n;
-        if (bufferedPos < bufferedCount) {
-            n = copyBuffered(b, off, Math.min(len, remaining));
-        } else if (len >= remaining || len >= inputBuffer.length) {
-            n = transportInput.read(b, off, Math.min(len, remaining));
-            if (n <= 0) {
-                endOfBody = true;
-                throw new IOException("unexpected end of stream");
-            }
-        } else {
-            if (!refill(Math.min(inputBuffer.length, remaining))) {
-                endOfBody = true;
-                throw new IOException("unexpected end of stream");
-            }
-            n = copyBuffered(b, off, len);
-        }
-        bytesRead += n;
-        if (bytesRead == bodySize) {
-            if (responseChunked) {
-                int cr = readByte();
-                int lf = readByte();
-                if (cr != '\r' || lf != '\n') {
-                    throw new IOException("bad chunk terminator");
-                }
-                bodySize = readChunkSize();
-                bytesRead = 0;
-                if (bodySize == 0) {
-                    endOfBody = true;
-                }
-            } else {
-                bodySize = 0;
-                endOfBody = true;
-            }
-        }
-        return n;
-    }
-
-    /** Copies up to len buffered bytes. */
-    private int copyBuffered(byte[] b, int off, int len) {
-        int n = Math.min(len, bufferedCount - bufferedPos);
-        System.arraycopy(inputBuffer, bufferedPos, b, off, n);
-        bufferedPos += n;
-        return n;
-    }
-
-    /** Refills the input buffer with one read of at most max bytes; false at the end. */
-    private boolean refill(int max) throws IOException {
-        int n = transportInput.read(inputBuffer, 0, max);
-        if (n <= 0) {
-            return false;
-        }
-        bufferedCount = n;
-        bufferedPos = 0;
-        return true;
+        return sentResponse().readBody(b, off, len);
     }
 
     /** Bytes readable without waiting. */
     int availableBody() throws IOException {
-        if (endOfBody || !requestFinished) {
+        if (!requestFinished || response == null) {
             return 0;
         }
-        int socket = transportInput.available();
-        if (responseChunked) {
-            socket = Math.min(socket, bodySize - bytesRead);
-        }
-        return (bufferedCount - bufferedPos) + socket;
-    }
-
-    /** Makes sure the request went out and the response was read. */
-    private void ensureResponse() throws IOException {
-        ensureOpen();
-        sendRequest(false, true);
+        return response.available(transportInput.available());
     }
 
     public int getResponseCode() throws IOException {
-        ensureResponse();
-        return responseCode;
+        return ensureResponse().code;
     }
 
     public String getResponseMessage() throws IOException {
-        ensureResponse();
-        return responseMessage;
+        return ensureResponse().message;
     }
 
     public String getHeaderField(String name) throws IOException {
-        ensureResponse();
-        return responseHeaders.get(name.toLowerCase());
+        return ensureResponse().headers.get(name.toLowerCase());
     }
 
     public String getHeaderField(int n) throws IOException {
-        ensureResponse();
-        return n >= 0 && n < responseHeaders.size() ? responseHeaders.getValueAt(n) : null;
+        AttributeList h = ensureResponse().headers;
+        return n >= 0 && n < h.size() ? h.getValueAt(n) : null;
     }
 
     public String getHeaderFieldKey(int n) throws IOException {
-        ensureResponse();
-        return n >= 0 && n < responseHeaders.size() ? responseHeaders.getKeyAt(n) : null;
+        AttributeList h = ensureResponse().headers;
+        return n >= 0 && n < h.size() ? h.getKeyAt(n) : null;
     }
 
     public int getHeaderFieldInt(String name, int def) throws IOException {
@@ -921,6 +659,6 @@ public abstract class HttpConnectionBase implements HttpConnection, ProtocolHand
         } catch (IOException e) {
             // the length known so far
         }
-        return contentLength;
+        return response == null ? -1 : response.contentLength;
     }
 }
