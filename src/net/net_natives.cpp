@@ -1,11 +1,13 @@
 // The socket natives of com.zelk.net.SocketConnectionBase and SocketConnectionImpl, the TLS
 // session natives of SslSocketConnection (a session handle is the address of its native
-// record) and the certificate-store natives of TlsTrustStore. All are direct
+// record), the certificate-store natives of TlsTrustStore and the application manager's
+// native request (the platform request hand-over to the main window). All are direct
 // natives that read the connection's native-open flag and socket handle (offsets from the image
 // builder's field table), check their array arguments, call the socket layer and map its
 // results to the codes the Java side turns into exceptions. The socket layer never allocates
 // on the Java heap or runs Java code, so array data pointers stay valid for the call.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -17,6 +19,9 @@
 #include "net_socket.h"
 #include "net_tls.h"
 #include "wce/dataroot.h"
+#include "wce/kernel.h"
+#include "wce/window.h"
+#include "zelk_mainwnd.h"
 #include "objectmodel.h"
 #include "vmword.h"
 
@@ -277,6 +282,28 @@ int32_t Java_com_zelk_net_TlsTrustStore_copyCertificate(int32_t i, Addr array) {
 void Java_com_zelk_net_TlsTrustStore_closeStores() {
   delete gStores;
   gStores = nullptr;
+}
+
+// The platform request (code 10): a "tel:", "http:" or "https:" URL (exact case) goes to the
+// main window as a NUL-terminated copy the receiver frees: 9; anything else 0. Other codes 0.
+int32_t AMS_nativeRequest(int32_t code, int32_t, Addr object) {
+  if (code != 10 || object == 0) return 0;
+  int32_t length = zelk::javaStringLength(object);
+  const uint16_t* chars = zelk::javaStringChars(object);
+  auto* copy = static_cast<WCHAR*>(std::malloc((static_cast<size_t>(length) + 1) * sizeof(WCHAR)));
+  if (!copy) return 0;
+  std::copy(chars, chars + length, reinterpret_cast<uint16_t*>(copy));
+  copy[length] = 0;
+  std::u16string url(reinterpret_cast<const char16_t*>(copy), static_cast<size_t>(length));
+  bool platform = url.rfind(u"tel:", 0) == 0 || url.rfind(u"http:", 0) == 0 || url.rfind(u"https:", 0) == 0;
+  OutputDebugStringW((u"platform request: " + url + (platform ? u"" : u" (not for the platform)") + u"\n").c_str());
+  HWND window = OPL_ui_globals().mainWindow;
+  if (!platform || !window ||
+      !PostMessageW(window, kPlatformRequestMessage, reinterpret_cast<WPARAM>(copy), 0)) {
+    std::free(copy);
+    return 0;
+  }
+  return 9;
 }
 
 }  // extern "C"

@@ -46,6 +46,10 @@ def main():
                   ["direct"] + ports, 300)
     if rc != 0 or " passed, 0 failed" not in out or "[JAVA]0 passed" in out:
         failures += 1
+    for line in ("[PHONE] call +15551234", "platform request: TEL:1 (not for the platform)"):
+        if line not in out:
+            print("missing from the log: " + line)
+            failures += 1
     proxy = ["-Dcom.sun.midp.io.http.proxy=127.0.0.1:%d" % SERVERS.ports["proxy"],
              "-Dcom.sun.midp.io.http.proxy.login=user", "-Dcom.sun.midp.io.http.proxy.password=secret"]
     rc, out = run(emulator, exe, work, "proxy", proxy, ["proxy"] + ports, 300)

@@ -23,6 +23,7 @@ import javax.microedition.io.SocketConnection;
 import javax.microedition.pki.CertificateException;
 
 import com.zelk.net.HttpConnectionBase;
+import com.zelk.net.PlatformRequests;
 
 public final class NetMain {
     private static final Hashtable PORTS = new Hashtable();
@@ -167,6 +168,10 @@ public final class NetMain {
         readAhead(c, echo);
         interruptedRead(c, echo);
         refusals(c);
+        c.equal(9, PlatformRequests.platformRequest("tel:+15551234"), "tel: goes to the platform");
+        c.equal(0, PlatformRequests.platformRequest("TEL:1"), "TEL: in capitals is not a platform request");
+        c.equal(0, PlatformRequests.platformRequest("ftp://x/"), "ftp: is not a platform request");
+        c.equal(0, PlatformRequests.nativeRequest(11, 0, "tel:1"), "other codes do nothing");
     }
 
     /** The read-ahead of 512 bytes: a small read fills the buffer, a large one bypasses it. */
