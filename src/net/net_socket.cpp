@@ -11,6 +11,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -177,12 +178,11 @@ void epollLoop() {
       int32_t fd = events[i].data.fd;
       uint32_t e = events[i].events;
       int32_t bits = 0;
-      int32_t error = 0;
       if (e & EPOLLIN) bits |= kNetRead | kNetAccept;
       if (e & EPOLLOUT) bits |= kNetWrite | kNetConnect;
       if (e & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) bits |= kNetClose | kNetRead | kNetWrite | kNetConnect;
-      if (e & EPOLLERR) error = socketError(fd);
-      NET_onSocketEvent(fd, bits | (error << 16));
+      // The socket's pending error stays with it: the woken operation reads it itself.
+      NET_onSocketEvent(fd, bits);
     }
   }
 }
@@ -358,11 +358,12 @@ int32_t NET_connectIn(AsynchContext* c, uint32_t address, int32_t port, int32_t*
     sockaddr_in peer{};
     socklen_t len = sizeof(peer);
     if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0) return kNetOk;
-    if (errno == ENOTCONN) {  // still connecting: woken early
+    err = errno;
+    pollfd p{fd, POLLOUT, 0};
+    if (err == ENOTCONN && poll(&p, 1, 0) == 0) {  // still connecting: woken early
       registerWaiterLocked(c, fd, kWaitConnect, 0);
       return kAsynchWouldBlock;
     }
-    err = errno;
   }
   NET_releaseNetwork();
   closeLocked(fd);

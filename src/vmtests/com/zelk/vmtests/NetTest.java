@@ -43,7 +43,7 @@ public final class NetTest implements VmTest {
     }
 
     /** Connector names, each with the exception class and message it gives. */
-    private void connectorNames(Check c) {
+    private void connectorNames(Check c) throws IOException {
         String[][] cases = {
             {"nocolon", "java.lang.IllegalArgumentException: nocolon"},
             {":http", "java.lang.IllegalArgumentException: :http"},
