@@ -118,8 +118,9 @@ class HttpParsersFuzzTest {
     @Test
     void mutantsEndInTheParsersOwnRefusals() throws Throwable {
         long seconds = Long.parseLong(System.getenv().getOrDefault("ZELK_NET_FUZZ_SECONDS", "10"));
-        long end = System.currentTimeMillis() + seconds * 1000;
         Random r = new Random(20261214);
+        response(RESPONSES[0], false);  // compiles the copies before the clock matters
+        long end = System.currentTimeMillis() + seconds * 1000;
         ExecutorService worker = Executors.newSingleThreadExecutor();
         long runs = 0;
         try {

@@ -60,7 +60,7 @@ final class LibraryCopies {
         public final class NetProbe {
             /** Reads a whole response (head as for HEAD): "code message|headers|body" or "IOException: ...". */
             public static java.lang.String response(byte[] data, boolean head) throws Exception {
-                HttpResponseReader r = new HttpResponseReader(new ByteArrayInputStream(data), new byte[256]);
+                HttpResponseReader r = new HttpResponseReader(new java.io.ByteArrayInputStream(data), new byte[256]);
                 try {
                     r.readResponse(head);
                     StringBuilder sb = new StringBuilder(r.code + " " + r.message + "|" + r.headers.size() + "|");
@@ -79,7 +79,7 @@ final class LibraryCopies {
                         sb.append(new java.lang.String(b, 0, n, "ISO-8859-1"));
                     }
                     return sb.toString();
-                } catch (IOException e) {
+                } catch (java.io.IOException e) {
                     return "IOException: " + e.getMessage();
                 }
             }
