@@ -20,6 +20,7 @@ struct TlsSession {
   SSL* ssl = nullptr;
   BIO* in = nullptr;   // records from the peer
   BIO* out = nullptr;  // records for the peer
+  X509* leaf = nullptr;  // the server's certificate as the verification saw it
   int32_t reason = 14;
   bool dnsNames = false;
 };
@@ -59,17 +60,22 @@ bool hasDnsNames(X509* cert) {
   return found;
 }
 
+// The verification callback: keeps the server's certificate (depth 0), which a failed
+// handshake does not leave in the session; the verdict stays OpenSSL's.
+int keepLeaf(int ok, X509_STORE_CTX* store) {
+  if (X509_STORE_CTX_get_error_depth(store) != 0) return ok;
+  auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  auto* s = ssl ? static_cast<TlsSession*>(SSL_get_app_data(ssl)) : nullptr;
+  X509* cert = X509_STORE_CTX_get_current_cert(store);
+  if (s && cert && !s->leaf && X509_up_ref(cert) == 1) s->leaf = cert;
+  return ok;
+}
+
 // Records the reason of a failed handshake.
 void noteFailure(TlsSession* s) {
   long verify = SSL_get_verify_result(s->ssl);
   s->reason = verify == X509_V_OK ? 14 : reasonOf(verify);
-  if (s->reason == 7) {
-    X509* peer = SSL_get1_peer_certificate(s->ssl);
-    if (peer) {
-      s->dnsNames = hasDnsNames(peer);
-      X509_free(peer);
-    }
-  }
+  if (s->reason == 7 && s->leaf) s->dnsNames = hasDnsNames(s->leaf);
   ERR_clear_error();
 }
 
@@ -103,7 +109,7 @@ TlsSession* TLS_create(const char* host) {
     return nullptr;
   }
   SSL_CTX_set_min_proto_version(s->ctx, TLS1_2_VERSION);
-  SSL_CTX_set_verify(s->ctx, SSL_VERIFY_PEER, nullptr);
+  SSL_CTX_set_verify(s->ctx, SSL_VERIFY_PEER, keepLeaf);
   s->ssl = SSL_new(s->ctx);
   s->in = BIO_new(BIO_s_mem());
   s->out = BIO_new(BIO_s_mem());
@@ -114,6 +120,7 @@ TlsSession* TLS_create(const char* host) {
     TLS_free(s);
     return nullptr;
   }
+  SSL_set_app_data(s->ssl, s);
   BIO_set_mem_eof_return(s->in, -1);
   SSL_set_bio(s->ssl, s->in, s->out);
   SSL_set_connect_state(s->ssl);
@@ -126,6 +133,7 @@ TlsSession* TLS_create(const char* host) {
 
 void TLS_free(TlsSession* s) {
   if (!s) return;
+  if (s->leaf) X509_free(s->leaf);
   if (s->ssl) SSL_free(s->ssl);  // frees the BIOs it owns
   if (s->ctx) SSL_CTX_free(s->ctx);
   delete s;
@@ -214,6 +222,7 @@ int32_t TLS_cipherName(TlsSession* s, char* buffer, int32_t size) {
 
 int32_t TLS_peerCertificateText(TlsSession* s, char* buffer, int32_t size) {
   X509* cert = SSL_get1_peer_certificate(s->ssl);
+  if (!cert && s->leaf && X509_up_ref(s->leaf) == 1) cert = s->leaf;  // a failed handshake's
   if (!cert) return -1;
   std::string text = nameText(X509_get_subject_name(cert)) + "\n" + nameText(X509_get_issuer_name(cert)) + "\n";
   text += std::to_string(X509_get_version(cert) + 1) + "\n";

@@ -99,6 +99,11 @@ def _guard(conn, handler, wrap):
             pass
 
 
+def _server_side(ctx):
+    """Wraps accepted sockets as the server end of TLS."""
+    return lambda conn: ctx.wrap_socket(conn, server_side=True)
+
+
 def read_request(conn, first=b""):
     """The raw bytes of one request: the head, then a Content-Length or chunked body."""
     data = first
@@ -244,14 +249,14 @@ class Servers:
             cp, kp = write_pair(folder, name, pair)
             ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             ctx.load_cert_chain(cp, kp)
-            self.ports[name] = _serve(_listener(), self.http.handle, ctx.wrap_socket)
+            self.ports[name] = _serve(_listener(), self.http.handle, _server_side(ctx))
         cp, kp = os.path.join(folder, "good.pem"), os.path.join(folder, "good.key")
         old = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         old.load_cert_chain(cp, kp)
         old.set_ciphers("DEFAULT:@SECLEVEL=0")
         old.minimum_version = ssl.TLSVersion.TLSv1
         old.maximum_version = ssl.TLSVersion.TLSv1
-        self.ports["tls10"] = _serve(_listener(), self.http.handle, old.wrap_socket)
+        self.ports["tls10"] = _serve(_listener(), self.http.handle, _server_side(old))
         self.ports["proxy"] = _serve(_listener(), self.proxy)
         closed = _listener()
         self.ports["closed"] = closed.getsockname()[1]

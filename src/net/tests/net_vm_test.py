@@ -33,7 +33,7 @@ def run(emulator, exe, work, name, extra, args, timeout):
 
 def main():
     global SERVERS
-    emulator, exe, work = sys.argv[1:4]
+    emulator, exe, work = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
     bench = "--bench" in sys.argv[4:]
     shutil.rmtree(work, ignore_errors=True)
     SERVERS = net_servers.Servers(os.path.join(work, "certs"))

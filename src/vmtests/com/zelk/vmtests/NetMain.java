@@ -22,6 +22,7 @@ import javax.microedition.io.SecurityInfo;
 import javax.microedition.io.SocketConnection;
 import javax.microedition.pki.CertificateException;
 
+import com.zelk.net.ConnectionOpener;
 import com.zelk.net.HttpConnectionBase;
 import com.zelk.net.PlatformRequests;
 
@@ -463,10 +464,24 @@ public final class NetMain {
             c.equal(7, e.getReason(), "ssl checks the host");
         }
         try {
-            Connector.open("ssl://localhost:" + port("good") + "/x");
+            ConnectionOpener.openInternal("ssl://localhost:" + port("good") + "/x", Connector.READ_WRITE, false, true);
             c.that(false, "ssl path");
         } catch (IllegalArgumentException e) {
             c.equal("Malformed address", e.getMessage(), "ssl path");
+        }
+        try {
+            Connector.open("ssl://localhost:" + port("good") + "/x");
+            c.that(false, "ssl path, unsigned");
+        } catch (IllegalArgumentException e) {
+            c.that(true, "ssl path, unsigned: the port text is not a number");
+        }
+        try {
+            HttpsConnection f = (HttpsConnection) Connector.open("https://127.0.0.1:" + port("good") + "/");
+            f.getResponseCode();
+            c.that(false, "failed certificate");
+        } catch (CertificateException e) {
+            c.that(e.getCertificate() != null && e.getCertificate().getSubject().indexOf("CN=localhost") >= 0,
+                "a failed check names the certificate");
         }
     }
 
