@@ -48,8 +48,8 @@ void OPL_os_setHeapSizeWord(int32_t size);
 // The memory check: 1 when the free physical memory exceeds heap size word + 64 KB, else
 // prints "Memory not enough : avil %d, need %d\n" and returns 0.
 int OPL_os_checkMemory();
-// Creates the VM thread (stack reservation 0x810000) for the start block.
-void OPL_os_startVmThread(VmStartBlock* block);
+// Creates the VM thread (stack reservation 0x810000) for the start block; returns its handle.
+HANDLE OPL_os_startVmThread(VmStartBlock* block);
 // The VM thread: heap, directories, the VM loop, then "zelkclose"; returns 0.
 DWORD OPL_os_vmThreadMain(LPVOID block);
 // Fixes "File.rootdir", "File.basedir", "Ams.local-install-dir", "Ams.pending-install-dir".

@@ -378,12 +378,12 @@ DWORD OPL_os_vmThreadMain(LPVOID parameter) {
   return 0;
 }
 
-void OPL_os_startVmThread(VmStartBlock* block) {
+HANDLE OPL_os_startVmThread(VmStartBlock* block) {
   g_heapSizeWord = kJavaHeapSize;
   HANDLE thread = CreateThread(nullptr, kVmStackSize, OPL_os_vmThreadMain, block,
                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   requireAllocated(thread, __LINE__, "vmThread != NULL");
-  CloseHandle(thread);
+  return thread;
 }
 
 int OPL_os_main(int count, WCHAR** argv) {
@@ -404,9 +404,13 @@ int OPL_os_main(int count, WCHAR** argv) {
     g_startBlock.argv = OPL_os_parseOptions(count, utf8, &g_startBlock.count);
     if (OPL_os_checkMemory()) {
       HANDLE closeEvent = CreateEventW(nullptr, FALSE, FALSE, u"zelkclose");
-      OPL_os_startVmThread(&g_startBlock);
+      HANDLE vmThread = OPL_os_startVmThread(&g_startBlock);
       WaitForSingleObject(closeEvent, INFINITE);
       CloseHandle(closeEvent);
+      // The process's static destructors run when this returns: the VM thread must have ended
+      // completely first, its thread-local teardown included.
+      WaitForSingleObject(vmThread, INFINITE);
+      CloseHandle(vmThread);
     }
     std::free(g_startBlock.argv);
     g_startBlock.argv = nullptr;

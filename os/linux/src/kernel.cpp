@@ -4,6 +4,7 @@
 #include "wce/kernel.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/sysinfo.h>
@@ -67,6 +68,7 @@ struct KThread : KObject {
   KThread() : KObject(KType::Thread) {}
   bool done = false;
   DWORD exitCode = STILL_ACTIVE;
+  DWORD returnedCode = 0;  // the routine's result, until the end is signalled
   int priority = THREAD_PRIORITY_NORMAL;
   LPTHREAD_START_ROUTINE start = nullptr;
   LPVOID parameter = nullptr;
@@ -148,17 +150,40 @@ DWORD GetCurrentThreadId() {
 
 namespace {
 
-// Entry of every thread made by CreateThread: runs the routine, then signals the handle.
-void* threadEntry(void* arg) {
+// Marks a thread ended and signals its handle. Runs as the destructor of a thread-specific
+// key, which the C library calls after the thread's C++ thread_local objects are destroyed:
+// like a Windows thread handle, ours is signalled only when nothing of the thread runs any
+// more, so a waiter may tear down what those destructors touch (the GUI's message queues).
+void signalThreadEnded(void* arg) {
   KThread* thread = static_cast<KThread*>(arg);
-  DWORD code = thread->start(thread->parameter);
   {
     std::lock_guard<std::mutex> guard(ks().lock);
     thread->done = true;
-    thread->exitCode = code;
+    thread->exitCode = thread->returnedCode;
     kernelChanged();
   }
   releaseObject(thread);
+}
+
+// The key whose destructor signals a thread's end.
+pthread_key_t threadEndKey() {
+  static pthread_key_t key = [] {
+    pthread_key_t made;
+    int rc = pthread_key_create(&made, signalThreadEnded);
+    assert(rc == 0 && "no thread-specific key left for thread ends");
+    (void)rc;
+    return made;
+  }();
+  return key;
+}
+
+// Entry of every thread made by CreateThread: runs the routine; the handle is signalled once
+// the thread's teardown is over (signalThreadEnded).
+void* threadEntry(void* arg) {
+  KThread* thread = static_cast<KThread*>(arg);
+  DWORD code = thread->start(thread->parameter);
+  thread->returnedCode = code;  // published with the signal
+  if (pthread_setspecific(threadEndKey(), thread) != 0) signalThreadEnded(thread);
   return nullptr;
 }
 
@@ -170,6 +195,7 @@ HANDLE CreateThread(SECURITY_ATTRIBUTES*, DWORD stackSize, LPTHREAD_START_ROUTIN
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  threadEndKey();  // made before the first thread can end
   KThread* thread = new KThread();
   thread->start = start;
   thread->parameter = parameter;

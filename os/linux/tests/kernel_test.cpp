@@ -144,6 +144,38 @@ TEST(Threads, StackSizeAndExitCodeAndWaitableHandle) {
   CloseHandle(t);
 }
 
+// A thread_local whose destructor is slow and leaves a mark, as a thread's message queue does
+// when the GUI retires it.
+std::atomic<bool> g_teardownFinished{false};
+struct SlowTeardown {
+  bool armed = false;
+  ~SlowTeardown() {
+    if (!armed) return;
+    Sleep(200);
+    g_teardownFinished.store(true);
+  }
+};
+thread_local SlowTeardown t_slowTeardown;
+
+DWORD threadWithSlowTeardown(LPVOID) {
+  t_slowTeardown.armed = true;
+  return 7;
+}
+
+// Whoever waits for a thread may destroy what its thread_local destructors use, so the handle
+// must not be signalled, nor the exit code given, before they have run.
+TEST(Threads, HandleSignalledAfterThreadLocalTeardown) {
+  g_teardownFinished.store(false);
+  HANDLE t = CreateThread(nullptr, 0, threadWithSlowTeardown, nullptr, 0, nullptr);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(WaitForSingleObject(t, 10000), WAIT_OBJECT_0);
+  EXPECT_TRUE(g_teardownFinished.load()) << "the handle was signalled while the thread was still ending";
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeThread(t, &code));
+  EXPECT_EQ(code, 7u);
+  CloseHandle(t);
+}
+
 TEST(CriticalSections, RecursiveAndExclusive) {
   CRITICAL_SECTION cs;
   InitializeCriticalSection(&cs);
