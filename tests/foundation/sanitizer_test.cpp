@@ -1,6 +1,8 @@
 // Proves that the "san" build really runs under AddressSanitizer and
-// UndefinedBehaviorSanitizer: each fault below must stop the program. Other builds skip.
+// UndefinedBehaviorSanitizer, with its asserts compiled in: each fault below must stop the
+// program. Other builds skip.
 #include <gtest/gtest.h>
+#include <cassert>
 #include <climits>
 #include <cstdlib>
 
@@ -38,6 +40,15 @@ TEST(SanitizerDeathTest, SignedOverflowIsCaught) {
   GTEST_SKIP() << "not a sanitizer build";
 #else
   EXPECT_DEATH({ volatile int v = addOne(INT_MAX); (void)v; }, "signed integer overflow");
+#endif
+}
+
+TEST(SanitizerDeathTest, AssertsAreCompiledIn) {
+#ifndef ZELK_TEST_SANITIZED
+  GTEST_SKIP() << "not a sanitizer build";
+#else
+  EXPECT_DEATH({ volatile int v = addOne(1); assert(v == 3 && "the checking build keeps its asserts"); },
+               "the checking build keeps its asserts");
 #endif
 }
 
