@@ -32,7 +32,9 @@ enum ScratchKind : int32_t { kScratchNone = 0, kScratchWaiter = 1, kScratchLooku
 
 struct HostLookup;
 
-// One waiting caller, built in its context's scratch area.
+// One waiting caller, built in its context's scratch area, which is only word-aligned (a
+// timer's scratch follows its packed context), so the record asks for 4-byte alignment.
+#pragma pack(push, 4)
 struct SocketWaiter {
   SocketWaiter* next;
   int32_t error;  // the error delivered with the event, 0 for none
@@ -43,6 +45,7 @@ struct SocketWaiter {
   HostLookup* lookup;      // kScratchLookup: the running lookup
   int64_t lingerDeadline;  // close with linger: the monotonic ms at which to give up
 };
+#pragma pack(pop)
 static_assert(sizeof(SocketWaiter) <= kAsynchScratchSize, "a waiter fits the scratch area");
 
 // A host lookup run on its own thread; owned by the thread and the waiting caller.
@@ -94,9 +97,14 @@ void armLocked(int32_t socket) {
 
 // Unlinks the waiter of a context, if linked. Caller holds gLock.
 void unlinkContextLocked(AsynchContext* c) {
-  for (SocketWaiter** link = &gWaiters; *link; link = &(*link)->next) {
-    if ((*link)->context == c) {
-      *link = (*link)->next;
+  SocketWaiter* prev = nullptr;
+  for (SocketWaiter* w = gWaiters; w; prev = w, w = w->next) {
+    if (w->context == c) {
+      if (prev) {
+        prev->next = w->next;
+      } else {
+        gWaiters = w->next;
+      }
       return;
     }
   }
@@ -143,17 +151,23 @@ void registerWaiterLocked(AsynchContext* c, int32_t socket, int32_t mask, int32_
 
 // Wakes and unlinks every waiter of the socket whose mask meets bits. Caller holds gLock.
 void cancelWaitersLocked(int32_t socket, int32_t bits, int32_t error) {
-  SocketWaiter** link = &gWaiters;
-  while (*link) {
-    SocketWaiter* w = *link;
+  SocketWaiter* prev = nullptr;
+  SocketWaiter* w = gWaiters;
+  while (w) {
+    SocketWaiter* next = w->next;
     if (w->socket == socket && (w->mask & bits) != 0) {
-      *link = w->next;
+      if (prev) {
+        prev->next = next;
+      } else {
+        gWaiters = next;
+      }
       w->error = error;
       w->kind = kScratchNone;
       Zelk_wakeAsynch(w->context);
     } else {
-      link = &w->next;
+      prev = w;
     }
+    w = next;
   }
 }
 
