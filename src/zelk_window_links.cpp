@@ -6,6 +6,7 @@
 #include "amsNative.h"
 #include "displayPort.h"
 #include "formdlg.h"
+#include "net_launch.h"
 #include "nativeui_host.h"
 #include "wince_utils.h"
 #include "zelk_asynch.h"
@@ -80,6 +81,8 @@ void OPL_ui_linkWithPort() {
   hooks.hasProperty = hasProperty;
   hooks.runFormUi = FormDlg_runUiThread;
   hooks.hideFormUi = FormDlg_hide;
+  hooks.makeCall = [](LPCWSTR number) { OPL_phone_makeCall(number); };
+  hooks.launchBrowser = [](LPCWSTR url) { OPL_os_launchBrowser(url); };
   OPL_ui_setHooks(&hooks);
 
   NuiHostPort host{};

@@ -47,6 +47,7 @@ public final class Main {
         "com.zelk.vmtests.SelectorTest",
         "com.zelk.vmtests.AmsTest",
         "com.zelk.vmtests.InstallerTest",
+        "com.zelk.vmtests.NetTest",
     };
 
     /** No instances. */
