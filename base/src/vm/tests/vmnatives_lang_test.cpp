@@ -53,7 +53,9 @@ Addr lookup(const uint16_t* chars, int32_t count) {
 
 // The Java side started over the library image.
 struct Started {
-  zelk::StartImage image = zelk::startImageAt(zelk::addrOf(zelk_class_image), nullptr);
+  // A start class the image does not hold: these tests run the initialisers only (the
+  // application manager, the default start class, needs natives these programs lack).
+  zelk::StartImage image = zelk::startImageAt(zelk::addrOf(zelk_class_image), "com.zelk.NoSuchStart");
   bool ok = false;
   Started() {
     zelk::setStartImage(&image);
@@ -472,7 +474,7 @@ TEST(StartWithNatives, StringsStartUpStepRunsBeforeTheInitialisersAndSystemOutIs
   int i = 0;
   while (i++ < 100 && zelk::runJavaSide(50) != -3) {
   }
-  EXPECT_EQ(g_out, "zelk: no start method main in com.zelk.ams.Main\n");
+  EXPECT_EQ(g_out, "zelk: no start method main in com.zelk.NoSuchStart\n");
   Addr table = staticField("java.lang.String", "dynamicInternTable");
   ASSERT_NE(table, 0u);
   EXPECT_NE(zelk::loadWord(table), 0u);

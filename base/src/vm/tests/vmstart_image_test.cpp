@@ -55,7 +55,9 @@ void debugOutput(const char* text) { g_out += text; }
 
 // The Java side started over the library image.
 struct Started {
-  zelk::StartImage image = zelk::startImageAt(zelk::addrOf(zelk_class_image), nullptr);
+  // A start class the image does not hold: these tests run the initialisers only (the
+  // application manager, the default start class, needs natives these programs lack).
+  zelk::StartImage image = zelk::startImageAt(zelk::addrOf(zelk_class_image), "com.zelk.NoSuchStart");
   bool ok = false;
   Started() {
     zelk::setStartImage(&image);
@@ -132,7 +134,7 @@ TEST(LibraryImage, WithoutAStartClassTheJavaSideEndsWithAFailureCode) {
   while (i++ < 100 && zelk::runJavaSide(50) != -3) {
   }
   EXPECT_LT(i, 100);
-  EXPECT_EQ(g_out, "zelk: no start method main in com.zelk.ams.Main\n");
+  EXPECT_EQ(g_out, "zelk: no start method main in com.zelk.NoSuchStart\n");
   EXPECT_NE(zelk::vmExitCode(), 0);
 }
 
