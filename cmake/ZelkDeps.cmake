@@ -32,6 +32,10 @@ zelk_import(png ARM png16 z HOST png16 z)
 zelk_import(freetype ARM freetype png16 brotlidec brotlicommon bz2 z HOST freetype)
 zelk_import(x11 ARM Xtst Xext Xi X11 xcb Xau Xdmcp bsd md HOST Xtst Xext X11)
 zelk_import(ssl ARM ssl crypto HOST ssl crypto)
+if(ZELK_ARM)
+  # armel libcrypto's 64-bit atomics come from libatomic.
+  set_property(TARGET zelk::ssl APPEND PROPERTY INTERFACE_LINK_LIBRARIES atomic)
+endif()
 if(NOT ZELK_ARM)
   # freetype's headers live in a subfolder on the host.
   set_property(TARGET zelk::freetype APPEND PROPERTY INTERFACE_INCLUDE_DIRECTORIES /usr/include/freetype2)

@@ -16,6 +16,7 @@ host_packages=(
   xvfb xdotool x11-utils imagemagick
   fonts-liberation fonts-dejavu-core fonts-droid-fallback
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libfreetype-dev libx11-dev libxtst-dev libssl-dev
+  python3 python3-cryptography openssl
 )
 
 # The armel -dev packages the runtime links statically, with the runtime packages

@@ -4,7 +4,9 @@
 #include <cstdarg>
 
 #include "amsNative.h"
+#include "displayPort.h"
 #include "formdlg.h"
+#include "net_launch.h"
 #include "nativeui_host.h"
 #include "wince_utils.h"
 #include "zelk_asynch.h"
@@ -79,6 +81,8 @@ void OPL_ui_linkWithPort() {
   hooks.hasProperty = hasProperty;
   hooks.runFormUi = FormDlg_runUiThread;
   hooks.hideFormUi = FormDlg_hide;
+  hooks.makeCall = [](LPCWSTR number) { OPL_phone_makeCall(number); };
+  hooks.launchBrowser = [](LPCWSTR url) { OPL_os_launchBrowser(url); };
   OPL_ui_setHooks(&hooks);
 
   NuiHostPort host{};
@@ -88,5 +92,9 @@ void OPL_ui_linkWithPort() {
   host.translateVirtualKey = OPL_ui_translateVirtualKey;
   host.property = OPL_os_getProperty;
   host.postInstallRequest = formInstallRequest;
+  // Canvas game actions and key names come from the display port's key table.
+  host.keyCodeToGameAction = OPL_ui_keyCodeToGameAction;
+  host.gameActionToKeyCode = OPL_ui_gameActionToKeyCode;
+  host.keyName = OPL_ui_getKeyName;
   NativeUi_setHostPort(&host);
 }

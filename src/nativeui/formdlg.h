@@ -112,5 +112,13 @@ int32_t FormDlg_getScreenHeight();
 int32_t FormDlg_getDisplayableWidth();
 int32_t FormDlg_getDisplayableHeight(int32_t fullScreen);
 void FormDlg_setScreenSize(int32_t width, int32_t height);
+// Sees every call of the API on its way to the form window (tests): the message, its handle
+// word and, for a blit, its record (x, y, w, h in a to d), before the 40 ms rule decides
+// whether it is sent. Null stops it. VM thread only.
+struct NuiRecord;
+using FormDlgObserver = void (*)(UINT message, int32_t handle, const NuiRecord* record);
+void FormDlg_setObserver(FormDlgObserver observer);
+// The name of a message of the API ("WM_FORM_SHOW", "WM_SETTEXT"), "?" for others.
+const char* FormDlg_messageName(UINT message);
 // Forgets the blit clock (tests).
 void FormDlg_resetBlitClock();

@@ -10,9 +10,12 @@ namespace {
 
 bool gBlitSent = false;
 int64_t gLastBlit = 0;
+FormDlgObserver gObserver = nullptr;
 
 LRESULT send(UINT message, WPARAM wParam, LPARAM lParam) {
   nuiCheck(g_formWnd != nullptr, __FILE__, __LINE__, "g_formWnd");
+  // A blit is observed when it is asked for, sent or not (FormDlg_blit).
+  if (gObserver && message != WM_FORM_BLIT) gObserver(message, static_cast<int32_t>(wParam), nullptr);
   return SendMessageW(g_formWnd, message, wParam, lParam);
 }
 
@@ -242,6 +245,13 @@ int32_t FormDlg_setFullScreen(int32_t id, int32_t on) {
 
 int32_t FormDlg_blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) {
   nuiCheck(g_formWnd != nullptr, __FILE__, __LINE__, "g_formWnd");
+  NuiRecord r;
+  r.ref = image;
+  r.a = x;
+  r.b = y;
+  r.c = w;
+  r.d = h;
+  if (gObserver) gObserver(WM_FORM_BLIT, 0, &r);
   int64_t now = nuiHost().currentTimeMillis();
   if (gBlitSent && now - gLastBlit < 40) {
     nuiHost().scheduleTimer(now, gLastBlit + 40);
@@ -249,12 +259,6 @@ int32_t FormDlg_blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) {
   }
   gBlitSent = true;
   gLastBlit = now;
-  NuiRecord r;
-  r.ref = image;
-  r.a = x;
-  r.b = y;
-  r.c = w;
-  r.d = h;
   send(WM_FORM_BLIT, 0, asParam(&r));
   return 1;
 }
@@ -263,6 +267,22 @@ int32_t FormDlg_blitGraphics(NuiRef graphics, int32_t x, int32_t y, int32_t w, i
   NuiRef image = nuiRef(graphics, NuiField::kGraphicsTarget);
   if (!image) return 0;
   return FormDlg_blit(image, x, y, w, h);
+}
+
+void FormDlg_setObserver(FormDlgObserver observer) { gObserver = observer; }
+
+const char* FormDlg_messageName(UINT message) {
+  struct Name {
+    UINT message;
+    const char* name;
+  };
+#define NUI_FORM_MESSAGE_NAME(name, offset) {name, #name},
+  static const Name kNames[] = {NUI_FORM_MESSAGES(NUI_FORM_MESSAGE_NAME){WM_SETTEXT, "WM_SETTEXT"}};
+#undef NUI_FORM_MESSAGE_NAME
+  for (const Name& n : kNames) {
+    if (n.message == message) return n.name;
+  }
+  return "?";
 }
 
 void FormDlg_resetBlitClock() {

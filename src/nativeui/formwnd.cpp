@@ -98,7 +98,7 @@ LRESULT onCreatePeer(FormWnd& f, int32_t kind, NuiRef object) {
   if (kind == kNuiKindAlert) {
     // The Alert shows as an image item and a string item, both centred.
     NativeImageItem* image = nullptr;
-    if (int32_t h = items.create(kNuiKindImageItem, object)) {
+    if (int32_t h = items.createAlertPart(kNuiKindImageItem)) {
       image = items.findAs<NativeImageItem>(h, kNuiKindImageItem);
       f.alertImage = h;
     }
@@ -107,7 +107,7 @@ LRESULT onCreatePeer(FormWnd& f, int32_t kind, NuiRef object) {
       image->layout = 3;
       image->setImage(nuiSnapshot(nuiRef(object, NuiField::kAlertImage)));
     }
-    if (int32_t h = items.create(kNuiKindStringItem, object)) {
+    if (int32_t h = items.createAlertPart(kNuiKindStringItem)) {
       f.alertText = h;
       if (auto* text = items.findAs<NativeStringItem>(h, kNuiKindStringItem)) {
         text->appearance = kAppearancePlain;

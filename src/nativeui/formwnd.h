@@ -82,6 +82,9 @@ class ItemManager {
   ~ItemManager();
   // WM_FORM_CREATE_PEER: the new item's handle, 0 for an unknown kind or no room.
   int32_t create(int32_t kind, NuiRef object);
+  // A string or image item of a shown Alert: made without a Java object (an Alert has none
+  // of the item fields), its text or image set by the caller.
+  int32_t createAlertPart(int32_t kind);
   // The live item of a handle; null for 0, stale or unknown handles.
   NativeItem* find(int32_t handle) const;
   // The item of a kind; null when the handle is stale or of another kind.

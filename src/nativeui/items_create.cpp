@@ -173,6 +173,15 @@ NativeItem* ItemManager::make(int32_t kind, NuiRef object) {
   return handle ? item : nullptr;
 }
 
+int32_t ItemManager::createAlertPart(int32_t kind) {
+  NativeItem* item = make(kind, nullptr);
+  if (!item) return 0;
+  int32_t handle = item->handle;
+  items_.push_back(handle);
+  layoutFromItem(handle);
+  return find(handle) ? handle : 0;
+}
+
 int32_t ItemManager::create(int32_t kind, NuiRef object) {
   if (!object) return 0;
   NativeItem* item = make(kind, object);

@@ -4,7 +4,7 @@
 #   -DZELK=<executable> -DEMULATOR=<qemu-arm> -DWORK=<folder> -DARGS=<arguments separated by |>
 #   -DEXPECT=<regex> [-DREJECT=<regex>] [-DAVAIL=<bytes>] [-DRUN_TIMEOUT=<seconds, default 60>]
 #   [-DCOPY=<files separated by |>] [-DCOPY_TO=<folder below the data root>]: files placed in
-#   the fresh data root before the run
+#   the fresh data root before the run; [-DSCREEN=headless|x11] sets ZELK_SCREEN
 string(REPLACE "|" ";" ARGS "${ARGS}")
 if(NOT DEFINED RUN_TIMEOUT)
   set(RUN_TIMEOUT 60)
@@ -20,6 +20,9 @@ if(DEFINED COPY)
 endif()
 set(ENV{HOME} "${WORK}/home")
 unset(ENV{ZELK_DEBUG_LOG})
+if(DEFINED SCREEN)
+  set(ENV{ZELK_SCREEN} "${SCREEN}")
+endif()
 if(DEFINED AVAIL)
   set(ENV{ZELK_AVAIL_PHYS} "${AVAIL}")
 endif()

@@ -5,6 +5,7 @@
 // that the build embedded (a real suite JAR and what the host's unzip extracted from it) to Java.
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -16,7 +17,9 @@
 #include "layout.h"
 #include "nativebridge.h"
 #include "nativeentries.h"
-#include "nativeUiStandIn.h"
+#include "formdlg.h"
+#include "formwnd.h"
+#include "nativeui_events.h"
 #include "objectmodel.h"
 #include "rtservices.h"
 #include "zipglue.h"
@@ -26,10 +29,35 @@
 #include "vmstart.h"
 #include "zelk_upcall.h"
 #include "wce/dataroot.h"
+#include "wce/screen.h"
 
 namespace {
 
 std::thread gPoster;  // the producer thread of startPoster
+
+// The trace of the form window's API calls that LcduiProbe.trace() hands out.
+std::string& formTrace() {
+  static std::string trace;
+  return trace;
+}
+
+// Appends one API call to the trace (the oldest half goes when it grows past 64 KB).
+void observeForm(UINT message, int32_t handle, const NuiRecord* r) {
+  std::string& t = formTrace();
+  if (t.size() > 64 * 1024) t.erase(0, t.size() / 2);
+  char line[96];
+  if (r != nullptr) {
+    snprintf(line, sizeof line, "%s %d %d %d %d\n", FormDlg_messageName(message), r->a, r->b, r->c, r->d);
+  } else {
+    snprintf(line, sizeof line, "%s %d\n", FormDlg_messageName(message), handle);
+  }
+  t += line;
+}
+
+// The test executable watches the form window's API from the start.
+struct ObserverInstaller {
+  ObserverInstaller() { FormDlg_setObserver(observeForm); }
+} gObserverInstaller;
 
 #if ZELK_ZIP_FIXTURES
 extern "C" const uint8_t* const zelk_zipFixtures[];
@@ -270,22 +298,42 @@ int32_t Java_com_zelk_vmtests_DevicePropertiesTest_lightsLeft() {
   return static_cast<int32_t>(end - OPL_os_currentTimeMillis());
 }
 
-// LcduiProbe.trace(): the stand-in form UI's trace since the last call, as a String.
+// LcduiProbe.trace(): the calls of the form window's API since the last call, one line each
+// (the message's name and handle word; a blit's rectangle), as a String.
 zelk::Addr Java_com_zelk_vmtests_LcduiProbe_trace() {
-  std::string t = NativeUiStandIn_takeTrace();
+  std::string t;
+  t.swap(formTrace());
   return Zelk_NewStringFromUtf8Bytes(reinterpret_cast<const uint8_t*>(t.data()),
                                      static_cast<int32_t>(t.size()));
 }
 
 // LcduiProbe.target(): the event target id the bridge set, -1 for none.
-int32_t Java_com_zelk_vmtests_LcduiProbe_target() { return NativeUiStandIn_target(); }
+int32_t Java_com_zelk_vmtests_LcduiProbe_target() { return nuiEventTarget(); }
+
+// ScreenProbe.pixel(x, y): the headless screen's RGB565 pixel at (x, y), 0 outside.
+int32_t Java_com_zelk_vmtests_ScreenProbe_pixel(int32_t x, int32_t y) { return wce::headless::pixel(x, y); }
+
+// ScreenProbe.script(text): runs input-script commands as ZELK_INPUT_SCRIPT would; null when
+// they ran, else the script's error.
+zelk::Addr Java_com_zelk_vmtests_ScreenProbe_script(zelk::Addr text) {
+  if (text == 0) return Zelk_NewStringUTF("no script");
+  std::string script;
+  const uint16_t* chars = zelk::javaStringChars(text);
+  for (int32_t i = 0; i < zelk::javaStringLength(text); ++i) script += static_cast<char>(chars[i] & 0x7F);
+  std::string error;
+  if (wce::runInputScript(script, &error)) return 0;
+  return Zelk_NewStringUTF(error.empty() ? "script failed" : error.c_str());
+}
+
+// ScreenProbe.formKind(): the kind of Displayable the form window shows (0 for none).
+int32_t Java_com_zelk_vmtests_ScreenProbe_formKind() { return nuiForm().shownKind; }
 
 // LcduiProbe.post(op, ints): a native UI event (kind 501) with the opcode and up to eight
 // ints, as the form window posts it to the current target; 0 when there is no target or
 // queue, or the event did not fit.
 int32_t Java_com_zelk_vmtests_LcduiProbe_post(int32_t op, zelk::Addr ints) {
-  UpcallQueue* q = NativeUiStandIn_queue();
-  int32_t target = NativeUiStandIn_target();
+  UpcallQueue* q = nuiEventQueue();
+  int32_t target = nuiEventTarget();
   int32_t n = ints == 0 ? 0 : zelk::ptr<zelk::ArrayHeader>(ints)->length;
   if (q == nullptr || target < 0 || n > 8) return 0;
   int32_t v[8] = {};
@@ -295,6 +343,16 @@ int32_t Java_com_zelk_vmtests_LcduiProbe_post(int32_t op, zelk::Addr ints) {
                                          "iiiiiiii", "iiiiiiiii"};
   return Zelk_postUpcall(q, -1, 501, target, kFormats[n], op, v[0], v[1], v[2], v[3], v[4], v[5], v[6],
                          v[7]);
+}
+
+// LcduiProbe.postText(op, id, text): a text-changed event as the form window posts it
+// ("iisi": opcode, id, the whole text, and a trailing int the decoder does not read).
+int32_t Java_com_zelk_vmtests_LcduiProbe_postText(int32_t op, int32_t id, zelk::Addr text) {
+  UpcallQueue* q = nuiEventQueue();
+  int32_t target = nuiEventTarget();
+  if (q == nullptr || target < 0 || text == 0) return 0;
+  return Zelk_postUpcall(q, -1, 501, target, "iisi", op, id, zelk::javaStringChars(text),
+                         zelk::javaStringLength(text), 0);
 }
 
 }  // extern "C"

@@ -11,8 +11,11 @@ if(ZELK_ARM)
   target_link_libraries(zelk_vmnatives_file PUBLIC zelk_vmstart zelk_file)
   # The compiler's door: only the image refers to these, so executables link them whole.
   # Its code-heap native binds straight to the bridge's instruction-cache flush.
-  add_library(zelk_vmnatives_vm STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_vm.cpp)
-  target_link_libraries(zelk_vmnatives_vm PUBLIC zelk_vmstart zelk_bridge)
+  add_library(zelk_vmnatives_vm STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_vm.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vmnatives_codeimage.cpp)
+  # Code image files are sealed with SHA-256 from libcrypto, which needs the compiler's
+  # atomics library on ARMv5 (no 64-bit atomic instructions).
+  target_link_libraries(zelk_vmnatives_vm PUBLIC zelk_vmstart zelk_bridge zelk::ssl atomic)
   # The runtime entries by number come from the image builder's generated header.
   if(DEFINED ZELK_HOST_BINARY_DIR AND EXISTS ${ZELK_HOST_BINARY_DIR}/java/image/classimage_layout.h)
     target_sources(zelk_vmnatives_vm PRIVATE ${CMAKE_CURRENT_LIST_DIR}/vmnatives_entries.cpp)

@@ -57,6 +57,9 @@ public final class System {
         if (key.length() == 0) {
             throw new IllegalArgumentException();
         }
+        if (key.equals("com.sun.midp.io.http.proxy.login") || key.equals("com.sun.midp.io.http.proxy.password")) {
+            return null;  // the proxy's credentials are for the runtime's HTTP client only
+        }
         String value = VMRuntime.nativeGetProperty(key);
         if (value == null) {
             value = VMRuntime.getSystemPropertyTable(key);

@@ -4,6 +4,7 @@
 #include "imageDecoders.h"
 #include "lcduiFont.h"
 #include "lcduiNatives.h"
+#include "nokiaGraphics.h"
 
 namespace {
 
@@ -212,6 +213,67 @@ bool NokiaGraphics_drawImage(GraphicsFields* g, const ImageBuffer* image, const 
   LCDUI_drawRegion(&c, image, mask, sx, sy, w, h, transform, shift(x, g->translateX),
                    shift(y, g->translateY), anchor);
   return true;
+}
+
+bool NokiaGraphics_drawPixels(GraphicsFields* g, JavaArray<int16_t> pixels, bool transparency,
+                              int32_t offset, int32_t scan, int32_t x, int32_t y, int32_t w,
+                              int32_t h, int32_t manipulation, int32_t format) {
+  DrawContext c = contextOf(g);
+  int code = NokiaGraphics_drawPixels(&c, pixels.data, pixels.length, transparency, offset, scan,
+                                      shift(x, g->translateX), shift(y, g->translateY), w, h,
+                                      manipulation, format);
+  return code == kNoException ? true : thrown(code);
+}
+
+bool NokiaGraphics_drawTriangle(GraphicsFields* g, int32_t x1, int32_t y1, int32_t x2,
+                                int32_t y2, int32_t x3, int32_t y3, uint32_t argb, bool fill) {
+  DrawContext c = contextOf(g);
+  int32_t tx = g->translateX, ty = g->translateY;
+  if (fill) {
+    c.dotted = 0;
+    NokiaGraphics_fillTriangle(&c, shift(x1, tx), shift(y1, ty), shift(x2, tx), shift(y2, ty),
+                               shift(x3, tx), shift(y3, ty), argb);
+  } else {
+    NokiaGraphics_drawTriangle(&c, shift(x1, tx), shift(y1, ty), shift(x2, tx), shift(y2, ty),
+                               shift(x3, tx), shift(y3, ty), argb);
+  }
+  return true;
+}
+
+bool NokiaGraphics_drawPolygon(GraphicsFields* g, JavaArray<int32_t> xs, int32_t xOffset,
+                               JavaArray<int32_t> ys, int32_t yOffset, int32_t n, uint32_t argb,
+                               bool fill) {
+  DrawContext c = contextOf(g);
+  int code;
+  if (fill) {
+    c.dotted = 0;
+    code = NokiaGraphics_fillPolygon(&c, xs.data, xs.length, xOffset, ys.data, ys.length, yOffset,
+                                     n, g->translateX, g->translateY, argb);
+  } else {
+    code = NokiaGraphics_drawPolygon(&c, xs.data, xs.length, xOffset, ys.data, ys.length, yOffset,
+                                     n, g->translateX, g->translateY, argb);
+  }
+  return code == kNoException ? true : thrown(code);
+}
+
+bool NokiaGraphics_getPixelsShort(GraphicsFields* g, int16_t* out, int32_t length,
+                                  int32_t offset, int32_t scan, int32_t x, int32_t y, int32_t w,
+                                  int32_t h, int32_t format) {
+  static const ImageBuffer kNone{};
+  const ImageBuffer* b = g->surface != nullptr ? g->surface : &kNone;
+  int code = NokiaGraphics_getPixelsShort(out, length, offset, scan, shift(x, g->translateX),
+                                          shift(y, g->translateY), w, h, format, b);
+  return code == kNoException ? true : thrown(code);
+}
+
+bool NokiaGraphics_getPixelsInt(GraphicsFields* g, int32_t* out, int32_t length, int32_t offset,
+                                int32_t scan, int32_t x, int32_t y, int32_t w, int32_t h,
+                                int32_t format) {
+  static const ImageBuffer kNone{};
+  const ImageBuffer* b = g->surface != nullptr ? g->surface : &kNone;
+  int code = NokiaGraphics_getPixelsInt(out, length, offset, scan, shift(x, g->translateX),
+                                        shift(y, g->translateY), w, h, format, b);
+  return code == kNoException ? true : thrown(code);
 }
 
 const uint8_t* LCDUI_imageMaskOf(const ImageBuffer* image, const uint8_t* maskBytes) {

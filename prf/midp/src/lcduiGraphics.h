@@ -75,6 +75,24 @@ uint32_t Graphics_getDisplayColor(uint32_t rgb);
 bool NokiaGraphics_drawImage(GraphicsFields* g, const ImageBuffer* image, const uint8_t* mask,
                              int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t transform,
                              int32_t x, int32_t y, int32_t anchor);
+// The DirectGraphics natives over a Graphics: coordinates translated, then the Nokia core of
+// nokiaGraphics.h with its checks; false after throwing.
+bool NokiaGraphics_drawPixels(GraphicsFields* g, JavaArray<int16_t> pixels, bool transparency,
+                              int32_t offset, int32_t scan, int32_t x, int32_t y, int32_t w,
+                              int32_t h, int32_t manipulation, int32_t format);
+bool NokiaGraphics_drawTriangle(GraphicsFields* g, int32_t x1, int32_t y1, int32_t x2,
+                                int32_t y2, int32_t x3, int32_t y3, uint32_t argb, bool fill);
+bool NokiaGraphics_drawPolygon(GraphicsFields* g, JavaArray<int32_t> xs, int32_t xOffset,
+                               JavaArray<int32_t> ys, int32_t yOffset, int32_t n, uint32_t argb,
+                               bool fill);
+// Reads a translated rectangle of the Graphics' target; one outside the target (or a
+// Graphics without one) is refused with IllegalArgumentException.
+bool NokiaGraphics_getPixelsShort(GraphicsFields* g, int16_t* out, int32_t length,
+                                  int32_t offset, int32_t scan, int32_t x, int32_t y, int32_t w,
+                                  int32_t h, int32_t format);
+bool NokiaGraphics_getPixelsInt(GraphicsFields* g, int32_t* out, int32_t length, int32_t offset,
+                                int32_t scan, int32_t x, int32_t y, int32_t w, int32_t h,
+                                int32_t format);
 // The mask the blits use for an image: its mask bytes when it has a mask that is not a key
 // colour, else null.
 const uint8_t* LCDUI_imageMaskOf(const ImageBuffer* image, const uint8_t* maskBytes);

@@ -14,6 +14,7 @@
 #include "layout.h"
 #include "lcduiFont.h"
 #include "lcduiGraphics.h"
+#include "nokiaGraphics.h"
 #include "nativebridge.h"
 #include "nativeentries.h"
 #include "objectmodel.h"
@@ -47,6 +48,7 @@ static_assert(field::Image_widthKind == 'I' && field::Image_heightKind == 'I' &&
 static_assert(field::Font_faceKind == 'I' && field::Font_styleKind == 'I' &&
               field::Font_sizeKind == 'I' && field::Font_baselineKind == 'I' &&
               field::Font_heightKind == 'I', "Font fields");
+static_assert(field::NokiaGraphicsImpl_graphicsKind == 'L', "DirectGraphics reads its Graphics");
 static_assert(field::DisplayDevice_screenWidthKind == 'I' && field::DisplayDevice_depthKind == 'I' &&
               field::DisplayDevice_isColourKind == 'Z' && field::DisplayDevice_doubleBufferedKind == 'Z',
               "DisplayDevice fields");
@@ -155,6 +157,12 @@ GraphicsFields fieldsOf(Addr g) {
   f.noTarget = f.screen;
   ensureFonts();
   return f;
+}
+
+// The Graphics fields of a DirectGraphics (its graphics field; NullPointerException for none).
+GraphicsFields directFieldsOf(Addr dg) {
+  if (dg == 0) zelk::throwKindFromNative(zelk::RtException::NullPointer, nullptr);
+  return fieldsOf(refField(dg, field::NokiaGraphicsImpl_graphics));
 }
 
 // Ends a drawing native: nothing to release, only the recorded exception to throw.
@@ -452,5 +460,76 @@ void Java_com_zelk_midp_lcdui_DisplayDevice_getDisplayParams(Addr p) {
 }
 
 int32_t Java_com_zelk_midp_lcdui_DisplayDevice_requestRotation(Addr, int32_t index) { return index; }
+
+// The DirectGraphics natives of com.zelk.nokia.NokiaGraphicsImpl (receiver first).
+
+void Java_com_zelk_nokia_NokiaGraphicsImpl_applyAlpha(Addr, Addr g, int32_t alpha) {
+  if (g == 0) zelk::throwKindFromNative(zelk::RtException::NullPointer, nullptr);
+  uint32_t color = static_cast<uint32_t>(intField(g, field::Graphics_color));
+  setIntField(g, field::Graphics_color,
+              static_cast<int32_t>((color & 0xFFFFFFu) | (static_cast<uint32_t>(alpha) & 0xFFu) << 24));
+}
+
+void Java_com_zelk_nokia_NokiaGraphicsImpl_drawRegion(Addr dg, Addr image, int32_t sx, int32_t sy, int32_t w,
+                                                      int32_t h, int32_t transform, int32_t x, int32_t y,
+                                                      int32_t anchor) {
+  GraphicsFields f = directFieldsOf(dg);
+  done(NokiaGraphics_drawImage(&f, bufferOf(image), maskOf(image), sx, sy, w, h, transform, x, y, anchor));
+}
+
+void Java_com_zelk_nokia_NokiaGraphicsImpl_drawTriangle(Addr dg, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                                        int32_t x3, int32_t y3, int32_t argb) {
+  GraphicsFields f = directFieldsOf(dg);
+  done(NokiaGraphics_drawTriangle(&f, x1, y1, x2, y2, x3, y3, static_cast<uint32_t>(argb), false));
+}
+
+void Java_com_zelk_nokia_NokiaGraphicsImpl_fillTriangle(Addr dg, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                                        int32_t x3, int32_t y3, int32_t argb) {
+  GraphicsFields f = directFieldsOf(dg);
+  done(NokiaGraphics_drawTriangle(&f, x1, y1, x2, y2, x3, y3, static_cast<uint32_t>(argb), true));
+}
+
+void Java_com_zelk_nokia_NokiaGraphicsImpl_drawPolygon(Addr dg, Addr xs, int32_t xOffset, Addr ys, int32_t yOffset,
+                                                       int32_t n, int32_t argb) {
+  GraphicsFields f = directFieldsOf(dg);
+  done(NokiaGraphics_drawPolygon(&f, javaArray<int32_t>(xs), xOffset, javaArray<int32_t>(ys), yOffset, n,
+                                 static_cast<uint32_t>(argb), false));
+}
+
+void Java_com_zelk_nokia_NokiaGraphicsImpl_fillPolygon(Addr dg, Addr xs, int32_t xOffset, Addr ys, int32_t yOffset,
+                                                       int32_t n, int32_t argb) {
+  GraphicsFields f = directFieldsOf(dg);
+  done(NokiaGraphics_drawPolygon(&f, javaArray<int32_t>(xs), xOffset, javaArray<int32_t>(ys), yOffset, n,
+                                 static_cast<uint32_t>(argb), true));
+}
+
+void Java_com_zelk_nokia_NokiaGraphicsImpl_drawPixels___3SZIIIIIIII(Addr dg, Addr pixels, int32_t transparency,
+                                                                    int32_t offset, int32_t scan, int32_t x,
+                                                                    int32_t y, int32_t w, int32_t h,
+                                                                    int32_t manipulation, int32_t format) {
+  GraphicsFields f = directFieldsOf(dg);
+  done(NokiaGraphics_drawPixels(&f, javaArray<int16_t>(pixels), transparency != 0, offset, scan, x, y, w, h,
+                                manipulation, format));
+}
+
+void Java_com_zelk_nokia_NokiaGraphicsImpl_getPixels___3SIIIIIII(Addr dg, Addr pixels, int32_t offset,
+                                                                 int32_t scan, int32_t x, int32_t y, int32_t w,
+                                                                 int32_t h, int32_t format) {
+  GraphicsFields f = directFieldsOf(dg);
+  done(NokiaGraphics_getPixelsShort(&f, arrayData<int16_t>(pixels), arrayLength(pixels), offset, scan, x, y, w,
+                                    h, format));
+}
+
+void Java_com_zelk_nokia_NokiaGraphicsImpl_getPixels___3IIIIIIII(Addr dg, Addr pixels, int32_t offset,
+                                                                 int32_t scan, int32_t x, int32_t y, int32_t w,
+                                                                 int32_t h, int32_t format) {
+  GraphicsFields f = directFieldsOf(dg);
+  done(NokiaGraphics_getPixelsInt(&f, arrayData<int32_t>(pixels), arrayLength(pixels), offset, scan, x, y, w, h,
+                                  format));
+}
+
+int32_t Java_com_zelk_nokia_NokiaGraphicsImpl_getNativePixelFormat(Addr) {
+  return NokiaGraphics_getNativePixelFormat();
+}
 
 }  // extern "C"

@@ -427,6 +427,24 @@ TEST_F(ItemsTest, OnlyOneAlertIndicatorAtATime) {
   EXPECT_EQ(FormDlg_alertSetString(alert, world.str(u"Done")), 0);
 }
 
+TEST_F(ItemsTest, AlertPartsReadNoItemFieldsOfTheAlert) {
+  // On the device an Alert has none of the item fields: their offsets land on its own fields.
+  // Here the fake Alert answers them, so any read of them shows.
+  FormDlg_clear();
+  Obj* alert = world.make();
+  alert->refs[NuiField::kAlertText] = world.str(u"Wait");
+  alert->refs[NuiField::kItemLabel] = world.str(u"not a label");
+  alert->refs[NuiField::kStringItemText] = world.str(u"not the text");
+  FormDlg_createAlert(alert);
+  FormDlg_show(0, kNuiKindAlert);
+  ASSERT_FALSE(items().shown().empty());
+  for (int32_t h : items().shown()) {
+    NativeItem* item = items().find(h);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->label.empty()) << "an Alert part took a label from the Alert object";
+  }
+}
+
 // --- custom item ---
 
 class CustomItemTest : public ItemsTest {

@@ -134,4 +134,63 @@ public final class SecurityService {
             return null;
         }
     }
+
+    // ---- trusted root certificates ----
+
+    /** The directories of root files below "File.rootdir", in reading order, with their sources. */
+    static final String[] CERT_DIRS = {
+        "certs/SIM/WIM/trustedCertificates/", "certs/SIM/DF/trustedCertificates/", "certs/DEVICE/"};
+    static final int[] CERT_DIR_SOURCES = {
+        CertificateEntry.SOURCE_SIM_WIM, CertificateEntry.SOURCE_SIM_DF, CertificateEntry.SOURCE_DEVICE};
+
+    /** The roots listed by the last trustedCertificate(0). */
+    private Vector trusted = new Vector();
+
+    /** The root at index (index 0 lists them anew); null past the end. IOException without a security root. */
+    public synchronized CertificateEntry trustedCertificate(int index) throws IOException {
+        securityRoot();
+        if (index == 0) {
+            trusted = loadTrustedCertificates();
+        }
+        return index < trusted.size() ? (CertificateEntry) trusted.elementAt(index) : null;
+    }
+
+    /** The roots of the three directories and the platform stores, in that order. */
+    public Vector loadTrustedCertificates() {
+        String base = System.getProperty("File.rootdir");
+        if (base == null) {
+            base = "/";
+        }
+        Vector v = new Vector();
+        for (int i = 0; i < CERT_DIRS.length; i++) {
+            try {
+                addCertificateFiles(v, CERT_DIR_SOURCES[i], base + CERT_DIRS[i]);
+            } catch (IOException e) {
+                // an unreadable directory loses its own roots only
+            }
+        }
+        addPlatformCertificates(v);
+        return v;
+    }
+
+    /** Appends an entry for every ".cer" file directly inside dir. */
+    public void addCertificateFiles(Vector v, int source, String dir) throws IOException {
+        if (NativeFile.getType(dir) != 2) {
+            return;
+        }
+        Vector names = NativeFile.list(dir, true);
+        for (int i = 0; i < names.size(); i++) {
+            String name = (String) names.elementAt(i);
+            if (name.endsWith(".cer")) {
+                v.addElement(new CertificateEntry(readFile(name), source, false));
+            }
+        }
+    }
+
+    /**
+     * Appends the roots of the platform's certificate stores. This platform keeps its roots
+     * only in the directories above, so there are none to add.
+     */
+    public void addPlatformCertificates(Vector v) {
+    }
 }

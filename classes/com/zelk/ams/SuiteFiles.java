@@ -232,6 +232,30 @@ public final class SuiteFiles {
         void writeTo(DataOutputStream out) throws IOException;
     }
 
+    /** Copies a stored file with progress reports (answers ignored); both streams closed on every path. */
+    public static void copyFile(String from, String to, InstallCallbacks callbacks) throws IOException {
+        InputStream in = openInput(from);
+        OutputStream out = null;
+        try {
+            out = openOutput(to);
+            int size = NativeFile.fileSize(from);
+            byte[] buffer = new byte[1024];
+            long copied = 0;
+            for (int n = in.read(buffer); n >= 0; n = in.read(buffer)) {
+                out.write(buffer, 0, n);
+                copied += n;
+                if (callbacks != null && size > 0) {
+                    callbacks.setProgress((int) (100 * copied / size));
+                }
+            }
+            out.close();
+            out = null;
+        } finally {
+            closeQuietly(in);
+            closeQuietly(out);
+        }
+    }
+
     /** Copies in to out until the end of in through a 512-byte buffer. */
     public static void copy(InputStream in, OutputStream out) throws IOException {
         byte[] buffer = new byte[512];

@@ -10,17 +10,24 @@ import com.zelk.compiler.ArmCodeGenerator;
 import com.zelk.compiler.BytecodeCompiler;
 import com.zelk.compiler.CodeWriter;
 import com.zelk.compiler.CompileListener;
+import com.zelk.compiler.CodeSpaceError;
 import com.zelk.io.ArchiveEntry;
+import com.zelk.io.NativeFile;
 import com.zelk.io.ZipArchiveReader;
 import com.zelk.system.ClassSource;
 import com.zelk.vm.ClassDescriptor;
 import com.zelk.vm.VM;
 import java.io.IOException;
+import java.io.InputStream;
 import java.io.OutputStream;
 
 public final class SuiteCompiler {
     /** Compile into the running VM's memory (launch without a usable code image). */
     public static final int MODE_MEMORY = 0;
+    /** Compile into a code image file (install). */
+    public static final int MODE_FILE = 1;
+    /** The header value the installer writes and the launcher expects. */
+    public static final int HEADER_VALUE = 0;
     /** Option bit: in memory mode, write through the default code writer. */
     public static final int OPTION_DEFAULT_WRITER = 1;
 
@@ -42,13 +49,104 @@ public final class SuiteCompiler {
     }
 
     /**
-     * Compiles the suite in the given mode; returns 0. Only the memory mode is built: any other
-     * mode is refused with IllegalArgumentException before anything is touched. An archive
-     * whose directory cannot be read gives an IOException before anything is compiled.
+     * Compiles every class of the JAR into the code image file at path (the installer passes
+     * the suite's base name followed by ".obj"). The file is written beside as path + ".new"
+     * and put in place by one atomic replace, so no partial image is ever left at path: on any
+     * failure both are deleted and the failure is rethrown (CompilerFailure code 0 when there
+     * is nothing to compile or the listener cancelled).
+     */
+    public static void compileToFile(ZipArchiveReader jar, String path, CompileListener listener)
+            throws CompilerFailure, IOException {
+        String temp = path + ".new";
+        OutputStream out = null;
+        try {
+            deleteQuietly(temp);
+            out = NativeFile.openOutputStream(temp, NativeFile.WRITE, 0);
+            if (out == null) {
+                throw new IOException(temp);
+            }
+            compileSuite(jar, listener, MODE_FILE, out, 0, 0);
+            out.close();
+            out = null;
+            NativeFile.replaceAtomically(temp, path);
+        } catch (Throwable t) {
+            closeQuietly(out);
+            deleteQuietly(temp);
+            deleteQuietly(path);
+            if (t instanceof CompilerFailure) {
+                throw (CompilerFailure) t;
+            }
+            if (t instanceof IOException) {
+                throw (IOException) t;
+            }
+            if (t instanceof RuntimeException) {
+                throw (RuntimeException) t;
+            }
+            throw (Error) t;
+        }
+    }
+
+    /**
+     * Loads the suite's code image file at path and makes the JAR the current class source.
+     * CompilerFailure code 2 when the file cannot be opened; code 3 when the image is refused
+     * (not an image, damaged, made by another build or for another header value, or not
+     * loadable in this run): the launcher then compiles the JAR in memory. Nothing of a refused
+     * image stays registered.
+     */
+    public static synchronized void loadImageFile(ZipArchiveReader jar, String path)
+            throws CompilerFailure, IOException {
+        CodeBlockArray blocks = new CodeBlockArray();
+        InputStream in = NativeFile.isFile(path) ? NativeFile.openInputStream(path, NativeFile.READ, 0) : null;
+        if (in == null) {
+            throw new CompilerFailure(CompilerFailure.NO_IMAGE_FILE);
+        }
+        try {
+            new ImageLoader(blocks).load(in, HEADER_VALUE);
+        } catch (ImageFormatException e) {
+            System.out.println("Dravo Warning: code image " + path + " refused: " + e.getMessage());
+            throw new CompilerFailure(CompilerFailure.IMAGE_REFUSED);
+        } catch (CodeSpaceError e) {
+            System.out.println("Dravo Warning: code image " + path + " refused: " + e.getMessage());
+            throw new CompilerFailure(CompilerFailure.IMAGE_REFUSED);
+        } finally {
+            closeQuietly(in);
+        }
+        ClassSource.install(new ClassFileSource(jar));
+    }
+
+    /** Closes a stream, ignoring its IOException. */
+    private static void closeQuietly(Object stream) {
+        try {
+            if (stream instanceof InputStream) {
+                ((InputStream) stream).close();
+            } else if (stream instanceof OutputStream) {
+                ((OutputStream) stream).close();
+            }
+        } catch (IOException e) {
+            // Nothing more can be done about a stream that will not close.
+        }
+    }
+
+    /** Deletes a file when it exists, ignoring an IOException. */
+    private static void deleteQuietly(String path) {
+        try {
+            if (NativeFile.isFile(path)) {
+                NativeFile.delete(path);
+            }
+        } catch (IOException e) {
+            // A file that cannot be deleted is overwritten or refused by its digest later.
+        }
+    }
+
+    /**
+     * Compiles the suite in the given mode (memory, or file with out receiving the image);
+     * returns 0. Other modes are refused with IllegalArgumentException before anything is
+     * touched. An archive whose directory cannot be read gives an IOException before anything
+     * is compiled.
      */
     public static synchronized int compileSuite(ZipArchiveReader jar, CompileListener listener, int mode,
             OutputStream out, int reserved, int options) throws CompilerFailure, IOException {
-        if (mode != MODE_MEMORY) {
+        if (mode != MODE_MEMORY && (mode != MODE_FILE || out == null)) {
             throw new IllegalArgumentException("compile mode " + mode);
         }
         if (jar.entries() == null) {
@@ -69,7 +167,7 @@ public final class SuiteCompiler {
                 throw new CompilerFailure(CompilerFailure.NOTHING_COMPILED);
             }
             BytecodeCompiler.linkAll();
-            finishSink(sink, mode);
+            finishSink(sink, mode, out);
             finished = true;
         } catch (OutOfMemoryError e) {
             // Code space that ran out is not helped by another pass; the heap would need the
@@ -78,7 +176,9 @@ public final class SuiteCompiler {
             throw e;
         } finally {
             CodeWriter.setCurrent(null);
-            if (!finished) {
+            // Classes compiled into an image exist only in the file: their code here holds
+            // image addresses, so nothing of them may stay registered.
+            if (!finished || mode != MODE_MEMORY) {
                 BytecodeCompiler.resetState();
             }
             BytecodeCompiler.setBackEnd(null);
@@ -87,9 +187,15 @@ public final class SuiteCompiler {
         return 0;
     }
 
-    /** The sink of a mode: the plain writer over the device's code heap in memory mode. */
+    /**
+     * The sink of a mode: the plain writer over the device's code heap in memory mode, an image
+     * writer in file mode.
+     */
     static CodeWriter newSink(int mode, int options) {
         CodeWriter.setHeap(new DeviceCodeHeap());
+        if (mode == MODE_FILE) {
+            return new FileImageWriter();
+        }
         DeviceCodeHeap.newImage();
         return new CodeWriter();
     }
@@ -102,9 +208,15 @@ public final class SuiteCompiler {
         BytecodeCompiler.setBackEnd(generator);
     }
 
-    /** Ends the sink's output: the last code buffer is installed with its stack maps. */
-    static int finishSink(CodeWriter sink, int mode) {
+    /**
+     * Ends the sink's output: in memory the last code buffer is installed with its stack maps;
+     * in file mode the image is closed and written to out.
+     */
+    static int finishSink(CodeWriter sink, int mode, OutputStream out) throws IOException {
         sink.finishCode();
+        if (mode == MODE_FILE) {
+            out.write(((FileImageWriter) sink).finishImage(HEADER_VALUE));
+        }
         return 0;
     }
 

@@ -40,6 +40,14 @@ public class AttributeList {
         return old;
     }
 
+    /** Removes every pair whose key equals key. */
+    public synchronized void remove(String key) {
+        for (int i = keys.indexOf(key); i >= 0; i = keys.indexOf(key)) {
+            keys.removeElementAt(i);
+            values.removeElementAt(i);
+        }
+    }
+
     /** The value of the first pair whose key equals key, or null. */
     public String get(String key) {
         if (key == null) {

@@ -1,14 +1,17 @@
 /*
- * Thrown when the target of a connection or platform request cannot be found or its protocol
- * is not supported.
+ * Thrown when a connection's target cannot be found or its protocol is not supported.
  */
 package javax.microedition.io;
 
-public class ConnectionNotFoundException extends java.io.IOException {
+import java.io.IOException;
+
+public class ConnectionNotFoundException extends IOException {
+    /** An exception without message. */
     public ConnectionNotFoundException() {
     }
 
-    public ConnectionNotFoundException(String message) {
-        super(message);
+    /** An exception with a message. */
+    public ConnectionNotFoundException(String s) {
+        super(s);
     }
 }

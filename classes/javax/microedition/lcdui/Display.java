@@ -171,8 +171,41 @@ public class Display {
         synchronized (lcduiLock) {
             Displayable ref = hasPending ? pending : current;
             if (d != ref) {
+                if (d instanceof Alert) {
+                    // The Alert returns to what was shown, or about to be, before it.
+                    Displayable prev = ref;
+                    if (prev instanceof Alert) {
+                        prev = ((Alert) prev).getNextScreen();
+                    }
+                    ((Alert) d).setNextScreen(this, prev);
+                }
                 scheduleSetCurrent(d, null);
             }
+        }
+        requestMIDletForeground();
+    }
+
+    public void setCurrent(Alert alert, Displayable nextDisplayable) {
+        if (alert == null || nextDisplayable == null) {
+            throw new NullPointerException();
+        }
+        if (nextDisplayable instanceof Alert) {
+            throw new IllegalArgumentException();
+        }
+        synchronized (lcduiLock) {
+            alert.setNextScreen(this, nextDisplayable);
+            scheduleSetCurrent(alert, null);
+        }
+        requestMIDletForeground();
+    }
+
+    public void setCurrentItem(Item item) {
+        synchronized (lcduiLock) {
+            Form owner = item.getParent();
+            if (owner == null) {
+                throw new IllegalStateException();
+            }
+            scheduleSetCurrent(owner, item);
         }
         requestMIDletForeground();
     }

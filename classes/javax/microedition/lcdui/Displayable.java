@@ -71,6 +71,34 @@ public abstract class Displayable {
         }
     }
 
+    /** Appends each command not yet present, without a peer call; whether one was added. */
+    boolean addCommands(Command[] cs) {
+        synchronized (Display.lcduiLock) {
+            boolean added = false;
+            for (int i = 0; i < cs.length; i++) {
+                if (cs[i] == null) {
+                    throw new NullPointerException();
+                }
+                if (!commands.contains(cs[i])) {
+                    commands.addElement(cs[i]);
+                    added = true;
+                }
+            }
+            return added;
+        }
+    }
+
+    /** Removes each command present, without a peer call; whether one was removed. */
+    boolean removeCommands(Command[] cs) {
+        synchronized (Display.lcduiLock) {
+            boolean removed = false;
+            for (int i = 0; i < cs.length; i++) {
+                removed |= commands.removeElement(cs[i]);
+            }
+            return removed;
+        }
+    }
+
     /** Has the native menu rebuilt from the command list. */
     void notifyCommandsChanged() {
         synchronized (Display.lcduiLock) {

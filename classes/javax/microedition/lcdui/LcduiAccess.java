@@ -6,7 +6,10 @@
  */
 package javax.microedition.lcdui;
 
+import com.zelk.midp.lcdui.AlertPeer;
+import com.zelk.ams.MIDletMap;
 import com.zelk.midp.lcdui.CanvasPeer;
+import com.zelk.midp.lcdui.ListFocusListener;
 import com.zelk.midp.lcdui.NativeUiBridge;
 import com.zelk.midp.lcdui.ScheduledRunnable;
 import com.zelk.midp.lcdui.UiTimerHandle;
@@ -181,6 +184,12 @@ public final class LcduiAccess {
 
     // Display and the application manager.
 
+    /** The Display of the calling thread's MIDlet context; null without a context or Display. */
+    public static Display currentMidletDisplay() {
+        MIDletMap m = MIDletMap.currentMidletMap();
+        return m == null ? null : m.display;
+    }
+
     public static void requestCallSerially(Display d, Runnable r) {
         need(d);
         d.requestCallSerially(r);
@@ -251,5 +260,177 @@ public final class LcduiAccess {
     public static NativeUiBridge getDisplayBridge(Display d) {
         need(d);
         return d.bridge;
+    }
+
+    // Screens and items.
+
+    public static boolean addCommands(Displayable d, Command[] cs) {
+        need(d);
+        return d.addCommands(cs);
+    }
+
+    public static boolean removeCommands(Displayable d, Command[] cs) {
+        need(d);
+        return d.removeCommands(cs);
+    }
+
+    public static void setListFocusListener(List l, ListFocusListener f) {
+        need(l);
+        l.setListFocusListener(f);
+    }
+
+    public static void fireListFocusChanged(List l, int index) {
+        need(l);
+        l.fireFocusChanged(index);
+    }
+
+    public static void setListSelectedFlagsInternal(List l, boolean[] flags, int start, int count) {
+        need(l);
+        l.setSelectedFlagsInternal(flags, start, count);
+    }
+
+    public static void setListSelectedIndexInternal(List l, int index, boolean selected) {
+        need(l);
+        l.setSelectedIndexInternal(index, selected);
+    }
+
+    public static void setChoiceSelectedFlagsInternal(ChoiceGroup g, boolean[] flags, int start, int count) {
+        need(g);
+        g.setSelectedFlagsInternal(flags, start, count);
+    }
+
+    public static void setChoiceSelectedIndexInternal(ChoiceGroup g, int index, boolean selected) {
+        need(g);
+        g.setSelectedIndexInternal(index, selected);
+    }
+
+    public static void setTextBoxTextInternal(TextBox t, String text) {
+        need(t);
+        t.setTextInternal(text);
+    }
+
+    public static void setTextFieldTextInternal(TextField t, String text) {
+        need(t);
+        t.setTextInternal(text);
+    }
+
+    /** The native control's value, wall-clock milliseconds, as the field's instant. */
+    public static void setDateFieldNativeMillis(DateField f, long wallMillis) {
+        need(f);
+        f.setDateInternal(f.fromWallClock(wallMillis));
+    }
+
+    /** The field's value as the native control shows it (wall-clock ms; 0 without value). */
+    public static long getDateFieldNativeMillis(DateField f) {
+        need(f);
+        synchronized (Display.lcduiLock) {
+            return f.nativeMillis();
+        }
+    }
+
+    /** The instant d as the native control shows it, in f's zone. */
+    public static long toDateFieldWallClock(DateField f, java.util.Date d) {
+        need(f);
+        return f.toWallClock(d).getTime();
+    }
+
+    public static boolean hasDateFieldValue(DateField f) {
+        need(f);
+        return f.initialized;
+    }
+
+    public static void setGaugeValueInternal(Gauge g, int value) {
+        need(g);
+        g.setValueInternal(value);
+    }
+
+    public static void fireItemCommandAction(Item item, Command c) {
+        need(item);
+        item.fireCommandAction(c);
+    }
+
+    public static void setAlertContentScrolls(Alert a) {
+        need(a);
+        a.setContentScrolls();
+    }
+
+    public static void setAlertListeners(Alert a, AlertPeer peer) {
+        need(a);
+        a.setAlertListener(peer);
+        a.setGaugeListener((com.zelk.midp.lcdui.GaugePeer) peer);
+    }
+
+    public static void setListListener(List l, com.zelk.midp.lcdui.ListPeer peer) {
+        need(l);
+        l.setListListener(peer);
+    }
+
+    public static void setTextBoxListener(TextBox t, com.zelk.midp.lcdui.TextBoxPeer peer) {
+        need(t);
+        t.setTextBoxListener(peer);
+    }
+
+    /** The bridge (null detaches) becomes every peer of the Form, in the fixed order. */
+    public static void setFormListeners(Form f, NativeUiBridge b) {
+        need(f);
+        f.setFormListener(b);
+        f.setChoiceGroupListener(b);
+        f.setCustomItemListener(b);
+        f.setDateFieldListener(b);
+        f.setGaugeListener(b);
+        f.setImageItemListener(b);
+        f.setSpacerListener(b);
+        f.setStringItemListener(b);
+        f.setTextFieldListener(b);
+    }
+
+    public static int getFormIndexOf(Form f, Item item) {
+        need(f);
+        return f.indexOf(item);
+    }
+
+    public static Form getItemParent(Item item) {
+        need(item);
+        return item.getParent();
+    }
+
+    public static Object getItemData(Item item) {
+        need(item);
+        return item.getData();
+    }
+
+    public static void setItemData(Item item, Object o) {
+        need(item);
+        item.setData(o);
+    }
+
+    public static Command getItemDefaultCommand(Item item) {
+        need(item);
+        return item.getDefaultCommand();
+    }
+
+    public static int getItemCommandCount(Item item) {
+        need(item);
+        return item.getCommandCount();
+    }
+
+    public static Command getItemCommand(Item item, int i) {
+        need(item);
+        return item.getCommand(i);
+    }
+
+    public static int getStringItemAppearance(StringItem item) {
+        need(item);
+        return item.effectiveAppearance;
+    }
+
+    public static int getImageItemAppearance(ImageItem item) {
+        need(item);
+        return item.effectiveAppearance;
+    }
+
+    public static int getItemCurrentLayout(Item item) {
+        need(item);
+        return item.getCurrentLayout();
     }
 }

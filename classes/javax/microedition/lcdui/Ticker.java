@@ -1,7 +1,10 @@
 /*
- * Scrolling text above a screen; the native ticker shows it while its Displayable is shown.
+ * Scrolling text above a screen; the native ticker shows it while its Displayable is shown,
+ * and a new text reaches the screen that is current now.
  */
 package javax.microedition.lcdui;
+
+import com.zelk.midp.lcdui.DisplayablePeer;
 
 public class Ticker {
     String text;
@@ -19,6 +22,14 @@ public class Ticker {
         }
         synchronized (Display.lcduiLock) {
             text = str;
+            Display d = Display.getCurrentDisplay();
+            Displayable current = d == null ? null : d.getCurrent();
+            if (current != null && current.getTicker() == this) {
+                DisplayablePeer p = current.getDisplayableListener();
+                if (p != null) {
+                    p.setTicker(current, this, str);
+                }
+            }
         }
     }
 

@@ -6,13 +6,34 @@
  */
 package com.zelk.midp.lcdui;
 
+import javax.microedition.lcdui.Alert;
 import javax.microedition.lcdui.Canvas;
+import javax.microedition.lcdui.ChoiceGroup;
 import javax.microedition.lcdui.Command;
+import javax.microedition.lcdui.DateField;
 import javax.microedition.lcdui.Displayable;
+import javax.microedition.lcdui.Form;
+import javax.microedition.lcdui.Gauge;
+import javax.microedition.lcdui.Item;
 import javax.microedition.lcdui.LcduiAccess;
+import javax.microedition.lcdui.List;
+import javax.microedition.lcdui.TextBox;
+import javax.microedition.lcdui.TextField;
 
 public final class NativeEventDecoder implements Runnable {
     public static final int UI_EVENT_COMMAND = 1;
+    public static final int UI_EVENT_ITEM_COMMAND = 2;
+    public static final int UI_EVENT_ALERT_SCROLLS = 3;
+    public static final int UI_EVENT_ITEM_FOCUS = 4;
+    public static final int UI_EVENT_TEXTBOX_CHANGED = 8;
+    public static final int UI_EVENT_LIST_FLAGS = 10;
+    public static final int UI_EVENT_LIST_SELECT = 11;
+    public static final int UI_EVENT_LIST_FOCUS = 12;
+    public static final int UI_EVENT_TEXTFIELD_CHANGED = 13;
+    public static final int UI_EVENT_DATE_CHANGED = 14;
+    public static final int UI_EVENT_GAUGE_CHANGED = 15;
+    public static final int UI_EVENT_CHOICE_FLAGS = 16;
+    public static final int UI_EVENT_CHOICE_SELECT = 17;
     public static final int UI_EVENT_PAINT = 18;
     public static final int UI_EVENT_PAINT_REGION = 19;
     public static final int UI_EVENT_KEY = 20;
@@ -22,6 +43,7 @@ public final class NativeEventDecoder implements Runnable {
     public static final int UI_EVENT_SIZE_CHANGED = 24;
     public static final int UI_EVENT_DUMP_MAPS = 34;
     public static final int UI_EVENT_DUMP_DISPLAYABLE = 36;
+    public static final int UI_EVENT_DUMP_ITEM = 37;
 
     final NativeUiBridge bridge;
     final Object[] args;
@@ -66,6 +88,108 @@ public final class NativeEventDecoder implements Runnable {
                 Object c = bridge.lookupCommand(nextInt());
                 if (d instanceof Displayable && c instanceof Command) {
                     LcduiAccess.fireCommandAction((Displayable) d, (Command) c);
+                }
+                break;
+            }
+            case UI_EVENT_ITEM_COMMAND: {
+                Object item = bridge.lookupItem(nextInt());
+                Object c = bridge.lookupCommand(nextInt());
+                if (item instanceof Item && c instanceof Command) {
+                    LcduiAccess.fireItemCommandAction((Item) item, (Command) c);
+                }
+                break;
+            }
+            case UI_EVENT_ALERT_SCROLLS: {
+                Object a = bridge.lookupDisplayable(nextInt());
+                if (a instanceof Alert) {
+                    LcduiAccess.setAlertContentScrolls((Alert) a);
+                }
+                break;
+            }
+            case UI_EVENT_ITEM_FOCUS: {
+                Object f = bridge.lookupDisplayable(nextInt());
+                Object item = bridge.lookupItem(nextInt());
+                if (f instanceof Form && (item == null || item instanceof Item)) {
+                    bridge.onItemFocus((Form) f, (Item) item);
+                }
+                break;
+            }
+            case UI_EVENT_TEXTBOX_CHANGED: {
+                Object t = bridge.lookupDisplayable(nextInt());
+                String text = nextString();
+                if (t instanceof TextBox) {
+                    LcduiAccess.setTextBoxTextInternal((TextBox) t, text);
+                }
+                break;
+            }
+            case UI_EVENT_LIST_FLAGS: {
+                Object l = bridge.lookupDisplayable(nextInt());
+                boolean[] flags = nextBooleanArray();
+                int start = nextInt();
+                int count = nextInt();
+                if (l instanceof List) {
+                    LcduiAccess.setListSelectedFlagsInternal((List) l, flags, start, count);
+                }
+                break;
+            }
+            case UI_EVENT_LIST_SELECT: {
+                Object l = bridge.lookupDisplayable(nextInt());
+                int index = nextInt();
+                boolean selected = nextBoolean();
+                if (l instanceof List) {
+                    LcduiAccess.setListSelectedIndexInternal((List) l, index, selected);
+                }
+                break;
+            }
+            case UI_EVENT_LIST_FOCUS: {
+                Object l = bridge.lookupDisplayable(nextInt());
+                int index = nextInt();
+                if (l instanceof List) {
+                    LcduiAccess.fireListFocusChanged((List) l, index);
+                }
+                break;
+            }
+            case UI_EVENT_TEXTFIELD_CHANGED: {
+                Object t = bridge.lookupItem(nextInt());
+                String text = nextString();
+                if (t instanceof TextField) {
+                    LcduiAccess.setTextFieldTextInternal((TextField) t, text);
+                }
+                break;
+            }
+            case UI_EVENT_DATE_CHANGED: {
+                Object f = bridge.lookupItem(nextInt());
+                long high = nextInt();
+                long low = nextInt() & 0xFFFFFFFFL;
+                if (f instanceof DateField) {
+                    LcduiAccess.setDateFieldNativeMillis((DateField) f, (high << 32) | low);
+                }
+                break;
+            }
+            case UI_EVENT_GAUGE_CHANGED: {
+                Object g = bridge.lookupItem(nextInt());
+                int value = nextInt();
+                if (g instanceof Gauge) {
+                    LcduiAccess.setGaugeValueInternal((Gauge) g, value);
+                }
+                break;
+            }
+            case UI_EVENT_CHOICE_FLAGS: {
+                Object g = bridge.lookupItem(nextInt());
+                boolean[] flags = nextBooleanArray();
+                int start = nextInt();
+                int count = nextInt();
+                if (g instanceof ChoiceGroup) {
+                    LcduiAccess.setChoiceSelectedFlagsInternal((ChoiceGroup) g, flags, start, count);
+                }
+                break;
+            }
+            case UI_EVENT_CHOICE_SELECT: {
+                Object g = bridge.lookupItem(nextInt());
+                int index = nextInt();
+                boolean selected = nextBoolean();
+                if (g instanceof ChoiceGroup) {
+                    LcduiAccess.setChoiceSelectedIndexInternal((ChoiceGroup) g, index, selected);
                 }
                 break;
             }
@@ -130,6 +254,9 @@ public final class NativeEventDecoder implements Runnable {
                 break;
             case UI_EVENT_DUMP_DISPLAYABLE:
                 bridge.dumpDisplayable(System.out, bridge.lookupDisplayable(nextInt()));
+                break;
+            case UI_EVENT_DUMP_ITEM:
+                bridge.dumpItem(System.out, bridge.lookupItem(nextInt()));
                 break;
             default:
                 // Item and screen events reach the screens' handlers; the rest is ignored.

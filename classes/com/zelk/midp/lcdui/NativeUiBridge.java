@@ -1,9 +1,10 @@
 /*
  * The Java side of the native form UI for one Display: shows one Displayable at a time
  * (clearing the window, numbering the objects, creating the native controls), is the peer
- * of what it shows, maps native ids back to objects for the native UI events, answers the
- * display queries, and owns the repaint cycle of Canvases: the request list with its runner,
- * the after-paint Runnables of callSerially, and the cached screen image.
+ * of what it shows and of a shown Form's items, maps native ids back to objects for the
+ * native UI events, answers the display queries, and owns the repaint cycle of Canvases: the
+ * request list with its runner, the after-paint Runnables of callSerially, and the cached
+ * screen image.
  */
 package com.zelk.midp.lcdui;
 
@@ -11,19 +12,38 @@ import com.zelk.ams.UncaughtExceptionListeners;
 import com.zelk.system.ObjectList;
 import com.zelk.system.TaskRequestBroker;
 import java.io.PrintStream;
+import java.util.Date;
 import java.util.Enumeration;
+import javax.microedition.lcdui.Alert;
+import javax.microedition.lcdui.AlertType;
 import javax.microedition.lcdui.Canvas;
+import javax.microedition.lcdui.ChoiceGroup;
 import javax.microedition.lcdui.Command;
 import javax.microedition.lcdui.CommandListener;
+import javax.microedition.lcdui.DateField;
 import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Displayable;
+import javax.microedition.lcdui.Font;
+import javax.microedition.lcdui.Form;
+import javax.microedition.lcdui.Gauge;
 import javax.microedition.lcdui.Graphics;
 import javax.microedition.lcdui.Image;
+import javax.microedition.lcdui.ImageItem;
+import javax.microedition.lcdui.Item;
+import javax.microedition.lcdui.ItemCommandListener;
+import javax.microedition.lcdui.ItemStateListener;
 import javax.microedition.lcdui.LcduiAccess;
+import javax.microedition.lcdui.List;
+import javax.microedition.lcdui.Spacer;
+import javax.microedition.lcdui.StringItem;
+import javax.microedition.lcdui.TextBox;
+import javax.microedition.lcdui.TextField;
 import javax.microedition.lcdui.Ticker;
 import javax.microedition.lcdui.game.GameCanvas;
 
-public class NativeUiBridge extends ScreenMetrics implements DisplayPeer, CanvasPeer {
+public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPeer, ChoiceGroupPeer, DateFieldPeer,
+    DisplayPeer, DisplayablePeer, FormPeer, GaugePeer, ImageItemPeer, ItemPeer, ListPeer, SpacerPeer, StringItemPeer,
+    TextBoxPeer, TextFieldPeer {
     Display display;
     FeedbackControl feedback;
     UiEventLoop eventLoop;
@@ -184,6 +204,17 @@ public class NativeUiBridge extends ScreenMetrics implements DisplayPeer, Canvas
         if (d instanceof Canvas) {
             Canvas c = (Canvas) d;
             LcduiAccess.fireSizeChanged(d, NativeUi.canvasGetWidth(c), NativeUi.canvasGetHeight(c));
+        } else if (d instanceof Form) {
+            Form f = (Form) d;
+            if (focus instanceof Item) {
+                NativeUi.focusItem(f, (Item) focus);
+            }
+            LcduiAccess.fireSizeChanged(d, NativeUi.formGetWidth(f), NativeUi.formGetHeight(f));
+        } else if (d instanceof Alert) {
+            AlertType t = ((Alert) d).getType();
+            if (t != null) {
+                playAlertSound(t);
+            }
         }
     }
 
@@ -245,6 +276,14 @@ public class NativeUiBridge extends ScreenMetrics implements DisplayPeer, Canvas
     public int getDisplayableWidth(Displayable d) {
         if (d instanceof Canvas) {
             return NativeUi.canvasGetWidth((Canvas) d);
+        } else if (d instanceof Alert) {
+            return NativeUi.alertGetWidth((Alert) d);
+        } else if (d instanceof List) {
+            return NativeUi.listGetWidth((List) d);
+        } else if (d instanceof TextBox) {
+            return NativeUi.textBoxGetWidth((TextBox) d);
+        } else if (d instanceof Form) {
+            return NativeUi.formGetWidth((Form) d);
         }
         throw new IllegalArgumentException(String.valueOf(d));
     }
@@ -252,6 +291,14 @@ public class NativeUiBridge extends ScreenMetrics implements DisplayPeer, Canvas
     public int getDisplayableHeight(Displayable d) {
         if (d instanceof Canvas) {
             return NativeUi.canvasGetHeight((Canvas) d);
+        } else if (d instanceof Alert) {
+            return NativeUi.alertGetHeight((Alert) d);
+        } else if (d instanceof List) {
+            return NativeUi.listGetHeight((List) d);
+        } else if (d instanceof TextBox) {
+            return NativeUi.textBoxGetHeight((TextBox) d);
+        } else if (d instanceof Form) {
+            return NativeUi.formGetHeight((Form) d);
         }
         throw new IllegalArgumentException(String.valueOf(d));
     }
@@ -308,12 +355,28 @@ public class NativeUiBridge extends ScreenMetrics implements DisplayPeer, Canvas
         LcduiAccess.setCommandData(c, new Integer(id));
     }
 
+    void registerItem(int id, Item item) {
+        itemMap.put(id, item);
+        LcduiAccess.setItemData(item, new Integer(id));
+    }
+
+    /** Ids for every command of item, in order. */
+    void registerItemCommands(Item item) {
+        int n = LcduiAccess.getItemCommandCount(item);
+        for (int i = 0; i < n; i++) {
+            ensureCommandId(LcduiAccess.getItemCommand(item, i));
+        }
+    }
+
     /** Drops every id, the objects' peer data first. */
     void clearMaps() {
         for (Enumeration e = commandMap.elements(); e.hasMoreElements();) {
             LcduiAccess.setCommandData((Command) e.nextElement(), null);
         }
         commandMap.clear();
+        for (Enumeration e = itemMap.elements(); e.hasMoreElements();) {
+            LcduiAccess.setItemData((Item) e.nextElement(), null);
+        }
         itemMap.clear();
         for (Enumeration e = displayableMap.elements(); e.hasMoreElements();) {
             LcduiAccess.setDisplayableData((Displayable) e.nextElement(), null);
@@ -360,6 +423,26 @@ public class NativeUiBridge extends ScreenMetrics implements DisplayPeer, Canvas
             NativeUi.showGameCanvas((GameCanvas) d);
         } else if (d instanceof Canvas) {
             NativeUi.showCanvas((Canvas) d);
+        } else if (d instanceof Alert) {
+            Alert a = (Alert) d;
+            NativeUi.showAlert(a);
+            if (a.getIndicator() != null) {
+                createItemPeer(a.getIndicator());
+            }
+        } else if (d instanceof List) {
+            List l = (List) d;
+            stagedSelectedFlags = new boolean[l.size()];
+            l.getSelectedFlags(stagedSelectedFlags);
+            NativeUi.showList(l);
+        } else if (d instanceof TextBox) {
+            stagedText = ((TextBox) d).getString();
+            NativeUi.showTextBox((TextBox) d);
+        } else if (d instanceof Form) {
+            Form f = (Form) d;
+            NativeUi.showForm(f);
+            for (int i = 0; i < f.size(); i++) {
+                createItemPeer(f.get(i));
+            }
         } else {
             throw new IllegalArgumentException();
         }
@@ -367,15 +450,431 @@ public class NativeUiBridge extends ScreenMetrics implements DisplayPeer, Canvas
         stagedSelectedFlags = null;
         stagedText = null;
         attach(d, this);
+        if (d instanceof List) {
+            int selected = ((List) d).getSelectedIndex();
+            if (selected != -1) {
+                LcduiAccess.fireListFocusChanged((List) d, selected);
+            }
+        }
     }
 
     /** The listener step: b (null to detach) becomes the peer of d. */
     void attach(Displayable d, NativeUiBridge b) {
         if (d instanceof Canvas) {
             LcduiAccess.setCanvasListener((Canvas) d, b);
+        } else if (d instanceof Alert) {
+            LcduiAccess.setAlertListeners((Alert) d, b);
+        } else if (d instanceof List) {
+            LcduiAccess.setListListener((List) d, b);
+        } else if (d instanceof TextBox) {
+            LcduiAccess.setTextBoxListener((TextBox) d, b);
+        } else if (d instanceof Form) {
+            LcduiAccess.setFormListeners((Form) d, b);
         } else {
             throw new IllegalArgumentException();
         }
+    }
+
+    /** Makes item's native control in the shown Form (or Alert) and registers its id. */
+    void createItemPeer(Item item) {
+        Command dc = LcduiAccess.getItemDefaultCommand(item);
+        if (dc != null) {
+            ensureCommandId(dc);
+        }
+        registerItemCommands(item);
+        NativeUi.beginItem(item);
+        if (item instanceof ChoiceGroup) {
+            ChoiceGroup g = (ChoiceGroup) item;
+            stagedSelectedFlags = new boolean[g.size()];
+            g.getSelectedFlags(stagedSelectedFlags);
+            NativeUi.createChoiceGroup(g);
+        } else if (item instanceof DateField) {
+            DateField f = (DateField) item;
+            // The native control counts in UTC: it gets the field's wall-clock time.
+            long time = LcduiAccess.getDateFieldNativeMillis(f);
+            stagedHasDate = LcduiAccess.hasDateFieldValue(f);
+            stagedDateHigh = (int) (time >> 32);
+            stagedDateLow = (int) time;
+            NativeUi.createDateField(f);
+        } else if (item instanceof Gauge) {
+            NativeUi.createGauge((Gauge) item);
+        } else if (item instanceof ImageItem) {
+            NativeUi.createImageItem((ImageItem) item);
+        } else if (item instanceof Spacer) {
+            NativeUi.createSpacer((Spacer) item);
+        } else if (item instanceof StringItem) {
+            NativeUi.createStringItem((StringItem) item);
+        } else if (item instanceof TextField) {
+            stagedText = ((TextField) item).getString();
+            NativeUi.createTextField((TextField) item);
+        }
+        registerItem(NativeUi.finishItem(item), item);
+        stagedSelectedFlags = null;
+        stagedText = null;
+    }
+
+    /** The control of item is made again (its appearance changed). */
+    void recreateItemPeer(Item item) {
+        Form owner = LcduiAccess.getItemParent(item);
+        if (owner == null) {
+            return;
+        }
+        int k = LcduiAccess.getFormIndexOf(owner, item);
+        itemsChanging(owner, item, k, 1);
+        itemsChanged(owner, item, k, 1);
+    }
+
+    // FormPeer.
+
+    public void itemsChanging(Form f, Item inserted, int index, int removed) {
+        NativeUi.formBeginChange(f, inserted, index, removed);
+        for (int i = 0; i < removed; i++) {
+            Item leaving = f.get(index + i);
+            if (focusedItem == leaving) {
+                focusedItem = null;
+            }
+            LcduiAccess.setItemData(leaving, null);
+        }
+    }
+
+    public void itemsChanged(Form f, Item inserted, int index, int removed) {
+        if (inserted != null) {
+            createItemPeer(inserted);
+        }
+        NativeUi.formItemsChanged(f, inserted, index, removed);
+    }
+
+    public void setItemStateListener(Form f, ItemStateListener l) {
+        NativeUi.formSetItemStateListener(f, l);
+    }
+
+    // ItemPeer.
+
+    public void addCommand(Item item, Command c) {
+        ensureCommandId(c);
+        NativeUi.itemAddCommand(item, c);
+    }
+
+    public void removeCommand(Item item, Command c) {
+        NativeUi.itemRemoveCommand(item, c);
+    }
+
+    public void setDefaultCommand(Item item, Command c) {
+        if (c != null) {
+            ensureCommandId(c);
+        }
+        NativeUi.itemSetDefaultCommand(item, c);
+    }
+
+    public void setLabel(Item item, String label) {
+        NativeUi.itemSetLabel(item, label);
+    }
+
+    public void setLayout(Item item, int layout) {
+        NativeUi.itemLayoutChanged(item, layout);
+    }
+
+    public void setPreferredSize(Item item, int width, int height) {
+        NativeUi.itemSizeChanged(item, width, height);
+    }
+
+    public void setItemCommandListener(Item item, ItemCommandListener l) {
+    }
+
+    // The item kinds.
+
+    public void setFitPolicy(ChoiceGroup g, int policy) {
+        NativeUi.choiceSetFitPolicy(g, policy);
+    }
+
+    public void elementsChanged(ChoiceGroup g, String text, Image image, int index, int removed) {
+        NativeUi.choiceSetElement(g, text, image, index, removed);
+    }
+
+    public void setFont(ChoiceGroup g, int index, Font font) {
+        NativeUi.choiceSetFont(g, index, font);
+    }
+
+    public void setSelectedFlags(ChoiceGroup g, boolean[] flags) {
+        NativeUi.choiceSetSelectedFlags(g, flags);
+    }
+
+    public void setSelectedIndex(ChoiceGroup g, int index, boolean selected) {
+        NativeUi.choiceSetSelectedIndex(g, index, selected);
+    }
+
+    /** The date goes out as the field's wall-clock time (see DateField). */
+    public void setInputMode(DateField f, int mode, Date date) {
+        long t = LcduiAccess.toDateFieldWallClock(f, date);
+        NativeUi.dateFieldSetInputMode(f, mode, (int) (t >> 32), (int) t);
+    }
+
+    public void setDate(DateField f, Date date) {
+        long t = LcduiAccess.toDateFieldWallClock(f, date);
+        NativeUi.dateFieldSetDate(f, (int) (t >> 32), (int) t);
+    }
+
+    public void setMaxValue(Gauge g, int maxValue, int value) {
+        NativeUi.gaugeSetMaxValue(g, maxValue, value);
+    }
+
+    public void setValue(Gauge g, int value) {
+        NativeUi.gaugeSetValue(g, value);
+    }
+
+    public void setAltText(ImageItem item, String text) {
+        NativeUi.imageItemSetAltText(item, text);
+    }
+
+    public void setImage(ImageItem item, Image snapshot) {
+        NativeUi.imageItemSetImage(item, snapshot);
+    }
+
+    public void setAppearanceMode(ImageItem item) {
+        recreateItemPeer(item);
+    }
+
+    public void setMinimumSize(Spacer s, int width, int height) {
+        NativeUi.spacerSetMinimumSize(s, width, height);
+    }
+
+    public void setText(StringItem item, String text) {
+        NativeUi.stringItemSetText(item, text);
+    }
+
+    public void setFont(StringItem item, Font font) {
+        NativeUi.stringItemSetFont(item, font);
+    }
+
+    public void setAppearanceMode(StringItem item) {
+        recreateItemPeer(item);
+    }
+
+    public void textChanged(TextField owner, int offset, int removed, String inserted) {
+        NativeUi.textFieldSetText(owner, offset, removed, inserted);
+    }
+
+    public void setConstraints(TextField owner, int constraints) {
+        NativeUi.textFieldSetConstraints(owner, constraints);
+    }
+
+    public void setInitialInputMode(TextField owner, String mode) {
+        NativeUi.textFieldSetInputMode(owner, mode);
+    }
+
+    public void setMaxSize(TextField owner, int maxSize) {
+        NativeUi.textFieldSetMaxSize(owner, maxSize);
+    }
+
+    // ListPeer.
+
+    public void setFitPolicy(List l, int policy) {
+        NativeUi.listSetFitPolicy(l, policy);
+    }
+
+    public void elementsChanged(List l, String text, Image image, int index, int removed) {
+        NativeUi.listSetElement(l, text, image, index, removed);
+    }
+
+    public void setFont(List l, int index, Font font) {
+        NativeUi.listSetFont(l, index, font);
+    }
+
+    public void setSelectCommand(List l, Command c) {
+        if (c != null) {
+            ensureCommandId(c);
+        }
+        NativeUi.listSetSelectCommand(l, c);
+    }
+
+    public void setSelectedFlags(List l, boolean[] flags) {
+        NativeUi.listSetSelectedFlags(l, flags);
+    }
+
+    public void setSelectedIndex(List l, int index, boolean selected) {
+        NativeUi.listSetSelectedIndex(l, index, selected);
+    }
+
+    // TextBoxPeer.
+
+    public void textChanged(TextBox owner, int offset, int removed, String inserted) {
+        NativeUi.textBoxSetText(owner, offset, removed, inserted);
+    }
+
+    public void setConstraints(TextBox owner, int constraints) {
+        NativeUi.textBoxSetConstraints(owner, constraints);
+    }
+
+    public void setInitialInputMode(TextBox owner, String mode) {
+        NativeUi.textBoxSetInputMode(owner, mode);
+    }
+
+    public void setMaxSize(TextBox owner, int maxSize) {
+        NativeUi.textBoxSetMaxSize(owner, maxSize);
+    }
+
+    // AlertPeer.
+
+    public void setString(Alert a, String text) {
+        if (NativeUi.alertSetString(a, text)) {
+            LcduiAccess.setAlertContentScrolls(a);
+        }
+    }
+
+    public void setImage(Alert a, Image displayImage) {
+        if (NativeUi.alertSetImage(a, displayImage)) {
+            LcduiAccess.setAlertContentScrolls(a);
+        }
+    }
+
+    public void setIndicator(Alert a, Gauge old, Gauge indicator) {
+        NativeUi.alertSetIndicator(a, old, indicator);
+    }
+
+    public void indicatorChanged(Alert a, Gauge old, Gauge indicator) {
+        if (indicator != null) {
+            createItemPeer(indicator);
+        }
+        if (old != null) {
+            LcduiAccess.setItemData(old, null);
+        }
+        if (NativeUi.alertIndicatorPeer(a, old, indicator)) {
+            LcduiAccess.setAlertContentScrolls(a);
+        }
+    }
+
+    public void setTimeout(Alert a, int timeout) {
+    }
+
+    public void setType(Alert a, AlertType t) {
+        NativeUi.alertSetType(a, alertTypeCode(t));
+    }
+
+    public void dismissed(Alert a, boolean byTimeout) {
+        NativeUi.alertDismissed(a, byTimeout);
+    }
+
+    // Item and screen queries.
+
+    /** The kind number the item size natives take. */
+    static int itemKind(Item item) {
+        if (item instanceof ChoiceGroup) {
+            return 1;
+        } else if (item instanceof DateField) {
+            return 3;
+        } else if (item instanceof Gauge) {
+            return 4;
+        } else if (item instanceof ImageItem) {
+            return 5;
+        } else if (item instanceof Spacer) {
+            return 6;
+        } else if (item instanceof StringItem) {
+            return 7;
+        } else if (item instanceof TextField) {
+            return 8;
+        }
+        return 0;
+    }
+
+    public int getItemMinimumWidth(Item item) {
+        return NativeUi.itemGetMinimumWidth(item, itemKind(item));
+    }
+
+    public int getItemMinimumHeight(Item item) {
+        return NativeUi.itemGetMinimumHeight(item, itemKind(item));
+    }
+
+    public int getItemPreferredWidth(Item item) {
+        return NativeUi.itemGetPreferredWidth(item, itemKind(item));
+    }
+
+    public int getItemPreferredHeight(Item item) {
+        return NativeUi.itemGetPreferredHeight(item, itemKind(item));
+    }
+
+    public int spacerClampWidth(Spacer s, int width, int height) {
+        return NativeUi.spacerClampWidth(s, width, height);
+    }
+
+    public int spacerClampHeight(Spacer s, int width, int height) {
+        return NativeUi.spacerClampHeight(s, width, height);
+    }
+
+    public int clampTextFieldMaxSize(TextField t, int size) {
+        return NativeUi.textFieldClampMaxSize(t, size);
+    }
+
+    public int clampTextBoxMaxSize(TextBox t, int size) {
+        return NativeUi.textBoxClampMaxSize(t, size);
+    }
+
+    public int getTextFieldCaretPosition(TextField t) {
+        return NativeUi.textFieldGetCaretPosition(t);
+    }
+
+    public int getTextBoxCaretPosition(TextBox t) {
+        return NativeUi.textBoxGetCaretPosition(t);
+    }
+
+    public boolean textFieldSync(TextField t, char[] chars, int length) {
+        return NativeUi.textFieldSync(t, chars, length);
+    }
+
+    public boolean textBoxSync(TextBox t, char[] chars, int length) {
+        return NativeUi.textBoxSync(t, chars, length);
+    }
+
+    public Font getListFont(List l, int index) {
+        return fontFromSpec(NativeUi.listGetFont(l, index));
+    }
+
+    public Font getChoiceGroupFont(ChoiceGroup g, int index) {
+        return fontFromSpec(NativeUi.choiceGetFont(g, index));
+    }
+
+    public Font getStringItemFont(StringItem item) {
+        return fontFromSpec(NativeUi.stringItemGetFont(item));
+    }
+
+    static Font fontFromSpec(int spec) {
+        return Font.getFont(spec & 0x60, spec & 7, spec & 0x18);
+    }
+
+    public int getAlertDefaultTimeout(Alert a) {
+        return NativeUi.alertGetDefaultTimeout(a);
+    }
+
+    public boolean playAlertSound(AlertType t) {
+        return NativeUi.playAlertSound(alertTypeCode(t));
+    }
+
+    /** The sound number of an AlertType: null 0, the five 1 to 5, any other -1. */
+    static int alertTypeCode(AlertType t) {
+        if (t == null) {
+            return 0;
+        } else if (t == AlertType.INFO) {
+            return 1;
+        } else if (t == AlertType.WARNING) {
+            return 2;
+        } else if (t == AlertType.ERROR) {
+            return 3;
+        } else if (t == AlertType.ALARM) {
+            return 4;
+        } else if (t == AlertType.CONFIRMATION) {
+            return 5;
+        }
+        return -1;
+    }
+
+    public boolean hasNativePeer(Form f, Item item) {
+        return LcduiAccess.getItemData(item) != null;
+    }
+
+    /** The user moved the focus in the shown Form. */
+    public void onItemFocus(Form f, Item item) {
+        Object old = focusedItem;
+        focusedItem = item;
+        NativeUi.itemFocusChanged(f, old instanceof Item ? (Item) old : null, item);
     }
 
     // Native event handlers.
@@ -594,8 +1093,51 @@ public class NativeUiBridge extends ScreenMetrics implements DisplayPeer, Canvas
         }
         if (d instanceof Canvas) {
             out.println("  fullscreen = " + LcduiAccess.isCanvasFullScreen((Canvas) d));
+        } else if (d instanceof Form) {
+            out.println("  size = " + ((Form) d).size());
+        } else if (d instanceof List) {
+            dumpElements(out, (List) d);
+        } else if (d instanceof TextBox) {
+            out.println("  string = " + ((TextBox) d).getString());
+        } else if (d instanceof Alert) {
+            out.println("  string = " + ((Alert) d).getString());
+            out.println("  timeout = " + ((Alert) d).getTimeout());
         } else {
             out.println("Unknown Displayable " + d);
+        }
+    }
+
+    /** One line per element of a choice: its selection mark and text. */
+    private static void dumpElements(PrintStream out, javax.microedition.lcdui.Choice c) {
+        for (int i = 0; i < c.size(); i++) {
+            out.println("  item[" + i + "] = [" + (c.isSelected(i) ? "X" : "_") + "] " + c.getString(i));
+        }
+    }
+
+    public void dumpItem(PrintStream out, Object o) {
+        if (o == null) {
+            out.println("Item null");
+            return;
+        }
+        Item item = (Item) o;
+        out.println(item.getClass().getName());
+        out.println("  label = " + item.getLabel());
+        if (item instanceof ChoiceGroup) {
+            dumpElements(out, (ChoiceGroup) item);
+        } else if (item instanceof DateField) {
+            out.println("  date = " + ((DateField) item).getDate());
+        } else if (item instanceof Gauge) {
+            out.println("  value = " + ((Gauge) item).getValue());
+            out.println("  maxValue = " + ((Gauge) item).getMaxValue());
+        } else if (item instanceof ImageItem) {
+            out.println("  appearance = " + ((ImageItem) item).getAppearanceMode());
+        } else if (item instanceof StringItem) {
+            out.println("  appearance = " + ((StringItem) item).getAppearanceMode());
+            out.println("  string = " + ((StringItem) item).getText());
+        } else if (item instanceof TextField) {
+            out.println("  string = " + ((TextField) item).getString());
+        } else if (!(item instanceof Spacer)) {
+            out.println("Unknown Item " + item);
         }
     }
 }

@@ -1,6 +1,7 @@
 /*
- * The test image's door to the stand-in native form UI: the trace of the bridge's calls, the
- * event target it set, and native UI events posted as the form window posts them.
+ * The test image's door to the native form UI: the trace of the calls that reached the form
+ * window's API, the event target the bridge set, and native UI events posted as the form
+ * window posts them.
  */
 package com.zelk.vmtests;
 
@@ -9,7 +10,7 @@ final class LcduiProbe {
     private LcduiProbe() {
     }
 
-    /** The calls recorded since the last call, one per line. */
+    /** The form window's API calls since the last call: "NAME handle" or "WM_FORM_BLIT x y w h" lines. */
     static native String trace();
 
     /** The event target id, -1 while none is set. */
@@ -17,4 +18,7 @@ final class LcduiProbe {
 
     /** Posts opcode op with ints to the current target; 1 when committed. */
     static native int post(int op, int[] ints);
+
+    /** Posts a text event (opcode, id, the whole text) as the form window does; 1 when committed. */
+    static native int postText(int op, int id, String text);
 }

@@ -189,6 +189,34 @@ public final class LcduiTest implements VmTest {
         TaskRequestBroker.getInstance().stopWorker();
     }
 
+    /**
+     * Waits (up to about five seconds) until the form window's API has been quiet for 400 ms:
+     * the size and paint events the window posts after a show reach Java in their own time.
+     */
+    static void settle() throws InterruptedException {
+        int quiet = 0;
+        for (int i = 0; i < 25 && quiet < 2; i++) {
+            Thread.sleep(200);
+            quiet = LcduiProbe.trace().length() == 0 ? quiet + 1 : 0;
+        }
+    }
+
+    /** A trace without its blits, which paints started by size changes may add at any time. */
+    static String calls(String trace) {
+        StringBuffer b = new StringBuffer();
+        int start = 0;
+        while (start < trace.length()) {
+            int end = trace.indexOf('\n', start);
+            end = end < 0 ? trace.length() : end + 1;
+            String line = trace.substring(start, end);
+            if (!line.startsWith("WM_FORM_BLIT")) {
+                b.append(line);
+            }
+            start = end;
+        }
+        return b.toString();
+    }
+
     /** Waits up to about ten seconds for cond to hold; returns whether it did. */
     static boolean await(Cond cond) throws InterruptedException {
         for (int i = 0; i < 2000; i++) {
@@ -414,28 +442,34 @@ public final class LcduiTest implements VmTest {
         });
         drain(d);
         c.that(a.isShown(), "the Canvas is shown");
-        String trace = LcduiProbe.trace();
-        c.that(trace.indexOf("leave\nid 113\nid 114\nshow ") >= 0,
-            "the show clears the window, then ids from 113 in command order:\n" + trace);
+        String trace = calls(LcduiProbe.trace());
+        c.that(trace.startsWith("WM_FORM_FULLSCREEN 0\nWM_FORM_CLEAR 0\nWM_SETTEXT 0\nWM_FORM_SET_TICKER 0\n"
+            + "WM_FORM_ADD_COMMAND 0\nWM_FORM_ADD_COMMAND 1\nWM_FORM_SHOW "),
+            "the show clears the window, then title, ticker, commands and the show:\n" + trace);
+        c.equal("113 114", LcduiAccess.getCommandData(ok) + " " + LcduiAccess.getCommandData(back),
+            "command ids from 113 in command order");
         String log = a.take();
         c.that(log.startsWith("size 240x268;show;"), "sizeChanged, then showNotify, after the switch: " + log);
         c.equal(240, a.getWidth(), "Canvas width from the native side");
         d.setCurrent(a);
         drain(d);
-        c.equal("", LcduiProbe.trace(), "setCurrent of the shown Canvas changes nothing");
+        c.equal("", calls(LcduiProbe.trace()), "setCurrent of the shown Canvas changes nothing");
         Ticker t = new Ticker("news");
         a.setTicker(t);
         a.setTicker(t);
         a.setTicker(new Ticker("other"));
-        c.equal("ticker 1\nticker 0\nticker 1\n", LcduiProbe.trace(), "the ticker flag tells a new Ticker from the same");
+        c.equal("WM_FORM_SET_TICKER 0\nWM_FORM_SET_TICKER 0\nWM_FORM_SET_TICKER 0\n", calls(LcduiProbe.trace()),
+            "every ticker change reaches the window");
         Command later = new Command("Later", Command.SCREEN, 3);
         a.addCommand(later);
         a.addCommand(later);
-        c.equal("id 115\nadd command\n", LcduiProbe.trace(), "a command added twice gets one id and one peer call");
+        c.equal("WM_FORM_ADD_COMMAND 1\n", calls(LcduiProbe.trace()), "a command added twice makes one call");
+        c.equal("115", String.valueOf(LcduiAccess.getCommandData(later)), "and gets one id");
         a.removeCommand(later);
-        c.equal("remove command\n", LcduiProbe.trace(), "removeCommand reaches the peer");
+        c.equal("WM_FORM_REMOVE_COMMAND 1\n", calls(LcduiProbe.trace()), "removeCommand reaches the window");
         a.setFullScreenMode(true);
-        c.equal("fullscreen 1\n", LcduiProbe.trace(), "full-screen mode reaches the peer");
+        c.equal("WM_FORM_FULLSCREEN " + LcduiAccess.getDisplayableData(a) + "\n", calls(LcduiProbe.trace()),
+            "full-screen mode reaches the window with the Canvas's id");
         c.equal(320, a.getHeight(), "full-screen height");
         a.setFullScreenMode(false);
         LcduiProbe.trace();
@@ -545,7 +579,7 @@ public final class LcduiTest implements VmTest {
         c.equal(before + 1, a.paints, "two region requests paint once");
         c.equal("0 0 25 25", a.clipX + " " + a.clipY + " " + a.clipW + " " + a.clipH,
             "the paint is clipped to the union of the regions");
-        c.equal("flush\n", LcduiProbe.trace(), "the paint is flushed");
+        c.that(LcduiProbe.trace().startsWith("WM_FORM_BLIT 0 0 "), "the paint is flushed whole");
 
         // serviceRepaints paints on the calling thread before it returns.
         int p = a.paints;
@@ -595,16 +629,17 @@ public final class LcduiTest implements VmTest {
             }
         });
         drain(d);
-        LcduiProbe.trace();
+        settle();
         Graphics gr = GameCanvasAccess.graphicsOf(g);
         gr.setColor(0xF80000);
         gr.fillRect(0, 0, 120, 320);
         g.flushGraphics(-10, -10, 20, 20);
-        c.equal("game flush region 0 0 10 10\n", LcduiProbe.trace(), "a flush is cut to the buffer");
+        c.equal("WM_FORM_BLIT 0 0 10 10\n", LcduiProbe.trace(), "a flush is cut to the buffer");
         g.flushGraphics(240, 0, 5, 5);
         c.equal("", LcduiProbe.trace(), "a flush outside the buffer flushes nothing");
         g.flushGraphics();
-        c.equal("game flush\n", LcduiProbe.trace(), "the whole flush");
+        c.equal("WM_FORM_BLIT 0 0 " + g.getWidth() + " " + g.getHeight() + "\n", LcduiProbe.trace(),
+            "the whole flush copies the screen image, the size of the shown GameCanvas");
 
         // Two rotations: the picture follows, scaled, and old Graphics draw into the new buffer.
         GameCanvasAccess.notifySizeChanged(g, 320, 240);
@@ -616,7 +651,7 @@ public final class LcduiTest implements VmTest {
         gr.fillRect(300, 0, 20, 10);
         c.equal(0xFF0000F8, GraphicsTest.at(land, 310, 5), "an old Graphics draws into the new buffer");
         g.flushGraphics(300, 0, 20, 10);
-        c.equal("game flush region 300 0 20 10\n", LcduiProbe.trace(), "a flush after rotation clips to the new buffer");
+        c.equal("WM_FORM_BLIT 300 0 20 10\n", LcduiProbe.trace(), "a flush after rotation clips to the new buffer");
         GameCanvasAccess.notifySizeChanged(g, 240, 320);
         Image port = GameCanvasAccess.currentBuffer(g);
         c.equal(240, port.getWidth(), "back to the portrait buffer");
@@ -641,6 +676,8 @@ public final class LcduiTest implements VmTest {
         final boolean[] flushed = new boolean[1];
         final boolean[] stop = new boolean[1];
         final boolean[] shownDone = new boolean[1];
+        // Whether showNotify saw a flush while it ran (a flush after it proves nothing).
+        final boolean[] sawFlush = new boolean[1];
         final Game waiting = new Game() {
             protected void showNotify() {
                 synchronized (flushed) {
@@ -657,6 +694,9 @@ public final class LcduiTest implements VmTest {
                     } catch (InterruptedException e) {
                         return;
                     }
+                }
+                synchronized (flushed) {
+                    sawFlush[0] = flushed[0];
                 }
                 shownDone[0] = true;
             }
@@ -688,7 +728,7 @@ public final class LcduiTest implements VmTest {
         });
         stop[0] = true;
         game.join();
-        c.that(done && flushed[0], "showNotify runs while a game thread flushes");
+        c.that(done && sawFlush[0], "showNotify runs while a game thread flushes");
 
         // Serial calls from several threads while the event thread swaps the queues.
         final int[] runs = new int[1];

@@ -31,6 +31,11 @@ public final class Main {
         "com.zelk.vmtests.Base64Test",
         "com.zelk.vmtests.GraphicsTest",
         "com.zelk.vmtests.LcduiTest",
+        "com.zelk.vmtests.ScreensTest",
+        "com.zelk.vmtests.GameLayerTest",
+        "com.zelk.vmtests.SpriteTest",
+        "com.zelk.vmtests.NokiaUiTest",
+        "com.zelk.vmtests.ToneTest",
         "com.zelk.vmtests.StubNativeTest",
         "com.zelk.vmtests.EventPostTest",
         "com.zelk.vmtests.CodePageTest",
@@ -41,6 +46,8 @@ public final class Main {
         "com.zelk.vmtests.RmsDamageTest",
         "com.zelk.vmtests.SelectorTest",
         "com.zelk.vmtests.AmsTest",
+        "com.zelk.vmtests.InstallerTest",
+        "com.zelk.vmtests.NetTest",
     };
 
     /** No instances. */

@@ -92,8 +92,25 @@ public class Probe implements Runnable {
         } catch (ClassCastException e) {
             check("ClassCastException", 1, 1);
         }
+        // A direct native with arguments on the stack, two of them calls made while the
+        // arguments are built, reads an image painted black (opaque black in any pixel form).
+        javax.microedition.lcdui.Image img = javax.microedition.lcdui.Image.createImage(3, 2);
+        img.getGraphics().fillRect(0, 0, 3, 2);
+        int[] p = pixels(img);
+        check("getRGB first pixel", 0xFF000000, p[0]);
+        check("getRGB last pixel", 0xFF000000, p[5]);
         traced();
         System.out.println("probe: " + checks + " checks, " + wrong + " wrong");
+    }
+
+    /** The pixels of an image, read by a static method. */
+    static int[] pixels(javax.microedition.lcdui.Image img) {
+        int[] p = new int[img.getWidth() * img.getHeight()];
+        for (int i = 0; i < p.length; i++) {
+            p[i] = 0x12345678;
+        }
+        img.getRGB(p, 0, img.getWidth(), 0, 0, img.getWidth(), img.getHeight());
+        return p;
     }
 
     /** Prints the stack trace of a suite exception made here (its methods must be named). */

@@ -1,6 +1,6 @@
 /*
- * Checks the public API of the java.* and javax.* classes in the built library against the checked-in
- * list of CLDC 1.1 / MIDP 2.0 signatures: every listed class exists with its superclass and
+ * Checks the public API of the java.*, javax.* and com.nokia.* classes in the built library against
+ * the checked-in list of CLDC 1.1 / MIDP 2.0 and Nokia UI signatures: every listed class exists with its superclass and
  * interfaces, every listed member exists with its access and static modifiers, and no public or
  * protected member or public class exists beyond the list. Internal com.zelk superclasses of a
  * library class (the compiler's descriptor class below java.lang.Class) are looked through:
@@ -52,7 +52,7 @@ class ApiSurfaceTest {
             for (Enumeration<? extends ZipEntry> e = zip.entries(); e.hasMoreElements();) {
                 ZipEntry entry = e.nextElement();
                 if ((entry.getName().startsWith("java/") || entry.getName().startsWith("javax/")
-                        || entry.getName().startsWith("com/zelk/"))
+                        || entry.getName().startsWith("com/nokia/") || entry.getName().startsWith("com/zelk/"))
                         && entry.getName().endsWith(".class")) {
                     ClassFileReader c = new ClassFileReader(zip.getInputStream(entry).readAllBytes());
                     built.put(c.name, c);
@@ -254,7 +254,8 @@ class ApiSurfaceTest {
     void noPublicClassOutsideTheList() {
         List<String> extra = new ArrayList<>();
         for (ClassFileReader c : built.values()) {
-            if ((c.name.startsWith("java/") || c.name.startsWith("javax/")) && (c.flags & ClassFileReader.ACC_PUBLIC) != 0
+            if ((c.name.startsWith("java/") || c.name.startsWith("javax/") || c.name.startsWith("com/nokia/"))
+                    && (c.flags & ClassFileReader.ACC_PUBLIC) != 0
                     && !golden.containsKey(c.name) && !hidden.contains(c.name)) {
                 extra.add(c.name);
             }

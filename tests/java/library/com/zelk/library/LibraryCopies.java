@@ -36,6 +36,7 @@ final class LibraryCopies {
         "com/zelk/io/CharConvISO88591.java", "com/zelk/system/ObjectList.java", "com/zelk/system/AttributeList.java",
         "com/zelk/system/Sorter.java", "java/util/Date.java", "java/util/Calendar.java",
         "java/util/CalendarImpl.java", "java/util/TimeZone.java", "java/util/TimeZoneImpl.java",
+        "com/zelk/net/HttpDateParser.java", "com/zelk/net/ParsedUrl.java", "com/zelk/net/HttpResponseReader.java",
     };
 
     static {
@@ -52,6 +53,56 @@ final class LibraryCopies {
         NATIVES.put("private static native float rawBitsToFloat(int bits);",
                 "private static float rawBitsToFloat(int bits) { return java.lang.Float.intBitsToFloat(bits); }");
     }
+
+    /** Static entry points into the copied HTTP parsers, which the fuzz test reaches by reflection. */
+    private static final String NET_PROBE = """
+        package zelk.copy;
+        public final class NetProbe {
+            /** Reads a whole response (head as for HEAD): "code message|headers|body" or "IOException: ...". */
+            public static java.lang.String response(byte[] data, boolean head) throws Exception {
+                HttpResponseReader r = new HttpResponseReader(new java.io.ByteArrayInputStream(data), new byte[256]);
+                try {
+                    r.readResponse(head);
+                    StringBuilder sb = new StringBuilder(r.code + " " + r.message + "|" + r.headers.size() + "|");
+                    byte[] b = new byte[97];
+                    for (int rounds = 0; ; rounds++) {
+                        if (rounds > data.length + 10) {
+                            throw new IllegalStateException("the body read does not end");
+                        }
+                        int n = r.readBody(b, 0, b.length);
+                        if (n < 0) {
+                            break;
+                        }
+                        if (n == 0) {
+                            throw new IllegalStateException("a body read returned 0");
+                        }
+                        sb.append(new java.lang.String(b, 0, n, "ISO-8859-1"));
+                    }
+                    return sb.toString();
+                } catch (java.io.IOException e) {
+                    return "IOException: " + e.getMessage();
+                }
+            }
+            /** The date's milliseconds, or "IllegalArgumentException". */
+            public static java.lang.String date(java.lang.String s) {
+                try {
+                    return java.lang.Long.toString(HttpDateParser.parse(s));
+                } catch (IllegalArgumentException e) {
+                    return "IllegalArgumentException";
+                }
+            }
+            /** The URL's parts, or "IllegalArgumentException". */
+            public static java.lang.String url(java.lang.String s) {
+                try {
+                    ParsedUrl u = new ParsedUrl(s);
+                    ParsedUrl.resolve(u, "http://h/d/x");
+                    return u.toString();
+                } catch (IllegalArgumentException e) {
+                    return "IllegalArgumentException";
+                }
+            }
+        }
+        """;
 
     /** Static entry points into the copied date classes, which the tests reach by reflection. */
     private static final String DATE_PROBE = """
@@ -313,6 +364,8 @@ final class LibraryCopies {
         }
         Files.writeString(dir.resolve("DateProbe.java"), DATE_PROBE);
         args.add(dir.resolve("DateProbe.java").toString());
+        Files.writeString(dir.resolve("NetProbe.java"), NET_PROBE);
+        args.add(dir.resolve("NetProbe.java").toString());
         Path ioDir = work.resolve("src/" + IO_PACKAGE.replace('.', '/'));
         Files.createDirectories(ioDir);
         for (String s : IO_SOURCES) {

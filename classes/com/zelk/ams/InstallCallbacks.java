@@ -1,0 +1,49 @@
+/*
+ * What the installer asks of the user: every question and progress report of an install goes
+ * through one of these. The defaults answer as a silent install would; the interactive
+ * screens, the preinstaller and tests override what they need. An implementation may block
+ * the installer's thread until the user has answered.
+ */
+package com.zelk.ams;
+
+public abstract class InstallCallbacks {
+    /** At the start of the commit, after the cancel check. */
+    public void commitStarted() {
+    }
+
+    /** Shows the descriptor before the install goes on (not for JAR-only or silent installs). */
+    public void showDescriptor(DescriptorAttributes attributes) {
+    }
+
+    /** Asks the user to confirm the install (not for silent installs). */
+    public void confirmInstall(InstallRequest request) {
+    }
+
+    /** Whether an update from another origin keeps the suite's record stores. */
+    public boolean keepSuiteData() {
+        return false;
+    }
+
+    /** The folder that receives a new suite; null cancels the install. */
+    public SelectorNode chooseFolder() {
+        return null;
+    }
+
+    /** The install was cancelled. */
+    public void cancelled() {
+    }
+
+    /** The exit key was pressed during the install. */
+    public void exitKeyPressed() {
+    }
+
+    /** Progress of a download or copy in percent; false asks to stop. */
+    public boolean setProgress(int percent) {
+        return true;
+    }
+
+    /** The text of the next phase (266 compiling, 267 repacking). */
+    public boolean setProgressText(int textId, boolean show) {
+        return true;
+    }
+}

@@ -1,0 +1,216 @@
+/*
+ * Install status reports: one queued report per instance, the queue kept in "notify.data"
+ * (rewritten whole through the atomic replace after every change) and sent by an HTTP POST
+ * of the status line. Only http and https report URLs are used.
+ */
+package com.zelk.ams;
+
+import java.io.DataInputStream;
+import java.io.DataOutputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.OutputStream;
+import java.util.Vector;
+
+public final class InstallNotifier {
+    /** Attempts left; the report is dropped when it falls below 0. */
+    public int retries;
+    /** The status line, sent as the body. */
+    public String status;
+    /** The tag that groups reports for sendPending, or null. */
+    public String key;
+    /** The report URL. */
+    public String url;
+
+    /** The queue, made by load(). */
+    static Vector queue;
+
+    /** The file name of the queue. */
+    public static final String FILE = "notify.data";
+
+    /** The status lines by code. */
+    private static final String[] STATUS = {
+        "900 Success", "901 Insufficient Memory", "902 User Cancelled", "903 Loss of Service",
+        "904 JAR size mismatch", "905 Attribute Mismatch", "906 Invalid Descriptor", "907 Invalid JAR",
+        "908 Incompatible Configuration or Profile", "909 Application authentication failure",
+        "910 Application authorization failure", "911 Push registration failure",
+        "912 Deletion Notification", "950 Server Error", "951 Forbidden",
+    };
+
+    /** A record. */
+    private InstallNotifier(String url, String key, int retries, String status) {
+        this.url = url;
+        this.key = key;
+        this.retries = retries;
+        this.status = status;
+    }
+
+    /** The status line of an installer code. */
+    public static String statusText(int code) {
+        switch (code) {
+            case 22:
+            case 23:
+            case 26:
+                return STATUS[6];
+            case 30:
+                return STATUS[7];
+            default:
+                return code >= 0 && code < STATUS.length ? STATUS[code] : STATUS[6];
+        }
+    }
+
+    /** The path of the queue file. */
+    private static String path() {
+        return SuiteFiles.suiteStoragePath(FILE);
+    }
+
+    /** The queue, loaded on first use. */
+    static synchronized Vector queue() {
+        if (queue == null) {
+            load();
+        }
+        return queue;
+    }
+
+    /** Reads the queue; a damaged or missing file gives the records before the damage. */
+    public static synchronized void load() {
+        queue = new Vector();
+        DataInputStream in = null;
+        try {
+            in = SuiteFiles.openDataInput(path());
+            for (;;) {
+                int r = in.readInt();
+                String k = in.readBoolean() ? in.readUTF() : null;
+                String s = in.readUTF();
+                String u = in.readUTF();
+                queue.addElement(new InstallNotifier(u, k, r, s));
+            }
+        } catch (IOException e) {
+            // the end of the file, or the records before the damage
+        } finally {
+            SuiteFiles.closeQuietly(in);
+        }
+    }
+
+    /** Writes the queue; a failed write keeps the old file and is ignored. */
+    public static synchronized void save() {
+        final Vector q = queue();
+        try {
+            SuiteFiles.writeAtomically(path(), new SuiteFiles.Writer() {
+                public void writeTo(DataOutputStream out) throws IOException {
+                    for (int i = 0; i < q.size(); i++) {
+                        InstallNotifier n = (InstallNotifier) q.elementAt(i);
+                        out.writeInt(n.retries);
+                        out.writeBoolean(n.key != null);
+                        if (n.key != null) {
+                            out.writeUTF(n.key);
+                        }
+                        out.writeUTF(n.status);
+                        out.writeUTF(n.url);
+                    }
+                }
+            });
+        } catch (IOException e) {
+            // a report that cannot be kept is lost; the install goes on
+        }
+    }
+
+    /** Appends a report to the queue and saves it. */
+    public static synchronized InstallNotifier queueReport(String url, String key, int retries, String status) {
+        InstallNotifier n = new InstallNotifier(url, key, retries, status);
+        queue().addElement(n);
+        save();
+        return n;
+    }
+
+    /** Removes a record and saves. */
+    public static synchronized void remove(InstallNotifier n) {
+        if (queue().removeElement(n)) {
+            save();
+        }
+    }
+
+    /** The queued records (a copy, for tests and the manager). */
+    public static synchronized InstallNotifier[] pending() {
+        Vector q = queue();
+        InstallNotifier[] out = new InstallNotifier[q.size()];
+        q.copyInto(out);
+        return out;
+    }
+
+    /** Retries queued reports (all with a null key, else those of key), last first. */
+    public static synchronized void sendPending(String key) {
+        Vector q = queue();
+        boolean handled = false;
+        for (int i = q.size() - 1; i >= 0; i--) {
+            InstallNotifier n = (InstallNotifier) q.elementAt(i);
+            if (key != null && !key.equals(n.key)) {
+                continue;
+            }
+            handled = true;
+            if (post(n.url, n.retries, n.status, null)) {
+                q.removeElementAt(i);
+            } else if (--n.retries < 0) {
+                q.removeElementAt(i);
+            }
+        }
+        if (handled) {
+            save();
+        }
+    }
+
+    /** Whether url may receive reports: http or https only. */
+    public static boolean isReportUrl(String url) {
+        if (url == null) {
+            return false;
+        }
+        String l = url.toLowerCase();
+        return l.startsWith("http://") || l.startsWith("https://");
+    }
+
+    /**
+     * One POST of status to url; on failure, when key is not null, the report is queued with
+     * key and retries. True when the server answered.
+     */
+    public static boolean post(String url, int retries, String status, String key) {
+        boolean ok = false;
+        HttpLink link = null;
+        OutputStream out = null;
+        try {
+            if (!isReportUrl(url)) {
+                throw new IOException("not an HTTP report URL");
+            }
+            link = HttpLink.open(url, true);
+            link.setRequestMethod("POST");
+            link.setRequestProperty("Connection", "close");
+            link.setRequestProperty("Content-type", "text/plain");
+            link.setRequestProperty("User-Agent", Installer.userAgent());
+            out = link.openOutputStream();
+            out.write(status.getBytes("ISO8859_1"));
+            out.close();
+            out = null;
+            link.getResponseCode();
+            ok = true;
+        } catch (IOException e) {
+            ok = false;
+        } catch (IllegalArgumentException e) {
+            ok = false;
+        } catch (ClassCastException e) {
+            ok = false;
+        } finally {
+            SuiteFiles.closeQuietly(out);
+            if (link != null) {
+                try {
+                    link.close();
+                } catch (IOException e) {
+                    // the answer is in already
+                }
+            }
+        }
+        if (!ok && key != null) {
+            queueReport(url, key, retries, status);
+        }
+        return ok;
+    }
+
+}

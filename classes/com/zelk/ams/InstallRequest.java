@@ -1,0 +1,94 @@
+/*
+ * One install: what the caller asked for, and everything the installer learns on the way
+ * (state, attributes, signer, domain, permissions, storage name). A request is run once; a
+ * warning stops it, and running it again continues after the warning.
+ */
+package com.zelk.ams;
+
+public class InstallRequest {
+    /** Origins: who asked. */
+    public static final int ORIGIN_COMMAND = 1;
+    public static final int ORIGIN_BROWSER = 2;
+    public static final int ORIGIN_LOCAL_FILE = 4;
+    public static final int ORIGIN_UPDATE = 8;
+    public static final int ORIGIN_PREINSTALL = 0x10;
+    public static final int ORIGIN_TEST_RUNNER = 0x20;
+    public static final int ORIGIN_NO_REPORT = 0x100;
+    public static final int ORIGIN_TASK_MANAGER = 0x800;
+
+    public int origin;
+    public String originalJadUrl;
+    public int state;
+    public boolean cancelled;
+    public boolean committing;
+    public InvalidJadException pendingWarning;
+    public String url;
+    public String previousJadUrl;
+    public String jarUrl;
+    public boolean silent;
+    public byte[] descriptor;
+    public String jadCharset;
+    public DescriptorAttributes attributes;
+    public String userName;
+    public String password;
+    public String displayName;
+    public String storageName;
+    public String signerInfo;
+    public StringBuffer signerText;
+    /** The verified signer certificate (its public key checks the JAR). */
+    public X509Certificate signerKey;
+    public String signerSubject;
+    public String signerIssuer;
+    public String signerSerial;
+    public String rootSubject;
+    public String rootKeyHash;
+    public String rootCertHash;
+    public String signingInfo;
+    public boolean signed;
+    public String domain;
+    public DomainPermissions permissions;
+    public String permissionText;
+    public String tempJarPath;
+    public boolean jarOnly;
+    public int jarSize;
+    public InstallCallbacks callbacks;
+    public SelectorNode existingSuite;
+    public boolean hidden;
+    public InstallNotifier cancelReport;
+    public SelectorNode folder;
+    public boolean sameOrigin;
+    public boolean measureMemory;
+    public boolean keepJar;
+    public SelectorNode suiteNode;
+    /** The attributes recorded for the installed suite this request replaces, or null. */
+    public DescriptorAttributes existingAttributes;
+    /** Whether state 10 already asked its permission question. */
+    boolean permissionsAsked;
+
+    /** A request for url (JAD or JAR, a "file:///" URL or an HTTP URL). */
+    public InstallRequest(String url, boolean silent, int origin) {
+        this.url = url;
+        displayName = url;
+        if (url != null) {
+            int slash = url.lastIndexOf('/');
+            if (slash >= 0 && slash < url.length() - 1) {
+                displayName = url.substring(slash + 1);
+            }
+        }
+        this.silent = silent;
+        this.origin = origin;
+        tempJarPath = Installer.tempPath();
+        jarSize = -1;
+    }
+
+    /** Performs the step of the current state itself; false leaves it to the installer. */
+    public boolean performStep() throws java.io.IOException {
+        return false;
+    }
+
+    /** Posts one status report to url; see InstallNotifier.post. */
+    public boolean sendStatus(String url, String status, String key) {
+        int retries = status.startsWith(InstallNotifier.statusText(12)) ? 1 : 9;
+        return InstallNotifier.post(url, retries, status, key);
+    }
+}

@@ -1,0 +1,1028 @@
+/*
+ * Installs one MIDlet suite at a time: a request moves through numbered states (descriptor,
+ * checks, destination, domain, permissions, confirmation, storage, JAR, signature, manifest,
+ * push, compile, commit). A step may stop the run with a warning for the caller to decide;
+ * running the request again continues after it. Everything the user sees goes through the
+ * request's InstallCallbacks. Downloads are in SuiteDownload, signatures in SuiteSignature.
+ *
+ * The commit stages the new suite under a storage name of its own (an update's record stores
+ * copied there when they are kept), switches the selector entry in one save and only then
+ * deletes the old files: a kill at any point leaves the old suite or the new one, and the
+ * selector's clean load removes the files of the one it does not list.
+ */
+package com.zelk.ams;
+
+import java.io.ByteArrayInputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.OutputStream;
+import java.util.Vector;
+
+import com.zelk.io.JarLookup;
+import com.zelk.io.NativeFile;
+
+public final class Installer {
+    /** The name of the download and compile area in suite storage. */
+    public static final String TEMP_NAME = "t.p";
+    /** The largest JAD or manifest read, in bytes. */
+    public static final int MAX_DESCRIPTOR = 64 * 1024;
+    /** The largest MIDlet-Jar-Size and MIDlet-Data-Size accepted (they must fit storage anyway). */
+    public static final int MAX_SIZE = 0x3FFFFFFF;
+    /** Print the stack trace of a failed connection. */
+    static boolean trace = true;
+
+    private static Installer instance;
+
+    /** The link of the download in progress (closed by cancel). */
+    HttpLink connection;
+    /** The stream of the download in progress (closed by cancel). */
+    InputStream input;
+    /** The callbacks of the current request. */
+    InstallCallbacks callbacks;
+    /** The request being run. */
+    InstallRequest request;
+
+    /** The single instance. */
+    public static synchronized Installer getInstaller() {
+        if (instance == null) {
+            instance = new Installer();
+        }
+        return instance;
+    }
+
+    /** The temporary path in suite storage. */
+    public static String tempPath() {
+        return SuiteFiles.suiteStoragePath(TEMP_NAME);
+    }
+
+    /** The User-Agent text sent with downloads and reports. */
+    public static String userAgent() {
+        String p = System.getProperty("microedition.profiles");
+        String c = System.getProperty("microedition.configuration");
+        return "Zelk/1.0 Profile/" + (p == null ? "MIDP-2.0" : p) + " Configuration/" + (c == null ? "CLDC-1.1" : c);
+    }
+
+    /**
+     * Runs the request until it is installed (true), cancelled or stopped by a warning
+     * (false); failures are thrown as InvalidJadException or IOException.
+     */
+    public synchronized boolean runInstall(InstallRequest r) throws IOException {
+        request = r;
+        callbacks = r.callbacks;
+        try {
+            while (r.state < 25) {
+                r.pendingWarning = null;
+                if (r.cancelled) {
+                    r.state = -1;
+                }
+                if (r.state == -1) {
+                    cleanUp(r);
+                    postStatus(2);
+                    hook(7, 2);
+                    return false;
+                }
+                if (!r.performStep()) {
+                    step(r);
+                }
+                if (r.pendingWarning != null) {
+                    return false;
+                }
+            }
+            hook(2, 1);
+            return true;
+        } finally {
+            connection = null;
+            input = null;
+        }
+    }
+
+    /** Runs the installer's step of the request's state. */
+    private void step(InstallRequest r) throws IOException {
+        switch (r.state) {
+            case 0:
+                start(r);
+                break;
+            case 1:
+                downloadDescriptor(r);
+                break;
+            case 3:
+                r.jarSize = SuiteDownload.downloadJarTo(this, r.url, r.tempJarPath, 0);
+                r.state = 4;
+                break;
+            case 4:
+                r.descriptor = readManifest(r, 7);
+                r.state = 5;
+                break;
+            case 5:
+                checkDescriptor(r);
+                break;
+            case 6:
+                r.state = 7;
+                break;
+            case 7:
+                r.state = 2;
+                sameSiteCheck(r);
+                break;
+            case 2:
+                r.state = 24;
+                if (!r.jarOnly && !r.silent && callbacks != null) {
+                    callbacks.showDescriptor(r.attributes);
+                }
+                break;
+            case 24:
+                r.state = 8;
+                chooseDestination(r);
+                break;
+            case 8:
+                SuiteSignature.assignDomain(this, r);
+                r.state = 10;
+                break;
+            case 10:
+                r.state = 9;
+                requestPermissions(r, false);
+                break;
+            case 9:
+                r.state = 11;
+                if (!r.silent && callbacks != null) {
+                    callbacks.confirmInstall(r);
+                }
+                break;
+            case 11:
+                storageCheck(r);
+                break;
+            case 12:
+                r.state = r.jarOnly ? 17 : 13;
+                break;
+            case 13:
+                SuiteDownload.downloadJarTo(this, r.jarUrl, r.tempJarPath, r.jarSize);
+                r.state = 14;
+                break;
+            case 14:
+                if (r.signed) {
+                    SuiteSignature.verifyJar(this, r, r.tempJarPath, r.attributes.get("MIDlet-Jar-RSA-SHA1"));
+                }
+                r.state = 15;
+                break;
+            case 15:
+                checkManifest(r);
+                break;
+            case 17:
+                r.state = 18;
+                requestPermissions(r, true);
+                break;
+            case 18:
+                compile(r);
+                r.state = 19;
+                break;
+            case 19:
+                commit(r);
+                break;
+            default:
+                r.state++;
+                break;
+        }
+    }
+
+    // ---- the steps ----
+
+    /** State 0: the URL decides between a JAD and a JAR-only install. */
+    private void start(InstallRequest r) throws IOException {
+        if (r.url == null || r.url.length() == 0) {
+            throw new InvalidJadException(43);
+        }
+        r.jarOnly = r.url.toLowerCase().endsWith(".jar");
+        if (r.jarOnly && SuiteDownload.isLocal(r.url)) {
+            String path = r.url.substring(8);
+            long size = NativeFile.isFile(path) ? NativeFile.fileSize(path) : 0;
+            if (size > SuiteFiles.availableSpace()) {
+                postStatus(1);
+                throw new InvalidJadException(30, String.valueOf((size + 1023) / 1024));
+            }
+            if (r.jarUrl == null) {
+                r.jarUrl = r.url;
+            }
+        }
+        r.state = r.jarOnly ? 3 : 1;
+    }
+
+    /** State 1: the JAD into memory; a JAR served for it makes the install JAR-only. */
+    private void downloadDescriptor(InstallRequest r) throws IOException {
+        try {
+            r.descriptor = SuiteDownload.downloadJad(this, r);
+            r.state = 5;
+        } catch (InvalidJadException e) {
+            if (e.reason == 37 && !r.url.toLowerCase().endsWith(".jad")
+                && ("application/java".equals(e.extraData) || "application/java-archive".equals(e.extraData))) {
+                r.jarOnly = true;
+                r.state = 3;
+                return;
+            }
+            throw e;
+        }
+    }
+
+    /** The manifest of the temporary JAR, at most MAX_DESCRIPTOR bytes; reason 36 otherwise. */
+    private byte[] readManifest(InstallRequest r, int report) throws IOException {
+        byte[] m;
+        try {
+            m = JarLookup.readEntryFromFile(r.tempJarPath, "META-INF/MANIFEST.MF", false);
+        } catch (IOException e) {
+            m = null;
+        } catch (RuntimeException e) {
+            m = null;
+        }
+        if (m == null || m.length > MAX_DESCRIPTOR) {
+            postStatus(report);
+            throw new InvalidJadException(36);
+        }
+        return m;
+    }
+
+    /** State 5: parse and check the descriptor (JAD, or manifest for a JAR-only install). */
+    private void checkDescriptor(InstallRequest r) throws IOException {
+        DescriptorAttributes a = new DescriptorAttributes(true);
+        r.attributes = a;
+        try {
+            if (r.descriptor.length > MAX_DESCRIPTOR) {
+                throw new InvalidJadException(29, "descriptor larger than " + MAX_DESCRIPTOR + " bytes");
+            }
+            InputStream in = new ByteArrayInputStream(r.descriptor);
+            if (r.jarOnly) {
+                int code = a.parseManifest(in);
+                if (code != 0) {
+                    throw new InvalidJadException(code);
+                }
+            } else {
+                a.parseJad(in, r.jadCharset);
+            }
+        } catch (InvalidJadException e) {
+            String name = a.get("MIDlet-Name");
+            if (name != null) {
+                r.displayName = name;
+            }
+            int reason = e.reason;
+            postStatus(reason == 13 || reason == 14 || reason == 15 || reason == 80 ? 26 : 6);
+            throw e;
+        } catch (IOException e) {
+            // an unknown charset or a broken encoding is a broken descriptor
+            postStatus(6);
+            throw new InvalidJadException(29, e.getMessage());
+        }
+        r.displayName = a.get("MIDlet-Name");
+        String vendor = a.get("MIDlet-Vendor");
+        String version = a.get("MIDlet-Version");
+        checkEnvironment(r);
+        r.existingSuite = SelectorStream.findSuiteByVendorAndName(vendor, r.displayName);
+        if (r.existingSuite != null) {
+            r.storageName = r.existingSuite.storageName;
+            r.existingAttributes = new DescriptorAttributes(false);
+            try {
+                r.existingAttributes.readBinary(SuiteFiles.suiteStoragePath(r.storageName) + "suite.utf");
+            } catch (IOException e) {
+                // a suite without readable attributes compares as unsigned and from nowhere
+            }
+        } else {
+            r.storageName = SelectorStream.newStorageName();
+        }
+        if (!r.jarOnly) {
+            r.jarSize = parseSize(r, "MIDlet-Jar-Size", 21);
+            String jarUrl = a.get("MIDlet-Jar-URL");
+            if (jarUrl == null || jarUrl.length() == 0) {
+                postStatus(26);
+                throw new InvalidJadException(18, ".jad");
+            }
+            jarUrl = cleanJarUrl(jarUrl);
+            a.put("MIDlet-Jar-URL", jarUrl);
+            resolveJarUrl(r, jarUrl);
+        }
+        String notify = a.get("MIDlet-Install-Notify");
+        if (notify != null) {
+            if (notify.length() > 256) {
+                postStatus(23);
+                throw new InvalidJadException(78);
+            }
+            if (InstallNotifier.isReportUrl(notify)) {
+                r.cancelReport = InstallNotifier.queueReport(notify, null, 1, InstallNotifier.statusText(2));
+            }
+        }
+        String delete = a.get("MIDlet-Delete-Notify");
+        if (delete != null && delete.length() > 256) {
+            postStatus(23);
+            throw new InvalidJadException(79);
+        }
+        try {
+            DescriptorAttributes.checkVersion(version);
+            // Only the JAD makes a suite signed: a manifest's signature attributes are never
+            // checked, so they must never count.
+            r.signed = !r.jarOnly && a.get("MIDlet-Jar-RSA-SHA1") != null;
+            if (!r.signed && r.existingSuite != null && isVerifiedSigned(r.existingAttributes)) {
+                postStatus(10);
+                throw new InvalidJadException(59);
+            }
+            r.state = 6;
+            if (r.existingSuite == null) {
+                return;
+            }
+            DescriptorAttributes old = r.existingAttributes;
+            r.previousJadUrl = old.get("MIDlet-Jad-URL");
+            String newJad = r.originalJadUrl != null ? r.originalJadUrl : r.url;
+            String oldSig = old.get("MIDlet-Jar-RSA-SHA1");
+            r.sameOrigin = (oldSig != null && oldSig.equals(a.get("MIDlet-Jar-RSA-SHA1")))
+                || sameLocation(r.previousJadUrl, newJad) || sameLocation(old.get("MIDlet-Jar-URL"), r.jarUrl);
+            int cmp = DescriptorAttributes.compareVersions(version, old.get("MIDlet-Version"));
+            if (!r.silent) {
+                int warning = cmp < 0 ? 17 : cmp > 0 ? 32 : 39;
+                r.pendingWarning = new InvalidJadException(warning, old.get("MIDlet-Version"), version);
+            }
+        } catch (NumberFormatException e) {
+            postStatus(22);
+            throw new InvalidJadException(16);
+        }
+    }
+
+    /** Whether recorded attributes say the installer verified the suite's signature. */
+    static boolean isVerifiedSigned(DescriptorAttributes recorded) {
+        return recorded != null && recorded.get("::Signer") != null;
+    }
+
+    /** Runtime-Execution-Environment, when present, must be "MIDP.CLDC" (report 8, reason 98). */
+    private void checkEnvironment(InstallRequest r) throws IOException {
+        String env = r.attributes.get("Runtime-Execution-Environment");
+        if (env != null && !env.equals("MIDP.CLDC")) {
+            postStatus(8);
+            throw new InvalidJadException(98);
+        }
+    }
+
+    /** A size attribute: present (else report 26 and missing), a non-negative capped integer (else 29). */
+    private int parseSize(InstallRequest r, String name, int missing) throws IOException {
+        String v = r.attributes.get(name);
+        if (v == null || v.length() == 0) {
+            postStatus(26);
+            throw new InvalidJadException(missing, ".jad");
+        }
+        int n;
+        try {
+            n = Integer.parseInt(v.trim());
+        } catch (NumberFormatException e) {
+            n = -1;
+        }
+        if (n < 0 || n > MAX_SIZE) {
+            postStatus(22);
+            throw new InvalidJadException(29, name);
+        }
+        return n;
+    }
+
+    /** MIDlet-Jar-URL without leading and trailing "%20" and with spaces as "%20". */
+    public static String cleanJarUrl(String u) {
+        while (u.startsWith("%20")) {
+            u = u.substring(3);
+        }
+        while (u.endsWith("%20")) {
+            u = u.substring(0, u.length() - 3);
+        }
+        StringBuffer b = new StringBuffer(u.length() + 8);
+        for (int i = 0; i < u.length(); i++) {
+            char c = u.charAt(i);
+            if (c == ' ') {
+                b.append("%20");
+            } else {
+                b.append(c);
+            }
+        }
+        return b.toString();
+    }
+
+    /**
+     * jarUrl from MIDlet-Jar-URL, resolved against the JAD's URL. A local JAR is taken only
+     * for a local JAD: a JAD from a server must not read the device's files.
+     */
+    private void resolveJarUrl(InstallRequest r, String jarAttr) throws IOException {
+        if (r.jarUrl == null) {
+            String base = r.originalJadUrl != null ? r.originalJadUrl : r.url;
+            r.jarUrl = SuiteDownload.resolve(base, jarAttr);
+            if (r.jarUrl == null) {
+                postStatus(7);
+                throw new InvalidJadException(19, jarAttr);
+            }
+        }
+        String jadUrl = r.originalJadUrl != null ? r.originalJadUrl : r.url;
+        if (SuiteDownload.isLocal(r.jarUrl) && !SuiteDownload.isLocal(jadUrl)) {
+            postStatus(7);
+            throw new InvalidJadException(19, r.jarUrl);
+        }
+    }
+
+    /** Whether two URLs have equal schemes, hosts and paths ignoring case (absent = equal). */
+    static boolean sameLocation(String a, String b) {
+        if (a == null || b == null) {
+            return false;
+        }
+        String[] pa = SuiteDownload.splitUrl(a);
+        String[] pb = SuiteDownload.splitUrl(b);
+        for (int i = 0; i < 3; i++) {
+            String x = pa[i] == null ? "" : pa[i].toLowerCase();
+            String y = pb[i] == null ? "" : pb[i].toLowerCase();
+            if (!x.equals(y)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /** State 7: an update must come from the previous JAD's site (warning 34). */
+    private void sameSiteCheck(InstallRequest r) {
+        if (r.previousJadUrl == null || r.silent) {
+            return;
+        }
+        String now = r.originalJadUrl != null ? r.originalJadUrl : r.url;
+        if (!sameSite(r.previousJadUrl, now)) {
+            r.pendingWarning = new InvalidJadException(34, r.previousJadUrl == null ? "none" : r.previousJadUrl);
+        }
+    }
+
+    /**
+     * Whether now is at the site of previous: both hosts without a domain, or the new domain
+     * equal to the previous one or ending with "." and it ("evil.example.com" is not
+     * "example.com.evil.net").
+     */
+    public static boolean sameSite(String previous, String now) {
+        String d1 = SuiteDownload.domainOf(SuiteDownload.splitUrl(previous)[1]);
+        String d2 = SuiteDownload.domainOf(SuiteDownload.splitUrl(now)[1]);
+        if (d1 == null || d2 == null) {
+            return d1 == null && d2 == null;
+        }
+        d1 = d1.toLowerCase();
+        d2 = d2.toLowerCase();
+        return d2.equals(d1) || d2.endsWith("." + d1);
+    }
+
+    /** State 24: the folder of an update, the root for silent installs, else the user's choice. */
+    private void chooseDestination(InstallRequest r) {
+        SelectorNode f;
+        if (r.existingSuite != null && r.existingSuite.parent != null) {
+            f = r.existingSuite.parent;
+        } else if (callbacks == null || r.silent) {
+            f = SelectorStream.root;
+        } else {
+            f = callbacks.chooseFolder();
+        }
+        if (f == null) {
+            cancel();
+            return;
+        }
+        r.tempJarPath = tempPath();
+        r.folder = f;
+    }
+
+    /**
+     * States 10 and 17: the levels the descriptor asks for. A required permission the domain
+     * never grants is reason 58; one the user must decide is warning 60 unless silent.
+     */
+    private void requestPermissions(InstallRequest r, boolean finalPass) throws IOException {
+        DescriptorAttributes a = r.attributes;
+        StringBuffer question = new StringBuffer();
+        // A signed suite's levels are decided again from the verified manifest at state 17.
+        boolean fresh = !finalPass || r.permissions == null || r.signed;
+        if (a.get("MIDlet-Permissions") == null && !finalPass) {
+            return;
+        }
+        if (fresh) {
+            String forced = SecurityDomain.forcedDomain();
+            if (forced != null) {
+                r.domain = forced;
+            }
+            DomainPermissions p = new DomainPermissions(r.domain, null, null);
+            if (!walkPermissions(r, p, a.get("MIDlet-Permissions"), true, question)
+                || !walkPermissions(r, p, a.get("MIDlet-Permissions-Opt"), false, question)) {
+                return;
+            }
+            r.permissions = p;
+            r.permissionText = r.signed ? p.finishRequests() : p.permissionLetters();
+        }
+        if (finalPass) {
+            registerPush(r);
+            r.state = 18;
+            if (r.permissionsAsked) {
+                return;
+            }
+        }
+        if (question.length() > 0 && !r.silent) {
+            r.permissionsAsked = true;
+            r.pendingWarning = new InvalidJadException(60,
+                AmsTexts.text(85, new String[] {question.toString()}));
+        }
+    }
+
+    /** Requests each listed permission; a required one never granted throws reason 58. */
+    private boolean walkPermissions(InstallRequest r, DomainPermissions p, String list, boolean required,
+            StringBuffer question) throws IOException {
+        if (list == null) {
+            return true;
+        }
+        String[] names = DescriptorAttributes.splitList(list);
+        for (int i = 0; i < names.length; i++) {
+            String name = names[i];
+            if (name.length() == 0) {
+                continue;
+            }
+            int level = p.requestPermission(name);
+            if (level == -1) {
+                if (required) {
+                    postStatus(10);
+                    throw new InvalidJadException(58, name);
+                }
+            } else if (level == 0) {
+                String label = PermissionTable.shortName(name);
+                if (label == null) {
+                    label = name;
+                }
+                if (question.toString().indexOf(label) < 0) {
+                    question.append(label).append('\n');
+                }
+            }
+        }
+        return true;
+    }
+
+    /**
+     * Push registrations: this runtime has no push registry yet, so a suite that asks for one
+     * fails as an unsupported protocol would (report 11, reason 50).
+     */
+    private void registerPush(InstallRequest r) throws IOException {
+        String push = r.attributes.get("MIDlet-Push-1");
+        if (push != null) {
+            postStatus(11);
+            throw new InvalidJadException(50, push);
+        }
+    }
+
+    /** State 11: descriptor, JAR and data must fit the free space (64-bit sums). */
+    private void storageCheck(InstallRequest r) throws IOException {
+        long data = 0;
+        if (r.attributes.get("MIDlet-Data-Size") != null) {
+            data = parseSize(r, "MIDlet-Data-Size", 29);
+        }
+        long needed = 2L * r.descriptor.length + (r.jarOnly ? 0 : (long) r.jarSize) + data;
+        if (needed > SuiteFiles.availableSpace()) {
+            postStatus(1);
+            throw new InvalidJadException(30, String.valueOf((needed + 1023) / 1024));
+        }
+        String confirm = r.attributes.get("MIDlet-Install-Confirm");
+        r.state = 12;
+        if (confirm != null && !r.silent) {
+            r.pendingWarning = new InvalidJadException(44, confirm);
+        }
+    }
+
+    /** The attributes a signed suite takes from its verified manifest only. */
+    private static final String[] MANIFEST_ONLY_WHEN_SIGNED = {
+        "MIDlet-Permissions", "MIDlet-Permissions-Opt", "MIDlet-Install-Notify", "MIDlet-Delete-Notify",
+        "MIDlet-Data-Size",
+    };
+
+    /** State 15: merge the manifest into the JAD's attributes and check it. */
+    private void checkManifest(InstallRequest r) throws IOException {
+        byte[] manifest = readManifest(r, 30);
+        DescriptorAttributes a = r.attributes;
+        DescriptorAttributes own = null;
+        if (r.signed) {
+            own = new DescriptorAttributes(false);
+            own.parseManifest(new ByteArrayInputStream(manifest));
+        }
+        int code;
+        try {
+            code = a.parseManifest(new ByteArrayInputStream(manifest));
+        } catch (InvalidJadException e) {
+            postStatus(5);
+            throw e;
+        } catch (IOException e) {
+            postStatus(30);
+            throw new InvalidJadException(36);
+        }
+        r.displayName = a.get("MIDlet-Name");
+        if (code != 0) {
+            postStatus(5);
+            String attr = code == 25 ? "MIDlet-Name" : code == 26 ? "MIDlet-Version" : code == 27 ? "MIDlet-Vendor" : null;
+            throw new InvalidJadException(code, attr);
+        }
+        if (own != null) {
+            // What the signed JAR does not say itself the unsigned JAD cannot add.
+            takeFromManifest(a, own);
+        }
+        checkEnvironment(r);
+        checkProfile(r);
+        checkMidlets(r);
+        r.state = 17;
+    }
+
+    /** Makes the security-relevant attributes of a those of the signed manifest own. */
+    private static void takeFromManifest(DescriptorAttributes a, DescriptorAttributes own) {
+        for (int i = 0; i < MANIFEST_ONLY_WHEN_SIGNED.length; i++) {
+            dropOrSet(a, MANIFEST_ONLY_WHEN_SIGNED[i], own.get(MANIFEST_ONLY_WHEN_SIGNED[i]));
+        }
+        for (int n = 1; a.get("MIDlet-Push-" + n) != null || own.get("MIDlet-Push-" + n) != null; n++) {
+            dropOrSet(a, "MIDlet-Push-" + n, own.get("MIDlet-Push-" + n));
+        }
+    }
+
+    /** Sets key to value in a, or removes it when value is null. */
+    private static void dropOrSet(DescriptorAttributes a, String key, String value) {
+        if (value != null) {
+            a.put(key, value);
+            return;
+        }
+        a.remove(key);
+    }
+
+    /** Profile and configuration the runtime supports (report 8, reason 40). */
+    private void checkProfile(InstallRequest r) throws IOException {
+        String profile = r.attributes.get("MicroEdition-Profile");
+        String[] words = splitWords(profile == null ? "" : profile);
+        boolean midp1 = false;
+        for (int i = 0; i < words.length; i++) {
+            if (!words[i].equals("MIDP-1.0") && !words[i].equals("MIDP-2.0")) {
+                postStatus(8);
+                throw new InvalidJadException(40);
+            }
+            midp1 |= words[i].equals("MIDP-1.0");
+        }
+        if (midp1 && !r.signed) {
+            String forced = SecurityDomain.forcedDomain();
+            r.domain = forced != null ? forced : "tckma";
+        }
+        int wanted = DescriptorAttributes.configurationNumber(r.attributes.get("MicroEdition-Configuration"));
+        String own = System.getProperty("microedition.configuration");
+        int have = DescriptorAttributes.configurationNumber(own == null ? "CLDC-1.1" : own);
+        if (wanted < 0 || wanted > have) {
+            postStatus(8);
+            throw new InvalidJadException(40);
+        }
+    }
+
+    /** The words of s separated by spaces. */
+    private static String[] splitWords(String s) {
+        Vector v = new Vector();
+        int i = 0;
+        while (i < s.length()) {
+            while (i < s.length() && s.charAt(i) == ' ') {
+                i++;
+            }
+            int start = i;
+            while (i < s.length() && s.charAt(i) != ' ') {
+                i++;
+            }
+            if (i > start) {
+                v.addElement(s.substring(start, i));
+            }
+        }
+        String[] out = new String[v.size()];
+        v.copyInto(out);
+        return out;
+    }
+
+    /** Each MIDlet-n needs a name and a class (report 30, reason 29). */
+    private void checkMidlets(InstallRequest r) throws IOException {
+        for (int n = 1;; n++) {
+            String v = r.attributes.get("MIDlet-" + n);
+            if (v == null) {
+                return;
+            }
+            String[] f = splitFields(v, 3);
+            if (f[0] == null || f[0].length() == 0 || f[2] == null || f[2].length() == 0) {
+                postStatus(30);
+                throw new InvalidJadException(29, "MIDlet-" + n);
+            }
+        }
+    }
+
+    /** Splits value at ',' into at most n trimmed fields; missing ones are null. */
+    public static String[] splitFields(String value, int n) {
+        String[] out = new String[n];
+        int start = 0;
+        for (int i = 0; i < n && start <= value.length(); i++) {
+            int end = value.indexOf(',', start);
+            if (end < 0) {
+                end = value.length();
+            }
+            out[i] = value.substring(start, end).trim();
+            start = end + 1;
+        }
+        return out;
+    }
+
+    /**
+     * State 18: the archive must open as a JAR. This build has no code image writer, so the
+     * JAR is kept and the suite's classes are compiled in memory when it starts.
+     */
+    private void compile(InstallRequest r) throws IOException {
+        if (callbacks != null) {
+            callbacks.setProgressText(266, true);
+        }
+        try {
+            JarLookup.openJarFile(r.tempJarPath).close();
+        } catch (IOException e) {
+            throw new InvalidJadException(61, e.getMessage());
+        } catch (RuntimeException e) {
+            throw new InvalidJadException(61, e.toString());
+        }
+        r.keepJar = true;
+    }
+
+    // ---- commit ----
+
+    /** State 19: stage, switch the selector entry in one save, then drop the old files. */
+    private void commit(InstallRequest r) throws IOException {
+        DescriptorAttributes a = r.attributes;
+        a.put("MIDlet-Jad-URL", r.originalJadUrl != null ? r.originalJadUrl : r.url);
+        SuiteSignature.storeSignerAttributes(r);
+        synchronized (r) {
+            if (r.cancelled) {
+                postStatus(2);
+                throw new InvalidJadException(74);
+            }
+            if (callbacks != null) {
+                callbacks.commitStarted();
+            }
+            r.committing = true;
+        }
+        SelectorNode old = r.existingSuite;
+        String oldName = old != null ? old.storageName : null;
+        String name = old != null ? SelectorStream.newStorageName() : r.storageName;
+        String base = SuiteFiles.suiteStoragePath(name);
+        boolean switched = false;
+        try {
+            SuiteFiles.replace(r.tempJarPath, base + "suite.jar");
+            a.writeBinary(base + "suite.utf");
+            boolean keepData = old != null && (r.sameOrigin || (callbacks != null && !r.silent && callbacks.keepSuiteData()));
+            if (keepData) {
+                copyRecordStores(SuiteFiles.suiteStoragePath(oldName), base);
+            }
+            int dataSize = 0;
+            try {
+                String ds = a.get("MIDlet-Data-Size");
+                dataSize = ds == null ? 0 : Integer.parseInt(ds.trim());
+            } catch (NumberFormatException e) {
+                dataSize = 0;
+            }
+            if (dataSize > 0) {
+                RecordStoreFiles.get().reserveSpace(base, dataSize);
+            }
+            r.suiteNode = switchEntry(r, old, name);
+            switched = true;
+            if (old != null) {
+                SuiteFiles.deleteAll(SuiteFiles.suiteStoragePath(oldName), true);
+            }
+            r.storageName = name;
+            r.state = 25;
+        } catch (IOException e) {
+            rollback(name, switched);
+            throw e;
+        } catch (RuntimeException e) {
+            rollback(name, switched);
+            throw e;
+        }
+        hook(8, 1);
+        try {
+            postStatus(0, true);
+        } catch (RuntimeException e) {
+            // the suite is installed; a report that fails is not a failed install
+        }
+    }
+
+    /** Undoes a commit that did not reach the selector: only the staged files go. */
+    private void rollback(String name, boolean switched) {
+        hook(8, 2);
+        if (!switched) {
+            SuiteFiles.deleteAll(SuiteFiles.suiteStoragePath(name), true);
+        }
+    }
+
+    /** Copies the record store files (and their journals) of one storage prefix to another. */
+    private static void copyRecordStores(String from, String to) throws IOException {
+        String[] kinds = {"_d", "_j"};
+        for (int k = 0; k < kinds.length; k++) {
+            Vector files = SuiteFiles.list(from + kinds[k]);
+            for (int i = 0; i < files.size(); i++) {
+                String p = (String) files.elementAt(i);
+                String target = to + p.substring(from.length());
+                String temp = target + ".tmp";
+                InputStream in = SuiteFiles.openInput(p);
+                try {
+                    OutputStream out = SuiteFiles.openOutput(temp);
+                    try {
+                        SuiteFiles.copy(in, out);
+                    } finally {
+                        out.close();
+                    }
+                } finally {
+                    SuiteFiles.closeQuietly(in);
+                }
+                SuiteFiles.replace(temp, target);
+            }
+        }
+    }
+
+    /**
+     * Points the selector at the new files in one save: an update's entry takes the new
+     * storage name and fields, a new suite gets its entry. A failed save restores the tree.
+     */
+    private SelectorNode switchEntry(InstallRequest r, SelectorNode old, String name) throws IOException {
+        DescriptorAttributes a = r.attributes;
+        synchronized (SelectorStream.lock) {
+            SelectorNode s = new SelectorNode(SelectorNode.SUITE);
+            s.storageName = name;
+            boolean preinstalled = (r.origin & InstallRequest.ORIGIN_PREINSTALL) != 0
+                || (PermissionTable.classifyDomain(r.domain) != 0 && a.get("MIDlet-PreInstalled") != null);
+            s.preinstalled = preinstalled;
+            s.removable = !preinstalled;
+            s.hidden = r.hidden;
+            s.realName = r.displayName != null ? r.displayName : name;
+            s.name = s.realName;
+            s.vendor = a.get("MIDlet-Vendor");
+            s.version = a.get("MIDlet-Version");
+            s.domain = r.domain;
+            if (r.signed) {
+                s.rootKeyHash = r.rootKeyHash;
+                s.rootCertHash = r.rootCertHash;
+            }
+            s.signingInfo = r.signingInfo;
+            s.permissions = r.permissionText;
+            s.installTime = System.currentTimeMillis();
+            String icon = a.get("MIDlet-Icon");
+            if (icon != null && icon.length() > 0) {
+                s.icon = icon;
+                s.iconState = 1;
+            }
+            for (int n = 1;; n++) {
+                String v = a.get("MIDlet-" + n);
+                if (v == null) {
+                    break;
+                }
+                String[] f = splitFields(v, 3);
+                SelectorNode m = new SelectorNode(SelectorNode.MIDLET, f[0] == null ? "" : f[0]);
+                if (f[1] != null && f[1].length() > 0) {
+                    m.icon = f[1];
+                    m.iconState = 1;
+                }
+                m.className = f[2];
+                m.index = n;
+                m.removable = s.removable;
+                m.preinstalled = s.preinstalled;
+                SelectorStream.appendChild(m, s);
+            }
+            SelectorNode parent = old != null ? old.parent : r.folder;
+            if (parent == null) {
+                parent = SelectorStream.root;
+            }
+            SelectorNode prev = old != null ? old.prev : null;
+            if (old != null) {
+                s.name = old.name;
+                s.hidden = old.hidden || r.hidden;
+                SelectorStream.removeNode(old);
+            }
+            NodeOperations.linkAfter(s, parent, old != null ? prev : lastChild(parent));
+            try {
+                SelectorStream.save(parent);
+            } catch (IOException e) {
+                SelectorStream.removeNode(s);
+                if (old != null) {
+                    NodeOperations.linkAfter(old, parent, prev);
+                }
+                throw e;
+            }
+            return s;
+        }
+    }
+
+    /** The last child of a folder, or null. */
+    private static SelectorNode lastChild(SelectorNode folder) {
+        SelectorNode n = folder.firstChild;
+        while (n != null && n.next != null) {
+            n = n.next;
+        }
+        return n;
+    }
+
+    // ---- cancel, clean-up, removal ----
+
+    /** Cancels the current request unless it is committing or waits on a warning. */
+    public boolean cancel() {
+        InstallRequest r = request;
+        if (r == null || r.pendingWarning != null) {
+            return false;
+        }
+        synchronized (r) {
+            if (r.committing) {
+                return false;
+            }
+            r.cancelled = true;
+        }
+        if (r.callbacks != null) {
+            r.callbacks.cancelled();
+        }
+        InputStream in = input;
+        if (in != null) {
+            try {
+                in.close();
+            } catch (IOException e) {
+                // closing only unblocks the reader
+            }
+        }
+        HttpLink c = connection;
+        if (c != null) {
+            try {
+                c.close();
+            } catch (IOException e) {
+                // as above
+            }
+        }
+        return true;
+    }
+
+    /** Whether the current request was cancelled. */
+    public boolean isCancelled() {
+        InstallRequest r = request;
+        return r != null && r.cancelled;
+    }
+
+    /** Deletes the request's temporary files. */
+    public void cleanUp(InstallRequest r) {
+        String t = tempPath();
+        SuiteFiles.delete(t + ".jah");
+        SuiteFiles.delete(t + ".obj");
+        SuiteFiles.delete(t);
+        if (r != null && r.tempJarPath != null) {
+            SuiteFiles.delete(r.tempJarPath);
+        }
+    }
+
+    /** Deletes temporary files an interrupted earlier install left (run at start-up). */
+    public static void removeLeftovers() {
+        getInstaller().cleanUp(null);
+    }
+
+    /** Removes an installed suite: files, record stores, selector entry; 912 to its delete URL. */
+    public static void removeSuite(String storageName) throws IOException {
+        SelectorNode s = SelectorStream.selectorFindSuite(storageName);
+        if (s == null) {
+            return;
+        }
+        String notify = null;
+        try {
+            DescriptorAttributes a = new DescriptorAttributes(false);
+            a.readBinary(SuiteFiles.suiteStoragePath(storageName) + "suite.utf");
+            notify = a.get("MIDlet-Delete-Notify");
+        } catch (IOException e) {
+            notify = null;
+        }
+        NodeOperations.removeSuite(s);
+        if (notify != null && InstallNotifier.isReportUrl(notify)) {
+            InstallNotifier.queueReport(notify, null, 1, InstallNotifier.statusText(12));
+        }
+    }
+
+    // ---- status reports ----
+
+    /** The last status code reported for a request with attributes (tests and the command line). */
+    public static int lastStatus = -1;
+
+    /** The last porting-hook call, code * 100 + subcode (the hook acts on nothing else here). */
+    public static int lastHook;
+
+    /** Tells the porting hook of an outcome; this platform takes no action on these codes. */
+    static void hook(int code, int subcode) {
+        lastHook = code * 100 + subcode;
+    }
+
+    /** Reports code for the current request (not queued when it cannot be sent). */
+    void postStatus(int code) {
+        postStatus(code, code == 0 || code == 3);
+    }
+
+    /** Reports code to the suite's MIDlet-Install-Notify, queueing it on failure when asked. */
+    void postStatus(int code, boolean queueOnFailure) {
+        InstallRequest r = request;
+        if (r == null || r.attributes == null) {
+            return;
+        }
+        lastStatus = code;
+        String url = r.attributes.get("MIDlet-Install-Notify");
+        String text = InstallNotifier.statusText(code);
+        if (r.cancelReport != null) {
+            InstallNotifier.remove(r.cancelReport);
+            r.cancelReport = null;
+        }
+        InstallNotifier.sendPending(null);
+        if (url == null || !InstallNotifier.isReportUrl(url)) {
+            hook(6, 2);
+            return;
+        }
+        if ((r.origin & InstallRequest.ORIGIN_NO_REPORT) != 0) {
+            return;
+        }
+        boolean ok = r.sendStatus(url, text, queueOnFailure ? "" : null);
+        hook(6, ok ? 1 : 5);
+    }
+}

@@ -1,0 +1,14 @@
+/*
+ * A UDP datagram connection (no scheme makes one here).
+ */
+package javax.microedition.io;
+
+import java.io.IOException;
+
+public interface UDPDatagramConnection extends DatagramConnection {
+    /** The local address in dotted form. */
+    String getLocalAddress() throws IOException;
+
+    /** The local port. */
+    int getLocalPort() throws IOException;
+}

@@ -1,0 +1,276 @@
+/*
+ * The full-screen choice: a Screen over a choice model. Every Choice operation takes the
+ * LCDUI lock, runs on the model and, while the List is shown, tells the native list through
+ * its peer. The user's changes come back through the ...Internal setters without a peer call.
+ * An IMPLICIT List has a select command among its commands; a focus listener lets system
+ * screens follow the focused element.
+ */
+package javax.microedition.lcdui;
+
+import com.zelk.ams.UncaughtExceptionListeners;
+import com.zelk.midp.lcdui.DisplayablePeer;
+import com.zelk.midp.lcdui.ListFocusListener;
+import com.zelk.midp.lcdui.ListPeer;
+
+public class List extends Screen implements Choice {
+    public static final Command SELECT_COMMAND = new Command("", Command.SCREEN, 0);
+
+    ChoiceModel model;
+    Command selectCommand;
+    ListPeer listListener;
+    ListFocusListener listFocusListener;
+
+    public List(String title, int listType) {
+        initList(title, listType, false, null, null);
+    }
+
+    public List(String title, int listType, String[] stringElements, Image[] imageElements) {
+        initList(title, listType, true, stringElements, imageElements);
+    }
+
+    /** The body of both constructors. */
+    private void initList(String title, int listType, boolean withArrays, String[] strings, Image[] images) {
+        init(title);
+        if (listType != EXCLUSIVE && listType != MULTIPLE && listType != IMPLICIT) {
+            throw new IllegalArgumentException();
+        }
+        if (withArrays && strings == null) {
+            throw new NullPointerException();
+        }
+        model = listType == MULTIPLE ? (ChoiceModel) new MultipleChoiceModel(listType) : new SingleChoiceModel(listType);
+        model.appendAll(strings, images);
+        synchronized (Display.lcduiLock) {
+            setSelectCommandImpl(SELECT_COMMAND);
+        }
+    }
+
+    public void setSelectCommand(Command command) {
+        synchronized (Display.lcduiLock) {
+            setSelectCommandImpl(command);
+        }
+    }
+
+    /** Makes command the select command of an IMPLICIT List; the caller holds the lock. */
+    void setSelectCommandImpl(Command command) {
+        if (model.choiceType != IMPLICIT || command == selectCommand) {
+            return;
+        }
+        removeCommandImpl(selectCommand);
+        selectCommand = command;
+        if (command != null) {
+            addCommandImpl(command);
+        }
+        ListPeer p = listListener;
+        if (p != null) {
+            p.setSelectCommand(this, command);
+        }
+    }
+
+    public int append(String stringPart, Image imagePart) {
+        synchronized (Display.lcduiLock) {
+            int i = model.append(stringPart, imagePart);
+            ListPeer p = listListener;
+            if (p != null) {
+                p.elementsChanged(this, stringPart, imagePart, i, 0);
+            }
+            return i;
+        }
+    }
+
+    public void insert(int elementNum, String stringPart, Image imagePart) {
+        synchronized (Display.lcduiLock) {
+            model.insert(elementNum, stringPart, imagePart);
+            ListPeer p = listListener;
+            if (p != null) {
+                p.elementsChanged(this, stringPart, imagePart, elementNum, 0);
+            }
+        }
+    }
+
+    public void set(int elementNum, String stringPart, Image imagePart) {
+        synchronized (Display.lcduiLock) {
+            model.set(elementNum, stringPart, imagePart);
+            ListPeer p = listListener;
+            if (p != null) {
+                p.elementsChanged(this, stringPart, imagePart, elementNum, 1);
+            }
+        }
+    }
+
+    public void delete(int elementNum) {
+        synchronized (Display.lcduiLock) {
+            model.delete(elementNum);
+            ListPeer p = listListener;
+            if (p != null) {
+                p.elementsChanged(this, null, null, elementNum, 1);
+            }
+        }
+    }
+
+    public void deleteAll() {
+        synchronized (Display.lcduiLock) {
+            int n = model.size();
+            model.deleteAll();
+            ListPeer p = listListener;
+            if (p != null) {
+                p.elementsChanged(this, null, null, 0, n);
+            }
+        }
+    }
+
+    public void setFitPolicy(int fitPolicy) {
+        synchronized (Display.lcduiLock) {
+            model.setFitPolicy(fitPolicy);
+            ListPeer p = listListener;
+            if (p != null) {
+                p.setFitPolicy(this, fitPolicy);
+            }
+        }
+    }
+
+    public int getFitPolicy() {
+        synchronized (Display.lcduiLock) {
+            return model.getFitPolicy();
+        }
+    }
+
+    public void setFont(int elementNum, Font font) {
+        synchronized (Display.lcduiLock) {
+            model.setFont(elementNum, font);
+            ListPeer p = listListener;
+            if (p != null) {
+                p.setFont(this, elementNum, font);
+            }
+        }
+    }
+
+    public Font getFont(int elementNum) {
+        synchronized (Display.lcduiLock) {
+            Font f = model.getFont(elementNum);
+            return f != null ? f : Display.getBridge().getListFont(this, elementNum);
+        }
+    }
+
+    public Image getImage(int elementNum) {
+        synchronized (Display.lcduiLock) {
+            return model.getImage(elementNum);
+        }
+    }
+
+    public int getSelectedFlags(boolean[] selectedArray_return) {
+        synchronized (Display.lcduiLock) {
+            return model.getSelectedFlags(selectedArray_return);
+        }
+    }
+
+    public int getSelectedIndex() {
+        synchronized (Display.lcduiLock) {
+            return model.getSelectedIndex();
+        }
+    }
+
+    public String getString(int elementNum) {
+        synchronized (Display.lcduiLock) {
+            return model.getString(elementNum);
+        }
+    }
+
+    public boolean isSelected(int elementNum) {
+        synchronized (Display.lcduiLock) {
+            return model.isSelected(elementNum);
+        }
+    }
+
+    public void setSelectedFlags(boolean[] selectedArray) {
+        synchronized (Display.lcduiLock) {
+            model.setSelectedFlags(selectedArray);
+            ListPeer p = listListener;
+            if (p != null) {
+                p.setSelectedFlags(this, selectedArray);
+            }
+        }
+    }
+
+    public void setSelectedIndex(int elementNum, boolean selected) {
+        synchronized (Display.lcduiLock) {
+            model.setSelectedIndex(elementNum, selected);
+            ListPeer p = listListener;
+            if (p != null) {
+                p.setSelectedIndex(this, elementNum, selected);
+            }
+        }
+    }
+
+    public int size() {
+        synchronized (Display.lcduiLock) {
+            return model.size();
+        }
+    }
+
+    /**
+     * The user's selection from the native list. A range that no longer fits the elements
+     * (the application changed the list after the event was posted) drops the event.
+     */
+    void setSelectedFlagsInternal(boolean[] flags, int start, int count) {
+        synchronized (Display.lcduiLock) {
+            if (model.fitsFlags(flags, start, count)) {
+                model.setSelectedFlagsImpl(flags, start, count);
+            }
+        }
+    }
+
+    /** The user's selection of one element; a stale index drops the event. */
+    void setSelectedIndexInternal(int index, boolean selected) {
+        synchronized (Display.lcduiLock) {
+            if (model.isElement(index)) {
+                model.setSelectedIndexImpl(index, selected);
+            }
+        }
+    }
+
+    void setListListener(ListPeer peer) {
+        synchronized (Display.lcduiLock) {
+            listListener = peer;
+        }
+    }
+
+    void setListFocusListener(ListFocusListener l) {
+        synchronized (Display.lcduiLock) {
+            listFocusListener = l;
+        }
+    }
+
+    /** Tells the focus listener, reporting what it throws. On the event thread. */
+    void fireFocusChanged(int index) {
+        ListFocusListener l = listFocusListener;
+        if (l == null) {
+            return;
+        }
+        try {
+            l.focusChanged(index, this);
+        } catch (Throwable t) {
+            UncaughtExceptionListeners.reportUiException(t, l);
+        }
+    }
+
+    public void removeCommand(Command cmd) {
+        synchronized (Display.lcduiLock) {
+            if (cmd == selectCommand) {
+                setSelectCommandImpl(null);
+            }
+            removeCommandImpl(cmd);
+        }
+    }
+
+    /** The select command of an empty IMPLICIT List reaches nobody. */
+    void fireCommandAction(Command cmd) {
+        if (cmd == selectCommand && model.choiceType == IMPLICIT && model.size() == 0) {
+            return;
+        }
+        super.fireCommandAction(cmd);
+    }
+
+    DisplayablePeer getDisplayableListener() {
+        return listListener;
+    }
+}

@@ -1,0 +1,269 @@
+// The native form UI bound to the class library: the Java seam of src/nativeui over the Java
+// heap. Each field the form window reads maps to the offset the image builder generates from
+// fields.tbl; statics are found by name once. The form window reads during one message while
+// the VM thread waits in SendMessage, so no collection can move an object under it; it keeps
+// no reference after the message (images are copied into native surfaces on arrival).
+#include <cstdint>
+
+#include "classes.h"
+#include "classimage_layout.h"
+#include "defaultLCDUI.h"
+#include "layout.h"
+#include "nativeentries.h"
+#include "nativeui_java.h"
+#include "objectmodel.h"
+#include "objects.h"
+#include "vmstart.h"
+#include "vmword.h"
+
+using zelk::Addr;
+
+namespace {
+
+// Fields of the screens and items (Form, List, TextBox, Alert and the Form items): they read
+// as absent (offset -1: 0 or null) until their classes join the library and fields.tbl lists
+// them, when the generated identifier of the same name takes precedence over these.
+namespace absent {
+constexpr int32_t kAbsent = -1;
+constexpr int32_t Item_commands = kAbsent, Item_defaultCommand = kAbsent, Item_label = kAbsent,
+                  Item_layout = kAbsent, Item_data = kAbsent, List_model = kAbsent,
+                  ChoiceGroup_model = kAbsent, ChoiceModel_choiceType = kAbsent,
+                  ChoiceModel_strings = kAbsent, ChoiceModel_images = kAbsent,
+                  List_selectCommand = kAbsent, StringItem_text = kAbsent,
+                  StringItem_appearanceMode = kAbsent, ImageItem_image = kAbsent,
+                  ImageItem_appearanceMode = kAbsent, Gauge_interactive = kAbsent,
+                  Gauge_maxValue = kAbsent, Gauge_value = kAbsent, Spacer_minWidth = kAbsent,
+                  Spacer_minHeight = kAbsent, DateField_mode = kAbsent, TextBox_text = kAbsent,
+                  TextBox_constraints = kAbsent, TextField_text = kAbsent,
+                  TextField_constraints = kAbsent, TextBuffer_chars = kAbsent,
+                  Alert_text = kAbsent, Alert_displayImage = kAbsent;
+}  // namespace absent
+
+// Field offsets from the image builder's table; a name it does not list falls back to absent.
+namespace field {
+using namespace absent;
+#define ZELK_FIELD_OFFSET(id, offset, kind) constexpr int32_t id = offset; constexpr char id##Kind = kind;
+ZELK_NATIVE_FIELD_TABLE(ZELK_FIELD_OFFSET)
+#undef ZELK_FIELD_OFFSET
+}  // namespace field
+
+static_assert(field::Displayable_commandsKind == 'L' && field::Displayable_tickerKind == 'L' &&
+              field::Displayable_titleKind == 'L' && field::Displayable_dataKind == 'L',
+              "Displayable fields the form window reads");
+static_assert(field::Command_labelKind == 'L' && field::Command_longLabelKind == 'L' &&
+              field::Command_commandTypeKind == 'I' && field::Command_priorityKind == 'I' &&
+              field::Command_dataKind == 'L', "Command fields");
+static_assert(field::ObjectList_countKind == 'I' && field::ObjectList_elementsKind == 'L' &&
+              field::Integer_valueKind == 'I' && field::Ticker_textKind == 'L' &&
+              field::Canvas_fullScreenKind == 'Z' && field::Graphics_destinationKind == 'L',
+              "lists, peer ids, tickers, Canvas and Graphics");
+
+// How a field is read: a word, a byte, or the length of the array the field holds.
+enum class Read : uint8_t { kWord, kByte, kArrayLength };
+
+struct FieldRow {
+  NuiField field;
+  int32_t offset;
+  Read read;
+};
+
+// One row per NuiField, in the enum's order (checked at start).
+constexpr FieldRow kFields[] = {
+    {NuiField::kDisplayableCommands, field::Displayable_commands, Read::kWord},
+    {NuiField::kDisplayableTicker, field::Displayable_ticker, Read::kWord},
+    {NuiField::kDisplayableTitle, field::Displayable_title, Read::kWord},
+    {NuiField::kDisplayablePeer, field::Displayable_data, Read::kWord},
+    {NuiField::kCanvasFullScreen, field::Canvas_fullScreen, Read::kByte},
+    {NuiField::kTickerText, field::Ticker_text, Read::kWord},
+    {NuiField::kCommandListCount, field::ObjectList_count, Read::kWord},
+    {NuiField::kCommandListElements, field::ObjectList_elements, Read::kWord},
+    {NuiField::kItemCommands, field::Item_commands, Read::kWord},
+    {NuiField::kItemDefaultCommand, field::Item_defaultCommand, Read::kWord},
+    {NuiField::kItemLabel, field::Item_label, Read::kWord},
+    {NuiField::kItemLayout, field::Item_layout, Read::kWord},
+    {NuiField::kItemPeer, field::Item_data, Read::kWord},
+    {NuiField::kCommandLabel, field::Command_label, Read::kWord},
+    {NuiField::kCommandLongLabel, field::Command_longLabel, Read::kWord},
+    {NuiField::kCommandType, field::Command_commandType, Read::kWord},
+    {NuiField::kCommandPriority, field::Command_priority, Read::kWord},
+    {NuiField::kCommandPeer, field::Command_data, Read::kWord},
+    {NuiField::kPeerId, field::Integer_value, Read::kWord},
+    {NuiField::kChoiceModel, field::List_model, Read::kWord},  // ChoiceGroup: see modelOffset
+    {NuiField::kChoiceType, field::ChoiceModel_choiceType, Read::kWord},
+    {NuiField::kChoiceStrings, field::ChoiceModel_strings, Read::kWord},
+    {NuiField::kChoiceImages, field::ChoiceModel_images, Read::kWord},
+    {NuiField::kVectorCount, field::ObjectList_count, Read::kWord},
+    {NuiField::kVectorElements, field::ObjectList_elements, Read::kWord},
+    {NuiField::kListSelectCommand, field::List_selectCommand, Read::kWord},
+    {NuiField::kStringItemText, field::StringItem_text, Read::kWord},
+    {NuiField::kStringItemAppearance, field::StringItem_appearanceMode, Read::kWord},
+    {NuiField::kImageItemImage, field::ImageItem_image, Read::kWord},
+    {NuiField::kImageItemAppearance, field::ImageItem_appearanceMode, Read::kWord},
+    {NuiField::kGaugeInteractive, field::Gauge_interactive, Read::kByte},
+    {NuiField::kGaugeMax, field::Gauge_maxValue, Read::kWord},
+    {NuiField::kGaugeValue, field::Gauge_value, Read::kWord},
+    {NuiField::kSpacerMinWidth, field::Spacer_minWidth, Read::kWord},
+    {NuiField::kSpacerMinHeight, field::Spacer_minHeight, Read::kWord},
+    {NuiField::kDateFieldInputMode, field::DateField_mode, Read::kWord},
+    {NuiField::kTextBoxBuffer, field::TextBox_text, Read::kWord},
+    {NuiField::kTextBoxConstraints, field::TextBox_constraints, Read::kWord},
+    {NuiField::kTextFieldBuffer, field::TextField_text, Read::kWord},
+    {NuiField::kTextFieldConstraints, field::TextField_constraints, Read::kWord},
+    {NuiField::kTextBufferMaxSize, field::TextBuffer_chars, Read::kArrayLength},
+    {NuiField::kAlertText, field::Alert_text, Read::kWord},
+    {NuiField::kAlertImage, field::Alert_displayImage, Read::kWord},
+    {NuiField::kGraphicsTarget, field::Graphics_destination, Read::kWord},
+};
+static_assert(sizeof kFields / sizeof kFields[0] == static_cast<size_t>(NuiField::kCount),
+              "one row per native UI field");
+
+constexpr bool rowsInOrder() {
+  for (size_t i = 0; i < sizeof kFields / sizeof kFields[0]; ++i) {
+    if (static_cast<size_t>(kFields[i].field) != i) return false;
+  }
+  return true;
+}
+static_assert(rowsInOrder(), "the field rows follow NuiField's order");
+
+// Static fields by class and name; `byte` for booleans (statics of one byte).
+struct StaticRow {
+  NuiStatic field;
+  const char* className;
+  const char* name;
+  bool byte;
+};
+constexpr const char* kBridge = "com.zelk.midp.lcdui.NativeUiBridge";
+constexpr StaticRow kStatics[] = {
+    {NuiStatic::kStagedText, kBridge, "stagedText", false},
+    {NuiStatic::kStagedSelectedFlags, kBridge, "stagedSelectedFlags", false},
+    {NuiStatic::kStagedHasDate, kBridge, "stagedHasDate", true},
+    {NuiStatic::kStagedDateHigh, kBridge, "stagedDateHigh", false},
+    {NuiStatic::kStagedDateLow, kBridge, "stagedDateLow", false},
+    {NuiStatic::kStagedPrefWidth, kBridge, "stagedPrefContentWidth", false},
+    {NuiStatic::kStagedPrefHeight, kBridge, "stagedPrefContentHeight", false},
+    {NuiStatic::kSelectLabel, kBridge, "selectCommandLabel", false},
+    {NuiStatic::kDismissLabel, kBridge, "dismissCommandLabel", false},
+    {NuiStatic::kSelectCommand, "javax.microedition.lcdui.List", "SELECT_COMMAND", false},
+    {NuiStatic::kDismissCommand, "javax.microedition.lcdui.Alert", "DISMISS_COMMAND", false},
+};
+static_assert(sizeof kStatics / sizeof kStatics[0] == static_cast<size_t>(NuiStatic::kCount),
+              "one row per native UI static");
+
+// The address of a static (0 when its class or field is not in the image), found once.
+Addr staticAddress(NuiStatic s) {
+  static Addr addresses[static_cast<size_t>(NuiStatic::kCount)];
+  static bool found[static_cast<size_t>(NuiStatic::kCount)];
+  size_t i = static_cast<size_t>(s);
+  if (i >= static_cast<size_t>(NuiStatic::kCount)) return 0;
+  if (!found[i]) {
+    addresses[i] = zelk::staticFieldOf(kStatics[i].className, kStatics[i].name);
+    found[i] = true;
+  }
+  return addresses[i];
+}
+
+Addr addr(NuiRef r) { return static_cast<Addr>(reinterpret_cast<uintptr_t>(r)); }
+NuiRef ref(Addr a) { return reinterpret_cast<NuiRef>(static_cast<uintptr_t>(a)); }
+
+int32_t arrayLength(Addr array) { return array == 0 ? 0 : zelk::ptr<zelk::ArrayHeader>(array)->length; }
+
+// Whether o's class is cls or one of its subclasses.
+bool isInstance(Addr o, Addr cls) {
+  if (o == 0 || cls == 0) return false;
+  for (Addr k = zelk::classOfObject(o); k != 0; k = zelk::loadWord(k + zelk::layout::CLASS_SUPER)) {
+    if (k == cls) return true;
+  }
+  return false;
+}
+
+// List and ChoiceGroup hold their choice model at different offsets.
+int32_t modelOffset(Addr o) {
+  static Addr list = zelk::classRegistry().findImageClass("javax.microedition.lcdui.List");
+  return isInstance(o, list) || list == 0 ? field::List_model : field::ChoiceGroup_model;
+}
+
+uint32_t readField(Addr o, NuiField f) {
+  size_t i = static_cast<size_t>(f);
+  if (o == 0 || i >= static_cast<size_t>(NuiField::kCount)) return 0;
+  int32_t offset = f == NuiField::kChoiceModel ? modelOffset(o) : kFields[i].offset;
+  if (offset < 0) return 0;
+  switch (kFields[i].read) {
+    case Read::kByte:
+      return zelk::loadByte(o + offset);
+    case Read::kArrayLength:
+      return static_cast<uint32_t>(arrayLength(zelk::loadWord(o + offset)));
+    case Read::kWord:
+      break;
+  }
+  return zelk::loadWord(o + offset);
+}
+
+int32_t intField(NuiRef o, NuiField f) { return static_cast<int32_t>(readField(addr(o), f)); }
+NuiRef refField(NuiRef o, NuiField f) { return ref(readField(addr(o), f)); }
+
+int32_t staticInt(NuiStatic s) {
+  Addr a = staticAddress(s);
+  if (a == 0) return 0;
+  return kStatics[static_cast<size_t>(s)].byte ? zelk::loadByte(a) : static_cast<int32_t>(zelk::loadWord(a));
+}
+
+NuiRef staticRef(NuiStatic s) {
+  Addr a = staticAddress(s);
+  return a == 0 ? nullptr : ref(zelk::loadWord(a));
+}
+
+int32_t arrayLengthOf(NuiRef array) { return arrayLength(addr(array)); }
+
+NuiRef arrayRef(NuiRef array, int32_t index) {
+  Addr a = addr(array);
+  if (a == 0 || index < 0 || index >= arrayLength(a)) return nullptr;
+  return ref(zelk::loadWord(a + zelk::layout::ARRAY_DATA + 4 * index));
+}
+
+int32_t arrayBool(NuiRef array, int32_t index) {
+  Addr a = addr(array);
+  if (a == 0 || index < 0 || index >= arrayLength(a)) return 0;
+  return zelk::loadByte(a + zelk::layout::ARRAY_DATA + index) != 0;
+}
+
+int32_t stringLength(NuiRef s) { return s == nullptr ? 0 : zelk::javaStringLength(addr(s)); }
+
+const uint16_t* stringChars(NuiRef s) { return s == nullptr ? nullptr : zelk::javaStringChars(addr(s)); }
+
+// An Image's pixels from its ImageBuffer record (held in the Image's byte array).
+bool imagePixels(NuiRef image, NuiPixels* out) {
+  Addr im = addr(image);
+  if (im == 0) return false;
+  Addr b = zelk::loadWord(im + field::Image_buffer);
+  if (b == 0 || arrayLength(b) < static_cast<int32_t>(sizeof(ImageBuffer))) return false;
+  const ImageBuffer* buffer = zelk::ptr<ImageBuffer>(b + zelk::layout::ARRAY_DATA);
+  if (buffer->pixels == nullptr) return false;
+  *out = NuiPixels{buffer->pixels, buffer->stride, buffer->width, buffer->height};
+  return true;
+}
+
+NuiRef newString(const uint16_t* chars, int32_t count) {
+  return ref(Zelk_NewStringFromUnicodeOrNull(chars, count));
+}
+
+// Installs the binding when the program starts; the natives run only after that.
+struct Installer {
+  Installer() {
+    NuiJavaPort port{};
+    port.intField = intField;
+    port.refField = refField;
+    port.staticInt = staticInt;
+    port.staticRef = staticRef;
+    port.arrayLength = arrayLengthOf;
+    port.arrayRef = arrayRef;
+    port.arrayBool = arrayBool;
+    port.stringLength = stringLength;
+    port.stringChars = stringChars;
+    port.imagePixels = imagePixels;
+    port.newString = newString;
+    NativeUi_setJavaPort(&port);
+  }
+};
+Installer gInstaller;
+
+}  // namespace

@@ -1,0 +1,71 @@
+// Starts the browser of a platform request (see net_launch.h).
+#include "net_launch.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "wce/kernel.h"
+#include "wce/window.h"
+
+extern char** environ;
+
+namespace {
+
+// UTF-16 to UTF-8 (unpaired surrogates become U+FFFD).
+std::string utf8(LPCWSTR s) {
+  std::string out;
+  for (; *s; ++s) {
+    uint32_t c = *s;
+    if (c >= 0xD800 && c <= 0xDBFF && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[1] - 0xDC00);
+      ++s;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// One line on the debug output.
+void logLine(const std::u16string& text) { OutputDebugStringW((text + u"\n").c_str()); }
+
+}  // namespace
+
+extern "C" int32_t OPL_os_launchBrowser(LPCWSTR url) {
+  const char* program = std::getenv("ZELK_BROWSER");
+  std::u16string line = u"browser request: ";
+  line += url;
+  if (!program || !*program) {
+    logLine(line + u" (no browser set)");
+    return 0;
+  }
+  logLine(line);
+  std::string target = utf8(url);
+  char* argv[] = {const_cast<char*>(program), const_cast<char*>(target.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+    MessageBoxW(nullptr, u"PIE Invoke error", u"Sorry", MB_OK | MB_ICONINFORMATION);
+    return -1;
+  }
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();  // the browser is not left a zombie
+  return 0;
+}

@@ -1,0 +1,309 @@
+// The socket natives of com.zelk.net.SocketConnectionBase and SocketConnectionImpl, the TLS
+// session natives of SslSocketConnection (a session handle is the address of its native
+// record), the certificate-store natives of TlsTrustStore and the application manager's
+// native request (the platform request hand-over to the main window). All are direct
+// natives that read the connection's native-open flag and socket handle (offsets from the image
+// builder's field table), check their array arguments, call the socket layer and map its
+// results to the codes the Java side turns into exceptions. The socket layer never allocates
+// on the Java heap or runs Java code, so array data pointers stay valid for the call.
+#include <algorithm>
+#include <cstdlib>
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "classimage_layout.h"
+#include "layout.h"
+#include "nativeentries.h"
+#include "net_certstore.h"
+#include "net_socket.h"
+#include "net_tls.h"
+#include "wce/dataroot.h"
+#include "wce/kernel.h"
+#include "wce/window.h"
+#include "zelk_mainwnd.h"
+#include "objectmodel.h"
+#include "vmword.h"
+
+using zelk::Addr;
+
+namespace {
+
+namespace field {
+#define ZELK_FIELD_OFFSET(id, offset, kind) constexpr int32_t id = offset; constexpr char id##Kind = kind;
+ZELK_NATIVE_FIELD_TABLE(ZELK_FIELD_OFFSET)
+#undef ZELK_FIELD_OFFSET
+}  // namespace field
+
+static_assert(field::SocketConnectionBase_nativeOpenKind == 'Z' && field::SocketConnectionBase_handleKind == 'I',
+              "the socket natives read a boolean flag and an int handle");
+
+// The codes the Java side maps to exceptions.
+enum : int32_t {
+  kBadOption = -256,
+  kNullBuffer = -257,
+  kBadRange = -258,
+  kIoFailure = -259,
+  kRefused = -261,
+};
+
+bool gNetworkStarted = false;
+
+bool isOpen(Addr conn) { return zelk::loadByte(conn + field::SocketConnectionBase_nativeOpen) != 0; }
+int32_t handleOf(Addr conn) { return static_cast<int32_t>(zelk::loadWord(conn + field::SocketConnectionBase_handle)); }
+
+// Sets or clears the native-open flag and the handle.
+void setSocket(Addr conn, bool open, int32_t handle) {
+  zelk::storeByte(conn + field::SocketConnectionBase_nativeOpen, open ? 1 : 0);
+  zelk::storeWord(conn + field::SocketConnectionBase_handle, static_cast<uint32_t>(handle));
+}
+
+// 0 when [off, off + len) lies within the array, else the code of the fault.
+int32_t checkRange(Addr array, int32_t off, int32_t len) {
+  if (array == 0) return kNullBuffer;
+  int32_t length = zelk::ptr<zelk::ArrayHeader>(array)->length;
+  if (off < 0 || len < 0 || off > length || len > length - off) return kBadRange;
+  return 0;
+}
+
+// The element data of a byte array at an offset.
+uint8_t* bytesAt(Addr array, int32_t off) { return zelk::ptr<uint8_t>(array + zelk::layout::ARRAY_DATA) + off; }
+
+// The session of a handle.
+TlsSession* sessionOf(int32_t handle) { return reinterpret_cast<TlsSession*>(static_cast<uintptr_t>(handle)); }
+
+// The certificates of the two stores while TlsTrustStore reads them.
+CertificateList* gStores = nullptr;
+
+// The device paths of the stores: the trusted roots, then the user's own (empty by default).
+const char* const kStorePaths[] = {"\\Windows\\certs\\Root", "\\Windows\\certs\\My"};
+
+}  // namespace
+
+extern "C" {
+
+int32_t SOCK_startNetwork() {
+  if (gNetworkStarted) return 0;
+  if (NET_startup() != 0) return -1;
+  gNetworkStarted = true;
+  return 0;
+}
+
+int32_t SOCK_isNetworkReady() { return SOCK_startNetwork() == 0 ? 1 : 0; }
+
+int32_t SOCK_lookupHost(Addr host) {
+  if (host == 0) return -1;
+  uint32_t address = 0;
+  int32_t r = NET_gethostbyname(zelk::javaStringChars(host), zelk::javaStringLength(host), &address);
+  if (r == kAsynchWouldBlock) return r;
+  return r == 0 ? static_cast<int32_t>(address) : -1;
+}
+
+int32_t SOCK_connect(Addr conn, int32_t address, int32_t port) {
+  int32_t socket = -1;
+  int32_t r = NET_connect(static_cast<uint32_t>(address), port, &socket);
+  if (r == 0 || r == kAsynchWouldBlock) {
+    setSocket(conn, true, socket);
+    return 0;
+  }
+  setSocket(conn, false, -1);
+  return r == kNetRefused ? kRefused : kIoFailure;
+}
+
+int32_t SOCK_read(Addr conn, Addr array, int32_t off, int32_t len) {
+  int32_t bad = checkRange(array, off, len);
+  if (bad) return bad;
+  if (!isOpen(conn)) return kIoFailure;
+  int32_t r = NET_recv(handleOf(conn), bytesAt(array, off), len);
+  if (r == 0 || r == kAsynchWouldBlock) return -1;
+  return r == kNetFailed ? kIoFailure : r;
+}
+
+int32_t SOCK_write(Addr conn, Addr array, int32_t off, int32_t len) {
+  int32_t bad = checkRange(array, off, len);
+  if (bad) return bad;
+  if (!isOpen(conn)) return kIoFailure;
+  int32_t r = NET_send(handleOf(conn), bytesAt(array, off), len);
+  return r < 0 ? kIoFailure : r;
+}
+
+int32_t SOCK_flush(Addr) { return 0; }
+
+int32_t SOCK_available(Addr conn) {
+  int32_t n = 0;
+  if (!isOpen(conn) || NET_available(handleOf(conn), &n) != 0) return kIoFailure;
+  return n;
+}
+
+int32_t SOCK_shutdown(Addr conn, int32_t how) {
+  if (!isOpen(conn) || NET_shutdown(handleOf(conn), how) != 0) return kIoFailure;
+  return 0;
+}
+
+int32_t SOCK_close(Addr conn) {
+  if (!isOpen(conn)) return kIoFailure;
+  int32_t r = NET_close(handleOf(conn));
+  if (r == kAsynchWouldBlock) return 0;
+  setSocket(conn, false, -1);
+  return r == 0 ? 0 : kIoFailure;
+}
+
+void SOCK_finalize(Addr conn) {
+  if (!isOpen(conn)) return;
+  int32_t socket = handleOf(conn);
+  setSocket(conn, false, -1);
+  NET_closeNow(socket);
+}
+
+int32_t SOCK_getPort(Addr conn) {
+  uint32_t address = 0;
+  int32_t port = 0;
+  if (!isOpen(conn) || NET_getPeerName(handleOf(conn), &address, &port) != 0) return kIoFailure;
+  return port;
+}
+
+int32_t SOCK_getAddress(Addr conn) {
+  uint32_t address = 0;
+  int32_t port = 0;
+  if (!isOpen(conn) || NET_getPeerName(handleOf(conn), &address, &port) != 0) return -1;
+  return static_cast<int32_t>(address);
+}
+
+int32_t SOCK_getLocalPort(Addr conn) {
+  uint32_t address = 0;
+  int32_t port = 0;
+  if (!isOpen(conn) || NET_getSockName(handleOf(conn), &address, &port) != 0) return kIoFailure;
+  return port;
+}
+
+int32_t SOCK_getLocalAddress(Addr conn) {
+  uint32_t address = 0;
+  int32_t port = 0;
+  if (!isOpen(conn) || NET_getSockName(handleOf(conn), &address, &port) != 0) return kIoFailure;
+  return static_cast<int32_t>(address);
+}
+
+int32_t SOCK_getOption(Addr conn, int32_t option) {
+  if (option < 0 || option > 4) return kBadOption;
+  int32_t value = 0;
+  if (!isOpen(conn) || NET_getSockOpt(handleOf(conn), option, &value) != 0) return -1;
+  return value;
+}
+
+int32_t SOCK_setOption(Addr conn, int32_t option, int32_t value) {
+  if (option < 0 || option > 4) return kBadOption;
+  if (isOpen(conn) && NET_setSockOpt(handleOf(conn), option, value) == 0) return 0;
+  return kIoFailure;
+}
+
+int32_t Java_com_zelk_net_SslSocketConnection_tlsCreate(Addr host) {
+  if (host == 0) return 0;
+  int32_t length = zelk::javaStringLength(host);
+  if (length > 255) return 0;
+  char name[256];
+  const uint16_t* chars = zelk::javaStringChars(host);
+  for (int32_t i = 0; i < length; ++i) name[i] = (chars[i] == 0 || chars[i] > 255) ? '?' : static_cast<char>(chars[i]);
+  name[length] = 0;
+  return static_cast<int32_t>(reinterpret_cast<uintptr_t>(TLS_create(name)));
+}
+
+void Java_com_zelk_net_SslSocketConnection_tlsFree(int32_t session) { TLS_free(sessionOf(session)); }
+
+int32_t Java_com_zelk_net_SslSocketConnection_tlsAddAnchor(int32_t session, Addr array, int32_t off, int32_t len) {
+  if (checkRange(array, off, len) != 0) return 0;
+  return TLS_addTrustAnchor(sessionOf(session), bytesAt(array, off), len);
+}
+
+int32_t Java_com_zelk_net_SslSocketConnection_tlsFeed(int32_t session, Addr array, int32_t off, int32_t len) {
+  if (checkRange(array, off, len) != 0) return 0;
+  return TLS_feed(sessionOf(session), bytesAt(array, off), len);
+}
+
+int32_t Java_com_zelk_net_SslSocketConnection_tlsHandshake(int32_t session) { return TLS_handshake(sessionOf(session)); }
+
+int32_t Java_com_zelk_net_SslSocketConnection_tlsDrain(int32_t session, Addr array, int32_t off, int32_t len) {
+  if (checkRange(array, off, len) != 0) return 0;
+  return TLS_drain(sessionOf(session), bytesAt(array, off), len);
+}
+
+int32_t Java_com_zelk_net_SslSocketConnection_tlsWrite(int32_t session, Addr array, int32_t off, int32_t len) {
+  if (checkRange(array, off, len) != 0) return kTlsFailed;
+  return TLS_write(sessionOf(session), bytesAt(array, off), len);
+}
+
+int32_t Java_com_zelk_net_SslSocketConnection_tlsRead(int32_t session, Addr array, int32_t off, int32_t len) {
+  if (checkRange(array, off, len) != 0) return kTlsFailed;
+  return TLS_read(sessionOf(session), bytesAt(array, off), len);
+}
+
+void Java_com_zelk_net_SslSocketConnection_tlsClose(int32_t session) { TLS_close(sessionOf(session)); }
+
+int32_t Java_com_zelk_net_SslSocketConnection_tlsInfo(int32_t session, int32_t what) {
+  TlsSession* s = sessionOf(session);
+  switch (what) {
+    case 0: return TLS_failureReason(s);
+    case 1: return TLS_failureHadDnsNames(s);
+    case 2: return TLS_version(s);
+    default: return -1;
+  }
+}
+
+int32_t Java_com_zelk_net_SslSocketConnection_tlsText(int32_t session, int32_t what, Addr array) {
+  if (array == 0) return -1;
+  int32_t length = zelk::ptr<zelk::ArrayHeader>(array)->length;
+  char* buffer = reinterpret_cast<char*>(bytesAt(array, 0));
+  TlsSession* s = sessionOf(session);
+  return what == 0 ? TLS_cipherName(s, buffer, length) : TLS_peerCertificateText(s, buffer, length);
+}
+
+int32_t Java_com_zelk_net_TlsTrustStore_openStores() {
+  delete gStores;
+  gStores = new (std::nothrow) CertificateList;
+  if (!gStores) return 0;
+  for (const char* devicePath : kStorePaths) {
+    std::string hostPath;
+    if (wce::mapDevicePath(std::string(devicePath), &hostPath)) CERT_readStore(hostPath, gStores);
+  }
+  return static_cast<int32_t>(gStores->size());
+}
+
+int32_t Java_com_zelk_net_TlsTrustStore_certificateLength(int32_t i) {
+  if (!gStores || i < 0 || static_cast<size_t>(i) >= gStores->size()) return -1;
+  return static_cast<int32_t>((*gStores)[i].size());
+}
+
+int32_t Java_com_zelk_net_TlsTrustStore_copyCertificate(int32_t i, Addr array) {
+  int32_t n = Java_com_zelk_net_TlsTrustStore_certificateLength(i);
+  if (n < 0 || array == 0 || zelk::ptr<zelk::ArrayHeader>(array)->length != n) return -1;
+  std::copy((*gStores)[i].begin(), (*gStores)[i].end(), bytesAt(array, 0));
+  return n;
+}
+
+void Java_com_zelk_net_TlsTrustStore_closeStores() {
+  delete gStores;
+  gStores = nullptr;
+}
+
+// The platform request (code 10): a "tel:", "http:" or "https:" URL (exact case) goes to the
+// main window as a NUL-terminated copy the receiver frees: 9; anything else 0. Other codes 0.
+int32_t AMS_nativeRequest(int32_t code, int32_t, Addr object) {
+  if (code != 10 || object == 0) return 0;
+  int32_t length = zelk::javaStringLength(object);
+  const uint16_t* chars = zelk::javaStringChars(object);
+  auto* copy = static_cast<WCHAR*>(std::malloc((static_cast<size_t>(length) + 1) * sizeof(WCHAR)));
+  if (!copy) return 0;
+  std::copy(chars, chars + length, reinterpret_cast<uint16_t*>(copy));
+  copy[length] = 0;
+  std::u16string url(reinterpret_cast<const char16_t*>(copy), static_cast<size_t>(length));
+  bool platform = url.rfind(u"tel:", 0) == 0 || url.rfind(u"http:", 0) == 0 || url.rfind(u"https:", 0) == 0;
+  OutputDebugStringW((u"platform request: " + url + (platform ? u"" : u" (not for the platform)") + u"\n").c_str());
+  HWND window = OPL_ui_globals().mainWindow;
+  if (!platform || !window ||
+      !PostMessageW(window, kPlatformRequestMessage, reinterpret_cast<WPARAM>(copy), 0)) {
+    std::free(copy);
+    return 0;
+  }
+  return 9;
+}
+
+}  // extern "C"

@@ -1,0 +1,415 @@
+/*
+ * The installer's rules without real suites: JAD and manifest texts to attributes or reason,
+ * versions, the reason table, URL rules, status reports queued in "notify.data", the SHA-1 of
+ * the signature kit, and downloads over a scripted HTTP link (redirects, retries, media types,
+ * authentication, credentials after a redirect, a remote JAD naming a local JAR).
+ */
+package com.zelk.vmtests;
+
+import com.zelk.ams.CertificateStore;
+import com.zelk.ams.DescriptorAttributes;
+import com.zelk.ams.HttpLink;
+import com.zelk.ams.InstallNotifier;
+import com.zelk.ams.InstallRequest;
+import com.zelk.ams.Installer;
+import com.zelk.ams.InvalidJadException;
+import com.zelk.ams.SelectorStream;
+import com.zelk.ams.SuiteFiles;
+import java.io.ByteArrayInputStream;
+import java.io.ByteArrayOutputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.OutputStream;
+import java.util.Hashtable;
+import java.util.Vector;
+
+public final class InstallerTest implements VmTest {
+    /** A JAD that passes the JAD checks, without the part a row adds. */
+    private static final String JAD = "MIDlet-Name: N\nMIDlet-Version: 1.0\nMIDlet-Vendor: V\n"
+        + "MIDlet-Jar-URL: n.jar\nMIDlet-Jar-Size: 10\n";
+
+    public void run(Check c) throws Exception {
+        // Under the collector's stress mode every allocation collects: the kit's natives and
+        // the reason table run there; the parsing, file and download checks in the normal runs.
+        if (System.getProperty("com.zelk.vm.gcStress") != null) {
+            sha1(c);
+            reasons(c);
+            return;
+        }
+        jadTable(c);
+        manifestTable(c);
+        versions(c);
+        reasons(c);
+        urls(c);
+        sha1(c);
+        SelectorTest.makeBase();
+        SelectorStream.load();
+        notifications(c);
+        downloads(c);
+    }
+
+    /** Parses text as a JAD; the reason thrown, or 0. */
+    private static int jad(String text, DescriptorAttributes a) throws IOException {
+        try {
+            a.parseJad(new ByteArrayInputStream(text.getBytes("UTF-8")), "UTF-8");
+            return 0;
+        } catch (InvalidJadException e) {
+            return e.reason;
+        }
+    }
+
+    /** JAD texts to a reason and, where it matters, a value. */
+    private static void jadTable(Check c) throws IOException {
+        String[][] rows = {
+            // text, reason, key, value
+            {JAD, "0", "MIDlet-Name", "N"},
+            {"MIDlet-Name: A\n B\n" + JAD.substring(15), "0", "MIDlet-Name", "AB"},
+            {"MIDlet-Name: A\n\tB\n" + JAD.substring(15), "28", "MIDlet-Name", "A"},
+            {"MIDlet-Name:\n" + JAD.substring(15), "13", null, null},
+            {JAD.replace('\n', '\r'), "0", "MIDlet-Vendor", "V"},
+            {"MIDlet-Name: N\r\nMIDlet-Version: 1.0\r\nMIDlet-Vendor: V\r\nMIDlet-Jar-URL: n.jar\r\nMIDlet-Jar-Size: 10\r\n",
+                "0", "MIDlet-Jar-Size", "10"},
+            {"\uFEFF" + JAD, "0", "MIDlet-Name", "N"},
+            {JAD + "Bad Key: x\n", "28", null, null},
+            {JAD + "a<>: x\n", "28", null, null},
+            {JAD + ": x\n", "28", null, null},
+            {JAD + "No colon\n", "28", null, null},
+            {JAD + "Ctl: a\u0001b\n", "29", null, null},
+            {JAD + "Long: " + repeat('x', 9000) + "\n", "29", null, null},
+            {"MIDlet-Name: First\nMIDlet-Name: Second\n" + JAD.substring(15), "0", "MIDlet-Name", "First"},
+            {"MIDlet-Name: N\nMIDlet-Version: 1.0\nMIDlet-Vendor: V\nMIDlet-Jar-Size: 10\n", "18", null, null},
+            {"MIDlet-Name: N\nMIDlet-Version: 1.0\nMIDlet-Vendor: V\nMIDlet-Jar-URL: u\n", "21", null, null},
+            {"MIDlet-Name: N\nMIDlet-Vendor: V\nMIDlet-Jar-URL: u\nMIDlet-Jar-Size: 1\n", "15", null, null},
+            {"", "13", null, null},
+        };
+        for (int i = 0; i < rows.length; i++) {
+            DescriptorAttributes a = new DescriptorAttributes(true);
+            int r = jad(rows[i][0], a);
+            c.equal(Integer.parseInt(rows[i][1]), r, "JAD row " + i + " reason");
+            if (rows[i][2] != null) {
+                c.equal(rows[i][3], a.get(rows[i][2]), "JAD row " + i + " " + rows[i][2]);
+            }
+        }
+    }
+
+    /** Manifests merged into a JAD: the mismatch code, and whose value stays. */
+    private static void manifestTable(Check c) throws IOException {
+        String own = "MIDlet-1: M, , m.M\nMicroEdition-Profile: MIDP-2.0\nMicroEdition-Configuration: CLDC-1.1\n";
+        String[][] rows = {
+            // extra JAD lines, manifest, expected code (-n: InvalidJadException n)
+            {"", "MIDlet-Name: N\nMIDlet-Version: 1.0.0\nMIDlet-Vendor: V\n" + own, "0"},
+            {"", "MIDlet-Name: N\nMIDlet-Version: 1.0\nMIDlet-Vendor: W\n" + own, "27"},
+            {"", "MIDlet-Name: X\nMIDlet-Version: 1.0\nMIDlet-Vendor: V\n" + own, "25"},
+            {"", "MIDlet-Name: N\nMIDlet-Version: 1.1\nMIDlet-Vendor: V\n" + own, "26"},
+            {"", "MIDlet-Name: N\nMIDlet-Vendor: V\n" + own, "-15"},
+            {"", "MIDlet-Name: N\nMIDlet-Version: 1.0\nMIDlet-Vendor: V\nMIDlet-1: M, , m.M\n", "-42"},
+            {"Other: a\n", "MIDlet-Name: N\nMIDlet-Version: 1.0\nMIDlet-Vendor: V\nOther: b\n" + own, "0"},
+            {"Other: a\nMIDlet-Jar-RSA-SHA1: s\n",
+                "MIDlet-Name: N\nMIDlet-Version: 1.0\nMIDlet-Vendor: V\nOther: b\n" + own, "53"},
+            {"MIDlet-Permissions: a, b\n",
+                "MIDlet-Name: N\nMIDlet-Version: 1.0\nMIDlet-Vendor: V\nMIDlet-Permissions: b,a\n" + own, "0"},
+            {"MIDlet-Permissions: a\n",
+                "MIDlet-Name: N\nMIDlet-Version: 1.0\nMIDlet-Vendor: V\nMIDlet-Permissions: a,a\n" + own, "0"},
+            {"MIDlet-Permissions: a\nMIDlet-Jar-RSA-SHA1: s\n",
+                "MIDlet-Name: N\nMIDlet-Version: 1.0\nMIDlet-Vendor: V\nMIDlet-Permissions: a,a\n" + own, "53"},
+            {"", "MIDlet-Name: N\nMIDlet-Version: 1.0\nMIDlet-Vendor: V\nBad.Key: x\n" + own, "28"},
+        };
+        for (int i = 0; i < rows.length; i++) {
+            DescriptorAttributes a = new DescriptorAttributes(true);
+            jad(JAD + rows[i][0], a);
+            int code;
+            try {
+                code = a.parseManifest(new ByteArrayInputStream(rows[i][1].getBytes("UTF-8")));
+            } catch (InvalidJadException e) {
+                code = -e.reason;
+            }
+            int expected = Integer.parseInt(rows[i][2]);
+            c.equal(expected, code, "manifest row " + i);
+        }
+        DescriptorAttributes a = new DescriptorAttributes(true);
+        jad(JAD + "Other: a\n", a);
+        a.parseManifest(new ByteArrayInputStream(("MIDlet-Name: N\nMIDlet-Version: 1.0\nMIDlet-Vendor: V\nOther: b\n"
+            + "Extra: e\n" + own).getBytes("UTF-8")));
+        c.equal("a", a.get("Other"), "an unsigned JAD's value stays");
+        c.equal("e", a.get("Extra"), "a manifest-only key is added");
+    }
+
+    /** compareVersions and checkVersion. */
+    private static void versions(Check c) {
+        String[][] rows = {{"1.0", "1.0.0", "0"}, {"1.10", "1.9", "1"}, {"2", null, "1"}, {null, "2", "-1"},
+            {null, null, "0"}, {"1.0.1", "1.0.2", "-1"}, {"1.2.3.4", "1.2.3.5", "0"}};
+        for (int i = 0; i < rows.length; i++) {
+            c.equal(Integer.parseInt(rows[i][2]), DescriptorAttributes.compareVersions(rows[i][0], rows[i][1]),
+                "compare " + rows[i][0] + " " + rows[i][1]);
+        }
+        String[] bad = {"1.2.3.4", "1.", "", "a", "1..2"};
+        for (int i = 0; i < bad.length; i++) {
+            boolean threw = false;
+            try {
+                DescriptorAttributes.checkVersion(bad[i]);
+            } catch (NumberFormatException e) {
+                threw = true;
+            }
+            c.that(threw, "checkVersion refuses '" + bad[i] + "'");
+        }
+        DescriptorAttributes.checkVersion("-1");
+        DescriptorAttributes.checkVersion("1.2.3");
+        c.equal(1001, DescriptorAttributes.configurationNumber("CLDC-1.1"), "CLDC-1.1");
+        c.equal(-1, DescriptorAttributes.configurationNumber("CLDC-1"), "CLDC-1");
+    }
+
+    /** The reason table's texts and status reports. */
+    private static void reasons(Check c) {
+        c.equal("JAD did not have the correct media type, it had text/plain",
+            new InvalidJadException(37, "text/plain").englishMessage(), "37 text");
+        c.equal("Reason = 56", new InvalidJadException(56).englishMessage(), "56 has no English text");
+        int[][] status = {{19, 7}, {20, 7}, {38, 7}, {31, 4}, {89, 13}, {90, 14}, {9, 0}, {30, 0}};
+        for (int i = 0; i < status.length; i++) {
+            Object[] s = new InvalidJadException(status[i][0], "503").statusReport();
+            c.equal(status[i][1], ((Integer) s[0]).intValue(), "status of reason " + status[i][0]);
+        }
+        c.equal("503", new InvalidJadException(89, "503").statusReport()[1], "89 carries the code");
+        String[] lines = {"900 Success", "906 Invalid Descriptor", "907 Invalid JAR", "912 Deletion Notification"};
+        int[] codes = {0, 26, 30, 12};
+        for (int i = 0; i < codes.length; i++) {
+            c.equal(lines[i], InstallNotifier.statusText(codes[i]), "status text " + codes[i]);
+        }
+    }
+
+    /** JAR URL cleaning and the same-site rule. */
+    private static void urls(Check c) {
+        c.equal("a%20b.jar", Installer.cleanJarUrl("%20%20a b.jar%20"), "JAR URL cleaned");
+        String[][] sites = {
+            {"http://www.example.com/a.jad", "http://dl.example.com/b.jad", "true"},
+            {"http://www.example.com/a.jad", "http://x.a.example.com/b.jad", "true"},
+            {"http://www.example.com/a.jad", "http://www.example.com.evil.net/b.jad", "false"},
+            {"http://www.example.com/a.jad", "http://localhost/b.jad", "false"},
+            {"http://localhost/a.jad", "http://10.0.0.1/b.jad", "true"},
+            {"http://www.example.com/a.jad", "http://www.badexample.com/b.jad", "false"},
+        };
+        for (int i = 0; i < sites.length; i++) {
+            c.equal(sites[i][2], String.valueOf(Installer.sameSite(sites[i][0], sites[i][1])), "same site " + i);
+        }
+    }
+
+    /** SHA-1 through the kit, as the certificate hashes use it. */
+    private static void sha1(Check c) throws IOException {
+        c.equal("qZk+NkcGgWq6PiVxeFDCbJzQ2J0=", CertificateStore.hash("abc".getBytes("UTF-8")), "SHA-1 of abc");
+        c.equal("2jmj7l5rSw0yVb/vlWAYkK/YBwk=", CertificateStore.hash(new byte[0]), "SHA-1 of nothing");
+    }
+
+    /** Reports that cannot be sent are queued; the queue survives a reload and a damaged tail. */
+    private static void notifications(Check c) throws IOException {
+        String path = SuiteFiles.suiteStoragePath(InstallNotifier.FILE);
+        SuiteFiles.delete(path);
+        InstallNotifier.load();
+        c.that(!InstallNotifier.post("http://unreachable.invalid/n", 9, "900 Success", ""), "post without HTTP fails");
+        c.that(!InstallNotifier.post("ftp://x/n", 9, "903 Loss of Service", ""), "a non-HTTP report URL fails");
+        InstallNotifier.load();
+        InstallNotifier[] q = InstallNotifier.pending();
+        c.equal(2, q.length, "two reports queued");
+        c.equal(9, q[0].retries, "retries");
+        c.equal("", q[0].key, "key");
+        c.equal("900 Success", q[0].status, "status");
+        byte[] whole = InstallerMain.readAll(path);
+        OutputStream o = SuiteFiles.openOutput(path);
+        o.write(whole, 0, whole.length - 3);
+        o.close();
+        InstallNotifier.load();
+        c.equal(1, InstallNotifier.pending().length, "a damaged tail keeps the records before it");
+        for (int i = 0; i < 12; i++) {
+            InstallNotifier.sendPending(null);
+        }
+        c.equal(0, InstallNotifier.pending().length, "a report that keeps failing is dropped");
+    }
+
+    // ---- downloads over a scripted link ----
+
+    /** One scripted answer: code, headers (name, value, ...), body. */
+    static final class Answer {
+        final int code;
+        final String[] headers;
+        final byte[] body;
+
+        Answer(int code, String[] headers, String body) {
+            this.code = code;
+            this.headers = headers;
+            this.body = body == null ? new byte[0] : body.getBytes();
+        }
+    }
+
+    /** Answers by URL (a Vector of Answers is played in order, the last repeating). */
+    static final class Server implements HttpLink.Opener {
+        final Hashtable answers = new Hashtable();
+        final Vector requests = new Vector();
+
+        public HttpLink open(String url, boolean write) {
+            return new Link(this, url);
+        }
+
+        /** The next answer for url. */
+        Answer answer(String url) {
+            Object a = answers.get(url);
+            if (a instanceof Vector) {
+                Vector v = (Vector) a;
+                return (Answer) (v.size() > 1 ? removeFirst(v) : v.elementAt(0));
+            }
+            return a == null ? new Answer(404, new String[0], null) : (Answer) a;
+        }
+
+        private static Object removeFirst(Vector v) {
+            Object o = v.elementAt(0);
+            v.removeElementAt(0);
+            return o;
+        }
+    }
+
+    /** A scripted link: records its request headers as "url|name=value". */
+    static final class Link extends HttpLink {
+        private final Server server;
+        private final String url;
+        private Answer answer;
+
+        Link(Server server, String url) {
+            this.server = server;
+            this.url = url;
+        }
+
+        private Answer answer() {
+            if (answer == null) {
+                answer = server.answer(url);
+                server.requests.addElement(url);
+            }
+            return answer;
+        }
+
+        public void setRequestProperty(String key, String value) {
+            server.requests.addElement(url + "|" + key + "=" + value);
+        }
+
+        public void setRequestMethod(String method) {
+        }
+
+        public int getResponseCode() {
+            return answer().code;
+        }
+
+        public String getHeaderField(String name) {
+            String[] h = answer().headers;
+            for (int i = 0; i + 1 < h.length; i += 2) {
+                if (h[i].equalsIgnoreCase(name)) {
+                    return h[i + 1];
+                }
+            }
+            return null;
+        }
+
+        public String getType() {
+            return getHeaderField("Content-Type");
+        }
+
+        public String getEncoding() {
+            return getHeaderField("Content-Encoding");
+        }
+
+        public InputStream openInputStream() {
+            return new ByteArrayInputStream(answer().body);
+        }
+
+        public OutputStream openOutputStream() {
+            return new ByteArrayOutputStream();
+        }
+
+        public void close() {
+        }
+    }
+
+    /** The outcome of installing url through the server: "reason N", "io <message>" or "ok". */
+    private static String install(Server s, String url, String user, String password) {
+        HttpLink.setOpener(s);
+        InstallRequest r = new InstallRequest(url, true, InstallRequest.ORIGIN_COMMAND);
+        r.userName = user;
+        r.password = password;
+        Installer inst = Installer.getInstaller();
+        try {
+            return inst.runInstall(r) ? "ok" : "stopped";
+        } catch (InvalidJadException e) {
+            return "reason " + e.reason + (e.extraData == null ? "" : " " + e.extraData);
+        } catch (IOException e) {
+            return "io " + e.getMessage();
+        } finally {
+            inst.cleanUp(r);
+            HttpLink.setOpener(null);
+        }
+    }
+
+    private static final String[] JAD_TYPE = {"Content-Type", "text/vnd.sun.j2me.app-descriptor; charset=UTF-8"};
+
+    /** The failure rows of a download, and the rules the installer adds. */
+    private static void downloads(Check c) {
+        String jadUrl = "http://a.example.com/s.jad";
+        Object[][] rows = {
+            // answers for jadUrl, expected outcome prefix
+            {new Answer(200, new String[] {"Content-Type", "text/plain"}, JAD), "reason 37 text/plain"},
+            {new Answer(200, new String[] {"Content-Type", "text/"}, JAD), "reason 37 text/"},
+            {new Answer(404, new String[0], null), "reason 2"},
+            {new Answer(403, new String[0], null), "reason 90"},
+            {new Answer(500, new String[0], null), "reason 89 500"},
+            {new Answer(406, new String[0], null), "reason 37 406"},
+            {new Answer(401, new String[] {"WWW-Authenticate", "Basic realm=\"x\""}, null), "reason 33 Basic realm"},
+            {new Answer(401, new String[] {"WWW-Authenticate", "Digest realm=\"x\""}, null), "reason 35"},
+            {new Answer(503, new String[] {"Retry-After", "0"}, null), "reason 89 503"},
+            {new Answer(302, new String[] {"Location", jadUrl}, null), "io Failed to download "},
+            {new Answer(302, new String[] {"Location", "file:///Windows/appdb/selector.utf"}, null), "reason 1"},
+            {new Answer(200, new String[] {"Content-Type", "text/vnd.sun.j2me.app-descriptor",
+                "Content-Encoding", "gzip"}, JAD), "reason 45"},
+            {new Answer(200, JAD_TYPE, JAD + "X: " + repeat('y', 70000) + "\n"), "reason 29"},
+            {new Answer(200, JAD_TYPE, "MIDlet-Name: N\nMIDlet-Version: 1.0\nMIDlet-Vendor: V\n"
+                + "MIDlet-Jar-URL: file:///suites/x.jar\nMIDlet-Jar-Size: 10\n"), "reason 19"},
+            {new Answer(200, JAD_TYPE, "MIDlet-Name: N\nMIDlet-Version: 1.0\nMIDlet-Vendor: V\n"
+                + "MIDlet-Jar-URL: n.jar\nMIDlet-Jar-Size: -5\n"), "reason 29"},
+            {new Answer(200, JAD_TYPE, JAD), "reason 20"},
+        };
+        for (int i = 0; i < rows.length; i++) {
+            Server s = new Server();
+            s.answers.put(jadUrl, rows[i][0]);
+            String out = install(s, jadUrl, null, null);
+            c.that(out.startsWith((String) rows[i][1]), "download row " + i + ": " + out);
+        }
+        // A JAR served for a URL that does not end ".jad" makes the install JAR-only.
+        Server s = new Server();
+        s.answers.put("http://a.example.com/get?id=1", new Answer(200, new String[] {"Content-Type",
+            "application/java-archive"}, "PK"));
+        String out = install(s, "http://a.example.com/get?id=1", null, null);
+        c.that(out.startsWith("reason 36"), "a JAR for a JAD request is installed as a JAR: " + out);
+        // Redirects: five are followed; credentials go only to the origin they were given for.
+        s = new Server();
+        Vector chain = new Vector();
+        s.answers.put(jadUrl, new Answer(302, new String[] {"Location", "http://b.example.org/s.jad"}, null));
+        s.answers.put("http://b.example.org/s.jad", new Answer(404, new String[0], null));
+        out = install(s, jadUrl, "user", "secret");
+        c.that(out.startsWith("reason 2"), "redirected 404: " + out);
+        c.that(s.requests.contains(jadUrl + "|Authorization=Basic dXNlcjpzZWNyZXQ="), "credentials sent to their origin");
+        boolean leaked = false;
+        for (int i = 0; i < s.requests.size(); i++) {
+            leaked |= ((String) s.requests.elementAt(i)).startsWith("http://b.example.org/s.jad|Authorization");
+        }
+        c.that(!leaked, "no credentials after a redirect to another origin");
+        // 503 then 200: the retry reaches the JAD; the JAR is then missing.
+        s = new Server();
+        chain.addElement(new Answer(503, new String[] {"Retry-After", "0"}, null));
+        chain.addElement(new Answer(200, JAD_TYPE, JAD));
+        s.answers.put(jadUrl, chain);
+        out = install(s, jadUrl, null, null);
+        c.that(out.startsWith("reason 20"), "a retried 503 goes on: " + out);
+    }
+
+    /** n copies of ch. */
+    static String repeat(char ch, int n) {
+        StringBuffer b = new StringBuffer(n);
+        for (int i = 0; i < n; i++) {
+            b.append(ch);
+        }
+        return b.toString();
+    }
+}

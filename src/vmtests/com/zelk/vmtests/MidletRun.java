@@ -1,0 +1,185 @@
+/*
+ * Start class that plays the scheduler for one real MIDlet, headless: the suite's JAR is
+ * compiled on the device, a Display made for the MIDlet's context, the MIDlet started, and
+ * then keys and soft keys go in through the input script while the screen's pixels are read
+ * back. Arguments: the JAR's device path and the MIDlet class. Only the worm game of the
+ * WTK's Games suite has a script: the worm moves, turns on arrow and digit keys, the score
+ * and the food show, and "Start" on the left soft key puts the worm back at its start.
+ * Ends with "N passed, N failed".
+ */
+package com.zelk.vmtests;
+
+import com.zelk.ams.MIDletMap;
+import com.zelk.ams.UncaughtExceptionListeners;
+import com.zelk.io.JarLookup;
+import com.zelk.loader.SuiteCompiler;
+import com.zelk.midp.MIDPToolkit;
+import com.zelk.midp.VizEdaMidpToolkit;
+import com.zelk.system.TaskRequestBroker;
+import javax.microedition.lcdui.Display;
+import javax.microedition.lcdui.LcduiAccess;
+import javax.microedition.midlet.MIDlet;
+import javax.microedition.midlet.MidletDriver;
+
+public final class MidletRun {
+    /** RGB565 colours of the worm game: worm and border, food (level and score are black text). */
+    static final int BLACK = 0x0000;
+    static final int GREEN = 0x07E0;
+    /** The Canvas's rows on the screen: below the title bar, above the soft-key bar. */
+    static final int TOP = 26;
+    static final int BOTTOM = 320 - 26;
+    static final int WIDTH = 240;
+
+    /** No instances. */
+    private MidletRun() {
+    }
+
+    public static void main(String[] args) {
+        Check c = new Check();
+        LcduiTest.Recorder listener = new LcduiTest.Recorder();
+        Display d = null;
+        try {
+            if (MIDPToolkit.getToolkit() == null) {
+                new VizEdaMidpToolkit();
+            }
+            UncaughtExceptionListeners.addUiListener(listener);
+            UncaughtExceptionListeners.addEventThreadListener(listener);
+            TaskRequestBroker.getInstance().startWorker();
+            SuiteCompileMain l = new SuiteCompileMain();
+            SuiteCompiler.compileInMemory(JarLookup.openJarFile(args[0]), l, 0);
+            MIDletMap map = new MIDletMap(false);
+            MIDletMap.setCurrentMidletMap(map);
+            d = LcduiAccess.initDisplay(args[1], null);
+            LcduiAccess.clearDisplayFlag(d);
+            LcduiAccess.setDisplayActive(d, true);
+            LcduiAccess.switchForeground(null, d);
+            MIDlet m = (MIDlet) Class.forName(args[1]).newInstance();
+            map.midlet = m;
+            MidletDriver.start(m);
+            c.group("worm");
+            worm(c, d);
+            c.endGroup();
+            c.that("".equals(listener.take()), "no application exception");
+            // The game's thread ends with destroyApp, the event thread with the Display, the
+            // broker's worker by request, so that the Java side can end.
+            MidletDriver.destroy(m, true);
+        } catch (Throwable t) {
+            c.that(false, "the run threw " + t);
+            t.printStackTrace();
+        }
+        if (d != null) {
+            LcduiAccess.switchForeground(d, null);
+            LcduiAccess.setDisplayActive(d, false);
+        }
+        TaskRequestBroker.getInstance().stopWorker();
+        System.out.println(c.passedCount() + " passed, " + c.failedCount() + " failed");
+    }
+
+    /** The worm's cells: black pixels whose 3 by 3 neighbourhood is all black (lines have none). */
+    static final class Frame {
+        int count;
+        int minX = WIDTH;
+        int minY = BOTTOM;
+        int maxX = -1;
+        int maxY = -1;
+        int green;
+        /** Black pixels below the pit's bottom border: the level and score text. */
+        int text;
+
+        Frame() {
+            int border = -1;
+            for (int y = BOTTOM - 1; y > TOP && border < 0; y--) {
+                int run = 0;
+                for (int x = 0; x < WIDTH; x++) {
+                    run += ScreenProbe.pixel(x, y) == BLACK ? 1 : 0;
+                }
+                if (run > WIDTH / 2) {
+                    border = y;
+                }
+            }
+            for (int y = border + 1; border > 0 && y < BOTTOM; y++) {
+                for (int x = 0; x < WIDTH; x++) {
+                    text += ScreenProbe.pixel(x, y) == BLACK ? 1 : 0;
+                }
+            }
+            for (int y = TOP + 1; y < BOTTOM - 1; y++) {
+                for (int x = 1; x < WIDTH - 1; x++) {
+                    int p = ScreenProbe.pixel(x, y);
+                    if (p == GREEN) {
+                        green++;
+                    } else if (p == BLACK && filled(x, y)) {
+                        count++;
+                        minX = Math.min(minX, x);
+                        maxX = Math.max(maxX, x);
+                        minY = Math.min(minY, y);
+                        maxY = Math.max(maxY, y);
+                    }
+                }
+            }
+        }
+
+        private static boolean filled(int x, int y) {
+            for (int dy = -1; dy <= 1; dy++) {
+                for (int dx = -1; dx <= 1; dx++) {
+                    if (ScreenProbe.pixel(x + dx, y + dy) != BLACK) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }
+
+        int height() {
+            return maxY - minY + 1;
+        }
+
+        public String toString() {
+            return count + " cells px in " + minX + "," + minY + ".." + maxX + "," + maxY + ", green " + green
+                + ", text " + text;
+        }
+    }
+
+    /** Waits up to about 20 s for the worm to show. */
+    static Frame awaitWorm() throws InterruptedException {
+        Frame f = new Frame();
+        for (int i = 0; i < 100 && f.count == 0; i++) {
+            Thread.sleep(200);
+            f = new Frame();
+        }
+        return f;
+    }
+
+    /** Runs input-script commands; a failure counts as a failed check. */
+    static void script(Check c, String commands) {
+        String error = ScreenProbe.script(commands);
+        c.that(error == null, "input script " + commands + ": " + error);
+    }
+
+    private static void worm(Check c, Display d) throws InterruptedException {
+        script(c, "wait-window Java\n");
+        Frame start = awaitWorm();
+        c.that(start.count > 0, "the worm shows: " + start);
+        c.that(start.height() <= 5, "it starts as one row of cells: " + start);
+        c.that(start.green > 0, "the food shows: " + start);
+        c.that(start.text > 0, "the level and score show below the pit: " + start);
+        Thread.sleep(1500);
+        Frame later = new Frame();
+        c.that(later.maxX > start.maxX, "the worm moves right by itself: " + start + " then " + later);
+        script(c, "key down\n");
+        Thread.sleep(1500);
+        Frame down = new Frame();
+        c.that(down.maxY > later.maxY + 5, "the down arrow turns it down: " + later + " then " + down);
+        script(c, "key 4 down 52\nkey 4 up\n");
+        Thread.sleep(1500);
+        Frame left = new Frame();
+        c.that(left.minX < down.minX, "the digit 4 turns it left: " + down + " then " + left);
+        script(c, "key f1\n");
+        Frame again = new Frame();
+        for (int i = 0; i < 50 && !(again.height() <= 5 && again.minY == start.minY); i++) {
+            Thread.sleep(200);
+            again = new Frame();
+        }
+        c.that(again.height() <= 5 && again.minY == start.minY && again.minX <= start.maxX,
+            "Start on the left soft key puts the worm back at its start: " + start + " now " + again);
+    }
+}

@@ -1,0 +1,20 @@
+/*
+ * The test image's door to the headless screen: its pixels, the input script that feeds it
+ * keys and taps as ZELK_INPUT_SCRIPT does, and the kind of Displayable the form window shows.
+ */
+package com.zelk.vmtests;
+
+final class ScreenProbe {
+    /** No instances. */
+    private ScreenProbe() {
+    }
+
+    /** The RGB565 pixel of the screen at (x, y); 0 outside. */
+    static native int pixel(int x, int y);
+
+    /** Runs input-script commands (lines); null when they ran, else the error. */
+    static native String script(String commands);
+
+    /** The kind the form window shows: 5 Canvas, 6 GameCanvas, 0 none. */
+    static native int formKind();
+}
