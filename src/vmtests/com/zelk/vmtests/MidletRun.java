@@ -1,7 +1,6 @@
 /*
- * Start class that plays the scheduler for one real MIDlet, headless: the suite's JAR is
- * compiled on the device, a Display made for the MIDlet's context, the MIDlet started, and
- * then keys and soft keys go in through the input script while the screen's pixels are read
+ * Start class that runs one real MIDlet headless: the suite's JAR is compiled on the device,
+ * the scheduler starts the MIDlet as it would an installed suite's, and then keys and soft keys go in through the input script while the screen's pixels are read
  * back. Arguments: the JAR's device path and the MIDlet class. Only the worm game of the
  * WTK's Games suite has a script: the worm moves, turns on arrow and digit keys, the score
  * and the food show, and "Start" on the left soft key puts the worm back at its start.
@@ -9,17 +8,17 @@
  */
 package com.zelk.vmtests;
 
+import com.zelk.ams.AmsCommandLine;
 import com.zelk.ams.MIDletMap;
+import com.zelk.ams.Main;
+import com.zelk.ams.Scheduler;
+import com.zelk.ams.SecurityDomain;
 import com.zelk.ams.UncaughtExceptionListeners;
 import com.zelk.io.JarLookup;
 import com.zelk.loader.SuiteCompiler;
 import com.zelk.midp.MIDPToolkit;
 import com.zelk.midp.VizEdaMidpToolkit;
 import com.zelk.system.TaskRequestBroker;
-import javax.microedition.lcdui.Display;
-import javax.microedition.lcdui.LcduiAccess;
-import javax.microedition.midlet.MIDlet;
-import javax.microedition.midlet.MidletDriver;
 
 public final class MidletRun {
     /** RGB565 colours of the worm game: worm and border, food (level and score are black text). */
@@ -37,39 +36,47 @@ public final class MidletRun {
     public static void main(String[] args) {
         Check c = new Check();
         LcduiTest.Recorder listener = new LcduiTest.Recorder();
-        Display d = null;
+        Thread run = null;
         try {
+            MIDletMap.setCurrentMidletMap(new MIDletMap(true));
             if (MIDPToolkit.getToolkit() == null) {
                 new VizEdaMidpToolkit();
             }
+            Main.commandState = new AmsCommandLine();
             UncaughtExceptionListeners.addUiListener(listener);
             UncaughtExceptionListeners.addEventThreadListener(listener);
-            TaskRequestBroker.getInstance().startWorker();
             SuiteCompileMain l = new SuiteCompileMain();
             SuiteCompiler.compileInMemory(JarLookup.openJarFile(args[0]), l, 0);
-            MIDletMap map = new MIDletMap(false);
-            MIDletMap.setCurrentMidletMap(map);
-            d = LcduiAccess.initDisplay(args[1], null);
-            LcduiAccess.clearDisplayFlag(d);
-            LcduiAccess.setDisplayActive(d, true);
-            LcduiAccess.switchForeground(null, d);
-            MIDlet m = (MIDlet) Class.forName(args[1]).newInstance();
-            map.midlet = m;
-            MidletDriver.start(m);
+            final String midlet = args[1];
+            // The scheduler runs the suite's MIDlet as it would for an installed suite: it
+            // makes the MIDlet's context and Display, starts it and brings it to the front.
+            run = new Thread() {
+                public void run() {
+                    Scheduler.schedule(new SecurityDomain(midlet, "s9_", false));
+                }
+            };
+            run.start();
+            for (int i = 0; i < 600 && Scheduler.midletState(1) != 7; i++) {
+                Thread.sleep(100);
+            }
+            c.that(Scheduler.midletState(1) == 7, "the scheduler starts the MIDlet");
             c.group("worm");
-            worm(c, d);
+            worm(c);
             c.endGroup();
             c.that("".equals(listener.take()), "no application exception");
-            // The game's thread ends with destroyApp, the event thread with the Display, the
-            // broker's worker by request, so that the Java side can end.
-            MidletDriver.destroy(m, true);
         } catch (Throwable t) {
             c.that(false, "the run threw " + t);
             t.printStackTrace();
         }
-        if (d != null) {
-            LcduiAccess.switchForeground(d, null);
-            LcduiAccess.setDisplayActive(d, false);
+        // Ending every MIDlet ends the scheduler's run, and with it the Display's event thread;
+        // the broker's worker ends by request, so that the Java side can end.
+        Scheduler.destroyAllMidlets();
+        if (run != null) {
+            try {
+                run.join();
+            } catch (InterruptedException e) {
+                // the count below is printed regardless
+            }
         }
         TaskRequestBroker.getInstance().stopWorker();
         System.out.println(c.passedCount() + " passed, " + c.failedCount() + " failed");
@@ -155,7 +162,7 @@ public final class MidletRun {
         c.that(error == null, "input script " + commands + ": " + error);
     }
 
-    private static void worm(Check c, Display d) throws InterruptedException {
+    private static void worm(Check c) throws InterruptedException {
         script(c, "wait-window Java\n");
         Frame start = awaitWorm();
         c.that(start.count > 0, "the worm shows: " + start);
