@@ -24,6 +24,9 @@ class SuiteCodeTest {
         java.util.Set<String> present = new java.util.TreeSet<>(
                 Harness.readClasses(Harness.classesJar()).keySet());
         present.addAll(classes.keySet());
+        // The library now has every class the suite uses: List is left out so that its stand-in,
+        // without the static field the suite reads, makes some methods untranslatable.
+        present.remove("javax.microedition.lcdui.List");
         Harness.bootWithApi(SuitesTest.standIns(SuitesTest.referencedNames(classes), present));
         DiffImage image = new DiffImage();
         DiffImage.stubLibrary();
