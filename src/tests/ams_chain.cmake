@@ -4,7 +4,7 @@
 # given, what the output must not hold; a step that does not end in its time fails.
 #   -DZELK=<zelk> -DVMTESTS=<zelk_vmtests> -DEMULATOR=<qemu-arm> -DWORK=<folder>
 #   -DSUITES=<folder of the shared wtk suites> -DOWN_SUITE=<the Canvas suite of tests/suites>
-#   -DCHAIN=list|run
+#   -DCHAIN=list|run|install
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/cwd")
 set(root "${WORK}/root")
@@ -13,7 +13,8 @@ set(ENV{HOME} "${WORK}/home")
 set(ENV{ZELK_SCREEN} headless)
 unset(ENV{ZELK_DEBUG_LOG})
 file(MAKE_DIRECTORY "${root}/suites")
-file(COPY "${SUITES}/Games.jar" "${SUITES}/UIDemo.jar" "${OWN_SUITE}" DESTINATION "${root}/suites")
+file(COPY "${SUITES}/Games.jar" "${SUITES}/Games.jad" "${SUITES}/UIDemo.jar" "${OWN_SUITE}"
+  DESTINATION "${root}/suites")
 
 # step(<name> <exe> <timeout> <expect regex> <reject regex or ""> <arguments>...)
 function(step name exe timeout expect reject)
@@ -70,6 +71,17 @@ elseif(CHAIN STREQUAL "run")
     "Exception caught in main|Scheduler.schedule Exception|create failed" -Dcom.zelk.ams.trace=1 -run 0)
   unset(ENV{ZELK_INPUT_SCRIPT})
   step(removed ${ZELK} 60 "^\\[JAVA\\]\\*\\* No MIDlet Suites installed\n$" "" -list)
+elseif(CHAIN STREQUAL "install")
+  # The real executable installs a real suite from its descriptor through the installer,
+  # lists it, refuses a descriptor that is not there without leaving anything behind, and
+  # removes the suite again.
+  step(install ${ZELK} 240 "^$" "" -install file:///suites/Games.jad)
+  set(games_installed "^\\[JAVA\\]\\[1\\]\n\\[JAVA\\]  Name: SunSamples - Games\n.*\\[JAVA\\]    \\[1.2\\] WormGame\n")
+  step(installed ${ZELK} 60 "${games_installed}" "\\[2\\]" -list)
+  step(missing ${ZELK} 120 "Install of file:///suites/None.jad failed: reason [0-9]+\n" "" -install file:///suites/None.jad)
+  step(still_one ${ZELK} 60 "${games_installed}" "\\[2\\]" -list)
+  step(remove ${ZELK} 60 "^$" "" -remove all)
+  step(none_left ${ZELK} 60 "^\\[JAVA\\]\\*\\* No MIDlet Suites installed\n$" "" -list)
 endif()
 file(GLOB leftovers "${WORK}/cwd/*" "${WORK}/cwd/.*")
 if(leftovers)

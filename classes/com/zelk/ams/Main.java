@@ -48,6 +48,7 @@ public final class Main {
             // the device properties stay at their defaults
         }
         CompilingCodeLoader.install();
+        CommandLineInstaller.registerIfNone();
         RunningSuite.setLookup(new RunningSuite.Lookup() {
             public String suitePathOf(String vendor, String name) {
                 return Scheduler.suitePathOf(vendor, name);

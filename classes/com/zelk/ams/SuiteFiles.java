@@ -39,6 +39,17 @@ public final class SuiteFiles {
         return base;
     }
 
+    /** Makes the base directory and its parents where they are missing (a fresh data root). */
+    public static void makeBaseDirectory() throws IOException {
+        String b = cachedBase();
+        for (int at = b.indexOf('/', 1); at > 0; at = b.indexOf('/', at + 1)) {
+            String dir = b.substring(0, at);
+            if (NativeFile.getType(dir) == -1) {
+                NativeFile.mkdir(dir);
+            }
+        }
+    }
+
     /** Base directory + name. */
     public static String suiteStoragePath(String name) {
         return cachedBase() + name;

@@ -1,0 +1,58 @@
+/*
+ * The installer as the application manager's command line reaches it. The command line has
+ * no screens, so nothing is asked: a warning ends the install unless "-force" was given, in
+ * which case it is accepted and the install runs on; the suite goes into the root folder.
+ */
+package com.zelk.ams;
+
+import java.io.IOException;
+
+public final class CommandLineInstaller extends SuiteInstaller {
+    /** Registers this installer unless another one is registered already. */
+    public static void registerIfNone() {
+        synchronized (SuiteInstaller.class) {
+            if (SuiteInstaller.get() == null) {
+                SuiteInstaller.register(new CommandLineInstaller());
+            }
+        }
+    }
+
+    /** Installs state.url; the storage name, or null with the reason in state.status. */
+    public String install(AmsCommandLine state) throws Exception {
+        InstallRequest r = new InstallRequest(state.url, state.force, InstallRequest.ORIGIN_COMMAND);
+        r.userName = state.userName;
+        r.password = state.password;
+        r.callbacks = new InstallCallbacks() {
+            public SelectorNode chooseFolder() {
+                return SelectorStream.root;
+            }
+        };
+        Installer installer = Installer.getInstaller();
+        try {
+            SuiteFiles.makeBaseDirectory();
+            boolean done = installer.runInstall(r);
+            while (!done && state.force && r.pendingWarning != null && !r.cancelled) {
+                done = installer.runInstall(r);
+            }
+            if (done) {
+                return r.storageName;
+            }
+            state.status = r.pendingWarning != null ? r.pendingWarning.reason : -1;
+            System.out.println("Install of " + state.url + " stopped: "
+                    + (r.pendingWarning != null ? "warning " + r.pendingWarning.reason : "cancelled"));
+        } catch (InvalidJadException e) {
+            state.status = e.reason;
+            System.out.println("Install of " + state.url + " failed: reason " + e.reason);
+        } catch (java.io.IOException e) {
+            state.status = -1;
+            System.out.println("Install of " + state.url + " failed: " + e);
+        }
+        installer.cleanUp(r);
+        return null;
+    }
+
+    /** Removes the installed suite with that storage name. */
+    public void removeSuite(String storageName) throws IOException {
+        Installer.removeSuite(storageName);
+    }
+}
