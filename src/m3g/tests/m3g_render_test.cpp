@@ -711,3 +711,112 @@ TEST_F(RenderRig, BadIndicesAndMissingCameraAreRefusedOrSkipped) {
   // A clip rectangle wider than the largest viewport is refused at binding.
   EXPECT_EQ(0, M3G_Graphics3D_bindSurface(g3d, 4096, 8, 4096, px.data(), 0, 0, 2048, 8));
 }
+
+TEST_F(RenderRig, BackgroundImageCropStretchesOverTheViewportWithBorderOrRepeat) {
+  // A 2 x 2 image: red, green / blue, white; background colour black.
+  uint8_t rgb[12] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  M3GHandle img = 0;
+  ASSERT_EQ(1, M3G_Image2D_create(kImgRgb, 2, 2, 12, rgb, &img));
+  keep(img);
+  const Rgb R = stored(255, 0, 0), G = stored(0, 255, 0), B = stored(0, 0, 255),
+            Wh = stored(255, 255, 255), K = {0, 0, 0};
+  struct Case {
+    int cx, cy, cw, ch, mode;
+    Rgb row0[4], row3[4];
+  } cases[] = {
+      {0, 0, 2, 2, kBorder, {R, R, G, G}, {B, B, Wh, Wh}},
+      {-1, -1, 4, 4, kBorder, {K, K, K, K}, {K, K, K, K}},
+      {-1, -1, 4, 4, kRepeat, {Wh, B, Wh, B}, {G, R, G, R}},
+      {1, 0, 1, 1, kBorder, {G, G, G, G}, {G, G, G, G}},
+  };
+  for (const Case& c : cases) {
+    bind(4, 4);
+    M3GHandle bg = 0;
+    ASSERT_EQ(1, M3G_Background_create(&bg));
+    keep(bg);
+    ASSERT_EQ(1, M3G_Background_setImage(bg, img));
+    ASSERT_EQ(1, M3G_Background_setImageMode(bg, c.mode, c.mode));
+    ASSERT_EQ(1, M3G_Background_setCrop(bg, c.cx, c.cy, c.cw, c.ch));
+    ASSERT_EQ(1, M3G_Graphics3D_clear(g3d, bg));
+    for (int x = 0; x < 4; x++) {
+      EXPECT_EQ(c.row0[x], at(x, 0)) << c.cx << " " << c.mode << " x " << x;
+      EXPECT_EQ(c.row3[x], at(x, 3)) << c.cx << " " << c.mode << " x " << x;
+    }
+  }
+  // Colour clearing off leaves the pixels; depth clearing still happens.
+  bind(4, 4, 0x1234);
+  M3GHandle bg = 0;
+  ASSERT_EQ(1, M3G_Background_create(&bg));
+  keep(bg);
+  ASSERT_EQ(1, M3G_Background_setColorClearEnable(bg, 0));
+  ASSERT_EQ(1, M3G_Graphics3D_clear(g3d, bg));
+  EXPECT_EQ(unpack(0x1234), at(2, 2));
+}
+
+TEST_F(RenderRig, PerspectiveCorrectTexturingPutsTheTexelBoundaryAtTheProjectedMidpoint) {
+  bind(16, 16);
+  clear(0x00FF0000);
+  M3GHandle cam = 0;
+  ASSERT_EQ(1, M3G_Camera_create(&cam));
+  keep(cam);
+  ASSERT_EQ(1, M3G_Camera_setPerspective(cam, 90, 1, 1, 100));
+  ASSERT_EQ(1, M3G_Graphics3D_setCamera(g3d, cam, 0));
+  // A wall from (-2, z -2) to (2, z -6): texel 0 black, texel 1 white along it. The middle
+  // (0, z -4) projects to the screen centre, x = 8, while the screen-space midpoint of the
+  // ends lies at x = 5.3.
+  M3GHandle vb = 0;
+  ASSERT_EQ(1, M3G_VertexBuffer_create(&vb));
+  keep(vb);
+  float bias[3] = {0, 0, 0};
+  ASSERT_EQ(1, M3G_VertexBuffer_setPositions(vb, shortArray(3, {-2, 1, -2, -2, -1, -2, 2, -1, -6, -2, 1, -2, 2, -1, -6, 2, 1, -6}), 1, 3, bias));
+  ASSERT_EQ(1, M3G_VertexBuffer_setTexCoords(vb, 0, shortArray(2, {0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0}), 1, 2, bias));
+  uint8_t bw[6] = {0, 0, 0, 255, 255, 255};
+  M3GHandle img = 0, tex = 0;
+  ASSERT_EQ(1, M3G_Image2D_create(kImgRgb, 2, 1, 6, bw, &img));
+  keep(img);
+  ASSERT_EQ(1, M3G_Texture2D_create(img, &tex));
+  keep(tex);
+  ASSERT_EQ(1, M3G_Texture2D_setBlending(tex, kFuncReplace));
+  ASSERT_EQ(1, M3G_Texture2D_setWrapping(tex, kClamp, kClamp));
+  M3GHandle ap = appearance();
+  ASSERT_EQ(1, M3G_Appearance_setTexture(ap, 0, tex));
+  draw(vb, triangles(6), ap);
+  for (int x = 1; x < 10; x++) {
+    EXPECT_EQ(x < 8 ? Rgb({0, 0, 0}) : stored(255, 255, 255), at(x, 8)) << x;
+  }
+  EXPECT_EQ(stored(255, 0, 0), at(12, 8));  // beyond the wall's far end (x 10.7)
+}
+
+TEST_F(RenderRig, MorphingBlendsTargetsAndSkinningFollowsBones) {
+  bind(16, 8);
+  clear(0);
+  M3GHandle base = vertices(rect(0, 0, 4, 8), static_cast<int32_t>(0xFFFFFFFF));
+  M3GHandle target = vertices(rect(8, 0, 12, 8), static_cast<int32_t>(0xFFFFFFFF));
+  M3GHandle mm = 0;
+  ASSERT_EQ(1, M3G_MorphingMesh_create(base, 1, &target, triangles(6), appearance(), &mm));
+  keep(mm);
+  float half = 0.5f;
+  ASSERT_EQ(1, M3G_MorphingMesh_setWeights(mm, 1, &half));
+  ASSERT_EQ(1, M3G_Graphics3D_renderNode(g3d, mm, 0));
+  for (int x = 0; x < 16; x++) {
+    EXPECT_EQ(x >= 4 && x < 8 ? stored(255, 255, 255) : Rgb({0, 0, 0}), at(x, 4)) << x;
+  }
+  // Skinning: every vertex hangs on one bone, which then moves 6 units right.
+  clear(0);
+  M3GHandle skel = 0, bone = 0;
+  ASSERT_EQ(1, M3G_Group_create(&skel));
+  keep(skel);
+  ASSERT_EQ(1, M3G_Group_create(&bone));
+  keep(bone);
+  ASSERT_EQ(1, M3G_Group_addChild(skel, bone));
+  M3GHandle sm = 0;
+  ASSERT_EQ(1, M3G_SkinnedMesh_create(base, triangles(6), appearance(), skel, &sm));
+  keep(sm);
+  ASSERT_EQ(1, M3G_SkinnedMesh_addTransform(sm, bone, 1, 0, 6));
+  float right[3] = {6, 0, 0};
+  ASSERT_EQ(1, M3G_Transformable_setTranslation(bone, right));
+  ASSERT_EQ(1, M3G_Graphics3D_renderNode(g3d, sm, 0));
+  for (int x = 0; x < 16; x++) {
+    EXPECT_EQ(x >= 6 && x < 10 ? stored(255, 255, 255) : Rgb({0, 0, 0}), at(x, 4)) << x;
+  }
+}
