@@ -53,10 +53,18 @@ struct Setup {
     double gy = (d2 * ex1 - d1 * ex2) / det;
     double s = std::ldexp(1.0, bits);
     Plane p;
-    p.start = static_cast<int64_t>(std::floor((a0 + gx * (px - x0) + gy * (py - y0)) * s + 0.5));
-    p.dx = static_cast<int64_t>(std::floor(gx * s + 0.5));
-    p.dy = static_cast<int64_t>(std::floor(gy * s + 0.5));
+    p.start = toFixed((a0 + gx * (px - x0) + gy * (py - y0)) * s);
+    p.dx = toFixed(gx * s);
+    p.dy = toFixed(gy * s);
     return p;
+  }
+  /// Rounds to an integer; values from broken input (not finite, or beyond what stepping over
+  /// a 1024-pixel box can add up) are bounded, so the steps cannot overflow.
+  static int64_t toFixed(double v) {
+    const double kLimit = 4.0e15;
+    if (!(v > -kLimit)) return static_cast<int64_t>(-kLimit);
+    if (!(v < kLimit)) return static_cast<int64_t>(kLimit);
+    return static_cast<int64_t>(std::floor(v + 0.5));
   }
 };
 
@@ -282,17 +290,27 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
                              std::fabs(static_cast<double>(pl[Z].dy))) /
                    (1 << kFrac);
     double off = st.depthOffsetFactor * slope + st.depthOffsetUnits;
-    if (off > 2.0 * kDepthMax) off = 2.0 * kDepthMax;
-    if (off < -2.0 * kDepthMax) off = -2.0 * kDepthMax;
+    if (!(off < 2.0 * kDepthMax)) off = 2.0 * kDepthMax;
+    if (!(off > -2.0 * kDepthMax)) off = -2.0 * kDepthMax;
     zOffset = static_cast<int64_t>(off);
   }
 
-  int64_t row[kAttrs];
+  // Only the attributes this triangle uses are stepped.
+  int act[kAttrs];
+  int nact = 0;
+  for (int k : {R, G, B, A}) act[nact++] = k;
+  if (tg.depth) act[nact++] = Z;
+  if (st.fog) act[nact++] = F;
+  if (persp) act[nact++] = Q;
+  for (int u = 0; u < st.units; u++) act[nact++] = S0 + 2 * u, act[nact++] = T0 + 2 * u;
+  int64_t row[kAttrs] = {};
   for (int k = 0; k < kAttrs; k++) row[k] = pl[k].start;
   for (int64_t y = py0; y <= py1; y++) {
     int64_t e0 = edgeRow[0], e1 = edgeRow[1], e2 = edgeRow[2];
     int64_t at[kAttrs];
     for (int k = 0; k < kAttrs; k++) at[k] = row[k];
+    int64_t step[kAttrs] = {};
+    for (int i = 0; i < nact; i++) step[act[i]] = pl[act[i]].dx;
     uint16_t* cp = tg.color + y * tg.stride;
     uint8_t* ap = tg.alpha ? tg.alpha + y * tg.alphaStride : nullptr;
     uint32_t* dp = tg.depth ? tg.depth + (y - tg.depthY) * tg.depthStride - tg.depthX : nullptr;
@@ -340,10 +358,10 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
         }
       }
       e0 += edgeDx[0], e1 += edgeDx[1], e2 += edgeDx[2];
-      for (int k = 0; k < kAttrs; k++) at[k] += pl[k].dx;
+      for (int i = 0; i < nact; i++) at[act[i]] += step[act[i]];
     }
     for (int e = 0; e < 3; e++) edgeRow[e] += edgeDy[e];
-    for (int k = 0; k < kAttrs; k++) row[k] += pl[k].dy;
+    for (int i = 0; i < nact; i++) row[act[i]] += pl[act[i]].dy;
   }
 }
 
