@@ -363,12 +363,11 @@ public final class FileConnectionImpl extends NativeFile implements FileConnecti
 
     /** The native path of a URL path, refused (SecurityException) when it leaves its root. */
     private static String mapConfined(String path) {
-        FileSystemRegistryImpl registry = FileSystemRegistryImpl.getInstance();
-        String nat = registry.toNativePath(path);
-        if (!NativeFile.isConfined(nat, registry.rootPathOf(path))) {
+        String[] mapped = FileSystemRegistryImpl.getInstance().mapWithRoot(path);
+        if (!NativeFile.isConfined(mapped[0], mapped[1])) {
             throw new SecurityException();
         }
-        return nat;
+        return mapped[0];
     }
 
     /** Sets path, name, parent and native parent from a URL path and its native path. */

@@ -148,14 +148,17 @@ public final class FileSystemRegistryImpl implements TaskRequestHandler {
         }
     }
 
-    /** The root path of the root a URL path lies in; SecurityException outside every root. */
-    public String rootPathOf(String path) {
+    /**
+     * {native path, root path} of a URL path, both from one view of the roots;
+     * SecurityException outside every root.
+     */
+    public String[] mapWithRoot(String path) {
         synchronized (rootNames) {
             int i = FileNames.rootIndex(path, rootNames);
             if (i < 0) {
                 throw new SecurityException();
             }
-            return (String) rootPaths.elementAt(i);
+            return new String[] {FileNames.toNativePath(path, rootNames, rootPaths), (String) rootPaths.elementAt(i)};
         }
     }
 

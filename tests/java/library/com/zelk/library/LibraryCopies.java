@@ -402,8 +402,9 @@ final class LibraryCopies {
         Files.writeString(dir.resolve("DateProbe.java"), DATE_PROBE);
         args.add(dir.resolve("DateProbe.java").toString());
         Files.writeString(dir.resolve("NetProbe.java"), NET_PROBE);
-        Files.writeString(dir.resolve("FileProbe.java"), FILE_PROBE);
         args.add(dir.resolve("NetProbe.java").toString());
+        Files.writeString(dir.resolve("FileProbe.java"), FILE_PROBE);
+        args.add(dir.resolve("FileProbe.java").toString());
         Path ioDir = work.resolve("src/" + IO_PACKAGE.replace('.', '/'));
         Files.createDirectories(ioDir);
         for (String s : IO_SOURCES) {
