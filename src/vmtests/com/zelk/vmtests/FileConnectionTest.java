@@ -30,18 +30,23 @@ public final class FileConnectionTest implements VmTest {
 
     public void run(Check c) throws Throwable {
         TaskRequestBroker.getInstance().startWorker();
-        FileSystemRegistryImpl.startRootMonitoring();
-        opening(c);
-        methodTable(c);
-        listing(c);
-        changes(c);
-        streams(c);
-        quota(c);
-        moving(c);
-        confinement(c);
-        roots(c);
-        rootLock(c);
-        FileSystemRegistryImpl.stopMonitoring();
+        try {
+            FileSystemRegistryImpl.startRootMonitoring();
+            opening(c);
+            methodTable(c);
+            listing(c);
+            changes(c);
+            streams(c);
+            quota(c);
+            moving(c);
+            confinement(c);
+            roots(c);
+            rootLock(c);
+            FileSystemRegistryImpl.stopMonitoring();
+        } finally {
+            // The worker thread would keep the Java side from ending.
+            TaskRequestBroker.getInstance().stopWorker();
+        }
     }
 
     /** The class name of what opening (or the action) threw, else "ok". */
@@ -251,7 +256,7 @@ public final class FileConnectionTest implements VmTest {
             {"*", "a.txt,a.txt.bak,ab,b.txt.txt,sub/"},
             {"a.txt", "a.txt"},
             {"*b", "ab"},
-            {"a**t", "a.txt,b.txt.txt"},
+            {"a**t", "a.txt"},
             {"*.TXT", ""},
             {"x/y", "IllegalArgumentException"},
             {"../*", "IllegalArgumentException"},
@@ -377,7 +382,7 @@ public final class FileConnectionTest implements VmTest {
         c.equal(-1, region.read(b, 0, 16), "and then ends");
         region.seek(1);
         c.equal(51, region.read(), "a range seeks from its start");
-        c.equal(55, in.read(), "the first stream kept its own position");
+        c.equal('5', in.read(), "the first stream kept its own position");
         in.seek(8);
         c.equal(2, in.read(b, 0, 16), "the last two");
         c.equal(-1, in.read(b, 0, 16), "the end");
