@@ -2,8 +2,8 @@
  * The registry of storage roots: the root names and their native paths, kept from the native
  * table at the start of monitoring and from the card events (kind 201) that the task request
  * broker delivers, and the file system listeners told of every change. Path mapping and the
- * event handler hold the same lock (the names' list), so a mapping during a card change never
- * pairs one root's name with another's path.
+ * event handler hold the same lock, so a mapping during a card change never pairs one root's
+ * name with another's path.
  */
 package com.zelk.io;
 
@@ -27,6 +27,8 @@ public final class FileSystemRegistryImpl implements TaskRequestHandler {
     private final Vector listeners = new Vector(10);
     private final Vector rootNames = new Vector(10);
     private final Vector rootPaths = new Vector(10);
+    /** Guards the pairing of rootNames and rootPaths (same indexes). */
+    private final Object rootLock = new Object();
     private boolean monitoring;
 
     /** Only the static initialiser makes the registry. */
@@ -57,7 +59,7 @@ public final class FileSystemRegistryImpl implements TaskRequestHandler {
         monitoring = true;
         Object[] names = (Object[]) result[0];
         Object[] paths = (Object[]) result[1];
-        synchronized (rootNames) {
+        synchronized (rootLock) {
             rootNames.removeAllElements();
             rootPaths.removeAllElements();
             if (names != null && paths != null) {
@@ -122,7 +124,7 @@ public final class FileSystemRegistryImpl implements TaskRequestHandler {
 
     /** The root names now, each ending with '/'. */
     public Enumeration listRoots() {
-        synchronized (rootNames) {
+        synchronized (rootLock) {
             Vector copy = new Vector(rootNames.size() + 1);
             for (int i = 0; i < rootNames.size(); i++) {
                 copy.addElement(rootNames.elementAt(i));
@@ -136,14 +138,14 @@ public final class FileSystemRegistryImpl implements TaskRequestHandler {
      * happens meanwhile, so r sees one consistent set of roots.
      */
     public void withRootsLocked(Runnable r) {
-        synchronized (rootNames) {
+        synchronized (rootLock) {
             r.run();
         }
     }
 
     /** The native path of a URL path through the roots; SecurityException outside every root. */
     public String toNativePath(String path) {
-        synchronized (rootNames) {
+        synchronized (rootLock) {
             return FileNames.toNativePath(path, rootNames, rootPaths);
         }
     }
@@ -153,7 +155,7 @@ public final class FileSystemRegistryImpl implements TaskRequestHandler {
      * SecurityException outside every root.
      */
     public String[] mapWithRoot(String path) {
-        synchronized (rootNames) {
+        synchronized (rootLock) {
             int i = FileNames.rootIndex(path, rootNames);
             if (i < 0) {
                 throw new SecurityException();
@@ -173,7 +175,7 @@ public final class FileSystemRegistryImpl implements TaskRequestHandler {
         }
         String name = (String) args[0];
         String path = (String) args[1];
-        synchronized (rootNames) {
+        synchronized (rootLock) {
             int i = rootNames.indexOf(name);
             if (code == FileSystemListener.ROOT_ADDED) {
                 if (i >= 0) {
