@@ -10,6 +10,7 @@
 #include "nativeui_host.h"
 #include "wince_utils.h"
 #include "zelk_asynch.h"
+#include "zelk_file_events.h"
 #include "zelk_mainwnd.h"
 #include "zelk_os.h"
 #include "zelk_upcall.h"
@@ -83,6 +84,7 @@ void OPL_ui_linkWithPort() {
   hooks.hideFormUi = FormDlg_hide;
   hooks.makeCall = [](LPCWSTR number) { OPL_phone_makeCall(number); };
   hooks.launchBrowser = [](LPCWSTR url) { OPL_os_launchBrowser(url); };
+  hooks.rootChanged = [](int removed, LPCWSTR path, LPCWSTR) { OPL_file_rootChanged(removed, path); };
   OPL_ui_setHooks(&hooks);
 
   NuiHostPort host{};

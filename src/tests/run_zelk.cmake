@@ -4,7 +4,9 @@
 #   -DZELK=<executable> -DEMULATOR=<qemu-arm> -DWORK=<folder> -DARGS=<arguments separated by |>
 #   -DEXPECT=<regex> [-DREJECT=<regex>] [-DAVAIL=<bytes>] [-DRUN_TIMEOUT=<seconds, default 60>]
 #   [-DCOPY=<files separated by |>] [-DCOPY_TO=<folder below the data root>]: files placed in
-#   the fresh data root before the run; [-DSCREEN=headless|x11] sets ZELK_SCREEN
+#   the fresh data root before the run; [-DSCREEN=headless|x11] sets ZELK_SCREEN;
+#   [-DENVS=<NAME=value separated by |>] more settings; [-DPREPARE=<script>] lays down the
+#   data root (`root`, `WORK` set) and runs again with CHECK_ONLY after a successful run
 string(REPLACE "|" ";" ARGS "${ARGS}")
 if(NOT DEFINED RUN_TIMEOUT)
   set(RUN_TIMEOUT 60)
@@ -17,6 +19,19 @@ if(DEFINED COPY)
   string(REPLACE "|" ";" COPY "${COPY}")
   file(MAKE_DIRECTORY "${root}/${COPY_TO}")
   file(COPY ${COPY} DESTINATION "${root}/${COPY_TO}")
+endif()
+if(DEFINED PREPARE)
+  include("${PREPARE}")
+endif()
+if(DEFINED ENVS)
+  string(REPLACE "|" ";" ENVS "${ENVS}")
+  foreach(e ${ENVS})
+    string(FIND "${e}" "=" eq)
+    string(SUBSTRING "${e}" 0 ${eq} name)
+    math(EXPR from "${eq} + 1")
+    string(SUBSTRING "${e}" ${from} -1 value)
+    set(ENV{${name}} "${value}")
+  endforeach()
 endif()
 set(ENV{HOME} "${WORK}/home")
 unset(ENV{ZELK_DEBUG_LOG})
@@ -45,6 +60,10 @@ if(DEFINED REJECT AND all MATCHES "${REJECT}")
 endif()
 if(NOT IS_DIRECTORY "${root}")
   message(FATAL_ERROR "the data root was not created")
+endif()
+if(DEFINED PREPARE)
+  set(CHECK_ONLY ON)
+  include("${PREPARE}")
 endif()
 file(GLOB leftovers "${WORK}/cwd/*" "${WORK}/cwd/.*")
 if(leftovers OR EXISTS "${WORK}/home")

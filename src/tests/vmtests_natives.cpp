@@ -540,3 +540,12 @@ void Java_com_zelk_vmtests_EventPostTest_joinKeyPosters() {
 }
 
 }  // extern "C"
+
+// FileConnectionTest.injectCard(added, path): a storage card inserted or removed as the input
+// script's card-add and card-remove do it (the card set changes, the main window is told).
+extern "C" void Java_com_zelk_vmtests_FileConnectionTest_injectCard(int32_t added, zelk::Addr path) {
+  if (path == 0) return;
+  std::u16string text(reinterpret_cast<const char16_t*>(zelk::javaStringChars(path)),
+                      static_cast<size_t>(zelk::javaStringLength(path)));
+  wce::injectStorageCard(added != 0, text);
+}

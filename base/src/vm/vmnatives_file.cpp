@@ -260,6 +260,19 @@ int32_t NativeFile_checkBaseDirAccess(Addr path) {
   return withPath<int32_t>(path, [](const WCHAR* c, int n) { return OPL_file_checkBaseDirAccess(c, n); });
 }
 
+int32_t NativeFile_isProtectedAncestor(Addr path) {
+  return withPath<int32_t>(path, [](const WCHAR* c, int n) { return OPL_file_isProtectedAncestor(c, n); });
+}
+
+int32_t NativeFile_checkConfined(Addr path, Addr root) {
+  requireNonNull(path);
+  requireNonNull(root);
+  HeldReferences held;
+  held.hold(&path);
+  held.hold(&root);
+  return OPL_file_checkConfined(charsOf(path), javaStringLength(path), charsOf(root), javaStringLength(root));
+}
+
 void NativeFile_listOpen(Addr state) {
   requireState(state);
   FileListState s;

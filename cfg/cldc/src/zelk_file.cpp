@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "wce/files.h"
+#include "wce/storage.h"
 #include "wce/text.h"
 #include "zelk_os.h"
 
@@ -90,8 +92,20 @@ bool volumeSpace(const WCHAR* path, uint64_t* freeBytes, uint64_t* totalBytes) {
   return true;
 }
 
-// ASCII upper case of one unit.
-unsigned upper(unsigned c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+// The resolved host paths of the runtime's own folders that applications never reach: the
+// base directory (suites, record stores, push list) and the security root (policy and
+// certificates). A property that cannot be resolved is skipped.
+std::vector<std::string> protectedDirectories() {
+  std::vector<std::string> out;
+  for (const char* name : {"File.basedir", "Ams.securityroot"}) {
+    const char* value = OPL_os_getProperty(name);
+    std::string resolved;
+    if (value != nullptr && *value != 0 && wce::resolveDevicePath(wce::fromUtf8(value), &resolved)) {
+      out.push_back(resolved);
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -443,15 +457,30 @@ int OPL_file_checkName(const WCHAR* chars, int count, int mode) {
 }
 
 int OPL_file_checkBaseDirAccess(const WCHAR* chars, int count) {
-  const char* base = OPL_os_getProperty("File.basedir");
-  if (base == nullptr) return 0;
-  int length = static_cast<int>(std::strlen(base));
-  for (int i = 0; i < count && i < length; i++) {
-    unsigned a = chars[i], b = static_cast<unsigned char>(base[i]);
-    if (a > 127 || b > 127) return 0;
-    if (upper(a) != upper(b)) return 3;
+  if (OPL_os_getProperty("File.basedir") == nullptr) return 0;
+  if (count <= 0 || chars == nullptr) return 0;
+  std::string resolved;
+  if (!wce::resolveDevicePath(std::u16string(chars, static_cast<size_t>(count)), &resolved)) return 0;
+  for (const std::string& dir : protectedDirectories()) {
+    if (wce::isAtOrBelow(resolved, dir, true)) return 0;
   }
-  return count == length ? 0 : 3;
+  return 3;
+}
+
+int OPL_file_isProtectedAncestor(const WCHAR* chars, int count) {
+  if (count <= 0 || chars == nullptr) return 1;
+  std::string resolved;
+  if (!wce::resolveDevicePath(std::u16string(chars, static_cast<size_t>(count)), &resolved)) return 1;
+  for (const std::string& dir : protectedDirectories()) {
+    if (wce::isAtOrBelow(dir, resolved, true)) return 1;
+  }
+  return 0;
+}
+
+int OPL_file_checkConfined(const WCHAR* chars, int count, const WCHAR* rootChars, int rootCount) {
+  if (count <= 0 || chars == nullptr || rootCount < 0 || (rootCount > 0 && rootChars == nullptr)) return -1;
+  std::u16string root = rootCount > 0 ? std::u16string(rootChars, static_cast<size_t>(rootCount)) : u"";
+  return wce::isConfined(std::u16string(chars, static_cast<size_t>(count)), root) ? 0 : -1;
 }
 
 int OPL_file_init() { return 0; }

@@ -74,8 +74,16 @@ int OPL_file_listNext(const WCHAR* chars, int count, WCHAR* output, int capacity
 void OPL_file_listClose(FileListState state);
 // 0 for a valid file name (1..259 characters, no NUL or '\', '*' only in mode 3, ':' only at 1).
 int OPL_file_checkName(const WCHAR* chars, int count, int mode);
-// 0 when the path is the base directory (ASCII case ignored) or it is not set; else 3.
+// 0 (no access) when the resolved path is "File.basedir" or "Ams.securityroot" or lies below
+// either (a '/' boundary, ASCII case ignored), when it cannot be resolved, or when no base
+// directory is set; else 3 (read and write).
 int OPL_file_checkBaseDirAccess(const WCHAR* chars, int count);
+// 1 when the resolved path is a protected folder (see above) or one of its ancestors, or it
+// cannot be resolved: renaming or deleting it would move the runtime's own files; else 0.
+int OPL_file_isProtectedAncestor(const WCHAR* chars, int count);
+// 0 when the path, with its symbolic links resolved, stays inside the data root, out of the
+// platform's own folder and inside root (a device path; empty: no root check); else -1.
+int OPL_file_checkConfined(const WCHAR* chars, int count, const WCHAR* rootChars, int rootCount);
 // The maximum storage from "File.maxStorageSize" (16 MB default).
 int OPL_file_maxStorageSize();
 // The free quota, computed on first use from the base directory.

@@ -17,6 +17,7 @@
 
 #include "kobject.h"
 #include "wce/dataroot.h"
+#include "wce/storage.h"
 #include "wce/text.h"
 
 namespace wce {
@@ -613,3 +614,36 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR dir, ULARGE_INTEGER* freeToCaller, ULARGE_INTEG
   if (totalFree != nullptr) totalFree->QuadPart = static_cast<uint64_t>(vfs.f_bfree) * vfs.f_frsize;
   return TRUE;
 }
+
+// ---- storage cards: the walk over the inserted cards (wce/storage.h) ----
+
+HANDLE FindFirstFlashCard(WIN32_FIND_DATAW* data) {
+  if (data == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  wce::KSearch* search = new wce::KSearch();
+  for (const std::u16string& name : wce::storageCards()) {
+    std::string host = wce::dataRoot() + "/" + wce::toUtf8(name.c_str());
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    WIN32_FIND_DATAW fd;
+    std::memset(&fd, 0, sizeof fd);
+    fd.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    std::copy(name.begin(), name.end(), fd.cFileName);
+    search->entries.push_back(fd);
+  }
+  if (search->entries.empty()) {
+    delete search;
+    SetLastError(ERROR_NO_MORE_FILES);
+    return INVALID_HANDLE_VALUE;
+  }
+  *data = search->entries[0];
+  search->next = 1;
+  HANDLE handle = wce::handleOf(search);
+  search->refs--;
+  SetLastError(ERROR_SUCCESS);
+  return handle;
+}
+
+BOOL FindNextFlashCard(HANDLE search, WIN32_FIND_DATAW* data) { return FindNextFileW(search, data); }

@@ -11,6 +11,7 @@
 
 #include "screen_backends.h"
 #include "wce/screen.h"
+#include "wce/storage.h"
 #include "window_internal.h"
 
 namespace wce {
@@ -184,6 +185,9 @@ void injectActivation(bool active) { deliverActivation(active); }
 bool injectOrientation(int degrees) { return applyOrientation(degrees); }
 
 void injectStorageCard(bool added, const std::u16string& path) {
+  // The card set changes before anyone hears of it, so an enumeration that the notification
+  // starts already sees the change; a path that names no card folder is not announced.
+  if (!setStorageCardPresent(added, path)) return;
   DWORD event = added ? SHCNE_DRIVEADD : SHCNE_DRIVEREMOVED;
   std::vector<std::pair<HWND, FILECHANGENOTIFY*>> posts;
   {

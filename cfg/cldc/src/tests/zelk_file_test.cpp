@@ -2,6 +2,8 @@
 // truncate and delete, types, renames, sizes, attributes, listing and name checks.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -292,16 +294,84 @@ TEST_F(FilePort, NameChecks) {
 }
 
 TEST_F(FilePort, BaseDirectoryAccess) {
+  // The base directory, the security root and everything below either are out of reach; the
+  // boundary is a '/', so a sibling that shares the prefix is not.
+  ASSERT_TRUE(wce::makeDirectories(root.host("Windows/appdbx")));
+  ASSERT_TRUE(wce::makeDirectories(root.host("Security/certs")));
+  OPL_os_setProperty("Ams.securityroot", "/Security/");
   struct Case {
     std::u16string path;
     int result;
   } cases[] = {
-      {u"/Windows/appdb/", 0}, {u"/windows/APPDB/", 0}, {u"/Windows/appdb", 3},
-      {u"/Windows/appdb/x", 3}, {u"/Other/", 3}, {u"/Windows/\u00e9", 0},
+      {u"/Windows/appdb/", 0},         {u"/windows/APPDB/", 0},  {u"/Windows/appdb", 0},
+      {u"/Windows/appdb/x", 0},        {u"/Windows/appdb/s1_d1.db", 0},
+      {u"/Windows/appdb/pushlist.txt", 0}, {u"/WINDOWS/AppDb/sub/x", 0},
+      {u"/Windows/appdb/../appdb/x", 0}, {u"/Windows/./appdb/x", 0},
+      {u"/Security/policy.utf", 0},    {u"/security/certs/a.cer", 0},
+      {u"/Windows/appdbx", 3},         {u"/Windows/", 3},        {u"/Other/", 3},
+      {u"/Windows/\u00e9", 3},         {u"/", 3},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(OPL_file_checkBaseDirAccess(c.path.c_str(), static_cast<int>(c.path.size())), c.result);
+    EXPECT_EQ(OPL_file_checkBaseDirAccess(c.path.c_str(), static_cast<int>(c.path.size())), c.result)
+        << std::string(c.path.begin(), c.path.end());
   }
+  OPL_os_setProperty("Ams.securityroot", "");
+}
+
+TEST_F(FilePort, BaseDirectoryThroughALink) {
+  // A link elsewhere that points into the base directory is the base directory.
+  ASSERT_TRUE(wce::makeDirectories(root.host("Card")));
+  ASSERT_EQ(symlink(root.host("Windows/appdb").c_str(), root.host("Card/db").c_str()), 0);
+  Path viaLink(u"/Card/db/selector.utf");
+  EXPECT_EQ(OPL_file_checkBaseDirAccess(viaLink.c(), viaLink.n()), 0);
+  Path plain(u"/Card/other.txt");
+  EXPECT_EQ(OPL_file_checkBaseDirAccess(plain.c(), plain.n()), 3);
+}
+
+TEST_F(FilePort, AncestorsOfTheBaseDirectory) {
+  struct Case {
+    std::u16string path;
+    int result;
+  } cases[] = {
+      {u"/", 1}, {u"/Windows", 1}, {u"/windows/", 1}, {u"/Windows/appdb/", 1},
+      {u"/Windows/appdb/x", 0}, {u"/Windows/apps", 0}, {u"/Card/", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OPL_file_isProtectedAncestor(c.path.c_str(), static_cast<int>(c.path.size())), c.result)
+        << std::string(c.path.begin(), c.path.end());
+  }
+}
+
+TEST_F(FilePort, ConfinementOfResolvedPaths) {
+  ASSERT_TRUE(wce::makeDirectories(root.host("SD/dir")));
+  ASSERT_TRUE(wce::makeDirectories(root.host("Other")));
+  std::string outside = root.path() + "-outside";
+  ASSERT_TRUE(wce::makeDirectories(outside));
+  ASSERT_EQ(symlink(outside.c_str(), root.host("SD/out").c_str()), 0);
+  ASSERT_EQ(symlink(root.host("Other").c_str(), root.host("SD/other").c_str()), 0);
+  ASSERT_TRUE(wce::makeDirectories(root.host(".platform")));
+  ASSERT_EQ(symlink(root.host(".platform").c_str(), root.host("SD/state").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/missing").c_str(), root.host("SD/dangling").c_str()), 0);
+  ASSERT_EQ(symlink(root.host("SD/dir").c_str(), root.host("SD/inside").c_str()), 0);
+  struct Case {
+    std::u16string path, root;
+    int result;
+  } cases[] = {
+      {u"SD/dir/a.txt", u"SD/", 0},     {u"SD/new/deeper/x", u"SD/", 0},
+      {u"SD/inside/a.txt", u"SD/", 0},  {u"SD/out/a.txt", u"SD/", -1},
+      {u"SD/out", u"SD/", -1},          {u"SD/other/a.txt", u"SD/", -1},
+      {u"SD/other/a.txt", u"", 0},      {u"SD/state/registry.txt", u"", -1},
+      {u"/Other/x", u"/", 0},           {u"SD/out/x", u"", -1},
+      {u"SD/dangling", u"SD/", -1},     {u"SD/dangling/x", u"SD/", -1},
+      {u"/.platform/registry.txt", u"/", -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OPL_file_checkConfined(c.path.c_str(), static_cast<int>(c.path.size()), c.root.c_str(),
+                                     static_cast<int>(c.root.size())),
+              c.result)
+        << std::string(c.path.begin(), c.path.end());
+  }
+  EXPECT_EQ(rmdir(outside.c_str()), 0);
 }
 
 TEST_F(FilePort, HooksOfTheLoop) {

@@ -7,6 +7,7 @@
  */
 package com.zelk.ams;
 
+import com.zelk.io.FileSystemRegistryImpl;
 import com.zelk.midp.MIDPToolkit;
 import com.zelk.system.DeviceProperties;
 import com.zelk.system.Task;
@@ -49,6 +50,12 @@ public final class Main {
         }
         CompilingCodeLoader.install();
         CommandLineInstaller.registerIfNone();
+        try {
+            FileSystemRegistryImpl.startRootMonitoring();
+        } catch (RuntimeException e) {
+            // file connections then see no storage root
+            System.out.println("file roots: monitoring not started");
+        }
         RunningSuite.setLookup(new RunningSuite.Lookup() {
             public String suitePathOf(String vendor, String name) {
                 return Scheduler.suitePathOf(vendor, name);
@@ -335,6 +342,11 @@ public final class Main {
 
     /** Saves the state when the chain goes on and ends the VM with the run's exit code. */
     public static void exit() {
+        try {
+            FileSystemRegistryImpl.stopMonitoring();
+        } catch (RuntimeException e) {
+            // the native queue goes with the process
+        }
         if (systemContext != null) {
             MIDletMap.setCurrentMidletMap(systemContext);
         }

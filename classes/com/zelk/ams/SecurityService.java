@@ -178,7 +178,7 @@ public final class SecurityService {
         if (NativeFile.getType(dir) != 2) {
             return;
         }
-        Vector names = NativeFile.list(dir, true);
+        Vector names = NativeFile.listEntries(dir, true);
         for (int i = 0; i < names.size(); i++) {
             String name = (String) names.elementAt(i);
             if (name.endsWith(".cer")) {

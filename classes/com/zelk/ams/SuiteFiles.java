@@ -127,7 +127,7 @@ public final class SuiteFiles {
     private static void deleteBelow(String prefix, boolean onlyFlat) {
         Vector entries;
         try {
-            entries = NativeFile.list(prefix, false);
+            entries = NativeFile.listEntries(prefix, false);
         } catch (IOException e) {
             return;
         }
@@ -156,7 +156,7 @@ public final class SuiteFiles {
     private static void emptyDirectory(String dir) {
         Vector entries;
         try {
-            entries = NativeFile.list(dir, false);
+            entries = NativeFile.listEntries(dir, false);
         } catch (IOException e) {
             return;
         }

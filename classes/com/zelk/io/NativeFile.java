@@ -54,6 +54,8 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
     private int mode;
     private String path;
     private int fileHandle;
+    /** Counts closes of the native file: a range stream from before a close stays unusable. */
+    private int handleGeneration;
 
     /** A connection over path in mode (READ, WRITE or both); nothing is opened yet. */
     public NativeFile(String path, int mode) {
@@ -66,8 +68,55 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
         connectionOpen = 1;
     }
 
+    /** A connection without a path yet; a subclass sets it with initFile before any use. */
+    protected NativeFile() {
+        length = -1;
+    }
+
+    /** Sets path and mode and marks the connection open (nothing is opened yet). */
+    protected void initFile(String path, int mode) {
+        if (path == null) {
+            throw new NullPointerException();
+        }
+        this.path = path;
+        this.mode = mode;
+        length = -1;
+        connectionOpen = 1;
+    }
+
+    /** Points the connection at another path; the native file must not be open. */
+    protected void setNativePath(String path) throws IOException {
+        if (path == null) {
+            throw new NullPointerException();
+        }
+        if (nativeOpen != 0) {
+            throw new IOException(this.path);
+        }
+        this.path = path;
+    }
+
+    /** Whether the connection is open (not closed yet). */
+    public boolean isConnectionOpen() {
+        return connectionOpen != 0;
+    }
+
+    /** The access mode (READ, WRITE or both). */
+    public int getMode() {
+        return mode;
+    }
+
+    /** Whether the native file is open. */
+    public boolean isHandleOpen() {
+        return nativeOpen != 0;
+    }
+
     /** The path of this connection. */
     public String getPath() {
+        return path;
+    }
+
+    /** The native path (the path a subclass may present differently through getPath). */
+    public final String nativePath() {
         return path;
     }
 
@@ -99,7 +148,7 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
         }
         readPosition = 0;
         open(mode);
-        inputStream = new NativeFileInputStream(this);
+        inputStream = new NativeFileInputStream(this, 0, -1, handleGeneration);
         streamCount++;
         return inputStream;
     }
@@ -283,6 +332,7 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
         int flushed = nFlush(this);
         int result = nClose(this);
         nativeOpen = 0;
+        handleGeneration++;
         unregister(this);
         handlePosition = 0;
         if (result != 0) {
@@ -297,6 +347,12 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
         }
         if (stream == inputStream) {
             inputStream = null;
+            streamCount--;
+        } else if (stream instanceof NativeFileInputStream) {
+            // A range stream: counted only while the native file it was opened on is open.
+            if (!((NativeFileInputStream) stream).isOfGeneration(handleGeneration) || nativeOpen == 0) {
+                return;
+            }
             streamCount--;
         } else if (stream == outputStream) {
             outputStream = null;
@@ -332,7 +388,47 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
 
     /** Whether the connection's stream may still be used. */
     boolean usable(Object stream) {
-        return nativeOpen != 0 && (stream == inputStream || stream == outputStream);
+        if (nativeOpen == 0) {
+            return false;
+        }
+        if (stream == inputStream || stream == outputStream) {
+            return true;
+        }
+        return stream instanceof NativeFileInputStream
+            && ((NativeFileInputStream) stream).isOfGeneration(handleGeneration);
+    }
+
+    /** Reads at most len bytes at position into b[off..]; -1 at the end of the file. */
+    synchronized int readAt(int position, byte[] b, int off, int len) throws IOException {
+        if (position < 0) {
+            throw new IOException(path);
+        }
+        readPosition = position;
+        return read(b, off, len);
+    }
+
+    /** A further input stream over [start, end) of the open file (end -1: to the end). */
+    synchronized NativeFileInputStream openRangeStream(int start, int end) throws IOException {
+        requireNativeOpen();
+        if (start < 0 || start > length || (end != -1 && (end < start || end > length))) {
+            throw new IOException(path);
+        }
+        NativeFileInputStream s = new NativeFileInputStream(this, start, end, handleGeneration);
+        streamCount++;
+        return s;
+    }
+
+    /** The output stream positioned at offset, or at the end when offset lies beyond it. */
+    public NativeFileOutputStream openFileOutputStream(int offset) throws IOException {
+        if (offset < 0) {
+            throw new IllegalArgumentException();
+        }
+        NativeFileOutputStream out = openFileOutputStream();
+        synchronized (this) {
+            int end = length < 0 ? 0 : length;
+            writePosition = offset > end ? end : offset;
+        }
+        return out;
     }
 
     /** The read position. */
@@ -383,14 +479,14 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
 
     /** The entries of directory path that are files (each a full path). */
     public static Vector list(String path) throws IOException {
-        return list(path, true);
+        return listEntries(path, true);
     }
 
     /**
      * The entries of directory path (ending in '/'), each as path + name with a '/' after a
      * directory; with filesOnly, subdirectories are left out.
      */
-    public static Vector list(String path, boolean filesOnly) throws IOException {
+    public static Vector listEntries(String path, boolean filesOnly) throws IOException {
         if (path == null) {
             throw new NullPointerException();
         }
@@ -558,9 +654,25 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
         return nCheckName(name, mode) == 0;
     }
 
-    /** 0 when path is the base directory (or none is set), else 3. */
+    /**
+     * 0 when path, resolved, is the base directory or the security root or lies below either
+     * (or no base directory is set), else 3.
+     */
     public static int checkBaseDirAccess(String path) {
         return nCheckBaseDirAccess(path);
+    }
+
+    /** Whether path, resolved, is the base directory, the security root or an ancestor of either. */
+    public static boolean isProtectedAncestor(String path) {
+        return nIsProtectedAncestor(path) != 0;
+    }
+
+    /**
+     * Whether path, with its symbolic links resolved, stays in the data root, out of the
+     * platform's folder and inside root (empty: no root check).
+     */
+    public static boolean isConfined(String path, String root) {
+        return nCheckConfined(path, root) == 0;
     }
 
     /** An open file of path in mode; reserved is kept for callers and not used. */
@@ -713,6 +825,8 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
     private static native int nCanWrite(String path);
     private static native int nCheckName(String name, int mode);
     private static native int nCheckBaseDirAccess(String path);
+    private static native int nIsProtectedAncestor(String path);
+    private static native int nCheckConfined(String path, String root);
     private static native void nListOpen(int[] state);
     private static native int nListNext(String path, char[] buffer, int[] state);
     private static native void nListClose(int[] state);

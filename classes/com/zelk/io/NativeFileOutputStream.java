@@ -65,7 +65,7 @@ public class NativeFileOutputStream extends OutputStreamBase {
     /** IOException once the stream, or the file under it, is closed. */
     private void requireUsable() throws IOException {
         if (closed || !file.usable(this)) {
-            throw new IOException(file.getPath());
+            throw new IOException(file.nativePath());
         }
     }
 }

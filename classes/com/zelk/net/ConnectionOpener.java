@@ -15,6 +15,7 @@ import javax.microedition.io.ConnectionNotFoundException;
 import javax.microedition.io.Connector;
 
 import com.zelk.ams.PermissionTable;
+import com.zelk.io.FileConnectionImpl;
 import com.zelk.system.TextUtil;
 
 public final class ConnectionOpener {
@@ -175,6 +176,9 @@ public final class ConnectionOpener {
         }
         if (scheme.equals("ssl")) {
             return new SecureConnectionImpl();
+        }
+        if (scheme.equals("file")) {
+            return new FileConnectionImpl();
         }
         throw new ConnectionNotFoundException("Cannot create " + scheme + " protocol instance.");
     }

@@ -63,7 +63,9 @@ void injectPointer(Pointer what, int x, int y);
 void injectActivation(bool active);
 // The display turns to `degrees` (0, 90, 180, 270).
 bool injectOrientation(int degrees);
-// A storage card is inserted (true) or removed, at the device path `path`.
+// A storage card is inserted (true) or removed, at the device path `path`: the card set
+// changes (wce/storage.h), then the registered windows are notified; a path that names no
+// card folder is ignored.
 void injectStorageCard(bool added, const std::u16string& path);
 // Closes the foreground window as the user would (WM_CLOSE).
 void injectClose();

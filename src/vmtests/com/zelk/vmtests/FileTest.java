@@ -235,7 +235,7 @@ public final class FileTest implements VmTest {
         NativeFile.mkdir(DIR + "sub/deeper");
         writeFile(DIR + "sub/one.txt", 5);
         writeFile(DIR + "sub/two.txt", 7);
-        Vector all = NativeFile.list(DIR + "sub/", false);
+        Vector all = NativeFile.listEntries(DIR + "sub/", false);
         c.equal(3, all.size(), "three entries, no . or ..");
         c.that(all.contains(DIR + "sub/one.txt") && all.contains(DIR + "sub/two.txt"), "files listed by path");
         c.that(all.contains(DIR + "sub/deeper/"), "a directory ends with /");
@@ -247,7 +247,7 @@ public final class FileTest implements VmTest {
         c.equal(12, NativeFile.directorySize(DIR + "sub/", false), "directory size without subdirectories");
         c.equal(112, NativeFile.directorySize(DIR + "sub/", true), "directory size with subdirectories");
         try {
-            NativeFile.list(DIR + "nothing/", false);
+            NativeFile.listEntries(DIR + "nothing/", false);
             c.that(false, "listing a missing directory");
         } catch (IOException e) {
             c.equal(DIR + "nothing/", e.getMessage(), "listing a missing directory is an IOException");
@@ -476,7 +476,7 @@ public final class FileTest implements VmTest {
                 c.that(true, paths[i] + " cannot be made a directory");
             }
             try {
-                NativeFile.list(paths[i] + "/", false);
+                NativeFile.listEntries(paths[i] + "/", false);
                 c.that(false, paths[i] + " listed");
             } catch (IOException e) {
                 c.that(true, paths[i] + " cannot be listed");

@@ -37,6 +37,7 @@ final class LibraryCopies {
         "com/zelk/system/Sorter.java", "java/util/Date.java", "java/util/Calendar.java",
         "java/util/CalendarImpl.java", "java/util/TimeZone.java", "java/util/TimeZoneImpl.java",
         "com/zelk/net/HttpDateParser.java", "com/zelk/net/ParsedUrl.java", "com/zelk/net/HttpResponseReader.java",
+        "com/zelk/io/FileNames.java",
     };
 
     static {
@@ -100,6 +101,42 @@ final class LibraryCopies {
                 } catch (IllegalArgumentException e) {
                     return "IllegalArgumentException";
                 }
+            }
+        }
+        """;
+
+    /** Static entry points into the copied file-name handling, which the fuzz test reaches by reflection. */
+    private static final String FILE_PROBE = """
+        package zelk.copy;
+        public final class FileProbe {
+            /**
+             * The name after "file:" through unescaping, the host, the dot-segment rule and the
+             * roots (names[i] maps to paths[i]): "host|native path", or the exception's class name.
+             */
+            public static java.lang.String map(java.lang.String name, java.lang.String[] names, java.lang.String[] paths) {
+                ZVector n = new ZVector();
+                ZVector p = new ZVector();
+                for (int i = 0; i < names.length; i++) {
+                    n.addElement(names[i]);
+                    p.addElement(paths[i]);
+                }
+                try {
+                    java.lang.String[] split = FileNames.splitHost(FileNames.unescape(name));
+                    FileNames.checkDotSegments(split[1]);
+                    return split[0] + "|" + FileNames.toNativePath(split[1], n, p);
+                } catch (java.io.IOException e) {
+                    return "IOException";
+                } catch (RuntimeException e) {
+                    return e.getClass().getSimpleName();
+                }
+            }
+            /** Whether name matches filter. */
+            public static boolean matches(java.lang.String name, java.lang.String filter) {
+                return FileNames.matches(name, filter);
+            }
+            /** The URL form of a path. */
+            public static java.lang.String escape(java.lang.String path) {
+                return FileNames.escape(path);
             }
         }
         """;
@@ -366,6 +403,8 @@ final class LibraryCopies {
         args.add(dir.resolve("DateProbe.java").toString());
         Files.writeString(dir.resolve("NetProbe.java"), NET_PROBE);
         args.add(dir.resolve("NetProbe.java").toString());
+        Files.writeString(dir.resolve("FileProbe.java"), FILE_PROBE);
+        args.add(dir.resolve("FileProbe.java").toString());
         Path ioDir = work.resolve("src/" + IO_PACKAGE.replace('.', '/'));
         Files.createDirectories(ioDir);
         for (String s : IO_SOURCES) {

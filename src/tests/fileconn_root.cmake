@@ -1,0 +1,31 @@
+# The data root of the file connection test, included by run_zelk.cmake (PREPARE) with
+# `root` and `WORK` set: the card "SD" with its files, a link in it that points out of the
+# data root, a second card's folder "CF", the base directory with runtime files, and a
+# security root. POSTCHECK (the same file with CHECK_ONLY) checks that the folder the link
+# points to is unchanged.
+set(outside "${WORK}/outside")
+if(CHECK_ONLY)
+  file(GLOB left RELATIVE "${outside}" "${outside}/*")
+  file(READ "${outside}/secret.txt" secret)
+  if(NOT left STREQUAL "secret.txt" OR NOT secret STREQUAL "secret")
+    message(FATAL_ERROR "the folder outside the data root changed: ${left} ${secret}")
+  endif()
+  return()
+endif()
+file(MAKE_DIRECTORY "${outside}")
+file(WRITE "${outside}/secret.txt" "secret")
+file(WRITE "${root}/SD/a.txt" "a")
+file(WRITE "${root}/SD/m.txt" "mmmm")
+file(WRITE "${root}/SD/ten.txt" "0123456789")
+file(WRITE "${root}/SD/ten2.txt" "0123456789")
+file(WRITE "${root}/SD/dir/inner.txt" "inner")
+file(MAKE_DIRECTORY "${root}/SD/with space" "${root}/SD/work" "${root}/SD/flt/sub" "${root}/Other")
+foreach(n a.txt b.txt.txt a.txt.bak ab)
+  file(WRITE "${root}/SD/flt/${n}" "${n}")
+endforeach()
+file(WRITE "${root}/CF/card.txt" "card")
+file(CREATE_LINK "${outside}" "${root}/SD/escape" SYMBOLIC)
+file(WRITE "${root}/Windows/appdb/pushlist.txt" "socket://:5000,x.Y,*,s1_")
+file(WRITE "${root}/Windows/appdb/policy.utf" "policy")
+file(WRITE "${root}/Windows/appdb/s1_d1.db" "store")
+file(WRITE "${root}/Security/policy.utf" "policy")
