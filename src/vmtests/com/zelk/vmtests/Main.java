@@ -31,6 +31,7 @@ public final class Main {
         "com.zelk.vmtests.Base64Test",
         "com.zelk.vmtests.GraphicsTest",
         "com.zelk.vmtests.LcduiTest",
+        "com.zelk.vmtests.ScreensTest",
         "com.zelk.vmtests.GameLayerTest",
         "com.zelk.vmtests.SpriteTest",
         "com.zelk.vmtests.NokiaUiTest",
@@ -53,24 +54,13 @@ public final class Main {
     private Main() {
     }
 
-    /**
-     * Groups that run only when named, each in a Java side of its own: the screens' native item
-     * events reach only the first Display a Java side opens (a fault of the bound form window
-     * not yet mended), so after another group's Displays they would be lost.
-     */
-    static final String[] ALONE = {
-        "com.zelk.vmtests.ScreensTest",
-    };
-
-    /** Runs every group of GROUPS (or only those of GROUPS and ALONE named in args). */
+    /** Runs every group (or only those named in args) and prints the summary. */
     public static void main(String[] args) {
         Check c = new Check();
         int ran = 0;
-        String[] all = new String[GROUPS.length + ALONE.length];
-        System.arraycopy(GROUPS, 0, all, 0, GROUPS.length);
-        System.arraycopy(ALONE, 0, all, GROUPS.length, ALONE.length);
+        String[] all = GROUPS;
         for (int i = 0; i < all.length; i++) {
-            if (args.length > 0 ? !selected(all[i], args) : i >= GROUPS.length) {
+            if (args.length > 0 && !selected(all[i], args)) {
                 continue;
             }
             ran++;
