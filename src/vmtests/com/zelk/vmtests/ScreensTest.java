@@ -101,6 +101,23 @@ public final class ScreensTest implements VmTest {
             texts(c);
             alerts(c);
             itemCommandsList(c);
+            CustomItemCases.run(c, new CustomItemCases.Screen() {
+                public void show(Form f) throws InterruptedException {
+                    ScreensTest.this.show(f);
+                }
+
+                public void post(int op, int[] ints) throws InterruptedException {
+                    ScreensTest.this.post(op, ints);
+                }
+
+                public void settle() throws InterruptedException {
+                    ScreensTest.this.settle();
+                }
+
+                public Display display() {
+                    return display;
+                }
+            });
         } finally {
             rec.close();
             LcduiAccess.switchForeground(display, null);
@@ -460,7 +477,7 @@ public final class ScreensTest implements VmTest {
     }
 
     /** How many pixels of the headless screen have the RGB565 value rgb565. */
-    private static int screenPixels(int rgb565) {
+    static int screenPixels(int rgb565) {
         int n = 0;
         for (int y = 0; y < 400; y++) {
             for (int x = 0; x < 320; x++) {
