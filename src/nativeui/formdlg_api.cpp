@@ -255,6 +255,10 @@ int32_t FormDlg_blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) {
   int64_t now = nuiHost().currentTimeMillis();
   if (gBlitSent && now - gLastBlit < 40) {
     nuiHost().scheduleTimer(now, gLastBlit + 40);
+    // The form window keeps the pixels and copies them itself when the 40 ms are over, so a
+    // last flush is never lost when nothing flushes again.
+    r.op = static_cast<int32_t>(std::clamp<int64_t>(gLastBlit + 40 - now, 0, 40));
+    send(WM_FORM_BLIT, 1, asParam(&r));
     return 0;
   }
   gBlitSent = true;

@@ -18,6 +18,8 @@ namespace {
 constexpr LPCWSTR kClassName = u"Zelk_NativeUI";
 constexpr int32_t kTickerHeight = NativeTicker::kHeight;
 constexpr DWORD kDragInterval = 40;
+// The form window's own timer for a held-back Canvas copy (the main window's UI timer is 0x1234).
+constexpr UINT_PTR kPendingBlitTimer = 0x4E42;
 constexpr size_t kMaxHandOverBytes = 4096;
 bool gRunsLoop = false;
 
@@ -74,6 +76,8 @@ bool tickerShown(FormWnd& f) {
 LRESULT onClear(FormWnd& f) {
   requireCommandManager(f);
   ++f.screenGeneration;
+  KillTimer(f.hwnd, kPendingBlitTimer);
+  f.pendingBlit.clear();
   if (f.popupDialog && IsWindow(f.popupDialog)) EndDialog(f.popupDialog, -1);
   f.commandManager->cancelContextMenu();
   f.commandManager->newScreen();
@@ -216,7 +220,52 @@ LRESULT onFullScreen(FormWnd& f, int32_t id, bool on) {
   return 1;
 }
 
-LRESULT onBlit(FormWnd& f, const NuiRecord* r) {
+// Copies w x h RGB565 pixels (rows `stride` bytes apart) to the window at image position
+// (x, y), below the ticker when one is shown.
+void drawPixels(FormWnd& f, const uint8_t* src, int32_t stride, int32_t x, int32_t y, int32_t w, int32_t h) {
+  int32_t shift = tickerShown(f) ? kTickerHeight : 0;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 16;
+  bi.bmiHeader.biCompression = BI_BITFIELDS;
+  auto* masks = reinterpret_cast<DWORD*>(bi.bmiColors);
+  masks[0] = 0xF800;
+  masks[1] = 0x07E0;
+  masks[2] = 0x001F;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap || !bits) return;
+  int32_t rowBytes = (w * 2 + 3) & ~3;
+  for (int32_t row = 0; row < h; ++row) {
+    std::memcpy(static_cast<uint8_t*>(bits) + static_cast<size_t>(row) * rowBytes,
+                src + static_cast<size_t>(row) * stride, static_cast<size_t>(w) * 2);
+  }
+  HDC dc = GetDC(f.hwnd);
+  HGDIOBJ old = SelectObject(f.memoryDc, bitmap);
+  BitBlt(dc, x, y + shift, w, h, f.memoryDc, 0, 0, SRCCOPY);
+  SelectObject(f.memoryDc, old);
+  ReleaseDC(f.hwnd, dc);
+  DeleteObject(bitmap);
+}
+
+// Copies the held-back Canvas copy to the window, if there is one, and forgets it.
+void flushPendingBlit(FormWnd& f) {
+  KillTimer(f.hwnd, kPendingBlitTimer);
+  if (f.pendingBlit.empty()) return;
+  std::vector<uint16_t> pixels;
+  pixels.swap(f.pendingBlit);
+  const RECT r = f.pendingRect;
+  int32_t w = r.right - r.left, h = r.bottom - r.top;
+  drawPixels(f, reinterpret_cast<const uint8_t*>(pixels.data()), w * 2, r.left, r.top, w, h);
+}
+
+// WM_FORM_BLIT: copies a rectangle of a Canvas image to the window now (wParam 0), or, for a
+// copy the 40 ms rule holds back (wParam 1), keeps the pixels as they are now and copies them
+// when the delay in ms (the record's op) has passed, so that the last picture always arrives.
+LRESULT onBlit(FormWnd& f, WPARAM deferred, const NuiRecord* r) {
   if (!r || !r->ref) return 0;
   NuiPixels px{};
   if (!nuiJava().imagePixels(r->ref, &px) || !px.pixels || px.width <= 0 || px.height <= 0 || px.stride < px.width * 2) {
@@ -232,32 +281,30 @@ LRESULT onBlit(FormWnd& f, const NuiRecord* r) {
   x1 = std::min<int64_t>(x1, c.right);
   y1 = std::min<int64_t>(y1, static_cast<int64_t>(c.bottom) - shift);
   if (x1 <= x0 || y1 <= y0) return 0;
-  int32_t w = static_cast<int32_t>(x1 - x0), h = static_cast<int32_t>(y1 - y0);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 16;
-  bi.bmiHeader.biCompression = BI_BITFIELDS;
-  auto* masks = reinterpret_cast<DWORD*>(bi.bmiColors);
-  masks[0] = 0xF800;
-  masks[1] = 0x07E0;
-  masks[2] = 0x001F;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap || !bits) return 0;
-  int32_t rowBytes = (w * 2 + 3) & ~3;
-  for (int32_t y = 0; y < h; ++y) {
-    const auto* src = reinterpret_cast<const uint8_t*>(px.pixels) + static_cast<size_t>(y0 + y) * px.stride + x0 * 2;
-    std::memcpy(static_cast<uint8_t*>(bits) + static_cast<size_t>(y) * rowBytes, src, static_cast<size_t>(w) * 2);
+  const auto* base = reinterpret_cast<const uint8_t*>(px.pixels);
+  if (!deferred) {
+    // The held-back copy is older: it goes first, the new rectangle over it.
+    flushPendingBlit(f);
+    drawPixels(f, base + static_cast<size_t>(y0) * px.stride + x0 * 2, px.stride, static_cast<int32_t>(x0),
+               static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0), static_cast<int32_t>(y1 - y0));
+    return 0;
   }
-  HDC dc = GetDC(f.hwnd);
-  HGDIOBJ old = SelectObject(f.memoryDc, bitmap);
-  BitBlt(dc, static_cast<int>(x0), static_cast<int>(y0) + shift, w, h, f.memoryDc, 0, 0, SRCCOPY);
-  SelectObject(f.memoryDc, old);
-  ReleaseDC(f.hwnd, dc);
-  DeleteObject(bitmap);
+  // One held-back copy covers this rectangle and the one held before, read afresh from the
+  // image (it holds the newest picture of both).
+  if (!f.pendingBlit.empty()) {
+    x0 = std::min<int64_t>(x0, f.pendingRect.left);
+    y0 = std::min<int64_t>(y0, f.pendingRect.top);
+    x1 = std::max<int64_t>(x1, std::min<int64_t>(f.pendingRect.right, px.width));
+    y1 = std::max<int64_t>(y1, std::min<int64_t>(f.pendingRect.bottom, px.height));
+  }
+  int32_t w = static_cast<int32_t>(x1 - x0), h = static_cast<int32_t>(y1 - y0);
+  f.pendingBlit.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  for (int32_t row = 0; row < h; ++row) {
+    std::memcpy(&f.pendingBlit[static_cast<size_t>(row) * w], base + static_cast<size_t>(y0 + row) * px.stride + x0 * 2,
+                static_cast<size_t>(w) * 2);
+  }
+  f.pendingRect = RECT{static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1), static_cast<LONG>(y1)};
+  SetTimer(f.hwnd, kPendingBlitTimer, static_cast<UINT>(std::clamp(r->op, 0, 40)), nullptr);
   return 0;
 }
 
@@ -452,7 +499,7 @@ LRESULT onFormMessage(FormWnd& f, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_FORM_FULLSCREEN:
       return onFullScreen(f, handle, lParam != 0);
     case WM_FORM_BLIT:
-      return onBlit(f, rec);
+      return onBlit(f, wParam, rec);
     case WM_FORM_SPACER:
       if (NativeItem* spacer = items ? items->findAs<NativeSpacer>(handle, kNuiKindSpacer) : nullptr) {
         if (rec) {
@@ -678,6 +725,15 @@ LRESULT dispatchFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_HELP:
       if (HWND main = mainWindow()) SendMessageW(main, WM_HELP, wParam, lParam);
       return 1;
+    case WM_TIMER:
+      if (wParam != kPendingBlitTimer) break;
+      if (isCanvas(f)) {
+        flushPendingBlit(f);
+      } else {
+        KillTimer(hwnd, kPendingBlitTimer);
+        f.pendingBlit.clear();
+      }
+      return 0;
     default:
       break;
   }

@@ -169,6 +169,10 @@ struct FormWnd {
   HWND popupDialog = nullptr;       // the popup choice dialog while open
   uint32_t screenGeneration = 1;    // counts WM_FORM_CLEAR
   int32_t messageDepth = 0;
+  // A Canvas copy held back by the 40 ms rule: its pixels (RGB565, rows of pendingRect's
+  // width), copied when it was asked for, and where they go in the image's coordinates.
+  std::vector<uint16_t> pendingBlit;
+  RECT pendingRect{};
 };
 FormWnd& nuiForm();
 // The pending key list holds at most this many pairs.

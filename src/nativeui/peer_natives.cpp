@@ -293,6 +293,9 @@ void NativeUi_customItemTraverseResult(NuiRef item, int32_t result, int32_t dire
                                        int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
   FormDlg_customItemTraverseResult(itemHandle(item), result ? 1 : 0, direction);
 }
+void NativeUi_customItemTraverseAnswer(NuiRef item, int32_t result, int32_t direction) {
+  FormDlg_customItemTraverseResult(itemHandle(item), result ? 1 : 0, direction);
+}
 void NativeUi_blitGraphics(NuiRef g) {
   NuiRef image = nuiRef(g, NuiField::kGraphicsTarget);
   if (!image) return;

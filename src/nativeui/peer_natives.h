@@ -132,6 +132,8 @@ void NativeUi_customItemPaintRegion(NuiRef item, NuiRef graphics, int32_t x, int
 void NativeUi_customItemTraverseResult(NuiRef item, int32_t result, int32_t direction, int32_t viewportWidth,
                                        int32_t viewportHeight, int32_t x, int32_t y, int32_t w, int32_t h,
                                        int32_t rx, int32_t ry, int32_t rw, int32_t rh);
+// The traversal answer alone (result and direction), for callers that keep the rectangles.
+void NativeUi_customItemTraverseAnswer(NuiRef item, int32_t result, int32_t direction);
 void NativeUi_blitGraphics(NuiRef graphics);
 void NativeUi_flushScreen(NuiRef displayable, NuiRef graphics);
 void NativeUi_flushRegion(NuiRef displayable, NuiRef graphics, int32_t x, int32_t y, int32_t w, int32_t h);

@@ -499,6 +499,16 @@ int32_t Java_com_zelk_vmtests_LocalizedTest_writeTexts(zelk::Addr lines) {
   return out.good() ? 0 : -1;
 }
 
+// LocalizedTest.swapInstance(o): puts o in LocalizedStrings' instance field and returns what
+// was there, so that a test can ask for texts before any instance exists.
+zelk::Addr Java_com_zelk_vmtests_LocalizedTest_swapInstance(zelk::Addr o) {
+  zelk::Addr field = zelk::staticFieldOf("com.zelk.system.LocalizedStrings", "instance");
+  if (field == 0) return 0;
+  zelk::Addr old = *zelk::ptr<zelk::Addr>(field);
+  *zelk::ptr<zelk::Addr>(field) = o;
+  return old;
+}
+
 // ---- the native posting entries (EventPostTest) ----
 
 // EventPostTest.postAll(): one post through each entry; the number queued.

@@ -124,6 +124,37 @@ TEST_F(FormWndTest, BlitsAreAtLeast40MsApart) {
   EXPECT_EQ(FormDlg_blit(image, 0, 0, 10, 10), 0);
 }
 
+TEST_F(FormWndTest, AHeldBackBlitReachesTheWindowWhenItsTimeComes) {
+  showCanvas();
+  nuitest::Obj* black = world.image(6, 6, 0x0000);
+  nuitest::Obj* red = world.image(6, 6, 0xF800);
+  EXPECT_EQ(FormDlg_blit(black, 0, 0, 6, 6), 1);
+  advance(10);
+  EXPECT_EQ(FormDlg_blit(red, 0, 0, 3, 3), 0) << "held back";
+  EXPECT_EQ(FormDlg_blit(red, 3, 3, 3, 3), 0) << "held back with the first";
+  // The image changes after the request: the window shows the picture as it was asked for.
+  red->pixels.assign(red->pixels.size(), 0x001F);
+  pump();
+  const std::vector<std::pair<COLORREF, char>> colours{{RGB(255, 0, 0), 'r'}, {RGB(0, 0, 255), 'b'}};
+  EXPECT_EQ(nuitest::surfaceRows(form(), RECT{0, 0, 6, 6}, colours),
+            "######\n######\n######\n######\n######\n######\n")
+      << "nothing before the 40 ms are over";
+  advance(30);
+  pump();
+  EXPECT_EQ(nuitest::surfaceRows(form(), RECT{0, 0, 6, 6}, colours),
+            "rrrrrr\nrrrrrr\nrrrrrr\nrrrrrr\nrrrrrr\nrrrrrr\n")
+      << "both held-back rectangles arrive, as one, without another flush";
+
+  // A held-back copy is dropped with the screen it belonged to.
+  EXPECT_EQ(FormDlg_blit(black, 0, 0, 6, 6), 1);
+  advance(10);
+  EXPECT_EQ(FormDlg_blit(red, 0, 0, 6, 6), 0);
+  FormDlg_clear();
+  advance(40);
+  pump();
+  EXPECT_EQ(nuitest::surfaceRows(form(), RECT{0, 0, 6, 6}, colours).find('b'), std::string::npos);
+}
+
 TEST_F(FormWndTest, BlitCopiesTheRectangleClippedAndBelowTheTicker) {
   showCanvas();
   nuitest::Obj* image = world.image(8, 8, 0x0000);  // black

@@ -26,8 +26,19 @@ public abstract class LocalizedStrings {
         instance = this;
     }
 
-    /** The one instance; null before it was made. */
+    /** The one instance, made now when no class initialiser has made it yet. */
     public static LocalizedStrings getInstance() {
+        return current();
+    }
+
+    /**
+     * The instance the shortcuts use. Initialisers run in class order at start, so a class
+     * ahead of the concrete one may ask for a text (or a labelled Command) before it exists.
+     */
+    private static synchronized LocalizedStrings current() {
+        if (instance == null) {
+            new DeviceLocalizedStrings();
+        }
         return instance;
     }
 
@@ -78,32 +89,32 @@ public abstract class LocalizedStrings {
 
     /** A user-interface label. */
     public static String uiText(int number) {
-        return instance.formatText(GROUP_UI, number, null);
+        return current().formatText(GROUP_UI, number, null);
     }
 
     /** A name of the selector. */
     public static String selectorText(int number) {
-        return instance.formatText(GROUP_SELECTOR, number, null);
+        return current().formatText(GROUP_SELECTOR, number, null);
     }
 
     /** A PIM field name. */
     public static String pimText(int number) {
-        return instance.formatText(GROUP_PIM, number, null);
+        return current().formatText(GROUP_PIM, number, null);
     }
 
     /** An application-manager text with its arguments. */
     public static String amsText(int number, String[] args) {
-        return instance.formatText(GROUP_AMS, number, args);
+        return current().formatText(GROUP_AMS, number, args);
     }
 
     /** An application-manager text without arguments. */
     public static String amsText(int number) {
-        return instance.formatText(GROUP_AMS, number, null);
+        return current().formatText(GROUP_AMS, number, null);
     }
 
     /** An application-manager text with one argument. */
     public static String amsText(int number, String arg) {
-        return instance.formatText(GROUP_AMS, number, new String[] {arg});
+        return current().formatText(GROUP_AMS, number, new String[] {arg});
     }
 
     /**

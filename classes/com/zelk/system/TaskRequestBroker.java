@@ -56,7 +56,7 @@ public final class TaskRequestBroker implements Runnable {
     private int queued;
     // The worker thread and the event it waits on while the ring is empty.
     private SignalEvent workerEvent;
-    private volatile boolean workerWaiting;
+    private boolean workerWaiting;
     private volatile Thread worker;
     private volatile boolean running = true;
 
@@ -255,6 +255,7 @@ public final class TaskRequestBroker implements Runnable {
 
     /** Stores r in the ring (doubled when full, up to MAX_RING) and wakes a waiting worker. */
     private void enqueue(TaskRequest r) {
+        SignalEvent e;
         synchronized (this) {
             if (queued == ring.length) {
                 growRing();
@@ -262,9 +263,10 @@ public final class TaskRequestBroker implements Runnable {
             ring[writeIndex] = r;
             writeIndex = (writeIndex + 1) & (ring.length - 1);
             queued++;
+            e = workerWaiting ? workerEvent : null;
+            workerWaiting = false;
         }
-        SignalEvent e = workerEvent;
-        if (workerWaiting && e != null) {
+        if (e != null) {
             e.signal();
         }
     }
@@ -333,19 +335,33 @@ public final class TaskRequestBroker implements Runnable {
         }
     }
 
-    /** The worker: runs every request, in order of arrival, while the broker runs. */
+    /**
+     * The worker: runs every request, in order of arrival, while the broker runs. Each worker
+     * waits on an event of its own and touches the shared waiting state only while it is the
+     * current worker, so a stopped worker that wakes late cannot hide the next one's wait.
+     */
     public void run() {
         Thread self = Thread.currentThread();
-        if (self != worker) {
-            return;
-        }
-        workerEvent = new SignalEvent();
-        while (running && worker == self) {
-            workerWaiting = true;
-            if (queuedRequests() == 0) {
-                workerEvent.waitForSignal();
+        SignalEvent wake = new SignalEvent();
+        synchronized (this) {
+            if (self != worker) {
+                return;
             }
-            workerWaiting = false;
+            workerEvent = wake;
+        }
+        while (true) {
+            boolean idle;
+            synchronized (this) {
+                if (!running || worker != self) {
+                    return;
+                }
+                idle = queued == 0;
+                workerWaiting = idle;
+            }
+            if (idle) {
+                wake.waitForSignal();
+                continue;
+            }
             TaskRequest r = take();
             if (r != null) {
                 deliver(r);

@@ -433,4 +433,75 @@ public final class LcduiAccess {
         need(item);
         return item.getCurrentLayout();
     }
+
+    // CustomItem: the wrappers the bridge calls on the event thread.
+
+    public static void customItemPaint(CustomItem item, Graphics g, int w, int h) {
+        need(item);
+        item.firePaint(g, w, h);
+    }
+
+    public static void customItemShowNotify(CustomItem item) {
+        need(item);
+        item.fireShowNotify();
+    }
+
+    public static void customItemHideNotify(CustomItem item) {
+        need(item);
+        item.fireHideNotify();
+    }
+
+    public static void customItemSizeChanged(CustomItem item, int w, int h) {
+        need(item);
+        item.fireSizeChanged(w, h);
+    }
+
+    public static boolean customItemTraverse(CustomItem item, int dir, int viewportWidth, int viewportHeight,
+            int[] visibleRect) {
+        need(item);
+        return item.fireTraverse(dir, viewportWidth, viewportHeight, visibleRect);
+    }
+
+    public static void customItemTraverseOut(CustomItem item) {
+        need(item);
+        item.fireTraverseOut();
+    }
+
+    /** Key action 0 pressed, 1 repeated, 2 released; any other nothing. */
+    public static void customItemKey(CustomItem item, int keyCode, int action) {
+        need(item);
+        if (action == 0) {
+            item.fireKeyPressed(keyCode);
+        } else if (action == 1) {
+            item.fireKeyRepeated(keyCode);
+        } else if (action == 2) {
+            item.fireKeyReleased(keyCode);
+        }
+    }
+
+    /** Pointer action 0 pressed, 1 dragged, 2 released; any other nothing. */
+    public static void customItemPointer(CustomItem item, int x, int y, int action) {
+        need(item);
+        if (action == 0) {
+            item.firePointerPressed(x, y);
+        } else if (action == 1) {
+            item.firePointerDragged(x, y);
+        } else if (action == 2) {
+            item.firePointerReleased(x, y);
+        }
+    }
+
+    /** The four content sizes, each 10 when the application's method throws: min w, min h, pref w, pref h. */
+    public static void customItemSizes(CustomItem item, int[] out) {
+        need(item);
+        out[0] = item.getMinContentWidthTrusted();
+        out[1] = item.getMinContentHeightTrusted();
+        out[2] = item.getPrefContentWidthTrusted(-1);
+        out[3] = item.getPrefContentHeightTrusted(-1);
+    }
+
+    public static boolean isCustomItemVisible(CustomItem item) {
+        need(item);
+        return item.visible;
+    }
 }

@@ -10,6 +10,7 @@ import javax.microedition.lcdui.Alert;
 import javax.microedition.lcdui.Canvas;
 import javax.microedition.lcdui.ChoiceGroup;
 import javax.microedition.lcdui.Command;
+import javax.microedition.lcdui.CustomItem;
 import javax.microedition.lcdui.DateField;
 import javax.microedition.lcdui.Displayable;
 import javax.microedition.lcdui.Form;
@@ -41,6 +42,15 @@ public final class NativeEventDecoder implements Runnable {
     public static final int UI_EVENT_SHOWN = 22;
     public static final int UI_EVENT_HIDDEN = 23;
     public static final int UI_EVENT_SIZE_CHANGED = 24;
+    public static final int UI_EVENT_CUSTOM_RESIZE = 25;
+    public static final int UI_EVENT_CUSTOM_PAINT = 26;
+    public static final int UI_EVENT_CUSTOM_KEY = 27;
+    public static final int UI_EVENT_CUSTOM_POINTER = 28;
+    public static final int UI_EVENT_CUSTOM_HIDE = 29;
+    public static final int UI_EVENT_CUSTOM_SHOW = 30;
+    public static final int UI_EVENT_CUSTOM_SIZE_CHANGED = 31;
+    public static final int UI_EVENT_CUSTOM_TRAVERSE = 32;
+    public static final int UI_EVENT_CUSTOM_TRAVERSE_OUT = 33;
     public static final int UI_EVENT_DUMP_MAPS = 34;
     public static final int UI_EVENT_DUMP_DISPLAYABLE = 36;
     public static final int UI_EVENT_DUMP_ITEM = 37;
@@ -246,6 +256,91 @@ public final class NativeEventDecoder implements Runnable {
                 int h = nextInt();
                 if (d instanceof Displayable) {
                     LcduiAccess.fireSizeChanged((Displayable) d, w, h);
+                }
+                break;
+            }
+            case UI_EVENT_CUSTOM_RESIZE: {
+                Object item = bridge.lookupItem(nextInt());
+                int w = nextInt();
+                int h = nextInt();
+                if (item instanceof CustomItem) {
+                    bridge.paintCustomItem((CustomItem) item, w, h);
+                }
+                break;
+            }
+            case UI_EVENT_CUSTOM_PAINT: {
+                Object item = bridge.lookupItem(nextInt());
+                int x = nextInt();
+                int y = nextInt();
+                int w = nextInt();
+                int h = nextInt();
+                int cw = nextInt();
+                int ch = nextInt();
+                if (item instanceof CustomItem) {
+                    bridge.paintCustomItemRegion((CustomItem) item, x, y, w, h, cw, ch);
+                }
+                break;
+            }
+            case UI_EVENT_CUSTOM_KEY: {
+                Object item = bridge.lookupItem(nextInt());
+                int key = nextInt();
+                int action = nextInt();
+                if (item instanceof CustomItem) {
+                    bridge.onCustomItemKey((CustomItem) item, key, action);
+                }
+                break;
+            }
+            case UI_EVENT_CUSTOM_POINTER: {
+                Object item = bridge.lookupItem(nextInt());
+                int x = nextInt();
+                int y = nextInt();
+                int action = nextInt();
+                if (item instanceof CustomItem) {
+                    bridge.onCustomItemPointer((CustomItem) item, x, y, action);
+                }
+                break;
+            }
+            case UI_EVENT_CUSTOM_HIDE: {
+                Object item = bridge.lookupItem(nextInt());
+                if (item instanceof CustomItem) {
+                    LcduiAccess.customItemHideNotify((CustomItem) item);
+                }
+                break;
+            }
+            case UI_EVENT_CUSTOM_SHOW: {
+                Object item = bridge.lookupItem(nextInt());
+                if (item instanceof CustomItem) {
+                    LcduiAccess.customItemShowNotify((CustomItem) item);
+                }
+                break;
+            }
+            case UI_EVENT_CUSTOM_SIZE_CHANGED: {
+                Object item = bridge.lookupItem(nextInt());
+                int w = nextInt();
+                int h = nextInt();
+                if (item instanceof CustomItem) {
+                    LcduiAccess.customItemSizeChanged((CustomItem) item, w, h);
+                }
+                break;
+            }
+            case UI_EVENT_CUSTOM_TRAVERSE: {
+                Object item = bridge.lookupItem(nextInt());
+                int dir = nextInt();
+                int vw = nextInt();
+                int vh = nextInt();
+                int x = nextInt();
+                int y = nextInt();
+                int w = nextInt();
+                int h = nextInt();
+                if (item instanceof CustomItem) {
+                    bridge.onCustomItemTraverse((CustomItem) item, dir, vw, vh, x, y, w, h);
+                }
+                break;
+            }
+            case UI_EVENT_CUSTOM_TRAVERSE_OUT: {
+                Object item = bridge.lookupItem(nextInt());
+                if (item instanceof CustomItem) {
+                    bridge.onCustomItemTraverseOut((CustomItem) item);
                 }
                 break;
             }

@@ -19,6 +19,7 @@ import javax.microedition.lcdui.AlertType;
 import javax.microedition.lcdui.Canvas;
 import javax.microedition.lcdui.ChoiceGroup;
 import javax.microedition.lcdui.Command;
+import javax.microedition.lcdui.CustomItem;
 import javax.microedition.lcdui.CommandListener;
 import javax.microedition.lcdui.DateField;
 import javax.microedition.lcdui.Display;
@@ -483,7 +484,10 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
         }
         registerItemCommands(item);
         NativeUi.beginItem(item);
-        if (item instanceof ChoiceGroup) {
+        if (item instanceof CustomItem) {
+            stageCustomItemSizes((CustomItem) item);
+            NativeUi.createCustomItem((CustomItem) item);
+        } else if (item instanceof ChoiceGroup) {
             ChoiceGroup g = (ChoiceGroup) item;
             stagedSelectedFlags = new boolean[g.size()];
             g.getSelectedFlags(stagedSelectedFlags);
@@ -1018,8 +1022,106 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
         runAfterPaint(after);
     }
 
-    /** A CustomItem request: CustomItems are shown by the Form's bridge, not this one. */
+    /** One queued CustomItem paint, whole or a region; the caller holds the paint lock. */
     void paintCustomItemRequest(RepaintRequest r) {
+        CustomItem item = (CustomItem) r.target;
+        if (r.isRegion) {
+            paintCustomItemRegion(item, r.x, r.y, r.width, r.height, r.contentWidth, r.contentHeight);
+        } else {
+            paintCustomItem(item, r.contentWidth, r.contentHeight);
+        }
+    }
+
+    // CustomItem.
+
+    /** Stages item's four content sizes for the native item (10 for a size method that throws). */
+    void stageCustomItemSizes(CustomItem item) {
+        int[] sizes = new int[4];
+        LcduiAccess.customItemSizes(item, sizes);
+        stagedMinContentWidth = sizes[0];
+        stagedMinContentHeight = sizes[1];
+        stagedPrefContentWidth = sizes[2];
+        stagedPrefContentHeight = sizes[3];
+    }
+
+    public int customItemGetGameAction(CustomItem item, int keyCode) {
+        return NativeUi.customItemGetGameAction(item, keyCode);
+    }
+
+    /** The item's sizes changed: the native item lays itself out again and reports its size. */
+    public void invalidateCustomItem(CustomItem item) {
+        stageCustomItemSizes(item);
+        NativeUi.customItemInvalidate(item);
+    }
+
+    /** A whole-item paint at the native item's content size, unless one is queued already. */
+    public void repaintCustomItem(CustomItem item) {
+        if (repaintRunner.isPending(item)) {
+            return;
+        }
+        synchronized (repaintLock) {
+            repaintRequests.addElement(new RepaintRequest(item, NativeUi.customItemGetContentWidth(item),
+                NativeUi.customItemGetContentHeight(item)));
+        }
+        LcduiAccess.requestCallSerially(display, repaintRunner);
+    }
+
+    /** A region paint (each request paints). */
+    public void repaintCustomItemRegion(CustomItem item, int x, int y, int w, int h) {
+        synchronized (repaintLock) {
+            repaintRequests.addElement(new RepaintRequest(item, x, y, w, h, NativeUi.customItemGetContentWidth(item),
+                NativeUi.customItemGetContentHeight(item)));
+        }
+        LcduiAccess.requestCallSerially(display, repaintRunner);
+    }
+
+    /** Paints the whole item into a new w x h buffer that the native item takes. */
+    public void paintCustomItem(CustomItem item, int w, int h) {
+        Runnable[] after = takeAfterPaint();
+        Graphics g = Image.createImage(Math.max(w, 1), Math.max(h, 1)).getGraphics();
+        LcduiAccess.customItemPaint(item, g, w, h);
+        NativeUi.customItemSetBuffer(item, g);
+        runAfterPaint(after);
+    }
+
+    /** Paints a region of the item into a new buffer of the content size; the native item takes the region. */
+    public void paintCustomItemRegion(CustomItem item, int x, int y, int w, int h, int contentWidth,
+            int contentHeight) {
+        Runnable[] after = takeAfterPaint();
+        Graphics g = Image.createImage(Math.max(contentWidth, 1), Math.max(contentHeight, 1)).getGraphics();
+        g.clipRect(x, y, w, h);
+        LcduiAccess.customItemPaint(item, g, contentWidth, contentHeight);
+        NativeUi.customItemPaintRegion(item, g, x, y, w, h);
+        runAfterPaint(after);
+    }
+
+    public void onCustomItemKey(CustomItem item, int keyCode, int action) {
+        LcduiAccess.customItemKey(item, keyCode, action);
+    }
+
+    public void onCustomItemPointer(CustomItem item, int x, int y, int action) {
+        LcduiAccess.customItemPointer(item, x, y, action);
+    }
+
+    /**
+     * The native item asks the application to traverse: kept, the item is the traversed one;
+     * refused, traverseOut follows at once. The native item hears the answer either way.
+     */
+    public void onCustomItemTraverse(CustomItem item, int dir, int viewportWidth, int viewportHeight, int x, int y,
+            int w, int h) {
+        int[] rect = {x, y, w, h};
+        boolean kept = LcduiAccess.customItemTraverse(item, dir, viewportWidth, viewportHeight, rect);
+        if (kept) {
+            traversedItem = item;
+        } else {
+            LcduiAccess.customItemTraverseOut(item);
+        }
+        NativeUi.customItemTraverseAnswer(item, kept, dir);
+    }
+
+    public void onCustomItemTraverseOut(CustomItem item) {
+        traversedItem = null;
+        LcduiAccess.customItemTraverseOut(item);
     }
 
     /** Copies the cached screen image to the window again. */

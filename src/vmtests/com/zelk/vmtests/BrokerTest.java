@@ -231,6 +231,23 @@ public final class BrokerTest implements VmTest {
         broker.startWorker();
         c.equal(1, r.await(1), "a restarted worker takes the queued request");
         broker.stopWorker();
+
+        // A worker stopped while it waits and replaced at once: the old one wakes after the
+        // new one went to wait, and requests posted then must still reach their handler.
+        int reached = 0;
+        for (int i = 0; i < 3; i++) {
+            broker.startWorker();
+            Thread.sleep(100);
+            broker.stopWorker();
+            broker.startWorker();
+            Thread.sleep(100);
+            broker.postEvent(ORDERED + 100, 0, 2 + i, null);
+            if (r.await(2 + i) == 2 + i) {
+                reached++;
+            }
+        }
+        c.equal(3, reached, "a worker started right after a stop takes later requests");
+        broker.stopWorker();
     }
 
     /** Waits until t has ended, or the patience ran out (a hung sender fails its check). */

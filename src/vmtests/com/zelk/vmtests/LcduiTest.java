@@ -658,6 +658,8 @@ public final class LcduiTest implements VmTest {
         c.equal(0xFFF80000, GraphicsTest.at(port, 100, 300), "red again on the left after two rotations");
         c.equal(GraphicsTest.WHITE, GraphicsTest.at(port, 200, 300), "white on the right");
 
+        deferredFlush(c, g, gr);
+
         // Graphics handed out and dropped are pruned past 128.
         for (int i = 0; i < 300; i++) {
             GameCanvasAccess.graphicsOf(g);
@@ -665,6 +667,40 @@ public final class LcduiTest implements VmTest {
         c.that(GameCanvasAccess.rememberedGraphics(g) < 200,
             "dropped Graphics are pruned (" + GameCanvasAccess.rememberedGraphics(g) + " kept)");
         c.equal(0, new Game().getKeyStates(), "getKeyStates of a GameCanvas not shown is 0");
+    }
+
+    /**
+     * A flush within 40 ms of the last copy is not copied at once: the copy must follow when
+     * the UI timer fires, or the screen keeps the older picture.
+     */
+    private void deferredFlush(Check c, Game g, Graphics gr) throws Throwable {
+        gr.setColor(0x00F800);
+        gr.fillRect(0, 0, g.getWidth(), g.getHeight());
+        Thread.sleep(200);
+        settle();
+        g.flushGraphics(0, 0, 1, 1);
+        g.flushGraphics(100, 100, 40, 40);
+        int green = 0;
+        for (int i = 0; i < 40 && green < 1600; i++) {
+            Thread.sleep(50);
+            green = greenPixels();
+        }
+        c.that(green >= 1600, "the flush within 40 ms of the last reaches the screen later (" + green
+            + " green pixels)");
+    }
+
+    /** Pixels of the headless screen that are pure green. */
+    private static int greenPixels() {
+        int n = 0;
+        for (int y = 0; y < 400; y++) {
+            for (int x = 0; x < 320; x++) {
+                int p = ScreenProbe.pixel(x, y);
+                if (p >> 11 == 0 && ((p >> 5) & 63) > 40 && (p & 31) == 0) {
+                    n++;
+                }
+            }
+        }
+        return n;
     }
 
     private void locks(Check c, final Display d) throws Throwable {

@@ -13,6 +13,9 @@ public final class LocalizedTest implements VmTest {
     /** Writes the text file of the localized resource library; 0 on success. */
     private static native int writeTexts(String lines);
 
+    /** Puts o in place of the one LocalizedStrings instance; returns the one it replaced. */
+    private static native Object swapInstance(Object o);
+
     public void run(Check c) {
         c.equal(0, writeTexts("4001\tInstall %1 from %2?\n4002\tDone: 100%%\n4003\tRate 50%\n"
             + "4004\tkeep %0 zero\n4005\t%3 and %1\n4006\t%9!\n4011\tnull: %1\n4012\tlong %1.\n"
@@ -59,5 +62,21 @@ public final class LocalizedTest implements VmTest {
         javax.microedition.lcdui.Command pair = LocalizedStrings.newCommand(3, 17, 1, 0);
         c.equal("Rate 50%", pair.getLabel(), "the short label of two texts");
         c.equal("I18N:4-17", pair.getLongLabel(), "the long label of two texts");
+        beforeAnyInstance(c, ls);
+    }
+
+    /** A class initialised ahead of the concrete texts object still gets texts and Commands. */
+    private void beforeAnyInstance(Check c, LocalizedStrings ls) {
+        c.that(swapInstance(null) == ls, "the instance field holds the one instance");
+        try {
+            javax.microedition.lcdui.Command early = LocalizedStrings.newCommand(3, 3, 2, 1);
+            c.equal("Rate 50%", early.getLabel(), "a Command labelled before any instance exists");
+            c.equal("Select", LocalizedStrings.uiText(5), "a label asked for before any instance exists");
+            c.that(LocalizedStrings.getInstance() != null, "the instance then exists");
+        } catch (Throwable t) {
+            c.that(false, "texts before any instance threw " + t);
+        } finally {
+            swapInstance(ls);
+        }
     }
 }

@@ -31,6 +31,7 @@ public final class Main {
         "com.zelk.vmtests.Base64Test",
         "com.zelk.vmtests.GraphicsTest",
         "com.zelk.vmtests.LcduiTest",
+        "com.zelk.vmtests.ScreensTest",
         "com.zelk.vmtests.GameLayerTest",
         "com.zelk.vmtests.SpriteTest",
         "com.zelk.vmtests.NokiaUiTest",
@@ -54,12 +55,10 @@ public final class Main {
     }
 
     /**
-     * Groups that run only when named, each in a Java side of its own: the screens' native item
-     * events reach only the first Display a Java side opens (a fault of the bound form window
-     * not yet mended), so after another group's Displays they would be lost.
+     * Groups that run only when named, each in a Java side of its own: they need a data root
+     * laid down for them (a card, a link out of the data root, a security root).
      */
     static final String[] ALONE = {
-        "com.zelk.vmtests.ScreensTest",
         "com.zelk.vmtests.FileConnectionTest",
     };
 

@@ -28,6 +28,7 @@ import javax.microedition.lcdui.Displayable;
 import javax.microedition.lcdui.Font;
 import javax.microedition.lcdui.Form;
 import javax.microedition.lcdui.Gauge;
+import javax.microedition.lcdui.Graphics;
 import javax.microedition.lcdui.Image;
 import javax.microedition.lcdui.ImageItem;
 import javax.microedition.lcdui.Item;
@@ -94,11 +95,29 @@ public final class ScreensTest implements VmTest {
             items(c);
             choices(c);
             simpleItems(c);
+            shownAsSeen(c);
             gauges(c);
             dates(c);
             texts(c);
             alerts(c);
             itemCommandsList(c);
+            CustomItemCases.run(c, new CustomItemCases.Screen() {
+                public void show(Form f) throws InterruptedException {
+                    ScreensTest.this.show(f);
+                }
+
+                public void post(int op, int[] ints) throws InterruptedException {
+                    ScreensTest.this.post(op, ints);
+                }
+
+                public void settle() throws InterruptedException {
+                    ScreensTest.this.settle();
+                }
+
+                public Display display() {
+                    return display;
+                }
+            });
         } finally {
             rec.close();
             LcduiAccess.switchForeground(display, null);
@@ -426,6 +445,48 @@ public final class ScreensTest implements VmTest {
         c.equal("", log.take(), "a change of a deleted element is dropped");
         c.equal(1, g.size(), "and does not grow the group");
         f.deleteAll();
+    }
+
+    /**
+     * The form window shows what the items show, not what the application asked for: a
+     * HYPERLINK without commands is plain text, and a mutable image drawn on after it was given
+     * keeps the picture it had then (in a Form and in a List).
+     */
+    private void shownAsSeen(Check c) throws Throwable {
+        Image drawnOn = Image.createImage(40, 40);
+        Form f = new Form("Seen");
+        f.append(new StringItem(null, "MMMMMMMM", Item.HYPERLINK));
+        f.append(new ImageItem(null, drawnOn, 0, null));
+        Graphics g = drawnOn.getGraphics();
+        g.setColor(0xF80000);
+        g.fillRect(0, 0, 40, 40);
+        show(f);
+        settle();
+        c.equal(0, screenPixels(0x001F), "a HYPERLINK without commands is not drawn as a link");
+        c.equal(0, screenPixels(0xF800), "an ImageItem shows its image as it was when given");
+
+        Image rowImage = Image.createImage(12, 12);
+        List l = new List("Rows", Choice.IMPLICIT);
+        l.append("row", rowImage);
+        Graphics rg = rowImage.getGraphics();
+        rg.setColor(0xF80000);
+        rg.fillRect(0, 0, 12, 12);
+        show(l);
+        settle();
+        c.equal(0, screenPixels(0xF800), "a List row shows its image as it was when given");
+    }
+
+    /** How many pixels of the headless screen have the RGB565 value rgb565. */
+    static int screenPixels(int rgb565) {
+        int n = 0;
+        for (int y = 0; y < 400; y++) {
+            for (int x = 0; x < 320; x++) {
+                if (ScreenProbe.pixel(x, y) == rgb565) {
+                    n++;
+                }
+            }
+        }
+        return n;
     }
 
     private void simpleItems(Check c) throws Throwable {
