@@ -258,11 +258,6 @@ public class RepeatRule {
         return true;
     }
 
-    /** Consistent with equals: rules that are equal share their frequency. */
-    public int hashCode() {
-        return frequency;
-    }
-
     /** The occurrence dates of an event starting at startDate inside [subsetBeginning, subsetEnding]. */
     public Enumeration dates(long startDate, long subsetBeginning, long subsetEnding) {
         if (subsetBeginning > subsetEnding || startDate > subsetEnding) {
