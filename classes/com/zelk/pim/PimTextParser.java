@@ -40,6 +40,7 @@ public final class PimTextParser {
 
     private final InputStream source;
     private final InputStreamReader mainReader;
+    private final String encoding;
     private InputStreamReader valueReader;
     int state = BEFORE_BEGIN;
     private boolean stop;
@@ -70,6 +71,7 @@ public final class PimTextParser {
         this.source = source;
         this.targetList = targetList;
         this.mainReader = source == null ? null : new InputStreamReader(source, encoding);
+        this.encoding = encoding;
     }
 
     /** The items of one object, or null when the text is not accepted. */
@@ -516,7 +518,9 @@ public final class PimTextParser {
                 blankSeen = false;
             } else if (ch == ':') {
                 state = VALUE;
-                if (charset != null) {
+                // A value in the text's own encoding goes on through the main reader: a second
+                // reader over the same stream could lose what the first has read ahead.
+                if (charset != null && !sameEncoding(charset, encoding)) {
                     try {
                         valueReader = new InputStreamReader(source, charset);
                     } catch (UnsupportedEncodingException e) {
@@ -605,6 +609,24 @@ public final class PimTextParser {
         state = LINE_START;
         current = next;
         pushback = true;
+    }
+
+    /** Whether two encoding names name the same encoding (case and "-" ignored). */
+    private static boolean sameEncoding(String a, String b) {
+        return canonical(a).equals(canonical(b));
+    }
+
+    /** An encoding name in upper case without "-" and "_". */
+    private static String canonical(String name) {
+        StringBuffer sb = new StringBuffer();
+        String u = name.toUpperCase();
+        for (int i = 0; i < u.length(); i++) {
+            char c = u.charAt(i);
+            if (c != '-' && c != '_') {
+                sb.append(c);
+            }
+        }
+        return sb.toString();
     }
 
     /** Whether the text reader runs on a calendar. */

@@ -64,6 +64,8 @@ public final class VCalendarWriter {
 
     public void endCalendar() throws IOException {
         out.write("END: VCALENDAR\r\n");
+        // the text reaches the caller's stream whole; the stream itself stays open
+        out.flush();
     }
 
     /** The categories, separated by ";". */

@@ -41,6 +41,8 @@ public final class VCardWriter {
 
     public void endCard() throws IOException {
         out.write("END: VCARD\r\n");
+        // the text reaches the caller's stream whole; the stream itself stays open
+        out.flush();
     }
 
     /** The categories, separated by ",". */

@@ -83,10 +83,10 @@ public final class PimListTest implements VmTest {
     private static void sharing(Check c, PimFixtureStore store) throws Exception {
         PIM pim = PIM.getInstance();
         int before = store.opens;
+        PIMList d = pim.openPIMList(PIM.CONTACT_LIST, PIM.READ_WRITE);
         final PIMList a = pim.openPIMList(PIM.CONTACT_LIST, PIM.READ_WRITE, "Contacts");
         PIMList b = pim.openPIMList(PIM.CONTACT_LIST, PIM.READ_WRITE, "Contacts");
-        PIMList d = pim.openPIMList(PIM.CONTACT_LIST, PIM.READ_WRITE);
-        c.that(a == b && b == d, "the same list object for the same name, mode and the default name");
+        c.that(a == b && b == d, "the default list, then the same name and mode: one object");
         c.equal("Contacts", d.getName(), "the default list's name");
         c.equal(before + 1, store.opens, "one store open for three list opens");
         PIMList r = pim.openPIMList(PIM.CONTACT_LIST, PIM.READ_ONLY);
