@@ -35,6 +35,8 @@ public final class PIMImpl extends PIM {
             }
         } catch (IOException e) {
             e.printStackTrace();
+        } catch (RuntimeException e) {
+            // the one PIM object exists whatever the store does; its lists then fail to open
         }
     }
 

@@ -9,10 +9,14 @@ package com.zelk.pim;
 import javax.microedition.pim.PIMException;
 
 public class PimStore {
-    private static PimStore current = new PimStore();
+    /** Made on first use: PIM's static initialiser may run before this class's. */
+    private static PimStore current;
 
     /** The installed store. */
     public static synchronized PimStore current() {
+        if (current == null) {
+            current = new PimStore();
+        }
         return current;
     }
 
@@ -25,7 +29,8 @@ public class PimStore {
 
     /** Opens a connection for a PIMImpl: 0, or -128 when the store cannot be reached. */
     public int openStore() {
-        return -128;
+        // Without a store there is no connection to fail: the lists fail when they open.
+        return 0;
     }
 
     /** Ends a PIMImpl's connection. */
