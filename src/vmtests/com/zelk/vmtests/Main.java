@@ -48,6 +48,9 @@ public final class Main {
         "com.zelk.vmtests.AmsTest",
         "com.zelk.vmtests.InstallerTest",
         "com.zelk.vmtests.NetTest",
+        "com.zelk.vmtests.RepeatRuleTest",
+        "com.zelk.vmtests.PimTextTest",
+        "com.zelk.vmtests.PimListTest",
     };
 
     /** No instances. */
