@@ -86,8 +86,14 @@ public final class AmsPlatformTest implements VmTest {
         put("_ack_8.png", new byte[] {(byte) 0x89, 'P', 'N', 'G', 0, 0, 0, 0x7F});
         c.that(AmsPlatform.startScreenImage(3) == null, "a damaged image file gives no image");
         FileImageSource files = new FileImageSource();
-        c.that(files.getImage("../_folder_8.png") == null && files.getImage("") == null,
-            "names that are paths or empty give no image");
+        byte[] png = SelectorTest.get("_folder_8.png");
+        OutputStream up = NativeFile.openOutputStream("/Windows/_up.png", NativeFile.WRITE, 0);
+        up.write(png);
+        up.close();
+        c.that(files.getImage("_folder_8.png") != null, "a plain name is read");
+        c.that(files.getImage("../_up.png") == null, "a name that climbs out of the base directory gives no image");
+        c.that(files.getImage("") == null, "an empty name gives no image");
+        NativeFile.delete("/Windows/_up.png");
         ImageRegistry.clear();
 
         String[] notHttp = {"socket://127.0.0.1:80", "file:///Windows/appdb/selector.utf", "ftp://h/x.jad", "http:",
