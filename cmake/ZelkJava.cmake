@@ -34,6 +34,16 @@ endif()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/SecurityBuild.java.in
   ${ZELK_JAVA_DIR}/generated/com/zelk/ams/SecurityBuild.java @ONLY)
 list(APPEND ZELK_CLASS_SOURCES ${ZELK_JAVA_DIR}/generated/com/zelk/ams/SecurityBuild.java)
+# The application manager's small images, drawn by a script of ours into a class of the library.
+find_program(ZELK_IMAGES_PYTHON python3 REQUIRED)
+set(ZELK_AMS_IMAGES_JAVA ${ZELK_JAVA_DIR}/generated/com/zelk/ams/ManagerImageData.java)
+add_custom_command(
+  OUTPUT ${ZELK_AMS_IMAGES_JAVA}
+  COMMAND ${ZELK_IMAGES_PYTHON} ${CMAKE_SOURCE_DIR}/tools/amsimages/make_ams_images.py ${ZELK_AMS_IMAGES_JAVA}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/amsimages/make_ams_images.py
+  COMMENT "Drawing the application manager's images"
+  VERBATIM)
+list(APPEND ZELK_CLASS_SOURCES ${ZELK_AMS_IMAGES_JAVA})
 set(raw ${ZELK_JAVA_DIR}/classes-raw)
 set(ZELK_CLASSES_JAR ${ZELK_JAVA_DIR}/classes.jar)
 zelk_preverify_config(${ZELK_JAVA_DIR}/classes.pro ${raw} ${ZELK_CLASSES_JAR} "")

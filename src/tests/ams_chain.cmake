@@ -75,13 +75,35 @@ elseif(CHAIN STREQUAL "install")
   # The real executable installs a real suite from its descriptor through the installer,
   # lists it, refuses a descriptor that is not there without leaving anything behind, and
   # removes the suite again.
-  step(install ${ZELK} 240 "^$" "" -install file:///suites/Games.jad)
+  # The install compiles the suite: only the compiler's warnings about the classes that use
+  # APIs the library lacks may show.
+  step(install ${ZELK} 240 "^(\\[JAVA\\]Dravo Warning: [^\n]*\n)*$" "" -install file:///suites/Games.jad)
   set(games_installed "^\\[JAVA\\]\\[1\\]\n\\[JAVA\\]  Name: SunSamples - Games\n.*\\[JAVA\\]    \\[1.2\\] WormGame\n")
   step(installed ${ZELK} 60 "${games_installed}" "\\[2\\]" -list)
+  # The install compiled the suite into its code image; a launch loads it (no compile), and a
+  # damaged image makes the launch compile in memory instead.
+  file(GLOB_RECURSE images "${root}/*s0_.obj")
+  if(NOT images)
+    message(FATAL_ERROR "the install wrote no code image")
+  endif()
+  file(WRITE "${WORK}/keys.txt" "sleep 8000\nkey f4\nsleep 300\nkey f4\n")
+  set(ENV{ZELK_INPUT_SCRIPT} "${WORK}/keys.txt")
+  set(launched "ams: register example.pushpuzzle.PushPuzzle\n.*ams: foreground example.pushpuzzle.PushPuzzle\n.*ams: destroyed example.pushpuzzle.PushPuzzle\n")
+  step(run_image ${ZELK} 240 "ams: code image [^\n]*s0_.obj\n.*${launched}"
+    "compiled in memory|no usable code image|Cannot load" -Dcom.zelk.ams.trace=1 -run 0 -midletNum 3)
+  list(GET images 0 image)
+  file(WRITE "${image}" "a damaged code image")
+  step(run_damaged ${ZELK} 240 "ams: no usable code image [^\n]*s0_.obj \\(3\\)\n.*ams: compiled in memory\n.*${launched}"
+    "Cannot load" -Dcom.zelk.ams.trace=1 -run 0 -midletNum 3)
+  unset(ENV{ZELK_INPUT_SCRIPT})
   step(missing ${ZELK} 120 "Install of file:///suites/None.jad failed: reason [0-9]+\n" "" -install file:///suites/None.jad)
   step(still_one ${ZELK} 60 "${games_installed}" "\\[2\\]" -list)
   step(remove ${ZELK} 60 "^$" "" -remove all)
   step(none_left ${ZELK} 60 "^\\[JAVA\\]\\*\\* No MIDlet Suites installed\n$" "" -list)
+  file(GLOB_RECURSE left "${root}/*s0_*" "${root}/*t.p*")
+  if(left)
+    message(FATAL_ERROR "removal left files of the suite: ${left}")
+  endif()
 endif()
 file(GLOB leftovers "${WORK}/cwd/*" "${WORK}/cwd/.*")
 if(leftovers)

@@ -110,3 +110,33 @@ expect("${out}" "run 2"
   "install Signed.jad: ok s[0-9]+_ operator "
   "install FPDemo.jad: reason 59 status 910"
   "suite s[0-9]+_ FPDemo 1.0 operator signer=CN=signer,O=Zelk Signer,C=FI jar=true\n")
+
+# Run 3: installs that compile. A suite with no class file for the compiler is
+# refused (61) leaving nothing behind; Games gets its code image, and an update replaces it.
+set(root "${WORK}/root3")
+file(MAKE_DIRECTORY "${root}/suites")
+file(COPY "${SUITES}/wtk/Games.jad" "${SUITES}/wtk/Games.jar" DESTINATION "${root}/suites")
+execute_process(COMMAND ${PYTHON} -c "
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1], 'w')
+z.writestr('META-INF/MANIFEST.MF', 'Manifest-Version: 1.0\\nMIDlet-Name: Broken\\nMIDlet-Vendor: Zelk\\n'
+           'MIDlet-Version: 1.0\\nMIDlet-1: Broken,,zelk.Broken\\nMicroEdition-Profile: MIDP-2.0\\n'
+           'MicroEdition-Configuration: CLDC-1.1\\n')
+z.writestr('zelk/readme.txt', 'no classes here')
+z.close()" "${root}/suites/Broken.jar" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the broken JAR could not be made")
+endif()
+run(out 3 compiling force:/suites/Broken.jar force:/suites/Games.jad "image:SunSamples - Games"
+  force:/suites/Games.jad "image:SunSamples - Games" list)
+expect("${out}" "run 3"
+  "install Broken.jar: reason 61 "
+  "install Games.jad: ok s[0-9]+_ [^\n]*\n\\[JAVA\\]image SunSamples - Games: yes\n[^\n]*install Games.jad: ok s[0-9]+_ [^\n]*\n\\[JAVA\\]image SunSamples - Games: yes\n")
+string(REGEX MATCHALL "install Games.jad: ok s[0-9]+_" installs "${out}")
+list(GET installs 0 first)
+list(GET installs 1 second)
+string(REGEX REPLACE ".* " "" first "${first}")
+string(REGEX REPLACE ".* " "" second "${second}")
+if(EXISTS "${root}/Windows/appdb/${first}.obj" OR NOT EXISTS "${root}/Windows/appdb/${second}.obj")
+  message(FATAL_ERROR "run 3: the update did not replace the code image (${first}, ${second})")
+endif()

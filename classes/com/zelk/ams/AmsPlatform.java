@@ -1,12 +1,23 @@
 /*
- * The small services the application manager's screens take from the platform. This part
- * holds what needs no user interface: the singleton, the start screens' timing, the display
- * order of selector nodes, the object lists, and the uncaught-exception sink of the task run
- * wrapper. The image names of the start screens are listed here; the images themselves are
- * fetched through ImageRegistry once the user interface can decode them.
+ * The small services the application manager's screens take from the platform: the singleton,
+ * the start services (image sources, the manager's own images, HTTP for the installer), the
+ * start screens' images and timing, HTTP connections, the porting-hook requests, the forms and
+ * lists the manager makes, the display order of selector nodes, the object lists, and the
+ * uncaught-exception sink of the task run wrapper.
  */
 package com.zelk.ams;
 
+import java.io.DataOutputStream;
+import java.io.IOException;
+import javax.microedition.io.HttpConnection;
+import javax.microedition.lcdui.Form;
+import javax.microedition.lcdui.Image;
+import javax.microedition.lcdui.List;
+
+import com.zelk.midp.lcdui.ItemCommandsList;
+import com.zelk.net.PlatformRequests;
+import com.zelk.system.DeviceProperties;
+import com.zelk.system.LocalizedStrings;
 import com.zelk.system.ObjectList;
 
 public abstract class AmsPlatform implements UncaughtExceptionListener {
@@ -24,6 +35,99 @@ public abstract class AmsPlatform implements UncaughtExceptionListener {
             new DefaultAmsPlatform();
         }
         return instance;
+    }
+
+    /**
+     * The start services, before any screen exists: the manager's images put into the base
+     * directory where missing, the file image source, the localized texts, the device
+     * property hook and the installer's HTTP link.
+     */
+    public static void initServices() {
+        installImages();
+        FileImageSource.install();
+        LocalizedStrings.getInstance();
+        try {
+            DeviceProperties.installPropertyHook();
+        } catch (RuntimeException e) {
+            // the device properties stay at their defaults
+        }
+        HttpConnectionLink.install();
+    }
+
+    /**
+     * Writes each of the manager's own images that the base directory lacks (through the
+     * atomic replace, so a kill leaves the file whole or absent); the number written. A file
+     * that cannot be written is skipped: that image is then not shown.
+     */
+    public static int installImages() {
+        int written = 0;
+        for (int i = 0; i < ManagerImageData.NAMES.length; i++) {
+            String path = SuiteFiles.suiteStoragePath(ManagerImageData.NAMES[i]);
+            if (SuiteFiles.exists(path)) {
+                continue;
+            }
+            final String data = ManagerImageData.data(i);
+            try {
+                SuiteFiles.writeAtomically(path, new SuiteFiles.Writer() {
+                    public void writeTo(DataOutputStream out) throws IOException {
+                        for (int k = 0; k < data.length(); k++) {
+                            out.write(data.charAt(k));
+                        }
+                    }
+                });
+                written++;
+            } catch (IOException e) {
+                // shown without that image
+            }
+        }
+        return written;
+    }
+
+    /** The names of the manager's own images. */
+    public static String[] ownImageNames() {
+        String[] copy = new String[ManagerImageData.NAMES.length];
+        System.arraycopy(ManagerImageData.NAMES, 0, copy, 0, copy.length);
+        return copy;
+    }
+
+    /** Width and height of own image i (ownImageNames order). */
+    public static int ownImageSize(int i, boolean height) {
+        return ManagerImageData.SIZES[2 * i + (height ? 1 : 0)];
+    }
+
+    /** The image of a start or end screen of the given kind, or null. */
+    public static Image startScreenImage(int kind) {
+        return ImageRegistry.getImage(startScreenImageName(kind));
+    }
+
+    /**
+     * An HTTP connection for url in the given Connector mode (the installer's downloads and
+     * reports): IOException for a name that is not http or https, or that cannot open.
+     */
+    public static HttpConnection openHttp(String url, int mode) throws IOException {
+        return HttpConnectionLink.openHttp(url, (mode & 2) != 0);
+    }
+
+    /** Tells the porting hook a code and subcode with no object. */
+    public static void nativeRequest(int code, int subcode) {
+        PlatformRequests.nativeRequest(code, subcode, null);
+    }
+
+    /** A new form with the title. */
+    public static Form newForm(String title) {
+        return new Form(title);
+    }
+
+    /** Appends the text to the form as a string item. */
+    public static void appendText(Form form, String text) {
+        form.append(text);
+    }
+
+    /** An implicit list with item commands and the title. */
+    public static ItemCommandsList newItemCommandsList(String title) {
+        ItemCommandsList l = new ItemCommandsList("", List.IMPLICIT);
+        l.setTitle(title);
+        return l;
     }
 
     /** The image file of a start or end screen of the given kind. */

@@ -30,4 +30,15 @@ public abstract class CodeLoader {
 
     /** Compiles the archive's classes into memory and makes them the run's class source. */
     public abstract void compileInMemory(ZipArchiveReader archive) throws IOException;
+
+    /**
+     * Compiles the archive's classes into a code image file at imagePath for later launches;
+     * true when the image was written, false when this loader writes no images (the suite is
+     * then compiled when it starts). A compiler that refuses the suite (nothing compiled)
+     * gives InvalidJadException 61; a file that cannot be written another IOException. No
+     * partial file is left at imagePath.
+     */
+    public boolean compileToFile(ZipArchiveReader archive, String imagePath) throws IOException {
+        return false;
+    }
 }

@@ -20,6 +20,7 @@ import java.util.Vector;
 
 import com.zelk.io.JarLookup;
 import com.zelk.io.NativeFile;
+import com.zelk.io.ZipArchiveReader;
 
 public final class Installer {
     /** The name of the download and compile area in suite storage. */
@@ -713,21 +714,57 @@ public final class Installer {
     }
 
     /**
-     * State 18: the archive must open as a JAR. This build has no code image writer, so the
-     * JAR is kept and the suite's classes are compiled in memory when it starts.
+     * State 18: the suite's classes are compiled into a code image beside the download
+     * (tempPath() + ".obj"), which the commit moves into place. An archive that does not open
+     * or that the compiler refuses is reason 61, a heap that runs out 66; an image that cannot
+     * be written is no failure: the JAR is kept and the suite compiled when it starts.
      */
     private void compile(InstallRequest r) throws IOException {
         if (callbacks != null) {
             callbacks.setProgressText(266, true);
         }
+        String image = tempPath() + ".obj";
+        SuiteFiles.delete(image);
+        r.keepJar = true;
+        ZipArchiveReader jar;
         try {
-            JarLookup.openJarFile(r.tempJarPath).close();
+            jar = JarLookup.openJarFile(r.tempJarPath);
         } catch (IOException e) {
             throw new InvalidJadException(61, e.getMessage());
         } catch (RuntimeException e) {
             throw new InvalidJadException(61, e.toString());
         }
-        r.keepJar = true;
+        try {
+            CodeLoader loader = CodeLoader.get();
+            if (loader != null && loader.compileToFile(jar, image)) {
+                r.keepJar = false;
+            }
+        } catch (InvalidJadException e) {
+            throw e;
+        } catch (IOException e) {
+            SuiteFiles.delete(image);
+            if (trace) {
+                System.out.println("Installer: no code image, the suite compiles when it starts: " + e);
+            }
+        } catch (OutOfMemoryError e) {
+            SuiteFiles.delete(image);
+            throw new InvalidJadException(66);
+        } catch (RuntimeException e) {
+            SuiteFiles.delete(image);
+            throw new InvalidJadException(61, e.toString());
+        } finally {
+            jar.close();
+        }
+    }
+
+    /**
+     * The commit's part for the code image: moves the image compiled in state 18 to the
+     * suite's ".obj"; a failed move fails the commit, which then rolls back.
+     */
+    private void placeCodeImage(InstallRequest r, String base) throws IOException {
+        if (!r.keepJar) {
+            SuiteFiles.replace(tempPath() + ".obj", base + ".obj");
+        }
     }
 
     // ---- commit ----
@@ -754,6 +791,7 @@ public final class Installer {
         boolean switched = false;
         try {
             SuiteFiles.replace(r.tempJarPath, base + "suite.jar");
+            placeCodeImage(r, base);
             a.writeBinary(base + "suite.utf");
             boolean keepData = old != null && (r.sameOrigin || (callbacks != null && !r.silent && callbacks.keepSuiteData()));
             if (keepData) {
@@ -952,6 +990,7 @@ public final class Installer {
         String t = tempPath();
         SuiteFiles.delete(t + ".jah");
         SuiteFiles.delete(t + ".obj");
+        SuiteFiles.delete(t + ".obj.new");
         SuiteFiles.delete(t);
         if (r != null && r.tempJarPath != null) {
             SuiteFiles.delete(r.tempJarPath);

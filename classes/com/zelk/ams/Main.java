@@ -9,7 +9,6 @@ package com.zelk.ams;
 
 import com.zelk.io.FileSystemRegistryImpl;
 import com.zelk.midp.MIDPToolkit;
-import com.zelk.system.DeviceProperties;
 import com.zelk.system.Task;
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
@@ -43,11 +42,7 @@ public final class Main {
         SelectorStream.load();
         UncaughtExceptionListeners.addUiListener(platform);
         UncaughtExceptionListeners.addEventThreadListener(platform);
-        try {
-            DeviceProperties.installPropertyHook();
-        } catch (RuntimeException e) {
-            // the device properties stay at their defaults
-        }
+        AmsPlatform.initServices();
         CompilingCodeLoader.install();
         CommandLineInstaller.registerIfNone();
         try {

@@ -115,6 +115,13 @@ public final class Scheduler {
         }
     }
 
+    /** Records one line of the trace from outside the lock (the code loader's choice). */
+    static void noteOutside(String s) {
+        synchronized (lock) {
+            note(s);
+        }
+    }
+
     /** Whether the trace goes to the console (the property "com.zelk.ams.trace"). */
     private static boolean printTrace = System.getProperty("com.zelk.ams.trace") != null;
 

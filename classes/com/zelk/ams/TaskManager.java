@@ -201,7 +201,7 @@ public final class TaskManager extends MIDlet implements CommandListener {
         if (st != null) {
             st.select = true;
         }
-        StartScreenCanvas c = new StartScreenCanvas(display, null, AmsPlatform.startScreenTime(kind),
+        StartScreenCanvas c = new StartScreenCanvas(display, AmsPlatform.startScreenImage(kind), AmsPlatform.startScreenTime(kind),
                 AmsPlatform.startScreenDismissible(kind), 0xFFFFFF);
         if (waiting) {
             c.waiter = Scheduler.lock;

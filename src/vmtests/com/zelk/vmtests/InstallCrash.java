@@ -4,7 +4,8 @@
  * before step N and "state N <suites>" after it; the test kills it before each file change in
  * turn. "check" is the next start: it loads the selector and prints "suites <suites>", where
  * each listed suite shows its records, and marks a listed suite whose JAR or attributes are
- * missing (MISSING) and any file no listed suite accounts for (LEFTOVER).
+ * missing (MISSING) and any file no listed suite accounts for (LEFTOVER). The installs compile
+ * their suites, so every listed suite must have its code image too.
  */
 package com.zelk.vmtests;
 
@@ -20,7 +21,7 @@ import javax.microedition.rms.RecordStore;
 public final class InstallCrash {
     /** The steps: InstallerMain commands. */
     private static final String[] STEPS = {
-        "force:/suites/FPDemo.jad", "put:FPDemo:data:kept", "force:/suites/FPDemo.jad", "force:/suites/Games.jad",
+        "compiling", "force:/suites/FPDemo.jad", "put:FPDemo:data:kept", "force:/suites/FPDemo.jad", "force:/suites/Games.jad",
     };
 
     /** No instances. */
@@ -76,7 +77,8 @@ public final class InstallCrash {
                 } catch (java.io.IOException e) {
                     a = null;
                 }
-                if (a == null || !s.realName.equals(a.get("MIDlet-Name")) || !SuiteFiles.exists(base + "suite.jar")) {
+                if (a == null || !s.realName.equals(a.get("MIDlet-Name")) || !SuiteFiles.exists(base + "suite.jar")
+                        || !SuiteFiles.exists(base + ".obj")) {
                     System.out.println("MISSING " + s.storageName);
                 }
             }

@@ -8,6 +8,8 @@
  *   list                 prints every installed suite
  *   stores:<name>        prints the record stores of the suite called name
  *   put:<name>:<store>:<text>  adds a record to a store of the suite called name
+ *   compiling            from here on installs compile their suites into code images
+ *   image:<name>         prints "image <name>: yes" or "no": whether that suite has one
  * Each install prints "install <file>: ok <storage> <domain> <midlets>" or
  * "install <file>: reason <r> status <s>" or "... warning <w>", then any file in suite
  * storage that no listed suite accounts for ("LEFTOVER <path>"). The run ends with
@@ -69,6 +71,10 @@ public final class InstallerMain {
             parse(arg.substring(0, c), arg.substring(c + 1));
         } else if (verb.equals("roots")) {
             roots();
+        } else if (verb.equals("compiling")) {
+            com.zelk.ams.CompilingCodeLoader.install();
+        } else if (verb.equals("image")) {
+            image(arg);
         } else if (verb.equals("list")) {
             list();
         } else if (verb.equals("stores")) {
@@ -79,6 +85,20 @@ public final class InstallerMain {
         } else {
             System.out.println("unknown command " + cmd);
         }
+    }
+
+    /** Prints whether the suite called name has a code image file. */
+    private static void image(String name) {
+        Vector v = SelectorStream.allSuites();
+        for (int i = 0; i < v.size(); i++) {
+            SelectorNode s = (SelectorNode) v.elementAt(i);
+            if (name.equals(s.realName)) {
+                boolean has = SuiteFiles.exists(SuiteFiles.suiteStoragePath(s.storageName) + ".obj");
+                System.out.println("image " + name + ": " + (has ? "yes" : "no"));
+                return;
+            }
+        }
+        System.out.println("image " + name + ": no suite");
     }
 
     /** Installs path; prints the outcome and any leftover file. */

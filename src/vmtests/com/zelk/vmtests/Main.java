@@ -46,6 +46,7 @@ public final class Main {
         "com.zelk.vmtests.RmsDamageTest",
         "com.zelk.vmtests.SelectorTest",
         "com.zelk.vmtests.AmsTest",
+        "com.zelk.vmtests.AmsPlatformTest",
         "com.zelk.vmtests.InstallerTest",
         "com.zelk.vmtests.NetTest",
         "com.zelk.vmtests.RepeatRuleTest",

@@ -1,0 +1,129 @@
+"""Installs over HTTP with the real executable against a loopback server started here: a
+suite whose descriptor and JAR the server gives (the descriptor naming a status-report URL on
+the same server), a missing descriptor (404), a descriptor of the wrong media type, and a
+descriptor that names a JAR on the device's own files (refused for a remote descriptor).
+Checks the requests the server saw, the report it was sent and the suites listed after.
+Usage: http_install_test.py EMULATOR EXECUTABLE WORK SUITES"""
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import threading
+
+JAD_TYPE = "text/vnd.sun.j2me.app-descriptor"
+JAR_TYPE = "application/java-archive"
+
+
+class Site:
+    """What the server gives and what it saw."""
+
+    def __init__(self, suites):
+        self.files = {}
+        self.requests = []
+        self.posts = []
+        self.lock = threading.Lock()
+        with open(os.path.join(suites, "Games.jad"), "rb") as f:
+            self.jad = f.read()
+        with open(os.path.join(suites, "Games.jar"), "rb") as f:
+            self.files["/Games.jar"] = (JAR_TYPE, f.read())
+
+
+def handler_for(site):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *args):
+            pass
+
+        def do_GET(self):
+            with site.lock:
+                site.requests.append((self.command, self.path, self.headers.get("User-Agent", "")))
+            entry = site.files.get(self.path)
+            if entry is None:
+                self.send_response(404)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            kind, body = entry
+            self.send_response(200)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def do_POST(self):
+            n = int(self.headers.get("Content-Length", "0"))
+            body = self.rfile.read(min(n, 4096)) if n > 0 else b""
+            with site.lock:
+                site.requests.append((self.command, self.path, self.headers.get("User-Agent", "")))
+                site.posts.append((self.path, body.decode("latin-1")))
+            self.send_response(200)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+
+    return Handler
+
+
+def main():
+    emulator, exe, work, suites = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4]
+    shutil.rmtree(work, ignore_errors=True)
+    root = os.path.join(work, "root")
+    cwd = os.path.join(work, "cwd")
+    os.makedirs(os.path.join(root, "suites"))
+    os.makedirs(cwd)
+    shutil.copy(os.path.join(suites, "Games.jar"), os.path.join(root, "suites", "Local.jar"))
+    site = Site(suites)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler_for(site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = "http://127.0.0.1:%d" % server.server_address[1]
+    jad = site.jad.rstrip(b"\r\n") + ("\nMIDlet-Install-Notify: %s/notify\n" % base).encode()
+    site.files["/Games.jad"] = (JAD_TYPE, jad)
+    site.files["/Html.jad"] = ("text/html", site.jad)
+    local = site.jad.replace(b"MIDlet-Jar-URL: Games.jar", b"MIDlet-Jar-URL: file:///suites/Local.jar")
+    site.files["/Local.jad"] = (JAD_TYPE, local)
+    env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless")
+    env.pop("ZELK_DEBUG_LOG", None)
+    failures = []
+
+    def run(*args):
+        p = subprocess.run([emulator, exe] + list(args), cwd=cwd, env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, timeout=300)
+        out = p.stdout.decode("utf-8", "replace")
+        print("== zelk %s (exit %d)\n%s" % (" ".join(args), p.returncode, out))
+        if p.returncode != 0:
+            failures.append("exit code %d for %s" % (p.returncode, args))
+        return out
+
+    def expect(cond, what):
+        if not cond:
+            failures.append(what)
+
+    out = run("-install", base + "/Games.jad", "-force")
+    expect("failed" not in out and "stopped" not in out, "the install over HTTP does not end cleanly")
+    with site.lock:
+        gets = [r for r in site.requests if r[0] == "GET"]
+        posts = list(site.posts)
+    expect([r[1] for r in gets] == ["/Games.jad", "/Games.jar"], "requests seen: %r" % gets)
+    expect(all(r[2].startswith("Zelk/1.0 Profile/") for r in gets), "user agent: %r" % gets)
+    expect(posts == [("/notify", "900 Success")], "status reports: %r" % posts)
+    out = run("-list")
+    expect("Name: SunSamples - Games" in out and ("Installed From: %s/Games.jad" % base) in out,
+           "the suite installed over HTTP is not listed with its URL")
+    for name, reason in (("None.jad", "reason"), ("Html.jad", "reason"), ("Local.jad", "reason")):
+        out = run("-install", base + "/" + name, "-force")
+        expect(("Install of %s/%s failed: %s" % (base, name, reason)) in out, "%s was not refused" % name)
+    with site.lock:
+        local_jar = [r for r in site.requests if r[1] == "/Local.jar"]
+    expect(not local_jar, "a local JAR name was fetched from the server")
+    out = run("-list")
+    expect(out.count("Name: ") == 1, "a refused install left a suite listed")
+    server.shutdown()
+    for f in failures:
+        print("FAILED: " + f)
+    print("http_install_test: %d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
