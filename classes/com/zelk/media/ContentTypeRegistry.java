@@ -127,8 +127,8 @@ public class ContentTypeRegistry implements PlayerEventSink {
     }
 
     /** The player of a native handle, or null. */
-    static synchronized PlatformPlayer playerOf(int handle) {
-        return (PlatformPlayer) handles.get(new Integer(handle));
+    static synchronized PlayerBase playerOf(int handle) {
+        return (PlayerBase) handles.get(new Integer(handle));
     }
 
     /** Live native handles (tests). */

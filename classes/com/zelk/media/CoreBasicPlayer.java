@@ -50,6 +50,15 @@ public final class CoreBasicPlayer implements Player, PlayerListener, ImplEventL
         listeners.addElement(this);
     }
 
+    /** A player over a given implementation (tests drive recording implementations). */
+    CoreBasicPlayer(PlayerBase impl, int mask) {
+        midletMap = MIDletMap.currentMidletMap();
+        controlMask = mask;
+        implementation = impl;
+        implementation.setListener(this);
+        listeners.addElement(this);
+    }
+
     /** The implementation (controls and tests). */
     public PlayerBase implementation() {
         return implementation;

@@ -11,7 +11,7 @@ final class MediaUpcallHandler implements TaskRequestHandler {
         if (id != KIND) {
             return;
         }
-        PlatformPlayer p = ContentTypeRegistry.playerOf(code);
+        PlayerBase p = ContentTypeRegistry.playerOf(code);
         if (p == null) {
             return;
         }

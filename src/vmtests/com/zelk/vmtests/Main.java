@@ -60,6 +60,7 @@ public final class Main {
      */
     static final String[] ALONE = {
         "com.zelk.vmtests.ScreensTest",
+        "com.zelk.vmtests.MediaTest",
     };
 
     /** Runs every group of GROUPS (or only those of GROUPS and ALONE named in args). */
