@@ -94,13 +94,9 @@ class PlatformPlayer extends PlayerBase implements Runnable {
         if (source == null) {
             return;
         }
-        if (sourceRead) {
-            try {
-                source.rewind();
-            } catch (IOException e) {
-                throw new MediaFailure(e.getMessage());
-            }
-        }
+        // Reading the metadata at realize leaves the source at its end: always start from the
+        // first content byte (a WAV source from its first sample).
+        rewindSource();
         synchronized (lock) {
             if (feeder != null) {
                 throw new MediaFailure("feeder running");

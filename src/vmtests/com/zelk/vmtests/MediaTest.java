@@ -7,6 +7,7 @@
  */
 package com.zelk.vmtests;
 
+import com.zelk.io.NativeFile;
 import com.zelk.media.ContentTypeRegistry;
 import com.zelk.media.MediaFailure;
 import com.zelk.media.MediaProbe;
@@ -61,6 +62,7 @@ public final class MediaTest implements VmTest {
         midiFiles(c);
         badMidiFiles(c);
         upcalls(c);
+        playback(c);
     }
 
     // ---- listener that records events ----
@@ -1249,5 +1251,158 @@ public final class MediaTest implements VmTest {
         settle();
         c.equal("custom=payload", e.joined(), "upcall after unregistering dropped");
         p.close();
+    }
+
+    // ---- playback through the engine (null sink, paced by the real clock) ----
+
+    /** The bytes of a file copied into the data root for this run. */
+    static byte[] fileBytes(String name) throws IOException {
+        InputStream in = NativeFile.openInputStream("/media/" + name, NativeFile.READ, 0);
+        ByteArrayOutputStream o = new ByteArrayOutputStream();
+        byte[] b = new byte[4096];
+        int n;
+        while ((n = in.read(b, 0, b.length)) > 0) {
+            o.write(b, 0, n);
+        }
+        in.close();
+        return o.toByteArray();
+    }
+
+    /** Starts p and waits for its end of media; the elapsed ms, or -1 when none came. */
+    static long playToEnd(Player p, Events e, int expectEvents) throws MediaException {
+        long t0 = System.currentTimeMillis();
+        p.start();
+        String got = e.await(expectEvents, 15000);
+        return got.endsWith("endOfMedia=" + got.substring(got.lastIndexOf('=') + 1)) && e.got.size() >= expectEvents
+            ? System.currentTimeMillis() - t0 : -1;
+    }
+
+    private static void playback(Check c) throws Exception {
+        byte[] bark = fileBytes("bark.wav");
+        Player p = Manager.createPlayer(new ByteArrayInputStream(bark), "audio/x-wav");
+        Events e = new Events();
+        p.addPlayerListener(e);
+        p.realize();
+        c.equal(295000L, p.getDuration(), "bark duration");
+        p.prefetch();
+        int handle = MediaProbe.handleOf(MediaProbe.implementationOf(p));
+        c.that(handle > 0 && MediaProbe.playerOfHandle(handle) != null, "bark has a registered engine player");
+        long ms = playToEnd(p, e, 2);
+        // 295 ms of sound at the real clock's pace, plus the 75 ms start and qemu's slowness.
+        c.that(ms >= 280 && ms < 5000, "bark plays to its end in 280..5000 ms (" + ms + ", " + e.joined() + ")");
+        settle();
+        c.equal(Player.PREFETCHED, p.getState(), "bark ends prefetched");
+        long again = playToEnd(p, e, 4);
+        c.that(again >= 280 && again < 5000, "replay rewinds and plays it all again (" + again + " ms)");
+        // Pause part way, then start: it resumes rather than restarting.
+        e.got.removeAllElements();
+        long t0 = System.currentTimeMillis();
+        p.start();
+        Thread.sleep(120);
+        p.stop();
+        long mt = p.getMediaTime();
+        Thread.sleep(300);
+        p.start();
+        e.await(4, 15000);
+        long total = System.currentTimeMillis() - t0;
+        c.that(e.joined().startsWith("started=0 stopped=") && e.joined().indexOf("endOfMedia") > 0, "pause and resume events (" + e.joined() + ")");
+        c.that(mt > 0 && mt < 295000, "paused inside the sound (" + mt + ")");
+        c.that(total >= 280 + 300, "resumed, not restarted (" + total + " ms)");
+        p.close();
+        c.equal(0, MediaProbe.playerOfHandle(handle) == null ? 0 : 1, "closed player unregistered");
+
+        // MIDI files: the engine's duration and end of media.
+        String[] midis = {"pattern.mid", "scale.mid"};
+        for (int i = 0; i < midis.length; i++) {
+            byte[] f = fileBytes(midis[i]);
+            Player m = Manager.createPlayer(new ByteArrayInputStream(f), "audio/midi");
+            Events me = new Events();
+            m.addPlayerListener(me);
+            m.prefetch();
+            long d = m.getDuration();
+            c.that(d > 500000 && d < 60000000, midis[i] + " duration known (" + d + ")");
+            long played = playToEnd(m, me, 2);
+            c.that(played >= d / 1000 - 100 && played < d / 1000 + 5000, midis[i] + " ends after its duration (" + played + " ms of " + d / 1000 + ")");
+            settle();
+            c.equal(Player.PREFETCHED, m.getState(), midis[i] + " ends prefetched");
+            m.close();
+        }
+
+        // A 30000-byte MIDI file from a stream of unknown length: the buffer grows from 10240.
+        byte[] big = bigMidi(30000);
+        Player g = Manager.createPlayer(new OnceStream(big), "audio/midi");
+        g.realize();
+        c.equal(34560, MediaProbe.bufferLength(MediaProbe.implementationOf(g)), "buffer grew 10240 -> 15360 -> 23040 -> 34560");
+        g.prefetch();
+        c.that(g.getDuration() > 0, "the grown file plays (" + g.getDuration() + ")");
+        g.close();
+
+        // Release while the feeder waits in a write returns.
+        byte[] longWav = wavFile(1, 8000, 16, 16000 * 20);
+        Player w = Manager.createPlayer(new ByteArrayInputStream(longWav), "audio/x-wav");
+        w.start();
+        Thread.sleep(400);
+        long c0 = System.currentTimeMillis();
+        w.close();
+        long closing = System.currentTimeMillis() - c0;
+        c.equal(Player.CLOSED, w.getState(), "closed during a blocked write");
+        c.that(closing < 3000, "close in a blocked write returns (" + closing + " ms)");
+
+        // Seven MIDI players ending in the same mixer block all reach PREFETCHED.
+        byte[] shortMidi = cat(new byte[][] {mthd(0, 1, 96, 6), mtrk(new byte[] {0, (byte) 0x90, 60, 100, 10, (byte) 0x80, 60, 0, 0, (byte) 0xFF, 0x2F, 0})});
+        Player[] seven = new Player[7];
+        Events[] ends = new Events[7];
+        for (int i = 0; i < 7; i++) {
+            seven[i] = Manager.createPlayer(new ByteArrayInputStream(shortMidi), "audio/midi");
+            ends[i] = new Events();
+            seven[i].addPlayerListener(ends[i]);
+            seven[i].prefetch();
+        }
+        for (int i = 0; i < 7; i++) {
+            seven[i].start();
+        }
+        int done = 0;
+        for (int i = 0; i < 7; i++) {
+            ends[i].await(2, 10000);
+        }
+        settle();
+        for (int i = 0; i < 7; i++) {
+            done += seven[i].getState() == Player.PREFETCHED ? 1 : 0;
+        }
+        c.equal(7, done, "seven MIDI players reach PREFETCHED");
+        for (int i = 0; i < 7; i++) {
+            seven[i].close();
+        }
+        c.equal(0, ContentTypeRegistry.handleCount(), "every native player unregistered");
+    }
+
+    /** A format-0 MIDI file of exactly size bytes: short notes padded by a text event. */
+    static byte[] bigMidi(int size) {
+        ByteArrayOutputStream body = new ByteArrayOutputStream();
+        for (int i = 0; i < 20; i++) {
+            body.write(0);
+            body.write(0x90);
+            body.write(60 + i);
+            body.write(80);
+            body.write(10);
+            body.write(0x80);
+            body.write(60 + i);
+            body.write(0);
+        }
+        int headerBytes = 14 + 8;
+        int endBytes = 4;
+        int textLen = size - headerBytes - body.size() - endBytes - 5;  // delta, FF, 01, 2-byte length
+        body.write(0);
+        body.write(0xFF);
+        body.write(0x01);
+        body.write(0x80 | (textLen >> 7));
+        body.write(textLen & 0x7F);
+        for (int i = 0; i < textLen; i++) {
+            body.write('x');
+        }
+        body.write(END, 0, END.length);
+        byte[] b = body.toByteArray();
+        byte[] f = cat(new byte[][] {mthd(0, 1, 96, 6), mtrk(b)});
+        return f;
     }
 }
