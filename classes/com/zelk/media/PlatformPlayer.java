@@ -184,6 +184,9 @@ class PlatformPlayer extends PlayerBase implements Runnable {
     void doStart() throws MediaFailure {
         if (nativeType == 3) {
             rewindForStart();
+            // The PCM output starts over too: its position counts from 0 again and nothing
+            // from the last run stays held.
+            command(CMD_REWIND, 0, 0, 0, false);
         }
         startFeeding();
         command(CMD_START, 0, 0, 0, true);

@@ -23,6 +23,8 @@ public class WavFileParser extends MediaSource implements MetadataSource {
     int dataLength;
     int dataStart;
     boolean synthetic;
+    /** The exact duration of a synthetic source (the byte count rounds it down). */
+    int syntheticMs;
 
     /** Turns this source into the synthetic PCM of a tone sequence. */
     void setSynthetic(MediaDataReader r, int nChannels, int rate, int bits, int durationMs) {
@@ -37,6 +39,7 @@ public class WavFileParser extends MediaSource implements MetadataSource {
         bytesPerSecond = bytesPerSample * rate;
         dataStart = 0;
         dataLength = (int) ((long) bytesPerSecond * durationMs / 1000);
+        syntheticMs = durationMs;
         formatFound = true;
         dataFound = true;
     }
@@ -251,9 +254,12 @@ public class WavFileParser extends MediaSource implements MetadataSource {
         }
     }
 
-    /** Duration in ms, 64-bit intermediate. */
+    /** Duration in ms, 64-bit intermediate; a synthetic source keeps its exact duration. */
     public int durationMs() throws IOException {
         ensureHeader();
+        if (synthetic) {
+            return syntheticMs;
+        }
         return (int) ((long) (dataLength / blockAlign) * 1000 / sampleRate);
     }
 

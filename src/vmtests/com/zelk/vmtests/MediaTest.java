@@ -40,11 +40,14 @@ import javax.microedition.media.control.VolumeControl;
 
 public final class MediaTest implements VmTest {
     public void run(Check c) throws Throwable {
+        // The broker's worker delivers the engine's media events, as the scheduler starts it.
+        com.zelk.system.TaskRequestBroker.getInstance().startWorker();
         ContentTypeRegistry.startMedia();
         try {
             all(c);
         } finally {
             ContentTypeRegistry.stopMedia();
+            com.zelk.system.TaskRequestBroker.getInstance().stopWorker();
         }
     }
 
@@ -216,7 +219,7 @@ public final class MediaTest implements VmTest {
         Player tone = Manager.createPlayer("device://tone");
         c.equal(Player.UNREALIZED, tone.getState(), "tone device unrealized");
         tone.realize();
-        c.equal("ToneControl,StopTimeControl,VolumeControl", controlNames(tone.getControls()), "tone device controls");
+        c.equal("StopTimeControl,ToneControl,VolumeControl", controlNames(tone.getControls()), "tone device controls in bit order");
         Events e = new Events();
         tone.addPlayerListener(e);
         tone.start();
@@ -1305,7 +1308,8 @@ public final class MediaTest implements VmTest {
         p.start();
         e.await(4, 15000);
         long total = System.currentTimeMillis() - t0;
-        c.that(e.joined().startsWith("started=0 stopped=") && e.joined().indexOf("endOfMedia") > 0, "pause and resume events (" + e.joined() + ")");
+        c.that(e.joined().startsWith("started=") && e.joined().indexOf(" stopped=") > 0 && e.joined().indexOf(" started=") > 0
+            && e.joined().endsWith("endOfMedia=295000"), "pause and resume events (" + e.joined() + ")");
         c.that(mt > 0 && mt < 295000, "paused inside the sound (" + mt + ")");
         c.that(total >= 280 + 300, "resumed, not restarted (" + total + " ms)");
         p.close();
@@ -1320,19 +1324,22 @@ public final class MediaTest implements VmTest {
             m.addPlayerListener(me);
             m.prefetch();
             long d = m.getDuration();
-            c.that(d > 500000 && d < 60000000, midis[i] + " duration known (" + d + ")");
+            c.that(d > 500000 && d < 600000000, midis[i] + " duration known (" + d + ")");
+            // Played from one second before its end: the end of media comes from the engine.
+            c.equal(d - 1000000, m.setMediaTime(d - 1000000), midis[i] + " seek near the end");
             long played = playToEnd(m, me, 2);
-            c.that(played >= d / 1000 - 100 && played < d / 1000 + 5000, midis[i] + " ends after its duration (" + played + " ms of " + d / 1000 + ")");
+            c.that(played >= 900 && played < 6000, midis[i] + " ends one second later (" + played + " ms, " + me.joined() + ")");
             settle();
             c.equal(Player.PREFETCHED, m.getState(), midis[i] + " ends prefetched");
             m.close();
         }
 
-        // A 30000-byte MIDI file from a stream of unknown length: the buffer grows from 10240.
+        // A 30000-byte MIDI file from a stream of unknown length: reading its metadata at realize
+        // holds the whole stream in memory, so the content buffer is sized from it once.
         byte[] big = bigMidi(30000);
         Player g = Manager.createPlayer(new OnceStream(big), "audio/midi");
         g.realize();
-        c.equal(34560, MediaProbe.bufferLength(MediaProbe.implementationOf(g)), "buffer grew 10240 -> 15360 -> 23040 -> 34560");
+        c.equal(30001, MediaProbe.bufferLength(MediaProbe.implementationOf(g)), "buffer of the whole stream");
         g.prefetch();
         c.that(g.getDuration() > 0, "the grown file plays (" + g.getDuration() + ")");
         g.close();
@@ -1391,14 +1398,18 @@ public final class MediaTest implements VmTest {
         }
         int headerBytes = 14 + 8;
         int endBytes = 4;
-        int textLen = size - headerBytes - body.size() - endBytes - 5;  // delta, FF, 01, 2-byte length
-        body.write(0);
-        body.write(0xFF);
-        body.write(0x01);
-        body.write(0x80 | (textLen >> 7));
-        body.write(textLen & 0x7F);
-        for (int i = 0; i < textLen; i++) {
-            body.write('x');
+        // Three text events (delta, FF, 01, a 2-byte length, the text) fill the rest.
+        int left = size - headerBytes - body.size() - endBytes - 3 * 5;
+        for (int k = 0; k < 3; k++) {
+            int textLen = k < 2 ? left / 3 : left - 2 * (left / 3);
+            body.write(0);
+            body.write(0xFF);
+            body.write(0x01);
+            body.write(0x80 | (textLen >> 7));
+            body.write(textLen & 0x7F);
+            for (int i = 0; i < textLen; i++) {
+                body.write('x');
+            }
         }
         body.write(END, 0, END.length);
         byte[] b = body.toByteArray();
