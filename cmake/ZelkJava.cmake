@@ -20,7 +20,8 @@ function(zelk_preverify_config conf in_dir out_jar libs)
   foreach(l ${libs})
     string(APPEND text "-libraryjars ${l}\n")
   endforeach()
-  string(APPEND text "-microedition\n-dontshrink\n-dontoptimize\n-dontobfuscate\n-dontnote\n-keepattributes *\n")
+  # Test suites reach package-private members of library classes of their own package.
+  string(APPEND text "-microedition\n-dontshrink\n-dontoptimize\n-dontobfuscate\n-dontnote\n-keepattributes *\n-dontskipnonpubliclibraryclassmembers\n")
   file(WRITE ${conf} "${text}")
 endfunction()
 

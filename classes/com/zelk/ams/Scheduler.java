@@ -8,6 +8,7 @@
  */
 package com.zelk.ams;
 
+import com.zelk.media.ContentTypeRegistry;
 import com.zelk.midp.MIDPToolkit;
 import com.zelk.midp.lcdui.LcduiHooks;
 import com.zelk.midp.lcdui.SchedulerHook;
@@ -169,6 +170,7 @@ public final class Scheduler {
         LcduiHooks.setScheduler(hooks);
         TaskRequestBroker.getInstance().startWorker();
         AmsEventHandler.register();
+        ContentTypeRegistry.startMedia();
         try {
             runLoop(s);
         } finally {

@@ -5,6 +5,7 @@
  */
 package com.zelk.midp;
 
+import com.zelk.media.ContentTypeRegistry;
 import com.zelk.system.EventDispatcher;
 
 public abstract class MIDPToolkit extends ToolkitBase {
@@ -32,6 +33,6 @@ public abstract class MIDPToolkit extends ToolkitBase {
     public void shutdown() {
         getDispatcher();
         EventDispatcher.stop(this);
-        // The media layer's stop joins here once media exists.
+        ContentTypeRegistry.stopMedia();
     }
 }

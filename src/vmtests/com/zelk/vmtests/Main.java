@@ -60,10 +60,12 @@ public final class Main {
 
     /**
      * Groups that run only when named, each in a Java side of its own: they need a data root
-     * laid down for them (a card, a link out of the data root, a security root).
+     * laid down for them (a card, a link out of the data root, a security root) or open and
+     * close a layer for the whole Java side (media).
      */
     static final String[] ALONE = {
         "com.zelk.vmtests.FileConnectionTest",
+        "com.zelk.vmtests.MediaTest",
     };
 
     /** Runs every group of GROUPS (or only those of GROUPS and ALONE named in args). */

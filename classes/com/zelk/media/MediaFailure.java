@@ -1,0 +1,17 @@
+/* The media classes' internal failure; players turn it into MediaException. */
+package com.zelk.media;
+
+public class MediaFailure extends Exception {
+    /** Reserved; nothing sets it. */
+    public boolean flag;
+
+    /** A failure without a message. */
+    public MediaFailure() {
+        super();
+    }
+
+    /** A failure with a message. */
+    public MediaFailure(String message) {
+        super(message);
+    }
+}

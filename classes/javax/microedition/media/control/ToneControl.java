@@ -1,0 +1,18 @@
+/* Plays a sequence of tones given as pairs of bytes. */
+package javax.microedition.media.control;
+
+public interface ToneControl extends javax.microedition.media.Control {
+    byte VERSION = -2;
+    byte TEMPO = -3;
+    byte RESOLUTION = -4;
+    byte BLOCK_START = -5;
+    byte BLOCK_END = -6;
+    byte PLAY_BLOCK = -7;
+    byte SET_VOLUME = -8;
+    byte REPEAT = -9;
+    byte C4 = 60;
+    byte SILENCE = -1;
+
+    /** Sets the sequence to play. */
+    void setSequence(byte[] sequence);
+}
