@@ -3,6 +3,7 @@
 // the way the window procedures and other OS threads do; they are blocking natives that wait,
 // are woken from other OS threads and ask to be called again; and they hand the ZIP fixtures
 // that the build embedded (a real suite JAR and what the host's unzip extracted from it) to Java.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,10 @@
 
 #include "exceptions.h"
 #include "layout.h"
+#include "defaultLCDUI.h"
+#include "m3g_glue.h"
+#include "m3g_kit.h"
+#include "m3g_port_vm.h"
 #include "nativebridge.h"
 #include "nativeentries.h"
 #include "formdlg.h"
@@ -434,6 +439,57 @@ zelk::Addr StubTest_churn() {
 }
 
 zelk::Addr StubTest_nothing() { return 0; }
+
+// ---- the 3D API's probe (M3GProbe): the kit and the glue reached directly ----
+
+int32_t M3GProbe_refCount() {
+  int32_t refs = 0;
+  M3G_Object3D_getRefCount(arg(0), &refs);
+  return refs;
+}
+
+void M3GProbe_failAllocation() { M3GPort_testFailAllocation(static_cast<int32_t>(arg(0))); }
+
+int32_t M3GProbe_throwApiError() { return M3GNative_throwApiError(static_cast<int32_t>(arg(0))); }
+
+void M3GProbe_finalizePeer() { M3GNative_finalizePeer(static_cast<int32_t>(arg(1))); }
+
+void M3GProbe_readPlanes() {
+  M3GHandle h = arg(0);
+  int32_t w = 0, hh = 0;
+  M3G_Image2D_getWidth(h, &w);
+  M3G_Image2D_getHeight(h, &hh);
+  uint16_t* colour = nullptr;
+  uint8_t* alpha = nullptr;
+  M3G_Image2D_getColorPlane(h, &colour);
+  M3G_Image2D_getAlphaPlane(h, &alpha);
+  int32_t n = w * hh;
+  zelk::Addr c = arg(1), a = arg(2);
+  if (c != 0 && colour != nullptr) {
+    int32_t k = std::min(n, zelk::ptr<zelk::ArrayHeader>(c)->length);
+    std::memcpy(zelk::ptr<uint8_t>(c + zelk::layout::ARRAY_DATA), colour, static_cast<size_t>(k) * 2);
+  }
+  if (a != 0 && alpha != nullptr) {
+    int32_t k = std::min(n, zelk::ptr<zelk::ArrayHeader>(a)->length);
+    std::memcpy(zelk::ptr<uint8_t>(a + zelk::layout::ARRAY_DATA), alpha, static_cast<size_t>(k));
+  }
+}
+
+zelk::Addr M3GProbe_takeDirty() {
+  int32_t box[4];
+  if (!LCDUI_takeDirtyRect(box)) return 0;
+  zelk::Addr a = Zelk_NewIntArrayOrNull(4);
+  if (a != 0) std::memcpy(zelk::ptr<int32_t>(a + zelk::layout::ARRAY_DATA), box, sizeof box);
+  return a;
+}
+
+zelk::Addr M3GProbe_wordsOf() {
+  uint32_t words[9];
+  for (int i = 0; i < 9; i++) words[i] = arg(i);
+  zelk::Addr a = Zelk_NewIntArrayOrNull(9);
+  if (a != 0) std::memcpy(zelk::ptr<uint32_t>(a + zelk::layout::ARRAY_DATA), words, sizeof words);
+  return a;
+}
 
 }  // extern "C"
 
