@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "m3g_render.h"
+#include "m3g_renderer.h"
 
 namespace m3g {
 
@@ -177,10 +177,7 @@ int32_t pick(Group& g, int32_t scope, const float* o, const float* d, RayInterse
 
 Graphics3D* graphics(M3GHandle h) { return as<Graphics3D>(h); }
 
-Renderer& renderer() {
-  require(g_renderer != nullptr, M3G_ERR_RUNTIME);
-  return *g_renderer;
-}
+Renderer& renderer() { return g_renderer ? *g_renderer : softwareRenderer(); }
 
 void requireBound(const Graphics3D* g) {
   require(g->surfaceBound || g->targetImage, M3G_ERR_STATE);
@@ -315,6 +312,10 @@ int32_t M3G_Graphics3D_bindImage(M3GHandle h, M3GHandle value) {
                   img->width <= kMaxDimension && img->height <= kMaxDimension,
               M3G_ERR_ARGUMENT);
       g->surfaceBound = false;
+      // A new target starts with the viewport over all of it.
+      g->viewport[0] = g->viewport[1] = 0;
+      g->viewport[2] = img->width;
+      g->viewport[3] = img->height;
     }
     g->targetImage = img;
   });
@@ -336,6 +337,7 @@ int32_t M3G_Graphics3D_bindSurface(M3GHandle h, int32_t width, int32_t height, i
     require(pixels != nullptr, M3G_ERR_NULL);
     require(width >= 1 && height >= 1 && width <= 65535 && height <= 65535, M3G_ERR_ARGUMENT);
     require(stride >= width || stride <= -width, M3G_ERR_ARGUMENT);
+    require(clipWidth <= kMaxDimension && clipHeight <= kMaxDimension, M3G_ERR_ARGUMENT);
     g->targetImage = Ref<Image2D>();
     g->surfaceBound = true;
     g->pixels = pixels;
@@ -346,14 +348,26 @@ int32_t M3G_Graphics3D_bindSurface(M3GHandle h, int32_t width, int32_t height, i
     g->clip[1] = clipY;
     g->clip[2] = clipWidth;
     g->clip[3] = clipHeight;
+    // A new target starts with the viewport over its clip rectangle.
+    std::memcpy(g->viewport, g->clip, sizeof g->viewport);
   });
 }
 
-int32_t M3G_Graphics3D_updateSurfacePointer(M3GHandle h, uint16_t* pixels) {
+int32_t M3G_Graphics3D_updateSurfacePointer(M3GHandle h, int32_t width, int32_t height,
+                                            int32_t stride, uint16_t* pixels) {
   return run([&] {
     Graphics3D* g = graphics(h);
+    require(g->surfaceBound, M3G_ERR_STATE);
     require(pixels != nullptr, M3G_ERR_NULL);
+    require(width >= 1 && height >= 1 && width <= 65535 && height <= 65535, M3G_ERR_ARGUMENT);
+    require(stride >= width || stride <= -width, M3G_ERR_ARGUMENT);
+    // The surface may have been reallocated with another size or stride (a rotated screen, a
+    // new image buffer): every later pixel access goes by this description, and drawing stays
+    // within the clip rectangle intersected with the new size.
     g->pixels = pixels;
+    g->surfW = width;
+    g->surfH = height;
+    g->stride = stride;
   });
 }
 

@@ -464,7 +464,10 @@ int32_t M3G_Graphics3D_setTargetOptions(M3GHandle h, int32_t depthBuffer, int32_
 int32_t M3G_Graphics3D_bindSurface(M3GHandle h, int32_t width, int32_t height, int32_t stride,
                                    uint16_t* pixels, int32_t clipX, int32_t clipY,
                                    int32_t clipWidth, int32_t clipHeight);
-int32_t M3G_Graphics3D_updateSurfacePointer(M3GHandle h, uint16_t* pixels);
+/// Refreshes the bound surface's description (its pixels may have moved and its size or stride
+/// changed since binding); the clip rectangle stays.
+int32_t M3G_Graphics3D_updateSurfacePointer(M3GHandle h, int32_t width, int32_t height,
+                                            int32_t stride, uint16_t* pixels);
 int32_t M3G_Graphics3D_setViewport(M3GHandle h, int32_t x, int32_t y, int32_t width,
                                    int32_t height);
 int32_t M3G_Graphics3D_setDepthRange(M3GHandle h, float near, float far);

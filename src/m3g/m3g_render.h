@@ -1,6 +1,6 @@
 // The hook through which a renderer joins the kit: Graphics3D checks its state and arguments,
-// then hands the drawing calls to the installed renderer. Without one, drawing calls fail
-// with error 1 (nothing is drawn and nothing pretends it was).
+// then hands the drawing calls to the installed renderer (the kit's own software renderer
+// unless another one is set).
 #ifndef ZELK_M3G_RENDER_H
 #define ZELK_M3G_RENDER_H
 
@@ -22,7 +22,7 @@ class Renderer {
   virtual void renderWorld(Graphics3D& g, World& world) = 0;
 };
 
-/// Installs the renderer (null removes it); the kit does not own it.
+/// Installs a renderer (null restores the built-in one); the kit does not own it.
 void setRenderer(Renderer* r);
 
 }  // namespace m3g

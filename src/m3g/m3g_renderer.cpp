@@ -1,0 +1,865 @@
+// The software renderer behind Graphics3D: target and depth-buffer set-up, clearing with a
+// Background, vertex processing in floats (morphing, skinning, lighting, fog, texture
+// coordinates), frustum clipping, culling and projection, then the fixed-point pixel stage.
+// Scenes are flattened into draw items sorted by appearance layer.
+#include "m3g_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "m3g_raster.h"
+
+namespace m3g {
+
+namespace {
+
+using raster::FragState;
+using raster::Target;
+using raster::Vertex;
+
+constexpr int kMaxLights = 8;
+
+float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+int64_t floorDiv64(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) q--;
+  return q;
+}
+
+/// Channels of a 0xAARRGGBB word as 0..1.
+void unpackColor(int32_t c, float* rgba) {
+  uint32_t u = static_cast<uint32_t>(c);
+  rgba[0] = static_cast<float>((u >> 16) & 0xFF) / 255.0f;
+  rgba[1] = static_cast<float>((u >> 8) & 0xFF) / 255.0f;
+  rgba[2] = static_cast<float>(u & 0xFF) / 255.0f;
+  rgba[3] = static_cast<float>(u >> 24) / 255.0f;
+}
+
+void normalize3(float* v) {
+  float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (l > 0) {
+    v[0] /= l, v[1] /= l, v[2] /= l;
+  }
+}
+
+float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+/// p (w = 1) through a.
+void point(const Mat4& a, const float* p, float* out4) {
+  float v[4] = {p[0], p[1], p[2], 1};
+  transform4(a, v);
+  std::memcpy(out4, v, sizeof v);
+}
+
+/// A light prepared in eye space.
+struct EyeLight {
+  int32_t mode;
+  int32_t scope;
+  float color[3];  // colour times intensity
+  float pos[3];    // omni and spot
+  float dir[3];    // directional and spot: the direction the light shines
+  float cosCutoff, exponent;
+  float att[3];
+};
+
+/// One rendering pass's fixed state: the target, the view and projection, the lights.
+struct Pass {
+  Target target;
+  float vx = 0, vy = 0, vw = 1, vh = 1;  // viewport
+  float depthNear = 0, depthFar = 1;
+  Mat4 view = Mat4::identity();  // world to eye
+  Mat4 proj = Mat4::identity();
+  Vec<EyeLight> lights;
+  int32_t cameraScope = -1;
+};
+
+/// A vertex after processing: clip coordinates and attributes (colours 0..255).
+struct ClipVertex {
+  float c[4];
+  float front[4], back[4];
+  float fog;
+  float s[2], t[2];
+};
+
+ClipVertex lerp(const ClipVertex& a, const ClipVertex& b, float k) {
+  ClipVertex r;
+  for (int i = 0; i < 4; i++) {
+    r.c[i] = a.c[i] + (b.c[i] - a.c[i]) * k;
+    r.front[i] = a.front[i] + (b.front[i] - a.front[i]) * k;
+    r.back[i] = a.back[i] + (b.back[i] - a.back[i]) * k;
+  }
+  r.fog = a.fog + (b.fog - a.fog) * k;
+  for (int u = 0; u < 2; u++) {
+    r.s[u] = a.s[u] + (b.s[u] - a.s[u]) * k;
+    r.t[u] = a.t[u] + (b.t[u] - a.t[u]) * k;
+  }
+  return r;
+}
+
+/// Signed distance of a clip vertex to frustum plane p (inside when >= 0).
+float planeDistance(const ClipVertex& v, int p) {
+  const float* c = v.c;
+  switch (p) {
+    case 0: return c[3] + c[0];
+    case 1: return c[3] - c[0];
+    case 2: return c[3] + c[1];
+    case 3: return c[3] - c[1];
+    case 4: return c[3] + c[2];
+    default: return c[3] - c[2];
+  }
+}
+
+/// Clips a convex polygon (in place, up to 9 vertices) against the six frustum planes.
+int clipPolygon(ClipVertex* poly, int n) {
+  ClipVertex tmp[12];
+  for (int p = 0; p < 6 && n > 0; p++) {
+    int m = 0;
+    for (int i = 0; i < n; i++) {
+      const ClipVertex& a = poly[i];
+      const ClipVertex& b = poly[(i + 1) % n];
+      float da = planeDistance(a, p), db = planeDistance(b, p);
+      if (da >= 0) tmp[m++] = a;
+      if ((da >= 0) != (db >= 0)) tmp[m++] = lerp(a, b, da / (da - db));
+    }
+    for (int i = 0; i < m; i++) poly[i] = tmp[i];
+    n = m;
+  }
+  return n;
+}
+
+/// Per-draw vertex data gathered from a vertex buffer, before lighting.
+struct Geometry {
+  Vec<float> pos, nrm, col;  // 3, 3 and 4 floats per vertex; colours 0..1
+  Vec<float> tex[2];         // s, t, r, q per vertex after the texture transform
+  bool hasNormals = false;
+  bool hasColors = false;
+};
+
+/// Reads component c of vertex v of an array with scale and bias (missing components 0).
+float comp(const VertexArray& a, int32_t v, int c, float scale, float bias) {
+  return c < a.components ? a.get(v, c) * scale + bias : 0.0f;
+}
+
+/// The vertex attributes of vb (and, for morphing meshes, its targets blended in).
+void gather(const VertexBuffer& vb, const MorphingMesh* morph, Geometry& g) {
+  int32_t n = vb.positions ? vb.positions->vertices : 0;
+  g.pos.assign(static_cast<size_t>(n) * 3, 0.0f);
+  for (int32_t v = 0; v < n; v++) {
+    for (int c = 0; c < 3; c++) g.pos[v * 3 + c] = comp(*vb.positions, v, c, vb.posScale, vb.posBias[c]);
+  }
+  g.hasNormals = vb.normals && vb.normals->vertices >= n;
+  if (g.hasNormals) {
+    g.nrm.assign(static_cast<size_t>(n) * 3, 0.0f);
+    for (int32_t v = 0; v < n; v++) {
+      for (int c = 0; c < 3; c++) g.nrm[v * 3 + c] = comp(*vb.normals, v, c, 1, 0);
+    }
+  }
+  g.hasColors = vb.colors && vb.colors->vertices >= n;
+  g.col.assign(static_cast<size_t>(n) * 4, 1.0f);
+  float def[4];
+  unpackColor(vb.defaultColor, def);
+  for (int32_t v = 0; v < n; v++) {
+    for (int c = 0; c < 4; c++) {
+      float x = def[c];
+      if (g.hasColors && c < vb.colors->components) {
+        int32_t raw = static_cast<int32_t>(vb.colors->get(v, c));
+        x = static_cast<float>(raw & 0xFF) / 255.0f;
+      } else if (g.hasColors && c == 3) {
+        x = 1.0f;
+      }
+      g.col[v * 4 + c] = x;
+    }
+  }
+  for (int u = 0; u < 2; u++) {
+    g.tex[u].clear();
+    const VertexArray* tc = vb.texCoords[u].get();
+    if (!tc || tc->vertices < n) continue;
+    g.tex[u].assign(static_cast<size_t>(n) * 4, 0.0f);
+    for (int32_t v = 0; v < n; v++) {
+      for (int c = 0; c < 3; c++) {
+        g.tex[u][v * 4 + c] = comp(*tc, v, c, vb.texScale[u], c < tc->components ? vb.texBias[u][c] : 0);
+      }
+      g.tex[u][v * 4 + 3] = 1;
+    }
+  }
+  if (!morph) return;
+  // Morphing: base + sum of weight * (target - base), for the arrays both buffers have.
+  for (size_t k = 0; k < morph->targets.size() && k < morph->weights.size(); k++) {
+    const VertexBuffer* t = morph->targets[k].get();
+    float w = morph->weights[k];
+    if (!t || w == 0) continue;
+    if (t->positions && t->positions->vertices >= n) {
+      for (int32_t v = 0; v < n; v++) {
+        for (int c = 0; c < 3; c++) {
+          float base = comp(*vb.positions, v, c, vb.posScale, vb.posBias[c]);
+          g.pos[v * 3 + c] += w * (comp(*t->positions, v, c, t->posScale, t->posBias[c]) - base);
+        }
+      }
+    }
+    if (g.hasNormals && t->normals && t->normals->vertices >= n) {
+      for (int32_t v = 0; v < n; v++) {
+        for (int c = 0; c < 3; c++) {
+          g.nrm[v * 3 + c] += w * (comp(*t->normals, v, c, 1, 0) - comp(*vb.normals, v, c, 1, 0));
+        }
+      }
+    }
+    if (g.hasColors && t->colors && t->colors->vertices >= n) {
+      for (int32_t v = 0; v < n; v++) {
+        for (int c = 0; c < vb.colors->components && c < t->colors->components; c++) {
+          float a = static_cast<float>(static_cast<int32_t>(vb.colors->get(v, c)) & 0xFF) / 255.0f;
+          float b = static_cast<float>(static_cast<int32_t>(t->colors->get(v, c)) & 0xFF) / 255.0f;
+          g.col[v * 4 + c] += w * (b - a);
+        }
+      }
+    }
+  }
+  for (float& c : g.col) c = clamp01(c);
+}
+
+/// Skinning: each vertex moves with the weighted average of its bones' displacement from
+/// their rest pose (vertices without bones stay where they are).
+void skin(const SkinnedMesh& m, Geometry& g) {
+  size_t n = g.pos.size() / 3;
+  if (!m.skeleton || m.bones.empty() || n == 0) return;
+  Vec<float> pos(n * 3, 0.0f), nrm(g.hasNormals ? n * 3 : 0, 0.0f), total(n, 0.0f);
+  for (const auto& b : m.bones) {
+    if (!b.node) continue;
+    Mat4 cur = mul(m.skeleton->composite(), b.node->toAncestor(m.skeleton.get()));
+    Mat4 k = mul(cur, b.restInverse);
+    float w = static_cast<float>(b.weight);
+    for (int64_t v = b.first; v < static_cast<int64_t>(b.first) + b.count && v < static_cast<int64_t>(n); v++) {
+      float p[4];
+      point(k, &g.pos[v * 3], p);
+      for (int c = 0; c < 3; c++) pos[v * 3 + c] += w * p[c];
+      if (g.hasNormals) {
+        float d[4] = {g.nrm[v * 3], g.nrm[v * 3 + 1], g.nrm[v * 3 + 2], 0};
+        transform4(k, d);
+        for (int c = 0; c < 3; c++) nrm[v * 3 + c] += w * d[c];
+      }
+      total[v] += w;
+    }
+  }
+  for (size_t v = 0; v < n; v++) {
+    if (total[v] <= 0) continue;
+    for (int c = 0; c < 3; c++) {
+      g.pos[v * 3 + c] = pos[v * 3 + c] / total[v];
+      if (g.hasNormals) g.nrm[v * 3 + c] = nrm[v * 3 + c] / total[v];
+    }
+  }
+}
+
+/// The lit colour (0..1) of a vertex at eye position p with eye normal nrm.
+void shade(const Material& mat, const float* vcol, const float* p, const float* nrm,
+           const EyeLight* const* lights, int nl, bool localCamera, float* out) {
+  float amb[4], dif[4], emi[4], spe[4];
+  unpackColor(mat.ambient, amb);
+  unpackColor(mat.diffuse, dif);
+  unpackColor(mat.emissive, emi);
+  unpackColor(mat.specular, spe);
+  if (mat.vertexColorTracking) {
+    for (int c = 0; c < 4; c++) amb[c] = dif[c] = vcol[c];
+  }
+  float r[3] = {emi[0], emi[1], emi[2]};
+  float view[3] = {0, 0, 1};
+  if (localCamera) {
+    view[0] = -p[0], view[1] = -p[1], view[2] = -p[2];
+    normalize3(view);
+  }
+  for (int i = 0; i < nl; i++) {
+    const EyeLight& l = *lights[i];
+    if (l.mode == LIGHT_AMBIENT) {
+      for (int c = 0; c < 3; c++) r[c] += amb[c] * l.color[c];
+      continue;
+    }
+    float L[3], k = 1;
+    if (l.mode == LIGHT_DIRECTIONAL) {
+      L[0] = -l.dir[0], L[1] = -l.dir[1], L[2] = -l.dir[2];
+    } else {
+      L[0] = l.pos[0] - p[0], L[1] = l.pos[1] - p[1], L[2] = l.pos[2] - p[2];
+      float d = std::sqrt(dot3(L, L));
+      normalize3(L);
+      float den = l.att[0] + l.att[1] * d + l.att[2] * d * d;
+      k = den > 0 ? 1.0f / den : 0.0f;
+      if (l.mode == LIGHT_SPOT) {
+        float ca = -dot3(L, l.dir);
+        k *= ca < l.cosCutoff ? 0.0f : std::pow(std::fmax(ca, 0.0f), l.exponent);
+      }
+    }
+    if (k == 0) continue;
+    float ndl = dot3(nrm, L);
+    if (ndl <= 0) continue;
+    float h[3] = {L[0] + view[0], L[1] + view[1], L[2] + view[2]};
+    normalize3(h);
+    float ndh = std::fmax(dot3(nrm, h), 0.0f);
+    float sp = mat.shininess > 0 ? std::pow(ndh, mat.shininess) : 1.0f;
+    for (int c = 0; c < 3; c++) r[c] += k * l.color[c] * (dif[c] * ndl + spe[c] * sp);
+  }
+  for (int c = 0; c < 3; c++) out[c] = clamp01(r[c]);
+  out[3] = dif[3];
+}
+
+/// The fog factor (1 clear .. 0 fog colour) at eye distance d.
+float fogFactor(const Fog& f, float d) {
+  if (f.mode == FOG_LINEAR) {
+    if (f.farZ == f.nearZ) return d < f.nearZ ? 1.0f : 0.0f;
+    return clamp01((f.farZ - d) / (f.farZ - f.nearZ));
+  }
+  return clamp01(std::exp(-f.density * d));
+}
+
+int32_t blendOf(int32_t mode) {
+  switch (mode) {
+    case CM_ALPHA: return raster::kAlpha;
+    case CM_ALPHA_ADD: return raster::kAlphaAdd;
+    case CM_MODULATE: return raster::kModulate;
+    case CM_MODULATE_X2: return raster::kModulateX2;
+    default: return raster::kReplace;
+  }
+}
+
+int32_t texFuncOf(int32_t f) {
+  switch (f) {
+    case TEX_FUNC_REPLACE: return raster::kTexReplace;
+    case TEX_FUNC_DECAL: return raster::kTexDecal;
+    case TEX_FUNC_BLEND: return raster::kTexBlend;
+    case TEX_FUNC_ADD: return raster::kTexAdd;
+    default: return raster::kTexModulate;
+  }
+}
+
+/// Compositing and fog of an appearance into the pixel stage's state.
+void compositing(const Appearance& ap, FragState& st) {
+  CompositingMode def;
+  const CompositingMode& cm = ap.compositing ? *ap.compositing : def;
+  st.blend = blendOf(cm.blending);
+  st.alphaRef = static_cast<int32_t>(std::ceil(clamp01(cm.alphaThreshold) * 255.0f - 1e-3f));
+  st.depthTest = cm.depthTest;
+  st.depthWrite = cm.depthWrite;
+  st.colorWrite = cm.colorWrite;
+  st.alphaWrite = cm.alphaWrite;
+  st.depthOffsetFactor = cm.offsetFactor;
+  st.depthOffsetUnits = cm.offsetUnits;
+  st.fog = static_cast<bool>(ap.fog);
+  if (ap.fog) {
+    uint32_t c = static_cast<uint32_t>(ap.fog->color);
+    st.fogR = (c >> 16) & 0xFF, st.fogG = (c >> 8) & 0xFF, st.fogB = c & 0xFF;
+  }
+}
+
+/// Projects a clip vertex to window coordinates with one face's colour.
+Vertex toWindow(const Pass& ps, const ClipVertex& cv, bool back) {
+  Vertex v;
+  float w = cv.c[3];
+  float iw = w != 0 ? 1.0f / w : 0.0f;
+  v.invW = iw;
+  float xn = cv.c[0] * iw, yn = cv.c[1] * iw, zn = cv.c[2] * iw;
+  v.x = ps.vx + (xn + 1) * 0.5f * ps.vw;
+  v.y = ps.vy + (1 - yn) * 0.5f * ps.vh;
+  v.z = clamp01(ps.depthNear + (zn + 1) * 0.5f * (ps.depthFar - ps.depthNear));
+  const float* col = back ? cv.back : cv.front;
+  v.r = col[0], v.g = col[1], v.b = col[2], v.a = col[3];
+  v.fog = cv.fog;
+  for (int u = 0; u < 2; u++) {
+    v.s[u] = cv.s[u];
+    v.t[u] = cv.t[u];
+  }
+  return v;
+}
+
+/// Clips, culls and draws one triangle of processed vertices.
+void drawClipTriangle(const Pass& ps, const FragState& st, int32_t culling, bool cw,
+                      const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) {
+  ClipVertex poly[12] = {a, b, c};
+  int n = 3;
+  bool inside = true;
+  for (int p = 0; p < 6 && inside; p++) {
+    inside = planeDistance(a, p) >= 0 && planeDistance(b, p) >= 0 && planeDistance(c, p) >= 0;
+  }
+  if (!inside) n = clipPolygon(poly, n);
+  if (n < 3) return;
+  Vertex wv[12];
+  for (int i = 0; i < n; i++) wv[i] = toWindow(ps, poly[i], false);
+  // Orientation from the window polygon (y points down, so counter-clockwise is negative).
+  double area = 0;
+  for (int i = 0; i < n; i++) {
+    const Vertex& p = wv[i];
+    const Vertex& q = wv[(i + 1) % n];
+    area += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+  }
+  if (area == 0 || !std::isfinite(area)) return;
+  bool ccw = area < 0;
+  bool front = cw ? !ccw : ccw;
+  if ((culling == PM_CULL_BACK && !front) || (culling == PM_CULL_FRONT && front)) return;
+  if (!front) {
+    for (int i = 0; i < n; i++) wv[i] = toWindow(ps, poly[i], true);
+  }
+  for (int i = 1; i + 1 < n; i++) raster::drawTriangle(ps.target, st, wv[0], wv[i], wv[i + 1]);
+}
+
+/// The texture units of an appearance that can sample (image and coordinates present).
+int setupTextures(const Appearance& ap, const Geometry& g, FragState& st, int unitOf[2]) {
+  st.units = 0;
+  for (int u = 0; u < 2; u++) {
+    unitOf[u] = -1;
+    const Texture2D* t = ap.textures[u].get();
+    if (!t || !t->image || g.tex[u].empty()) continue;
+    const Image2D& img = *t->image;
+    raster::TexUnit& tu = st.tex[st.units];
+    tu = raster::TexUnit();
+    tu.color = img.hasColor() && !img.color.empty() ? img.color.data() : nullptr;
+    tu.alpha = img.hasAlpha() && !img.alpha.empty() ? img.alpha.data() : nullptr;
+    tu.width = img.width;
+    tu.height = img.height;
+    tu.func = texFuncOf(t->blending);
+    uint32_t bc = static_cast<uint32_t>(t->blendColor);
+    tu.blendR = (bc >> 16) & 0xFF, tu.blendG = (bc >> 8) & 0xFF, tu.blendB = bc & 0xFF;
+    tu.repeatS = t->wrapS == TEX_WRAP_REPEAT;
+    tu.repeatT = t->wrapT == TEX_WRAP_REPEAT;
+    tu.linear = t->imageFilter == TEX_FILTER_LINEAR;
+    unitOf[u] = st.units++;
+  }
+  return st.units;
+}
+
+/// Draws the triangles of one submesh.
+void drawSubmesh(const Pass& ps, const Geometry& geo, const IndexBuffer& ib, const Appearance& ap,
+                 const Mat4& model, float alphaFactor, int32_t scope) {
+  size_t n = geo.pos.size() / 3;
+  if (n == 0) return;
+  Mat4 mv = mul(ps.view, model);
+  Mat4 inv;
+  bool normalsOk = invert(mv, &inv);
+  Mat4 nm = transpose(inv);
+  PolygonMode defPm;
+  const PolygonMode& pm = ap.polygon ? *ap.polygon : defPm;
+  FragState st;
+  compositing(ap, st);
+  int unitOf[2];
+  setupTextures(ap, geo, st, unitOf);
+  const EyeLight* lights[kMaxLights];
+  int nl = 0;
+  for (const auto& l : ps.lights) {
+    if (nl < kMaxLights && (l.scope & scope) != 0) lights[nl++] = &l;
+  }
+  bool lit = static_cast<bool>(ap.material) && geo.hasNormals && normalsOk;
+  bool twoSided = lit && pm.twoSided;
+
+  Vec<ClipVertex> cv(n);
+  for (size_t v = 0; v < n; v++) {
+    ClipVertex& o = cv[v];
+    float eye[4];
+    point(mv, &geo.pos[v * 3], eye);
+    std::memcpy(o.c, eye, sizeof eye);
+    transform4(ps.proj, o.c);
+    const float* vc = &geo.col[v * 4];
+    float front[4] = {vc[0], vc[1], vc[2], vc[3]}, back[4] = {vc[0], vc[1], vc[2], vc[3]};
+    if (ap.material && !lit) {
+      // A material without normals to light: the unlit diffuse term is all there is.
+      float dif[4];
+      unpackColor(ap.material->diffuse, dif);
+      if (ap.material->vertexColorTracking) std::memcpy(dif, vc, sizeof dif);
+      float emi[4];
+      unpackColor(ap.material->emissive, emi);
+      for (int c = 0; c < 3; c++) front[c] = back[c] = clamp01(emi[c]);
+      front[3] = back[3] = dif[3];
+    }
+    if (lit) {
+      float nrm[4] = {geo.nrm[v * 3], geo.nrm[v * 3 + 1], geo.nrm[v * 3 + 2], 0};
+      transform4(nm, nrm);
+      normalize3(nrm);
+      shade(*ap.material, vc, eye, nrm, lights, nl, pm.localCamera, front);
+      if (twoSided) {
+        float neg[3] = {-nrm[0], -nrm[1], -nrm[2]};
+        shade(*ap.material, vc, eye, neg, lights, nl, pm.localCamera, back);
+      } else {
+        std::memcpy(back, front, sizeof back);
+      }
+    }
+    for (int c = 0; c < 4; c++) {
+      float k = c == 3 ? alphaFactor : 1.0f;
+      o.front[c] = clamp01(front[c] * k) * 255.0f;
+      o.back[c] = clamp01(back[c] * k) * 255.0f;
+    }
+    o.fog = ap.fog ? fogFactor(*ap.fog, -eye[2]) : 1.0f;
+    for (int u = 0; u < 2; u++) {
+      o.s[u] = o.t[u] = 0;
+      int slot = unitOf[u];
+      if (slot < 0) continue;
+      float tc[4];
+      std::memcpy(tc, &geo.tex[u][v * 4], sizeof tc);
+      transform4(ap.textures[u]->composite(), tc);
+      if (tc[3] != 0 && tc[3] != 1) tc[0] /= tc[3], tc[1] /= tc[3];
+      o.s[slot] = tc[0] * static_cast<float>(st.tex[slot].width);
+      o.t[slot] = tc[1] * static_cast<float>(st.tex[slot].height);
+    }
+  }
+  Vec<int32_t> tris;
+  ib.triangles(tris);
+  bool cw = pm.winding == PM_WINDING_CW;
+  bool flat = pm.shading == PM_SHADE_FLAT;
+  for (size_t k = 0; k + 2 < tris.size(); k += 3) {
+    int32_t i0 = tris[k], i1 = tris[k + 1], i2 = tris[k + 2];
+    if (i0 < 0 || i1 < 0 || i2 < 0 || static_cast<size_t>(i0) >= n ||
+        static_cast<size_t>(i1) >= n || static_cast<size_t>(i2) >= n) {
+      continue;
+    }
+    if (!flat) {
+      drawClipTriangle(ps, st, pm.culling, cw, cv[i0], cv[i1], cv[i2]);
+      continue;
+    }
+    // Flat shading: the whole triangle takes the colours of its last vertex.
+    ClipVertex a = cv[i0], b = cv[i1], c = cv[i2];
+    std::memcpy(a.front, c.front, sizeof a.front);
+    std::memcpy(b.front, c.front, sizeof b.front);
+    std::memcpy(a.back, c.back, sizeof a.back);
+    std::memcpy(b.back, c.back, sizeof b.back);
+    drawClipTriangle(ps, st, pm.culling, cw, a, b, c);
+  }
+}
+
+/// Draws a sprite: a screen-aligned rectangle of its cropped image at the node's origin.
+void drawSprite(const Pass& ps, const Sprite3D& sp, const Mat4& model, float alphaFactor) {
+  if (!sp.image || !sp.appearance || sp.cropW == 0 || sp.cropH == 0) return;
+  Mat4 mv = mul(ps.view, model);
+  float o[3] = {0, 0, 0}, eye[4];
+  point(mv, o, eye);
+  float clip[4];
+  std::memcpy(clip, eye, sizeof clip);
+  transform4(ps.proj, clip);
+  if (!(clip[3] > 0) || clip[2] < -clip[3] || clip[2] > clip[3]) return;
+  float cx = ps.vx + (clip[0] / clip[3] + 1) * 0.5f * ps.vw;
+  float cy = ps.vy + (1 - clip[1] / clip[3]) * 0.5f * ps.vh;
+  float w = static_cast<float>(std::abs(sp.cropW)), h = static_cast<float>(std::abs(sp.cropH));
+  if (sp.scaled) {
+    // A unit square in the sprite's plane, scaled by the lengths of its model-view axes.
+    float sx = std::sqrt(mv.at(0, 0) * mv.at(0, 0) + mv.at(1, 0) * mv.at(1, 0) + mv.at(2, 0) * mv.at(2, 0));
+    float sy = std::sqrt(mv.at(0, 1) * mv.at(0, 1) + mv.at(1, 1) * mv.at(1, 1) + mv.at(2, 1) * mv.at(2, 1));
+    float c1[4] = {eye[0] + sx * 0.5f, eye[1] + sy * 0.5f, eye[2], 1};
+    transform4(ps.proj, c1);
+    if (!(c1[3] > 0)) return;
+    float x1 = ps.vx + (c1[0] / c1[3] + 1) * 0.5f * ps.vw;
+    float y1 = ps.vy + (1 - c1[1] / c1[3]) * 0.5f * ps.vh;
+    w = 2 * std::fabs(x1 - cx);
+    h = 2 * std::fabs(y1 - cy);
+  }
+  const Appearance& ap = *sp.appearance;
+  FragState st;
+  compositing(ap, st);
+  const Image2D& img = *sp.image;
+  st.units = 1;
+  raster::TexUnit& tu = st.tex[0];
+  tu.color = img.hasColor() && !img.color.empty() ? img.color.data() : nullptr;
+  tu.alpha = img.hasAlpha() && !img.alpha.empty() ? img.alpha.data() : nullptr;
+  tu.width = img.width;
+  tu.height = img.height;
+  tu.func = raster::kTexModulate;
+  tu.repeatS = tu.repeatT = false;
+  tu.discardOutside = true;
+  float z = clamp01(ps.depthNear + (clip[2] / clip[3] + 1) * 0.5f * (ps.depthFar - ps.depthNear));
+  float fog = ap.fog ? fogFactor(*ap.fog, -eye[2]) : 1.0f;
+  float x0 = std::floor(cx - w * 0.5f + 0.5f), y0 = std::floor(cy - h * 0.5f + 0.5f);
+  Vertex q[4];
+  float xs[4] = {x0, x0 + w, x0 + w, x0}, ys[4] = {y0, y0, y0 + h, y0 + h};
+  float ss[4] = {0, 1, 1, 0}, ts[4] = {0, 0, 1, 1};
+  for (int i = 0; i < 4; i++) {
+    q[i].x = xs[i], q[i].y = ys[i], q[i].z = z, q[i].invW = 1;
+    q[i].r = q[i].g = q[i].b = 255;
+    q[i].a = clamp01(alphaFactor) * 255.0f;
+    q[i].fog = fog;
+    q[i].s[0] = static_cast<float>(sp.cropX) + ss[i] * static_cast<float>(sp.cropW);
+    q[i].t[0] = static_cast<float>(sp.cropY) + ts[i] * static_cast<float>(sp.cropH);
+  }
+  raster::drawTriangle(ps.target, st, q[0], q[1], q[2]);
+  raster::drawTriangle(ps.target, st, q[0], q[2], q[3]);
+}
+
+/// Something to draw, found while walking a scene.
+struct DrawItem {
+  Node* node;
+  int32_t submesh;  // -1: a sprite
+  Mat4 model;
+  float alpha;
+  int32_t layer;
+  bool blended;
+  size_t order;
+};
+
+int32_t layerOf(const Appearance* ap) { return ap ? ap->layer : 0; }
+bool blendedOf(const Appearance* ap) {
+  return ap && ap->compositing && ap->compositing->blending != CM_REPLACE;
+}
+
+/// Collects the drawable nodes below n (n's own transform included).
+void collect(Node& n, const Mat4& parent, float alpha, int32_t cameraScope, Vec<DrawItem>& out) {
+  if (!n.renderingEnabled) return;
+  Mat4 m = mul(parent, n.composite());
+  float a = alpha * n.alphaFactor;
+  if (auto* g = dynamic_cast<Group*>(&n)) {
+    for (auto& c : g->children) collect(*c, m, a, cameraScope, out);
+    return;
+  }
+  if ((n.scope & cameraScope) == 0) return;
+  if (auto* mesh = dynamic_cast<Mesh*>(&n)) {
+    for (size_t i = 0; i < mesh->indexBuffers.size(); i++) {
+      Appearance* ap = mesh->appearances[i].get();
+      if (!ap) continue;
+      out.push_back(DrawItem{mesh, static_cast<int32_t>(i), m, a, layerOf(ap), blendedOf(ap), out.size()});
+    }
+    if (auto* sk = dynamic_cast<SkinnedMesh*>(mesh)) {
+      if (sk->skeleton) collect(*sk->skeleton, m, a, cameraScope, out);
+    }
+  } else if (auto* sp = dynamic_cast<Sprite3D*>(&n)) {
+    Appearance* ap = sp->appearance.get();
+    if (ap) out.push_back(DrawItem{sp, -1, m, a, layerOf(ap), blendedOf(ap), out.size()});
+  }
+}
+
+/// Collects the lights of a scene with their world transforms.
+void collectLights(Node& n, const Mat4& parent, Vec<Graphics3D::LightEntry>& out) {
+  if (!n.renderingEnabled) return;
+  Mat4 m = mul(parent, n.composite());
+  if (auto* g = dynamic_cast<Group*>(&n)) {
+    for (auto& c : g->children) collectLights(*c, m, out);
+  } else if (auto* l = dynamic_cast<Light*>(&n)) {
+    out.push_back(Graphics3D::LightEntry{Ref<Light>(l), m});
+  } else if (auto* sk = dynamic_cast<SkinnedMesh*>(&n)) {
+    if (sk->skeleton) collectLights(*sk->skeleton, m, out);
+  }
+}
+
+class SoftwareRenderer : public Renderer {
+ public:
+  void clear(Graphics3D& g, Background* bg) override;
+  void renderPrimitive(Graphics3D& g, VertexBuffer& vb, IndexBuffer& ib, Appearance& ap,
+                       const Mat4& model, int32_t scope) override;
+  void renderNode(Graphics3D& g, Node& node, const Mat4& model) override;
+  void renderWorld(Graphics3D& g, World& world) override;
+
+ private:
+  /// Fills the pass's target, viewport and depth range; false when nothing can be drawn.
+  bool beginPass(Graphics3D& g, Pass& ps);
+  void setCamera(Pass& ps, const Camera& cam, const Mat4& camToWorld);
+  void setLights(Pass& ps, const Vec<Graphics3D::LightEntry>& lights);
+  void drawItems(Pass& ps, Vec<DrawItem>& items);
+
+  Vec<uint32_t> depth_;
+  int32_t depthRect_[4] = {0, 0, 0, 0};
+};
+
+bool SoftwareRenderer::beginPass(Graphics3D& g, Pass& ps) {
+  Target& t = ps.target;
+  int32_t bx0, by0, bx1, by1;  // the writable part of the target: surface within clip
+  if (g.targetImage) {
+    Image2D& img = *g.targetImage;
+    t.color = img.color.data();
+    t.stride = img.width;
+    t.alpha = img.alpha.empty() ? nullptr : img.alpha.data();
+    t.alphaStride = img.width;
+    bx0 = 0, by0 = 0, bx1 = img.width, by1 = img.height;
+  } else {
+    t.color = g.pixels;
+    t.stride = g.stride;
+    t.alpha = nullptr;
+    int64_t cx1 = static_cast<int64_t>(g.clip[0]) + g.clip[2];
+    int64_t cy1 = static_cast<int64_t>(g.clip[1]) + g.clip[3];
+    bx0 = std::max(0, g.clip[0]);
+    by0 = std::max(0, g.clip[1]);
+    bx1 = static_cast<int32_t>(std::min<int64_t>(g.surfW, cx1));
+    by1 = static_cast<int32_t>(std::min<int64_t>(g.surfH, cy1));
+  }
+  if (bx1 < bx0) bx1 = bx0;
+  if (by1 < by0) by1 = by0;
+  // The depth buffer covers the writable part; a different part means a new target.
+  t.depth = nullptr;
+  if (g.depthBuffer && bx1 > bx0 && by1 > by0) {
+    int32_t want[4] = {bx0, by0, bx1 - bx0, by1 - by0};
+    if (std::memcmp(want, depthRect_, sizeof want) != 0) {
+      depth_.assign(static_cast<size_t>(want[2]) * static_cast<size_t>(want[3]), raster::kDepthMax);
+      std::memcpy(depthRect_, want, sizeof want);
+    }
+    t.depth = depth_.data();
+    t.depthStride = want[2];
+    t.depthX = bx0;
+    t.depthY = by0;
+  }
+  int64_t vx0 = g.viewport[0], vy0 = g.viewport[1];
+  int64_t vx1 = vx0 + g.viewport[2], vy1 = vy0 + g.viewport[3];
+  t.x0 = static_cast<int32_t>(std::max<int64_t>(bx0, vx0));
+  t.y0 = static_cast<int32_t>(std::max<int64_t>(by0, vy0));
+  t.x1 = static_cast<int32_t>(std::min<int64_t>(bx1, vx1));
+  t.y1 = static_cast<int32_t>(std::min<int64_t>(by1, vy1));
+  ps.vx = static_cast<float>(g.viewport[0]);
+  ps.vy = static_cast<float>(g.viewport[1]);
+  ps.vw = static_cast<float>(g.viewport[2]);
+  ps.vh = static_cast<float>(g.viewport[3]);
+  ps.depthNear = g.depthNear;
+  ps.depthFar = g.depthFar;
+  return t.color != nullptr && t.x0 < t.x1 && t.y0 < t.y1;
+}
+
+void SoftwareRenderer::setCamera(Pass& ps, const Camera& cam, const Mat4& camToWorld) {
+  Mat4 inv;
+  if (!invert(camToWorld, &inv)) inv = Mat4::identity();
+  ps.view = inv;
+  ps.proj = cam.projection();
+  ps.cameraScope = cam.scope;
+}
+
+void SoftwareRenderer::setLights(Pass& ps, const Vec<Graphics3D::LightEntry>& lights) {
+  ps.lights.clear();
+  for (const auto& e : lights) {
+    const Light* l = e.light.get();
+    if (!l) continue;
+    EyeLight el;
+    el.mode = l->mode;
+    el.scope = l->scope;
+    float c[4];
+    unpackColor(l->color, c);
+    for (int i = 0; i < 3; i++) el.color[i] = c[i] * l->intensity;
+    Mat4 m = mul(ps.view, e.transform);
+    float o[3] = {0, 0, 0}, p[4];
+    point(m, o, p);
+    std::memcpy(el.pos, p, sizeof el.pos);
+    float d[4] = {0, 0, -1, 0};
+    transform4(m, d);
+    normalize3(d);
+    std::memcpy(el.dir, d, sizeof el.dir);
+    el.cosCutoff = std::cos(l->spotAngle * 3.14159265358979323846f / 180.0f);
+    el.exponent = l->spotExponent;
+    std::memcpy(el.att, l->attenuation, sizeof el.att);
+    ps.lights.push_back(el);
+  }
+}
+
+void SoftwareRenderer::drawItems(Pass& ps, Vec<DrawItem>& items) {
+  // Layers in ascending order; inside a layer, opaque before blended, else in scene order.
+  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.blended != b.blended) return !a.blended;
+    return a.order < b.order;
+  });
+  Geometry geo;
+  const Mesh* current = nullptr;
+  for (const DrawItem& it : items) {
+    if (it.submesh < 0) {
+      drawSprite(ps, static_cast<Sprite3D&>(*it.node), it.model, it.alpha);
+      continue;
+    }
+    auto& mesh = static_cast<Mesh&>(*it.node);
+    if (!mesh.vertexBuffer || !mesh.vertexBuffer->positions) continue;
+    if (current != &mesh) {
+      gather(*mesh.vertexBuffer, dynamic_cast<const MorphingMesh*>(&mesh), geo);
+      if (auto* sk = dynamic_cast<const SkinnedMesh*>(&mesh)) skin(*sk, geo);
+      current = &mesh;
+    }
+    drawSubmesh(ps, geo, *mesh.indexBuffers[it.submesh], *mesh.appearances[it.submesh], it.model,
+                it.alpha, mesh.scope);
+  }
+}
+
+void SoftwareRenderer::clear(Graphics3D& g, Background* bg) {
+  Pass ps;
+  if (!beginPass(g, ps)) return;
+  Target& t = ps.target;
+  bool colorClear = bg ? bg->colorClear : true;
+  bool depthClear = bg ? bg->depthClear : true;
+  if (depthClear && t.depth) {
+    for (int32_t y = t.y0; y < t.y1; y++) {
+      uint32_t* d = t.depth + static_cast<size_t>(y - t.depthY) * t.depthStride - t.depthX;
+      for (int32_t x = t.x0; x < t.x1; x++) d[x] = raster::kDepthMax;
+    }
+  }
+  if (!colorClear) return;
+  uint32_t col = bg ? static_cast<uint32_t>(bg->color) : 0;
+  int32_t cr = (col >> 16) & 0xFF, cg = (col >> 8) & 0xFF, cb = col & 0xFF, ca = col >> 24;
+  uint16_t plain = raster::pack565(cr, cg, cb);
+  const Image2D* img = bg ? bg->image.get() : nullptr;
+  int32_t vw = g.viewport[2], vh = g.viewport[3];
+  for (int32_t y = t.y0; y < t.y1; y++) {
+    uint16_t* row = t.color + static_cast<ptrdiff_t>(y) * t.stride;
+    uint8_t* arow = t.alpha ? t.alpha + static_cast<ptrdiff_t>(y) * t.alphaStride : nullptr;
+    for (int32_t x = t.x0; x < t.x1; x++) {
+      int32_t r = cr, gg = cg, b = cb, a = ca;
+      if (img && bg->cropW != 0 && bg->cropH != 0) {
+        // The crop rectangle stretched over the viewport, sampled at the pixel's centre.
+        int64_t ix = bg->cropX + floorDiv64((2 * static_cast<int64_t>(x - g.viewport[0]) + 1) * bg->cropW, 2 * static_cast<int64_t>(vw));
+        int64_t iy = bg->cropY + floorDiv64((2 * static_cast<int64_t>(y - g.viewport[1]) + 1) * bg->cropH, 2 * static_cast<int64_t>(vh));
+        bool inside = true;
+        if (bg->modeX == BG_REPEAT) {
+          ix %= img->width;
+          if (ix < 0) ix += img->width;
+        } else if (ix < 0 || ix >= img->width) {
+          inside = false;
+        }
+        if (bg->modeY == BG_REPEAT) {
+          iy %= img->height;
+          if (iy < 0) iy += img->height;
+        } else if (iy < 0 || iy >= img->height) {
+          inside = false;
+        }
+        if (inside) {
+          size_t i = static_cast<size_t>(iy) * img->width + static_cast<size_t>(ix);
+          int32_t ir = 255, ig = 255, ib = 255, ia = 255;
+          if (img->hasColor()) raster::unpack565(img->color[i], &ir, &ig, &ib);
+          if (img->hasAlpha()) ia = img->alpha[i];
+          // An image with alpha lets the background colour show through.
+          r = (ir * ia + cr * (255 - ia) + 127) / 255;
+          gg = (ig * ia + cg * (255 - ia) + 127) / 255;
+          b = (ib * ia + cb * (255 - ia) + 127) / 255;
+          a = img->hasAlpha() ? ia : 255;
+        }
+        row[x] = raster::pack565(r, gg, b);
+      } else {
+        row[x] = plain;
+      }
+      if (arow) arow[x] = static_cast<uint8_t>(a);
+    }
+  }
+}
+
+void SoftwareRenderer::renderPrimitive(Graphics3D& g, VertexBuffer& vb, IndexBuffer& ib,
+                                       Appearance& ap, const Mat4& model, int32_t scope) {
+  Pass ps;
+  if (!beginPass(g, ps) || !g.camera) return;
+  setCamera(ps, *g.camera, g.cameraTransform);
+  if ((scope & ps.cameraScope) == 0) return;
+  setLights(ps, g.lights);
+  Geometry geo;
+  gather(vb, nullptr, geo);
+  drawSubmesh(ps, geo, ib, ap, model, 1.0f, scope);
+}
+
+void SoftwareRenderer::renderNode(Graphics3D& g, Node& node, const Mat4& model) {
+  Pass ps;
+  if (!beginPass(g, ps) || !g.camera) return;
+  setCamera(ps, *g.camera, g.cameraTransform);
+  setLights(ps, g.lights);
+  Vec<DrawItem> items;
+  collect(node, model, 1.0f, ps.cameraScope, items);
+  drawItems(ps, items);
+}
+
+void SoftwareRenderer::renderWorld(Graphics3D& g, World& world) {
+  clear(g, world.background.get());
+  Pass ps;
+  if (!beginPass(g, ps) || !world.activeCamera) return;
+  Camera& cam = *world.activeCamera;
+  setCamera(ps, cam, cam.toAncestor(nullptr));
+  Vec<Graphics3D::LightEntry> lights;
+  collectLights(world, Mat4::identity(), lights);
+  setLights(ps, lights);
+  Vec<DrawItem> items;
+  collect(world, Mat4::identity(), 1.0f, ps.cameraScope, items);
+  drawItems(ps, items);
+}
+
+}  // namespace
+
+Renderer& softwareRenderer() {
+  static SoftwareRenderer r;
+  return r;
+}
+
+}  // namespace m3g
