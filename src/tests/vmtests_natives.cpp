@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -440,7 +441,65 @@ zelk::Addr StubTest_churn() {
 
 zelk::Addr StubTest_nothing() { return 0; }
 
-// ---- the 3D API's probe (M3GProbe): the kit and the glue reached directly ----
+// ---- the 3D API's probe (M3GProbe): hidden fields by name, the glue and the kit directly ----
+
+}  // extern "C"
+
+namespace {
+
+/// The class of the name (slashes), found and initialised.
+zelk::Addr probeClass(const char* name) {
+  zelk::Addr n = Zelk_LookupInternedName(name, 0, -1, 0);
+  return n == 0 ? 0 : Zelk_FindClass(n, 1);
+}
+
+/// A field's offset (instance) or address (static) in cls by name and signature.
+uint32_t probeField(zelk::Addr cls, const char* name, const char* signature, bool isStatic) {
+  zelk::Addr n = Zelk_LookupInternedName(name, 0, -1, 0);
+  zelk::Addr s = Zelk_LookupInternedName(signature, 0, -1, 0);
+  return static_cast<uint32_t>(Zelk_GetFieldOffset(cls, n, s, isStatic ? zelk::member::kStatic : 0));
+}
+
+/// Address of a static field of javax.microedition.m3g.Engine.
+uint32_t engineStatic(const char* name, const char* signature) {
+  return probeField(probeClass("javax/microedition/m3g/Engine"), name, signature, true);
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t M3GProbe_handle() {
+  zelk::Addr o = arg(0);
+  return o == 0 ? 0 : static_cast<int32_t>(M3GNative_getHandle(&o, static_cast<int32_t>(arg(1))));
+}
+
+int32_t M3GProbe_ii() {
+  zelk::Addr o = arg(0);
+  uint32_t at = probeField(probeClass("javax/microedition/m3g/Object3D"), "ii", "Z", false);
+  return o != 0 && at != 0 && zelk::loadByte(o + at) != 0 ? 1 : 0;
+}
+
+zelk::Addr M3GProbe_xot() {
+  return zelk::loadWord(engineStatic("XOT", "[Ljavax/microedition/m3g/Object3D;"));
+}
+
+int32_t M3GProbe_xotLength() {
+  return static_cast<int32_t>(zelk::loadWord(engineStatic("XOTlength", "I")));
+}
+
+void M3GProbe_setXot() {
+  zelk::Addr a = arg(0);
+  uint32_t n = arg(1);
+  uint32_t xot = engineStatic("XOT", "[Ljavax/microedition/m3g/Object3D;");
+  uint32_t length = engineStatic("XOTlength", "I");
+  zelk::storeWord(xot, a);
+  zelk::storeWord(length, n);
+}
+
+int32_t M3GProbe_cleanPeerTable() { return zelk::loadByte(engineStatic("cleanPeerTable", "Z")); }
+
+void M3GProbe_clearCleanPeerTable() { zelk::storeByte(engineStatic("cleanPeerTable", "Z"), 0); }
 
 int32_t M3GProbe_refCount() {
   int32_t refs = 0;
@@ -489,6 +548,37 @@ zelk::Addr M3GProbe_wordsOf() {
   zelk::Addr a = Zelk_NewIntArrayOrNull(9);
   if (a != 0) std::memcpy(zelk::ptr<uint32_t>(a + zelk::layout::ARRAY_DATA), words, sizeof words);
   return a;
+}
+
+void M3GProbe_retarget() {
+  zelk::Addr g = arg(0);
+  uint32_t at = probeField(probeClass("javax/microedition/lcdui/Graphics"), "destination",
+                           "Ljavax/microedition/lcdui/Image;", false);
+  if (g != 0 && at != 0) zelk::storeWord(g + at, arg(1));
+}
+
+zelk::Addr M3GProbe_hostFile() {
+  char name[256];
+  zelk::Addr n = arg(1);
+  if (n == 0 || Zelk_GetStringUTF(n, name, sizeof name) < 0) return 0;
+  std::string path = std::string(arg(0) == 0 ? ZELK_M3G_MEDIA_DIR : ZELK_M3G_GOLDEN_DIR) + "/" + name;
+  std::ifstream f(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (!f.good() && !f.eof()) return 0;
+  if (bytes.empty()) return 0;
+  zelk::Addr a = Zelk_NewByteArrayOrNull(static_cast<int32_t>(bytes.size()));
+  if (a != 0) std::memcpy(zelk::ptr<uint8_t>(a + zelk::layout::ARRAY_DATA), bytes.data(), bytes.size());
+  return a;
+}
+
+void M3GNative_Image2D_setImage2DPixels();
+
+void M3GProbe_setPixels() { M3GNative_Image2D_setImage2DPixels(); }
+
+void M3GProbe_markScreen() {
+  zelk::Addr g = arg(0);
+  uint32_t at = probeField(probeClass("javax/microedition/lcdui/Graphics"), "screenBehavior", "Z", false);
+  if (g != 0 && at != 0) zelk::storeByte(g + at, 1);
 }
 
 }  // extern "C"

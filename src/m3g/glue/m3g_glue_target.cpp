@@ -1,8 +1,6 @@
 // Glue of Graphics3D (the render target: a Graphics' surface described to the kit, described
 // again before every drawing call, the screen marked dirty at release), Image2D (LCDUI
 // pixels converted into the engine's planes, PNG data decoded) and Loader.
-#include <algorithm>
-
 #include "classimage_layout.h"
 #include "defaultLCDUI.h"
 #include "m3g_glue.h"
@@ -39,36 +37,29 @@ const ImageBuffer* surfaceOf(Addr g) {
   return b->pixels == nullptr || b->width == 0 || b->height == 0 ? nullptr : b;
 }
 
-/// Hands the kit the whole current description of a Graphics' surface with the clip kept in
-/// the Graphics3D, cut to the surface: a surface that changed size since binding (a rotation)
-/// is never written outside. 0 with the kit's error when the surface is gone.
-int32_t describeSurface(M3GHandle h, Addr g3d, Addr g) {
+/// Binds a Graphics' surface with the clip kept in the Graphics3D; 0 with the kit's error when
+/// the Graphics has no surface.
+int32_t bindSurface(M3GHandle h, Addr g3d, Addr g) {
   const ImageBuffer* b = surfaceOf(g);
-  if (b == nullptr) {
-    return M3G_Graphics3D_bindSurface(h, 0, 0, 0, nullptr, 0, 0, 0, 0);
-  }
-  int32_t x1 = std::max(intField(g3d, field::Graphics3D_clipX), 0);
-  int32_t y1 = std::max(intField(g3d, field::Graphics3D_clipY), 0);
-  int64_t x2 = static_cast<int64_t>(intField(g3d, field::Graphics3D_clipX)) +
-               intField(g3d, field::Graphics3D_clipWidth);
-  int64_t y2 = static_cast<int64_t>(intField(g3d, field::Graphics3D_clipY)) +
-               intField(g3d, field::Graphics3D_clipHeight);
-  x2 = std::min<int64_t>(x2, b->width);
-  y2 = std::min<int64_t>(y2, b->height);
-  int32_t w = x2 > x1 ? static_cast<int32_t>(x2 - x1) : 0;
-  int32_t hh = y2 > y1 ? static_cast<int32_t>(y2 - y1) : 0;
-  return M3G_Graphics3D_bindSurface(h, b->width, b->height, b->stride / 2, b->pixels,
-                                    std::min<int32_t>(x1, b->width), std::min<int32_t>(y1, b->height),
-                                    w, hh);
+  if (b == nullptr) return M3G_Graphics3D_bindSurface(h, 0, 0, 0, nullptr, 0, 0, 0, 0);
+  return M3G_Graphics3D_bindSurface(h, b->width, b->height, static_cast<int16_t>(b->stride) / 2,
+                                    b->pixels, intField(g3d, field::Graphics3D_clipX),
+                                    intField(g3d, field::Graphics3D_clipY),
+                                    intField(g3d, field::Graphics3D_clipWidth),
+                                    intField(g3d, field::Graphics3D_clipHeight));
 }
 
-/// Before a drawing call: a Graphics target is described again (its pixels may have moved and
-/// its size changed). The result is not checked: a vanished surface fails the drawing call.
-void refreshTarget(Addr g3d, M3GHandle h) {
-  if (zelk::loadByte(g3d + field::Graphics3D_isGraphics) == 0) return;
+/// Before a drawing call: a Graphics target's whole surface description is handed to the kit
+/// again (its pixels may have moved, and its size and stride changed with a rotation, since
+/// binding), so the kit never writes by a stale size. 0 with the kit's error when the surface
+/// has gone: the caller then must not draw (the kit would still hold the old address).
+int32_t refreshTarget(Addr g3d, M3GHandle h) {
+  if (zelk::loadByte(g3d + field::Graphics3D_isGraphics) == 0) return 1;
   Addr target = zelk::loadWord(g3d + field::Graphics3D_boundTarget);
-  if (target == 0) return;
-  describeSurface(h, g3d, target);
+  const ImageBuffer* b = surfaceOf(target);
+  if (b == nullptr) return M3G_Graphics3D_updateSurfacePointer(h, 0, 0, 0, nullptr);
+  return M3G_Graphics3D_updateSurfacePointer(h, b->width, b->height,
+                                             static_cast<int16_t>(b->stride) / 2, b->pixels);
 }
 
 /// Luminance of an ARGB pixel, 0 to 255.
@@ -99,7 +90,7 @@ void M3GNative_Graphics3D_setTargetOptions() {
   checked(M3G_Graphics3D_setTargetOptions(self(kSlotGraphics3D), wordBool(1), intWord(2)));
 }
 void M3GNative_Graphics3D_bindGraphicsTarget() {
-  checked(describeSurface(self(kSlotGraphics3D), word(0), word(1)));
+  checked(bindSurface(self(kSlotGraphics3D), word(0), word(1)));
 }
 void M3GNative_Graphics3D_releaseGraphicsTarget() {
   Addr g = word(1);
@@ -111,7 +102,7 @@ void M3GNative_Graphics3D_releaseGraphicsTarget() {
 }
 void M3GNative_Graphics3D_setViewportImpl() {
   M3GHandle h = self(kSlotGraphics3D);
-  refreshTarget(word(0), h);
+  if (checked(refreshTarget(word(0), h)) == 0) return;
   checked(M3G_Graphics3D_setViewport(h, intWord(1), intWord(2), intWord(3), intWord(4)));
 }
 void M3GNative_Graphics3D_setDepthRange() {
@@ -119,24 +110,24 @@ void M3GNative_Graphics3D_setDepthRange() {
 }
 void M3GNative_Graphics3D_clearImpl() {
   M3GHandle h = self(kSlotGraphics3D);
-  refreshTarget(word(0), h);
+  if (checked(refreshTarget(word(0), h)) == 0) return;
   checked(M3G_Graphics3D_clear(h, argHandle(1, kSlotObject3D)));
 }
 void M3GNative_Graphics3D_renderPrimitive() {
   M3GHandle h = self(kSlotGraphics3D);
-  refreshTarget(word(0), h);
+  if (checked(refreshTarget(word(0), h)) == 0) return;
   checked(M3G_Graphics3D_renderPrimitive(h, argHandle(1, kSlotObject3D), argHandle(2, kSlotObject3D),
                                          argHandle(3, kSlotObject3D), argHandle(4, kSlotTransform),
                                          intWord(5)));
 }
 void M3GNative_Graphics3D_renderNode() {
   M3GHandle h = self(kSlotGraphics3D);
-  refreshTarget(word(0), h);
+  if (checked(refreshTarget(word(0), h)) == 0) return;
   checked(M3G_Graphics3D_renderNode(h, argHandle(1, kSlotObject3D), argHandle(2, kSlotTransform)));
 }
 void M3GNative_Graphics3D_renderWorld() {
   M3GHandle h = self(kSlotGraphics3D);
-  refreshTarget(word(0), h);
+  if (checked(refreshTarget(word(0), h)) == 0) return;
   checked(M3G_Graphics3D_renderWorld(h, argHandle(1, kSlotObject3D)));
 }
 int32_t M3GNative_Graphics3D_getCameraImpl() {

@@ -10,7 +10,6 @@ import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import javax.microedition.lcdui.Graphics;
 import javax.microedition.lcdui.Image;
-import javax.microedition.lcdui.M3GSurfaceProbe;
 import javax.microedition.m3g.*;
 
 public final class M3GImageTest implements VmTest {
@@ -80,16 +79,38 @@ public final class M3GImageTest implements VmTest {
         g.translate(-10, -20);
 
         // A bind the engine refuses leaves the context unbound, so later binds work.
-        Graphics noSurface = M3GSurfaceProbe.detached(20, 20);
+        Graphics noSurface = Image.createImage(20, 20).getGraphics();
+        M3GProbe.retarget(noSurface, null);
         String refused = thrown(new BindRunnable(g3d, noSurface));
         c.that(refused != null, "a Graphics without a surface is refused (" + refused + ")");
         c.that(g3d.getTarget() == null, "the refused target is not bound");
         c.equal(null, thrown(new BindRunnable(g3d, g)), "a later bind succeeds");
         g3d.releaseTarget();
 
+        // A surface that changed between bind and drawing (narrower, other stride) is drawn by
+        // its new description: the 40x30 clip is cut to the new 20-pixel width, and nothing
+        // lands in the rows below 30 that the old stride would have reached.
+        Image big = Image.createImage(40, 30);
+        Image narrow = Image.createImage(20, 60);
+        Graphics moving = big.getGraphics();
+        g3d.bindTarget(moving);
+        M3GProbe.retarget(moving, narrow);
+        Background red = new Background();
+        red.setColor(0xFFFF0000);
+        g3d.clear(red);
+        g3d.releaseTarget();
+        int[] px = new int[20 * 60];
+        narrow.getRGB(px, 0, 20, 0, 0, 20, 60);
+        c.equal(0xFFFF0000, px[10 * 20 + 5], "the new surface is cleared inside the clip");
+        c.equal(0xFFFFFFFF, px[45 * 20 + 5], "rows past the clip are not written");
+        int[] old = new int[40 * 30];
+        big.getRGB(old, 0, 40, 0, 0, 40, 30);
+        c.equal(0xFFFFFFFF, old[5 * 40 + 5], "the old surface is left alone");
+
         // Releasing the screen's Graphics marks the whole display; an image marks nothing.
         Image screenImage = Image.createImage(24, 12);
-        Graphics screen = M3GSurfaceProbe.screen(screenImage);
+        Graphics screen = screenImage.getGraphics();
+        M3GProbe.markScreen(screen);
         M3GProbe.takeDirty();
         g3d.bindTarget(screen);
         g3d.releaseTarget();
@@ -177,6 +198,27 @@ public final class M3GImageTest implements VmTest {
             public void run() { new Image2D(Image2D.RGB, (Object) null); } }), "Image2D(format, null)");
         c.equal("java.lang.IllegalArgumentException", thrown(new Runnable() {
             public void run() { new Image2D(Image2D.RGB, "x"); } }), "Image2D(format, String)");
+        // The pixel native refuses a region outside the image or an array too short for it.
+        final Image2D four = new Image2D(Image2D.RGB, 4, 4);
+        final int[] red = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000};
+        Object[][] regions = {
+            {"a region past the right edge", new int[] {3, 0, 2, 2}},
+            {"a region past the bottom", new int[] {0, 3, 2, 2}},
+            {"a negative x", new int[] {-1, 0, 2, 2}},
+            {"a negative width", new int[] {0, 0, -2, 2}},
+            {"x + width overflowing", new int[] {0x7FFFFFFF, 0, 2, 1}},
+            {"more pixels than the array holds", new int[] {0, 0, 3, 2}},
+        };
+        for (int i = 0; i < regions.length; i++) {
+            final int[] r = (int[]) regions[i][1];
+            c.equal("java.lang.IllegalArgumentException", thrown(new Runnable() {
+                public void run() { M3GProbe.setPixels(four, red, r[0], r[1], r[2], r[3], false); } }),
+                (String) regions[i][0]);
+        }
+        M3GProbe.setPixels(four, red, 2, 2, 2, 2, false);
+        short[] fp = colour(four);
+        c.that((fp[2 * 4 + 2] & 0xFFFF) == 0xF800 && (fp[3 * 4 + 3] & 0xFFFF) == 0xF800
+            && (fp[1 * 4 + 1] & 0xFFFF) != 0xF800, "a region inside the image is written there");
         Image2D m = new Image2D(Image2D.RGB, 2, 2);
         c.that(m.isMutable() && (colour(m)[3] & 0xFFFF) == 0xFFFF, "a mutable image starts white");
     }
