@@ -17,7 +17,6 @@
 
 #include "exceptions.h"
 #include "layout.h"
-#include "defaultLCDUI.h"
 #include "m3g_glue.h"
 #include "m3g_kit.h"
 #include "m3g_port_vm.h"
@@ -441,6 +440,13 @@ zelk::Addr StubTest_churn() {
 
 zelk::Addr StubTest_nothing() { return 0; }
 
+}  // extern "C"
+
+// The display's dirty box (the LCDUI layer's; its header clashes with the bridge's here).
+bool LCDUI_takeDirtyRect(int32_t box[4]);
+
+extern "C" {
+
 // ---- the 3D API's probe (M3GProbe): hidden fields by name, the glue and the kit directly ----
 
 }  // extern "C"
@@ -449,15 +455,22 @@ namespace {
 
 /// The class of the name (slashes), found and initialised.
 zelk::Addr probeClass(const char* name) {
-  zelk::Addr n = Zelk_LookupInternedName(name, 0, -1, 0);
+  zelk::Addr n = Zelk_LookupInternedName(name, 0, -1, 1);
   return n == 0 ? 0 : Zelk_FindClass(n, 1);
 }
 
 /// A field's offset (instance) or address (static) in cls by name and signature.
 uint32_t probeField(zelk::Addr cls, const char* name, const char* signature, bool isStatic) {
-  zelk::Addr n = Zelk_LookupInternedName(name, 0, -1, 0);
-  zelk::Addr s = Zelk_LookupInternedName(signature, 0, -1, 0);
-  return static_cast<uint32_t>(Zelk_GetFieldOffset(cls, n, s, isStatic ? zelk::member::kStatic : 0));
+  uint32_t* mark = zelk::nativeCallStateMark();
+  zelk::Addr n = 0, s = 0;
+  zelk::pushReferenceEntry(&n);
+  zelk::pushReferenceEntry(&s);
+  n = Zelk_NewStringUTF(name);
+  s = Zelk_NewStringUTF(signature);
+  uint32_t at = cls == 0 ? 0
+      : static_cast<uint32_t>(Zelk_GetFieldOffset(cls, n, s, isStatic ? zelk::member::kStatic : 0));
+  zelk::restoreNativeCallState(mark);
+  return at;
 }
 
 /// Address of a static field of javax.microedition.m3g.Engine.
@@ -475,8 +488,8 @@ int32_t M3GProbe_handle() {
 }
 
 int32_t M3GProbe_ii() {
-  zelk::Addr o = arg(0);
   uint32_t at = probeField(probeClass("javax/microedition/m3g/Object3D"), "ii", "Z", false);
+  zelk::Addr o = arg(0);
   return o != 0 && at != 0 && zelk::loadByte(o + at) != 0 ? 1 : 0;
 }
 
@@ -489,12 +502,10 @@ int32_t M3GProbe_xotLength() {
 }
 
 void M3GProbe_setXot() {
-  zelk::Addr a = arg(0);
-  uint32_t n = arg(1);
   uint32_t xot = engineStatic("XOT", "[Ljavax/microedition/m3g/Object3D;");
   uint32_t length = engineStatic("XOTlength", "I");
-  zelk::storeWord(xot, a);
-  zelk::storeWord(length, n);
+  zelk::storeWord(xot, arg(0));
+  zelk::storeWord(length, arg(1));
 }
 
 int32_t M3GProbe_cleanPeerTable() { return zelk::loadByte(engineStatic("cleanPeerTable", "Z")); }
@@ -551,9 +562,9 @@ zelk::Addr M3GProbe_wordsOf() {
 }
 
 void M3GProbe_retarget() {
-  zelk::Addr g = arg(0);
   uint32_t at = probeField(probeClass("javax/microedition/lcdui/Graphics"), "destination",
                            "Ljavax/microedition/lcdui/Image;", false);
+  zelk::Addr g = arg(0);
   if (g != 0 && at != 0) zelk::storeWord(g + at, arg(1));
 }
 
@@ -576,8 +587,8 @@ void M3GNative_Image2D_setImage2DPixels();
 void M3GProbe_setPixels() { M3GNative_Image2D_setImage2DPixels(); }
 
 void M3GProbe_markScreen() {
-  zelk::Addr g = arg(0);
   uint32_t at = probeField(probeClass("javax/microedition/lcdui/Graphics"), "screenBehavior", "Z", false);
+  zelk::Addr g = arg(0);
   if (g != 0 && at != 0) zelk::storeByte(g + at, 1);
 }
 

@@ -107,6 +107,12 @@ class RefFrame {
     zelk::pushReferenceEntry(variable);
     *variable = word(i);
   }
+  /// Registers variable, then stores value in it.
+  void holdValue(Addr* variable, Addr value) {
+    *variable = 0;
+    zelk::pushReferenceEntry(variable);
+    *variable = value;
+  }
 
  private:
   uint32_t* mark_;

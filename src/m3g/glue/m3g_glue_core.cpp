@@ -34,8 +34,12 @@ const char* const kErrorClasses[17] = {
 
 /// Leaves className pending with message text; stops the program if that is impossible.
 void setPending(const char* className, const char* message, const char* fatal) {
-  Addr name = Zelk_LookupInternedName(className, 0, -1, 0);
-  Addr text = name == 0 ? 0 : Zelk_NewStringUTFOrNull(message);
+  m3gglue::RefFrame frame;
+  Addr name, text;
+  frame.holdValue(&name, 0);
+  frame.holdValue(&text, 0);
+  name = Zelk_LookupInternedName(className, 0, -1, 0);
+  text = name == 0 ? 0 : Zelk_NewStringUTFOrNull(message);
   if (name == 0 || Zelk_SetPendingException(name, text) != 0) zelk::fatalError(fatal);
 }
 
@@ -45,19 +49,33 @@ uint8_t* elements(Addr array) { return zelk::ptr<uint8_t>(array + zelk::layout::
 /// The array's length.
 int32_t lengthOf(Addr array) { return zelk::ptr<zelk::ArrayHeader>(array)->length; }
 
+/// A field of cls by name and signature: its offset (instance) or address (static), or 0.
+/// The names are new Strings: a field's name need not be among the interned ones.
+uint32_t fieldOf(Addr cls, const char* name, const char* signature, int32_t flags) {
+  m3gglue::RefFrame frame;
+  Addr c, n, s;
+  frame.holdValue(&c, cls);
+  frame.holdValue(&n, 0);
+  frame.holdValue(&s, 0);
+  n = Zelk_NewStringUTFOrNull(name);
+  s = n == 0 ? 0 : Zelk_NewStringUTFOrNull(signature);
+  if (n == 0 || s == 0 || c == 0) return 0;
+  return static_cast<uint32_t>(Zelk_GetFieldOffset(c, n, s, flags));
+}
+
 /// A static field of Engine by name and signature: its address, or 0.
 uint32_t engineStatic(Addr engine, const char* name, const char* signature) {
-  Addr n = Zelk_LookupInternedName(name, 0, -1, 0);
-  Addr s = Zelk_LookupInternedName(signature, 0, -1, 0);
-  if (n == 0 || s == 0) return 0;
-  return static_cast<uint32_t>(Zelk_GetFieldOffset(engine, n, s, zelk::member::kStatic));
+  return fieldOf(engine, name, signature, zelk::member::kStatic);
 }
 
 /// Finds the four Engine statics the finalizer updates, once.
 bool findEngineStatics() {
   if (M3GHandleTable[5] != 0) return true;
-  Addr name = Zelk_LookupInternedName("javax/microedition/m3g/Engine", 0, -1, 0);
-  Addr engine = name == 0 ? 0 : Zelk_FindClass(name, 1);
+  m3gglue::RefFrame frame;
+  Addr engine;
+  frame.holdValue(&engine, 0);
+  Addr name = Zelk_LookupInternedName("javax.microedition.m3g.Engine", 0, -1, 0);
+  engine = name == 0 ? 0 : Zelk_FindClass(name, 1);
   if (engine == 0) return false;
   uint32_t xot = engineStatic(engine, "XOT", "[Ljavax/microedition/m3g/Object3D;");
   uint32_t length = engineStatic(engine, "XOTlength", "I");
@@ -102,10 +120,10 @@ extern "C" {
 
 void M3GNative_lookupHandleField(Addr c, int32_t slot) {
   if (slot < 0 || slot > kSlotTransform || c == 0) return;
-  Addr n = Zelk_LookupInternedName("vidizeDizovo", 0, -1, 0);
-  Addr s = Zelk_LookupInternedName("I", 0, -1, 0);
-  if (n == 0 || s == 0) return;
-  M3GHandleTable[slot] = static_cast<uint32_t>(Zelk_GetFieldOffset(c, n, s, 0));
+  m3gglue::RefFrame frame;
+  Addr cls;
+  frame.holdValue(&cls, c);
+  M3GHandleTable[slot] = fieldOf(cls, "vidizeDizovo", "I", 0);
 }
 
 M3GHandle M3GNative_getHandle(const Addr* variable, int32_t slot) {
