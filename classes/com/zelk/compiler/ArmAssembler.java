@@ -55,6 +55,8 @@ public final class ArmAssembler {
     public static final int OBJECT_CONSTANT = 7;
     public static final int SPILLED = 8;
     public static final int IN_REGISTER = 9;
+    /** A call's stack argument already stored to its outgoing word (no register, no home). */
+    public static final int PASSED = 10;
 
     /** Reach of a pending literal before the pool must be placed with a branch around it. */
     public static final int POOL_REACH = 4000;

@@ -61,6 +61,12 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     int baseDepth;
     int depth;
     int storeHint;
+    /**
+     * While a call's stack arguments are stored: the highest outgoing word written so far
+     * (-1 otherwise). A spill home at or below it now holds an argument, so an entry living
+     * there must not be spilled back.
+     */
+    int outgoingWritten = -1;
 
     // ---- per method ----
     MethodInfo method;
@@ -909,7 +915,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             int victim = -1;
             for (int i = 0; i < limit; i++) {
                 if (entryKind[i] == ArmAssembler.IN_REGISTER && isScratch(entryValue[i])
-                        && (avoid & (1 << entryValue[i])) == 0 && i < maxStack) {
+                        && (avoid & (1 << entryValue[i])) == 0 && i < maxStack
+                        && !homeOverwritten(i)) {
                     victim = i;
                     break;
                 }
@@ -920,6 +927,12 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             start = entryValue[victim] & 3;
             spill(victim);
         }
+    }
+
+    /** Whether entry i's spill home is a frame word already taken by an outgoing argument. */
+    private boolean homeOverwritten(int i) {
+        return outgoingWritten >= 0 && ArmAssembler.homeRegister(ArmAssembler.SPILLED, i) < 0
+                && ArmAssembler.frameSlotOffset(ArmAssembler.SPILLED, i) <= outgoingWritten;
     }
 
     /** Register holding entry i, loading it first when needed (register homes used in place). */
@@ -1333,32 +1346,48 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         for (int k = 4; k < argWords; k++) {
             int e = depth + k;
             int off = 4 * (k - 4);
-            if (entryKind[e] == ArmAssembler.SPILLED
+            if (entryKind[e] == ArmAssembler.PASSED || (entryKind[e] == ArmAssembler.SPILLED
                     && ArmAssembler.homeRegister(ArmAssembler.SPILLED, entryValue[e]) < 0
-                    && ArmAssembler.frameSlotOffset(ArmAssembler.SPILLED, entryValue[e]) == off) {
+                    && ArmAssembler.frameSlotOffset(ArmAssembler.SPILLED, entryValue[e]) == off)) {
                 continue;
             }
             int r = materialize(e);
-            rescueSpilledAt(depth + k + 1, depth + argWords, off, r);
+            rescueSpilledAt(depth, argWords, k, r);
             ArmAssembler.str(r, ArmAssembler.SP, off);
+            passed(e);
+            outgoingWritten = off;
         }
+        outgoingWritten = -1;
         placeGroup(depth, argWords < 4 ? argWords : 4, ArmAssembler.R0);
     }
 
     /**
      * Spill homes descend from the top of the spill area while outgoing argument words rise
-     * from sp, so a later argument may still sit in the word about to receive an earlier
-     * one: every entry in [from, to) spilled at offset off is loaded into a register first
-     * (never into keep, the register holding the value to be stored).
+     * from sp, so a later argument may still sit in the word about to receive argument k
+     * (held in keep). Such an argument goes to its own outgoing word at once: that word is
+     * argument k's home, free now that k is in a register. Keeping it in a register instead
+     * would let register pressure spill it back over argument k.
      */
-    private void rescueSpilledAt(int from, int to, int off, int keep) {
-        for (int e = from; e < to; e++) {
+    private void rescueSpilledAt(int base, int argWords, int k, int keep) {
+        int off = 4 * (k - 4);
+        for (int j = k + 1; j < argWords; j++) {
+            int e = base + j;
             if (entryKind[e] == ArmAssembler.SPILLED
                     && ArmAssembler.homeRegister(ArmAssembler.SPILLED, entryValue[e]) < 0
                     && ArmAssembler.frameSlotOffset(ArmAssembler.SPILLED, entryValue[e]) == off) {
-                materialize(e, 1 << keep);
+                int r = materialize(e, 1 << keep);
+                ArmAssembler.str(r, ArmAssembler.SP, 4 * (j - 4));
+                passed(e);
             }
         }
+    }
+
+    /** Marks a stack argument as stored to its outgoing word: it holds no register and is never spilled. */
+    private void passed(int e) {
+        entryKind[e] = ArmAssembler.PASSED;
+        entryValue[e] = 0;
+        entryObject[e] = null;
+        entryIdentity[e] = 0;
     }
 
     /** After a call: the result (type, 0 for none) is pushed in r0 (and r1). */
@@ -2868,7 +2897,11 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
             addNonNull(entryIdentity[receiver]);
         }
         prepareCall(words);
-        boolean dispatch = op == 0xb9 || (op == 0xb6 && usesDispatch(m));
+        // A virtual call through an abstract class may name an interface method the class
+        // inherits without declaring; the method's number is then an interface index, not a
+        // virtual slot, so the call must look up the receiver's interface block.
+        boolean viaInterface = op == 0xb9 || (op == 0xb6 && m.owner != null && m.owner.isInterface());
+        boolean dispatch = viaInterface || (op == 0xb6 && usesDispatch(m));
         ArmAssembler.reserve(28);
         recordStackMap(ArmAssembler.position() + 4, depth);
         if (check) {
@@ -2878,7 +2911,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         if ((m.flags & NATIVE_BOUND) != 0) {
             ArmAssembler.bl(ArmAssembler.AL, entryAddress("saveNativeCallState"));
         }
-        if (op == 0xb9) {
+        if (viaInterface) {
             ArmAssembler.loadReference(ArmAssembler.IP, m.owner);
             ArmAssembler.bl(ArmAssembler.AL, entryAddress("lookupInterfaceMethod"));
             dispatchCall(m.slot);
