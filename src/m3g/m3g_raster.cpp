@@ -14,6 +14,7 @@ namespace {
 constexpr int kSub = 16;       // subpixel steps per pixel
 constexpr int kFrac = 16;      // fraction bits of stepped attributes
 constexpr int kQBits = 30;     // fraction bits of the perspective weight
+constexpr float kFracScale = 65536.0f, kQScale = 1073741824.0f;
 constexpr float kMaxTexel = 32767.0f;
 
 int32_t clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
@@ -35,7 +36,7 @@ int64_t floorDiv(int64_t a, int64_t b) {
 int64_t snap(float f) {
   if (!(f > -1.0e7f)) f = -1.0e7f;
   if (!(f < 1.0e7f)) f = 1.0e7f;
-  return static_cast<int64_t>(std::floor(static_cast<double>(f) * kSub + 0.5));
+  return static_cast<int64_t>(std::floor(f * kSub + 0.5f));
 }
 
 /// A linear attribute over the window: value at the first pixel centre of the box and its
@@ -45,18 +46,25 @@ struct Plane {
 };
 
 struct Setup {
-  double x0, y0, ex1, ey1, ex2, ey2, det;
-  double px, py;  // the first pixel centre
-  Plane plane(double a0, double a1, double a2, int bits) const {
-    double d1 = a1 - a0, d2 = a2 - a0;
-    double gx = (d1 * ey2 - d2 * ey1) / det;
-    double gy = (d2 * ex1 - d1 * ex2) / det;
-    double s = std::ldexp(1.0, bits);
+  float ex1, ey1, ex2, ey2, invDet;
+  float dpx, dpy;  // the first pixel centre relative to vertex 0
+  Plane plane(float a0, float a1, float a2, float scale) const {
+    float d1 = a1 - a0, d2 = a2 - a0;
+    float gx = (d1 * ey2 - d2 * ey1) * invDet;
+    float gy = (d2 * ex1 - d1 * ex2) * invDet;
     Plane p;
-    p.start = static_cast<int64_t>(std::floor((a0 + gx * (px - x0) + gy * (py - y0)) * s + 0.5));
-    p.dx = static_cast<int64_t>(std::floor(gx * s + 0.5));
-    p.dy = static_cast<int64_t>(std::floor(gy * s + 0.5));
+    p.start = toFixed((a0 + gx * dpx + gy * dpy) * scale);
+    p.dx = toFixed(gx * scale);
+    p.dy = toFixed(gy * scale);
     return p;
+  }
+  /// Rounds to an integer; values from broken input (not finite, or beyond what stepping over
+  /// a 1024-pixel box can add up) are bounded, so the steps cannot overflow.
+  static int64_t toFixed(float v) {
+    const float kLimit = 4.0e15f;
+    if (!(v > -kLimit)) return static_cast<int64_t>(-kLimit);
+    if (!(v < kLimit)) return static_cast<int64_t>(kLimit);
+    return static_cast<int64_t>(v < 0 ? v - 0.5f : v + 0.5f);
   }
 };
 
@@ -233,37 +241,36 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
   }
 
   Setup su;
-  su.x0 = static_cast<double>(X[0]) / kSub;
-  su.y0 = static_cast<double>(Y[0]) / kSub;
-  su.ex1 = static_cast<double>(X[1] - X[0]) / kSub;
-  su.ey1 = static_cast<double>(Y[1] - Y[0]) / kSub;
-  su.ex2 = static_cast<double>(X[2] - X[0]) / kSub;
-  su.ey2 = static_cast<double>(Y[2] - Y[0]) / kSub;
-  su.det = su.ex1 * su.ey2 - su.ex2 * su.ey1;
-  su.px = static_cast<double>(px0) + 0.5;
-  su.py = static_cast<double>(py0) + 0.5;
+  su.ex1 = static_cast<float>(X[1] - X[0]) / kSub;
+  su.ey1 = static_cast<float>(Y[1] - Y[0]) / kSub;
+  su.ex2 = static_cast<float>(X[2] - X[0]) / kSub;
+  su.ey2 = static_cast<float>(Y[2] - Y[0]) / kSub;
+  su.invDet = static_cast<float>(kSub * kSub) / static_cast<float>(area < 0 ? -area : area);
+  su.dpx = static_cast<float>(cx - X[0]) / kSub;
+  su.dpy = static_cast<float>(cy - Y[0]) / kSub;
 
   enum { R, G, B, A, Z, F, Q, S0, T0, S1, T1, kAttrs };
   Plane pl[kAttrs];
-  pl[R] = su.plane(v[0]->r, v[1]->r, v[2]->r, kFrac);
-  pl[G] = su.plane(v[0]->g, v[1]->g, v[2]->g, kFrac);
-  pl[B] = su.plane(v[0]->b, v[1]->b, v[2]->b, kFrac);
-  pl[A] = su.plane(v[0]->a, v[1]->a, v[2]->a, kFrac);
-  const double depthScale = static_cast<double>(kDepthMax);
-  pl[Z] = su.plane(v[0]->z * depthScale, v[1]->z * depthScale, v[2]->z * depthScale, kFrac);
-  pl[F] = su.plane(v[0]->fog * 255.0, v[1]->fog * 255.0, v[2]->fog * 255.0, kFrac);
+  pl[R] = su.plane(v[0]->r, v[1]->r, v[2]->r, kFracScale);
+  pl[G] = su.plane(v[0]->g, v[1]->g, v[2]->g, kFracScale);
+  pl[B] = su.plane(v[0]->b, v[1]->b, v[2]->b, kFracScale);
+  pl[A] = su.plane(v[0]->a, v[1]->a, v[2]->a, kFracScale);
+  const float depthScale = static_cast<float>(kDepthMax);
+  pl[Z] = su.plane(v[0]->z * depthScale, v[1]->z * depthScale, v[2]->z * depthScale, kFracScale);
+  pl[F] = su.plane(v[0]->fog * 255.0f, v[1]->fog * 255.0f, v[2]->fog * 255.0f, kFracScale);
 
   // Texture coordinates: divided by w at the vertices and multiplied back per pixel, unless
   // all three w agree (then plain interpolation is already exact).
   float maxInvW = std::fmax(v[0]->invW, std::fmax(v[1]->invW, v[2]->invW));
   bool persp = !(v[0]->invW == v[1]->invW && v[1]->invW == v[2]->invW) && maxInvW > 0;
-  double q[3] = {1, 1, 1};
+  const float kMinQ = 1.0f / (1 << 20);
+  float q[3] = {1, 1, 1};
   if (persp) {
     for (int i = 0; i < 3; i++) {
-      q[i] = v[i]->invW > 0 ? v[i]->invW / maxInvW : 1.0 / (1 << 20);
-      if (q[i] < 1.0 / (1 << 20)) q[i] = 1.0 / (1 << 20);
+      q[i] = v[i]->invW > 0 ? v[i]->invW / maxInvW : kMinQ;
+      if (!(q[i] > kMinQ)) q[i] = kMinQ;
     }
-    pl[Q] = su.plane(q[0], q[1], q[2], kQBits);
+    pl[Q] = su.plane(q[0], q[1], q[2], kQScale);
   }
   for (int u = 0; u < st.units; u++) {
     const TexUnit& tu = st.tex[u];
@@ -271,8 +278,8 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
     float t[3] = {v[0]->t[u], v[1]->t[u], v[2]->t[u]};
     rangeTexCoords(&s[0], &s[1], &s[2], tu.width, tu.repeatS && !tu.discardOutside);
     rangeTexCoords(&t[0], &t[1], &t[2], tu.height, tu.repeatT && !tu.discardOutside);
-    pl[S0 + 2 * u] = su.plane(s[0] * q[0], s[1] * q[1], s[2] * q[2], kFrac);
-    pl[T0 + 2 * u] = su.plane(t[0] * q[0], t[1] * q[1], t[2] * q[2], kFrac);
+    pl[S0 + 2 * u] = su.plane(s[0] * q[0], s[1] * q[1], s[2] * q[2], kFracScale);
+    pl[T0 + 2 * u] = su.plane(t[0] * q[0], t[1] * q[1], t[2] * q[2], kFracScale);
   }
 
   // Depth offset: the steepest depth slope times the factor plus units of depth resolution.
@@ -282,17 +289,27 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
                              std::fabs(static_cast<double>(pl[Z].dy))) /
                    (1 << kFrac);
     double off = st.depthOffsetFactor * slope + st.depthOffsetUnits;
-    if (off > 2.0 * kDepthMax) off = 2.0 * kDepthMax;
-    if (off < -2.0 * kDepthMax) off = -2.0 * kDepthMax;
+    if (!(off < 2.0 * kDepthMax)) off = 2.0 * kDepthMax;
+    if (!(off > -2.0 * kDepthMax)) off = -2.0 * kDepthMax;
     zOffset = static_cast<int64_t>(off);
   }
 
-  int64_t row[kAttrs];
+  // Only the attributes this triangle uses are stepped.
+  int act[kAttrs];
+  int nact = 0;
+  for (int k : {R, G, B, A}) act[nact++] = k;
+  if (tg.depth) act[nact++] = Z;
+  if (st.fog) act[nact++] = F;
+  if (persp) act[nact++] = Q;
+  for (int u = 0; u < st.units; u++) act[nact++] = S0 + 2 * u, act[nact++] = T0 + 2 * u;
+  int64_t row[kAttrs] = {};
   for (int k = 0; k < kAttrs; k++) row[k] = pl[k].start;
   for (int64_t y = py0; y <= py1; y++) {
     int64_t e0 = edgeRow[0], e1 = edgeRow[1], e2 = edgeRow[2];
     int64_t at[kAttrs];
     for (int k = 0; k < kAttrs; k++) at[k] = row[k];
+    int64_t step[kAttrs] = {};
+    for (int i = 0; i < nact; i++) step[act[i]] = pl[act[i]].dx;
     uint16_t* cp = tg.color + y * tg.stride;
     uint8_t* ap = tg.alpha ? tg.alpha + y * tg.alphaStride : nullptr;
     uint32_t* dp = tg.depth ? tg.depth + (y - tg.depthY) * tg.depthStride - tg.depthX : nullptr;
@@ -340,10 +357,10 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
         }
       }
       e0 += edgeDx[0], e1 += edgeDx[1], e2 += edgeDx[2];
-      for (int k = 0; k < kAttrs; k++) at[k] += pl[k].dx;
+      for (int i = 0; i < nact; i++) at[act[i]] += step[act[i]];
     }
     for (int e = 0; e < 3; e++) edgeRow[e] += edgeDy[e];
-    for (int k = 0; k < kAttrs; k++) row[k] += pl[k].dy;
+    for (int i = 0; i < nact; i++) row[act[i]] += pl[act[i]].dy;
   }
 }
 

@@ -20,7 +20,8 @@ using raster::Vertex;
 
 constexpr int kMaxLights = 8;
 
-float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+/// Bounds v to 0..1 (not-a-number from broken input becomes 0).
+float clamp01(float v) { return v > 0 ? (v > 1 ? 1 : v) : 0; }
 
 int64_t floorDiv64(int64_t a, int64_t b) {
   int64_t q = a / b;
@@ -531,7 +532,7 @@ void drawSprite(const Pass& ps, const Sprite3D& sp, const Mat4& model, float alp
   if (!(clip[3] > 0) || clip[2] < -clip[3] || clip[2] > clip[3]) return;
   float cx = ps.vx + (clip[0] / clip[3] + 1) * 0.5f * ps.vw;
   float cy = ps.vy + (1 - clip[1] / clip[3]) * 0.5f * ps.vh;
-  float w = static_cast<float>(std::abs(sp.cropW)), h = static_cast<float>(std::abs(sp.cropH));
+  float w = std::fabs(static_cast<float>(sp.cropW)), h = std::fabs(static_cast<float>(sp.cropH));
   if (sp.scaled) {
     // A unit square in the sprite's plane, scaled by the lengths of its model-view axes.
     float sx = std::sqrt(mv.at(0, 0) * mv.at(0, 0) + mv.at(1, 0) * mv.at(1, 0) + mv.at(2, 0) * mv.at(2, 0));

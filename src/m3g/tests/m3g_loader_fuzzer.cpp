@@ -1,6 +1,7 @@
 // Fuzzes the M3G file reader: the input is fed in blocks (the last byte picks the block
 // size), XREF stops are answered with a new Group each, and what loads is animated, picked,
-// duplicated and released. No input may crash, read outside its bytes or leak objects.
+// rendered into a small surface, duplicated and released. No input may crash, read or write
+// outside its bytes or leak objects.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,30 @@ void exercise(M3GHandle root) {
     M3G_Group_pickRay(root, -1, o, d, ri, &hit);
     M3G_Object3D_release(ri);
   }
+  // Render: a world through its own camera, anything else as a node before a fixed camera
+  // (objects that are not nodes are refused by the call).
+  static uint16_t pixels[48 * 64];
+  M3GHandle g = 0, cam = 0;
+  M3G_Graphics3D_getInstance(&g);
+  M3G_Graphics3D_setTargetOptions(g, 1, 0);
+  M3G_Graphics3D_bindSurface(g, 48, 64, 48, pixels, 0, 0, 48, 64);
+  if (cls == 27) {
+    M3G_Graphics3D_renderWorld(g, root);
+  } else {
+    M3G_Camera_create(&cam);
+    M3G_Camera_setPerspective(cam, 60, 0.75f, 0.1f, 1000);
+    M3GHandle t = 0;
+    M3G_Transform_create(&t);
+    float back[3] = {0, 0, 50};
+    M3G_Transform_postTranslate(t, back);
+    M3G_Graphics3D_setCamera(g, cam, t);
+    M3G_Graphics3D_renderNode(g, root, 0);
+    M3G_Graphics3D_setCamera(g, 0, 0);
+    M3G_Object3D_release(t);
+    M3G_Object3D_release(cam);
+  }
+  M3G_Graphics3D_bindImage(g, 0);
+  M3G_Object3D_release(g);
   M3GHandle copy = 0;
   if (M3G_Object3D_duplicate(root, &copy) == 1) M3G_Object3D_release(copy);
 }

@@ -820,3 +820,105 @@ TEST_F(RenderRig, MorphingBlendsTargetsAndSkinningFollowsBones) {
     EXPECT_EQ(x >= 6 && x < 10 ? stored(255, 255, 255) : Rgb({0, 0, 0}), at(x, 4)) << x;
   }
 }
+
+TEST_F(RenderRig, DepthRangeAndDisabledDepthBuffer) {
+  // Depth range [0, 0.5] for a far rectangle puts it in front of a near one drawn with [0.5, 1].
+  bind(8, 8);
+  clear(0);
+  ASSERT_EQ(1, M3G_Graphics3D_setDepthRange(g3d, 0.5f, 1));
+  drawTris(rect(0, 0, 8, 8, -2), static_cast<int32_t>(0xFFFF0000));
+  ASSERT_EQ(1, M3G_Graphics3D_setDepthRange(g3d, 0, 0.5f));
+  drawTris(rect(0, 0, 8, 8, -90), static_cast<int32_t>(0xFF00FF00));
+  EXPECT_EQ(stored(0, 255, 0), at(4, 4));
+  ASSERT_EQ(1, M3G_Graphics3D_setDepthRange(g3d, 0.5f, 1));
+  drawTris(rect(0, 0, 8, 8, -2), static_cast<int32_t>(0xFF0000FF));
+  EXPECT_EQ(stored(0, 255, 0), at(4, 4));
+  // Without a depth buffer the last one drawn wins.
+  ASSERT_EQ(1, M3G_Graphics3D_setTargetOptions(g3d, 0, 0));
+  drawTris(rect(0, 0, 8, 8, -2), static_cast<int32_t>(0xFF0000FF));
+  EXPECT_EQ(stored(0, 0, 255), at(4, 4));
+}
+
+TEST_F(RenderRig, ScaledSpriteCoversItsScaledUnitSquare) {
+  uint8_t rgb[12] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  M3GHandle img = 0;
+  ASSERT_EQ(1, M3G_Image2D_create(kImgRgb, 2, 2, 12, rgb, &img));
+  keep(img);
+  bind(16, 16);
+  clear(0);
+  M3GHandle sp = 0;
+  ASSERT_EQ(1, M3G_Sprite3D_create(1, img, appearance(), &sp));
+  keep(sp);
+  // A unit square scaled to 8 x 4 units (= pixels) around (8, 8): pixels 4..11 x 6..9, each
+  // image quadrant over a 4 x 2 block.
+  float pos[3] = {8, -8, -10}, scale[3] = {8, 4, 1};
+  ASSERT_EQ(1, M3G_Transformable_setTranslation(sp, pos));
+  ASSERT_EQ(1, M3G_Transformable_setScale(sp, scale));
+  ASSERT_EQ(1, M3G_Graphics3D_renderNode(g3d, sp, 0));
+  EXPECT_EQ(Rgb({0, 0, 0}), at(3, 7));
+  EXPECT_EQ(stored(255, 0, 0), at(4, 6));
+  EXPECT_EQ(stored(255, 0, 0), at(7, 7));
+  EXPECT_EQ(stored(0, 255, 0), at(8, 7));
+  EXPECT_EQ(stored(0, 0, 255), at(4, 8));
+  EXPECT_EQ(stored(255, 255, 255), at(11, 9));
+  EXPECT_EQ(Rgb({0, 0, 0}), at(12, 9));
+  EXPECT_EQ(Rgb({0, 0, 0}), at(8, 10));
+}
+
+TEST_F(RenderRig, LocalCameraLightingAimsTheHighlightFromTheEyePosition) {
+  // Light along the view axis, normals facing the viewer: with the viewer at infinity every
+  // vertex sees the full highlight; with the eye at the camera's position every vertex of the
+  // triangle lies 8, 8 and 8 units off (V = (1, 1, 1) / sqrt 3), so N.H is well below 1 and
+  // shininess 128 leaves almost nothing.
+  for (bool local : {false, true}) {
+    bind(16, 16);
+    clear(0);
+    ASSERT_EQ(1, M3G_Graphics3D_resetLights(g3d));
+    M3GHandle mat = 0;
+    ASSERT_EQ(1, M3G_Material_create(&mat));
+    keep(mat);
+    ASSERT_EQ(1, M3G_Material_setColor(mat, kMatDiffuse, 0));
+    ASSERT_EQ(1, M3G_Material_setColor(mat, kMatAmbient, 0));
+    ASSERT_EQ(1, M3G_Material_setColor(mat, kMatSpecular, 0x00FFFFFF));
+    ASSERT_EQ(1, M3G_Material_setShininess(mat, 128));
+    light(*this, kDirectional, 0x00FFFFFF, 1.0f);
+    M3GHandle pm = polygonMode(kCullBack);
+    ASSERT_EQ(1, M3G_PolygonMode_setLocalCameraLightingEnable(pm, local ? 1 : 0));
+    M3GHandle vb = vertices({0, 0, -8, 0, 16, -8, 16, 16, -8});
+    std::vector<int> n;
+    for (int i = 0; i < 3; i++) n.insert(n.end(), {0, 0, 127});
+    ASSERT_EQ(1, M3G_VertexBuffer_setNormals(vb, byteArray(3, n)));
+    M3GHandle ap = appearance();
+    ASSERT_EQ(1, M3G_Appearance_setMaterial(ap, mat));
+    ASSERT_EQ(1, M3G_Appearance_setPolygonMode(ap, pm));
+    draw(vb, triangles(3), ap);
+    double v = 1 / std::sqrt(3.0), hz = (1 + v) / std::sqrt(2 * v * v + (1 + v) * (1 + v));
+    double corner = 255 * std::pow(hz, 128);
+    Rgb c = at(1, 14);
+    EXPECT_EQ(local ? stored(static_cast<int>(std::lround(corner)), 0, 0).r : stored(255, 0, 0).r, c.r) << local;
+  }
+}
+
+TEST_F(RenderRig, GenericCameraUsesItsMatrix) {
+  bind(8, 8);
+  clear(0);
+  // A generic projection equal to the pixel camera's parallel one but mirrored in x.
+  float m[16] = {-2.0f / 8, 0, 0, 0, 0, 2.0f / 8, 0, 0, 0, 0, -2.0f / 100, -1, 0, 0, 0, 1};
+  M3GHandle proj = 0, cam = 0, t = 0;
+  ASSERT_EQ(1, M3G_Transform_create(&proj));
+  keep(proj);
+  ASSERT_EQ(1, M3G_Transform_setMatrix(proj, 16, m));
+  ASSERT_EQ(1, M3G_Camera_create(&cam));
+  keep(cam);
+  ASSERT_EQ(1, M3G_Camera_setGeneric(cam, proj));
+  ASSERT_EQ(1, M3G_Transform_create(&t));
+  keep(t);
+  float xyz[3] = {4, -4, 0};
+  ASSERT_EQ(1, M3G_Transform_postTranslate(t, xyz));
+  ASSERT_EQ(1, M3G_Graphics3D_setCamera(g3d, cam, t));
+  M3GHandle ap = appearance();
+  ASSERT_EQ(1, M3G_Appearance_setPolygonMode(ap, polygonMode(kCullNone)));
+  drawTris(rect(0, 0, 2, 8), static_cast<int32_t>(0xFFFFFFFF), ap);
+  EXPECT_EQ(stored(255, 255, 255), at(7, 3));
+  EXPECT_EQ(Rgb({0, 0, 0}), at(0, 3));
+}

@@ -1,0 +1,162 @@
+// Rates of the 3D renderer, to compare changes: a textured, lit, depth-tested grid mesh seen in
+// perspective (triangles and covered pixels per second) and a full-screen textured quad with
+// linear filtering (pixels per second), into a 240 x 320 RGB565 surface.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "m3g_kit.h"
+
+namespace {
+
+constexpr int kW = 240, kH = 320, kGrid = 32;  // grid of kGrid x kGrid quads
+
+template <class F>
+double rate(double unitsPerCall, F&& body) {
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  long calls = 0;
+  double elapsed = 0;
+  do {
+    body();
+    calls++;
+    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  } while (elapsed < 0.5);
+  return unitsPerCall * calls / elapsed;
+}
+
+void report(const char* what, double perSecond, const char* unit) {
+  printf("%-34s %10.3f M%s/s\n", what, perSecond / 1e6, unit);
+}
+
+M3GHandle array(int n, int comps, const std::vector<int16_t>& v) {
+  M3GHandle a = 0;
+  M3G_VertexArray_create(n, comps, 2, &a);
+  M3G_VertexArray_setShorts(a, 0, n, static_cast<int32_t>(v.size()), v.data());
+  return a;
+}
+
+M3GHandle texture(int size, int32_t filter) {
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < size; y++) {
+    for (int x = 0; x < size; x++) {
+      bool check = ((x / 8) ^ (y / 8)) & 1;
+      rgb.insert(rgb.end(), {uint8_t(check ? 230 : 40), uint8_t(x * 255 / size), uint8_t(y * 255 / size)});
+    }
+  }
+  M3GHandle img = 0, tex = 0;
+  M3G_Image2D_create(99, size, size, static_cast<int32_t>(rgb.size()), rgb.data(), &img);
+  M3G_Texture2D_create(img, &tex);
+  M3G_Texture2D_setFiltering(tex, 208, filter);
+  M3G_Texture2D_setBlending(tex, 227);  // modulate with the lit colour
+  return tex;
+}
+
+}  // namespace
+
+int main() {
+  M3G_Engine_init();
+  std::vector<uint16_t> px(kW * kH);
+  M3GHandle g = 0;
+  M3G_Graphics3D_getInstance(&g);
+  M3G_Graphics3D_setTargetOptions(g, 1, 0);
+  M3G_Graphics3D_bindSurface(g, kW, kH, kW, px.data(), 0, 0, kW, kH);
+
+  // A wavy grid 2 x 2 units with normals, texture coordinates 0..1.
+  int n = (kGrid + 1) * (kGrid + 1);
+  std::vector<int16_t> pos, nrm, tc;
+  for (int j = 0; j <= kGrid; j++) {
+    for (int i = 0; i <= kGrid; i++) {
+      float x = 2.0f * i / kGrid - 1, y = 2.0f * j / kGrid - 1;
+      float z = 0.15f * std::sin(6 * x) * std::cos(5 * y);
+      pos.insert(pos.end(), {int16_t(x * 4096), int16_t(y * 4096), int16_t(z * 4096)});
+      float nx = -0.9f * std::cos(6 * x) * std::cos(5 * y), ny = 0.75f * std::sin(6 * x) * std::sin(5 * y);
+      float len = std::sqrt(nx * nx + ny * ny + 1);
+      nrm.insert(nrm.end(), {int16_t(nx / len * 32767), int16_t(ny / len * 32767), int16_t(32767 / len)});
+      tc.insert(tc.end(), {int16_t(i * 256 / kGrid), int16_t(j * 256 / kGrid)});
+    }
+  }
+  std::vector<int32_t> idx, lens;
+  for (int j = 0; j < kGrid; j++) {
+    for (int i = 0; i <= kGrid; i++) {
+      idx.push_back(j * (kGrid + 1) + i);
+      idx.push_back((j + 1) * (kGrid + 1) + i);
+    }
+    lens.push_back(2 * (kGrid + 1));
+  }
+  M3GHandle vb = 0, ib = 0, ap = 0, mat = 0, pm = 0;
+  M3G_VertexBuffer_create(&vb);
+  float zero[3] = {0, 0, 0};
+  M3G_VertexBuffer_setPositions(vb, array(n, 3, pos), 1.0f / 4096, 3, zero);
+  M3G_VertexBuffer_setNormals(vb, array(n, 3, nrm));
+  M3G_VertexBuffer_setTexCoords(vb, 0, array(n, 2, tc), 1.0f / 256, 2, zero);
+  M3G_TriangleStripArray_createExplicit(static_cast<int32_t>(idx.size()), idx.data(),
+                                        static_cast<int32_t>(lens.size()), lens.data(), &ib);
+  M3G_Appearance_create(&ap);
+  M3G_Material_create(&mat);
+  M3G_Material_setColor(mat, 8192, 0x00808080);
+  M3G_Material_setShininess(mat, 20);
+  M3G_Appearance_setMaterial(ap, mat);
+  M3G_PolygonMode_create(&pm);
+  M3G_PolygonMode_setCulling(pm, 162);
+  M3G_Appearance_setPolygonMode(ap, pm);
+  M3G_Appearance_setTexture(ap, 0, texture(64, 209));
+
+  M3GHandle cam = 0, camT = 0, light = 0, lightT = 0, model = 0;
+  M3G_Camera_create(&cam);
+  M3G_Camera_setPerspective(cam, 60, static_cast<float>(kW) / kH, 0.5f, 20);
+  M3G_Transform_create(&camT);
+  float back[3] = {0, 0, 3.2f};
+  M3G_Transform_postTranslate(camT, back);
+  M3G_Graphics3D_setCamera(g, cam, camT);
+  M3G_Light_create(&light);
+  M3G_Transform_create(&lightT);
+  float tilt[4] = {-30, 1, 1, 0};
+  M3G_Transform_postRotate(lightT, tilt);
+  int32_t li = 0;
+  M3G_Graphics3D_addLight(g, light, lightT, &li);
+  M3G_Transform_create(&model);
+  float rot[4] = {-35, 1, 0, 0};
+  M3G_Transform_postRotate(model, rot);
+
+  // Pixels the mesh covers in one frame: those that differ from a sentinel clear.
+  M3GHandle bg = 0;
+  M3G_Background_create(&bg);
+  M3G_Background_setColor(bg, 0x00FF00FF);
+  M3G_Graphics3D_clear(g, bg);
+  uint16_t sentinel = px[0];
+  M3G_Graphics3D_renderPrimitive(g, vb, ib, ap, model, -1);
+  long covered = 0;
+  for (uint16_t p : px) covered += p != sentinel;
+  double tris = 2.0 * kGrid * kGrid;
+  double frames = rate(1, [&] {
+    M3G_Graphics3D_clear(g, bg);
+    M3G_Graphics3D_renderPrimitive(g, vb, ib, ap, model, -1);
+  });
+  printf("lit textured grid: %.0f triangles, %ld pixels covered of %d\n", tris, covered, kW * kH);
+  report("lit textured grid", frames * tris, "tri");
+  report("lit textured grid", frames * static_cast<double>(covered), "px");
+
+  // A full-screen quad (parallel camera), linear filtering.
+  M3GHandle quadVb = 0, quadIb = 0, quadAp = 0, par = 0;
+  M3G_VertexBuffer_create(&quadVb);
+  M3G_VertexBuffer_setPositions(quadVb, array(4, 3, {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0}), 1, 3, zero);
+  M3G_VertexBuffer_setTexCoords(quadVb, 0, array(4, 2, {0, 4, 4, 4, 0, 0, 4, 0}), 1, 2, zero);
+  int32_t qlen = 4;
+  M3G_TriangleStripArray_createImplicit(0, 1, &qlen, &quadIb);
+  M3G_Appearance_create(&quadAp);
+  M3G_Appearance_setTexture(quadAp, 0, texture(64, 209));
+  M3G_Camera_create(&par);
+  M3G_Camera_setParallel(par, 2, static_cast<float>(kW) / kH, -1, 1);
+  M3GHandle scale = 0;
+  M3G_Transform_create(&scale);
+  float s[3] = {static_cast<float>(kW) / kH, 1, 1};
+  M3G_Transform_postScale(scale, s);
+  M3G_Graphics3D_setCamera(g, par, 0);
+  report("full-screen textured quad", rate(kW * kH, [&] {
+           M3G_Graphics3D_renderPrimitive(g, quadVb, quadIb, quadAp, scale, -1);
+         }), "px");
+  M3G_Engine_term();
+  return 0;
+}
