@@ -197,7 +197,9 @@ void M3GNative_finalizePeer(int32_t slot) {
 
 // ---- Engine's natives (static: their arguments start at word 0) ----
 
-void M3GNative_Engine_touchEngine() {}
+/// The VM loop starts the engine before Java runs; a Java side started without that loop (a
+/// test harness) starts it here, since the classes' initialisers already ask it for values.
+void M3GNative_Engine_touchEngine() { M3G_Engine_init(); }
 
 void M3GNative_Engine_cacheFID() {
   M3GNative_lookupHandleField(m3gglue::word(0), static_cast<int32_t>(m3gglue::word(1)));
