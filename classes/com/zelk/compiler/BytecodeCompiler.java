@@ -12,6 +12,7 @@ import com.zelk.vm.ClassDescriptor;
 import com.zelk.vm.MethodInfo;
 import com.zelk.vm.NameTable;
 import com.zelk.vm.VM;
+import java.io.IOException;
 import java.io.PrintStream;
 
 public final class BytecodeCompiler {
@@ -41,6 +42,8 @@ public final class BytecodeCompiler {
     private static boolean systemPackages;
     private static BackEnd backEnd;
     private static Verifier verifier;
+    /** The swap store of a compile short of heap, or null. */
+    private static SwapStore swap;
 
     /** Static operations only. */
     private BytecodeCompiler() {
@@ -131,6 +134,50 @@ public final class BytecodeCompiler {
         return options;
     }
 
+    /** Starts swapping class data to store for the classes defined from now on. */
+    public static synchronized void setSwapStreams(SwapStore store) {
+        swap = store;
+    }
+
+    /** Stops swapping (the driver closes and deletes the store). */
+    public static synchronized void clearSwapStreams() {
+        swap = null;
+    }
+
+    /** Whether class data is being swapped. */
+    public static boolean isSwapping() {
+        return swap != null;
+    }
+
+    /** Writes a just-defined class's data to the swap store and drops it. */
+    public static void swapOut(ClassDescriptor c) {
+        if (swap != null) {
+            try {
+                ClassSwap.swapOut(c, swap);
+            } catch (IOException e) {
+                throw new Error("swap file: " + e.getMessage());
+            }
+        }
+    }
+
+    /** Reads a class's swapped data back for the phase about to run. */
+    public static void swapIn(ClassDescriptor c) {
+        if (swap != null) {
+            try {
+                ClassSwap.swapIn(c, swap);
+            } catch (IOException e) {
+                throw new Error("swap file: " + e.getMessage());
+            }
+        }
+    }
+
+    /** Drops a class's swapped data again once the phase is over. */
+    public static void dropSwappedData(ClassDescriptor c) {
+        if (swap != null) {
+            ClassSwap.drop(c);
+        }
+    }
+
     /** Clears the per-run state: the run's class table, name-table dynamic parts and the verifier. */
     public static synchronized void resetState() {
         VM.clearLoadedClasses();
@@ -155,9 +202,13 @@ public final class BytecodeCompiler {
             if (c.flags == 0) {
                 c.flags = ClassDescriptor.LOADED;
                 ClassFileParser.parseClass(in, c);
+                swapOut(c);
                 advanceProgress(false);
             }
         } catch (OutOfMemoryError e) {
+            if (swap != null) {
+                out().println("Dravo Warning: Out of memory. Unable to define class '" + name + "'.");
+            }
             throw e;
         } catch (Throwable t) {
             if (c == null) {
@@ -258,7 +309,9 @@ public final class BytecodeCompiler {
                 }
                 c.interfaces = list;
             }
+            swapIn(c);
             ClassLayout.layoutClass(c);
+            dropSwappedData(c);
         } catch (OutOfMemoryError e) {
             throw e;
         } catch (Throwable t) {
@@ -286,7 +339,9 @@ public final class BytecodeCompiler {
             if (verifier == null) {
                 verifier = new Verifier();
             }
+            swapIn(c);
             verifier.verifyClass(c);
+            dropSwappedData(c);
         } catch (OutOfMemoryError e) {
             throw e;
         } catch (Throwable t) {
@@ -307,6 +362,12 @@ public final class BytecodeCompiler {
             ClassDescriptor[] list = c.interfaces;
             for (int i = 0; list != null && i < list.length; i++) {
                 compile(list[i]);
+            }
+            try {
+                swapIn(c);
+            } catch (Error e) {
+                reportFailure(e, c, "compile");
+                return;
             }
             c.noArgConstructor = 0;
             if (backEnd != null) {
@@ -369,6 +430,9 @@ public final class BytecodeCompiler {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c != null) {
                 compile(c);
+                if (swap != null) {
+                    ClassSwap.forget(c);
+                }
                 w.registerClass(c);
                 advanceFor(defined, k);
             }

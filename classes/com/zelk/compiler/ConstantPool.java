@@ -58,6 +58,15 @@ public final class ConstantPool {
         this.utf8 = new String[count];
     }
 
+    /** A pool read back from a swap record: the tags and values as they were, no Utf8 Strings. */
+    ConstantPool(ClassDescriptor owner, byte[] tags, int[] values) {
+        SignatureUtil.shared();
+        this.owner = owner;
+        this.count = tags.length;
+        this.tags = tags;
+        this.values = values;
+    }
+
     /** The tag of an entry, or 0 for an index outside the pool. */
     public int tagAt(int index) {
         return index > 0 && index < count ? tags[index] : 0;

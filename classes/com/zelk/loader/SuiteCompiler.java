@@ -30,6 +30,11 @@ public final class SuiteCompiler {
     public static final int HEADER_VALUE = 0;
     /** Option bit: in memory mode, write through the default code writer. */
     public static final int OPTION_DEFAULT_WRITER = 1;
+    /**
+     * Option bit: swap class data from the first pass, for a caller that already knows the
+     * heap is short (without it only a pass that ran out of heap is repeated with swapping).
+     */
+    public static final int OPTION_SWAP = 2;
 
     /** The back end, made on first use. */
     private static ArmCodeGenerator generator;
@@ -152,12 +157,42 @@ public final class SuiteCompiler {
         if (jar.entries() == null) {
             throw new IOException("not an archive");
         }
+        for (int pass = 0; ; pass++) {
+            boolean swapping = pass > 0 || (options & OPTION_SWAP) != 0;
+            try {
+                runPass(jar, listener, mode, out, options, swapping);
+                return 0;
+            } catch (OutOfMemoryError e) {
+                // Code space is not helped by another pass, nor is a pass that already swapped;
+                // heap that ran out may be enough once class data waits in the swap file.
+                if (e instanceof CodeSpaceError || swapping) {
+                    System.out.println("Dravo Warning: Out of memory.");
+                    throw e;
+                }
+            }
+        }
+    }
+
+    /** One pass of the driver; in a swapping pass class data waits in the swap file. */
+    private static void runPass(ZipArchiveReader jar, CompileListener listener, int mode, OutputStream out,
+            int options, boolean swapping) throws CompilerFailure, IOException {
         BytecodeCompiler.resetState();
         if (listener != null) {
             listener.dismissAlert(0);
         }
         CodeWriter sink = newSink(mode, options);
         CodeWriter.setCurrent(sink);
+        FileSwapStore swap = null;
+        if (swapping) {
+            System.out.println("Dravo: Compiling with swapping enabled.");
+            try {
+                swap = new FileSwapStore(FileSwapStore.defaultPath());
+            } catch (IOException e) {
+                CodeWriter.setCurrent(null);
+                throw e;
+            }
+            BytecodeCompiler.setSwapStreams(swap);
+        }
         BytecodeCompiler.startProgress(listener, countClassEntries(jar), BytecodeCompiler.DEFINE_SHARE);
         boolean finished = false;
         try {
@@ -169,11 +204,6 @@ public final class SuiteCompiler {
             BytecodeCompiler.linkAll();
             finishSink(sink, mode, out);
             finished = true;
-        } catch (OutOfMemoryError e) {
-            // Code space that ran out is not helped by another pass; the heap would need the
-            // swapping pass, which this driver does not make.
-            System.out.println("Dravo Warning: Out of memory.");
-            throw e;
         } finally {
             CodeWriter.setCurrent(null);
             // Classes compiled into an image exist only in the file: their code here holds
@@ -182,9 +212,12 @@ public final class SuiteCompiler {
                 BytecodeCompiler.resetState();
             }
             BytecodeCompiler.setBackEnd(null);
+            if (swap != null) {
+                BytecodeCompiler.clearSwapStreams();
+                swap.closeAndDelete();
+            }
             BytecodeCompiler.endProgress();
         }
-        return 0;
     }
 
     /**

@@ -3,13 +3,16 @@
  * argument names a JAR in the device's file system, read through the file layer and compiled
  * in memory. "compile:<path>" reports the classes that failed; "run:<path>:<class>" then makes
  * the class (a Runnable of the suite) and runs it; "cancel:<path>" cancels at the first
- * report; "bench:<path>" prints the compile time, class-file bytes per second and the peak
+ * report; "swaprun:<path>:<class>" compiles with class data swapped from the first pass, runs
+ * the class and checks that the swap file is gone; "bench:<path>" prints the compile time, class-file bytes per second and the peak
  * Java heap in use while compiling. Ends with "suite compile done".
  */
 package com.zelk.vmtests;
 
+import com.zelk.ams.SuiteFiles;
 import com.zelk.compiler.CompileListener;
 import com.zelk.io.JarLookup;
+import com.zelk.io.NativeFile;
 import com.zelk.io.ZipArchiveReader;
 import com.zelk.loader.CompilerFailure;
 import com.zelk.loader.SuiteCompiler;
@@ -58,6 +61,18 @@ public final class SuiteCompileMain implements CompileListener {
                     System.out.println("suite " + a + ": not cancelled");
                 } else if (a.startsWith("bench:")) {
                     bench(a.substring(6));
+                } else if (a.startsWith("swaprun:")) {
+                    int colon = a.indexOf(':', 8);
+                    // The swap file lives in the base directory, which a fresh data root lacks
+                    // until the application manager makes it.
+                    String base = System.getProperty("File.basedir");
+                    SuiteFiles.makeBaseDirectory();
+                    SuiteCompiler.compileInMemory(JarLookup.openJarFile(a.substring(8, colon)),
+                        new SuiteCompileMain(), SuiteCompiler.OPTION_SWAP);
+                    String swapFile = base + "swapfile1.dat";
+                    System.out.println("suite " + a + ": swap file " + (NativeFile.isFile(swapFile) ? "left behind" : "deleted"));
+                    Runnable r = (Runnable) Class.forName(a.substring(colon + 1)).newInstance();
+                    r.run();
                 } else if (a.startsWith("run:")) {
                     int colon = a.indexOf(':', 4);
                     compile(a.substring(4, colon));
