@@ -7,6 +7,7 @@
 #include "nativeentries.h"
 #include "signalevents.h"
 #include "vmnatives.h"
+#include "m3g_kit.h"
 #include "vmnatives_lang.h"
 #include "wce/kernel.h"
 #include "zelk_os.h"
@@ -129,5 +130,7 @@ void OPL_vm_linkWithPort(const zelk::StartImage* image) {
   links->Zelk_ThrowByCode = throwByCode;
   links->Zelk_NewString = newString;
   links->Zelk_NewStringUTF = newStringUtf;
+  links->M3G_Engine_init = M3G_Engine_init;
+  links->M3G_Engine_term = M3G_Engine_term;
   linkVmPort();
 }

@@ -3,11 +3,13 @@
 // the way the window procedures and other OS threads do; they are blocking natives that wait,
 // are woken from other OS threads and ask to be called again; and they hand the ZIP fixtures
 // that the build embedded (a real suite JAR and what the host's unzip extracted from it) to Java.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -15,6 +17,9 @@
 
 #include "exceptions.h"
 #include "layout.h"
+#include "m3g_glue.h"
+#include "m3g_kit.h"
+#include "m3g_port_vm.h"
 #include "nativebridge.h"
 #include "nativeentries.h"
 #include "formdlg.h"
@@ -434,6 +439,158 @@ zelk::Addr StubTest_churn() {
 }
 
 zelk::Addr StubTest_nothing() { return 0; }
+
+}  // extern "C"
+
+// The display's dirty box (the LCDUI layer's; its header clashes with the bridge's here).
+bool LCDUI_takeDirtyRect(int32_t box[4]);
+
+extern "C" {
+
+// ---- the 3D API's probe (M3GProbe): hidden fields by name, the glue and the kit directly ----
+
+}  // extern "C"
+
+namespace {
+
+/// The class of the name (slashes), found and initialised.
+zelk::Addr probeClass(const char* name) {
+  zelk::Addr n = Zelk_LookupInternedName(name, 0, -1, 1);
+  return n == 0 ? 0 : Zelk_FindClass(n, 1);
+}
+
+/// A field's offset (instance) or address (static) in cls by name and signature.
+uint32_t probeField(zelk::Addr cls, const char* name, const char* signature, bool isStatic) {
+  uint32_t* mark = zelk::nativeCallStateMark();
+  zelk::Addr n = 0, s = 0;
+  zelk::pushReferenceEntry(&n);
+  zelk::pushReferenceEntry(&s);
+  n = Zelk_NewStringUTF(name);
+  s = Zelk_NewStringUTF(signature);
+  uint32_t at = cls == 0 ? 0
+      : static_cast<uint32_t>(Zelk_GetFieldOffset(cls, n, s, isStatic ? zelk::member::kStatic : 0));
+  zelk::restoreNativeCallState(mark);
+  return at;
+}
+
+/// Address of a static field of javax.microedition.m3g.Engine.
+uint32_t engineStatic(const char* name, const char* signature) {
+  return probeField(probeClass("javax/microedition/m3g/Engine"), name, signature, true);
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t M3GProbe_handle() {
+  zelk::Addr o = arg(0);
+  return o == 0 ? 0 : static_cast<int32_t>(M3GNative_getHandle(&o, static_cast<int32_t>(arg(1))));
+}
+
+int32_t M3GProbe_ii() {
+  uint32_t at = probeField(probeClass("javax/microedition/m3g/Object3D"), "ii", "Z", false);
+  zelk::Addr o = arg(0);
+  return o != 0 && at != 0 && zelk::loadByte(o + at) != 0 ? 1 : 0;
+}
+
+zelk::Addr M3GProbe_xot() {
+  return zelk::loadWord(engineStatic("XOT", "[Ljavax/microedition/m3g/Object3D;"));
+}
+
+int32_t M3GProbe_xotLength() {
+  return static_cast<int32_t>(zelk::loadWord(engineStatic("XOTlength", "I")));
+}
+
+void M3GProbe_setXot() {
+  uint32_t xot = engineStatic("XOT", "[Ljavax/microedition/m3g/Object3D;");
+  uint32_t length = engineStatic("XOTlength", "I");
+  zelk::storeWord(xot, arg(0));
+  zelk::storeWord(length, arg(1));
+}
+
+int32_t M3GProbe_cleanPeerTable() { return zelk::loadByte(engineStatic("cleanPeerTable", "Z")); }
+
+void M3GProbe_clearCleanPeerTable() { zelk::storeByte(engineStatic("cleanPeerTable", "Z"), 0); }
+
+int32_t M3GProbe_refCount() {
+  int32_t refs = 0;
+  M3G_Object3D_getRefCount(arg(0), &refs);
+  return refs;
+}
+
+void M3GProbe_failAllocation() { M3GPort_testFailAllocation(static_cast<int32_t>(arg(0))); }
+
+int32_t M3GProbe_throwApiError() { return M3GNative_throwApiError(static_cast<int32_t>(arg(0))); }
+
+void M3GProbe_finalizePeer() { M3GNative_finalizePeer(static_cast<int32_t>(arg(1))); }
+
+void M3GProbe_readPlanes() {
+  M3GHandle h = arg(0);
+  int32_t w = 0, hh = 0;
+  M3G_Image2D_getWidth(h, &w);
+  M3G_Image2D_getHeight(h, &hh);
+  uint16_t* colour = nullptr;
+  uint8_t* alpha = nullptr;
+  M3G_Image2D_getColorPlane(h, &colour);
+  M3G_Image2D_getAlphaPlane(h, &alpha);
+  int32_t n = w * hh;
+  zelk::Addr c = arg(1), a = arg(2);
+  if (c != 0 && colour != nullptr) {
+    int32_t k = std::min(n, zelk::ptr<zelk::ArrayHeader>(c)->length);
+    std::memcpy(zelk::ptr<uint8_t>(c + zelk::layout::ARRAY_DATA), colour, static_cast<size_t>(k) * 2);
+  }
+  if (a != 0 && alpha != nullptr) {
+    int32_t k = std::min(n, zelk::ptr<zelk::ArrayHeader>(a)->length);
+    std::memcpy(zelk::ptr<uint8_t>(a + zelk::layout::ARRAY_DATA), alpha, static_cast<size_t>(k));
+  }
+}
+
+zelk::Addr M3GProbe_takeDirty() {
+  int32_t box[4];
+  if (!LCDUI_takeDirtyRect(box)) return 0;
+  zelk::Addr a = Zelk_NewIntArrayOrNull(4);
+  if (a != 0) std::memcpy(zelk::ptr<int32_t>(a + zelk::layout::ARRAY_DATA), box, sizeof box);
+  return a;
+}
+
+zelk::Addr M3GProbe_wordsOf() {
+  uint32_t words[9];
+  for (int i = 0; i < 9; i++) words[i] = arg(i);
+  zelk::Addr a = Zelk_NewIntArrayOrNull(9);
+  if (a != 0) std::memcpy(zelk::ptr<uint32_t>(a + zelk::layout::ARRAY_DATA), words, sizeof words);
+  return a;
+}
+
+void M3GProbe_retarget() {
+  uint32_t at = probeField(probeClass("javax/microedition/lcdui/Graphics"), "destination",
+                           "Ljavax/microedition/lcdui/Image;", false);
+  zelk::Addr g = arg(0);
+  if (g != 0 && at != 0) zelk::storeWord(g + at, arg(1));
+}
+
+zelk::Addr M3GProbe_hostFile() {
+  char name[256];
+  zelk::Addr n = arg(1);
+  if (n == 0 || Zelk_GetStringUTF(n, name, sizeof name) < 0) return 0;
+  std::string path = std::string(arg(0) == 0 ? ZELK_M3G_MEDIA_DIR : ZELK_M3G_GOLDEN_DIR) + "/" + name;
+  std::ifstream f(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (!f.good() && !f.eof()) return 0;
+  if (bytes.empty()) return 0;
+  zelk::Addr a = Zelk_NewByteArrayOrNull(static_cast<int32_t>(bytes.size()));
+  if (a != 0) std::memcpy(zelk::ptr<uint8_t>(a + zelk::layout::ARRAY_DATA), bytes.data(), bytes.size());
+  return a;
+}
+
+void M3GNative_Image2D_setImage2DPixels();
+
+void M3GProbe_setPixels() { M3GNative_Image2D_setImage2DPixels(); }
+
+void M3GProbe_markScreen() {
+  uint32_t at = probeField(probeClass("javax/microedition/lcdui/Graphics"), "screenBehavior", "Z", false);
+  zelk::Addr g = arg(0);
+  if (g != 0 && at != 0) zelk::storeByte(g + at, 1);
+}
 
 }  // extern "C"
 

@@ -36,15 +36,21 @@ class ApiSurfaceTest {
     static Map<String, ClassFileReader> built;
     /** Public classes the listed API's rules hide from applications (the runtime's doors). */
     static java.util.Set<String> hidden;
+    /** Members the rules hide from applications: "class/name" for every method or field of that name. */
+    static java.util.Set<String> hiddenMembers;
 
     @BeforeAll
     static void load() throws IOException {
         golden = parseGolden(Path.of(System.getenv("ZELK_SOURCE_DIR"), "tests/java/library/golden/cldc-api.txt"));
         hidden = new java.util.HashSet<>();
+        hiddenMembers = new java.util.HashSet<>();
         for (String line : Files.readAllLines(Path.of(System.getenv("ZELK_SOURCE_DIR"), "tools/imagebuilder/api.rules"))) {
             String t = line.trim();
             if (t.startsWith("- ") && !t.contains("*") && !t.contains("#")) {
                 hidden.add(t.substring(2).trim().replace('.', '/'));
+            } else if (t.startsWith("- ") && t.contains("#")) {
+                String[] parts = t.substring(2).trim().split("#");
+                hiddenMembers.add(parts[0].replace('.', '/') + "/" + parts[1]);
             }
         }
         built = new LinkedHashMap<>();
@@ -165,7 +171,8 @@ class ApiSurfaceTest {
         for (ClassFileReader.Member m : c.members) {
             boolean pub = (m.flags() & ClassFileReader.ACC_PUBLIC) != 0;
             boolean prot = (m.flags() & ClassFileReader.ACC_PROTECTED) != 0;
-            if (!pub && !prot || m.name().equals("<clinit>")) {
+            if (!pub && !prot || m.name().equals("<clinit>")
+                    || hiddenMembers.contains(c.name + "/" + m.name())) {
                 continue;
             }
             String sep = (m.flags() & ClassFileReader.ACC_STATIC) != 0 ? " static " : " ";
@@ -180,6 +187,17 @@ class ApiSurfaceTest {
      * and its API superclass (the compiler's descriptor class below java.lang.Class) are
      * skipped, since applications can neither name nor link to their members.
      */
+    /** The interfaces an application sees: the runtime's own (com.zelk) are not listed API. */
+    static TreeSet<String> apiInterfaces(ClassFileReader c) {
+        TreeSet<String> set = new TreeSet<>();
+        for (String i : c.interfaces) {
+            if (!i.startsWith("com/zelk/")) {
+                set.add(i);
+            }
+        }
+        return set;
+    }
+
     static String apiSuperclass(ClassFileReader c) {
         String sup = c.superName;
         while (sup != null && sup.startsWith("com/zelk/") && built.containsKey(sup)) {
@@ -220,7 +238,7 @@ class ApiSurfaceTest {
             if (!g.isInterface() && !java.util.Objects.equals(g.superName(), apiSuperclass(c))) {
                 faults.add(g.name() + " extends " + c.superName + ", expected " + g.superName());
             }
-            if (!new TreeSet<>(g.interfaces()).equals(new TreeSet<>(c.interfaces))) {
+            if (!new TreeSet<>(g.interfaces()).equals(apiInterfaces(c))) {
                 faults.add(g.name() + " implements " + c.interfaces + ", expected " + g.interfaces());
             }
         }

@@ -122,7 +122,8 @@ class CodePathTest {
         assertEquals(be.methods, stringRefs);
         assertEquals(PUSH_FP_LR, d.word(r.codeOffset));
         assertEquals(List.of(), ImageChecker.check(d, r.staticsSize));
-        String asm = AsmWriter.assembly(d, r.staticsSize);
+        // The library has stub natives (the 3D API's): their stubs need the build's data.
+        String asm = AsmWriter.assembly(d, r.staticsSize, b.thunkStackWords, b.stubData);
         assertTrue(asm.contains("bl throwNullPointer"));
     }
 
