@@ -72,15 +72,27 @@ public final class Main {
         "com.zelk.vmtests.MediaTest",
     };
 
-    /** Runs every group of GROUPS (or only those of GROUPS and ALONE named in args). */
+    /**
+     * Runs every group of GROUPS (or only those of GROUPS and ALONE named in args); the single
+     * argument "part:k/n" runs every n-th group of GROUPS from the k-th, so that a slow mode
+     * (the collection before every allocation) can be spread over several processes.
+     */
     public static void main(String[] args) {
         Check c = new Check();
         int ran = 0;
+        int part = 0;
+        int parts = 1;
+        if (args.length == 1 && args[0].startsWith("part:")) {
+            int slash = args[0].indexOf('/');
+            part = Integer.parseInt(args[0].substring(5, slash)) - 1;
+            parts = Integer.parseInt(args[0].substring(slash + 1));
+            args = new String[0];
+        }
         String[] all = new String[GROUPS.length + ALONE.length];
         System.arraycopy(GROUPS, 0, all, 0, GROUPS.length);
         System.arraycopy(ALONE, 0, all, GROUPS.length, ALONE.length);
         for (int i = 0; i < all.length; i++) {
-            if (args.length > 0 ? !selected(all[i], args) : i >= GROUPS.length) {
+            if (args.length > 0 ? !selected(all[i], args) : i >= GROUPS.length || i % parts != part) {
                 continue;
             }
             ran++;

@@ -77,10 +77,10 @@ public final class NetTest implements VmTest {
         c.equal("java.lang.IllegalArgumentException: null", openOutcome("http://a.b/", 4), "mode 4");
         c.equal("opened", openOutcome("HTTP://a.b/x", Connector.READ), "a scheme in capitals opens http");
         try {
-            Connector.openInputStream("file:///x");
-            c.that(false, "file has no handler here");
+            Connector.openInputStream("nosuch:///x");
+            c.that(false, "an unknown scheme has no handler");
         } catch (ConnectionNotFoundException e) {
-            c.equal("Cannot create file protocol instance.", e.getMessage(), "file handler");
+            c.equal("Cannot create nosuch,///x", e.getMessage(), "an unknown scheme has no handler");
         }
         String[] split = ConnectionOpener.splitConnectorName("HTTP://Host/Path");
         c.equal("http", split[0], "split scheme");
