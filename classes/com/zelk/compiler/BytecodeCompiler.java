@@ -365,6 +365,8 @@ public final class BytecodeCompiler {
             }
             try {
                 swapIn(c);
+            } catch (OutOfMemoryError e) {
+                throw e;
             } catch (Error e) {
                 reportFailure(e, c, "compile");
                 return;
