@@ -167,9 +167,23 @@ public class MemoryCodeSpace extends CodeWriter {
         throw new Error("write outside the code blocks: " + Integer.toHexString(address));
     }
 
+    /**
+     * The block a write of size bytes at site goes to: only its used bytes or the open
+     * reservation may be written, so code that outgrew what it was granted is an error, never
+     * bytes of a neighbouring block or of the heap.
+     */
+    private int writable(int site, int size) {
+        int k = blockOf(site, size);
+        int end = k == current ? reservationEnd - starts[k] : used[k];
+        if (site - starts[k] + size > end) {
+            throw new Error("write beyond the granted code: " + Integer.toHexString(site));
+        }
+        return k;
+    }
+
     /** Stores a 32-bit little-endian word. */
     public void writeInt(int site, int value) {
-        int k = blockOf(site, 4);
+        int k = writable(site, 4);
         byte[] b = arrays[k];
         int i = site - starts[k];
         b[i] = (byte) value;
@@ -181,7 +195,7 @@ public class MemoryCodeSpace extends CodeWriter {
 
     /** Stores a 16-bit little-endian halfword. */
     public void writeShort(int site, int value) {
-        int k = blockOf(site, 2);
+        int k = writable(site, 2);
         byte[] b = arrays[k];
         int i = site - starts[k];
         b[i] = (byte) value;
@@ -191,7 +205,7 @@ public class MemoryCodeSpace extends CodeWriter {
 
     /** Stores a byte. */
     public void writeByte(int site, int value) {
-        int k = blockOf(site, 1);
+        int k = writable(site, 1);
         arrays[k][site - starts[k]] = (byte) value;
         patched(site, 1);
     }

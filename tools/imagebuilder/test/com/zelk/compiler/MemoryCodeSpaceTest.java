@@ -129,6 +129,18 @@ class MemoryCodeSpaceTest {
     }
 
     @Test
+    void onlyUsedBytesAndTheOpenReservationAreWritten() {
+        int a = space.reserve("m", 64, 64);
+        space.writeInt(a + 60, 1);
+        Error e = assertThrows(Error.class, () -> space.writeInt(a + 64, 2));
+        assertTrue(e.getMessage().startsWith("write beyond the granted code"));
+        space.setPosition("m", a + 32);
+        space.writeShort(a + 30, 3);
+        assertThrows(Error.class, () -> space.writeByte(a + 32, 4), "past the used end once closed");
+        assertEquals(1, space.readInt(a + 60), "a word written inside the reservation stays");
+    }
+
+    @Test
     void eachBlockGetsATableCoveringItsCodeWhenFinished() {
         int a = space.reserve("m", 8192, 128);
         space.recordStackMapWords(a + 8, 1);
