@@ -2,10 +2,12 @@
 // perspective (triangles and covered pixels per second) and a full-screen textured quad with
 // linear filtering (pixels per second), into a 240 x 320 RGB565 surface. With an .m3g file as
 // argument, also the frames per second of its World animated 33 ms a frame and rendered into
-// a 176 x 208 surface (the figure the Java API's benchmark stands beside).
+// a 176 x 208 surface (the figure the Java API's benchmark stands beside); with a frame count
+// after it, only that many frames of the file and their time (for instruction counts).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -86,8 +88,9 @@ M3GHandle loadWorld(const char* path) {
   return world;
 }
 
-/// Frames per second of a file's World through the kit alone.
-void sceneRate(const char* path) {
+/// Frames per second of a file's World through the kit alone: for half a second, or exactly
+/// count frames when count is above 0.
+void sceneRate(const char* path, long count) {
   M3GHandle world = loadWorld(path);
   if (world == 0) {
     printf("%s: no World loaded\n", path);
@@ -100,12 +103,21 @@ void sceneRate(const char* path) {
   M3G_Graphics3D_setTargetOptions(g, 1, 0);
   M3G_Graphics3D_bindSurface(g, w, h, w, px.data(), 0, 0, w, h);
   int32_t t = 0;
-  double frames = rate(1, [&] {
+  auto frame = [&] {
     int32_t next = 0;
     M3G_Object3D_animate(world, t, &next);
     t += 33;
     M3G_Graphics3D_renderWorld(g, world);
-  });
+  };
+  double frames = 0;
+  if (count > 0) {
+    auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < count; i++) frame();
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    frames = s > 0 ? static_cast<double>(count) / s : 0;
+  } else {
+    frames = rate(1, frame);
+  }
   M3G_Graphics3D_bindImage(g, 0);
   printf("%-34s %10.1f frames/s (%dx%d)\n", path, frames, w, h);
   M3G_Object3D_release(g);
@@ -116,7 +128,12 @@ void sceneRate(const char* path) {
 
 int main(int argc, char** argv) {
   M3G_Engine_init();
-  if (argc > 1) sceneRate(argv[1]);
+  if (argc > 2) {
+    sceneRate(argv[1], std::strtol(argv[2], nullptr, 10));
+    M3G_Engine_term();
+    return 0;
+  }
+  if (argc > 1) sceneRate(argv[1], 0);
   std::vector<uint16_t> px(kW * kH);
   M3GHandle g = 0;
   M3G_Graphics3D_getInstance(&g);
