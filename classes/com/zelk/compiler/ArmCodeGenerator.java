@@ -71,6 +71,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     // ---- per method ----
     MethodInfo method;
     byte[] code;
+    /** Ranks the locals for the register homes by their use in loops. */
+    private final LocalHomeOrder homeOrder = new LocalHomeOrder();
     int pc;
     int instructionPc;
     int returnType;
@@ -354,6 +356,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         recordCount = 0;
         nonNullCount = 0;
         checkedCount = 0;
+        ArmAssembler.setNextLocalPositions(homeOrder.positions(this, code, maxLocals, argumentWords));
         int address = ArmAssembler.emitPrologue(this, maxStack, maxLocals, argumentWords, flags,
                 resultKind(returnType));
         m.code = address;
