@@ -1,9 +1,11 @@
 /*
  * Start class that runs one real MIDlet headless: the suite's JAR is compiled on the device,
  * the scheduler starts the MIDlet as it would an installed suite's, and then keys and soft keys go in through the input script while the screen's pixels are read
- * back. Arguments: the JAR's device path and the MIDlet class. Only the worm game of the
- * WTK's Games suite has a script: the worm moves, turns on arrow and digit keys, the score
- * and the food show, and "Start" on the left soft key puts the worm back at its start.
+ * back. Arguments: the JAR's device path and the MIDlet class, and for a look around
+ * "explore:" with input-script lines separated by ';' (each followed by what the form window
+ * shows). The worm game of the WTK's Games suite: the worm moves, turns on arrow and digit
+ * keys, the score and the food show, and "Start" on the left soft key puts the worm back at
+ * its start. The MIDlets of the UIDemo and PDAPDemo suites run the scripts of UiDemoRun.
  * Ends with "N passed, N failed".
  */
 package com.zelk.vmtests;
@@ -60,9 +62,17 @@ public final class MidletRun {
                 Thread.sleep(100);
             }
             c.that(Scheduler.midletState(1) == 7, "the scheduler starts the MIDlet");
-            c.group("worm");
-            worm(c);
-            c.endGroup();
+            if (args.length > 2 && args[2].startsWith("explore:")) {
+                UiDemoRun.explore(args[2].substring(8));
+            } else if (midlet.equals("example.wormgame.WormMain")) {
+                c.group("worm");
+                worm(c);
+                c.endGroup();
+            } else {
+                c.group(midlet);
+                UiDemoRun.run(c, midlet);
+                c.endGroup();
+            }
             c.that("".equals(listener.take()), "no application exception");
         } catch (Throwable t) {
             c.that(false, "the run threw " + t);
