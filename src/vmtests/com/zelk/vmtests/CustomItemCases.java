@@ -224,7 +224,8 @@ final class CustomItemCases {
         c.equal("hide;", cell.take(), "another screen replacing its Form hides the item");
         s.show(f);
         s.settle();
-        c.that(cell.take().startsWith("show;"), "its Form shown again shows it again");
+        String again = cell.take();
+        c.that(again.indexOf("show;") >= 0 && again.indexOf("hide") < 0, "its Form shown again shows it again (" + again + ")");
         s.show(g);
         s.settle();
         c.equal("hide;", cell.take(), "and replaced again, it hears hideNotify once more");

@@ -16,6 +16,7 @@ import com.zelk.ams.Main;
 import com.zelk.ams.Scheduler;
 import com.zelk.ams.SecurityDomain;
 import com.zelk.ams.UncaughtExceptionListeners;
+import com.zelk.io.FileSystemRegistryImpl;
 import com.zelk.io.JarLookup;
 import com.zelk.loader.SuiteCompiler;
 import com.zelk.midp.MIDPToolkit;
@@ -47,6 +48,8 @@ public final class MidletRun {
             Main.commandState = new AmsCommandLine();
             UncaughtExceptionListeners.addUiListener(listener);
             UncaughtExceptionListeners.addEventThreadListener(listener);
+            // As the application manager does before any suite runs: the storage roots.
+            FileSystemRegistryImpl.startRootMonitoring();
             SuiteCompileMain l = new SuiteCompileMain();
             SuiteCompiler.compileInMemory(JarLookup.openJarFile(args[0]), l, 0);
             final String midlet = args[1];
