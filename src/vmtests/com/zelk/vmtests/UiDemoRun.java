@@ -129,6 +129,14 @@ final class UiDemoRun {
             gaugeDemo(c);
         } else if (midlet.equals("ticker.TickerDemo")) {
             tickerDemo(c);
+        } else if (midlet.equals("textbox.TextBoxDemo")) {
+            textBoxDemo(c);
+        } else if (midlet.equals("alert.AlertDemo")) {
+            alertDemo(c);
+        } else if (midlet.equals("stringitem.StringItemDemo")) {
+            stringItemDemo(c);
+        } else if (midlet.equals("customitem.CustomItemDemo")) {
+            customItemDemo(c);
         } else if (midlet.equals("example.fc.FileBrowser")) {
             fileBrowser(c);
         } else {
@@ -268,6 +276,88 @@ final class UiDemoRun {
         int from = at + "ticker offset=".length();
         int end = d.indexOf(' ', from);
         return Integer.parseInt(d.substring(from, end));
+    }
+
+    /** A NUMERIC TextBox with a ticker: digits reach getString, a letter is refused, the ticker moves. */
+    private static void textBoxDemo(Check c) throws InterruptedException {
+        if (!awaitShows(c, new String[] {"title Select a Text Box Type", "soft Show|Exit"}, "the options Form shows")) {
+            return;
+        }
+        keys(c, "key down;key down;key return;key down;key down;key down;key down;key down;key return");
+        awaitShows(c, new String[] {
+            "item 1 choicegroup label=Choose type type=1 sel=2 mark=5 rows [ ]Any Character [ ]E-Mail [x]Number [ ]Decimal [ ]Phone [ ]Url",
+            "item 2 choicegroup focused label=Options type=2 sel=-1 mark=1 rows [ ]As Password [x]Show Ticker"},
+            "Number and Show Ticker are chosen");
+        keys(c, "key f1");
+        if (!awaitShows(c, "kind 2", "Show on the left soft key shows the TextBox")) {
+            return;
+        }
+        keys(c, "key 1 down 49;key 1 up;key x down 120;key x up;key 2 down 50;key 2 up");
+        awaitShows(c, "textbox 12", "digits are typed, the letter is refused");
+        int first = tickerOffset();
+        Thread.sleep(1500);
+        int later = tickerOffset();
+        c.that(first != Integer.MIN_VALUE && later != first, "the ticker moves: " + first + " then " + later);
+        // The native control hands its text over when a command is chosen (as the application
+        // reads it in commandAction).
+        Displayable s = shown();
+        keys(c, "key f1");
+        awaitShows(c, "title Select a Text Box Type", "the left soft key goes back to the options");
+        String text = s instanceof TextBox ? ((TextBox) s).getString() : null;
+        c.equal("12", text, "the TextBox in Java holds 12");
+    }
+
+    /** An Alarm alert of 2 seconds shows and returns to its Form by itself. */
+    private static void alertDemo(Check c) throws InterruptedException {
+        if (!awaitShows(c, new String[] {"title Alert Options", "soft Show|Exit"}, "the options Form shows")) {
+            return;
+        }
+        keys(c, "key f1");
+        long shownAt = System.currentTimeMillis();
+        if (!awaitShows(c, "kind 3", "Show on the left soft key shows the Alert")) {
+            return;
+        }
+        c.that(LcduiProbe.describe().indexOf("\nalert ") >= 0, "the Alert's text shows");
+        awaitShows(c, "title Alert Options", "the Alert returns to its Form by itself");
+        long took = System.currentTimeMillis() - shownAt;
+        c.that(took >= 1500 && took < 15000, "after about its 2 s timeout: " + took + " ms");
+    }
+
+    /** Return on the button StringItem shows an Alert; the soft key dismisses it. */
+    private static void stringItemDemo(Check c) throws InterruptedException {
+        if (!awaitShows(c, "item 4 string label=Button  text=Button", "the Form shows its button item")) {
+            return;
+        }
+        keys(c, "key down;key down;key down;key down;key down");
+        awaitShows(c, "item 4 string focused label=Button  text=Button", "down reaches the button");
+        keys(c, "key return down 13;key return up");
+        if (!awaitShows(c, "kind 3", "Return on the button shows its Alert")) {
+            return;
+        }
+        keys(c, "key f1");
+        awaitShows(c, new String[] {"kind 4", "title String Item Demo"}, "the left soft key dismisses it back to the Form");
+    }
+
+    /** The table CustomItem: Edit opens a TextBox whose text goes into the cell. */
+    private static void customItemDemo(Check c) throws InterruptedException {
+        if (!awaitShows(c, "item 0 textfield focused label=Upper Item text=", "the Form shows with the upper field focused")) {
+            return;
+        }
+        keys(c, "key down");
+        awaitShows(c, new String[] {"soft Edit|Exit", "item 1 custom focused label=Table size=151x101"},
+            "down enters the table, which offers Edit");
+        int[] before = screen();
+        keys(c, "key return down 13;key return up");
+        if (!awaitShows(c, new String[] {"kind 2", "title Enter Text"}, "Return edits the cell in a TextBox")) {
+            return;
+        }
+        keys(c, "key 7 down 55;key 7 up;key 9 down 57;key 9 up");
+        awaitShows(c, "textbox 79", "the text is typed");
+        keys(c, "key f1");
+        awaitShows(c, new String[] {"kind 4", "item 1 custom focused label=Table size=151x101"}, "OK returns to the table");
+        Thread.sleep(500);
+        int[] rows = changedRows(before, screen());
+        c.that(rows[0] >= 0 && rows[1] - rows[0] < 101, "the table's cell is painted anew: rows " + rows[0] + ".." + rows[1]);
     }
 
     /** The file browser over the card "SD": the roots, the card, a folder and a text file. */
