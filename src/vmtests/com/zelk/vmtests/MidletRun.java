@@ -5,7 +5,8 @@
  * "explore:" with input-script lines separated by ';' (each followed by what the form window
  * shows). The worm game of the WTK's Games suite: the worm moves, turns on arrow and digit
  * keys, the score and the food show, and "Start" on the left soft key puts the worm back at
- * its start. The MIDlets of the UIDemo and PDAPDemo suites run the scripts of UiDemoRun.
+ * its start. The scene MIDlet of our m3gsuite: the M3G scene of its JAR on a Canvas, matching
+ * the kit's golden. The MIDlets of the UIDemo and PDAPDemo suites run the scripts of UiDemoRun.
  * Ends with "N passed, N failed".
  */
 package com.zelk.vmtests;
@@ -67,6 +68,10 @@ public final class MidletRun {
             c.that(Scheduler.midletState(1) == 7, "the scheduler starts the MIDlet");
             if (args.length > 2 && args[2].startsWith("explore:")) {
                 UiDemoRun.explore(args[2].substring(8));
+            } else if (midlet.equals("zelk.m3gsuite.SceneMidlet")) {
+                c.group("scene");
+                scene(c);
+                c.endGroup();
             } else if (midlet.equals("example.wormgame.WormMain")) {
                 c.group("worm");
                 worm(c);
@@ -173,6 +178,23 @@ public final class MidletRun {
     static void script(Check c, String commands) {
         String error = ScreenProbe.script(commands);
         c.that(error == null, "input script " + commands + ": " + error);
+    }
+
+    /**
+     * The 3D scene MIDlet: its Canvas shows the scene of its JAR (skaterboy.m3g) 8 pixels in
+     * from the Canvas's corner, matching the kit's golden of that scene.
+     */
+    private static void scene(Check c) throws java.io.IOException, InterruptedException {
+        script(c, "wait-window Java\n");
+        byte[] golden = M3GProbe.hostFile(1, "skaterboy.png");
+        c.that(golden != null, "the golden is readable");
+        if (golden == null) {
+            return;
+        }
+        short[] want = new short[M3GCanvasTest.W * M3GCanvasTest.H];
+        M3GProbe.readPlanes(M3GProbe.handle((javax.microedition.m3g.Image2D)
+            javax.microedition.m3g.Loader.load(golden, 0)[0]), want, null);
+        M3GCanvasTest.showsScene(c, "skaterboy from the suite's JAR", 8, 8, want, 100);
     }
 
     private static void worm(Check c) throws InterruptedException {
