@@ -1,9 +1,10 @@
 /*
  * Start class that runs one real MIDlet headless: the suite's JAR is compiled on the device,
  * the scheduler starts the MIDlet as it would an installed suite's, and then keys and soft keys go in through the input script while the screen's pixels are read
- * back. Arguments: the JAR's device path and the MIDlet class. Only the worm game of the
- * WTK's Games suite has a script: the worm moves, turns on arrow and digit keys, the score
- * and the food show, and "Start" on the left soft key puts the worm back at its start.
+ * back. Arguments: the JAR's device path and the MIDlet class. Two MIDlets have a script: the
+ * worm game of the WTK's Games suite (the worm moves, turns on arrow and digit keys, the score
+ * and the food show, and "Start" on the left soft key puts the worm back at its start) and the
+ * PIM demo of its PDAPDemo suite over a seeded device store (PimDemoRun).
  * Ends with "N passed, N failed".
  */
 package com.zelk.vmtests;
@@ -48,6 +49,10 @@ public final class MidletRun {
             SuiteCompileMain l = new SuiteCompileMain();
             SuiteCompiler.compileInMemory(JarLookup.openJarFile(args[0]), l, 0);
             final String midlet = args[1];
+            boolean pim = midlet.equals(PimDemoRun.MIDLET);
+            if (pim) {
+                PimDemoRun.seed();
+            }
             // The scheduler runs the suite's MIDlet as it would for an installed suite: it
             // makes the MIDlet's context and Display, starts it and brings it to the front.
             run = new Thread() {
@@ -60,8 +65,13 @@ public final class MidletRun {
                 Thread.sleep(100);
             }
             c.that(Scheduler.midletState(1) == 7, "the scheduler starts the MIDlet");
-            c.group("worm");
-            worm(c);
+            if (pim) {
+                c.group("pim demo");
+                PimDemoRun.run(c);
+            } else {
+                c.group("worm");
+                worm(c);
+            }
             c.endGroup();
             c.that("".equals(listener.take()), "no application exception");
         } catch (Throwable t) {
