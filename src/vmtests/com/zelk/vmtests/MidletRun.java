@@ -11,6 +11,7 @@ package com.zelk.vmtests;
 
 import com.zelk.ams.AmsCommandLine;
 import com.zelk.ams.MIDletMap;
+import com.zelk.ams.PermissionTable;
 import com.zelk.ams.Main;
 import com.zelk.ams.Scheduler;
 import com.zelk.ams.SecurityDomain;
@@ -50,14 +51,25 @@ public final class MidletRun {
             SuiteCompiler.compileInMemory(JarLookup.openJarFile(args[0]), l, 0);
             final String midlet = args[1];
             boolean pim = midlet.equals(PimDemoRun.MIDLET);
+            final SecurityDomain domain = new SecurityDomain(midlet, "s9_", false);
             if (pim) {
+                // The demo reads and writes every list: the run stands for a trusted suite (the
+                // command line's -domain) whose user chose "always" for the PIM permissions, so
+                // no question waits for an answer.
+                SecurityDomain.setCommandDomain("trusted");
+                String[] lists = {"ContactList.read", "EventList.read", "ToDoList.read", "ContactList.write",
+                    "EventList.write", "ToDoList.write"};
+                for (int i = 0; i < lists.length; i++) {
+                    domain.setGroupMode(PermissionTable.groupIndex("javax.microedition.pim." + lists[i]),
+                        PermissionTable.MODE_BLANKET);
+                }
                 PimDemoRun.seed();
             }
             // The scheduler runs the suite's MIDlet as it would for an installed suite: it
             // makes the MIDlet's context and Display, starts it and brings it to the front.
             run = new Thread() {
                 public void run() {
-                    Scheduler.schedule(new SecurityDomain(midlet, "s9_", false));
+                    Scheduler.schedule(domain);
                 }
             };
             run.start();
