@@ -82,6 +82,25 @@ TEST_F(PimPortTest, OpensOfOneNameAndModeWaitForTheHolderAnotherModeDoesNot) {
   EXPECT_EQ(pim::heldEntries(1), 0);
 }
 
+TEST_F(PimPortTest, AHolderOpeningItsNameAgainLeavesOtherModesFree) {
+  FakeObject* a = thread();
+  FakeObject* b = thread();
+  FakeObject* c = thread();
+  int32_t rw = open(a, &kContacts, 3);
+  int32_t ro = open(b, &kContacts, 1);
+  int32_t rwAgain = open(a, &kContacts, 3);
+  ASSERT_GT(rw, 0);
+  ASSERT_GT(ro, 0);
+  ASSERT_GT(rwAgain, 0) << "the holder of a name and mode opens a second object at once";
+  pim::closeList(rw);
+  pim::closeList(ro);
+  int32_t roAgain = open(c, &kContacts, 1);
+  EXPECT_GT(roAgain, 0) << "the read-only entry went with its list, so another opener does not wait";
+  pim::closeList(roAgain);
+  pim::closeList(rwAgain);
+  EXPECT_EQ(pim::heldEntries(1), 0);
+}
+
 TEST_F(PimPortTest, RefusedOpensLeaveNoEntryAndNoWaiter) {
   FakeObject* a = thread();
   const std::u16string names[] = {u"Calendar", u"Events", u"contacts", u"Contacts ", u""};
