@@ -29,10 +29,15 @@ public abstract class PIMItemImpl implements PIMItem {
     boolean modified = true;
     int mode;
     PimListImpl list;
+    /** The kind's UID and revision field ids. */
+    private final int uidFieldId;
+    private final int revisionFieldId;
 
-    /** A new item of a list (or of none). */
-    PIMItemImpl(PimListImpl list) {
+    /** A new item of a list (or of none), with its kind's UID and revision field ids. */
+    PIMItemImpl(PimListImpl list, int uidField, int revisionField) {
         this.list = list;
+        this.uidFieldId = uidField;
+        this.revisionFieldId = revisionField;
         if (list != null) {
             int[] f = list.fields;
             values = new PimFieldValues[f.length];
@@ -143,13 +148,13 @@ public abstract class PIMItemImpl implements PIMItem {
     }
 
     /** Whether field is the kind's revision field. */
-    boolean isRevisionField(int field) {
-        return false;
+    final boolean isRevisionField(int field) {
+        return field == revisionFieldId;
     }
 
     /** Whether field is the kind's UID field. */
-    boolean isUidField(int field) {
-        return false;
+    final boolean isUidField(int field) {
+        return field == uidFieldId;
     }
 
     /** The list's maximum for a field, for the full-field checks. */
@@ -390,10 +395,14 @@ public abstract class PIMItemImpl implements PIMItem {
     }
 
     /** The kind's UID field id. */
-    abstract int uidField();
+    final int uidField() {
+        return uidFieldId;
+    }
 
     /** The kind's revision field id. */
-    abstract int revisionField();
+    final int revisionField() {
+        return revisionFieldId;
+    }
 
     /** Writes the item to its list's store. */
     public void commit() throws PIMException {

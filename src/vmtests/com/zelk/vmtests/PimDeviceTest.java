@@ -72,9 +72,12 @@ public final class PimDeviceTest implements VmTest {
             }
         };
         t.start();
-        Thread.sleep(200);
-        c.that(second[0] == null && failure[0] == null, "the second open waits while the first is open");
+        // the thread reaches its open in its own time (slowly under the collection stress mode)
+        for (int i = 0; i < 600 && waitingOpeners() == 0 && second[0] == null && failure[0] == null; i++) {
+            Thread.sleep(100);
+        }
         c.equal(1, waitingOpeners(), "one opener waits");
+        c.that(second[0] == null && failure[0] == null, "the second open waits while the first is open");
         PIMList readOnly = PimTestAccess.openUncached(PIM.CONTACT_LIST, "Contacts", PIM.READ_ONLY);
         c.that(readOnly != null, "another mode opens at once");
         readOnly.close();
