@@ -60,6 +60,15 @@ public class Shapes {
         return 0;
     }
 
+    public static void narrowStore(byte[] b, char[] c, int v) {
+        b[0] = (byte) v;
+        c[0] = (char) v;
+    }
+
+    public static int narrowValue(int v) {
+        return (byte) v + (char) v;
+    }
+
     static native int[] nativeArray();
 
     /* The result of a native method is not known to be non-null. */
