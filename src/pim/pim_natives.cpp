@@ -116,8 +116,10 @@ bool readFieldValues(Addr store, pim::FieldValues* values) {
   switch (type) {
     case kString: array = refField(store, field::StringFieldValues_values); break;
     case kStringArray: array = refField(store, field::StringArrayFieldValues_values); break;
-    case kDate: array = refField(store, field::DateFieldValues_values); break;
-    case kInt: array = refField(store, field::IntFieldValues_values); break;
+    case kDate:
+    case kInt:
+      array = refField(store, field::NumberFieldValues_values);  // both as long[]
+      break;
     case kBoolean: array = refField(store, field::BooleanFieldValues_values); break;
     default: return true;  // binary values: the store keeps none
   }
@@ -134,13 +136,17 @@ bool readFieldValues(Addr store, pim::FieldValues* values) {
         values->arrays.push_back(v);
         break;
       }
-      case kDate: {
+      case kDate:
+      case kInt: {
         int64_t d;
         std::memcpy(&d, zelk::ptr<uint8_t>(arrayData(array) + 8 * i), sizeof d);
-        values->dates.push_back(d);
+        if (type == kDate) {
+          values->dates.push_back(d);
+        } else {
+          values->ints.push_back(static_cast<int32_t>(d));
+        }
         break;
       }
-      case kInt: values->ints.push_back(static_cast<int32_t>(zelk::loadWord(arrayData(array) + 4 * i))); break;
       default: values->bools.push_back(zelk::loadByte(arrayData(array) + i) != 0); break;
     }
   }

@@ -200,11 +200,11 @@ public abstract class PIMItemImpl implements PIMItem {
     }
 
     public long getDate(int field, int index) {
-        return ((DateFieldValues) store(field, DATE)).get(index);
+        return ((NumberFieldValues) store(field, DATE)).get(index);
     }
 
     public void addDate(int field, int attributes, long value) {
-        DateFieldValues v = (DateFieldValues) store(field, DATE);
+        NumberFieldValues v = (NumberFieldValues) store(field, DATE);
         if (isRevisionField(field) && revision > 0) {
             if (v.count == listMax(field)) {
                 throw new FieldFullException();
@@ -216,7 +216,7 @@ public abstract class PIMItemImpl implements PIMItem {
     }
 
     public void setDate(int field, int index, int attributes, long value) {
-        DateFieldValues v = (DateFieldValues) store(field, DATE);
+        NumberFieldValues v = (NumberFieldValues) store(field, DATE);
         if (isRevisionField(field) && revision > 0) {
             throw readOnlyRevision();
         }
@@ -230,18 +230,18 @@ public abstract class PIMItemImpl implements PIMItem {
     }
 
     public int getInt(int field, int index) {
-        return ((IntFieldValues) store(field, INT)).get(index);
+        return (int) ((NumberFieldValues) store(field, INT)).get(index);
     }
 
     public void addInt(int field, int attributes, int value) {
-        IntFieldValues v = (IntFieldValues) store(field, INT);
+        NumberFieldValues v = (NumberFieldValues) store(field, INT);
         checkInt(field, value);
         v.add(filter(attributes, field, v, -1), value);
         modified = true;
     }
 
     public void setInt(int field, int index, int attributes, int value) {
-        IntFieldValues v = (IntFieldValues) store(field, INT);
+        NumberFieldValues v = (NumberFieldValues) store(field, INT);
         checkInt(field, value);
         v.set(index, filter(attributes, field, v, index), value);
         modified = true;
@@ -384,8 +384,8 @@ public abstract class PIMItemImpl implements PIMItem {
     public void setRevisionValue(long time) {
         int field = revisionField();
         PimFieldValues v = findFieldValues(field);
-        if (v instanceof DateFieldValues) {
-            DateFieldValues d = (DateFieldValues) v;
+        if (v instanceof NumberFieldValues && v.dataType == DATE) {
+            NumberFieldValues d = (NumberFieldValues) v;
             if (d.count == 0) {
                 d.add(0, time);
             } else {
