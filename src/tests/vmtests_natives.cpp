@@ -27,6 +27,7 @@
 #include "items.h"
 #include "nativeui_events.h"
 #include "objectmodel.h"
+#include "pim_port.h"
 #include "rtservices.h"
 #include "zipglue.h"
 #include "zelk_asynch.h"
@@ -876,3 +877,9 @@ extern "C" void Java_com_zelk_vmtests_FileConnectionTest_injectCard(int32_t adde
                       static_cast<size_t>(zelk::javaStringLength(path)));
   wce::injectStorageCard(added != 0, text);
 }
+
+// PimDeviceTest: the PIM port's live connections, held (name, mode) entries of a list type
+// and waiting openers, which the in-VM checks compare before and after their opens.
+extern "C" int32_t Java_com_zelk_vmtests_PimDeviceTest_connections() { return pim::connectionCount(); }
+extern "C" int32_t Java_com_zelk_vmtests_PimDeviceTest_heldEntries(int32_t type) { return pim::heldEntries(type); }
+extern "C" int32_t Java_com_zelk_vmtests_PimDeviceTest_waitingOpeners() { return pim::waitingOpeners(); }

@@ -9,7 +9,7 @@ import javax.microedition.pim.PIM;
 public final class ContactImpl extends PIMItemImpl implements Contact {
     /** A new contact of a list (or of none). */
     public ContactImpl(PimListImpl list) {
-        super(list);
+        super(list, UID, REVISION);
     }
 
     /** Supported bits; ATTR_PREFERRED only when no held value has it. */
@@ -23,22 +23,6 @@ public final class ContactImpl extends PIMItemImpl implements Contact {
             }
         }
         return a;
-    }
-
-    boolean isRevisionField(int field) {
-        return field == REVISION;
-    }
-
-    boolean isUidField(int field) {
-        return field == UID;
-    }
-
-    int uidField() {
-        return UID;
-    }
-
-    int revisionField() {
-        return REVISION;
     }
 
     /** The index of the first preferred value, -1 when none. */

@@ -13,23 +13,7 @@ public final class EventImpl extends PIMItemImpl implements Event {
 
     /** A new event of a list (or of none). */
     public EventImpl(PimListImpl list) {
-        super(list);
-    }
-
-    boolean isRevisionField(int field) {
-        return field == REVISION;
-    }
-
-    boolean isUidField(int field) {
-        return field == UID;
-    }
-
-    int uidField() {
-        return UID;
-    }
-
-    int revisionField() {
-        return REVISION;
+        super(list, UID, REVISION);
     }
 
     /** A new rule with the stored rule's fields and except dates, or null. */

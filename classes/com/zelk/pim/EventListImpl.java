@@ -4,7 +4,6 @@
  */
 package com.zelk.pim;
 
-import com.zelk.system.LocalizedStrings;
 import java.util.Date;
 import java.util.Enumeration;
 import java.util.Vector;
@@ -16,7 +15,7 @@ import javax.microedition.pim.PIMItem;
 import javax.microedition.pim.RepeatRule;
 import javax.microedition.pim.UnsupportedFieldException;
 
-public final class EventListImpl extends PimListImpl implements EventList {
+public final class EventListImpl extends CalendarListImpl implements EventList {
     /** Field id (from 100), data type, label id. */
     private static final int[][] FIELDS = {
         {Event.ALARM, PIMItem.INT, 48}, {Event.CLASS, PIMItem.INT, 49}, {Event.END, PIMItem.DATE, 46},
@@ -27,10 +26,7 @@ public final class EventListImpl extends PimListImpl implements EventList {
 
     /** A closed event list of a name ("" for the default list). */
     public EventListImpl(String name) {
-        super(name, PIM.EVENT_LIST);
-        for (int i = 0; i < FIELDS.length; i++) {
-            labels.put(new Integer(FIELDS[i][0]), LocalizedStrings.pimText(FIELDS[i][2]));
-        }
+        super(name, PIM.EVENT_LIST, FIELDS);
     }
 
     /** Whether field is an event field. */
@@ -40,8 +36,7 @@ public final class EventListImpl extends PimListImpl implements EventList {
 
     /** The data type of an event field, -1 when it is none. */
     static int dataType(int field) {
-        int i = field - Event.ALARM;
-        return i >= 0 && i < FIELDS.length ? FIELDS[i][1] : -1;
+        return dataTypeIn(FIELDS, Event.ALARM, field);
     }
 
     /** Whether the default event list supports a repeat rule field for some frequency. */
@@ -99,21 +94,6 @@ public final class EventListImpl extends PimListImpl implements EventList {
     /** Removal by kind, for category deletion. */
     void removeItem(PIMItemImpl item) throws PIMException {
         removeEvent((Event) item);
-    }
-
-    /** Events have no attributes. */
-    public String getAttributeLabel(int attribute) {
-        throw new IllegalArgumentException("Attribute is not valid");
-    }
-
-    /** Events have no string-array fields. */
-    public String getArrayElementLabel(int stringArrayField, int arrayElement) {
-        throw new IllegalArgumentException("stringArrayField is not valid");
-    }
-
-    /** Events have no string-array fields. */
-    public int stringArraySize(int stringArrayField) {
-        throw new IllegalArgumentException("stringArrayField is not valid");
     }
 
     /** The repeat rule fields the store supports for a frequency. */

@@ -29,10 +29,15 @@ public abstract class PIMItemImpl implements PIMItem {
     boolean modified = true;
     int mode;
     PimListImpl list;
+    /** The kind's UID and revision field ids. */
+    private final int uidFieldId;
+    private final int revisionFieldId;
 
-    /** A new item of a list (or of none). */
-    PIMItemImpl(PimListImpl list) {
+    /** A new item of a list (or of none), with its kind's UID and revision field ids. */
+    PIMItemImpl(PimListImpl list, int uidField, int revisionField) {
         this.list = list;
+        this.uidFieldId = uidField;
+        this.revisionFieldId = revisionField;
         if (list != null) {
             int[] f = list.fields;
             values = new PimFieldValues[f.length];
@@ -143,13 +148,13 @@ public abstract class PIMItemImpl implements PIMItem {
     }
 
     /** Whether field is the kind's revision field. */
-    boolean isRevisionField(int field) {
-        return false;
+    final boolean isRevisionField(int field) {
+        return field == revisionFieldId;
     }
 
     /** Whether field is the kind's UID field. */
-    boolean isUidField(int field) {
-        return false;
+    final boolean isUidField(int field) {
+        return field == uidFieldId;
     }
 
     /** The list's maximum for a field, for the full-field checks. */
@@ -195,11 +200,11 @@ public abstract class PIMItemImpl implements PIMItem {
     }
 
     public long getDate(int field, int index) {
-        return ((DateFieldValues) store(field, DATE)).get(index);
+        return ((NumberFieldValues) store(field, DATE)).get(index);
     }
 
     public void addDate(int field, int attributes, long value) {
-        DateFieldValues v = (DateFieldValues) store(field, DATE);
+        NumberFieldValues v = (NumberFieldValues) store(field, DATE);
         if (isRevisionField(field) && revision > 0) {
             if (v.count == listMax(field)) {
                 throw new FieldFullException();
@@ -211,7 +216,7 @@ public abstract class PIMItemImpl implements PIMItem {
     }
 
     public void setDate(int field, int index, int attributes, long value) {
-        DateFieldValues v = (DateFieldValues) store(field, DATE);
+        NumberFieldValues v = (NumberFieldValues) store(field, DATE);
         if (isRevisionField(field) && revision > 0) {
             throw readOnlyRevision();
         }
@@ -225,18 +230,18 @@ public abstract class PIMItemImpl implements PIMItem {
     }
 
     public int getInt(int field, int index) {
-        return ((IntFieldValues) store(field, INT)).get(index);
+        return (int) ((NumberFieldValues) store(field, INT)).get(index);
     }
 
     public void addInt(int field, int attributes, int value) {
-        IntFieldValues v = (IntFieldValues) store(field, INT);
+        NumberFieldValues v = (NumberFieldValues) store(field, INT);
         checkInt(field, value);
         v.add(filter(attributes, field, v, -1), value);
         modified = true;
     }
 
     public void setInt(int field, int index, int attributes, int value) {
-        IntFieldValues v = (IntFieldValues) store(field, INT);
+        NumberFieldValues v = (NumberFieldValues) store(field, INT);
         checkInt(field, value);
         v.set(index, filter(attributes, field, v, index), value);
         modified = true;
@@ -379,8 +384,8 @@ public abstract class PIMItemImpl implements PIMItem {
     public void setRevisionValue(long time) {
         int field = revisionField();
         PimFieldValues v = findFieldValues(field);
-        if (v instanceof DateFieldValues) {
-            DateFieldValues d = (DateFieldValues) v;
+        if (v instanceof NumberFieldValues && v.dataType == DATE) {
+            NumberFieldValues d = (NumberFieldValues) v;
             if (d.count == 0) {
                 d.add(0, time);
             } else {
@@ -390,10 +395,14 @@ public abstract class PIMItemImpl implements PIMItem {
     }
 
     /** The kind's UID field id. */
-    abstract int uidField();
+    final int uidField() {
+        return uidFieldId;
+    }
 
     /** The kind's revision field id. */
-    abstract int revisionField();
+    final int revisionField() {
+        return revisionFieldId;
+    }
 
     /** Writes the item to its list's store. */
     public void commit() throws PIMException {

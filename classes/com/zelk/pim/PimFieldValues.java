@@ -27,8 +27,9 @@ public abstract class PimFieldValues {
         switch (dataType) {
             case 0: return new BinaryFieldValues(field, maxValues);
             case 1: return new BooleanFieldValues(field, maxValues);
-            case 2: return new DateFieldValues(field, maxValues);
-            case 3: return new IntFieldValues(field, maxValues);
+            case 2:
+            case 3:
+                return new NumberFieldValues(field, dataType, maxValues);
             case 4: return new StringFieldValues(field, maxValues);
             case 5: return new StringArrayFieldValues(field, maxValues, arraySize);
             default: return null;

@@ -142,10 +142,10 @@ public final class PimItemEnumeration implements Enumeration {
                 return false;
             case DATES:
                 PimFieldValues v = item.findFieldValues(dateField);
-                if (!(v instanceof DateFieldValues) || v.count == 0) {
+                if (!(v instanceof NumberFieldValues) || v.dataType != PIMItem.DATE || v.count == 0) {
                     return false;
                 }
-                long t = ((DateFieldValues) v).values[0];
+                long t = ((NumberFieldValues) v).values[0];
                 return rangeStart <= t && t <= rangeEnd;
             default:
                 return true;

@@ -6,6 +6,7 @@
  */
 package com.zelk.pim;
 
+import com.zelk.system.Finalizable;
 import java.lang.ref.WeakReference;
 import java.util.Enumeration;
 import java.util.Hashtable;
@@ -17,7 +18,7 @@ import javax.microedition.pim.PIMItem;
 import javax.microedition.pim.PIMList;
 import javax.microedition.pim.UnsupportedFieldException;
 
-public abstract class PimListImpl implements PIMList {
+public abstract class PimListImpl implements PIMList, Finalizable {
     /** One table per list type: name + ":" + mode -> WeakReference to the list. */
     private static final Hashtable[] listCache = {new Hashtable(16), new Hashtable(16), new Hashtable(16)};
 
@@ -40,6 +41,11 @@ public abstract class PimListImpl implements PIMList {
         this.isDefault = name.length() == 0;
         this.name = isDefault ? null : name;
         this.type = type;
+    }
+
+    /** An unreachable list still open in the store is closed there. */
+    public void finalize() {
+        PimStore.current().finalizeList(this);
     }
 
     /** The list type: 1 contacts, 2 events, 3 to-dos. */

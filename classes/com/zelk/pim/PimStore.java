@@ -15,7 +15,7 @@ public class PimStore {
     /** The installed store. */
     public static synchronized PimStore current() {
         if (current == null) {
-            current = new PimStore();
+            current = new DevicePimStore();
         }
         return current;
     }
@@ -49,6 +49,10 @@ public class PimStore {
 
     /** Closes the store's list of a list object. */
     public void close(PimListImpl list) {
+    }
+
+    /** Closes the store's list of a list object that is no longer reachable. */
+    public void finalizeList(PimListImpl list) {
     }
 
     /** The supported field ids, or null. */

@@ -4,7 +4,6 @@
  */
 package com.zelk.pim;
 
-import com.zelk.system.LocalizedStrings;
 import java.util.Enumeration;
 import javax.microedition.pim.PIM;
 import javax.microedition.pim.PIMException;
@@ -12,7 +11,7 @@ import javax.microedition.pim.PIMItem;
 import javax.microedition.pim.ToDo;
 import javax.microedition.pim.ToDoList;
 
-public final class ToDoListImpl extends PimListImpl implements ToDoList {
+public final class ToDoListImpl extends CalendarListImpl implements ToDoList {
     /** Field id (from 100), data type, label id. */
     private static final int[][] FIELDS = {
         {ToDo.CLASS, PIMItem.INT, 52}, {ToDo.COMPLETED, PIMItem.BOOLEAN, 56},
@@ -23,10 +22,7 @@ public final class ToDoListImpl extends PimListImpl implements ToDoList {
 
     /** A closed to-do list of a name ("" for the default list). */
     public ToDoListImpl(String name) {
-        super(name, PIM.TODO_LIST);
-        for (int i = 0; i < FIELDS.length; i++) {
-            labels.put(new Integer(FIELDS[i][0]), LocalizedStrings.pimText(FIELDS[i][2]));
-        }
+        super(name, PIM.TODO_LIST, FIELDS);
     }
 
     /** Whether field is a to-do field. */
@@ -36,8 +32,7 @@ public final class ToDoListImpl extends PimListImpl implements ToDoList {
 
     /** The data type of a to-do field, -1 when it is none. */
     static int dataType(int field) {
-        int i = field - ToDo.CLASS;
-        return i >= 0 && i < FIELDS.length ? FIELDS[i][1] : -1;
+        return dataTypeIn(FIELDS, ToDo.CLASS, field);
     }
 
     /** A new to-do. */
@@ -66,21 +61,6 @@ public final class ToDoListImpl extends PimListImpl implements ToDoList {
     /** Removal by kind, for category deletion. */
     void removeItem(PIMItemImpl item) throws PIMException {
         removeToDo((ToDo) item);
-    }
-
-    /** To-dos have no attributes. */
-    public String getAttributeLabel(int attribute) {
-        throw new IllegalArgumentException("Attribute is not valid");
-    }
-
-    /** To-dos have no string-array fields. */
-    public String getArrayElementLabel(int stringArrayField, int arrayElement) {
-        throw new IllegalArgumentException("stringArrayField is not valid");
-    }
-
-    /** To-dos have no string-array fields. */
-    public int stringArraySize(int stringArrayField) {
-        throw new IllegalArgumentException("stringArrayField is not valid");
     }
 
     /** The to-dos whose first value of a date field lies in [startDate, endDate]. */

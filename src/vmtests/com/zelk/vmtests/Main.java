@@ -57,6 +57,7 @@ public final class Main {
         "com.zelk.vmtests.RepeatRuleTest",
         "com.zelk.vmtests.PimTextTest",
         "com.zelk.vmtests.PimListTest",
+        "com.zelk.vmtests.PimDeviceTest",
     };
 
     /** No instances. */

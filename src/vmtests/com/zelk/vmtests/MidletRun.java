@@ -6,13 +6,16 @@
  * shows). The worm game of the WTK's Games suite: the worm moves, turns on arrow and digit
  * keys, the score and the food show, and "Start" on the left soft key puts the worm back at
  * its start. The scene MIDlet of our m3gsuite: the M3G scene of its JAR on a Canvas, matching
- * the kit's golden. The MIDlets of the UIDemo and PDAPDemo suites run the scripts of UiDemoRun.
+ * the kit's golden. The PIM demo of the PDAPDemo suite runs over a seeded device store
+ * (PimDemoRun); the other MIDlets of the UIDemo and PDAPDemo suites run the scripts of
+ * UiDemoRun.
  * Ends with "N passed, N failed".
  */
 package com.zelk.vmtests;
 
 import com.zelk.ams.AmsCommandLine;
 import com.zelk.ams.MIDletMap;
+import com.zelk.ams.PermissionTable;
 import com.zelk.ams.Main;
 import com.zelk.ams.Scheduler;
 import com.zelk.ams.SecurityDomain;
@@ -54,11 +57,26 @@ public final class MidletRun {
             SuiteCompileMain l = new SuiteCompileMain();
             SuiteCompiler.compileInMemory(JarLookup.openJarFile(args[0]), l, 0);
             final String midlet = args[1];
+            boolean pim = midlet.equals(PimDemoRun.MIDLET);
+            final SecurityDomain domain = new SecurityDomain(midlet, "s9_", false);
+            if (pim) {
+                // The demo reads and writes every list: the run stands for a trusted suite (the
+                // command line's -domain) whose user chose "always" for the PIM permissions, so
+                // no question waits for an answer.
+                SecurityDomain.setCommandDomain("trusted");
+                String[] lists = {"ContactList.read", "EventList.read", "ToDoList.read", "ContactList.write",
+                    "EventList.write", "ToDoList.write"};
+                for (int i = 0; i < lists.length; i++) {
+                    domain.setGroupMode(PermissionTable.groupIndex("javax.microedition.pim." + lists[i]),
+                        PermissionTable.MODE_BLANKET);
+                }
+                PimDemoRun.seed();
+            }
             // The scheduler runs the suite's MIDlet as it would for an installed suite: it
             // makes the MIDlet's context and Display, starts it and brings it to the front.
             run = new Thread() {
                 public void run() {
-                    Scheduler.schedule(new SecurityDomain(midlet, "s9_", false));
+                    Scheduler.schedule(domain);
                 }
             };
             run.start();
@@ -68,6 +86,9 @@ public final class MidletRun {
             c.that(Scheduler.midletState(1) == 7, "the scheduler starts the MIDlet");
             if (args.length > 2 && args[2].startsWith("explore:")) {
                 UiDemoRun.explore(args[2].substring(8));
+            } else if (pim) {
+                c.group("pim demo");
+                PimDemoRun.run(c);
             } else if (midlet.equals("zelk.m3gsuite.SceneMidlet")) {
                 c.group("scene");
                 scene(c);

@@ -27,22 +27,56 @@ public final class PimListTest implements VmTest {
     /** 2007-11-19 11:30:00 UTC. */
     static final long T = 1195471800000L;
 
+    /** The store a run of the checks goes through: its open count and how items are seeded. */
+    interface Backend {
+        /** A number that grows by one for each list the store opens. */
+        int opens();
+
+        /** Stores an item given as text in the list of a type. */
+        void seed(int type, String text) throws Exception;
+
+        /** Whether this is the device's store (no repeat rules in its item text). */
+        boolean device();
+    }
+
     public void run(Check c) throws Throwable {
-        PimFixtureStore store = new PimFixtureStore();
+        final PimFixtureStore store = new PimFixtureStore();
         PimStore old = PimStore.install(store);
         try {
-            openArguments(c);
-            sharing(c, store);
-            failedSetUp(c, store);
-            fieldsAndLabels(c);
-            itemRules(c);
-            wideItemRules(c, store);
-            categoriesAndRemoval(c);
-            enumeration(c, store);
-            eventSearch(c);
+            Backend fixture = new Backend() {
+                public int opens() {
+                    return store.opens;
+                }
+
+                public void seed(int type, String text) {
+                    store.seed(type, text);
+                }
+
+                public boolean device() {
+                    return false;
+                }
+            };
+            runShared(c, fixture, store);
         } finally {
             PimStore.install(old);
         }
+    }
+
+    /** The checks every store passes; those needing the fixture's controls run with one. */
+    static void runShared(Check c, Backend b, PimFixtureStore store) throws Exception {
+        openArguments(c);
+        sharing(c, b);
+        if (store != null) {
+            failedSetUp(c, store);
+        }
+        fieldsAndLabels(c);
+        itemRules(c);
+        if (store != null) {
+            wideItemRules(c, store);
+        }
+        categoriesAndRemoval(c);
+        enumeration(c, b);
+        eventSearch(c, b);
     }
 
     /** The mode is checked before the type, then the name, then the store's own names. */
@@ -80,15 +114,15 @@ public final class PimListTest implements VmTest {
     }
 
     /** One object per (type, name, mode), counted opens, the default list under its store name. */
-    private static void sharing(Check c, PimFixtureStore store) throws Exception {
+    private static void sharing(Check c, Backend store) throws Exception {
         PIM pim = PIM.getInstance();
-        int before = store.opens;
+        int before = store.opens();
         PIMList d = pim.openPIMList(PIM.CONTACT_LIST, PIM.READ_WRITE);
         final PIMList a = pim.openPIMList(PIM.CONTACT_LIST, PIM.READ_WRITE, "Contacts");
         PIMList b = pim.openPIMList(PIM.CONTACT_LIST, PIM.READ_WRITE, "Contacts");
         c.that(a == b && b == d, "the default list, then the same name and mode: one object");
         c.equal("Contacts", d.getName(), "the default list's name");
-        c.equal(before + 1, store.opens, "one store open for three list opens");
+        c.equal(before + 1, store.opens(), "one store open for three list opens");
         PIMList r = pim.openPIMList(PIM.CONTACT_LIST, PIM.READ_ONLY);
         c.that(r != a, "another mode is another list");
         r.close();
@@ -96,7 +130,7 @@ public final class PimListTest implements VmTest {
         a.close();
         c.that(a.items() != null, "usable after two of three closes");
         a.close();
-        c.equal(before, store.opens, "the last close closes the store's list");
+        c.equal(before, store.opens(), "the last close closes the store's list");
         c.equal("PIMException: List is closed.", new PimAttempt() {
             void run() throws Exception {
                 a.items();
@@ -240,7 +274,7 @@ public final class PimListTest implements VmTest {
         c.equal(Contact.ATTR_HOME, p.getAttributes(Contact.TEL, 0), "an unsupported attribute is dropped");
         String[] name = {"Doe", "John", null, null, null};
         p.addStringArray(Contact.NAME, 0, name);
-        String[] addr = {"box", "extra", "1 Main St", "Town", null, null, null};
+        String[] addr = {"box", "extra", "1 Main St", "Town", "Region", "12345", "Country"};
         p.addStringArray(Contact.ADDR, Contact.ATTR_WORK, addr);
         c.that(addr[0] == null && addr[1] == null && "Town".equals(addr[3]), "unsupported elements become null");
         c.that(p.getPIMList() == cl, "the item belongs to its list");
@@ -386,7 +420,7 @@ public final class PimListTest implements VmTest {
     }
 
     /** Items of a seeded store through every filter mode; a deleted read-ahead item ends the walk. */
-    private static void enumeration(Check c, PimFixtureStore store) throws Exception {
+    private static void enumeration(Check c, Backend store) throws Exception {
         store.seed(PIM.CONTACT_LIST, "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Smith;Anna;;;\r\nFN:Anna Smith\r\n"
             + "TEL;HOME:555 0100\r\nBDAY:19800101\r\nEND:VCARD\r\n");
         store.seed(PIM.CONTACT_LIST, "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Jones;Bob;;;\r\nFN:Bob\r\n"
@@ -416,9 +450,23 @@ public final class PimListTest implements VmTest {
                 emptyEnumeration().nextElement();
             }
         }.error(), "nextElement at the end");
-        store.seed(PIM.CONTACT_LIST, "BEGIN:VCARD\r\nVERSION:2.1\r\nTEL:555.1234\r\nEND:VCARD\r\n");
-        store.seed(PIM.CONTACT_LIST, "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Dan\r\nEND:VCARD\r\n");
-        c.equal("Anna Smith,Cleo", names(cl.items()), "a record the reader refuses ends the walk");
+        if (!store.device()) {
+            store.seed(PIM.CONTACT_LIST, "BEGIN:VCARD\r\nVERSION:2.1\r\nTEL:555.1234\r\nEND:VCARD\r\n");
+            store.seed(PIM.CONTACT_LIST, "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Dan\r\nEND:VCARD\r\n");
+            c.equal("Anna Smith,Cleo", names(cl.items()), "a record the reader refuses ends the walk");
+        } else {
+            // the device's item text keeps such values whole, so the walk goes on past them
+            Contact odd = cl.createContact();
+            odd.addString(Contact.TEL, Contact.ATTR_HOME, "555.1234/5");
+            odd.addString(Contact.FORMATTED_NAME, 0, "Dot\r\nUID:1\r\nEND:VCARD");
+            odd.commit();
+            store.seed(PIM.CONTACT_LIST, "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Dan\r\nEND:VCARD\r\n");
+            c.equal("Anna Smith,Cleo,Dot\r\nUID:1\r\nEND:VCARD,Dan", names(cl.items()),
+                "values with line breaks and a TEL with '.' and '/' are read back whole");
+            Contact back = (Contact) cl.items("Dot").nextElement();
+            c.equal("555.1234/5", back.getString(Contact.TEL, 0), "the TEL value read back");
+            c.equal(odd.getString(Contact.UID, 0), back.getString(Contact.UID, 0), "the item keeps its own UID");
+        }
         first.getPIMList();
         ToDoList tl = (ToDoList) PIM.getInstance().openPIMList(PIM.TODO_LIST, PIM.READ_WRITE);
         long[] due = {T, T + DAY, T + 3 * DAY};
@@ -466,7 +514,7 @@ public final class PimListTest implements VmTest {
     }
 
     /** The event search: window edges, repeat expansion and the sort by time. */
-    private static void eventSearch(Check c) throws Exception {
+    private static void eventSearch(Check c, Backend b) throws Exception {
         EventList el = (EventList) PIM.getInstance().openPIMList(PIM.EVENT_LIST, PIM.READ_WRITE);
         Event late = el.createEvent();
         late.addString(Event.SUMMARY, 0, "late");
@@ -485,7 +533,9 @@ public final class PimListTest implements VmTest {
         early.addString(Event.SUMMARY, 0, "early");
         early.addDate(Event.START, 0, T);
         early.commit();
-        c.equal("daily early late", summaries(el.items(EventList.OCCURRING, T - 3600000L, T + 3 * DAY, false)),
+        // the device's item text carries no repeat rule, so its daily event ended before the window
+        c.equal(b.device() ? "early late" : "daily early late",
+            summaries(el.items(EventList.OCCURRING, T - 3600000L, T + 3 * DAY, false)),
             "occurring events sorted by their first time in the window");
         c.equal("early late", summaries(el.items(EventList.STARTING, T - 3600000L, T + 3 * DAY, true)),
             "initial events only: the repeating one started before the window");

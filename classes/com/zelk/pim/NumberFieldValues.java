@@ -1,13 +1,14 @@
 /*
- * long values of one field.
+ * Number values of one field: dates (milliseconds) and ints, both held as long.
  */
 package com.zelk.pim;
 
-final class DateFieldValues extends PimFieldValues {
+final class NumberFieldValues extends PimFieldValues {
     long[] values;
 
-    DateFieldValues(int field, int maxValues) {
-        super(field, 2, maxValues);
+    /** An empty store of a DATE (2) or INT (3) field. */
+    NumberFieldValues(int field, int dataType, int maxValues) {
+        super(field, dataType, maxValues);
         values = new long[attributes.length];
     }
 
@@ -42,7 +43,7 @@ final class DateFieldValues extends PimFieldValues {
 
     /** Equal values at every position of the candidate's array, attributes a subset. */
     boolean matches(PimFieldValues template) {
-        long[] t = ((DateFieldValues) template).values;
+        long[] t = ((NumberFieldValues) template).values;
         for (int i = 0; i < values.length; i++) {
             long p = i < t.length ? t[i] : 0;
             if (values[i] != p || !positionalAttributes(template, i)) {
