@@ -1,7 +1,7 @@
 # A real suite that keeps a typed value in a record store: SimpleRMS8.jar installed from its
 # JAR alone, then run headless twice as the application manager runs an installed suite. The
-# first run shows 0, takes "42" typed through the input script and stores it with the left
-# soft key; the store file then holds the value in the store layout, byte for byte (below);
+# first run shows 0, takes "42" entered into its TextField and stores it with its Store
+# command (both posted as the form window posts a committed edit and a chosen command); the store file then holds the value in the store layout, byte for byte (below);
 # the next run shows 42 from the store.
 #   -DZELK=<zelk_vmtests> -DEMULATOR=<qemu-arm> -DWORK=<folder> -DSUITES=<shared suites>
 file(REMOVE_RECURSE "${WORK}")
@@ -29,7 +29,7 @@ endfunction()
 step(install "install SimpleRMS8.jar: ok s[0-9]+_ [^ ]+ SimpleRMS=SimpleRMS\n.*installer run done"
   -Dcom.zelk.vm.startClass=com.zelk.vmtests.InstallerMain force:/suites/SimpleRMS8.jar)
 set(run -Dcom.zelk.vm.startClass=com.zelk.vmtests.InstalledMidletRun SimpleRMS "Value:")
-step(first "\\[JAVA\\][1-9][0-9]* passed, 0 failed\n" ${run} 0 "key down|char 4|char 2|key f1" 42)
+step(first "\\[JAVA\\][1-9][0-9]* passed, 0 failed\n" ${run} 0 "text:42|command:Store" 42)
 
 file(GLOB stores "${root}/Windows/appdb/*_d*.db")
 list(LENGTH stores n)
@@ -51,7 +51,7 @@ string(REPEAT "0000" 16 pad)
 set(head "524d533000000000${name}${pad}")
 # Store header: 1 record, private, version 2 (an add and a set), next id 2, last block at 40,
 # no free block, (8 bytes of time), first block at 40, data end 40 + 20016.
-set(header1 "00000001000000000000000200000002000000280000000000000000")
+set(header1 "000000010000000000000002000000020000002800000000")
 set(header2 "0000002800004e58")
 # The block: id 1, no block before it, size 20016, length 20000, then 5000 ints of 42.
 string(REPEAT "0000002a" 5000 data)

@@ -2,8 +2,8 @@
  * The root certificate settings: the roots of the signing store in the domain "trusted",
  * each with a box the user may clear to disable it (after a confirmation) or set to return it
  * to its default, and the roots of every other domain listed without boxes. OK writes the
- * flags into the store and saves "certs.dat"; Back saves nothing. The flags act on the next
- * signature check.
+ * flags into the store and saves "certs.dat" (a save that fails is shown and changes nothing);
+ * Back saves nothing. The flags act on the next signature check.
  */
 package com.zelk.ams;
 
@@ -112,10 +112,7 @@ public class RootCertificateSettingsForm extends Form implements CommandListener
     /** OK saves every root's flag; Back saves nothing; the confirmation answers set the flag. */
     public void commandAction(Command c, Displayable d) {
         if (c == okCommand) {
-            for (int i = 0; i < entries.length; i++) {
-                store.setFlag(entries[i], useDefault[i], enabled[i]);
-            }
-            if (!store.save()) {
+            if (!saveFlags()) {
                 Alert a = new Alert(AmsTexts.text(49), CertificateStore.FLAGS_FILE, null, AlertType.ERROR);
                 a.setTimeout(Alert.FOREVER);
                 display.setCurrent(a, this);
@@ -130,6 +127,27 @@ public class RootCertificateSettingsForm extends Form implements CommandListener
             }
             display.setCurrent(this);
         }
+    }
+
+    /**
+     * Gives every root its flag and saves "certs.dat"; when the file cannot be written the
+     * store's flags go back to what they were, so that the roots in use match the file.
+     */
+    private boolean saveFlags() {
+        boolean[] wasDefault = new boolean[entries.length];
+        boolean[] wasEnabled = new boolean[entries.length];
+        for (int i = 0; i < entries.length; i++) {
+            wasDefault[i] = store.isDefault(entries[i]);
+            wasEnabled[i] = store.isEnabled(entries[i]);
+            store.setFlag(entries[i], useDefault[i], enabled[i]);
+        }
+        if (store.save()) {
+            return true;
+        }
+        for (int i = 0; i < entries.length; i++) {
+            store.setFlag(entries[i], wasDefault[i], wasEnabled[i]);
+        }
+        return false;
     }
 
     /** Shows the manager's screen again. */

@@ -1,14 +1,18 @@
 /*
  * Start class that runs the first MIDlet of an installed suite headless, as the application
  * manager's run command does (its record from the selector, its code loaded, the scheduler
- * starting the MIDlet), while input goes in through the input script. For Form MIDlets that
+ * starting the MIDlet), while input goes in as native UI events or input-script commands. For Form MIDlets that
  * show a value in a StringItem: arguments are the suite's name, the label of the item, the
- * text it must show at start, the input-script commands ("|" between commands, "-" for
- * none) and the text it must show afterwards. Ends with "N passed, N failed".
+ * text it must show at start (labels are compared without surrounding blanks), the input
+ * ("|" between steps, "-" for none: an input-script command, "text:<text>" for the text of
+ * the Form's TextField posted as the form window posts a committed edit, or "command:<label>"
+ * for a command of the screen posted as the form window posts a chosen one) and the text it
+ * must show afterwards. Ends with "N passed, N failed".
  */
 package com.zelk.vmtests;
 
 import com.zelk.ams.AmsCommandLine;
+import com.zelk.ams.CompilingCodeLoader;
 import com.zelk.ams.InstalledSuite;
 import com.zelk.ams.MIDletMap;
 import com.zelk.ams.Main;
@@ -20,11 +24,14 @@ import com.zelk.midp.MIDPToolkit;
 import com.zelk.midp.VizEdaMidpToolkit;
 import com.zelk.system.TaskRequestBroker;
 import java.util.Vector;
+import javax.microedition.lcdui.Command;
 import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Displayable;
 import javax.microedition.lcdui.Form;
 import javax.microedition.lcdui.Item;
+import javax.microedition.lcdui.LcduiAccess;
 import javax.microedition.lcdui.StringItem;
+import javax.microedition.lcdui.TextField;
 import javax.microedition.midlet.MIDlet;
 
 public final class InstalledMidletRun {
@@ -47,6 +54,7 @@ public final class InstalledMidletRun {
             UncaughtExceptionListeners.addEventThreadListener(listener);
             SelectorTest.makeBase();
             SelectorStream.load();
+            CompilingCodeLoader.install();
             SelectorNode suite = findSuite(args[0]);
             c.that(suite != null, "the suite " + args[0] + " is installed");
             if (suite == null) {
@@ -107,7 +115,7 @@ public final class InstalledMidletRun {
         Form f = (Form) s;
         for (int i = 0; i < f.size(); i++) {
             Item item = f.get(i);
-            if (item instanceof StringItem && label.equals(item.getLabel())) {
+            if (item instanceof StringItem && item.getLabel() != null && label.equals(item.getLabel().trim())) {
                 return (StringItem) item;
             }
         }
@@ -128,16 +136,60 @@ public final class InstalledMidletRun {
         return now;
     }
 
+    /** Presses the command labelled label on the shown screen, as the form window posts it. */
+    private static void press(Check c, Display d, String label) {
+        Displayable s = d.getCurrent();
+        for (int i = 0; s != null && i < LcduiAccess.getDisplayableCommandCount(s); i++) {
+            Command cmd = LcduiAccess.getDisplayableCommand(s, i);
+            if (label.equals(cmd.getLabel())) {
+                LcduiProbe.post(1, new int[] {((Integer) LcduiAccess.getDisplayableData(s)).intValue(),
+                    ((Integer) LcduiAccess.getCommandData(cmd)).intValue()});
+                return;
+            }
+        }
+        c.that(false, "no command " + label + " on the screen");
+    }
+
+    /** Enters text into the shown Form's first TextField, as the form window posts a committed edit. */
+    private static void type(Check c, Display d, String text) {
+        Displayable s = d.getCurrent();
+        if (s instanceof Form) {
+            Form f = (Form) s;
+            for (int i = 0; i < f.size(); i++) {
+                if (f.get(i) instanceof TextField) {
+                    LcduiProbe.postText(13, ((Integer) LcduiAccess.getItemData(f.get(i))).intValue(), text);
+                    return;
+                }
+            }
+        }
+        c.that(false, "no TextField on the screen");
+    }
+
     /** Checks the value shown at start, runs the input and checks the value shown after it. */
     private static void drive(Check c, MIDlet m, String label, String before, String commands, String after)
             throws InterruptedException {
         Display d = Display.getDisplay(m);
         String shown = await(d, label, before);
-        System.out.println("shown at start: " + shown);
+        Displayable now = d.getCurrent();
+        System.out.println("shown at start: " + shown + " on " + (now == null ? "nothing"
+            : now.getClass().getName() + " " + now.getTitle() + (now.isShown() ? " shown" : " not shown")));
         c.equal(before, shown, "the value shown at start");
         if (!commands.equals("-")) {
-            String error = ScreenProbe.script(commands.replace('|', '\n') + "\n");
-            c.that(error == null, "input script: " + error);
+            int from = 0;
+            while (from <= commands.length()) {
+                int bar = commands.indexOf('|', from);
+                String one = commands.substring(from, bar < 0 ? commands.length() : bar);
+                from = bar < 0 ? commands.length() + 1 : bar + 1;
+                if (one.startsWith("command:")) {
+                    press(c, d, one.substring(8));
+                } else if (one.startsWith("text:")) {
+                    type(c, d, one.substring(5));
+                } else {
+                    String error = ScreenProbe.script(one + "\n");
+                    c.that(error == null, "input script " + one + ": " + error);
+                }
+                Thread.sleep(300);
+            }
         }
         shown = await(d, label, after);
         System.out.println("shown after the input: " + shown);

@@ -13,6 +13,7 @@ import java.io.ByteArrayOutputStream;
 import java.io.DataInputStream;
 import java.io.IOException;
 import java.io.InputStream;
+import java.io.OutputStream;
 import java.util.Hashtable;
 
 import com.zelk.ams.AmsTexts;
@@ -28,6 +29,7 @@ import com.zelk.ams.SelectorStream;
 import com.zelk.ams.SuiteFiles;
 import com.zelk.ams.SuiteSettingsScreen;
 import com.zelk.ams.X509Certificate;
+import com.zelk.io.NativeFile;
 import javax.microedition.lcdui.Alert;
 import javax.microedition.lcdui.AlertType;
 import javax.microedition.lcdui.ChoiceGroup;
@@ -66,6 +68,7 @@ final class SettingsScreenCases {
         t.groupShapes();
         t.conflictsAndBack();
         t.saved();
+        t.failedSave();
         t.headings();
         t.roots();
     }
@@ -305,6 +308,47 @@ final class SettingsScreenCases {
         NodeOperations.removeSuite(n);
     }
 
+    /** Makes path unwritable: a folder of that name holding a file. */
+    static void block(String path) throws IOException {
+        NativeFile.mkdir(path);
+        OutputStream o = SuiteFiles.openOutput(path + "/x");
+        o.close();
+    }
+
+    /** Takes the folder of block away. */
+    static void unblock(String path) throws IOException {
+        NativeFile.delete(path + "/x");
+        NativeFile.delete(path);
+    }
+
+    /**
+     * OK whose selector save fails: the error is shown, the screen stays, the suite's entry
+     * keeps its letters; OK once the file can be written saves them.
+     */
+    private void failedSave() throws Exception {
+        InstalledSuite s = SettingsFixture.install("Unsaved", "trusted", null, null);
+        byte[] before = selectorBytes();
+        Form f = open(s);
+        choose(f, PermissionTable.GROUP_NET_ACCESS, 'N');
+        String temp = SelectorTest.BASE + SelectorStream.TEMP;
+        block(temp);
+        try {
+            press(f, 219);
+            Displayable d = current();
+            c.that(d instanceof Alert && ((Alert) d).getType() == AlertType.ERROR, "a failed save shows an error");
+            c.equal(null, s.suiteNode.fgPermissions, "the entry keeps its group letters");
+            c.equal(null, s.suiteNode.permissions, "and its permission letters");
+            c.that(SelectorTest.same(before, selectorBytes()), "the selector file is unchanged");
+        } finally {
+            unblock(temp);
+        }
+        screen.show(f);
+        press(f, 219);
+        c.that(current() == manager, "OK again, with the file writable, goes back");
+        c.equal("DDDDNDD", s.suiteNode.fgPermissions, "and saves the letters");
+        NodeOperations.removeSuite(s.suiteNode);
+    }
+
     /** checkLevel of a permission's level: "1", "0", or the denial's message. */
     private static String denial(DomainPermissions p, String permission) {
         try {
@@ -462,6 +506,29 @@ final class SettingsScreenCases {
         c.equal(2, t.size(), "two records");
         c.equal("1", t.get(hashA), "root A kept enabled");
         c.equal("0", t.get(hashB), "root B still disabled");
+
+        // Root A cleared and disabled, OK while "certs.dat" cannot be written: the error shows
+        // and neither the file nor the store changes; A still builds chains.
+        byte[] saved = flagsBytes();
+        f = openRoots();
+        box(f, a, false);
+        d = current();
+        if (d instanceof Alert) {
+            press(d, 231);
+        }
+        String temp = SecurityService.securityRoot() + CertificateStore.FLAGS_FILE + ".tmp";
+        block(temp);
+        try {
+            press(f, 219);
+            d = current();
+            c.that(d instanceof Alert && ((Alert) d).getType() == AlertType.ERROR, "a failed flag save shows an error");
+            c.that(SelectorTest.same(saved, flagsBytes()), "and leaves \"certs.dat\" as it was");
+            X509Certificate rootA = store.entriesOfDomain("trusted")[a].certificate;
+            c.equal(1, store.certificates(rootA.getSubject()).length, "the store keeps root A enabled");
+        } finally {
+            unblock(temp);
+        }
+        screen.show(manager);
 
         // Root B set again, then Back: "certs.dat" unchanged.
         byte[] file = flagsBytes();
