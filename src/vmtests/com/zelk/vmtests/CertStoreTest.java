@@ -60,8 +60,8 @@ public final class CertStoreTest implements VmTest {
     }
 
     /**
-     * One row per layout: where each root file lies (a directory per root, -1 for none; a
-     * second file of the same root in a second row entry), the domain map, and both stores.
+     * One row per layout: the root files (root, directory), the domain map, and both stores
+     * (the TLS store reads no domain map: its roots all carry "trusted").
      */
     private void cases(Check c) throws IOException {
         Object[][] rows = {
@@ -73,9 +73,9 @@ public final class CertStoreTest implements VmTest {
             // Unmapped roots serve TLS only, from the device directory and the SIM's alike.
             {new int[][] {{1, DEVICE}, {2, WIM}}, new String[] {null, null, null, null}, "", "B:trusted:0 C:trusted:1"},
             {new int[][] {{0, WIM}, {2, DEVICE}}, new String[] {"manufacturer", null, "manufacturer", null},
-                "C:manufacturer:0", "A:manufacturer:1 C:manufacturer:0"},
+                "C:manufacturer:0", "A:trusted:1 C:trusted:0"},
             {new int[][] {{1, DF}, {2, DEVICE}}, new String[] {null, "operator", "trusted", null},
-                "B:operator:2 C:trusted:0", "B:operator:2 C:trusted:0"},
+                "B:operator:2 C:trusted:0", "B:trusted:2 C:trusted:0"},
         };
         for (int i = 0; i < rows.length; i++) {
             SettingsFixture.removeRoots();

@@ -14,11 +14,13 @@ import com.zelk.ams.PermissionTable;
 import com.zelk.ams.SelectorNode;
 import com.zelk.ams.SelectorStream;
 import com.zelk.ams.SuiteSettingsScreen;
+import com.zelk.system.TaskRequestBroker;
 import java.util.Vector;
 import javax.microedition.lcdui.ChoiceGroup;
 import javax.microedition.lcdui.Command;
 import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Form;
+import javax.microedition.lcdui.LcduiAccess;
 
 public final class SettingsCrash {
     /** The steps: pairs of a group and the option letter chosen, all confirmed with OK. */
@@ -29,6 +31,9 @@ public final class SettingsCrash {
         {PermissionTable.GROUP_MESSAGING},
     };
     private static final String[] LETTERS = {"NA", "A", "DA", "N"};
+
+    /** The display of the script run, or null. */
+    private static Display display;
 
     /** No instances. */
     private SettingsCrash() {
@@ -49,7 +54,11 @@ public final class SettingsCrash {
         } catch (Throwable t) {
             System.out.println("crash test failed: " + t);
         }
-        System.exit(0);
+        if (display != null) {
+            LcduiAccess.switchForeground(display, null);
+            LcduiAccess.setDisplayActive(display, false);
+        }
+        TaskRequestBroker.getInstance().stopWorker();
     }
 
     /** The suite "Crash" in the loaded selector, or null. */
@@ -70,7 +79,7 @@ public final class SettingsCrash {
     }
 
     private static void script() throws Exception {
-        Display display = SettingsFixture.standaloneDisplay("SettingsCrash");
+        display = SettingsFixture.standaloneDisplay("SettingsCrash");
         Form manager = new Form("Manager");
         System.out.println("state 0 none");
         System.out.println("op 1");

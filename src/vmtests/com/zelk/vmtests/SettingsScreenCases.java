@@ -507,15 +507,14 @@ final class SettingsScreenCases {
         c.equal("1", t.get(hashA), "root A kept enabled");
         c.equal("0", t.get(hashB), "root B still disabled");
 
-        // Root A cleared and disabled, OK while "certs.dat" cannot be written: the error shows
-        // and neither the file nor the store changes; A still builds chains.
+        // Root A set back to its default, OK while "certs.dat" cannot be written: the error
+        // shows and neither the file nor the store changes (A keeps its record).
         byte[] saved = flagsBytes();
         f = openRoots();
-        box(f, a, false);
+        box(f, a, true);
         d = current();
-        if (d instanceof Alert) {
-            press(d, 231);
-        }
+        c.that(d instanceof Alert && ((Alert) d).getType() == AlertType.INFO, "a set box tells of its default");
+        screen.show(f);
         String temp = SecurityService.securityRoot() + CertificateStore.FLAGS_FILE + ".tmp";
         block(temp);
         try {
@@ -523,8 +522,7 @@ final class SettingsScreenCases {
             d = current();
             c.that(d instanceof Alert && ((Alert) d).getType() == AlertType.ERROR, "a failed flag save shows an error");
             c.that(SelectorTest.same(saved, flagsBytes()), "and leaves \"certs.dat\" as it was");
-            X509Certificate rootA = store.entriesOfDomain("trusted")[a].certificate;
-            c.equal(1, store.certificates(rootA.getSubject()).length, "the store keeps root A enabled");
+            c.that(!store.isDefault(store.entriesOfDomain("trusted")[a]), "the store keeps root A's record");
         } finally {
             unblock(temp);
         }
@@ -535,7 +533,7 @@ final class SettingsScreenCases {
         f = openRoots();
         box(f, b, true);
         d = current();
-        c.that(d instanceof Alert && ((Alert) d).getType() == AlertType.INFO, "a set box tells of its default");
+        c.that(d instanceof Alert && ((Alert) d).getType() == AlertType.INFO, "and so does B's");
         screen.show(f);
         press(f, 222);
         c.that(current() == manager, "Back shows the manager's screen");
