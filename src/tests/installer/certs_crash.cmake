@@ -1,9 +1,13 @@
-# The certificate settings crash test: runs the scripted flag changes of CertsCrash once to
-# learn the flags after each step, then again from a fresh data root killed before its 1st,
-# 2nd, ... file change until a run gets through. After each kill the next start must read
-# the flags from before or after the change that was cut.
-#   -DZELK=<executable> -DEMULATOR=<qemu-arm> -DWORK=<folder>
-set(start -Dcom.zelk.vm.startClass=com.zelk.vmtests.CertsCrash)
+# The settings crash tests: runs the scripted changes of a start class (CertsCrash: the
+# certificate flags; SettingsCrash: a suite's permission settings) once to learn the state
+# after each step, then again from a fresh data root killed before its 1st, 2nd, ... file
+# change until a run gets through. After each kill the next start must read the state from
+# before or after the change that was cut.
+#   -DZELK=<executable> -DEMULATOR=<qemu-arm> -DWORK=<folder> [-DSTART=<start class>]
+if(NOT START)
+  set(START com.zelk.vmtests.CertsCrash)
+endif()
+set(start -Dcom.zelk.vm.startClass=${START})
 set(ENV{HOME} "${WORK}/home")
 unset(ENV{ZELK_DEBUG_LOG})
 unset(ENV{ZELK_KILL_AT_FILE_CHANGE})

@@ -46,6 +46,7 @@ public final class Main {
         "com.zelk.vmtests.CodePageTest",
         "com.zelk.vmtests.ReaderWriterTest",
         "com.zelk.vmtests.SecurityTest",
+        "com.zelk.vmtests.CertStoreTest",
         "com.zelk.vmtests.RmsTest",
         "com.zelk.vmtests.RmsEnumTest",
         "com.zelk.vmtests.RmsDamageTest",

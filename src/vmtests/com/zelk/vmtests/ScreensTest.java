@@ -1,7 +1,8 @@
 /*
  * LCDUI screens in the VM: Form and its items, the choice models of List and ChoiceGroup,
  * StringItem, ImageItem, Spacer, Gauge, DateField, the text buffer with its constraints, and
- * Alert with its timeout on a fake clock. Peer calls are read from the stand-in form UI's
+ * Alert with its timeout on a fake clock, and the application manager's settings screens
+ * built of them. Peer calls are read from the stand-in form UI's
  * trace; user changes arrive as native UI events posted as the form window posts them.
  */
 package com.zelk.vmtests;
@@ -102,7 +103,7 @@ public final class ScreensTest implements VmTest {
             alerts(c);
             itemCommandsList(c);
             refreshOwnBridge(c);
-            CustomItemCases.run(c, new CustomItemCases.Screen() {
+            CustomItemCases.Screen screen = new CustomItemCases.Screen() {
                 public void show(Form f) throws InterruptedException {
                     ScreensTest.this.show(f);
                 }
@@ -118,7 +119,9 @@ public final class ScreensTest implements VmTest {
                 public Display display() {
                     return display;
                 }
-            });
+            };
+            CustomItemCases.run(c, screen);
+            SettingsScreenCases.run(c, screen);
         } finally {
             rec.close();
             LcduiAccess.switchForeground(display, null);
