@@ -3,8 +3,9 @@
  * src/media/tests/media_http_test.py starts (its address in the property
  * "com.zelk.test.mediaServer"): WAV and MIDI content that plays, the server's content type
  * ignored, and the failures a network gives (a missing file, a page instead of sound, a body
- * cut short), each a clear exception that leaves no native player registered. The server
- * checks that every connection was closed by the device.
+ * cut short in its header or in its samples), each a clear exception that leaves the player
+ * CLOSED and no native player registered. The server checks that every connection was closed
+ * by the device.
  */
 package com.zelk.vmtests;
 
@@ -84,6 +85,7 @@ public final class MediaHttpTest implements VmTest {
             {"/page.wav", "MediaException:", "0"},
             {"/cut.wav", "MediaException:", "0"},
             {"/cut.mid", "MediaException:", "0"},
+            {"/cut-late.wav", "MediaException:", "0"},
             {"/song.mp3", "MediaException:locator: Unsupported type '" + base + "/song.mp3'", "-1"},
             {"/noname", "MediaException:locator: Unsupported type '" + base + "/noname'", "-1"},
         };
@@ -93,24 +95,13 @@ public final class MediaHttpTest implements VmTest {
             c.that(got.startsWith(bad[i][1]), bad[i][0] + " fails: " + got);
             int state = made[0] == null ? -1 : made[0].getState();
             c.equal(Integer.parseInt(bad[i][2]), state, bad[i][0] + " leaves the player in state");
-            if (made[0] != null) {
+            // A failed player is already CLOSED, its connection given back by the failure itself.
+            if (made[0] != null && made[0].getState() != Player.CLOSED) {
                 made[0].close();
             }
         }
         c.equal(0, ContentTypeRegistry.handleCount(), "no native player left after the failures");
-        // A WAV body cut inside its samples realizes from its header; playing stops at the cut
-        // with an error, and the player does not stay started.
-        Player p = Manager.createPlayer(base + "/cut-late.wav");
-        MediaTest.Events e = new MediaTest.Events();
-        p.addPlayerListener(e);
-        p.realize();
-        p.start();
-        String got = e.await(2, 10000);
-        MediaTest.settle();
-        c.that(p.getState() != Player.STARTED, "a body cut during play ends it (" + got + ")");
-        p.close();
-        c.equal(0, ContentTypeRegistry.handleCount(), "no native player left after the cut");
-        // The connection is given back before the next test asks the server.
+        // The last request: the server checks that every connection before it was closed.
         String closed = attempt(base + "/done.wav", new Player[1]);
         c.that(closed.startsWith("IOException:Bad media locator"), "the server is told the run ended: " + closed);
     }

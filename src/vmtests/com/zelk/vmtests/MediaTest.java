@@ -597,6 +597,22 @@ public final class MediaTest implements VmTest {
         c.equal((byte) 0, b[0], "rewound to 0");
         c.that(t.skip(100) && t.getPosition() == 104, "skip forward");
         c.that(!t.skip(5000) && t.getPosition() == 3000, "skip past the end stops there");
+        // Seeking back before the end of a stream that cannot reset (a network stream) reads the
+        // rest into the copy and seeks there.
+        OnceStream part = new OnceStream(content);
+        t.setStream(part, "audio/x-wav", -1);
+        t.seek(2000);
+        c.equal(1, t.read(b, 0, 1), "read far into a stream");
+        t.seek(10);
+        c.equal(1, t.read(b, 0, 1), "read after seeking back before the end");
+        c.equal((byte) 10, b[0], "byte at 10 from the copy");
+        t.setStream(new OnceStream(content), "audio/x-wav", -1);
+        t.seek(1500);
+        t.read(b, 0, 1);
+        t.rewind();
+        c.equal(1, t.read(b, 0, 1), "read after rewinding before the end");
+        c.equal((byte) 0, b[0], "rewound to 0 from the copy");
+        c.equal(1, part.passes, "that stream was read once");
         // DataSource inputs.
         Stream1 one = new Stream1(content, javax.microedition.media.protocol.SourceStream.NOT_SEEKABLE);
         final com.zelk.media.DataSourceStreamReader nr = new com.zelk.media.DataSourceStreamReader(new OneStreamSource(one, null));
@@ -1314,6 +1330,19 @@ public final class MediaTest implements VmTest {
         c.that(total >= 280 + 300, "resumed, not restarted (" + total + " ms)");
         p.close();
         c.equal(0, MediaProbe.playerOfHandle(handle) == null ? 0 : 1, "closed player unregistered");
+
+        // A WAV player cannot seek, yet loops: each loop starts over from the beginning.
+        Player looped = Manager.createPlayer(new ByteArrayInputStream(wavFile(1, 8000, 8, 800)), "audio/x-wav");
+        Events le = new Events();
+        looped.addPlayerListener(le);
+        looped.setLoopCount(3);
+        looped.start();
+        String loops = le.await(6, 15000);
+        settle();
+        c.equal("started=0 endOfMedia=100000 started=0 endOfMedia=100000 started=0 endOfMedia=100000", loops,
+            "a WAV player with loop count 3 plays three times");
+        c.equal(Player.PREFETCHED, looped.getState(), "and ends prefetched");
+        looped.close();
 
         // MIDI files: the engine's duration and end of media.
         String[] midis = {"pattern.mid", "scale.mid"};
