@@ -186,37 +186,75 @@ def main():
     c.that(p.returncode == 0, "the suite installs")
 
     # The Audio Player's list: Simple Tone, Bark [rms], Ring Tone [jar], JavaOne Theme [jar],
-    # JavaOne Theme [http]. The tone plays from the list; the others open a canvas left by Back.
-    script = ("sleep 20000\nkey return\nsleep 3000\n"
-              "key down\nsleep 300\nkey return\nsleep 4000\nkey f2\nsleep 2500\n"
-              "key down\nsleep 300\nkey return\nsleep 11000\nkey f2\nsleep 2500\n"
-              "key down\nsleep 300\nkey return\nsleep 14000\nkey f2\nsleep 2500\n"
-              "key down\nsleep 300\nkey return\nsleep 14000\nkey f2\nsleep 2500\n"
-              "key f4\nsleep 300\nkey f4\n")
-    rc, out, sink = run(emulator, exe, work, root, "player", script, ["-run", "0", "-midletNum", "1"], 280)
-    c.that(rc == 0, "the Audio Player run ends by the exit key")
-    x, rate = load_mono(sink)
-    env = envelope(x, rate)
+    # JavaOne Theme [http]. The tone plays from the list; each other entry opens a canvas that
+    # plays it in a loop. Each entry gets a run of its own, ended by the exit key twice.
+    def entry(name, downs, ms):
+        script = "sleep 20000\n" + "key down\nsleep 300\n" * downs + "key return\nsleep %d\n" % ms
+        script += "key f4\nsleep 300\nkey f4\n"
+        rc, out, sink = run(emulator, exe, work, root, name, script, ["-run", "0", "-midletNum", "1"], 200)
+        c.that(rc == 0, name + ": the run ends by the exit key")
+        x, rate = load_mono(sink)
+        return x, rate, envelope(x, rate), out
+
+    x, rate, env, out = entry("tone", 0, 3000)
     found = sounds(env)
-    print("sounds (ms): %s" % found)
-    c.that(len(found) == 5, "five sounds are recorded (%d)" % len(found))
-    if len(found) >= 5:
-        tone, bark, ring, jar, net = found[:5]
+    c.that(len(found) == 1, "Simple Tone: one sound (%s)" % found)
+    if found:
+        tone = found[0]
         c.near(218, tone[1] - tone[0], 30, "Simple Tone lasts (ms)")
         seg = x[tone[0] * rate // 1000 + 441:tone[1] * rate // 1000 - 441]
         c.near(261.6, pitch(seg, rate, 200.0, 330.0), 2.0, "Simple Tone's pitch (Hz)")
-        c.near(295, bark[1] - bark[0], 40, "Bark [rms] lasts (ms)")
-        c.near(8000, ring[1] - ring[0], 400, "Ring Tone [jar] lasts (ms)")
-        first = x[ring[0] * rate // 1000 + 441:ring[0] * rate // 1000 + 441 + rate // 10]
+
+    x, rate, env, out = entry("bark", 1, 2500)
+    c.that("created record store 'adrms'" in out, "Bark [rms] stores the sound in a record store first")
+    src, src_rate = load_mono(os.path.join(media, "bark.wav"))
+    want = sounds(envelope(src, src_rate), gap_ms=30)
+    found = sounds(env, gap_ms=30)
+    c.that(len(want) == 1 and len(found) >= 2, "Bark [rms] loops (%s)" % found)
+    if want and found:
+        c.near(want[0][1] - want[0][0], found[0][1] - found[0][0], 30, "one bark lasts as in bark.wav (ms)")
+
+    x, rate, env, out = entry("ring", 2, 11000)
+    notes = sounds(env, gap_ms=40)
+    c.that(len(notes) >= 5, "Ring Tone [jar] plays notes (%d)" % len(notes))
+    if notes:
+        t0 = notes[0][0]
+        first = x[t0 * rate // 1000 + 441:t0 * rate // 1000 + 441 + rate // 10]
         c.near(784.0, pitch(first, rate, 600.0, 1000.0), 8.0, "Ring Tone's first note (Hz)")
-        src, src_rate = load_mono(os.path.join(media, "test-wav.wav"))
-        src_env = envelope(src, src_rate)
-        for name, seg in (("JavaOne Theme [jar]", jar), ("JavaOne Theme [http]", net)):
-            c.near(10030, seg[1] - seg[0], 400, name + " lasts (ms)")
-            lead = next(i for i, e in enumerate(src_env) if e > 150.0)
-            got = env[seg[0] // BLOCK_MS:seg[1] // BLOCK_MS]
+        again = [n[0] for n in notes if n[0] > t0 + 7000]
+        c.that(bool(again), "Ring Tone [jar] starts again after its 8 s")
+        if again:
+            c.near(8150, again[0] - t0, 250, "Ring Tone [jar] loops after (ms)")
+            seg = x[again[0] * rate // 1000 + 441:again[0] * rate // 1000 + 441 + rate // 10]
+            c.near(784.0, pitch(seg, rate, 600.0, 1000.0), 8.0, "the loop starts on the first note again (Hz)")
+
+    src, src_rate = load_mono(os.path.join(media, "test-wav.wav"))
+    src_env = envelope(src, src_rate)
+    lead = next(i for i, e in enumerate(src_env) if e > 150.0)
+    for name, downs in (("theme-jar", 3), ("theme-http", 4)):
+        x, rate, env, out = entry(name, downs, 12000)
+        found = sounds(env)
+        c.that(bool(found), name + ": sound recorded")
+        if found:
+            start = found[0][0] // BLOCK_MS
+            got = env[start:start + len(src_env) - lead]
+            c.that(len(got) >= len(src_env) - lead - 5, "%s plays all of test-wav.wav's %d ms (%d ms recorded)"
+                   % (name, len(src_env) * BLOCK_MS, len(got) * BLOCK_MS))
             r = correlation(src_env[lead:], got)
             c.that(r > 0.9, "%s follows test-wav.wav's loudness (correlation %.3f)" % (name, r))
+    # Bouncing Ball's list: no background, wave background, tone seq background, MIDI
+    # background; the last bounces balls over pattern.mid played by the MIDI synthesizer.
+    script = "sleep 20000\n" + "key down\nsleep 300\n" * 3 + "key return\nsleep 12000\nkey f4\nsleep 300\nkey f4\n"
+    rc, out, sink = run(emulator, exe, work, root, "bball", script, ["-run", "0", "-midletNum", "2"], 200)
+    c.that(rc == 0, "bball: the run ends by the exit key")
+    x, rate = load_mono(sink)
+    found = sounds(envelope(x, rate), gap_ms=1500)
+    c.that(len(found) == 1 and found[0][1] - found[0][0] > 8000,
+           "Bouncing Ball's MIDI background plays until the exit (%s)" % found)
+    if found:
+        seg = x[found[0][0] * rate // 1000:found[0][0] * rate // 1000 + 5 * rate]
+        peak = max(abs(v) for v in seg) if seg else 0
+        c.that(peak < 32767, "the MIDI background does not clip (peak %d)" % peak)
     c.that("/test-wav.wav" in requests, "the [http] entry is fetched from the server (%s)" % requests)
     server.shutdown()
     print("audiodemo_test: %d check(s) failed" % c.failed)

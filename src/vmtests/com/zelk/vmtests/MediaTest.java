@@ -1287,6 +1287,29 @@ public final class MediaTest implements VmTest {
         return o.toByteArray();
     }
 
+    /** Runs a on a thread of its own for at most ms: what it threw, "none", or "hung". */
+    static String within(final Action a, long ms) throws InterruptedException {
+        final String[] result = {"hung"};
+        Thread t = new Thread() {
+            public void run() {
+                String r = thrown(a);
+                synchronized (result) {
+                    result[0] = r;
+                }
+            }
+        };
+        t.start();
+        long end = System.currentTimeMillis() + ms;
+        while (true) {
+            synchronized (result) {
+                if (!result[0].equals("hung") || System.currentTimeMillis() > end) {
+                    return result[0];
+                }
+            }
+            Thread.sleep(50);
+        }
+    }
+
     /** Starts p and waits for its end of media; the elapsed ms, or -1 when none came. */
     static long playToEnd(Player p, Events e, int expectEvents) throws MediaException {
         long t0 = System.currentTimeMillis();
@@ -1343,6 +1366,21 @@ public final class MediaTest implements VmTest {
             "a WAV player with loop count 3 plays three times");
         c.equal(Player.PREFETCHED, looped.getState(), "and ends prefetched");
         looped.close();
+
+        // A WAV player looping for ever can be stopped and closed while it plays a later loop.
+        final Player forever = Manager.createPlayer(new ByteArrayInputStream(bark), "audio/x-wav");
+        Events fe = new Events();
+        forever.addPlayerListener(fe);
+        forever.setLoopCount(-1);
+        forever.start();
+        fe.await(6, 15000);
+        c.that(fe.joined().startsWith("started=0 endOfMedia=295000 started=0 endOfMedia=295000 started=0"),
+            "a WAV player loops for ever (" + fe.joined() + ")");
+        c.equal("none", within(new Action() { public void run() throws Exception { forever.stop(); } }, 5000),
+            "stop in a later loop returns");
+        c.equal(Player.PREFETCHED, forever.getState(), "stopped in a later loop");
+        c.equal("none", within(new Action() { public void run() throws Exception { forever.close(); } }, 5000),
+            "close in a later loop returns");
 
         // MIDI files: the engine's duration and end of media.
         String[] midis = {"pattern.mid", "scale.mid"};
