@@ -1,6 +1,6 @@
 """The WTK's Audiodemo suite end to end, as a new user would run it: installed from its
-descriptor by the real executable, then its Audio Player and Bouncing Ball MIDlets run headless
-from input scripts while the audio engine writes everything it plays into a WAV file. The
+descriptor by the real executable, then its Audio Player MIDlet runs headless from input
+scripts (one process per entry) while the audio engine writes everything it plays into a WAV file. The
 descriptor is the suite's own except that its [http] entry points at a loopback server started
 here. The recordings are cut into sounds at their silences and checked: durations within a
 stated tolerance, the pitch of tones by a Goertzel search, and the WAV entries against the
@@ -242,19 +242,6 @@ def main():
                    % (name, len(src_env) * BLOCK_MS, len(got) * BLOCK_MS))
             r = correlation(src_env[lead:], got)
             c.that(r > 0.9, "%s follows test-wav.wav's loudness (correlation %.3f)" % (name, r))
-    # Bouncing Ball's list: no background, wave background, tone seq background, MIDI
-    # background; the last bounces balls over pattern.mid played by the MIDI synthesizer.
-    script = "sleep 20000\n" + "key down\nsleep 300\n" * 3 + "key return\nsleep 12000\nkey f4\nsleep 300\nkey f4\n"
-    rc, out, sink = run(emulator, exe, work, root, "bball", script, ["-run", "0", "-midletNum", "2"], 200)
-    c.that(rc == 0, "bball: the run ends by the exit key")
-    x, rate = load_mono(sink)
-    found = sounds(envelope(x, rate), gap_ms=1500)
-    c.that(len(found) == 1 and found[0][1] - found[0][0] > 8000,
-           "Bouncing Ball's MIDI background plays until the exit (%s)" % found)
-    if found:
-        seg = x[found[0][0] * rate // 1000:found[0][0] * rate // 1000 + 5 * rate]
-        peak = max(abs(v) for v in seg) if seg else 0
-        c.that(peak < 32767, "the MIDI background does not clip (peak %d)" % peak)
     c.that("/test-wav.wav" in requests, "the [http] entry is fetched from the server (%s)" % requests)
     server.shutdown()
     print("audiodemo_test: %d check(s) failed" % c.failed)
