@@ -404,7 +404,11 @@ public final class CoreBasicPlayer implements Player, PlayerListener, ImplEventL
                 if (state == Player.STARTED) {
                     stopInternal(false);
                     if (loopsDone < loopCount || loopCount == -1) {
-                        setMediaTimeInternal(0);
+                        // A player that cannot seek (WAV) starts over from its beginning by
+                        // itself; asking it for time 0 would fail and end the loops.
+                        if (!implementation.cannotSeek()) {
+                            setMediaTimeInternal(0);
+                        }
                         startInternal(true);
                     }
                 }
@@ -477,10 +481,17 @@ public final class CoreBasicPlayer implements Player, PlayerListener, ImplEventL
             postEvent(END_OF_MEDIA, new Long(0));
             return;
         }
-        if (atEnd && !implementation.cannotSeek()) {
-            setMediaTimeInternal(0);
+        long t;
+        if (atEnd && implementation.cannotSeek()) {
+            // Its start rewinds it: it plays again from time 0.
+            atEnd = false;
+            t = 0;
+        } else {
+            if (atEnd) {
+                setMediaTimeInternal(0);
+            }
+            t = getMediaTimeInternal();
         }
-        long t = getMediaTimeInternal();
         synchronized (listeners) {
             implementation.start();
             state = Player.STARTED;

@@ -138,12 +138,13 @@ public class MediaSource extends MediaComponent {
         if (position != 0) {
             if (buffer != null) {
                 rawPos = 0;
+            } else if (stream != null && copy != null) {
+                // The stream cannot go back: the rest joins the copy, which is replayed.
+                drainCopy();
+                rawPos = 0;
             } else if (stream != null) {
                 stream.reset();
                 rawPos = 0;
-                if (copy != null) {
-                    copy.reset();
-                }
             } else if (reader != null) {
                 reader.reset();
                 rawPos = 0;
@@ -224,12 +225,16 @@ public class MediaSource extends MediaComponent {
         if (stream == null) {
             throw new IOException("seek past end of stream");
         }
+        if (pos < rawPos && copy != null) {
+            // Network and file streams cannot go back; the copy holds every byte read so far,
+            // so the rest is read into it and the seek runs on the whole content in memory.
+            drainCopy();
+            rawPos = pos;
+            return;
+        }
         if (pos < rawPos) {
             stream.reset();
             rawPos = 0;
-            if (copy != null) {
-                copy.reset();
-            }
         }
         byte[] scratch = new byte[512];
         while (rawPos < pos && buffer == null) {

@@ -315,13 +315,18 @@ class PlatformPlayer extends PlayerBase implements Runnable {
                         int status = command(CMD_DRAIN, 0, 0, 0, false);
                         if (status != -2 && playing) {
                             int t = command(CMD_GET_TIME, 0, 0, 0, false);
+                            // Cleared before the end is reported: the report may start the
+                            // player again (a loop, or a listener), which sets it anew.
+                            setPlaying(false);
                             event(3, new Integer(t));
                         }
                     } catch (MediaFailure f) {
                         // the end is not reported
                     }
                     synchronized (lock) {
-                        playing = false;
+                        if (!feeding) {
+                            playing = false;
+                        }
                     }
                 }
                 continue;

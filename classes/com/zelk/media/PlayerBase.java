@@ -417,4 +417,32 @@ public abstract class PlayerBase extends MediaComponent {
     public MediaSource source() {
         return source;
     }
+
+    // MIDI bank queries: no implementation holds bank data, so MIDI players answer every one
+    // of them with a failure (the control turns it into a MediaException).
+
+    /** The bank and program of channel; no bank data here. */
+    public int[] getProgram(int channel) throws MediaFailure {
+        throw new MediaFailure();
+    }
+
+    /** The programs of bank; no bank data here. */
+    public int[] getProgramList(int bank) throws MediaFailure {
+        throw new MediaFailure();
+    }
+
+    /** The banks; no bank data here. */
+    public int[] getBankList(boolean custom) throws MediaFailure {
+        throw new MediaFailure();
+    }
+
+    /** A program's name; no bank data here. */
+    public String getProgramName(int bank, int program) throws MediaFailure {
+        throw new MediaFailure();
+    }
+
+    /** A key's name; no bank data here. */
+    public String getKeyName(int bank, int program, int key) throws MediaFailure {
+        throw new MediaFailure();
+    }
 }

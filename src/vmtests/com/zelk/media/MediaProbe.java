@@ -76,4 +76,9 @@ public final class MediaProbe {
     public static int bufferLength(PlayerBase impl) {
         return impl.data == null ? -1 : impl.data.length;
     }
+
+    /** The loop count a player made by the Manager was given. */
+    public static int loopCountOf(Player p) {
+        return ((CoreBasicPlayer) p).loopCount;
+    }
 }

@@ -191,26 +191,6 @@ public final class RecordingPlayer extends PlayerBase implements MidiSupport {
         return 0;
     }
 
-    public int[] getProgram(int channel) throws MediaFailure {
-        throw new MediaFailure();
-    }
-
-    public int[] getProgramList(int bank) throws MediaFailure {
-        throw new MediaFailure();
-    }
-
-    public int[] getBankList(boolean custom) throws MediaFailure {
-        throw new MediaFailure();
-    }
-
-    public String getProgramName(int bank, int program) throws MediaFailure {
-        throw new MediaFailure();
-    }
-
-    public String getKeyName(int bank, int program, int key) throws MediaFailure {
-        throw new MediaFailure();
-    }
-
     public void shortMidiEvent(int status, int data1, int data2) {
         if (log.length() > 0) {
             log.append(' ');

@@ -73,6 +73,8 @@ public final class Main {
     static final String[] ALONE = {
         "com.zelk.vmtests.FileConnectionTest",
         "com.zelk.vmtests.MediaTest",
+        "com.zelk.vmtests.NokiaSoundTest",
+        "com.zelk.vmtests.MediaHttpTest",
     };
 
     /**

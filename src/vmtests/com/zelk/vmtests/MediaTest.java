@@ -597,6 +597,22 @@ public final class MediaTest implements VmTest {
         c.equal((byte) 0, b[0], "rewound to 0");
         c.that(t.skip(100) && t.getPosition() == 104, "skip forward");
         c.that(!t.skip(5000) && t.getPosition() == 3000, "skip past the end stops there");
+        // Seeking back before the end of a stream that cannot reset (a network stream) reads the
+        // rest into the copy and seeks there.
+        OnceStream part = new OnceStream(content);
+        t.setStream(part, "audio/x-wav", -1);
+        t.seek(2000);
+        c.equal(1, t.read(b, 0, 1), "read far into a stream");
+        t.seek(10);
+        c.equal(1, t.read(b, 0, 1), "read after seeking back before the end");
+        c.equal((byte) 10, b[0], "byte at 10 from the copy");
+        t.setStream(new OnceStream(content), "audio/x-wav", -1);
+        t.seek(1500);
+        t.read(b, 0, 1);
+        t.rewind();
+        c.equal(1, t.read(b, 0, 1), "read after rewinding before the end");
+        c.equal((byte) 0, b[0], "rewound to 0 from the copy");
+        c.equal(1, part.passes, "that stream was read once");
         // DataSource inputs.
         Stream1 one = new Stream1(content, javax.microedition.media.protocol.SourceStream.NOT_SEEKABLE);
         final com.zelk.media.DataSourceStreamReader nr = new com.zelk.media.DataSourceStreamReader(new OneStreamSource(one, null));
@@ -1271,6 +1287,29 @@ public final class MediaTest implements VmTest {
         return o.toByteArray();
     }
 
+    /** Runs a on a thread of its own for at most ms: what it threw, "none", or "hung". */
+    static String within(final Action a, long ms) throws InterruptedException {
+        final String[] result = {"hung"};
+        Thread t = new Thread() {
+            public void run() {
+                String r = thrown(a);
+                synchronized (result) {
+                    result[0] = r;
+                }
+            }
+        };
+        t.start();
+        long end = System.currentTimeMillis() + ms;
+        while (true) {
+            synchronized (result) {
+                if (!result[0].equals("hung") || System.currentTimeMillis() > end) {
+                    return result[0];
+                }
+            }
+            Thread.sleep(50);
+        }
+    }
+
     /** Starts p and waits for its end of media; the elapsed ms, or -1 when none came. */
     static long playToEnd(Player p, Events e, int expectEvents) throws MediaException {
         long t0 = System.currentTimeMillis();
@@ -1314,6 +1353,34 @@ public final class MediaTest implements VmTest {
         c.that(total >= 280 + 300, "resumed, not restarted (" + total + " ms)");
         p.close();
         c.equal(0, MediaProbe.playerOfHandle(handle) == null ? 0 : 1, "closed player unregistered");
+
+        // A WAV player cannot seek, yet loops: each loop starts over from the beginning.
+        Player looped = Manager.createPlayer(new ByteArrayInputStream(wavFile(1, 8000, 8, 800)), "audio/x-wav");
+        Events le = new Events();
+        looped.addPlayerListener(le);
+        looped.setLoopCount(3);
+        looped.start();
+        String loops = le.await(6, 15000);
+        settle();
+        c.equal("started=0 endOfMedia=100000 started=0 endOfMedia=100000 started=0 endOfMedia=100000", loops,
+            "a WAV player with loop count 3 plays three times");
+        c.equal(Player.PREFETCHED, looped.getState(), "and ends prefetched");
+        looped.close();
+
+        // A WAV player looping for ever can be stopped and closed while it plays a later loop.
+        final Player forever = Manager.createPlayer(new ByteArrayInputStream(bark), "audio/x-wav");
+        Events fe = new Events();
+        forever.addPlayerListener(fe);
+        forever.setLoopCount(-1);
+        forever.start();
+        fe.await(6, 15000);
+        c.that(fe.joined().startsWith("started=0 endOfMedia=295000 started=0 endOfMedia=295000 started=0"),
+            "a WAV player loops for ever (" + fe.joined() + ")");
+        c.equal("none", within(new Action() { public void run() throws Exception { forever.stop(); } }, 5000),
+            "stop in a later loop returns");
+        c.equal(Player.PREFETCHED, forever.getState(), "stopped in a later loop");
+        c.equal("none", within(new Action() { public void run() throws Exception { forever.close(); } }, 5000),
+            "close in a later loop returns");
 
         // MIDI files: the engine's duration and end of media.
         String[] midis = {"pattern.mid", "scale.mid"};

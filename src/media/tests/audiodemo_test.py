@@ -1,0 +1,252 @@
+"""The WTK's Audiodemo suite end to end, as a new user would run it: installed from its
+descriptor by the real executable, then its Audio Player MIDlet runs headless from input
+scripts (one process per entry) while the audio engine writes everything it plays into a WAV file. The
+descriptor is the suite's own except that its [http] entry points at a loopback server started
+here. The recordings are cut into sounds at their silences and checked: durations within a
+stated tolerance, the pitch of tones by a Goertzel search, and the WAV entries against the
+suite's own file.
+Usage: audiodemo_test.py EMULATOR EXECUTABLE WORK WTK_FOLDER MEDIA_FOLDER"""
+import http.server
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import threading
+import wave
+
+RATE = 44100
+BLOCK_MS = 10
+
+
+def load_mono(path):
+    """The samples of a 16-bit WAV file as floats, stereo averaged, and its rate."""
+    w = wave.open(path)
+    frames = w.getnframes()
+    channels = w.getnchannels()
+    width = w.getsampwidth()
+    rate = w.getframerate()
+    raw = w.readframes(frames)
+    w.close()
+    if width == 2:
+        s = struct.unpack("<%dh" % (len(raw) // 2), raw)
+    else:
+        s = [(b - 128) * 256 for b in raw]
+    if channels == 2:
+        return [(s[i] + s[i + 1]) / 2.0 for i in range(0, len(s) - 1, 2)], rate
+    return [float(v) for v in s], rate
+
+
+def envelope(x, rate):
+    """Root mean square of each 10 ms block."""
+    out = []
+    i = 0.0
+    step = rate * BLOCK_MS / 1000.0
+    while int(i + step) <= len(x):
+        blk = x[int(i):int(i + step)]
+        out.append(math.sqrt(sum(v * v for v in blk) / max(1, len(blk))))
+        i += step
+    return out
+
+
+def sounds(env, threshold=150.0, gap_ms=700):
+    """(start ms, end ms) of the stretches above threshold, silences shorter than gap_ms joined."""
+    found = []
+    start = last = None
+    for i, e in enumerate(env):
+        if e <= threshold:
+            continue
+        if start is None:
+            start = i
+        elif (i - last) * BLOCK_MS > gap_ms:
+            found.append((start * BLOCK_MS, (last + 1) * BLOCK_MS))
+            start = i
+        last = i
+    if start is not None:
+        found.append((start * BLOCK_MS, (last + 1) * BLOCK_MS))
+    return found
+
+
+def goertzel(x, rate, freq):
+    """Power of x at freq by the Goertzel recurrence."""
+    k = 2.0 * math.cos(2.0 * math.pi * freq / rate)
+    s1 = s2 = 0.0
+    for v in x:
+        s0 = v + k * s1 - s2
+        s2 = s1
+        s1 = s0
+    return s1 * s1 + s2 * s2 - k * s1 * s2
+
+
+def pitch(x, rate, low, high, step=0.25):
+    """The frequency between low and high where the Goertzel power is greatest."""
+    best = (0.0, low)
+    f = low
+    while f <= high:
+        p = goertzel(x, rate, f)
+        if p > best[0]:
+            best = (p, f)
+        f += step
+    return best[1]
+
+
+def correlation(a, b):
+    """Pearson correlation of two equally long sequences."""
+    n = min(len(a), len(b))
+    a, b = a[:n], b[:n]
+    ma, mb = sum(a) / n, sum(b) / n
+    num = sum((p - ma) * (q - mb) for p, q in zip(a, b))
+    da = math.sqrt(sum((p - ma) ** 2 for p in a))
+    db = math.sqrt(sum((q - mb) ** 2 for q in b))
+    return num / (da * db) if da > 0 and db > 0 else 0.0
+
+
+class Checks:
+    def __init__(self):
+        self.failed = 0
+
+    def that(self, ok, what):
+        print(("ok     " if ok else "FAILED ") + what)
+        if not ok:
+            self.failed += 1
+
+    def near(self, want, got, tolerance, what):
+        self.that(got is not None and abs(got - want) <= tolerance,
+                  "%s: %s, expected %s +- %s" % (what, got, want, tolerance))
+
+
+def serve(wav_bytes, requests):
+    """A loopback server giving the suite's WAV file at /test-wav.wav; 404 for anything else."""
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *args):
+            pass
+
+        def do_GET(self):
+            requests.append(self.path)
+            if self.path != "/test-wav.wav":
+                self.send_response(404)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            self.send_response(200)
+            self.send_header("Content-Type", "audio/x-wav")
+            self.send_header("Content-Length", str(len(wav_bytes)))
+            self.end_headers()
+            self.wfile.write(wav_bytes)
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def run(emulator, exe, work, root, name, script, args, timeout):
+    """Runs the executable with an input script and a WAV sink; the output and the recording."""
+    script_path = os.path.join(work, name + ".script")
+    with open(script_path, "w") as f:
+        f.write(script)
+    sink = os.path.join(work, name + ".wav")
+    env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless",
+               ZELK_INPUT_SCRIPT=script_path, ZELK_AUDIO_SINK="wav:" + sink)
+    env.pop("ZELK_DEBUG_LOG", None)
+    p = subprocess.run([emulator, exe] + args, cwd=os.path.join(work, "cwd"), env=env,
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
+    out = p.stdout.decode("utf-8", "replace")
+    print("== %s (exit %d)\n%s" % (name, p.returncode, out))
+    return p.returncode, out, sink
+
+
+def main():
+    emulator, exe, work = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+    wtk, media = sys.argv[4], sys.argv[5]
+    shutil.rmtree(work, ignore_errors=True)
+    root = os.path.join(work, "root")
+    os.makedirs(os.path.join(root, "suites"))
+    os.makedirs(os.path.join(work, "cwd"))
+    with open(os.path.join(media, "test-wav.wav"), "rb") as f:
+        theme = f.read()
+    requests = []
+    server = serve(theme, requests)
+    base = "http://127.0.0.1:%d" % server.server_address[1]
+    shutil.copy(os.path.join(wtk, "Audiodemo.jar"), os.path.join(root, "suites", "Audiodemo.jar"))
+    with open(os.path.join(wtk, "Audiodemo.jad"), "rb") as f:
+        jad = f.read().decode("utf-8")
+    lines = [("PlayerURL-5: %s/test-wav.wav" % base) if l.startswith("PlayerURL-5:") else l
+             for l in jad.splitlines()]
+    with open(os.path.join(root, "suites", "Audiodemo.jad"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    c = Checks()
+    p = subprocess.run([emulator, exe, "-install", "file:///suites/Audiodemo.jad", "-force"],
+                       cwd=os.path.join(work, "cwd"), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                       env=dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"),
+                                ZELK_SCREEN="headless"), timeout=300)
+    print(p.stdout.decode("utf-8", "replace"))
+    c.that(p.returncode == 0, "the suite installs")
+
+    # The Audio Player's list: Simple Tone, Bark [rms], Ring Tone [jar], JavaOne Theme [jar],
+    # JavaOne Theme [http]. The tone plays from the list; each other entry opens a canvas that
+    # plays it in a loop. Each entry gets a run of its own, ended by the exit key twice.
+    def entry(name, downs, ms):
+        script = "sleep 20000\n" + "key down\nsleep 300\n" * downs + "key return\nsleep %d\n" % ms
+        script += "key f4\nsleep 300\nkey f4\n"
+        rc, out, sink = run(emulator, exe, work, root, name, script, ["-run", "0", "-midletNum", "1"], 200)
+        c.that(rc == 0, name + ": the run ends by the exit key")
+        x, rate = load_mono(sink)
+        return x, rate, envelope(x, rate), out
+
+    x, rate, env, out = entry("tone", 0, 3000)
+    found = sounds(env)
+    c.that(len(found) == 1, "Simple Tone: one sound (%s)" % found)
+    if found:
+        tone = found[0]
+        c.near(218, tone[1] - tone[0], 30, "Simple Tone lasts (ms)")
+        seg = x[tone[0] * rate // 1000 + 441:tone[1] * rate // 1000 - 441]
+        c.near(261.6, pitch(seg, rate, 200.0, 330.0), 2.0, "Simple Tone's pitch (Hz)")
+
+    x, rate, env, out = entry("bark", 1, 2500)
+    c.that("created record store 'adrms'" in out, "Bark [rms] stores the sound in a record store first")
+    src, src_rate = load_mono(os.path.join(media, "bark.wav"))
+    want = sounds(envelope(src, src_rate), gap_ms=30)
+    found = sounds(env, gap_ms=30)
+    c.that(len(want) == 1 and len(found) >= 2, "Bark [rms] loops (%s)" % found)
+    if want and found:
+        c.near(want[0][1] - want[0][0], found[0][1] - found[0][0], 30, "one bark lasts as in bark.wav (ms)")
+
+    x, rate, env, out = entry("ring", 2, 11000)
+    notes = sounds(env, gap_ms=40)
+    c.that(len(notes) >= 5, "Ring Tone [jar] plays notes (%d)" % len(notes))
+    if notes:
+        t0 = notes[0][0]
+        first = x[t0 * rate // 1000 + 441:t0 * rate // 1000 + 441 + rate // 10]
+        c.near(784.0, pitch(first, rate, 600.0, 1000.0), 8.0, "Ring Tone's first note (Hz)")
+        again = [n[0] for n in notes if n[0] > t0 + 7000]
+        c.that(bool(again), "Ring Tone [jar] starts again after its 8 s")
+        if again:
+            c.near(8150, again[0] - t0, 250, "Ring Tone [jar] loops after (ms)")
+            seg = x[again[0] * rate // 1000 + 441:again[0] * rate // 1000 + 441 + rate // 10]
+            c.near(784.0, pitch(seg, rate, 600.0, 1000.0), 8.0, "the loop starts on the first note again (Hz)")
+
+    src, src_rate = load_mono(os.path.join(media, "test-wav.wav"))
+    src_env = envelope(src, src_rate)
+    lead = next(i for i, e in enumerate(src_env) if e > 150.0)
+    for name, downs in (("theme-jar", 3), ("theme-http", 4)):
+        x, rate, env, out = entry(name, downs, 12000)
+        found = sounds(env)
+        c.that(bool(found), name + ": sound recorded")
+        if found:
+            start = found[0][0] // BLOCK_MS
+            got = env[start:start + len(src_env) - lead]
+            c.that(len(got) >= len(src_env) - lead - 5, "%s plays all of test-wav.wav's %d ms (%d ms recorded)"
+                   % (name, len(src_env) * BLOCK_MS, len(got) * BLOCK_MS))
+            r = correlation(src_env[lead:], got)
+            c.that(r > 0.9, "%s follows test-wav.wav's loudness (correlation %.3f)" % (name, r))
+    c.that("/test-wav.wav" in requests, "the [http] entry is fetched from the server (%s)" % requests)
+    server.shutdown()
+    print("audiodemo_test: %d check(s) failed" % c.failed)
+    return 1 if c.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
