@@ -4,7 +4,7 @@
 # given, what the output must not hold; a step that does not end in its time fails.
 #   -DZELK=<zelk> -DVMTESTS=<zelk_vmtests> -DEMULATOR=<qemu-arm> -DWORK=<folder>
 #   -DSUITES=<folder of the shared wtk suites> -DOWN_SUITE=<the Canvas suite of tests/suites>
-#   -DCHAIN=list|run|install
+#   -DCHAIN=list|run|install|manager -DWORDING=<the English wording file>
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/cwd")
 set(root "${WORK}/root")
@@ -104,6 +104,16 @@ elseif(CHAIN STREQUAL "install")
   if(left)
     message(FATAL_ERROR "removal left files of the suite: ${left}")
   endif()
+elseif(CHAIN STREQUAL "manager")
+  # The manager MIDlet over Games installed from its descriptor (with its icons) and a suite
+  # of one MIDlet: the test image plays the user through the manager's screens and reads them
+  # back; then the real executable runs the manager with keys from an input script.
+  file(COPY "${WORDING}" DESTINATION "${root}/Windows")
+  step(install ${ZELK} 240 "^(\\[JAVA\\]Dravo Warning: [^\n]*\n)*$" "" -install file:///suites/Games.jad -force)
+  set(attrs "MIDlet-Name=Canvas Suite|MIDlet-Vendor=Zelk|MIDlet-Version=1.0|MIDlet-1=Canvas,,zelk.amssuite.CanvasMidlet")
+  step(fixture ${VMTESTS} 120 "installed s1_ Canvas Suite" "" ${fixture} "/suites/amssuite.jar|${attrs}")
+  step(screens ${VMTESTS} 480 "\\[JAVA\\][1-9][0-9]* passed, 0 failed\n"
+    "Exception caught in main|Scheduler.schedule Exception" -Dcom.zelk.vm.startClass=com.zelk.vmtests.ManagerRun)
 endif()
 file(GLOB leftovers "${WORK}/cwd/*" "${WORK}/cwd/.*")
 if(leftovers)

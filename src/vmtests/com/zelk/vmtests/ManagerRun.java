@@ -1,0 +1,484 @@
+/*
+ * Start class that runs the manager MIDlet headless over suites installed in the data root
+ * (Games from its descriptor, with its icons; a suite of one MIDlet named "Canvas Suite") and
+ * plays the user through its commands on the Display's event thread, reading back what the
+ * manager shows: the list's texts and images, the boxes, choosers, alerts and forms, the tree
+ * and the command state it leaves for the next run. Closes with "N passed, N failed".
+ */
+package com.zelk.vmtests;
+
+import com.zelk.ams.AmsCommandLine;
+import com.zelk.ams.AmsPlatform;
+import com.zelk.ams.AmsText;
+import com.zelk.ams.InstalledSuite;
+import com.zelk.ams.MIDletMap;
+import com.zelk.ams.Main;
+import com.zelk.ams.Manager;
+import com.zelk.ams.Scheduler;
+import com.zelk.ams.SecurityDomain;
+import com.zelk.ams.SelectorNode;
+import com.zelk.ams.SelectorStream;
+import com.zelk.midp.MIDPToolkit;
+import com.zelk.midp.VizEdaMidpToolkit;
+import com.zelk.system.TaskRequestBroker;
+import java.io.ByteArrayInputStream;
+import java.io.ByteArrayOutputStream;
+import javax.microedition.lcdui.Alert;
+import javax.microedition.lcdui.AlertType;
+import javax.microedition.lcdui.Command;
+import javax.microedition.lcdui.Display;
+import javax.microedition.lcdui.Displayable;
+import javax.microedition.lcdui.Form;
+import javax.microedition.lcdui.Image;
+import javax.microedition.lcdui.Item;
+import javax.microedition.lcdui.List;
+import javax.microedition.lcdui.StringItem;
+import javax.microedition.lcdui.TextBox;
+
+public final class ManagerRun {
+    static final String GAMES = "SunSamples - Games";
+    static final String INDENT = "\u0007\u0010";
+    static Thread run;
+    /** Texts the manager's screens show: the wording file must have each. */
+    static final int[] WORDED = {4, 9, 37, 38, 39, 40, 41, 49, 50, 51, 52, 53, 56, 63, 92, 93, 97, 99, 100, 101,
+        114, 116, 124, 218, 219, 220, 221, 227, 234, 238, 239, 240, 241, 242, 248, 253, 255, 259, 261, 263, 264,
+        272, 273, 277, 284, 285, 402, 403, 409, 424, 427, 472, 621, 642};
+
+    /** No instances. */
+    private ManagerRun() {
+    }
+
+    public static void main(String[] args) {
+        Check c = new Check();
+        try {
+            MIDletMap.setCurrentMidletMap(new MIDletMap(true));
+            if (MIDPToolkit.getToolkit() == null) {
+                new VizEdaMidpToolkit();
+            }
+            SelectorStream.load();
+            AmsPlatform.initServices();
+            c.group("wording");
+            for (int i = 0; i < WORDED.length; i++) {
+                c.that(!AmsText.get(WORDED[i]).startsWith("I18N:"), "text " + WORDED[i] + " has its wording");
+            }
+            c.endGroup();
+            c.group("list");
+            Manager m = start(c, AmsCommandLine.MANAGER);
+            listing(c, m);
+            c.endGroup();
+            c.group("folders");
+            folders(c, m);
+            c.endGroup();
+            c.group("information");
+            information(c, m);
+            c.endGroup();
+            c.group("launch");
+            m = launch(c, m);
+            c.endGroup();
+            c.group("exit key");
+            exitKey(c, m);
+            c.endGroup();
+            c.group("selection");
+            selection(c);
+            c.endGroup();
+            c.group("delete");
+            delete(c);
+            c.endGroup();
+        } catch (Throwable t) {
+            c.that(false, "the run threw " + t);
+            t.printStackTrace();
+        }
+        Scheduler.destroyAllMidlets();
+        join();
+        TaskRequestBroker.getInstance().stopWorker();
+        System.out.println(c.passedCount() + " passed, " + c.failedCount() + " failed");
+    }
+
+    // ---- driving ----
+
+    /** Starts a manager run with the command (a fresh command state); waits for its list. */
+    static Manager start(Check c, int command) throws InterruptedException {
+        AmsCommandLine st = new AmsCommandLine();
+        st.command = command;
+        st.manage = command == AmsCommandLine.MANAGER;
+        return start(c, st);
+    }
+
+    /** Starts a manager run over the command state st. */
+    static Manager start(Check c, AmsCommandLine st) throws InterruptedException {
+        Main.commandState = st;
+        run = new Thread() {
+            public void run() {
+                Scheduler.schedule(new SecurityDomain("com.zelk.ams.Manager", Main.MANAGER_STORAGE_NAME, true));
+            }
+        };
+        run.start();
+        for (int i = 0; i < 600 && (Manager.instance == null || Manager.instance.current() == null); i++) {
+            Thread.sleep(100);
+        }
+        c.that(Manager.instance != null && Manager.instance.current() != null, "the manager shows a screen");
+        return Manager.instance;
+    }
+
+    /** Waits for the end of the manager's run. */
+    static void join() {
+        if (run == null) {
+            return;
+        }
+        try {
+            for (int i = 0; i < 600 && run.isAlive(); i++) {
+                Thread.sleep(100);
+            }
+        } catch (InterruptedException e) {
+            // the checks after it see the run as it stands
+        }
+        run = null;
+    }
+
+    /** Runs r on the manager's event thread and waits until it ran. */
+    static void onEventThread(Manager m, final Runnable r) throws InterruptedException {
+        final boolean[] done = new boolean[1];
+        Display.getDisplay(m).callSerially(new Runnable() {
+            public void run() {
+                try {
+                    r.run();
+                } finally {
+                    synchronized (done) {
+                        done[0] = true;
+                        done.notifyAll();
+                    }
+                }
+            }
+        });
+        synchronized (done) {
+            for (int i = 0; i < 100 && !done[0]; i++) {
+                done.wait(100);
+            }
+        }
+    }
+
+    /** The user chooses c on screen d. */
+    static void act(final Manager m, final Command cmd, final Displayable d) throws InterruptedException {
+        onEventThread(m, new Runnable() {
+            public void run() {
+                m.commandAction(cmd, d);
+            }
+        });
+    }
+
+    /** The user chooses c on the main list with element n selected. */
+    static void onEntry(final Manager m, int n, Command cmd) throws InterruptedException {
+        m.mainList().setSelectedIndex(n, true);
+        act(m, cmd, m.mainList());
+    }
+
+    /** Waits until the manager shows what the test expects; the shown screen. */
+    static Displayable shown(Manager m, Object expected) throws InterruptedException {
+        for (int i = 0; i < 100; i++) {
+            Displayable d = m.current();
+            if (expected instanceof Class ? ((Class) expected).isInstance(d) : d == expected) {
+                return d;
+            }
+            Thread.sleep(50);
+        }
+        return m.current();
+    }
+
+    /** The texts of the main list, joined by "|". */
+    static String texts(Manager m) {
+        StringBuffer b = new StringBuffer();
+        List l = m.mainList();
+        for (int i = 0; i < l.size(); i++) {
+            b.append(i == 0 ? "" : "|").append(l.getString(i));
+        }
+        return b.toString();
+    }
+
+    /** The element whose text is t, or -1. */
+    static int element(Manager m, String t) {
+        List l = m.mainList();
+        for (int i = 0; i < l.size(); i++) {
+            if (l.getString(i).equals(t)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    /** Whether two images have the same size and pixels. */
+    static boolean samePixels(Image a, Image b) {
+        if (a == null || b == null || a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight()) {
+            return false;
+        }
+        int[] pa = new int[a.getWidth() * a.getHeight()];
+        int[] pb = new int[pa.length];
+        a.getRGB(pa, 0, a.getWidth(), 0, 0, a.getWidth(), a.getHeight());
+        b.getRGB(pb, 0, b.getWidth(), 0, 0, b.getWidth(), b.getHeight());
+        for (int i = 0; i < pa.length; i++) {
+            if (pa[i] != pb[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /** The text of the shown alert, or a note that none is shown. */
+    static String alertText(Manager m) throws InterruptedException {
+        Displayable d = shown(m, Alert.class);
+        return d instanceof Alert ? ((Alert) d).getString() : "no alert but " + d;
+    }
+
+    // ---- scenarios ----
+
+    /** The root: the single-MIDlet suite as one element, Games and its three MIDlets indented, icons from the JAR. */
+    static void listing(Check c, Manager m) throws Exception {
+        c.equal("Canvas Suite|" + GAMES + "|" + INDENT + "TilePuzzle|" + INDENT + "WormGame|" + INDENT + "PushPuzzle",
+                texts(m), "the root's elements in display order");
+        c.that(shown(m, m.mainList()) == m.mainList(), "the main list is shown");
+        c.equal(AmsText.get(92), m.mainList().getTitle(), "the root's title");
+        SelectorNode games = m.entryAt(1);
+        InstalledSuite rec = new InstalledSuite(games, null);
+        rec.openArchive();
+        String[] icons = {null, null, "/icons/TilePuzzle.png", "/icons/App.png", "/icons/PushPuzzle.png"};
+        for (int i = 0; i < 100 && m.entryAt(4).iconState != 2; i++) {
+            Thread.sleep(100);
+        }
+        for (int i = 2; i < icons.length; i++) {
+            byte[] png = rec.getResource(icons[i]);
+            c.that(png != null, "the JAR holds " + icons[i]);
+            Image want = Image.createImage(png, 0, png.length);
+            c.that(samePixels(want, m.mainList().getImage(i)), "element " + i + " shows " + icons[i]);
+        }
+        rec.closeArchive();
+        c.that(samePixels(com.zelk.ams.ImageRegistry.getImage("_single_8.png"), m.mainList().getImage(0)),
+                "a suite without an icon shows the single-MIDlet picture");
+    }
+
+    /** New folder, rename, move and their refusals. */
+    static void folders(Check c, Manager m) throws Exception {
+        act(m, m.newFolderCommand, m.mainList());
+        TextBox box = (TextBox) shown(m, TextBox.class);
+        box.setString(" Zed\tFolder\n");
+        act(m, m.nameOkCommand, box);
+        shown(m, m.mainList());
+        c.equal("Zed Folder|Canvas Suite|" + GAMES, texts(m).substring(0, texts(m).indexOf('|' + INDENT)),
+                "the new folder comes first, its blanks cleaned");
+        c.equal(0, m.mainList().getSelectedIndex(), "the new folder is selected");
+        SelectorNode zed = m.entryAt(0);
+        c.that(zed.kind == SelectorNode.FOLDER && zed.parent == SelectorStream.root, "the folder is in the root");
+
+        // Refusals: a name taken, an empty name; the box stays behind the alert.
+        String[][] refused = {{"Zed Folder", AmsText.get(273, new String[] {"Zed Folder"})},
+            {" \n\t", AmsText.get(272)}};
+        for (int i = 0; i < refused.length; i++) {
+            act(m, m.newFolderCommand, m.mainList());
+            box = (TextBox) shown(m, TextBox.class);
+            box.setString(refused[i][0]);
+            act(m, m.nameOkCommand, box);
+            c.equal(refused[i][1], alertText(m), "new folder named [" + refused[i][0] + "] refused");
+            c.that(((Alert) m.current()).getType() == AlertType.ERROR, "the refusal is an error");
+            act(m, m.cancelCommand, box);
+            shown(m, m.mainList());
+        }
+        c.equal(1, count(SelectorStream.root, "Zed Folder"), "no second folder of that name");
+
+        // Rename: another entry's name is refused, the entry's own name is taken.
+        int canvas = element(m, "Canvas Suite");
+        onEntry(m, canvas, m.renameCommand);
+        box = (TextBox) shown(m, TextBox.class);
+        c.equal("Canvas Suite", box.getString(), "the rename box holds the name");
+        box.setString(GAMES);
+        act(m, m.renameOkCommand, box);
+        c.equal(AmsText.get(273, new String[] {GAMES}), alertText(m), "a sibling's name is refused");
+        box.setString("Canvas Suite");
+        act(m, m.renameOkCommand, box);
+        shown(m, m.mainList());
+        c.equal("Canvas Suite", m.mainList().getString(element(m, "Canvas Suite")), "the own name is kept");
+        onEntry(m, element(m, "Canvas Suite"), m.renameCommand);
+        box = (TextBox) shown(m, TextBox.class);
+        box.setString("Canvas\nRenamed");
+        act(m, m.renameOkCommand, box);
+        shown(m, m.mainList());
+        c.that(element(m, "Canvas Renamed") >= 0, "renamed, the line break made a blank");
+        c.equal(element(m, "Canvas Renamed"), m.mainList().getSelectedIndex(), "the renamed entry is selected");
+
+        // Move the suite into the folder: the list then shows that folder with the suite selected.
+        onEntry(m, element(m, "Canvas Renamed"), m.moveCommand);
+        List moves = (List) shown(m, List.class);
+        c.equal(2, moves.size(), "the root and the folder are move targets");
+        c.equal(INDENT + "Zed Folder", moves.getString(1), "a folder below the root is indented");
+        moves.setSelectedIndex(1, true);
+        act(m, m.chooseOkCommand, moves);
+        shown(m, m.mainList());
+        c.equal("Zed Folder", m.mainList().getTitle(), "the list shows the target folder");
+        c.equal("Canvas Renamed", texts(m), "the moved suite is there");
+        SelectorNode suite = m.entryAt(0);
+        c.that(suite.parent == zed, "the tree holds the move");
+
+        // A sub-folder, then the folder moved into it: refused, nothing changes.
+        act(m, m.newFolderCommand, m.mainList());
+        box = (TextBox) shown(m, TextBox.class);
+        box.setString("Sub");
+        act(m, m.nameOkCommand, box);
+        shown(m, m.mainList());
+        c.equal("Sub|Canvas Renamed", texts(m), "the sub-folder first");
+        act(m, m.backCommand, m.mainList());
+        shown(m, m.mainList());
+        c.equal(AmsText.get(92), m.mainList().getTitle(), "back at the root");
+        c.equal(element(m, "Zed Folder"), m.mainList().getSelectedIndex(), "the folder left is selected");
+        onEntry(m, element(m, "Zed Folder"), m.moveCommand);
+        moves = (List) shown(m, List.class);
+        c.equal(1, moves.size(), "neither the root (its parent) nor the folder itself is a target");
+        c.equal("\u0007\u0020Sub", moves.getString(0), "a deeper folder is indented further");
+        act(m, m.chooseOkCommand, moves);
+        c.equal(AmsText.get(37), alertText(m), "a move below itself is refused");
+        c.that(zed.parent == SelectorStream.root, "the folder stays where it was");
+        act(m, m.cancelCommand, m.current());
+        shown(m, m.mainList());
+    }
+
+    /** How many children of folder have that name. */
+    static int count(SelectorNode folder, String name) {
+        int n = 0;
+        for (SelectorNode ch = folder.firstChild; ch != null; ch = ch.next) {
+            n += name.equals(ch.name) ? 1 : 0;
+        }
+        return n;
+    }
+
+    /** The suite information form and the about box. */
+    static void information(Check c, Manager m) throws Exception {
+        onEntry(m, element(m, INDENT + "WormGame"), m.infoCommand);
+        Form f = (Form) shown(m, Form.class);
+        c.equal(AmsText.get(50) + ": " + GAMES, f.getTitle(), "the information's title names the suite");
+        String unsignedLabel = AmsText.get(285) + ":";
+        String midletsLabel = AmsText.get(56);
+        String vendor = null;
+        String domain = null;
+        String midlets = null;
+        for (int i = 0; i < f.size(); i++) {
+            Item it = f.get(i);
+            if (it instanceof StringItem) {
+                String label = it.getLabel();
+                if ((AmsText.get(53) + ":").equals(label)) {
+                    vendor = ((StringItem) it).getText();
+                } else if (unsignedLabel.equals(label)) {
+                    domain = ((StringItem) it).getText();
+                } else if (midletsLabel.equals(label)) {
+                    midlets = ((StringItem) it).getText();
+                }
+            }
+        }
+        c.equal("Sun Microsystems, Inc.", vendor, "the vendor");
+        c.equal(m.entryAt(element(m, GAMES)).domain, domain, "an unsigned suite shows its domain as unsigned");
+        c.equal("  TilePuzzle\n  WormGame\n  PushPuzzle\n", midlets, "the MIDlets listed");
+        act(m, m.cancelCommand, f);
+        shown(m, m.mainList());
+        act(m, m.aboutCommand, m.mainList());
+        c.equal("Halvoran Zelk Build ID: " + System.getProperty("vm.buildID") + "\n\n" + AmsText.get(63),
+                alertText(m), "the about box");
+        act(m, m.cancelCommand, m.current());
+        c.that(shown(m, m.mainList()) == m.mainList(), "the about box returns to the list");
+    }
+
+    /** Launching records the MIDlet and ends the run; the next manager run selects it again. */
+    static Manager launch(Check c, Manager m) throws Exception {
+        int worm = element(m, INDENT + "WormGame");
+        onEntry(m, worm, m.openCommand);
+        join();
+        AmsCommandLine st = Main.commandState;
+        c.equal(AmsCommandLine.RUN, st.nextCommand, "a launch asks for a run next");
+        c.equal("WormGame", st.midletName, "of the MIDlet");
+        c.equal(m.entryAt(worm).parent.storageName, st.storageName, "of its suite");
+        c.equal(worm, st.managerSelection, "the list position is kept");
+        c.that(Manager.instance == null, "the manager has ended");
+        // The run after the MIDlet's: the command state as the restore gives it, the manager again.
+        ByteArrayOutputStream out = new ByteArrayOutputStream();
+        st.write(out);
+        AmsCommandLine next = new AmsCommandLine();
+        next.read(new ByteArrayInputStream(out.toByteArray()));
+        next.command = AmsCommandLine.MANAGER;
+        m = start(c, next);
+        shown(m, m.mainList());
+        c.equal(worm, m.mainList().getSelectedIndex(), "the next manager run selects the launched MIDlet");
+        return m;
+    }
+
+    /** The exit key: up one folder inside a sub-folder, the end at the root. */
+    static void exitKey(Check c, Manager m) throws Exception {
+        onEntry(m, element(m, "Zed Folder"), m.openFolderCommand);
+        shown(m, m.mainList());
+        c.equal("Zed Folder", m.mainList().getTitle(), "inside the folder");
+        Scheduler.onExitKey();
+        for (int i = 0; i < 50 && !AmsText.get(92).equals(m.mainList().getTitle()); i++) {
+            Thread.sleep(100);
+        }
+        c.equal(AmsText.get(92), m.mainList().getTitle(), "the exit key goes up one folder");
+        c.equal(element(m, "Zed Folder"), m.mainList().getSelectedIndex(), "with the folder selected");
+        Scheduler.onExitKey();
+        join();
+        c.that(Manager.instance == null, "the exit key at the root ends the manager");
+        c.equal(AmsCommandLine.IDLE, Main.commandState.nextCommand, "and the process after the run");
+    }
+
+    /** Selection mode: the chosen MIDlet's number and name, or the suite's number 1. */
+    static void selection(Check c) throws Exception {
+        Object[][] cases = {{INDENT + "PushPuzzle", new Integer(3), "PushPuzzle"}, {GAMES, new Integer(1), null}};
+        for (int i = 0; i < cases.length; i++) {
+            Manager m = start(c, AmsCommandLine.SELECT);
+            shown(m, m.mainList());
+            String t = (String) cases[i][0];
+            onEntry(m, element(m, t), List.SELECT_COMMAND);
+            join();
+            AmsCommandLine st = Main.commandState;
+            c.equal(((Integer) cases[i][1]).intValue(), st.midletNumber, "number chosen by " + t);
+            c.equal((String) cases[i][2], st.midletName, "name chosen by " + t);
+            c.equal("s0_", st.storageName, "suite chosen by " + t);
+            c.equal(0, st.status, "a choice is a success");
+        }
+        AmsCommandLine st = new AmsCommandLine();
+        st.command = AmsCommandLine.MANAGER_INSTEAD;
+        st.storageName = "s77_";
+        Manager m = start(c, st);
+        c.equal(AmsText.get(264, new String[] {"s77_"}), alertText(m), "a run request for a missing suite");
+        Scheduler.onExitKey();
+        Scheduler.onExitKey();
+        Scheduler.destroyAllMidlets();
+        join();
+    }
+
+    /** Deletes honour the flags: a folder keeps what may not go, and itself with it. */
+    static void delete(Check c) throws Exception {
+        Manager m = start(c, AmsCommandLine.MANAGER);
+        shown(m, m.mainList());
+        SelectorNode zed = m.entryAt(element(m, "Zed Folder"));
+        SelectorNode canvas = null;
+        for (SelectorNode ch = zed.firstChild; ch != null; ch = ch.next) {
+            canvas = ch.kind == SelectorNode.SUITE ? ch : canvas;
+        }
+        canvas.removable = false;
+        onEntry(m, element(m, "Zed Folder"), m.deleteCommand);
+        Alert confirm = (Alert) shown(m, Alert.class);
+        c.that(confirm.getType() == AlertType.CONFIRMATION, "a delete asks first");
+        act(m, m.deleteOkCommand, confirm);
+        shown(m, m.mainList());
+        c.equal(0, count(zed, "Sub"), "the empty sub-folder went");
+        c.equal(1, count(zed, "Canvas Renamed"), "the suite that may not go stayed");
+        c.that(zed.parent == SelectorStream.root, "and so did its folder");
+        onEntry(m, element(m, "Zed Folder"), m.openFolderCommand);
+        shown(m, m.mainList());
+        onEntry(m, 0, m.deleteCommand);
+        c.equal(AmsText.get(402), alertText(m), "a suite that may not go is refused");
+        act(m, m.cancelCommand, m.current());
+        canvas.removable = true;
+        onEntry(m, 0, m.deleteCommand);
+        confirm = (Alert) shown(m, Alert.class);
+        act(m, m.deleteOkCommand, confirm);
+        shown(m, m.mainList());
+        c.equal(0, zed.childCount, "the suite is removed");
+        c.that(SelectorStream.selectorFindSuite(canvas.storageName) == null, "and gone from the selector");
+        c.that(new InstalledSuite(canvas, null).attributes.get("MIDlet-Name") == null, "with its files");
+        m.exitAll();
+        join();
+    }
+}
