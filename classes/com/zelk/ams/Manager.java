@@ -533,11 +533,14 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
         display.setCurrent(d);
     }
 
-    /** The install screens leave: later runs show the manager. */
+    /**
+     * The install screens leave: later runs show the manager. Selection mode stays what it is,
+     * or the entry the user picks would be launched instead of reported.
+     */
     private void markManaging() {
         installing = false;
         AmsCommandLine st = state();
-        if (!st.manage) {
+        if (!st.manage && st.command != AmsCommandLine.SELECT) {
             st.manage = true;
             st.command = AmsCommandLine.MANAGER;
         }

@@ -1,7 +1,7 @@
 /*
  * Start class that runs the manager MIDlet headless over suites installed in the data root
  * (Games from its descriptor, with its icons; a suite of one MIDlet named "Canvas Suite") and
- * plays the user through its commands on the Display's event thread, reading back what the
+ * plays the user through its commands, reading back what the
  * manager shows: the list's texts and images, the boxes, choosers, alerts and forms, the tree
  * and the command state it leaves for the next run. Closes with "N passed, N failed".
  */
@@ -26,7 +26,6 @@ import java.io.ByteArrayOutputStream;
 import javax.microedition.lcdui.Alert;
 import javax.microedition.lcdui.AlertType;
 import javax.microedition.lcdui.Command;
-import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Displayable;
 import javax.microedition.lcdui.Form;
 import javax.microedition.lcdui.Image;
@@ -135,48 +134,29 @@ public final class ManagerRun {
         run = null;
     }
 
-    /** Runs r on the manager's event thread and waits until it ran. */
-    static void onEventThread(Manager m, final Runnable r) throws InterruptedException {
-        final boolean[] done = new boolean[1];
-        Display.getDisplay(m).callSerially(new Runnable() {
-            public void run() {
-                try {
-                    r.run();
-                } finally {
-                    synchronized (done) {
-                        done[0] = true;
-                        done.notifyAll();
-                    }
-                }
-            }
-        });
-        synchronized (done) {
-            for (int i = 0; i < 100 && !done[0]; i++) {
-                done.wait(100);
-            }
-        }
-    }
-
-    /** The user chooses c on screen d. */
-    static void act(final Manager m, final Command cmd, final Displayable d) throws InterruptedException {
-        onEventThread(m, new Runnable() {
-            public void run() {
-                m.commandAction(cmd, d);
-            }
-        });
+    /**
+     * The user chooses cmd on screen d. The call is made from the test's thread: the manager's
+     * handlers are not tied to a thread, and a serial call can wait behind a repaint that a
+     * screen not shown yet never completes.
+     */
+    static void act(final Manager m, final Command cmd, final Displayable d) {
+        m.commandAction(cmd, d);
     }
 
     /** The user chooses c on the main list with element n selected. */
-    static void onEntry(final Manager m, int n, Command cmd) throws InterruptedException {
+    static void onEntry(final Manager m, int n, Command cmd) {
         m.mainList().setSelectedIndex(n, true);
         act(m, cmd, m.mainList());
     }
 
-    /** Waits until the manager shows what the test expects; the shown screen. */
+    /**
+     * Waits until the manager shows what the test expects (a screen, or a screen of a class
+     * other than the main list); the shown screen.
+     */
     static Displayable shown(Manager m, Object expected) throws InterruptedException {
         for (int i = 0; i < 100; i++) {
             Displayable d = m.current();
-            if (expected instanceof Class ? ((Class) expected).isInstance(d) : d == expected) {
+            if (expected instanceof Class ? ((Class) expected).isInstance(d) && d != m.mainList() : d == expected) {
                 return d;
             }
             Thread.sleep(50);
@@ -232,14 +212,14 @@ public final class ManagerRun {
 
     /** The root: the single-MIDlet suite as one element, Games and its three MIDlets indented, icons from the JAR. */
     static void listing(Check c, Manager m) throws Exception {
-        c.equal("Canvas Suite|" + GAMES + "|" + INDENT + "TilePuzzle|" + INDENT + "WormGame|" + INDENT + "PushPuzzle",
-                texts(m), "the root's elements in display order");
+        c.equal("Canvas Suite|" + GAMES + "|" + INDENT + "PushPuzzle|" + INDENT + "TilePuzzle|" + INDENT + "WormGame",
+                texts(m), "the root's elements in display order (a suite's MIDlets by name after it)");
         c.that(shown(m, m.mainList()) == m.mainList(), "the main list is shown");
         c.equal(AmsText.get(92), m.mainList().getTitle(), "the root's title");
         SelectorNode games = m.entryAt(1);
         InstalledSuite rec = new InstalledSuite(games, null);
         rec.openArchive();
-        String[] icons = {null, null, "/icons/TilePuzzle.png", "/icons/App.png", "/icons/PushPuzzle.png"};
+        String[] icons = {null, null, "/icons/PushPuzzle.png", "/icons/TilePuzzle.png", "/icons/App.png"};
         for (int i = 0; i < 100 && m.entryAt(4).iconState != 2; i++) {
             Thread.sleep(100);
         }
@@ -414,6 +394,7 @@ public final class ManagerRun {
             Thread.sleep(100);
         }
         c.equal(AmsText.get(92), m.mainList().getTitle(), "the exit key goes up one folder");
+        c.that(shown(m, m.mainList()) == m.mainList(), "the root's list is shown");
         c.equal(element(m, "Zed Folder"), m.mainList().getSelectedIndex(), "with the folder selected");
         Scheduler.onExitKey();
         join();
@@ -423,7 +404,8 @@ public final class ManagerRun {
 
     /** Selection mode: the chosen MIDlet's number and name, or the suite's number 1. */
     static void selection(Check c) throws Exception {
-        Object[][] cases = {{INDENT + "PushPuzzle", new Integer(3), "PushPuzzle"}, {GAMES, new Integer(1), null}};
+        Object[][] cases = {{INDENT + "PushPuzzle", new Integer(3), "PushPuzzle"},
+            {INDENT + "TilePuzzle", new Integer(1), "TilePuzzle"}, {GAMES, new Integer(1), null}};
         for (int i = 0; i < cases.length; i++) {
             Manager m = start(c, AmsCommandLine.SELECT);
             shown(m, m.mainList());
