@@ -114,6 +114,16 @@ elseif(CHAIN STREQUAL "manager")
   step(fixture ${VMTESTS} 120 "installed s1_ Canvas Suite" "" ${fixture} "/suites/amssuite.jar|${attrs}")
   step(screens ${VMTESTS} 480 "\\[JAVA\\][1-9][0-9]* passed, 0 failed\n"
     "Exception caught in main|Scheduler.schedule Exception" -Dcom.zelk.vm.startClass=com.zelk.vmtests.ManagerRun)
+  # The real executable without arguments: the manager; two keys down and return launch
+  # PushPuzzle (the root lists the folder, Games, then its MIDlets by name), which ends on the
+  # exit key pressed twice; the run after it is the manager again, and the exit key at the
+  # root ends the process on its own.
+  file(WRITE "${WORK}/keys.txt" "sleep 15000\nkey down\nsleep 500\nkey down\nsleep 500\nkey return\nsleep 15000\nkey f4\nsleep 300\nkey f4\nsleep 15000\nkey f4\n")
+  set(ENV{ZELK_INPUT_SCRIPT} "${WORK}/keys.txt")
+  step(keys ${ZELK} 300
+    "ams: register com.zelk.ams.Manager\n.*ams: destroyed com.zelk.ams.Manager\n.*ams: register example.pushpuzzle.PushPuzzle\n.*ams: destroyed example.pushpuzzle.PushPuzzle\n.*ams: register com.zelk.ams.Manager\n.*ams: exit key\n.*ams: destroyed com.zelk.ams.Manager\n"
+    "Exception caught in main|Scheduler.schedule Exception|create failed" -Dcom.zelk.ams.trace=1)
+  unset(ENV{ZELK_INPUT_SCRIPT})
 endif()
 file(GLOB leftovers "${WORK}/cwd/*" "${WORK}/cwd/.*")
 if(leftovers)
