@@ -179,6 +179,10 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
             case AmsCommandLine.MANAGER_INSTALL:
             case AmsCommandLine.MANAGER_SILENT_INSTALL:
                 st.select = true;
+                if (st.url != null && (st.url.endsWith(".html") || st.url.endsWith(".wml") || st.url.endsWith("/"))) {
+                    browse(st.url);
+                    break;
+                }
                 installRequest = new InstallRequest(st.url, st.force, InstallRequest.ORIGIN_COMMAND);
                 fromCommandState(st);
                 break;
@@ -211,6 +215,12 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
             r.originalJadUrl = st.originalJadUrl;
         }
         AmsScreens.startInstall(this, display, "MIDlet", r, false);
+    }
+
+    /** Lists the suites and pages a web page links to (its loading form first). */
+    public void browse(String url) {
+        markManaging();
+        DownloadPageBrowser.browse(this, url);
     }
 
     /** The installer's folder question: blocks until the user chose (null: cancelled). */

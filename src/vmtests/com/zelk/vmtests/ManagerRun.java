@@ -83,6 +83,9 @@ public final class ManagerRun {
             c.group("delete");
             delete(c);
             c.endGroup();
+            c.group("page links");
+            pageLinks(c);
+            c.endGroup();
         } catch (Throwable t) {
             c.that(false, "the run threw " + t);
             t.printStackTrace();
@@ -462,5 +465,54 @@ public final class ManagerRun {
         c.that(new InstalledSuite(canvas, null).attributes.get("MIDlet-Name") == null, "with its files");
         m.exitAll();
         join();
+    }
+
+    /** Page, remote or not, and the links (target and text pairs joined by "|") it lists. */
+    static final String[][] PAGES = {
+        {"<a HREF = \"Games.JAD\">Sun  Games</a>", "r", "Games.JAD|Sun Games"},
+        {"<a href=s/x.jar>X</a><a href=\"y.jad\" class=b>Y</a>", "r", "s/x.jar|X"},
+        {"<A hReF\t=\t\"p2.html\">Next &#80;age &amp; &#x51;</A>", "r", "p2.html|Next Page &amp; Q"},
+        {"<a href=\"a.txt\">A</a><a href=\"b.gif\">B</a>", "r", ""},
+        {"<a href=\"file:///suites/Games.jad\">Local</a>", "r", ""},
+        {"<a href=\"file:///suites/Games.jad\">Local</a>", "l", "file:///suites/Games.jad|Local"},
+        {"<a href=\"socket://h:1/x.jad\">S</a><a href=\"https://h/x.jad\">H</a>", "r", "https://h/x.jad|H"},
+        {"<a href=\"x.jad\">\n\t  spaced \r\n out  </a>", "r", "x.jad|spaced out "},
+        {"<a hre f=\"x.jad\">no</a><a href=\"z.jad\">", "r", ""},
+        {"<a href=\"&#1;.jad\">&#xZZ; &#; &#65</a>", "r", "&#1;.jad|&#xZZ; &#; &#65"},
+    };
+
+    /** The page scanner: targets and texts as a page writes them, bounds, schemes. */
+    static void pageLinks(Check c) throws Exception {
+        for (int i = 0; i < PAGES.length; i++) {
+            java.util.Vector v = com.zelk.ams.DownloadPageBrowser.scanLinks(reader(PAGES[i][0]), PAGES[i][1].equals("r"));
+            StringBuffer b = new StringBuffer();
+            for (int k = 0; k < v.size(); k++) {
+                b.append(k == 0 ? "" : "|").append((String) v.elementAt(k));
+            }
+            c.equal(PAGES[i][2], b.toString(), "page " + i);
+        }
+        StringBuffer big = new StringBuffer("<a href=\"");
+        for (int i = 0; i < 3000; i++) {
+            big.append('a');
+        }
+        big.append(".jad\">Long</a><a href=\"ok.jad\">");
+        for (int i = 0; i < 300; i++) {
+            big.append('t');
+        }
+        big.append("</a><a href=\"last.jad\">Last</a>");
+        java.util.Vector v = com.zelk.ams.DownloadPageBrowser.scanLinks(reader(big.toString()), true);
+        c.equal(2, v.size(), "an over-long target and an over-long text are skipped");
+        c.equal("last.jad", v.size() > 0 ? v.elementAt(0) : null, "the link after them is listed");
+        StringBuffer many = new StringBuffer();
+        for (int i = 0; i < 500; i++) {
+            many.append("<a href=\"s").append(i).append(".jad\">S</a>");
+        }
+        v = com.zelk.ams.DownloadPageBrowser.scanLinks(reader(many.toString()), true);
+        c.equal(2 * com.zelk.ams.DownloadPageBrowser.MAX_LINKS, v.size(), "a page lists a bounded number of links");
+    }
+
+    /** A reader over the text's Latin-1 bytes. */
+    static java.io.Reader reader(String text) throws Exception {
+        return new java.io.InputStreamReader(new ByteArrayInputStream(text.getBytes("ISO8859_1")), "ISO8859_1");
     }
 }
