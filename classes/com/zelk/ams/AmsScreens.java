@@ -26,24 +26,24 @@ import javax.microedition.lcdui.StringItem;
 import javax.microedition.lcdui.TextField;
 
 public class AmsScreens extends InstallCallbacks implements Runnable, CommandListener {
-    final Command cancelRunCommand = AmsText.command(222, 4, Command.CANCEL, 1);
-    final Command cancelProgressCommand = AmsText.command(222, 4, Command.CANCEL, 1);
-    final Command continueCommand = AmsText.command(227, 9, Command.OK, 1);
-    final Command loginCommand = AmsText.command(225, 7, Command.SCREEN, 1);
+    public final Command cancelRunCommand = AmsText.command(222, 4, Command.CANCEL, 1);
+    public final Command cancelProgressCommand = AmsText.command(222, 4, Command.CANCEL, 1);
+    public final Command continueCommand = AmsText.command(227, 9, Command.OK, 1);
+    public final Command loginCommand = AmsText.command(225, 7, Command.SCREEN, 1);
     boolean installed;
-    final Command doneNoCommand = AmsText.command(232, 14, Command.CANCEL, 1);
-    final Command doneYesCommand = AmsText.command(231, 13, Command.OK, 1);
-    final Command launchNoCommand = AmsText.command(232, 14, Command.CANCEL, 1);
-    final Command launchYesCommand = AmsText.command(231, 13, Command.OK, 1);
-    final Command listLaunchCommand = AmsText.command(234, 17, Command.SCREEN, 1);
-    final Command listBackCommand = AmsText.command(233, 15, Command.CANCEL, 1);
-    final Command descriptorOkCommand = AmsText.command(233, 15, Command.OK, 1);
-    final Command descriptorCancelCommand = AmsText.command(222, 4, Command.CANCEL, 1);
-    final Command unsignedNoCommand = AmsText.command(232, 14, Command.CANCEL, 1);
-    final Command unsignedYesCommand = AmsText.command(231, 13, Command.OK, 1);
-    final Command signedOkCommand = AmsText.command(227, 9, Command.OK, 1);
-    final Command keepDataYesCommand = AmsText.command(231, 13, Command.OK, 1);
-    final Command keepDataNoCommand = AmsText.command(232, 14, Command.CANCEL, 1);
+    public final Command doneNoCommand = AmsText.command(232, 14, Command.CANCEL, 1);
+    public final Command doneYesCommand = AmsText.command(231, 13, Command.OK, 1);
+    public final Command launchNoCommand = AmsText.command(232, 14, Command.CANCEL, 1);
+    public final Command launchYesCommand = AmsText.command(231, 13, Command.OK, 1);
+    public final Command listLaunchCommand = AmsText.command(234, 17, Command.SCREEN, 1);
+    public final Command listBackCommand = AmsText.command(233, 15, Command.CANCEL, 1);
+    public final Command descriptorOkCommand = AmsText.command(233, 15, Command.OK, 1);
+    public final Command descriptorCancelCommand = AmsText.command(222, 4, Command.CANCEL, 1);
+    public final Command unsignedNoCommand = AmsText.command(232, 14, Command.CANCEL, 1);
+    public final Command unsignedYesCommand = AmsText.command(231, 13, Command.OK, 1);
+    public final Command signedOkCommand = AmsText.command(227, 9, Command.OK, 1);
+    public final Command keepDataYesCommand = AmsText.command(231, 13, Command.OK, 1);
+    public final Command keepDataNoCommand = AmsText.command(232, 14, Command.CANCEL, 1);
     final Manager manager;
     final Display display;
     final Installer installer;
@@ -63,7 +63,7 @@ public class AmsScreens extends InstallCallbacks implements Runnable, CommandLis
     boolean waiting;
     boolean keepData;
     /** The screens of the install in progress, for the manager's exit key. */
-    static AmsScreens current;
+    public static AmsScreens current;
 
     /** The screens of one request on the manager's Display. */
     AmsScreens(Manager manager, Display display, InstallRequest request) {
@@ -91,15 +91,18 @@ public class AmsScreens extends InstallCallbacks implements Runnable, CommandLis
         return s;
     }
 
-    /** A form with the title, the download picture, the item and the URL's last part. */
+    /** A form with the title, the download picture, the item (when given) and the URL's last part. */
     static Form progressForm(String title, String url, Item item) {
         Form f = new Form(title);
         Image pic = ImageRegistry.getImage("_dt_8.png");
         if (pic != null) {
             f.append(new ImageItem(null, pic, 0x303, null));
         }
-        f.append(item);
-        f.append(new Spacer(0, 5));
+        if (item != null) {
+            item.setLayout(Item.LAYOUT_LEFT);
+            f.append(item);
+        }
+        f.append(new Spacer(0, 2));
         if (url != null) {
             f.append(new StringItem(null, url.substring(url.lastIndexOf('/') + 1)));
         }

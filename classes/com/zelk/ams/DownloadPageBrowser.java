@@ -14,7 +14,7 @@ import java.io.InputStreamReader;
 import java.io.Reader;
 import java.util.Vector;
 import javax.microedition.io.Connector;
-import javax.microedition.io.StreamConnection;
+import javax.microedition.io.HttpConnection;
 import javax.microedition.lcdui.Alert;
 import javax.microedition.lcdui.AlertType;
 import javax.microedition.lcdui.Command;
@@ -37,7 +37,7 @@ public class DownloadPageBrowser implements Runnable, CommandListener {
     final Vector history = new Vector(10, 0);
     List list;
     Vector links;
-    final Command openCommand = AmsText.command(236, 19, Command.SCREEN, 1);
+    public final Command openCommand = AmsText.command(236, 19, Command.SCREEN, 1);
 
     /** A browser of the page at url for the manager. */
     public DownloadPageBrowser(Manager manager, String url) {
@@ -59,13 +59,23 @@ public class DownloadPageBrowser implements Runnable, CommandListener {
     /** Loads the page in url and shows its links, or an alert. */
     public void run() {
         String page = url;
-        StreamConnection c = null;
+        HttpConnection c = null;
+        InputStream s = null;
         Reader in = null;
         String message = null;
         Vector found = null;
         try {
-            c = (StreamConnection) Connector.open(page, Connector.READ);
-            InputStream s = c.openInputStream();
+            // The installer's own ways in: the device's files, or http and https through the
+            // manager's trusted opener; any other scheme is a bad URL.
+            String lower = page.toLowerCase();
+            if (SuiteDownload.isLocal(page)) {
+                s = SuiteFiles.openInput(page.substring("file://".length()));
+            } else if (lower.startsWith("http://") || lower.startsWith("https://")) {
+                c = AmsPlatform.openHttp(page, Connector.READ);
+                s = c.openInputStream();
+            } else {
+                throw new IllegalArgumentException(page);
+            }
             in = new InputStreamReader(s, "ISO8859_1");
             found = scanLinks(in, isRemote(page));
         } catch (IllegalArgumentException e) {
@@ -78,6 +88,8 @@ public class DownloadPageBrowser implements Runnable, CommandListener {
             try {
                 if (in != null) {
                     in.close();
+                } else if (s != null) {
+                    s.close();
                 }
                 if (c != null) {
                     c.close();
@@ -292,12 +304,11 @@ public class DownloadPageBrowser implements Runnable, CommandListener {
 
     /** A target completed from the page's URL when it has no scheme. */
     static String resolve(String target, String page) {
-        ParsedUrl p = new ParsedUrl(target);
-        if (p.scheme != null) {
+        if (new ParsedUrl(target).scheme != null) {
             return target;
         }
-        ParsedUrl.resolve(p, page);
-        return p.toString();
+        String r = SuiteDownload.resolve(page, target);
+        return r != null ? r : target;
     }
 
     public void commandAction(Command c, Displayable d) {

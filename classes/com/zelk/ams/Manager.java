@@ -218,9 +218,9 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
     }
 
     /** Lists the suites and pages a web page links to (its loading form first). */
-    public void browse(String url) {
+    public DownloadPageBrowser browse(String url) {
         markManaging();
-        DownloadPageBrowser.browse(this, url);
+        return DownloadPageBrowser.browse(this, url);
     }
 
     /** The installer's folder question: blocks until the user chose (null: cancelled). */

@@ -40,8 +40,8 @@ public final class ManagerRun {
     static Thread run;
     /** Texts the manager's screens show: the wording file must have each. */
     static final int[] WORDED = {4, 9, 37, 38, 39, 40, 41, 49, 50, 51, 52, 53, 56, 63, 92, 93, 97, 99, 100, 101,
-        114, 116, 124, 218, 219, 220, 221, 227, 234, 238, 239, 240, 241, 242, 248, 253, 255, 259, 261, 263, 264,
-        272, 273, 277, 284, 285, 402, 403, 409, 424, 427, 472, 621, 642};
+        114, 116, 118, 124, 127, 128, 129, 218, 219, 220, 221, 227, 234, 238, 239, 240, 241, 242, 248, 253, 255, 259, 261, 263, 264,
+        236, 272, 273, 277, 279, 284, 285, 402, 403, 409, 424, 427, 472, 621, 642};
 
     /** No instances. */
     private ManagerRun() {
@@ -85,6 +85,9 @@ public final class ManagerRun {
             c.endGroup();
             c.group("page links");
             pageLinks(c);
+            c.endGroup();
+            c.group("browse");
+            browse(c);
             c.endGroup();
         } catch (Throwable t) {
             c.that(false, "the run threw " + t);
@@ -514,5 +517,96 @@ public final class ManagerRun {
     /** A reader over the text's Latin-1 bytes. */
     static java.io.Reader reader(String text) throws Exception {
         return new java.io.InputStreamReader(new ByteArrayInputStream(text.getBytes("ISO8859_1")), "ISO8859_1");
+    }
+
+    /** Waits for a List other than the main list titled title, other than not; the list or null. */
+    static List listTitled(Manager m, String title, Displayable not) throws InterruptedException {
+        for (int i = 0; i < 200; i++) {
+            Displayable d = m.current();
+            if (d instanceof List && d != m.mainList() && d != not && title.equals(d.getTitle())) {
+                return (List) d;
+            }
+            Thread.sleep(100);
+        }
+        Displayable d = m.current();
+        System.out.println("waited for list " + title + ", shown: " + (d == null ? null : d.getTitle())
+                + (d instanceof Alert ? " " + ((Alert) d).getString() : ""));
+        return null;
+    }
+
+    /** The texts of a list joined by "|". */
+    static String texts(List l) {
+        StringBuffer b = new StringBuffer();
+        for (int i = 0; l != null && i < l.size(); i++) {
+            b.append(i == 0 ? "" : "|").append(l.getString(i));
+        }
+        return b.toString();
+    }
+
+    /** The page browser over pages in the device's files; a listed suite installs through the install screens. */
+    static void browse(Check c) throws Exception {
+        Manager m = start(c, AmsCommandLine.MANAGER);
+        shown(m, m.mainList());
+        com.zelk.ams.DownloadPageBrowser b = m.browse("file:///suites/index.html");
+        String title = AmsText.get(127);
+        List first = listTitled(m, title, null);
+        c.equal("Floating point Demo|More &amp; more", texts(first), "the page's suite and page links (a named entity stays)");
+        first.setSelectedIndex(1, true);
+        b.commandAction(List.SELECT_COMMAND, first);
+        List second = listTitled(m, title, first);
+        c.equal("Back|Again", texts(second), "the nested page's links");
+        b.commandAction(m.cancelCommand, second);
+        List again = listTitled(m, title, second);
+        c.equal(texts(first), texts(again), "cancel goes back to the first page");
+        b.commandAction(m.cancelCommand, again);
+        c.that(shown(m, m.mainList()) == m.mainList(), "cancel on the first page returns to the manager");
+        String[][] failing = {{"file:///suites/empty.html", AmsText.get(128)}, {"file:///suites/none.html", AmsText.get(129)}};
+        for (int i = 0; i < failing.length; i++) {
+            m.browse(failing[i][0]);
+            c.equal(failing[i][1], alertText(m), "browsing " + failing[i][0]);
+            act(m, Alert.DISMISS_COMMAND, m.current());
+            shown(m, m.mainList());
+        }
+        // The listed suite installs: descriptor, folder, confirmation, then the launch question.
+        b = m.browse("file:///suites/index.html");
+        first = listTitled(m, title, null);
+        first.setSelectedIndex(0, true);
+        b.commandAction(List.SELECT_COMMAND, first);
+        Form f = (Form) waitFor(m, Form.class, AmsText.get(50) + ": FPDemo");
+        c.that(f != null, "the descriptor of the linked suite is shown");
+        com.zelk.ams.AmsScreens s = com.zelk.ams.AmsScreens.current;
+        s.commandAction(s.descriptorOkCommand, f);
+        List chooser = listTitled(m, AmsText.get(124), null);
+        c.that(chooser != null, "the installer asks for the folder");
+        chooser.setSelectedIndex(0, true);
+        act(m, m.chooseOkCommand, chooser);
+        Alert confirm = (Alert) waitFor(m, Alert.class, AmsText.get(279));
+        c.that(confirm != null, "an unsigned suite asks for confirmation");
+        s.commandAction(s.unsignedYesCommand, confirm);
+        Form launch = (Form) waitFor(m, Form.class, "FPDemo");
+        c.that(launch != null, "the install ends with the launch question");
+        s.commandAction(s.launchNoCommand, launch);
+        shown(m, m.mainList());
+        SelectorNode fp = null;
+        for (SelectorNode n = SelectorStream.root.firstChild; n != null; n = n.next) {
+            fp = "FPDemo".equals(n.name) ? n : fp;
+        }
+        c.that(fp != null && fp.kind == SelectorNode.SUITE, "the suite is installed in the chosen folder");
+        c.that(element(m, "FPDemo") >= 0, "and listed");
+        m.exitAll();
+        join();
+    }
+
+    /** Waits up to two minutes for a screen of the class titled title. */
+    static Displayable waitFor(Manager m, Class kind, String title) throws InterruptedException {
+        for (int i = 0; i < 1200; i++) {
+            Displayable d = m.current();
+            if (kind.isInstance(d) && title.equals(d.getTitle())) {
+                return d;
+            }
+            Thread.sleep(100);
+        }
+        System.out.println("waited for " + title + ", shown: " + m.current() + " " + (m.current() == null ? "" : m.current().getTitle()));
+        return null;
     }
 }
