@@ -71,6 +71,10 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     // ---- per method ----
     MethodInfo method;
     byte[] code;
+    /** Ranks the locals for the register homes by their use in loops. */
+    private final LocalHomeOrder homeOrder = new LocalHomeOrder();
+    /** Non-null facts that hold throughout the method's loops. */
+    private final LoopFacts loopFacts = new LoopFacts();
     int pc;
     int instructionPc;
     int returnType;
@@ -342,6 +346,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         readSignature(m);
         readFrames(m);
         readHandlers(m);
+        loopFacts.scan(this, code, handlers, handlerCount);
         int flags = m.flags & ~(ArmAssembler.HAS_EXCEPTION_TABLE);
         if (handlerCount > 0) {
             flags |= ArmAssembler.HAS_EXCEPTION_TABLE;
@@ -354,6 +359,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         recordCount = 0;
         nonNullCount = 0;
         checkedCount = 0;
+        ArmAssembler.setNextLocalPositions(homeOrder.positions(this, code, maxLocals, argumentWords));
         int address = ArmAssembler.emitPrologue(this, maxStack, maxLocals, argumentWords, flags,
                 resultKind(returnType));
         m.code = address;
@@ -364,6 +370,9 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         boolean fallsThrough = true;
         int lastReturnAt = lastInstructionPc();
         while (pc < code.length) {
+            if (fallsThrough && loopFacts.startsLoop(pc)) {
+                loopFacts.enter(pc - 1, pc, nonNullLocals());
+            }
             if (frameIndex < frameCount && stackMap[1 + frameIndex] == pc) {
                 enterFrame(fallsThrough);
             }
@@ -538,6 +547,12 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         flushStack(false);
         nonNullCount = 0;
         checkedCount = 0;
+        long carried = loopFacts.nonNullAt(pc);
+        for (int l = 0; carried != 0 && l < LoopFacts.MAX_LOCALS && l < maxLocals; l++) {
+            if ((carried & (1L << l)) != 0 && localIsReference[l] != 0) {
+                addNonNull(l + 1);
+            }
+        }
         int label = frameLabels[k];
         int here = ArmAssembler.position();
         ArmAssembler.bindChain(label, here);
@@ -1205,6 +1220,18 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         if (nonNullCount < SET_SIZE) {
             nonNullSet[nonNullCount++] = identity;
         }
+    }
+
+    /** The reference locals known non-null here, bit n for local n (the first 64 only). */
+    private long nonNullLocals() {
+        long bits = !isStatic && thisIntact ? 1L : 0;
+        for (int i = 0; i < nonNullCount; i++) {
+            int identity = nonNullSet[i];
+            if (identity > 0 && identity <= LoopFacts.MAX_LOCALS) {
+                bits |= 1L << (identity - 1);
+            }
+        }
+        return bits;
     }
 
     /** True when the pair is known to be in bounds. */
@@ -2105,6 +2132,16 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         pushRegister(T_INT, rd);
     }
 
+    /**
+     * True when the narrowing conversion op feeds the array store that follows it and that
+     * store keeps no more bits than the conversion does (strb after i2b, strh after i2c or
+     * i2s), so the extension would be thrown away.
+     */
+    private boolean storesOnlyNarrowBits(int op) {
+        int next = pc < code.length ? code[pc] & 0xFF : -1;
+        return op == 0x91 ? next == 0x54 : next == 0x55 || next == 0x56;
+    }
+
     /** Conversions: narrowing and widening of ints inline, the rest through helpers. */
     private void conversion(int op) {
         switch (op) {
@@ -2157,6 +2194,9 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
                 callHelper("doubleToFloat", 2, T_FLOAT);
                 break;
             case 0x91: case 0x92: case 0x93: {
+                if (storesOnlyNarrowBits(op)) {
+                    break;
+                }
                 int ra = materialize(depth - 1);
                 depth--;
                 int rd = resultRegister(depth, 0);
@@ -2244,6 +2284,9 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
 
     /** B{cond} to the frame at a bytecode target. */
     private void branchTo(int cond, int target) {
+        if (loopFacts.entersLoop(instructionPc, target)) {
+            loopFacts.enter(instructionPc, target, nonNullLocals());
+        }
         int k = frameAt(target);
         frameLabels[k] = ArmAssembler.b(cond, frameLabels[k]);
     }
