@@ -284,26 +284,15 @@ void Java_com_zelk_net_TlsTrustStore_closeStores() {
   gStores = nullptr;
 }
 
-// The platform request (code 10): a "tel:", "http:" or "https:" URL (exact case) goes to the
-// main window as a NUL-terminated copy the receiver frees: 9; anything else 0. Other codes 0.
+// The platform request (code 10): the URL goes to the main window, which takes only "tel:",
+// "http:" and "https:" (exact case): 9 when it took it; anything else 0. Other codes 0.
 int32_t AMS_nativeRequest(int32_t code, int32_t, Addr object) {
   if (code != 10 || object == 0) return 0;
-  int32_t length = zelk::javaStringLength(object);
   const uint16_t* chars = zelk::javaStringChars(object);
-  auto* copy = static_cast<WCHAR*>(std::malloc((static_cast<size_t>(length) + 1) * sizeof(WCHAR)));
-  if (!copy) return 0;
-  std::copy(chars, chars + length, reinterpret_cast<uint16_t*>(copy));
-  copy[length] = 0;
-  std::u16string url(reinterpret_cast<const char16_t*>(copy), static_cast<size_t>(length));
-  bool platform = url.rfind(u"tel:", 0) == 0 || url.rfind(u"http:", 0) == 0 || url.rfind(u"https:", 0) == 0;
-  OutputDebugStringW((u"platform request: " + url + (platform ? u"" : u" (not for the platform)") + u"\n").c_str());
-  HWND window = OPL_ui_globals().mainWindow;
-  if (!platform || !window ||
-      !PostMessageW(window, kPlatformRequestMessage, reinterpret_cast<WPARAM>(copy), 0)) {
-    std::free(copy);
-    return 0;
-  }
-  return 9;
+  std::u16string url(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(zelk::javaStringLength(object)));
+  int32_t posted = OPL_ui_postPlatformRequest(reinterpret_cast<const WCHAR*>(url.c_str()));
+  OutputDebugStringW((u"platform request: " + url + (posted ? u"" : u" (not for the platform)") + u"\n").c_str());
+  return posted ? 9 : 0;
 }
 
 }  // extern "C"

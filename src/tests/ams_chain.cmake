@@ -4,7 +4,7 @@
 # given, what the output must not hold; a step that does not end in its time fails.
 #   -DZELK=<zelk> -DVMTESTS=<zelk_vmtests> -DEMULATOR=<qemu-arm> -DWORK=<folder>
 #   -DSUITES=<folder of the shared wtk suites> -DOWN_SUITE=<the Canvas suite of tests/suites>
-#   -DCHAIN=list|run|install
+#   -DCHAIN=list|run|install|manager -DWORDING=<the English wording file>
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/cwd")
 set(root "${WORK}/root")
@@ -104,6 +104,35 @@ elseif(CHAIN STREQUAL "install")
   if(left)
     message(FATAL_ERROR "removal left files of the suite: ${left}")
   endif()
+elseif(CHAIN STREQUAL "manager")
+  # The manager MIDlet over Games installed from its descriptor (with its icons) and a suite
+  # of one MIDlet: the test image plays the user through the manager's screens and reads them
+  # back; then the real executable runs the manager with keys from an input script.
+  file(COPY "${WORDING}" DESTINATION "${root}/Windows")
+  # Pages for the page browser: a link written in capitals with blanks around "=" to a quoted
+  # descriptor name in capitals, a nested page, a page without a usable link.
+  file(COPY "${SUITES}/FPDemo.jad" "${SUITES}/FPDemo.jar" DESTINATION "${root}/suites")
+  file(RENAME "${root}/suites/FPDemo.jad" "${root}/suites/FPDEMO.JAD")
+  file(WRITE "${root}/suites/index.html"
+    "<html><body><p>Suites</p><A HREF = \"FPDEMO.JAD\">Floating  point &#68;emo</A>\n"
+    "<a href=more.html>More &amp; more</a><a href=\"notes.txt\">Notes</a></body></html>\n")
+  file(WRITE "${root}/suites/more.html" "<a href=\"index.html\" >Back</a> <a href=\"/suites/FPDEMO.JAD\">Again</a>\n")
+  file(WRITE "${root}/suites/empty.html" "<a href=\"picture.png\">A picture</a> no suites here\n")
+  step(install ${ZELK} 240 "^(\\[JAVA\\]Dravo Warning: [^\n]*\n)*$" "" -install file:///suites/Games.jad -force)
+  set(attrs "MIDlet-Name=Canvas Suite|MIDlet-Vendor=Zelk|MIDlet-Version=1.0|MIDlet-1=Canvas,,zelk.amssuite.CanvasMidlet")
+  step(fixture ${VMTESTS} 120 "installed s1_ Canvas Suite" "" ${fixture} "/suites/amssuite.jar|${attrs}")
+  step(screens ${VMTESTS} 480 "\\[JAVA\\][1-9][0-9]* passed, 0 failed\n"
+    "Exception caught in main|Scheduler.schedule Exception" -Dcom.zelk.vm.startClass=com.zelk.vmtests.ManagerRun)
+  # The real executable without arguments: the manager; three keys down and return launch
+  # PushPuzzle (the root lists the folder, FPDemo, Games, then Games' MIDlets by name), which ends on the
+  # exit key pressed twice; the run after it is the manager again, and the exit key at the
+  # root ends the process on its own.
+  file(WRITE "${WORK}/keys.txt" "sleep 15000\nkey down\nsleep 500\nkey down\nsleep 500\nkey down\nsleep 500\nkey return\nsleep 15000\nkey f4\nsleep 300\nkey f4\nsleep 15000\nkey f4\n")
+  set(ENV{ZELK_INPUT_SCRIPT} "${WORK}/keys.txt")
+  step(keys ${ZELK} 300
+    "ams: register com.zelk.ams.Manager\n.*ams: destroyed com.zelk.ams.Manager\n.*ams: register example.pushpuzzle.PushPuzzle\n.*ams: destroyed example.pushpuzzle.PushPuzzle\n.*ams: register com.zelk.ams.Manager\n.*ams: exit key\n.*ams: destroyed com.zelk.ams.Manager\n"
+    "Exception caught in main|Scheduler.schedule Exception|create failed" -Dcom.zelk.ams.trace=1)
+  unset(ENV{ZELK_INPUT_SCRIPT})
 endif()
 file(GLOB leftovers "${WORK}/cwd/*" "${WORK}/cwd/.*")
 if(leftovers)

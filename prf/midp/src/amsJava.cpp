@@ -9,6 +9,7 @@
 #include "exceptions.h"
 #include "nativeentries.h"
 #include "zelk_mainwnd.h"
+#include "commands.h"
 #include "layout.h"
 #include "objectmodel.h"
 #include "vmword.h"
@@ -47,11 +48,21 @@ void Java_com_zelk_ams_Main_nativeTakeCommandState(Addr bytes) {
   amsTakeCommandState(data, length);
 }
 
-int32_t Java_com_zelk_ams_Scheduler_nativePlatformRequest(Addr url) {
-  if (url == 0) return 0;
-  const uint16_t* chars = zelk::javaStringChars(url);
-  std::u16string text(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(zelk::javaStringLength(url)));
-  return OPL_ui_postPlatformRequest(reinterpret_cast<const WCHAR*>(text.c_str())) != 0 ? 1 : 0;
+// The manager's native menu table: its size and group sizes, then one entry at a time (the
+// label as a NUL-terminated copy). An entry 0 that already holds the label answers false.
+void Java_com_zelk_ams_Manager_setManagerMenu(int32_t count, int32_t firstGroup, int32_t secondGroup) {
+  CommandManager_setManagerMenu(count, firstGroup, secondGroup);
+}
+
+int32_t Java_com_zelk_ams_Manager_setManagerMenuEntry(int32_t index, Addr label, int32_t priority, int32_t group,
+                                                      int32_t flag) {
+  std::u16string text;
+  if (label != 0) {
+    const uint16_t* chars = zelk::javaStringChars(label);
+    text.assign(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(zelk::javaStringLength(label)));
+  }
+  return CommandManager_setManagerMenuEntry(index, reinterpret_cast<const uint16_t*>(text.c_str()), priority, group,
+                                            flag) != 0 ? 1 : 0;
 }
 
 int32_t Java_com_zelk_ams_AmsEventHandler_createEventQueue() { return AMS_createEventQueue(); }

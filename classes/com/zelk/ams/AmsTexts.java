@@ -1,10 +1,11 @@
 /*
- * The application manager's texts by number. The localized string table is not part of the
- * runtime yet, so every text takes its missing form, "I18N:4-" and the number, with the
- * arguments that a localized text would have placed at "%1".."%9" following it after a blank
- * each; callers already pass the numbers and arguments that the localized table will use.
+ * The application manager's texts by number, from the localized texts: a text the wording
+ * file lacks shows as "I18N:4-" and the number (the arguments then follow it after a blank
+ * each, so that nothing the caller passed is lost).
  */
 package com.zelk.ams;
+
+import com.zelk.system.LocalizedStrings;
 
 public final class AmsTexts {
     /** The category of the application manager's texts. */
@@ -21,6 +22,10 @@ public final class AmsTexts {
 
     /** The text with number id and its arguments (null for none). */
     public static String text(int id, String[] args) {
+        String worded = LocalizedStrings.amsText(id, args);
+        if (!worded.startsWith("I18N:")) {
+            return worded;
+        }
         StringBuffer b = new StringBuffer(32);
         b.append("I18N:").append(CATEGORY).append('-').append(id);
         if (args != null) {

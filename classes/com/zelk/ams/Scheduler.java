@@ -8,6 +8,8 @@
  */
 package com.zelk.ams;
 
+import com.zelk.net.PlatformRequests;
+
 import com.zelk.media.ContentTypeRegistry;
 import com.zelk.midp.MIDPToolkit;
 import com.zelk.midp.lcdui.LcduiHooks;
@@ -131,14 +133,8 @@ public final class Scheduler {
      * the main window (answer 9); every other call answers 0 and does nothing.
      */
     public static int tellPlatform(int code, int subcode, Object object) {
-        if (code == 10 && object instanceof String) {
-            return nativePlatformRequest((String) object) != 0 ? 9 : 0;
-        }
-        return 0;
+        return PlatformRequests.nativeRequest(code, subcode, object);
     }
-
-    /** Posts a call or browser URL to the main window; 1 when posted. */
-    private static native int nativePlatformRequest(String url);
 
     // ---- starting and ending ----
 
@@ -664,8 +660,19 @@ public final class Scheduler {
 
     /** The exit key. */
     public static void onExitKey() {
+        Manager manager = null;
         synchronized (lock) {
             note("exit key");
+            if (phase == 2 && foreground != null && foreground.midlet instanceof Manager) {
+                manager = Manager.instance;
+            }
+        }
+        if (manager != null) {
+            // The manager's own screens decide what the key means (up a folder, cancel, end).
+            manager.onExitKey();
+            return;
+        }
+        synchronized (lock) {
             if (phase == 1) {
                 if (Main.commandState != null) {
                     Main.commandState.nextCommand = 1;

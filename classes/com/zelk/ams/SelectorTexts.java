@@ -1,10 +1,11 @@
 /*
  * The texts the selector shows by number: the root folder's name (application manager text
- * 260) and the names of nodes that carry "i18n-name" (selector texts). The localized string
- * table is not part of the runtime yet, so each text takes the form the table gives a missing
- * text, "I18N:" + category + "-" + number; the numbers are the ones the table will serve.
+ * 260) and the names of nodes that carry "i18n-name" (selector texts), from the localized
+ * texts; a text the wording file lacks shows as "I18N:" + category + "-" + number.
  */
 package com.zelk.ams;
+
+import com.zelk.system.LocalizedStrings;
 
 public final class SelectorTexts {
     /** Category of the application manager's texts. */
@@ -20,16 +21,11 @@ public final class SelectorTexts {
 
     /** The application manager's text with number id. */
     public static String amsText(int id) {
-        return missing(AMS, id);
+        return LocalizedStrings.amsText(id);
     }
 
     /** The selector text with number id. */
     public static String selectorText(int id) {
-        return missing(SELECTOR, id);
-    }
-
-    /** The form of a text the table does not hold. */
-    private static String missing(int category, int id) {
-        return "I18N:" + category + "-" + id;
+        return LocalizedStrings.selectorText(id);
     }
 }

@@ -285,8 +285,9 @@ public final class SuiteCompiler {
     }
 
     /**
-     * Defines every class file of the JAR in entry order; false when none was defined or the
-     * listener cancelled before the last entry.
+     * Defines every class file of the JAR in entry order; false when none defined (refused
+     * overrides and class files that fail to define do not count) or the listener cancelled
+     * before the last entry.
      */
     static boolean defineEntries(ZipArchiveReader jar) {
         int[] range = new int[2];
@@ -306,10 +307,12 @@ public final class SuiteCompiler {
                     if (data == null) {
                         throw new Error(name + " not found");
                     }
-                    BytecodeCompiler.defineClass(name, data, range[0], range[1]);
+                    ClassDescriptor c = BytecodeCompiler.defineClass(name, data, range[0], range[1]);
+                    // Only a class that defined counts: a suite whose every class file is
+                    // refused has nothing to compile and gets no code image.
+                    defined |= c != null && c.failure() == null;
                 }
                 e.taken = true;
-                defined = true;
             }
             i++;
         }
