@@ -12,11 +12,25 @@ import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Displayable;
 
 public class SuiteSettingsScreen implements CommandListener {
-    /** Opens the permission settings of the suite. */
-    public static final Command PERMISSIONS_COMMAND =
-        new Command(AmsTexts.text(251), AmsTexts.text(147), Command.SCREEN, 1);
-    /** The settings commands the manager offers for a suite; the first opens on show. */
-    public static final Command[] COMMANDS = {PERMISSIONS_COMMAND};
+    /**
+     * The settings commands the manager offers for a suite; the first opens on show. Made at
+     * first use: their labels come from the wording file, which class initialisers (run at
+     * start) must not read before the system has laid it down.
+     */
+    private static Command[] commands;
+
+    /** The command that opens the permission settings of the suite. */
+    public static Command permissionsCommand() {
+        return commands()[0];
+    }
+
+    /** The settings commands, made when first asked for. */
+    private static synchronized Command[] commands() {
+        if (commands == null) {
+            commands = new Command[] {new Command(AmsTexts.text(251), AmsTexts.text(147), Command.SCREEN, 1)};
+        }
+        return commands;
+    }
 
     /** Saves the changes and goes back. */
     protected final Command okCommand = new Command(AmsTexts.text(219), AmsTexts.text(1), Command.SCREEN, 1);
@@ -41,12 +55,12 @@ public class SuiteSettingsScreen implements CommandListener {
 
     /** Shows the first settings screen of the suite. */
     public void show() {
-        openFor(COMMANDS[0]);
+        openFor(commands()[0]);
     }
 
     /** Opens the screen of a settings command; false when c is none of them. */
     public boolean openFor(Command c) {
-        if (c == PERMISSIONS_COMMAND) {
+        if (c == permissionsCommand()) {
             new PermissionSettingsForm(this, c);
             return true;
         }
@@ -55,9 +69,10 @@ public class SuiteSettingsScreen implements CommandListener {
 
     /** Adds every settings command but except to d, then Back. */
     protected void addCommands(Command except, Displayable d) {
-        for (int i = 0; i < COMMANDS.length; i++) {
-            if (COMMANDS[i] != except) {
-                d.addCommand(COMMANDS[i]);
+        Command[] all = commands();
+        for (int i = 0; i < all.length; i++) {
+            if (all[i] != except) {
+                d.addCommand(all[i]);
             }
         }
         d.addCommand(backCommand);

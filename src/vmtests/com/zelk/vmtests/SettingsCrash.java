@@ -88,7 +88,7 @@ public final class SettingsCrash {
         for (int step = 0; step < GROUPS.length; step++) {
             System.out.println("op " + (step + 2));
             PermissionSettingsForm p = new PermissionSettingsForm(new SuiteSettingsScreen(suite, display, manager),
-                SuiteSettingsScreen.PERMISSIONS_COMMAND);
+                SuiteSettingsScreen.permissionsCommand());
             for (int k = 0; k < GROUPS[step].length; k++) {
                 Form f = p.getForm();
                 ChoiceGroup cg = SettingsScreenCases.choiceOf(f, GROUPS[step][k]);
