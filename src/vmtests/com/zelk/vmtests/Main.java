@@ -70,6 +70,7 @@ public final class Main {
     static final String[] ALONE = {
         "com.zelk.vmtests.FileConnectionTest",
         "com.zelk.vmtests.MediaTest",
+        "com.zelk.vmtests.WmaTest",
     };
 
     /**
