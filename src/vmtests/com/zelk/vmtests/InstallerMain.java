@@ -234,7 +234,7 @@ public final class InstallerMain {
             String p = (String) files.elementAt(i);
             String leaf = p.substring(SelectorTest.BASE.length());
             if (leaf.startsWith("selector.") || leaf.startsWith("notify.data") || leaf.equals("dommap.utf")
-                    || leaf.equals("certs.dat")) {
+                    || leaf.equals("certs.dat") || leaf.equals("pushlist.txt")) {
                 continue;
             }
             int us = leaf.indexOf('_');
