@@ -10,6 +10,7 @@
 #include "nativeentries.h"
 #include "objectmodel.h"
 #include "push_registry.h"
+#include "vmstart.h"
 #include "vmword.h"
 #include "wma_sms.h"
 #include "zelk_asynch.h"
@@ -88,11 +89,20 @@ int32_t SmsReceiveThread_openPort(int32_t port, int32_t flags) {
 void SmsReceiveThread_unregisterPort(int32_t port, int32_t flags) { WMA_unregisterPort(port, flags); }
 
 // Inside the blocking-native loop: 1 with a message held and its numbers in info, else 0
-// (the context may wait).
-int32_t SmsReceiveThread_receive(Addr info) {
+// (with wait, the context then waits for the next message or the polling interval).
+int32_t SmsReceiveThread_receive(Addr info, int32_t wait) {
   if (info == 0 || lengthOf(info) < kInfoSlots) return 0;
   WMA_freeMessage(gHeld);
-  gHeld = WMA_receiveIn(Zelk_currentAsynchContext());
+  AsynchContext* c = Zelk_currentAsynchContext();
+  int32_t state = c->state;
+  gHeld = WMA_receiveIn(c);
+  if (gHeld == nullptr && wait == 0) {
+    // Nothing to wait for: the wait the layer set up is undone before the call returns.
+    WMA_wakeReceiver();
+    c->state = state;
+    c->timeout = 0;
+    c->cleanupHook = nullptr;
+  }
   if (gHeld == nullptr) return 0;
   int32_t* out = zelk::ptr<int32_t>(info + zelk::layout::ARRAY_DATA);
   out[kInfoSourcePort] = gHeld->sourcePort;

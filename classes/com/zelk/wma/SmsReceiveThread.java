@@ -80,19 +80,31 @@ public final class SmsReceiveThread extends Thread {
         return null;
     }
 
+    /** Whether a server connection is open. */
+    private static synchronized boolean haveServers() {
+        return first != null;
+    }
+
+    /** Ends the thread when no server connection is open (the next one starts another). */
+    private static synchronized boolean retire() {
+        if (first != null) {
+            return false;
+        }
+        thread = null;
+        return true;
+    }
+
     public void run() {
         int[] info = new int[7];
         for (;;) {
             int got = 0;
             while (AsynchNative.asynchNativeStep()) {
-                got = receive0(info);
+                got = receive0(info, haveServers());
+            }
+            if (got == 0 && retire()) {
+                return;
             }
             if (got == 0) {
-                try {
-                    Thread.sleep(10000);
-                } catch (InterruptedException e) {
-                    // read again
-                }
                 continue;
             }
             MessageBase m;
@@ -142,8 +154,11 @@ public final class SmsReceiveThread extends Thread {
 
     private static native void unregisterPort0(int port, int flags);
 
-    /** Inside the blocking-native loop: 1 with a message held and its numbers in info, else 0. */
-    private static native int receive0(int[] info);
+    /**
+     * Inside the blocking-native loop: 1 with a message held and its numbers in info, else 0;
+     * with wait, an empty read waits for the next message or the polling interval.
+     */
+    private static native int receive0(int[] info, boolean wait);
 
     /** The held message's sender address, its real length. */
     private static native byte[] sender0();
