@@ -88,6 +88,10 @@ public final class ArmAssembler {
     static int frameWords;
     static int keptArguments;
     static int localRegisters;
+    /** Frame position of each local beyond the arguments (null: declaration order). */
+    static int[] localPosition;
+    /** Positions for the next method's frame, taken by its layout. */
+    static int[] nextLocalPosition;
     static int stackRegisters;
     static int lockOffset;
     static int savedRegisters;
@@ -1100,13 +1104,27 @@ public final class ArmAssembler {
             if (index < argumentWords) {
                 return index < keptArguments ? base + index : -1;
             }
-            int n = index - argumentWords;
+            int n = localPosition(index - argumentWords);
             return n < localRegisters ? base + keptArguments + n : -1;
         }
         if (kind == SPILLED) {
             return index < stackRegisters ? base + keptArguments + localRegisters + index : -1;
         }
         return -1;
+    }
+
+    /**
+     * Sets the frame positions of the next method's locals beyond its arguments: local
+     * arguments + n takes position[n], and the first positions get the registers. The next
+     * frame layout takes them; without a call locals keep declaration order.
+     */
+    public static void setNextLocalPositions(int[] position) {
+        nextLocalPosition = position;
+    }
+
+    /** Frame position of local arguments + n. */
+    private static int localPosition(int n) {
+        return localPosition == null ? n : localPosition[n];
     }
 
     /** Offset from sp of a home that is a frame word, by the frame layout; 0 for other kinds. */
@@ -1118,7 +1136,7 @@ public final class ArmAssembler {
                 }
                 return frameWords + 4 * (index - keptArguments);
             }
-            return spillArea + 4 * (index - argumentWords - localRegisters);
+            return spillArea + 4 * (localPosition(index - argumentWords) - localRegisters);
         }
         if (kind == SPILLED) {
             return spillArea - 4 - 4 * (index - stackRegisters);
@@ -1165,6 +1183,8 @@ public final class ArmAssembler {
         maxStack = stack;
         maxLocals = locals;
         argumentWords = arguments;
+        localPosition = nextLocalPosition;
+        nextLocalPosition = null;
         methodFlags = flags;
         returnType = result;
         boolean sync = (flags & ACC_SYNCHRONIZED) != 0;

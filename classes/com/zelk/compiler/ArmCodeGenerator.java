@@ -71,6 +71,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     // ---- per method ----
     MethodInfo method;
     byte[] code;
+    /** Ranks the locals for the register homes by their use in loops. */
+    private final LocalHomeOrder homeOrder = new LocalHomeOrder();
     int pc;
     int instructionPc;
     int returnType;
@@ -354,6 +356,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         recordCount = 0;
         nonNullCount = 0;
         checkedCount = 0;
+        ArmAssembler.setNextLocalPositions(homeOrder.positions(this, code, maxLocals, argumentWords));
         int address = ArmAssembler.emitPrologue(this, maxStack, maxLocals, argumentWords, flags,
                 resultKind(returnType));
         m.code = address;
@@ -2105,6 +2108,16 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         pushRegister(T_INT, rd);
     }
 
+    /**
+     * True when the narrowing conversion op feeds the array store that follows it and that
+     * store keeps no more bits than the conversion does (strb after i2b, strh after i2c or
+     * i2s), so the extension would be thrown away.
+     */
+    private boolean storesOnlyNarrowBits(int op) {
+        int next = pc < code.length ? code[pc] & 0xFF : -1;
+        return op == 0x91 ? next == 0x54 : next == 0x55 || next == 0x56;
+    }
+
     /** Conversions: narrowing and widening of ints inline, the rest through helpers. */
     private void conversion(int op) {
         switch (op) {
@@ -2157,6 +2170,9 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
                 callHelper("doubleToFloat", 2, T_FLOAT);
                 break;
             case 0x91: case 0x92: case 0x93: {
+                if (storesOnlyNarrowBits(op)) {
+                    break;
+                }
                 int ra = materialize(depth - 1);
                 depth--;
                 int rd = resultRegister(depth, 0);

@@ -46,6 +46,26 @@ public class ArrayCases {
         return r;
     }
 
+    public static int narrowedStores(int n) {
+        byte[] b = new byte[8];
+        char[] c = new char[8];
+        short[] s = new short[8];
+        int r = 0;
+        for (int k = 0; k < 8; k++) {
+            int v = n * 40503 + k * 977;
+            b[k] = (byte) v;
+            c[k] = (char) v;
+            s[k] = (short) v;
+            r += (b[(k + 1) & 7] = (byte) (v >> 3));
+            r += (c[(k + 1) & 7] = (char) (v >> 5));
+            r += (s[(k + 1) & 7] = (short) (v >> 7));
+        }
+        for (int k = 0; k < 8; k++) {
+            r = r * 31 + b[k] + c[k] + s[k];
+        }
+        return r;
+    }
+
     public static double doubles(double x) {
         double[] d = new double[3];
         float[] f = new float[3];

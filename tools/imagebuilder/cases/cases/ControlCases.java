@@ -145,4 +145,30 @@ public class ControlCases {
     static int fibRec(int n) {
         return n < 2 ? n : fibRec(n - 1) + fibRec(n - 2);
     }
+
+    /* Loop locals declared after seven others, so that they, not the first ones, get registers. */
+    public static long loopLocalsDeclaredLate(int n) {
+        int a = n, b = n + 1, c = n + 2, d = n + 3, e = n + 4, f = n + 5, g = n + 6;
+        long acc = 0;
+        double x = 0.5;
+        int[] arr = new int[8];
+        Object o = new int[3];
+        for (int i = 0; i < (n & 63); i++) {
+            acc += i * 3L;
+            x = x * 1.5 + i;
+            arr[i & 7] += i;
+            for (int j = 0; j < 3; j++) {
+                try {
+                    if (((i + j) & 3) == 3) {
+                        throw new IllegalStateException();
+                    }
+                    acc ^= j + ((int[]) o).length;
+                } catch (IllegalStateException ex) {
+                    g = g * 3 + i;
+                    o = new int[(i & 3) + 1];
+                }
+            }
+        }
+        return acc + (long) x + a + b + c + d + e + f + g + arr[3] + ((int[]) o).length;
+    }
 }

@@ -60,6 +60,24 @@ public class Shapes {
         return 0;
     }
 
+    public static void narrowStore(byte[] b, char[] c, int v) {
+        b[0] = (byte) v;
+        c[0] = (char) v;
+    }
+
+    public static int narrowValue(int v) {
+        return (byte) v + (char) v;
+    }
+
+    public static int lateLoopLocals(int n) {
+        int a = n, b = n * 2, c = n * 3, d = n * 4, e = n * 5, f = n * 6, g = n * 7;
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            s += i;
+        }
+        return s + a + b + c + d + e + f + g;
+    }
+
     static native int[] nativeArray();
 
     /* The result of a native method is not known to be non-null. */

@@ -1,7 +1,9 @@
 /*
  * The shapes of generated code that the differential tests cannot see: increments straight
  * into a local's register, the yield point before a backward compare, switch tables, the
- * scratch copy of a switch key, and null and bounds checks that are not made twice.
+ * scratch copy of a switch key, null and bounds checks that are not made twice, no
+ * extension of a value narrowed only to be stored into a narrow array, and registers for the
+ * locals that loops use.
  */
 package com.zelk.compiler;
 
@@ -139,6 +141,30 @@ class CodeShapeTest {
     void constantIndexBelowAKnownLengthIsNotChecked() throws Exception {
         assertEquals(0, count(code("newArrayConstantIndex"), boundsCall()));
         assertEquals(1, count(code("newArrayOutside"), boundsCall()));
+    }
+
+    @Test
+    void narrowingBeforeANarrowArrayStoreIsLeftOut() throws Exception {
+        List<String> c = code("narrowStore");
+        assertEquals(0, count(c, "(asr|lsr)\\s+.*#(24|16)$"), String.join("\n", c));
+        assertEquals(1, count(c, "^strb\\s"), String.join("\n", c));
+        assertEquals(1, count(c, "^strh\\s"), String.join("\n", c));
+        List<String> v = code("narrowValue");
+        assertEquals(1, count(v, "asr\\s+.*#24$"), "a narrowed value that is used is extended: " + v);
+        assertEquals(1, count(v, "lsr\\s+.*#16$"), String.join("\n", v));
+    }
+
+    @Test
+    void localsOfALoopGetRegistersBeforeEarlierDeclaredOnes() throws Exception {
+        List<String> c = code("lateLoopLocals");
+        int yield = indexOf(c, "blne\\s+0x" + Integer.toHexString(DiffImage.entry("checkTimeSlice")), 0);
+        assertTrue(yield > 0, String.join("\n", c));
+        assertEquals(1, count(c, "^add\\s+(r[4-9]), \\1, #1$"), "the counter in a register: " + c);
+        assertEquals(1, count(c, "^add\\s+(r[4-9]), \\1, r[4-9]$"), "the sum in a register: " + c);
+        int loopStart = indexOf(c, "^add\\s+(r[4-9]), \\1, r[4-9]$", 0);
+        for (int i = loopStart; i <= yield; i++) {
+            assertTrue(!c.get(i).matches("^(ldr|str)\\s+\\S+, \\[sp.*"), "no frame word in the loop: " + c);
+        }
     }
 
     @Test

@@ -1,0 +1,76 @@
+/*
+ * A qemu TCG plugin that counts the guest instructions a run executes, for benchmarks whose
+ * figures must not depend on the machine's load. Each translated block adds its instruction
+ * count when it runs (atomically: guest threads run on several host threads). At exit the
+ * total goes to the file named by the "out=" argument, or to qemu's log.
+ *   qemu-arm -plugin libzelk_insn_count.so,out=<file> <program> ...
+ * The few plugin interface declarations it needs are written here from the plugin interface's
+ * public documentation (version 1, as shipped with the qemu this project runs).
+ */
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+/* --- The plugin interface, as far as this plugin uses it. --- */
+typedef uint64_t qemu_plugin_id_t;
+struct qemu_info_t;
+struct qemu_plugin_tb;
+enum qemu_plugin_cb_flags { QEMU_PLUGIN_CB_NO_REGS, QEMU_PLUGIN_CB_R_REGS, QEMU_PLUGIN_CB_RW_REGS };
+typedef void (*qemu_plugin_vcpu_udata_cb_t)(unsigned int vcpu_index, void *userdata);
+typedef void (*qemu_plugin_vcpu_tb_trans_cb_t)(qemu_plugin_id_t id, struct qemu_plugin_tb *tb);
+typedef void (*qemu_plugin_udata_cb_t)(qemu_plugin_id_t id, void *userdata);
+void qemu_plugin_register_vcpu_tb_trans_cb(qemu_plugin_id_t id, qemu_plugin_vcpu_tb_trans_cb_t cb);
+void qemu_plugin_register_vcpu_tb_exec_cb(struct qemu_plugin_tb *tb, qemu_plugin_vcpu_udata_cb_t cb,
+                                          enum qemu_plugin_cb_flags flags, void *userdata);
+void qemu_plugin_register_atexit_cb(qemu_plugin_id_t id, qemu_plugin_udata_cb_t cb, void *userdata);
+size_t qemu_plugin_tb_n_insns(const struct qemu_plugin_tb *tb);
+void qemu_plugin_outs(const char *string);
+#define ZELK_PLUGIN_EXPORT __attribute__((visibility("default")))
+/* --- end of the interface --- */
+
+ZELK_PLUGIN_EXPORT int qemu_plugin_version = 1;
+
+static uint64_t executed;
+static char out_path[4096];
+
+/* Adds one block's instruction count (carried as the callback's data). */
+static void block_ran(unsigned int vcpu, void *count) {
+    __atomic_fetch_add(&executed, (uint64_t)(uintptr_t)count, __ATOMIC_RELAXED);
+}
+
+/* Instruments a newly translated block. */
+static void block_translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
+    size_t n = qemu_plugin_tb_n_insns(tb);
+    qemu_plugin_register_vcpu_tb_exec_cb(tb, block_ran, QEMU_PLUGIN_CB_NO_REGS, (void *)(uintptr_t)n);
+}
+
+/* Writes the total where it was asked for. */
+static void finished(qemu_plugin_id_t id, void *unused) {
+    char line[64];
+    snprintf(line, sizeof line, "%llu\n", (unsigned long long)__atomic_load_n(&executed, __ATOMIC_RELAXED));
+    if (out_path[0] != '\0') {
+        FILE *f = fopen(out_path, "w");
+        if (f != NULL) {
+            fputs(line, f);
+            fclose(f);
+            return;
+        }
+    }
+    qemu_plugin_outs(line);
+}
+
+/* Entry called by qemu when the plugin is loaded; 0 accepts. */
+ZELK_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const struct qemu_info_t *info, int argc, char **argv) {
+    for (int i = 0; i < argc; i++) {
+        if (strncmp(argv[i], "out=", 4) == 0) {
+            if (strlen(argv[i] + 4) >= sizeof out_path) {
+                return -1;
+            }
+            strcpy(out_path, argv[i] + 4);
+        }
+    }
+    qemu_plugin_register_vcpu_tb_trans_cb(id, block_translated);
+    qemu_plugin_register_atexit_cb(id, finished, NULL);
+    return 0;
+}

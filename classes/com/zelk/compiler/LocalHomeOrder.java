@@ -1,0 +1,132 @@
+/*
+ * Chooses which locals of a method get the callee-saved registers: the locals its loops use
+ * most, each use weighing eight times more per loop around it, instead of the first locals in
+ * declaration order. Locals no loop uses keep their declaration order after the loop locals,
+ * so methods without loops lay out their frames exactly as before. Arguments keep their homes.
+ */
+package com.zelk.compiler;
+
+final class LocalHomeOrder {
+    /** Above this many locals the order is left as declared (the ranking is quadratic). */
+    static final int MAX_RANKED = 256;
+    /** Loop depth beyond which a use weighs no more. */
+    private static final int MAX_DEPTH = 5;
+
+    /** Loop bounds found in the current method: start pc and end pc, pairwise. */
+    private int[] loops = new int[16];
+    private int loopCount;
+    /** Weight of each local beyond the arguments. */
+    private int[] weight = new int[16];
+    /** Frame position of each local beyond the arguments (handed to the assembler). */
+    private int[] position = new int[16];
+
+    /**
+     * Frame positions for the locals of the method whose bytecode the generator is reading:
+     * position[n] for local arguments + n, or null to keep declaration order.
+     */
+    int[] positions(ArmCodeGenerator g, byte[] code, int maxLocals, int arguments) {
+        int count = maxLocals - arguments;
+        if (count < 2 || count > MAX_RANKED) {
+            return null;
+        }
+        findLoops(g, code);
+        if (loopCount == 0) {
+            return null;
+        }
+        if (weight.length < count) {
+            weight = new int[count];
+            position = new int[count];
+        }
+        for (int i = 0; i < count; i++) {
+            weight[i] = 0;
+        }
+        weighUses(g, code, arguments, count);
+        boolean moved = false;
+        for (int i = 0; i < count; i++) {
+            int p = 0;
+            for (int j = 0; j < count; j++) {
+                if (weight[j] > weight[i] || (weight[j] == weight[i] && j < i)) {
+                    p++;
+                }
+            }
+            position[i] = p;
+            moved |= p != i;
+        }
+        return moved ? position : null;
+    }
+
+    /** Records every backward branch as a loop from its target to itself. */
+    private void findLoops(ArmCodeGenerator g, byte[] code) {
+        loopCount = 0;
+        int p = 0;
+        while (p < code.length) {
+            int op = code[p] & 0xFF;
+            int offset = 0;
+            if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7) {
+                offset = (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF));
+            } else if (op == 0xc8) {
+                offset = (code[p + 1] << 24) | (code[p + 2] & 0xFF) << 16
+                        | (code[p + 3] & 0xFF) << 8 | (code[p + 4] & 0xFF);
+            }
+            if (offset < 0) {
+                if (2 * loopCount + 2 > loops.length) {
+                    int[] grown = new int[loops.length * 2];
+                    System.arraycopy(loops, 0, grown, 0, loops.length);
+                    loops = grown;
+                }
+                loops[2 * loopCount] = p + offset;
+                loops[2 * loopCount + 1] = p;
+                loopCount++;
+            }
+            p += g.instructionLength(p);
+        }
+    }
+
+    /** Adds the weight of every load, store and increment of a local beyond the arguments. */
+    private void weighUses(ArmCodeGenerator g, byte[] code, int arguments, int count) {
+        int p = 0;
+        while (p < code.length) {
+            int op = code[p] & 0xFF;
+            int index = -1;
+            int words = 1;
+            if ((op >= 0x15 && op <= 0x19) || (op >= 0x36 && op <= 0x3a) || op == 0x84) {
+                index = code[p + 1] & 0xFF;
+                words = op == 0x16 || op == 0x18 || op == 0x37 || op == 0x39 ? 2 : 1;
+            } else if (op >= 0x1a && op <= 0x2d) {
+                index = (op - 0x1a) & 3;
+                words = ((op - 0x1a) >> 2) == 1 || ((op - 0x1a) >> 2) == 3 ? 2 : 1;
+            } else if (op >= 0x3b && op <= 0x4e) {
+                index = (op - 0x3b) & 3;
+                words = ((op - 0x3b) >> 2) == 1 || ((op - 0x3b) >> 2) == 3 ? 2 : 1;
+            } else if (op == 0xc4) {
+                int inner = code[p + 1] & 0xFF;
+                index = (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF);
+                words = inner == 0x16 || inner == 0x18 || inner == 0x37 || inner == 0x39 ? 2 : 1;
+            }
+            if (index >= 0) {
+                int w = weightAt(p);
+                for (int k = 0; k < words; k++) {
+                    int n = index + k - arguments;
+                    if (n >= 0 && n < count && weight[n] <= Integer.MAX_VALUE - w) {
+                        weight[n] += w;
+                    }
+                }
+            }
+            p += g.instructionLength(p);
+        }
+    }
+
+    /** Weight of a use at p: 0 outside loops, 8 to the power of the loops around it. */
+    private int weightAt(int p) {
+        int depth = 0;
+        for (int i = 0; i < loopCount; i++) {
+            if (loops[2 * i] <= p && p <= loops[2 * i + 1]) {
+                depth++;
+            }
+        }
+        if (depth > MAX_DEPTH) {
+            depth = MAX_DEPTH;
+        }
+        return depth == 0 ? 0 : 1 << (3 * depth);
+    }
+}
