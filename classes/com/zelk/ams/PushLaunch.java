@@ -69,6 +69,7 @@ final class PushLaunch {
             }
             ask(entry, suiteNode, perms, level);
         } catch (Throwable t) {
+            Scheduler.noteOutside("push failed " + t);
             PushRegistryImpl.finishDelivery(entry);
         }
     }
