@@ -1,9 +1,15 @@
 // Rates of the 3D renderer, to compare changes: a textured, lit, depth-tested grid mesh seen in
 // perspective (triangles and covered pixels per second) and a full-screen textured quad with
-// linear filtering (pixels per second), into a 240 x 320 RGB565 surface.
+// linear filtering (pixels per second), into a 240 x 320 RGB565 surface. With an .m3g file as
+// argument, also the frames per second of its World animated 33 ms a frame and rendered into
+// a 176 x 208 surface (the figure the Java API's benchmark stands beside); with a frame count
+// after it, only that many frames of the file and their time (for instruction counts).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "m3g_kit.h"
@@ -53,10 +59,81 @@ M3GHandle texture(int size, int32_t filter) {
   return tex;
 }
 
+/// The first World among the roots of an M3G file fed whole to the kit's reader; 0 when the
+/// file cannot be read or holds none. The caller releases it.
+M3GHandle loadWorld(const char* path) {
+  std::ifstream f(path, std::ios::binary);
+  std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  M3GHandle loader = 0, world = 0;
+  if (data.empty() || M3G_Loader_create(&loader) != 1) return 0;
+  int32_t rc = 0;
+  M3G_Loader_onDataStart(loader, 0, &rc);
+  int32_t n = static_cast<int32_t>(data.size());
+  if (rc == -1) M3G_Loader_onData(loader, n, data.data(), 0, n, &rc);
+  if (rc == -1) M3G_Loader_onDataEnd(loader, &rc);
+  int32_t roots = 0;
+  if (rc == -1) M3G_Loader_getRootCount(loader, &roots);
+  for (int32_t i = 0; i < roots; i++) {
+    M3GHandle h = 0;
+    int32_t id = -1;
+    M3G_Loader_getRoot(loader, i, &h);
+    M3G_Object3D_getClassId(h, &id);
+    if (id == 27 && world == 0) {
+      world = h;
+    } else {
+      M3G_Object3D_release(h);
+    }
+  }
+  M3G_Object3D_release(loader);
+  return world;
+}
+
+/// Frames per second of a file's World through the kit alone: for half a second, or exactly
+/// count frames when count is above 0.
+void sceneRate(const char* path, long count) {
+  M3GHandle world = loadWorld(path);
+  if (world == 0) {
+    printf("%s: no World loaded\n", path);
+    return;
+  }
+  constexpr int w = 176, h = 208;
+  std::vector<uint16_t> px(w * h);
+  M3GHandle g = 0;
+  M3G_Graphics3D_getInstance(&g);
+  M3G_Graphics3D_setTargetOptions(g, 1, 0);
+  M3G_Graphics3D_bindSurface(g, w, h, w, px.data(), 0, 0, w, h);
+  int32_t t = 0;
+  auto frame = [&] {
+    int32_t next = 0;
+    M3G_Object3D_animate(world, t, &next);
+    t += 33;
+    M3G_Graphics3D_renderWorld(g, world);
+  };
+  double frames = 0;
+  if (count > 0) {
+    auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < count; i++) frame();
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    frames = s > 0 ? static_cast<double>(count) / s : 0;
+  } else {
+    frames = rate(1, frame);
+  }
+  M3G_Graphics3D_bindImage(g, 0);
+  printf("%-34s %10.1f frames/s (%dx%d)\n", path, frames, w, h);
+  M3G_Object3D_release(g);
+  M3G_Object3D_release(world);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   M3G_Engine_init();
+  if (argc > 2) {
+    sceneRate(argv[1], std::strtol(argv[2], nullptr, 10));
+    M3G_Engine_term();
+    return 0;
+  }
+  if (argc > 1) sceneRate(argv[1], 0);
   std::vector<uint16_t> px(kW * kH);
   M3GHandle g = 0;
   M3G_Graphics3D_getInstance(&g);

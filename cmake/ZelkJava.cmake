@@ -3,7 +3,9 @@
 #              classes/ itself, then preverified by ProGuard -> ${ZELK_JAVA_DIR}/classes.jar
 #              (the unverified classes stay in ${ZELK_JAVA_DIR}/classes-raw for suites
 #              compiled against the library).
-#   zelk_java_suite(NAME DIR)      a test suite built the same way against the library.
+#   zelk_java_suite(NAME DIR [RESOURCES file name ...])
+#              a test suite built the same way against the library, with each file packed
+#              as the resource of that name.
 #   zelk_host_java(NAME SOURCES dirs... [TESTS dirs...] [CLASSPATH jars...])
 #              a host tool for OpenJDK 17; with TESTS, JUnit 5 tests run by CTest.
 
@@ -58,10 +60,12 @@ add_custom_command(
   VERBATIM)
 add_custom_target(zelk_java ALL DEPENDS ${ZELK_CLASSES_JAR})
 
-# zelk_java_suite(name dir [STANDINS standin-dir library-dir]): the suite of every source under
-# dir, plus each source under standin-dir whose class library-dir does not have.
+# zelk_java_suite(name dir [STANDINS standin-dir library-dir] [RESOURCES file name ...]): the
+# suite of every source under dir, plus each source under standin-dir whose class library-dir
+# does not have, plus each file as the JAR resource of the name after it (ProGuard copies what
+# is not a class file).
 function(zelk_java_suite name dir)
-  cmake_parse_arguments(ARG "" "" "STANDINS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "STANDINS;RESOURCES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.java)
   if(ARG_STANDINS)
     list(GET ARG_STANDINS 0 standins)
@@ -74,13 +78,27 @@ function(zelk_java_suite name dir)
     endforeach()
   endif()
   set(out ${ZELK_JAVA_DIR}/suites/${name})
+  set(copies)
+  set(resource_files)
+  list(LENGTH ARG_RESOURCES n)
+  if(n GREATER 0)
+    math(EXPR last "${n} - 1")
+    foreach(i RANGE 0 ${last} 2)
+      math(EXPR j "${i} + 1")
+      list(GET ARG_RESOURCES ${i} file)
+      list(GET ARG_RESOURCES ${j} rname)
+      list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${file} ${out}-raw/${rname})
+      list(APPEND resource_files ${file})
+    endforeach()
+  endif()
   zelk_preverify_config(${out}.pro ${out}-raw ${out}.jar ${ZELK_CLASSES_JAR})
   add_custom_command(
     OUTPUT ${out}.jar
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${out}-raw ${out}.jar
     COMMAND ${ZELK_ECJ} ${ZELK_ECJ_FLAGS} -bootclasspath ${raw} -d ${out}-raw ${srcs}
+    ${copies}
     COMMAND ${ZELK_PROGUARD} @${out}.pro
-    DEPENDS ${srcs} ${ZELK_CLASSES_JAR}
+    DEPENDS ${srcs} ${ZELK_CLASSES_JAR} ${resource_files}
     COMMENT "Compiling and preverifying suite ${name}"
     VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${out}.jar)

@@ -3,6 +3,7 @@
 // every active track's value into its target property.
 #include "m3g_anim.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -150,6 +151,46 @@ void KeyframeSequence::sample(float t, float* out) const {
   out[3] = q.w;
 }
 
+float KeyframeSequence::constantFor(float t, float speed, bool* inclusive) const {
+  const float never = INFINITY;
+  // A value reached going forward holds up to a key (the key itself takes the next value);
+  // going back it holds down to and at the key, as it does on the clamped ends.
+  *inclusive = speed < 0;
+  if (speed == 0) return never;
+  Vec<int32_t> order;
+  rangeOrder(*this, order);
+  const size_t n = order.size();
+  if (n == 1) return never;
+  Vec<float> kt;
+  for (size_t j = 0; j < n; j++) {
+    float tj = static_cast<float>(times[order[j]]);
+    if (j > 0 && tj < kt[j - 1]) tj += static_cast<float>(duration);
+    kt.push_back(tj);
+  }
+  bool forward = speed > 0;
+  bool loop = repeatMode == KF_LOOP && duration > 0;
+  if (loop) {
+    float d = static_cast<float>(duration);
+    t = std::fmod(t - kt[0], d);
+    if (t < 0) t += d;
+    t += kt[0];
+  } else if (t < kt[0]) {
+    // Before the first key the first value holds until that key and at it.
+    *inclusive = true;
+    return forward ? kt[0] - t : never;
+  } else if (t >= kt[n - 1]) {
+    return forward ? never : t - kt[n - 1];
+  }
+  // Between keys only a step holds its value, until the segment's end (or, going back, its
+  // start); every other interpolation moves at once.
+  if (interpolation != KF_STEP) return 0;
+  size_t j = 0;
+  while (j + 1 < n && kt[j + 1] <= t) j++;
+  float t0 = kt[j];
+  float t1 = j + 1 < n ? kt[j + 1] : kt[0] + static_cast<float>(duration);
+  return forward ? t1 - t : t - t0;
+}
+
 Object* AnimationController::duplicate() const {
   Owned<AnimationController> c(new AnimationController());
   copyBaseInto(c.get());
@@ -218,6 +259,28 @@ void addTrack(Object* target, AnimationTrack* track) {
 
 namespace {
 
+/// Lowers validity to how long an active track's contribution surely stays the same: until its
+/// controller's active interval ends, and while its sequence holds its value at the
+/// controller's speed (a stopped controller holds it for ever).
+void lowerValidity(const AnimationController& c, const KeyframeSequence& k, int32_t worldTime,
+                   int32_t* validity) {
+  int64_t v = *validity;
+  if (c.start != c.end) v = std::min<int64_t>(v, static_cast<int64_t>(c.end) - worldTime);
+  if (c.weight != 0 && c.speed != 0) {
+    bool inclusive = false;
+    float span = k.constantFor(c.position(worldTime), c.speed, &inclusive) / std::fabs(c.speed);
+    if (!(span >= 0)) {
+      v = 0;
+    } else if (span < static_cast<float>(INT32_MAX)) {
+      // Whole milliseconds k with the value unchanged: k < span, or k <= span when the value
+      // still holds at the span's end.
+      int64_t ms = inclusive ? static_cast<int64_t>(std::floor(span)) + 1 : static_cast<int64_t>(std::ceil(span));
+      v = std::min<int64_t>(v, ms);
+    }
+  }
+  *validity = static_cast<int32_t>(std::max<int64_t>(0, v));
+}
+
 /// Animates one object's own tracks; lowers validity to what they need.
 void animateOne(Object* o, int32_t worldTime, int32_t* validity) {
   if (o->tracks.empty()) return;
@@ -242,7 +305,7 @@ void animateOne(Object* o, int32_t worldTime, int32_t* validity) {
         }
         continue;
       }
-      *validity = 0;
+      lowerValidity(*c, *t->sequence, worldTime, validity);
       if (c->weight == 0) continue;
       t->sequence->sample(c->position(worldTime), v.data());
       if (prop == P_ORIENTATION) {

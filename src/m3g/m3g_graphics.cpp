@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "m3g_deform.h"
 #include "m3g_renderer.h"
 
 namespace m3g {
@@ -55,11 +56,14 @@ void vertexOf(const VertexArray& a, int32_t v, float scale, const float* bias, f
   }
 }
 
-/// Intersects a ray (in the mesh's coordinates) with every triangle of a mesh.
+/// Intersects a ray (in the mesh's coordinates) with every triangle of a mesh where its
+/// vertices are now: morph targets blended in by their weights, bones applied.
 void pickMesh(Mesh& m, const float* o, const float* d, Hit& best) {
   VertexBuffer* vb = m.vertexBuffer.get();
   if (!vb || !vb->positions) return;
-  const VertexArray& pos = *vb->positions;
+  Vec<float> pos, nrm;
+  bool hasNormals = currentVertices(m, pos, &nrm);
+  const size_t vertices = pos.size() / 3;
   for (size_t sm = 0; sm < m.indexBuffers.size(); sm++) {
     Appearance* ap = m.appearances[sm].get();
     if (!ap) continue;  // a submesh without appearance is not drawn, so it cannot be picked
@@ -69,11 +73,14 @@ void pickMesh(Mesh& m, const float* o, const float* d, Hit& best) {
     m.indexBuffers[sm]->triangles(tris);
     for (size_t k = 0; k + 2 < tris.size(); k += 3) {
       int32_t i0 = tris[k], i1 = tris[k + 1], i2 = tris[k + 2];
-      if (i0 >= pos.vertices || i1 >= pos.vertices || i2 >= pos.vertices) continue;
-      float p0[3], p1[3], p2[3], e1[3], e2[3], pv[3], tv[3], qv[3];
-      vertexOf(pos, i0, vb->posScale, vb->posBias, p0);
-      vertexOf(pos, i1, vb->posScale, vb->posBias, p1);
-      vertexOf(pos, i2, vb->posScale, vb->posBias, p2);
+      if (i0 < 0 || i1 < 0 || i2 < 0 || static_cast<size_t>(i0) >= vertices ||
+          static_cast<size_t>(i1) >= vertices || static_cast<size_t>(i2) >= vertices) {
+        continue;
+      }
+      const float* p0 = &pos[static_cast<size_t>(i0) * 3];
+      const float* p1 = &pos[static_cast<size_t>(i1) * 3];
+      const float* p2 = &pos[static_cast<size_t>(i2) * 3];
+      float e1[3], e2[3], pv[3], tv[3], qv[3];
       sub3(p1, p0, e1);
       sub3(p2, p0, e2);
       cross3(d, e2, pv);
@@ -96,12 +103,10 @@ void pickMesh(Mesh& m, const float* o, const float* d, Hit& best) {
       best.node = &m;
       best.submesh = static_cast<int32_t>(sm);
       float w = 1 - u - v;
-      if (vb->normals) {
-        float n0[3], n1[3], n2[3];
-        float zero[3] = {0, 0, 0};
-        vertexOf(*vb->normals, i0, 1, zero, n0);
-        vertexOf(*vb->normals, i1, 1, zero, n1);
-        vertexOf(*vb->normals, i2, 1, zero, n2);
+      if (hasNormals) {
+        const float* n0 = &nrm[static_cast<size_t>(i0) * 3];
+        const float* n1 = &nrm[static_cast<size_t>(i1) * 3];
+        const float* n2 = &nrm[static_cast<size_t>(i2) * 3];
         for (int c = 0; c < 3; c++) best.normal[c] = w * n0[c] + u * n1[c] + v * n2[c];
       } else {
         cross3(e1, e2, best.normal);
@@ -116,7 +121,7 @@ void pickMesh(Mesh& m, const float* o, const float* d, Hit& best) {
       for (int unit = 0; unit < 2; unit++) {
         best.s[unit] = best.tt[unit] = 0;
         const VertexArray* tc = vb->texCoords[unit].get();
-        if (!tc) continue;
+        if (!tc || tc->vertices < static_cast<int32_t>(vertices)) continue;
         float a0[3], a1[3], a2[3];
         vertexOf(*tc, i0, vb->texScale[unit], vb->texBias[unit], a0);
         vertexOf(*tc, i1, vb->texScale[unit], vb->texBias[unit], a1);
@@ -130,18 +135,72 @@ void pickMesh(Mesh& m, const float* o, const float* d, Hit& best) {
   }
 }
 
-/// Walks the pickable descendants of group (ray in group coordinates).
+/// What a pick through a camera adds: sprites are met where they are drawn, on the screen.
+struct CameraRay {
+  Mat4 groupToCamera;  // the picking group's coordinates to the camera's
+  Mat4 projection;
+  float nx, ny;        // the pick point in normalized device coordinates
+  float nearZ, farZ;   // camera-space depths of the ray's ends (distance 0 and 1)
+};
+
+/// A scaled sprite against a camera ray: its rectangle is the one the renderer draws (a unit
+/// square at the node's origin, scaled by the lengths of its model-view axes, facing the
+/// screen), its texture coordinates run from (0, 0) at the drawn rectangle's top left to (1, 1)
+/// at its bottom right, and its normal faces the viewer.
+void pickSprite(Sprite3D& sp, const Mat4& toGroup, const CameraRay& cam, Hit& best) {
+  if (!sp.scaled || !sp.image || !sp.appearance || sp.cropW == 0 || sp.cropH == 0) return;
+  Mat4 mv = mul(cam.groupToCamera, toGroup);
+  float eye[4] = {0, 0, 0, 1};
+  transform4(mv, eye);
+  float clip[4] = {eye[0], eye[1], eye[2], eye[3]};
+  transform4(cam.projection, clip);
+  if (!(clip[3] > 0) || clip[2] < -clip[3] || clip[2] > clip[3]) return;
+  float sx = std::sqrt(mv.at(0, 0) * mv.at(0, 0) + mv.at(1, 0) * mv.at(1, 0) + mv.at(2, 0) * mv.at(2, 0));
+  float sy = std::sqrt(mv.at(0, 1) * mv.at(0, 1) + mv.at(1, 1) * mv.at(1, 1) + mv.at(2, 1) * mv.at(2, 1));
+  float corner[4] = {eye[0] + sx * 0.5f, eye[1] + sy * 0.5f, eye[2], eye[3]};
+  transform4(cam.projection, corner);
+  if (!(corner[3] > 0)) return;
+  float cx = clip[0] / clip[3], cy = clip[1] / clip[3];
+  float hw = std::fabs(corner[0] / corner[3] - cx), hh = std::fabs(corner[1] / corner[3] - cy);
+  if (!(hw > 0) || !(hh > 0)) return;
+  if (std::fabs(cam.nx - cx) > hw || std::fabs(cam.ny - cy) > hh) return;
+  float span = cam.farZ - cam.nearZ;
+  if (span == 0) return;
+  float t = (eye[2] - cam.nearZ) / span;
+  if (t < 0 || (best.found && t >= best.t)) return;
+  best.found = true;
+  best.t = t;
+  best.node = &sp;
+  best.submesh = 0;
+  best.normal[0] = best.normal[1] = 0;
+  best.normal[2] = 1;
+  best.s[0] = (cam.nx - (cx - hw)) / (2 * hw);
+  best.tt[0] = ((cy + hh) - cam.ny) / (2 * hh);
+  best.s[1] = best.tt[1] = 0;
+}
+
+/// Walks the pickable descendants of group (ray in group coordinates); sprites only for a
+/// ray through a camera.
 void pickTree(Node& n, const Mat4& toGroup, int32_t scope, const float* o, const float* d,
-              Hit& best) {
+              const CameraRay* cam, Hit& best) {
   if (!n.pickingEnabled) return;
   if (auto* g = dynamic_cast<Group*>(&n)) {
     for (auto& c : g->children) {
-      pickTree(*c, mul(toGroup, c->composite()), scope, o, d, best);
+      pickTree(*c, mul(toGroup, c->composite()), scope, o, d, cam, best);
     }
     return;
   }
+  if (auto* sp = dynamic_cast<Sprite3D*>(&n)) {
+    if (cam && (n.scope & scope) != 0) pickSprite(*sp, toGroup, *cam, best);
+    return;
+  }
   auto* m = dynamic_cast<Mesh*>(&n);
-  if (!m || (n.scope & scope) == 0) return;
+  if (!m) return;
+  // A skin's skeleton is its child: what hangs on the bones is picked like the rest.
+  if (auto* sk = dynamic_cast<SkinnedMesh*>(m)) {
+    if (sk->skeleton) pickTree(*sk->skeleton, mul(toGroup, sk->skeleton->composite()), scope, o, d, cam, best);
+  }
+  if ((n.scope & scope) == 0) return;
   Mat4 inv;
   if (!invert(toGroup, &inv)) return;
   float lo[4] = {o[0], o[1], o[2], 1}, ld[4] = {d[0], d[1], d[2], 0};
@@ -153,10 +212,11 @@ void pickTree(Node& n, const Mat4& toGroup, int32_t scope, const float* o, const
   pickMesh(*m, lo, ld, best);
 }
 
-int32_t pick(Group& g, int32_t scope, const float* o, const float* d, RayIntersection* ri) {
+int32_t pick(Group& g, int32_t scope, const float* o, const float* d, const CameraRay* cam,
+             RayIntersection* ri) {
   require(d[0] != 0 || d[1] != 0 || d[2] != 0, M3G_ERR_ARGUMENT);
   Hit best;
-  for (auto& c : g.children) pickTree(*c, c->composite(), scope, o, d, best);
+  for (auto& c : g.children) pickTree(*c, c->composite(), scope, o, d, cam, best);
   if (!best.found) return 0;
   if (ri) {
     ri->intersected = best.node;
@@ -251,7 +311,7 @@ int32_t M3G_Group_pickRay(M3GHandle h, int32_t scope, const float* origin, const
     Group* g = as<Group>(h);
     RayIntersection* r = asOrNull<RayIntersection>(ri);
     require(origin != nullptr && direction != nullptr, M3G_ERR_NULL);
-    *outp(out) = pick(*g, scope, origin, direction, r);
+    *outp(out) = pick(*g, scope, origin, direction, nullptr, r);
   });
 }
 
@@ -276,14 +336,16 @@ int32_t M3G_Group_pickCamera(M3GHandle h, int32_t scope, float x, float y, M3GHa
       pf[i] /= pf[3];
     }
     pn[3] = pf[3] = 1;
+    CameraRay view{Mat4::identity(), cam->projection(), nx, ny, pn[2], pf[2]};
     // Camera space to group space.
     Mat4 groupToRoot = g->toAncestor(nullptr), inv;
     require(invert(groupToRoot, &inv), M3G_ERR_ARITHMETIC);
     Mat4 camToGroup = mul(inv, cam->toAncestor(nullptr));
+    require(invert(camToGroup, &view.groupToCamera), M3G_ERR_ARITHMETIC);
     transform4(camToGroup, pn);
     transform4(camToGroup, pf);
     float o[3] = {pn[0], pn[1], pn[2]}, d[3] = {pf[0] - pn[0], pf[1] - pn[1], pf[2] - pn[2]};
-    *out = pick(*g, scope, o, d, r);
+    *out = pick(*g, scope, o, d, &view, r);
   });
 }
 

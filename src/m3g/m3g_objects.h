@@ -362,6 +362,10 @@ class KeyframeSequence : public Object {
   Object* duplicate() const override;
   /// The value at sequence time t over the valid range (components written to out).
   void sample(float t, float* out) const;
+  /// How much sequence time, from t in the direction of speed's sign, the sampled value
+  /// surely stays what it is at t (infinity when it never changes; 0 when it may change at
+  /// once); *inclusive tells whether the value still holds at the end of that span.
+  float constantFor(float t, float speed, bool* inclusive) const;
   int32_t keyframes, components, interpolation;
   int32_t repeatMode = KF_CONSTANT, duration = 0, first = 0, last;
   Vec<int32_t> times;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "m3g_deform.h"
 #include "m3g_raster.h"
 
 namespace m3g {
@@ -145,18 +146,8 @@ float comp(const VertexArray& a, int32_t v, int c, float scale, float bias) {
 
 /// The vertex attributes of vb (and, for morphing meshes, its targets blended in).
 void gather(const VertexBuffer& vb, const MorphingMesh* morph, Geometry& g) {
-  int32_t n = vb.positions ? vb.positions->vertices : 0;
-  g.pos.assign(static_cast<size_t>(n) * 3, 0.0f);
-  for (int32_t v = 0; v < n; v++) {
-    for (int c = 0; c < 3; c++) g.pos[v * 3 + c] = comp(*vb.positions, v, c, vb.posScale, vb.posBias[c]);
-  }
-  g.hasNormals = vb.normals && vb.normals->vertices >= n;
-  if (g.hasNormals) {
-    g.nrm.assign(static_cast<size_t>(n) * 3, 0.0f);
-    for (int32_t v = 0; v < n; v++) {
-      for (int c = 0; c < 3; c++) g.nrm[v * 3 + c] = comp(*vb.normals, v, c, 1, 0);
-    }
-  }
+  g.hasNormals = morphedVertices(vb, morph, g.pos, &g.nrm);
+  int32_t n = static_cast<int32_t>(g.pos.size() / 3);
   g.hasColors = vb.colors && vb.colors->vertices >= n;
   g.col.assign(static_cast<size_t>(n) * 4, 1.0f);
   float def[4];
@@ -186,26 +177,11 @@ void gather(const VertexBuffer& vb, const MorphingMesh* morph, Geometry& g) {
     }
   }
   if (!morph) return;
-  // Morphing: base + sum of weight * (target - base), for the arrays both buffers have.
+  // Colours morph like positions: base + sum of weight * (target - base).
   for (size_t k = 0; k < morph->targets.size() && k < morph->weights.size(); k++) {
     const VertexBuffer* t = morph->targets[k].get();
     float w = morph->weights[k];
     if (!t || w == 0) continue;
-    if (t->positions && t->positions->vertices >= n) {
-      for (int32_t v = 0; v < n; v++) {
-        for (int c = 0; c < 3; c++) {
-          float base = comp(*vb.positions, v, c, vb.posScale, vb.posBias[c]);
-          g.pos[v * 3 + c] += w * (comp(*t->positions, v, c, t->posScale, t->posBias[c]) - base);
-        }
-      }
-    }
-    if (g.hasNormals && t->normals && t->normals->vertices >= n) {
-      for (int32_t v = 0; v < n; v++) {
-        for (int c = 0; c < 3; c++) {
-          g.nrm[v * 3 + c] += w * (comp(*t->normals, v, c, 1, 0) - comp(*vb.normals, v, c, 1, 0));
-        }
-      }
-    }
     if (g.hasColors && t->colors && t->colors->vertices >= n) {
       for (int32_t v = 0; v < n; v++) {
         for (int c = 0; c < vb.colors->components && c < t->colors->components; c++) {
@@ -219,37 +195,8 @@ void gather(const VertexBuffer& vb, const MorphingMesh* morph, Geometry& g) {
   for (float& c : g.col) c = clamp01(c);
 }
 
-/// Skinning: each vertex moves with the weighted average of its bones' displacement from
-/// their rest pose (vertices without bones stay where they are).
-void skin(const SkinnedMesh& m, Geometry& g) {
-  size_t n = g.pos.size() / 3;
-  if (!m.skeleton || m.bones.empty() || n == 0) return;
-  Vec<float> pos(n * 3, 0.0f), nrm(g.hasNormals ? n * 3 : 0, 0.0f), total(n, 0.0f);
-  for (const auto& b : m.bones) {
-    if (!b.node) continue;
-    Mat4 cur = mul(m.skeleton->composite(), b.node->toAncestor(m.skeleton.get()));
-    Mat4 k = mul(cur, b.restInverse);
-    float w = static_cast<float>(b.weight);
-    for (int64_t v = b.first; v < static_cast<int64_t>(b.first) + b.count && v < static_cast<int64_t>(n); v++) {
-      float p[4];
-      point(k, &g.pos[v * 3], p);
-      for (int c = 0; c < 3; c++) pos[v * 3 + c] += w * p[c];
-      if (g.hasNormals) {
-        float d[4] = {g.nrm[v * 3], g.nrm[v * 3 + 1], g.nrm[v * 3 + 2], 0};
-        transform4(k, d);
-        for (int c = 0; c < 3; c++) nrm[v * 3 + c] += w * d[c];
-      }
-      total[v] += w;
-    }
-  }
-  for (size_t v = 0; v < n; v++) {
-    if (total[v] <= 0) continue;
-    for (int c = 0; c < 3; c++) {
-      g.pos[v * 3 + c] = pos[v * 3 + c] / total[v];
-      if (g.hasNormals) g.nrm[v * 3 + c] = nrm[v * 3 + c] / total[v];
-    }
-  }
-}
+/// Skinning of the gathered positions and normals.
+void skin(const SkinnedMesh& m, Geometry& g) { skinVertices(m, g.pos, g.hasNormals ? &g.nrm : nullptr); }
 
 /// The lit colour (0..1) of a vertex at eye position p with eye normal nrm.
 void shade(const Material& mat, const float* vcol, const float* p, const float* nrm,

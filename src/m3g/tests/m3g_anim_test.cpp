@@ -184,3 +184,67 @@ TEST_F(Anim, MaterialColourAndMorphWeights) {
   EXPECT_EQ(static_cast<int32_t>(0xFFFF0080), argb);  // alpha kept, 0.5 rounds to 128
   for (M3GHandle h : {mat, k, t, c}) M3G_Object3D_release(h);
 }
+
+TEST_F(Anim, ValidityIntervalWhileTracksAreActive) {
+  // Keys 0, 10, 20, 30 at 0, 100, 200, 300 on a translation; the controller is placed at
+  // sequence time seq at world time 1000 with the given speed. The interval counts the whole
+  // milliseconds k from now at which the value is still the same: seq + speed * k must stay
+  // inside the span where the sequence holds its value (a step segment [100, 200) holds up to
+  // 200 going forward, and down to 100 going back; the first key's value holds up to and at
+  // the first key), cut at the end of the controller's active interval; Integer.MAX_VALUE
+  // when nothing will change.
+  const int32_t kMax = 2147483647;
+  struct Row {
+    const char* what;
+    int32_t interp, repeat;
+    float speed, seq;
+    int32_t start, end;
+    int32_t want;
+    bool changesAtEnd;  // the value itself changes once the interval has passed
+  } rows[] = {
+      {"step, to the next key", 180, 192, 1, 30, 0, 0, 70, true},
+      {"step at double speed", 180, 192, 2, 60, 0, 0, 20, true},
+      {"step at a quarter speed", 180, 192, 0.25f, 15, 0, 0, 340, true},
+      {"step, 70 ms of sequence at speed 3 rounds up", 180, 192, 3, 30, 0, 0, 24, true},
+      {"step played backwards, to the key before", 180, 192, -1, 150, 0, 0, 51, true},
+      {"linear between keys moves at once", 176, 192, 1, 30, 0, 0, 0, false},
+      {"linear past the last key holds", 176, 192, 1, 350, 0, 0, kMax, false},
+      {"linear before the first key holds up to it", 176, 192, 1, -40, 0, 0, 41, true},
+      {"linear before the first key, going back", 176, 192, -1, -40, 0, 0, kMax, false},
+      {"a stopped controller", 176, 192, 0, 30, 0, 0, kMax, false},
+      {"a stopped controller until its interval ends", 176, 192, 0, 30, 900, 1250, 250, false},
+      {"step cut by the interval's end", 180, 192, 1, 30, 900, 1050, 50, false},
+      {"step in a loop of 400, to the wrap", 180, 193, 1, 1150, 0, 0, 50, true},
+      {"a controller that starts later", 176, 192, 1, 30, 1200, 1300, 200, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    M3GHandle k = sequence(r.interp, {{0, 0}, {100, 10}, {200, 20}, {300, 30}}, 400, r.repeat);
+    M3GHandle g = 0, track = 0, ctl = 0;
+    M3G_Group_create(&g);
+    M3G_AnimationTrack_create(k, 275, &track);
+    M3G_AnimationController_create(&ctl);
+    M3G_AnimationController_setSpeed(ctl, r.speed, 1000);
+    M3G_AnimationController_setPosition(ctl, r.seq, 1000);
+    M3G_AnimationController_setActiveInterval(ctl, r.start, r.end);
+    M3G_AnimationTrack_setController(track, ctl);
+    ASSERT_EQ(1, M3G_Object3D_addAnimationTrack(g, track));
+    int32_t validity = -1;
+    ASSERT_EQ(1, M3G_Object3D_animate(g, 1000, &validity));
+    EXPECT_EQ(r.want, validity);
+    auto xAt = [&](int32_t t) {
+      int32_t v = 0;
+      M3G_Object3D_animate(g, t, &v);
+      float tr[3];
+      M3G_Transformable_getTranslation(g, tr);
+      return tr[0];
+    };
+    if (r.changesAtEnd) {
+      // The value holds through the last millisecond of the interval and moves right after.
+      float now = xAt(1000);
+      EXPECT_EQ(now, xAt(1000 + r.want - 1));
+      EXPECT_NE(now, xAt(1000 + r.want));
+    }
+    for (M3GHandle h : {k, g, track, ctl}) M3G_Object3D_release(h);
+  }
+}

@@ -73,6 +73,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     byte[] code;
     /** Ranks the locals for the register homes by their use in loops. */
     private final LocalHomeOrder homeOrder = new LocalHomeOrder();
+    /** Non-null facts that hold throughout the method's loops. */
+    private final LoopFacts loopFacts = new LoopFacts();
     int pc;
     int instructionPc;
     int returnType;
@@ -344,6 +346,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         readSignature(m);
         readFrames(m);
         readHandlers(m);
+        loopFacts.scan(this, code, handlers, handlerCount);
         int flags = m.flags & ~(ArmAssembler.HAS_EXCEPTION_TABLE);
         if (handlerCount > 0) {
             flags |= ArmAssembler.HAS_EXCEPTION_TABLE;
@@ -367,6 +370,9 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         boolean fallsThrough = true;
         int lastReturnAt = lastInstructionPc();
         while (pc < code.length) {
+            if (fallsThrough && loopFacts.startsLoop(pc)) {
+                loopFacts.enter(pc - 1, pc, nonNullLocals());
+            }
             if (frameIndex < frameCount && stackMap[1 + frameIndex] == pc) {
                 enterFrame(fallsThrough);
             }
@@ -541,6 +547,12 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         flushStack(false);
         nonNullCount = 0;
         checkedCount = 0;
+        long carried = loopFacts.nonNullAt(pc);
+        for (int l = 0; carried != 0 && l < LoopFacts.MAX_LOCALS && l < maxLocals; l++) {
+            if ((carried & (1L << l)) != 0 && localIsReference[l] != 0) {
+                addNonNull(l + 1);
+            }
+        }
         int label = frameLabels[k];
         int here = ArmAssembler.position();
         ArmAssembler.bindChain(label, here);
@@ -1208,6 +1220,18 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         if (nonNullCount < SET_SIZE) {
             nonNullSet[nonNullCount++] = identity;
         }
+    }
+
+    /** The reference locals known non-null here, bit n for local n (the first 64 only). */
+    private long nonNullLocals() {
+        long bits = !isStatic && thisIntact ? 1L : 0;
+        for (int i = 0; i < nonNullCount; i++) {
+            int identity = nonNullSet[i];
+            if (identity > 0 && identity <= LoopFacts.MAX_LOCALS) {
+                bits |= 1L << (identity - 1);
+            }
+        }
+        return bits;
     }
 
     /** True when the pair is known to be in bounds. */
@@ -2260,6 +2284,9 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
 
     /** B{cond} to the frame at a bytecode target. */
     private void branchTo(int cond, int target) {
+        if (loopFacts.entersLoop(instructionPc, target)) {
+            loopFacts.enter(instructionPc, target, nonNullLocals());
+        }
         int k = frameAt(target);
         frameLabels[k] = ArmAssembler.b(cond, frameLabels[k]);
     }

@@ -78,6 +78,28 @@ public class Shapes {
         return s + a + b + c + d + e + f + g;
     }
 
+    public static int loopOverFreshArray(int n) {
+        int[] a = new int[n];
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            a[i] = i;
+        }
+        for (int i = 0; i < a.length; i++) {
+            s += a[i];
+        }
+        return s;
+    }
+
+    public static int loopReplacingArray(int n) {
+        int[] a = new int[n];
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            s += a[i];
+            a = field;
+        }
+        return s;
+    }
+
     static native int[] nativeArray();
 
     /* The result of a native method is not known to be non-null. */

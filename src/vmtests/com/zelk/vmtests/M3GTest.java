@@ -21,6 +21,7 @@ public final class M3GTest implements VmTest {
 
     public void run(Check c) throws Throwable {
         stubs(c);
+        cameraPick(c);
         errors(c);
         arrays(c);
         families(c);
@@ -89,6 +90,32 @@ public final class M3GTest implements VmTest {
         } catch (NullPointerException e) {
             c.that(true, "Transform(null): NullPointerException");
         }
+    }
+
+    /**
+     * Group.pick through a camera reaches its five-word native and meets a scaled Sprite3D: a
+     * 90 degree camera (aspect 1, near 1, far 11) sees the unit sprite at z = -5 over device
+     * coordinates +-0.1; the viewport point (0.525, 0.475) is device (0.05, 0.05), so the
+     * texture coordinates are (0.05 + 0.1) / 0.2 and (0.1 - 0.05) / 0.2, and the distance from
+     * the near plane (0) to the far one (1) is (5 - 1) / 10.
+     */
+    private void cameraPick(Check c) {
+        World world = new World();
+        Camera camera = new Camera();
+        camera.setPerspective(90f, 1f, 1f, 11f);
+        world.addChild(camera);
+        Image2D image = new Image2D(Image2D.RGB, 2, 2, new byte[12]);
+        Sprite3D sprite = new Sprite3D(true, image, new Appearance());
+        sprite.setTranslation(0f, 0f, -5f);
+        world.addChild(sprite);
+        RayIntersection ri = new RayIntersection();
+        c.that(world.pick(-1, 0.525f, 0.475f, camera, ri), "the camera ray meets the sprite");
+        c.that(ri.getIntersected() == sprite, "the hit node is the sprite's own peer");
+        c.that(Math.abs(ri.getDistance() - 0.4f) < 1e-4f, "at distance 0.4 (" + ri.getDistance() + ")");
+        c.that(Math.abs(ri.getTextureS(0) - 0.75f) < 1e-4f && Math.abs(ri.getTextureT(0) - 0.25f) < 1e-4f,
+            "texture coordinates (0.75, 0.25): (" + ri.getTextureS(0) + ", " + ri.getTextureT(0) + ")");
+        c.that(!world.pick(-1, 0.575f, 0.5f, camera, ri), "device x 0.15 is beside it");
+        c.that(!world.pick(-1, 0f, 0f, 0f, 0f, 0f, -1f, ri), "an explicit ray never meets a sprite");
     }
 
     private void errors(Check c) {

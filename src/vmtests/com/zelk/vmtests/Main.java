@@ -41,6 +41,7 @@ public final class Main {
         "com.zelk.vmtests.M3GImageTest",
         "com.zelk.vmtests.M3GLoaderTest",
         "com.zelk.vmtests.M3GRenderTest",
+        "com.zelk.vmtests.M3GCanvasTest",
         "com.zelk.vmtests.EventPostTest",
         "com.zelk.vmtests.CodePageTest",
         "com.zelk.vmtests.ReaderWriterTest",

@@ -1,9 +1,11 @@
 /*
  * Start class that runs one real MIDlet headless: the suite's JAR is compiled on the device,
  * the scheduler starts the MIDlet as it would an installed suite's, and then keys and soft keys go in through the input script while the screen's pixels are read
- * back. Arguments: the JAR's device path and the MIDlet class. Only the worm game of the
- * WTK's Games suite has a script: the worm moves, turns on arrow and digit keys, the score
- * and the food show, and "Start" on the left soft key puts the worm back at its start.
+ * back. Arguments: the JAR's device path and the MIDlet class. Two MIDlets have a script: the
+ * worm game of the WTK's Games suite (the worm moves, turns on arrow and digit keys, the score
+ * and the food show, and "Start" on the left soft key puts the worm back at its start), and
+ * the scene MIDlet of our m3gsuite (the M3G scene of its JAR on a Canvas, matching the kit's
+ * golden).
  * Ends with "N passed, N failed".
  */
 package com.zelk.vmtests;
@@ -60,8 +62,13 @@ public final class MidletRun {
                 Thread.sleep(100);
             }
             c.that(Scheduler.midletState(1) == 7, "the scheduler starts the MIDlet");
-            c.group("worm");
-            worm(c);
+            if (midlet.equals("zelk.m3gsuite.SceneMidlet")) {
+                c.group("scene");
+                scene(c);
+            } else {
+                c.group("worm");
+                worm(c);
+            }
             c.endGroup();
             c.that("".equals(listener.take()), "no application exception");
         } catch (Throwable t) {
@@ -160,6 +167,23 @@ public final class MidletRun {
     static void script(Check c, String commands) {
         String error = ScreenProbe.script(commands);
         c.that(error == null, "input script " + commands + ": " + error);
+    }
+
+    /**
+     * The 3D scene MIDlet: its Canvas shows the scene of its JAR (skaterboy.m3g) 8 pixels in
+     * from the Canvas's corner, matching the kit's golden of that scene.
+     */
+    private static void scene(Check c) throws java.io.IOException, InterruptedException {
+        script(c, "wait-window Java\n");
+        byte[] golden = M3GProbe.hostFile(1, "skaterboy.png");
+        c.that(golden != null, "the golden is readable");
+        if (golden == null) {
+            return;
+        }
+        short[] want = new short[M3GCanvasTest.W * M3GCanvasTest.H];
+        M3GProbe.readPlanes(M3GProbe.handle((javax.microedition.m3g.Image2D)
+            javax.microedition.m3g.Loader.load(golden, 0)[0]), want, null);
+        M3GCanvasTest.showsScene(c, "skaterboy from the suite's JAR", 8, 8, want, 100);
     }
 
     private static void worm(Check c) throws InterruptedException {

@@ -2,8 +2,8 @@
  * The shapes of generated code that the differential tests cannot see: increments straight
  * into a local's register, the yield point before a backward compare, switch tables, the
  * scratch copy of a switch key, null and bounds checks that are not made twice, no
- * extension of a value narrowed only to be stored into a narrow array, and registers for the
- * locals that loops use.
+ * extension of a value narrowed only to be stored into a narrow array, registers for the
+ * locals that loops use, and null facts that a loop keeps.
  */
 package com.zelk.compiler;
 
@@ -165,6 +165,14 @@ class CodeShapeTest {
         for (int i = loopStart; i <= yield; i++) {
             assertTrue(!c.get(i).matches("^(ldr|str)\\s+\\S+, \\[sp.*"), "no frame word in the loop: " + c);
         }
+    }
+
+    @Test
+    void aLocalKnownNonNullBeforeALoopThatNeverStoresItIsNotCheckedInIt() throws Exception {
+        List<String> c = code("loopOverFreshArray");
+        assertEquals(0, count(c, nullCall()), String.join("\n", c));
+        List<String> r = code("loopReplacingArray");
+        assertEquals(1, count(r, nullCall()), "a local the loop stores is checked in it: " + r);
     }
 
     @Test

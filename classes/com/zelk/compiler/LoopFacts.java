@@ -1,0 +1,221 @@
+/*
+ * Non-null facts about reference locals that hold throughout a loop, so that the checks made
+ * once before the loop are not repeated in every iteration. A loop is the bytecode range from
+ * the target of a backward branch to the last branch back to it. A local is known non-null
+ * everywhere in the range when it is known non-null on every edge that enters the range from
+ * outside and nothing in the range stores to it. Edges from before the range are seen as the
+ * generator compiles them (branches and the fall-through into the loop's first instruction);
+ * a loop that can be entered in any other way (a branch from after it, an exception handler
+ * inside it whose protected code is not, a subroutine) gets no facts.
+ */
+package com.zelk.compiler;
+
+final class LoopFacts {
+    /** Locals beyond this index never carry facts (one bit each in a long). */
+    static final int MAX_LOCALS = 64;
+
+    /** Per loop: first pc, last branch pc, locals stored inside, facts on entry, usable. */
+    private int[] start = new int[8];
+    private int[] end = new int[8];
+    private long[] stored = new long[8];
+    private long[] entry = new long[8];
+    private boolean[] usable = new boolean[8];
+    private int count;
+
+    /** Finds the method's loops and which of them can carry facts. */
+    void scan(ArmCodeGenerator g, byte[] code, int[] handlers, int handlerCount) {
+        count = 0;
+        boolean subroutines = false;
+        for (int p = 0; p < code.length; p += g.instructionLength(p)) {
+            int op = code[p] & 0xFF;
+            subroutines |= op == 0xa8 || op == 0xc9 || op == 0xa9
+                    || (op == 0xc4 && (code[p + 1] & 0xFF) == 0xa9);
+            int target = p + branchOffset(code, p);
+            if (target < p || (target == p && isBranch(code[p] & 0xFF))) {
+                addLoop(target, p);
+            }
+        }
+        if (subroutines) {
+            count = 0;
+            return;
+        }
+        for (int i = 0; i < count; i++) {
+            usable[i] = true;
+            entry[i] = -1L;
+            stored[i] = 0;
+        }
+        for (int p = 0; p < code.length; p += g.instructionLength(p)) {
+            markStore(code, p);
+            markEntriesFromAfter(g, code, p);
+        }
+        for (int e = 0; e < handlerCount; e++) {
+            int from = handlers[4 * e];
+            int to = handlers[4 * e + 1];
+            int handler = handlers[4 * e + 2];
+            for (int i = 0; i < count; i++) {
+                int limit = end[i] + g.instructionLength(end[i]);
+                if (handler >= start[i] && handler <= end[i] && (from < start[i] || to > limit)) {
+                    usable[i] = false;
+                }
+            }
+        }
+    }
+
+    /** Adds a loop, or widens the one that starts at the same pc. */
+    private void addLoop(int first, int last) {
+        for (int i = 0; i < count; i++) {
+            if (start[i] == first) {
+                if (last > end[i]) {
+                    end[i] = last;
+                }
+                return;
+            }
+        }
+        if (count == start.length) {
+            start = grow(start);
+            end = grow(end);
+            long[] s = new long[2 * count];
+            long[] e = new long[2 * count];
+            boolean[] u = new boolean[2 * count];
+            System.arraycopy(stored, 0, s, 0, count);
+            System.arraycopy(entry, 0, e, 0, count);
+            System.arraycopy(usable, 0, u, 0, count);
+            stored = s;
+            entry = e;
+            usable = u;
+        }
+        start[count] = first;
+        end[count] = last;
+        count++;
+    }
+
+    /** A copy of a twice longer array. */
+    private static int[] grow(int[] a) {
+        int[] b = new int[2 * a.length];
+        System.arraycopy(a, 0, b, 0, a.length);
+        return b;
+    }
+
+    /** True for the branch instructions with a 16- or 32-bit offset. */
+    private static boolean isBranch(int op) {
+        return (op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7 || op == 0xc8;
+    }
+
+    /** Offset of the branch at p (0 for other instructions and for switches). */
+    private static int branchOffset(byte[] code, int p) {
+        int op = code[p] & 0xFF;
+        if (op == 0xc8) {
+            return read32(code, p + 1);
+        }
+        if (isBranch(op)) {
+            return (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF));
+        }
+        return 0;
+    }
+
+    /** The big-endian 32-bit value at p. */
+    private static int read32(byte[] code, int p) {
+        return (code[p] << 24) | (code[p + 1] & 0xFF) << 16 | (code[p + 2] & 0xFF) << 8
+                | (code[p + 3] & 0xFF);
+    }
+
+    /** Records a store to a local at p in every loop around p. */
+    private void markStore(byte[] code, int p) {
+        int op = code[p] & 0xFF;
+        int index = -1;
+        if (op >= 0x36 && op <= 0x3a) {
+            index = code[p + 1] & 0xFF;
+        } else if (op >= 0x3b && op <= 0x4e) {
+            index = (op - 0x3b) & 3;
+        } else if (op == 0xc4 && (code[p + 1] & 0xFF) >= 0x36 && (code[p + 1] & 0xFF) <= 0x3a) {
+            index = (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF);
+        }
+        if (index < 0) {
+            return;
+        }
+        // A two-word store also overwrites the next slot.
+        long bits = index < MAX_LOCALS ? 1L << index : 0;
+        if (index + 1 < MAX_LOCALS) {
+            bits |= 1L << (index + 1);
+        }
+        for (int i = 0; i < count; i++) {
+            if (p >= start[i] && p <= end[i]) {
+                stored[i] |= bits;
+            }
+        }
+    }
+
+    /** A loop entered by a branch or switch from after its range carries nothing. */
+    private void markEntriesFromAfter(ArmCodeGenerator g, byte[] code, int p) {
+        int op = code[p] & 0xFF;
+        if (op == 0xaa || op == 0xab) {
+            int q = (p + 4) & ~3;
+            markTarget(p, p + read32(code, q));
+            if (op == 0xaa) {
+                int n = read32(code, q + 8) - read32(code, q + 4) + 1;
+                for (int k = 0; k < n; k++) {
+                    markTarget(p, p + read32(code, q + 12 + 4 * k));
+                }
+            } else {
+                int n = read32(code, q + 4);
+                for (int k = 0; k < n; k++) {
+                    markTarget(p, p + read32(code, q + 12 + 8 * k));
+                }
+            }
+        } else if (isBranch(op)) {
+            markTarget(p, p + branchOffset(code, p));
+        }
+    }
+
+    /** Disqualifies the loops that the edge p -> target enters from after their range. */
+    private void markTarget(int p, int target) {
+        for (int i = 0; i < count; i++) {
+            if (p > end[i] && target >= start[i] && target <= end[i]) {
+                usable[i] = false;
+            }
+        }
+    }
+
+    /** True when some loop starts at pc. */
+    boolean startsLoop(int pc) {
+        for (int i = 0; i < count; i++) {
+            if (start[i] == pc) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /**
+     * An edge from pc from to target with the given non-null locals (bit n for local n): the
+     * loops it enters from before their range keep only those facts.
+     */
+    void enter(int from, int target, long nonNull) {
+        for (int i = 0; i < count; i++) {
+            if (from < start[i] && target >= start[i] && target <= end[i]) {
+                entry[i] &= nonNull;
+            }
+        }
+    }
+
+    /** True when an edge from pc from to target enters some loop from before it. */
+    boolean entersLoop(int from, int target) {
+        for (int i = 0; i < count; i++) {
+            if (from < start[i] && target >= start[i] && target <= end[i]) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /** Locals known non-null at pc because a loop around it keeps them (bit n for local n). */
+    long nonNullAt(int pc) {
+        long facts = 0;
+        for (int i = 0; i < count; i++) {
+            if (usable[i] && pc >= start[i] && pc <= end[i]) {
+                facts |= entry[i] & ~stored[i];
+            }
+        }
+        return facts;
+    }
+}

@@ -1,0 +1,103 @@
+// Morphing and skinning of vertex positions and normals (see m3g_deform.h).
+#include "m3g_deform.h"
+
+#include <cstring>
+
+namespace m3g {
+
+namespace {
+
+/// p (w = 1) through a.
+void point(const Mat4& a, const float* p, float* out4) {
+  float v[4] = {p[0], p[1], p[2], 1};
+  transform4(a, v);
+  std::memcpy(out4, v, sizeof v);
+}
+
+/// Component c of vertex v of an array with scale and bias (missing components 0).
+float comp(const VertexArray& a, int32_t v, int c, float scale, float bias) {
+  return c < a.components ? a.get(v, c) * scale + bias : 0.0f;
+}
+
+}  // namespace
+
+bool morphedVertices(const VertexBuffer& vb, const MorphingMesh* morph, Vec<float>& pos,
+                     Vec<float>* nrm) {
+  int32_t n = vb.positions ? vb.positions->vertices : 0;
+  pos.assign(static_cast<size_t>(n) * 3, 0.0f);
+  for (int32_t v = 0; v < n; v++) {
+    for (int c = 0; c < 3; c++) pos[v * 3 + c] = comp(*vb.positions, v, c, vb.posScale, vb.posBias[c]);
+  }
+  bool hasNormals = nrm != nullptr && vb.normals && vb.normals->vertices >= n;
+  if (hasNormals) {
+    nrm->assign(static_cast<size_t>(n) * 3, 0.0f);
+    for (int32_t v = 0; v < n; v++) {
+      for (int c = 0; c < 3; c++) (*nrm)[v * 3 + c] = comp(*vb.normals, v, c, 1, 0);
+    }
+  }
+  if (!morph) return hasNormals;
+  // base + sum of weight * (target - base), for the arrays both buffers have.
+  for (size_t k = 0; k < morph->targets.size() && k < morph->weights.size(); k++) {
+    const VertexBuffer* t = morph->targets[k].get();
+    float w = morph->weights[k];
+    if (!t || w == 0) continue;
+    if (t->positions && t->positions->vertices >= n) {
+      for (int32_t v = 0; v < n; v++) {
+        for (int c = 0; c < 3; c++) {
+          float base = comp(*vb.positions, v, c, vb.posScale, vb.posBias[c]);
+          pos[v * 3 + c] += w * (comp(*t->positions, v, c, t->posScale, t->posBias[c]) - base);
+        }
+      }
+    }
+    if (hasNormals && t->normals && t->normals->vertices >= n) {
+      for (int32_t v = 0; v < n; v++) {
+        for (int c = 0; c < 3; c++) {
+          (*nrm)[v * 3 + c] += w * (comp(*t->normals, v, c, 1, 0) - comp(*vb.normals, v, c, 1, 0));
+        }
+      }
+    }
+  }
+  return hasNormals;
+}
+
+void skinVertices(const SkinnedMesh& m, Vec<float>& pos, Vec<float>* nrm) {
+  size_t n = pos.size() / 3;
+  if (!m.skeleton || m.bones.empty() || n == 0) return;
+  bool normals = nrm != nullptr && nrm->size() == pos.size();
+  Vec<float> sumPos(n * 3, 0.0f), sumNrm(normals ? n * 3 : 0, 0.0f), total(n, 0.0f);
+  for (const auto& b : m.bones) {
+    if (!b.node) continue;
+    Mat4 cur = mul(m.skeleton->composite(), b.node->toAncestor(m.skeleton.get()));
+    Mat4 k = mul(cur, b.restInverse);
+    float w = static_cast<float>(b.weight);
+    for (int64_t v = b.first; v < static_cast<int64_t>(b.first) + b.count && v < static_cast<int64_t>(n); v++) {
+      float p[4];
+      point(k, &pos[v * 3], p);
+      for (int c = 0; c < 3; c++) sumPos[v * 3 + c] += w * p[c];
+      if (normals) {
+        float d[4] = {(*nrm)[v * 3], (*nrm)[v * 3 + 1], (*nrm)[v * 3 + 2], 0};
+        transform4(k, d);
+        for (int c = 0; c < 3; c++) sumNrm[v * 3 + c] += w * d[c];
+      }
+      total[v] += w;
+    }
+  }
+  for (size_t v = 0; v < n; v++) {
+    if (total[v] <= 0) continue;
+    for (int c = 0; c < 3; c++) {
+      pos[v * 3 + c] = sumPos[v * 3 + c] / total[v];
+      if (normals) (*nrm)[v * 3 + c] = sumNrm[v * 3 + c] / total[v];
+    }
+  }
+}
+
+bool currentVertices(const Mesh& m, Vec<float>& pos, Vec<float>* nrm) {
+  pos.clear();
+  if (nrm) nrm->clear();
+  if (!m.vertexBuffer) return false;
+  bool hasNormals = morphedVertices(*m.vertexBuffer, dynamic_cast<const MorphingMesh*>(&m), pos, nrm);
+  if (auto* sk = dynamic_cast<const SkinnedMesh*>(&m)) skinVertices(*sk, pos, hasNormals ? nrm : nullptr);
+  return hasNormals;
+}
+
+}  // namespace m3g
