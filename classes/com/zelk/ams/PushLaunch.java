@@ -86,6 +86,7 @@ final class PushLaunch {
         q.suiteEntry = suiteNode;
         synchronized (Scheduler.lock) {
             if (Scheduler.taskManager == null || Scheduler.phase != 2) {
+                Scheduler.note("push not asked " + suiteNode.storageName);
                 PushRegistryImpl.finishDelivery(entry);
                 return;
             }

@@ -12,6 +12,15 @@ final class PushListener implements Runnable {
 
     public void run() {
         for (;;) {
+            // A delivery is handled only while the run's MIDlets are up: before that the task
+            // manager cannot ask, and a delivery finished unasked would drop its messages.
+            while (!Scheduler.isRunning()) {
+                try {
+                    Thread.sleep(200);
+                } catch (InterruptedException e) {
+                    // look again
+                }
+            }
             int entry = 0;
             while (AsynchNative.asynchNativeStep()) {
                 entry = PushRegistryImpl.waitForPush0(false);
