@@ -142,7 +142,11 @@ public final class SmsReceiveThread extends Thread {
             m = t;
         }
         m.number = new String(sender);
-        m.port = info[SOURCE_PORT];
+        // A sender without a port of its own is written as 65535 in a text's header and as 0 in
+        // a datagram: its address is then the number alone, so that a reply can add a port.
+        int source = info[SOURCE_PORT];
+        boolean none = info[ENCODING] == 1 ? source == 0 : source == 65535;
+        m.port = none ? -1 : source;
         long time = ((long) info[TIME_HIGH] << 32) | (info[TIME_LOW] & 0xFFFFFFFFL);
         m.timestamp = time == -1 ? null : new Date(time);
         m.address = MessageBase.buildAddress(m.number, m.port);

@@ -276,8 +276,7 @@ public final class WmaTest implements VmTest {
             if (got instanceof TextMessage) {
                 c.equal(texts[i], ((TextMessage) got).getPayloadText(), "text " + i + " whole");
             }
-            c.that(got.getAddress() != null && got.getAddress().startsWith("sms://" + own),
-                "sender of text " + i + ": " + got.getAddress());
+            c.equal("sms://" + own, got.getAddress(), "sender of text " + i + " (no port of its own)");
             c.that(got.getTimestamp() != null, "a received message has its time");
         }
         byte[] data = new byte[300];
@@ -295,8 +294,7 @@ public final class WmaTest implements VmTest {
             same = back[i] == data[i];
         }
         c.that(same, "300 bytes come back whole (" + back.length + ")");
-        c.that(got.getAddress() != null && got.getAddress().startsWith("sms://" + own + ":"),
-            "sender of the bytes: " + got.getAddress());
+        c.equal("sms://" + own, got.getAddress(), "sender of the bytes (no port of its own)");
         client.close();
         server.close();
     }
