@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "../base/src/vm/layout.h"
@@ -35,6 +36,23 @@ const char16_t kTitle[] = u"Halvoran Zelk MIDP 2.0";
 MainWindowHooks gHooks{};
 UiGlobals gUi{};
 bool gUiLockReady = false;  // the critical section exists between UI start and end
+
+// The UI timer's deadline is set on the VM thread and cleared on the UI thread when the timer
+// fires. Both happen under this lock: a clear that ran after a newer deadline was set would
+// leave that deadline's timer to be replaced by a later one (a lost wake-up), and the 64-bit
+// value is two words on the device.
+std::mutex gTimerLock;
+void (*gTimerFiringHook)() = nullptr;
+
+// Runs when the UI timer fires: the timer ends and the deadline with it; the caller posts the event.
+void timerFired(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(gTimerLock);
+  KillTimer(hwnd, kUiTimerId);
+#if ZELK_TEST_FACILITIES
+  if (gTimerFiringHook) gTimerFiringHook();
+#endif
+  gUi.timerDeadline = 0;
+}
 
 // A copy of a NUL-terminated UTF-16 string.
 std::u16string wide(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
@@ -228,6 +246,7 @@ void OPL_ui_createMainWindow(HANDLE startEvent) {
   HINSTANCE const kInstance = GetModuleHandleW(nullptr);
   gUi.instance = kInstance;
   if (gUi.mainWindow && IsWindow(gUi.mainWindow)) {
+    std::lock_guard<std::mutex> lock(gTimerLock);
     gUi.timerDeadline = 0;
     return;
   }
@@ -304,8 +323,7 @@ LRESULT OPL_ui_mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_TIMER:
       if (wParam != kUiTimerId) break;
-      KillTimer(hwnd, kUiTimerId);
-      gUi.timerDeadline = 0;
+      timerFired(hwnd);
       OPL_os_postNativeEvent(eventword::kUiTimerExpired);
       return 0;
     case WM_MOUSEMOVE:
@@ -382,9 +400,20 @@ int32_t OPL_ui_translateVirtualKey(int virtualKey, LPARAM) {
 }
 
 void OPL_ui_scheduleTimer(int64_t now, int64_t deadline) {
+  std::lock_guard<std::mutex> lock(gTimerLock);
   if (gUi.timerDeadline != 0 && gUi.timerDeadline < deadline) return;
   gUi.timerDeadline = deadline;
   OPL_ui_setTimer(deadline - now);
+}
+
+int64_t OPL_ui_timerDeadline() {
+  std::lock_guard<std::mutex> lock(gTimerLock);
+  return gUi.timerDeadline;
+}
+
+void OPL_ui_setTimerFiringHook(void (*hook)()) {
+  std::lock_guard<std::mutex> lock(gTimerLock);
+  gTimerFiringHook = hook;
 }
 
 void OPL_ui_setTimer(int64_t delay) {

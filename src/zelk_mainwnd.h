@@ -70,7 +70,7 @@ struct UiGlobals {
   bool actionKey;
   volatile bool platformRequest;
   volatile bool backgroundRun;  // owned by the soft-key menu
-  int64_t timerDeadline;        // ms; 0 = none
+  int64_t timerDeadline;        // ms; 0 = none; only under the timer lock (OPL_ui_timerDeadline)
   int rotationIndex;
   HANDLE uiThread;
   CRITICAL_SECTION uiLock;
@@ -103,8 +103,13 @@ LRESULT OPL_ui_mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 extern "C" int32_t OPL_os_isPaused();
 // MIDP key code of a virtual key (Shift read from the key state); 0 when none.
 int32_t OPL_ui_translateVirtualKey(int virtualKey, LPARAM lParam);
-// The UI timer: keeps the earlier of the pending and the new deadline (ms).
+// The UI timer: keeps the earlier of the pending and the new deadline (ms). Any thread.
 void OPL_ui_scheduleTimer(int64_t now, int64_t deadline);
+// The pending UI timer deadline (ms), 0 for none. Any thread.
+int64_t OPL_ui_timerDeadline();
+// Tests (with the test facilities): runs hook on the UI thread while a firing timer is being
+// ended, before its deadline is cleared. Null removes it.
+void OPL_ui_setTimerFiringHook(void (*hook)());
 // Sets window timer 0x1234 for `delay` ms (past deadlines fire at once; beyond 32 bits: a day).
 void OPL_ui_setTimer(int64_t delay);
 // Posts a platform request for a URL beginning "tel:", "http:" or "https:": the window gets

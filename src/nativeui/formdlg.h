@@ -122,3 +122,7 @@ void FormDlg_setObserver(FormDlgObserver observer);
 const char* FormDlg_messageName(UINT message);
 // Forgets the blit clock (tests).
 void FormDlg_resetBlitClock();
+// Runs fn on the UI thread during one message to the form window and waits for it (test
+// probes that read the window's state; with the test facilities only, else it does nothing).
+// False when there is no form window.
+bool FormDlg_runOnUiThread(void (*fn)(void* context), void* context);

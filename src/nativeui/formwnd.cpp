@@ -21,6 +21,8 @@ constexpr DWORD kDragInterval = 40;
 // The form window's own timer for a held-back Canvas copy (the main window's UI timer is 0x1234).
 constexpr UINT_PTR kPendingBlitTimer = 0x4E42;
 constexpr size_t kMaxHandOverBytes = 4096;
+// The test probes' message (FormDlg_runOnUiThread), outside the WM_FORM_* range.
+constexpr UINT kRunOnUiThread = WM_APP + 0x90;
 bool gRunsLoop = false;
 
 // Virtual key to MIDP key code for a Canvas; 0 when the key has none.
@@ -596,9 +598,11 @@ LRESULT onHotKey(FormWnd& f, LPARAM lParam) {
         wce::gui::showWithoutActivation(bar, true);
       }
     }
-    PostMessageW(f.hwnd, WM_KEYUP, static_cast<WPARAM>(vk), static_cast<LPARAM>(0xC0000000u));
+    // The window's own key handling runs here, not through a posted key message: the bar
+    // would take that message for another soft-key press and hand it back as a hot key.
+    onKeyUp(f, static_cast<WPARAM>(vk), static_cast<LPARAM>(0xC0000000u));
   } else {
-    PostMessageW(f.hwnd, WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
+    onKeyDown(f, static_cast<WPARAM>(vk), 0);
     PostMessageW(f.hwnd, WM_COMMAND, vk == VK_F1 ? 102 : 103, 0);
   }
   return 0;
@@ -725,6 +729,11 @@ LRESULT dispatchFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_HELP:
       if (HWND main = mainWindow()) SendMessageW(main, WM_HELP, wParam, lParam);
       return 1;
+#if ZELK_TEST_FACILITIES
+    case kRunOnUiThread:
+      reinterpret_cast<void (*)(void*)>(wParam)(reinterpret_cast<void*>(lParam));
+      return 1;
+#endif
     case WM_TIMER:
       if (wParam != kPendingBlitTimer) break;
       if (isCanvas(f)) {
@@ -764,6 +773,18 @@ bool preTranslate(const MSG& msg) {
 }
 
 }  // namespace
+
+bool FormDlg_runOnUiThread(void (*fn)(void* context), void* context) {
+#if ZELK_TEST_FACILITIES
+  HWND w = g_formWnd;
+  if (!w || !fn) return false;
+  return SendMessageW(w, kRunOnUiThread, reinterpret_cast<WPARAM>(fn), reinterpret_cast<LPARAM>(context)) == 1;
+#else
+  (void)fn;
+  (void)context;
+  return false;
+#endif
+}
 
 FormWnd& nuiForm() {
   static FormWnd form;

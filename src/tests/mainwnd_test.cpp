@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -248,14 +249,58 @@ TEST_F(MainWindowTest, OrientationChangesAndTheNatives) {
 TEST_F(MainWindowTest, TheUiTimerPostsOnceAndKeepsTheEarlierDeadline) {
   OPL_ui_scheduleTimer(1000, 1030);
   OPL_ui_scheduleTimer(1000, 5000);  // later: ignored
-  EXPECT_EQ(OPL_ui_globals().timerDeadline, 1030);
+  EXPECT_EQ(OPL_ui_timerDeadline(), 1030);
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(words(), std::vector<int32_t>{ew::kUiTimerExpired});
-  EXPECT_EQ(OPL_ui_globals().timerDeadline, 0);
+  EXPECT_EQ(OPL_ui_timerDeadline(), 0);
   OPL_ui_scheduleTimer(5000, 4000);  // already due: at once, not a day later
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(words(), std::vector<int32_t>{ew::kUiTimerExpired});
 }
+
+#if ZELK_TEST_FACILITIES
+// The VM thread schedules while the UI thread is ending a fired timer: the new deadline must
+// survive the firing timer's clear, or a later deadline would replace its timer and the wake-up
+// would come late.
+namespace timerrace {
+std::mutex lock;
+std::condition_variable changed;
+bool firing = false, scheduled = false;
+void hook() {
+  std::unique_lock<std::mutex> l(lock);
+  firing = true;
+  changed.notify_all();
+  // The other thread's schedule either finishes meanwhile (no lock between them) or waits.
+  changed.wait_for(l, 200ms, [] { return scheduled; });
+}
+}  // namespace timerrace
+
+TEST_F(MainWindowTest, AScheduleWhileTheTimerFiresKeepsItsDeadline) {
+  using namespace timerrace;
+  firing = scheduled = false;
+  OPL_ui_setTimerFiringHook(hook);
+  OPL_ui_scheduleTimer(1000, 1010);
+  std::thread vm([] {
+    {
+      std::unique_lock<std::mutex> l(lock);
+      changed.wait_for(l, 5s, [] { return firing; });
+    }
+    OPL_ui_scheduleTimer(2000, 2300);  // the next task, due in 300 ms
+    std::lock_guard<std::mutex> l(lock);
+    scheduled = true;
+    changed.notify_all();
+  });
+  vm.join();
+  OPL_ui_setTimerFiringHook(nullptr);
+  EXPECT_TRUE(firing) << "the first timer fired";
+  EXPECT_EQ(words(), std::vector<int32_t>{ew::kUiTimerExpired});
+  EXPECT_EQ(OPL_ui_timerDeadline(), 2300) << "the deadline set while the timer fired is pending";
+  OPL_ui_scheduleTimer(2000, 9000);  // later than the pending one: ignored
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(words(), std::vector<int32_t>{ew::kUiTimerExpired}) << "the 300 ms timer was not replaced";
+  EXPECT_EQ(OPL_ui_timerDeadline(), 0);
+}
+#endif
 
 TEST_F(MainWindowTest, PrivateMessagesAndWaveAndSocketNotifications) {
   PostMessageW(main(), kTaskMessage, 2, 0x12345);

@@ -17,14 +17,18 @@ std::vector<Addr> g_deviceClasses;
 std::vector<Addr> g_codeRanges;  // (start, end) pairs
 uint32_t g_methodInfoTable[3];   // dispatch table of MethodInfo records
 
+/// True when one of the code-range pairs from index first (up to a 0 start) holds address.
+bool inRanges(uint32_t first, Addr address) {
+  for (size_t i = 2 * static_cast<size_t>(first); i + 1 < g_codeRanges.size() && g_codeRanges[i] != 0;
+       i += 2) {
+    if (g_codeRanges[i] <= address && address < g_codeRanges[i + 1]) return true;
+  }
+  return false;
+}
+
 /// True when the method's code contains address.
 bool contains(const MemberEntry& m, Addr address) {
-  if (m.flags & kRangedCode) {
-    for (size_t i = 2 * m.value; i + 1 < g_codeRanges.size() && g_codeRanges[i] != 0; i += 2) {
-      if (g_codeRanges[i] <= address && address < g_codeRanges[i + 1]) return true;
-    }
-    return false;
-  }
+  if (m.flags & kRangedCode) return inRanges(m.value, address);
   uint32_t size = m.extra >> 16;
   return m.value != 0 && m.value <= address && address < m.value + size;
 }
@@ -61,11 +65,18 @@ MethodInfo* searchDeviceClass(Addr cls, Addr address) {
        m = loadWord(m + layout::METHOD_INFO_NEXT), ++guard) {
     Addr code = loadWord(m + layout::METHOD_INFO_CODE);
     uint32_t size = loadWord(m + layout::METHOD_INFO_CODE_SIZE);
+    uint32_t flags = loadWord(m + layout::METHOD_INFO_FLAGS);
     // Methods still waiting for code hold an odd chain word; failed ones a runtime stub.
-    if (code == 0 || (code & 1) != 0 || size == 0 || size > 0xffff) continue;
-    if (address < code || address >= code + size) continue;
+    if (code == 0 || (code & 1) != 0) continue;
+    if (flags & kRangedCode) {
+      // A method continued in other code blocks: its size word is the index of its pieces.
+      if (!inRanges(size & 0xffff, address)) continue;
+      size = 0;
+    } else if (size == 0 || size > 0xffff || address < code || address >= code + size) {
+      continue;
+    }
     MemberEntry e{};
-    e.flags = loadWord(m + layout::METHOD_INFO_FLAGS);
+    e.flags = flags;
     e.keys = (loadWord(m + layout::METHOD_INFO_SIGNATURE_KEY) << 16) |
              (loadWord(m + layout::METHOD_INFO_NAME_KEY) & 0xffff);
     e.value = code;
@@ -86,6 +97,8 @@ void registerDeviceClass(Addr cls) { g_deviceClasses.push_back(cls); }
 void clearDeviceClasses() { g_deviceClasses.clear(); }
 
 int32_t registerCodeRange(Addr start, Addr end) {
+  // Methods keep the index of their first pair in 16 bits.
+  if (g_codeRanges.size() / 2 > 0xffff) return -1;
   g_codeRanges.push_back(start);
   g_codeRanges.push_back(end);
   return static_cast<int32_t>(g_codeRanges.size() / 2 - 1);

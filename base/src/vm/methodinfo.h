@@ -31,7 +31,8 @@ void setMethodSources(Addr classTable, const NameTable* methodNames);
 /// Registers / forgets a class loaded on the device.
 void registerDeviceClass(Addr cls);
 void clearDeviceClasses();
-/// Adds a (start, end) pair to the code-range table; its index, or -1 when out of memory.
+/// Adds a (start, end) pair to the code-range table; its index, or -1 once 65536 pairs are held
+/// (methods keep the index in 16 bits).
 int32_t registerCodeRange(Addr start, Addr end);
 /// Empties the code-range table.
 void clearCodeRanges();

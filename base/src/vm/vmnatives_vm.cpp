@@ -147,6 +147,12 @@ Addr Java_com_zelk_vm_VM_loadedClassAt(int32_t k) {
 void Java_com_zelk_vm_VM_clearLoadedClasses() {
   classRegistry().clearDeviceClasses();
   clearDeviceClasses();
+  // The pieces of the run's methods go with them.
+  clearCodeRanges();
+}
+
+int32_t Java_com_zelk_vm_VM_registerCodeRange(int32_t start, int32_t end) {
+  return registerCodeRange(static_cast<Addr>(start), static_cast<Addr>(end));
 }
 
 int32_t Java_com_zelk_vm_VM_addressOf(Addr o) {

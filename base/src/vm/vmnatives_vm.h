@@ -15,6 +15,7 @@ zelk::Addr Java_com_zelk_vm_VM_classForNumber(int32_t number);
 int32_t Java_com_zelk_vm_VM_loadedClassCount();
 zelk::Addr Java_com_zelk_vm_VM_loadedClassAt(int32_t k);
 void Java_com_zelk_vm_VM_clearLoadedClasses();
+int32_t Java_com_zelk_vm_VM_registerCodeRange(int32_t start, int32_t end);
 int32_t Java_com_zelk_vm_VM_addressOf(zelk::Addr o);
 zelk::Addr Java_com_zelk_vm_VM_objectAt(int32_t address);
 zelk::Addr Java_com_zelk_vm_VM_internString(zelk::Addr s);

@@ -482,6 +482,14 @@ void finalizeAtStop() {
   finalizeEverything(g_core.heap, g.registry.findImageClass(kFinalizationInterface));
 }
 
+/// The end of the Java side: the code blocks of the registered code image go back to the
+/// block table (only once Java has run; a failure there is of no consequence any more).
+void releaseCodeBlocksAtStop() {
+  if (g.mainThread == nullptr) return;
+  Addr release = staticMethodOf("com.zelk.loader.CodeImageRecord", "releaseCodeBlocks");
+  if (release != 0) callJavaCatching(release, 0, nullptr);
+}
+
 }  // namespace
 
 Addr staticMethodOf(const char* className, const char* methodName) {
@@ -608,6 +616,7 @@ void requestExit(int32_t code) {
 void stopJava() {
   if (!g.running) return;
   finalizeAtStop();
+  releaseCodeBlocksAtStop();
   g.console.flush();
   g.backtraces = false;
   if (g.port.setVmStateListener) g.port.setVmStateListener(nullptr);

@@ -406,7 +406,8 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case EM_REPLACESEL: {
-      if (styleOf(hwnd) & ES_READONLY) return 0;
+      // Read-only refuses the user's typing, not the program's replacement (a viewer fills
+      // its read-only control this way).
       std::u16string t = normalise(lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string());
       replaceSelection(hwnd, *e, t, true);
       return 0;

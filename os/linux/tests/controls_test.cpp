@@ -142,6 +142,16 @@ TEST_F(Controls, EditingKeysSelectionReplaceReadOnlyAndPassword) {
   EXPECT_NE(GetWindowLongPtrW(edit, GWL_STYLE) & ES_PASSWORD, 0);
 }
 
+TEST_F(Controls, AReadOnlyEditRefusesTypingButNotTheProgramsReplacement) {
+  HWND edit = make(WC_EDIT, WS_BORDER | ES_MULTILINE, 10, 10, 120, 60, 9, u"");
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETREADONLY, TRUE, 0);
+  SendMessageW(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(u"Buy milk"));
+  EXPECT_EQ(text(edit), u"Buy milk");
+  type(u"z");
+  EXPECT_EQ(text(edit), u"Buy milk") << "typing stays refused";
+}
+
 TEST_F(Controls, MultiLineEditScrollsToTheCaret) {
   HWND edit = make(WC_EDIT, ES_MULTILINE | ES_AUTOVSCROLL, 10, 10, 150, 50, 10);
   std::u16string lines;

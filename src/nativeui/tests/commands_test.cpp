@@ -4,6 +4,8 @@
 #include "commands.h"
 #include "formwnd.h"
 #include "nui_testkit.h"
+#include "wce/screen.h"
+#include "wce/winmgr.h"
 
 using nuitest::NuiTest;
 
@@ -213,6 +215,28 @@ TEST_F(CommandManagerTest, TheBarsShowTheLayoutAndTheKeysPostCommands) {
   FormDlg_addCommand(world.command(u"Screen", kScreen, 0, 115), 1);
   EXPECT_TRUE(IsWindowVisible(cm->bar(128)));
   EXPECT_EQ(GetMenuItemCount(cm->popupMenu()), 2);
+}
+
+TEST_F(CommandManagerTest, SoftKeysOnTheTwoKeyBarPostTheirCommandOnce) {
+  FormDlg_clear();
+  addCommands({world.command(u"Back", kBack, 1, 113), world.command(u"Ok", kOk, 1, 114)});
+  FormDlg_show(3, kNuiKindForm);
+  SetFocus(form());
+  events();
+  nudges();
+  struct Case {
+    int vk;
+    const char* event;
+  } cases[] = {{VK_F1, "{[1],[3],[114]}"}, {VK_F2, "{[1],[3],[113]}"}};
+  for (const Case& c : cases) {
+    wce::injectKey(c.vk, true);
+    wce::injectKey(c.vk, false);
+    // Through the loop's filter, where the bar takes soft keys; a key message that came back
+    // to it as a new press would keep the loop busy for good.
+    int handled = wce::gui::pumpUntilIdle(500);
+    EXPECT_LT(handled, 500) << c.vk << ": the soft key keeps coming back";
+    EXPECT_EQ(events(), std::vector<std::string>{c.event}) << c.vk;
+  }
 }
 
 TEST_F(CommandManagerTest, AMenuChoiceFromAnEarlierScreenIsRefused) {

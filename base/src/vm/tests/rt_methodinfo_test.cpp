@@ -59,19 +59,27 @@ TEST(MethodInfo, LookupsByKeysSlotsAndCodeAddresses) {
   // A class defined on the device keeps linked method records (com.zelk.vm.MethodInfo) in
   // the words behind the descriptor instead of a member table.
   static uint32_t deviceClass[0x60 / 4];
-  static uint32_t records[2][0x3c / 4];
+  static uint32_t records[3][0x3c / 4];
   auto* device = reinterpret_cast<zelk::ClassDescriptor*>(deviceClass);
   device->name = Zelk_NewStringUTF("app.Level");
   device->flags = zelk::classflag::kLoadedOnDevice;
-  const uint32_t methods[2][4] = {{paint, 7, 0x40000, 0x24}, {run, 7, 0x3, 0x10}};  // the second waits for code
-  for (int i = 0; i < 2; ++i) {
+  // A device method continued in another code block keeps the index of its pieces; its
+  // entry lies in the first piece and the block between the pieces belongs to another method.
+  int32_t pieces = zelk::registerCodeRange(0x50000, 0x50010);
+  zelk::registerCodeRange(0x58000, 0x58020);
+  zelk::registerCodeRange(0, 0);
+  const uint32_t methods[3][5] = {{paint, 7, 0x40000, 0x24, 0},
+                                  {run, 7, 0x3, 0x10, 0},  // waits for code
+                                  {helper, 9, 0x50000, static_cast<uint32_t>(pieces), zelk::kRangedCode}};
+  for (int i = 0; i < 3; ++i) {
     Addr r = zelk::addrOf(records[i]);
     zelk::storeWord(r + zelk::layout::METHOD_INFO_NAME_KEY, methods[i][0]);
     zelk::storeWord(r + zelk::layout::METHOD_INFO_SIGNATURE_KEY, methods[i][1]);
     zelk::storeWord(r + zelk::layout::METHOD_INFO_CODE, methods[i][2]);
     zelk::storeWord(r + zelk::layout::METHOD_INFO_CODE_SIZE, methods[i][3]);
+    zelk::storeWord(r + zelk::layout::METHOD_INFO_FLAGS, methods[i][4]);
     zelk::storeWord(r + zelk::layout::METHOD_INFO_SLOT, 5);
-    zelk::storeWord(r + zelk::layout::METHOD_INFO_NEXT, i == 0 ? zelk::addrOf(records[1]) : 0);
+    zelk::storeWord(r + zelk::layout::METHOD_INFO_NEXT, i < 2 ? zelk::addrOf(records[i + 1]) : 0);
   }
   zelk::storeWord(zelk::addrOf(device) + zelk::layout::CLASS_LOADED_METHODS, zelk::addrOf(records[0]));
   static uint32_t table[4 + 3];
@@ -105,7 +113,10 @@ TEST(MethodInfo, LookupsByKeysSlotsAndCodeAddresses) {
       {0x30007, "app.Game.run"},      {0x30008, nullptr},
       {0x0fffc, nullptr},             {0x40000, "app.Level.paint"},
       {0x40023, "app.Level.paint"},   {0x40024, nullptr},
-      {0x2, nullptr},
+      {0x2, nullptr},                 {0x50000, "app.Level.helper"},
+      {0x5000f, "app.Level.helper"},  {0x50010, nullptr},
+      {0x54000, nullptr},             {0x58000, "app.Level.helper"},
+      {0x5801f, "app.Level.helper"},  {0x58020, nullptr},
   };
   for (const auto& row : table2) {
     bool found = zelk::textForPc(row.pc, text, sizeof text);

@@ -110,6 +110,13 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     int[] checkedIndexes = new int[SET_SIZE];
     int checkedCount;
 
+    // ---- pieces of a method that continues in other code areas ----
+    /** (start, end) pairs of the finished pieces of the method being translated. */
+    int[] pieces = new int[8];
+    int pieceCount;
+    /** Start of the area the method goes on in after its latest switch. */
+    int pieceFrom;
+
     /** Statistics: bytes of code and of bytecode compiled, code-area switches inside methods. */
     public static long compiledBytes;
     public static long bytecodeBytes;
@@ -182,6 +189,8 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
     /** Open exception-table records end at the switch and start again in the new area. */
     public void codeAreaSwitched(int pieceStart, int pieceEnd, int newStart) {
         areaSwitches++;
+        addPiece(pieceStart, pieceEnd);
+        pieceFrom = newStart;
         for (int e = 0; e < handlerCount; e++) {
             int r = openRecord[e];
             if (r >= 0) {
@@ -359,6 +368,7 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         recordCount = 0;
         nonNullCount = 0;
         checkedCount = 0;
+        pieceCount = 0;
         ArmAssembler.setNextLocalPositions(homeOrder.positions(this, code, maxLocals, argumentWords));
         int address = ArmAssembler.emitPrologue(this, maxStack, maxLocals, argumentWords, flags,
                 resultKind(returnType));
@@ -392,12 +402,58 @@ public final class ArmCodeGenerator extends CodeGenerator implements AssemblerCl
         }
         ArmAssembler.emitEpilogue(this, epilogueFlags);
         int end = ArmAssembler.position();
-        int size = end - address;
-        compiledBytes += size;
+        m.maxLocals = codeSizeWord(m, address, end);
         bytecodeBytes += code.length;
-        m.maxLocals = size < 0xffff ? size : 0xffff;
         writeExceptionTable();
         return address;
+    }
+
+    /** Appends a finished piece [start, end) of the current method. */
+    private void addPiece(int start, int end) {
+        if (2 * pieceCount + 2 > pieces.length) {
+            int[] p = new int[2 * pieces.length];
+            System.arraycopy(pieces, 0, p, 0, pieces.length);
+            pieces = p;
+        }
+        pieces[2 * pieceCount] = start;
+        pieces[2 * pieceCount + 1] = end;
+        pieceCount++;
+    }
+
+    /**
+     * The code-size word of a method whose code starts at address and ends at end. A method in
+     * one piece below 64 KB keeps its size. Otherwise, when the run registers code ranges, its
+     * pieces go to the runtime's code-range table and the word is the index of the first (the
+     * method is flagged ranged); without ranges only the piece holding the entry is counted, as
+     * a size reaching over other blocks would claim code that is not the method's own.
+     */
+    private int codeSizeWord(MethodInfo m, int address, int end) {
+        if (pieceCount == 0) {
+            compiledBytes += end - address;
+            if (end - address < 0x10000) {
+                return end - address;
+            }
+            addPiece(address, end);
+        } else {
+            addPiece(pieceFrom, end);
+            for (int i = 0; i < pieceCount; i++) {
+                compiledBytes += pieces[2 * i + 1] - pieces[2 * i];
+            }
+        }
+        if ((BytecodeCompiler.options() & BytecodeCompiler.OPTION_CODE_RANGES) != 0) {
+            int first = VM.registerCodeRange(pieces[0], pieces[1]);
+            for (int i = 1; i < pieceCount && first >= 0; i++) {
+                if (VM.registerCodeRange(pieces[2 * i], pieces[2 * i + 1]) < 0) {
+                    first = -1;
+                }
+            }
+            if (first >= 0 && first <= 0xffff && VM.registerCodeRange(0, 0) >= 0) {
+                m.flags |= MethodInfo.CODEGEN_RANGED;
+                return first;
+            }
+        }
+        int size = pieces[1] - address;
+        return size < 0xffff ? size : 0xffff;
     }
 
     /** Makes the work arrays large enough for the method. */

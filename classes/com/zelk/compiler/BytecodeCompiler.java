@@ -28,6 +28,12 @@ public final class BytecodeCompiler {
     private static final byte[] INIT = NameTable.utf8("<init>");
     private static final byte[] CLINIT = NameTable.utf8("<clinit>");
 
+    /**
+     * Option bit: every piece of a method that continues in other code blocks is registered
+     * for code-address lookups (set for code placed in the running VM's memory).
+     */
+    public static final int OPTION_CODE_RANGES = 4;
+
     /** Share of a class's progress counted when it is defined (percent of its 100). */
     public static final int DEFINE_SHARE = 30;
 

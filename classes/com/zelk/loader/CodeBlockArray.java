@@ -6,10 +6,11 @@
  */
 package com.zelk.loader;
 
+import com.zelk.compiler.CodeBlockSource;
 import com.zelk.system.VMRuntime;
 import com.zelk.vm.VM;
 
-public class CodeBlockArray {
+public class CodeBlockArray implements CodeBlockSource {
     /** Most blocks owned at a time. */
     public static final int MAX_BLOCKS = 512;
     /** Bytes from an array object to its element 0. */
@@ -40,6 +41,11 @@ public class CodeBlockArray {
      * Returns 0 (and takes nothing) when more than MAX_BLOCKS would be owned, else 1.
      */
     public int allocate(int count, int[] starts, int size) {
+        return allocate(count, starts, size, null);
+    }
+
+    /** As allocate; taken[i] also receives the array of block i when taken is not null. */
+    private int allocate(int count, int[] starts, int size, byte[][] taken) {
         synchronized (CodeBlockArray.class) {
             if (count < 0 || size < 0 || count > starts.length || used + count > MAX_BLOCKS) {
                 return 0;
@@ -61,6 +67,9 @@ public class CodeBlockArray {
                 owners[slot] = id;
                 used++;
                 starts[i] = VM.addressOf(blocks[slot]) + ARRAY_DATA;
+                if (taken != null) {
+                    taken[i] = blocks[slot];
+                }
             }
             return 1;
         }
@@ -93,6 +102,12 @@ public class CodeBlockArray {
     public int allocateOne(int size) {
         int[] s = new int[1];
         return allocate(1, s, size) == 0 ? -1 : s[0];
+    }
+
+    /** One block of size bytes as its array (for the in-memory code space), or null when refused. */
+    public byte[] takeBlock(int size) {
+        byte[][] taken = new byte[1][];
+        return allocate(1, new int[1], size, taken) == 0 ? null : taken[0];
     }
 
     /** The array of the owned block whose data starts at address, or null. */

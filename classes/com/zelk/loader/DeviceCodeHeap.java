@@ -102,31 +102,33 @@ public final class DeviceCodeHeap implements CodeHeap {
         }
     }
 
-    private static int imageNumber;
     /** Stack-map tables registered for the current code image. */
     private static int[] tables = new int[16];
     private static int tableCount;
 
     /** The number under which code of the current compile registers its tables. */
-    public static synchronized int currentImageNumber() {
-        if (imageNumber == 0) {
-            imageNumber = nextCodeImageNumber();
-        }
-        return imageNumber;
+    public static int currentImageNumber() {
+        return CodeImageRecord.currentImageNumber();
+    }
+
+    /** A fresh code image number from the collector. */
+    static int nextImageNumber() {
+        return nextCodeImageNumber();
     }
 
     /**
      * Starts a new code image (a new suite's code). The previous compile's classes are no
-     * longer registered and their code goes with them at the next collection, so the
-     * collector forgets their stack-map tables first: a table over freed memory would be
-     * consulted for whatever is placed there next.
+     * longer registered and their code goes with them, so the collector forgets their
+     * stack-map tables first (a table over freed memory would be consulted for whatever is
+     * placed there next) and the previous image's code blocks go back for reuse.
      */
     public static synchronized void newImage() {
         for (int i = 0; i < tableCount; i++) {
             unregisterTable(tables[i]);
         }
         tableCount = 0;
-        imageNumber = nextCodeImageNumber();
+        CodeImageRecord.releaseCodeBlocks();
+        CodeImageRecord.register(nextCodeImageNumber(), null, null);
     }
 
     /** Flushes the instruction cache over [address, address + length). */

@@ -11,6 +11,7 @@ import com.zelk.compiler.BytecodeCompiler;
 import com.zelk.compiler.CodeWriter;
 import com.zelk.compiler.CompileListener;
 import com.zelk.compiler.CodeSpaceError;
+import com.zelk.compiler.MemoryCodeSpace;
 import com.zelk.io.ArchiveEntry;
 import com.zelk.io.NativeFile;
 import com.zelk.io.ZipArchiveReader;
@@ -28,7 +29,10 @@ public final class SuiteCompiler {
     public static final int MODE_FILE = 1;
     /** The header value the installer writes and the launcher expects. */
     public static final int HEADER_VALUE = 0;
-    /** Option bit: in memory mode, write through the default code writer. */
+    /**
+     * Option bit: in memory mode, write through the plain code writer (code in heap buffers
+     * kept by their classes) instead of the in-memory code space of 8 KB code blocks.
+     */
     public static final int OPTION_DEFAULT_WRITER = 1;
     /**
      * Option bit: swap class data from the first pass, for a caller that already knows the
@@ -107,6 +111,7 @@ public final class SuiteCompiler {
         }
         try {
             new ImageLoader(blocks).load(in, HEADER_VALUE);
+            CodeImageRecord.register(DeviceCodeHeap.currentImageNumber(), null, blocks);
         } catch (ImageFormatException e) {
             System.out.println("Dravo Warning: code image " + path + " refused: " + e.getMessage());
             throw new CompilerFailure(CompilerFailure.IMAGE_REFUSED);
@@ -196,7 +201,10 @@ public final class SuiteCompiler {
         BytecodeCompiler.startProgress(listener, countClassEntries(jar), BytecodeCompiler.DEFINE_SHARE);
         boolean finished = false;
         try {
-            BytecodeCompiler.setOptions(options);
+            // Code in memory is placed block by block: a method continued in another block
+            // registers its pieces, so code-address lookups never take another method's code.
+            BytecodeCompiler.setOptions(mode == MODE_MEMORY ? options | BytecodeCompiler.OPTION_CODE_RANGES
+                    : options);
             installBackEnd();
             if (!defineEntries(jar)) {
                 throw new CompilerFailure(CompilerFailure.NOTHING_COMPILED);
@@ -211,6 +219,10 @@ public final class SuiteCompiler {
             if (!finished || mode != MODE_MEMORY) {
                 BytecodeCompiler.resetState();
             }
+            if (!finished && mode == MODE_MEMORY) {
+                // No class of the failed pass stays registered: its code blocks are free again.
+                CodeImageRecord.releaseCodeBlocks();
+            }
             BytecodeCompiler.setBackEnd(null);
             if (swap != null) {
                 BytecodeCompiler.clearSwapStreams();
@@ -221,8 +233,10 @@ public final class SuiteCompiler {
     }
 
     /**
-     * The sink of a mode: the plain writer over the device's code heap in memory mode, an image
-     * writer in file mode.
+     * The sink of a mode: in memory the in-memory code space over a new set of code blocks,
+     * registered as the current code image at once (so the blocks go back with the next image
+     * or at shutdown even when the pass fails), or with OPTION_DEFAULT_WRITER the plain writer;
+     * an image writer in file mode.
      */
     static CodeWriter newSink(int mode, int options) {
         CodeWriter.setHeap(new DeviceCodeHeap());
@@ -230,7 +244,12 @@ public final class SuiteCompiler {
             return new FileImageWriter();
         }
         DeviceCodeHeap.newImage();
-        return new CodeWriter();
+        if ((options & OPTION_DEFAULT_WRITER) != 0) {
+            return new CodeWriter();
+        }
+        CodeBlockArray blocks = new CodeBlockArray();
+        CodeImageRecord.register(DeviceCodeHeap.currentImageNumber(), null, blocks);
+        return new MemoryCodeSpace(blocks);
     }
 
     /** Installs the code generator as the compile phase's back end. */

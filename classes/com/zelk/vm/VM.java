@@ -38,8 +38,14 @@ public final class VM {
     /** Class k of the current run's table, or null for an empty entry. */
     public static native ClassDescriptor loadedClassAt(int k);
 
-    /** Empties the table of classes defined in the current run. */
+    /** Empties the table of classes defined in the current run (their code ranges too). */
     public static native void clearLoadedClasses();
+
+    /**
+     * Adds the code range [start, end) of one piece of a method to the runtime's code-range
+     * table (a 0, 0 pair ends a method's pieces); its index, or -1 when the table is full.
+     */
+    public static native int registerCodeRange(int start, int end);
 
     /** The address of a permanent object (pinned first when it could move). */
     public static native int addressOf(Object o);

@@ -483,9 +483,12 @@ public class Display {
         }
     }
 
-    /** Copies the cached screen image to the window again; the region is not used. */
+    /**
+     * Copies the cached screen image to the window again through this Display's own bridge (the
+     * caller may run in another MIDlet's context); the region is not used.
+     */
     void refresh(int x, int y, int width, int height) {
-        getCurrentDisplay().bridge.flushDisplay();
+        bridge.flushDisplay();
     }
 
     /** The screen turned: the bridge shows the current Displayable again at the new size. */

@@ -295,6 +295,31 @@ public class Form extends Screen {
         }
     }
 
+    /**
+     * Became invisible (replaced, or its Display left the screen): the native window sends no
+     * hide event for items it simply stops showing, so the custom items that were shown hear
+     * hideNotify here. Called without the lock; the callbacks run after it.
+     */
+    void hide() {
+        super.hide();
+        CustomItem[] shown = null;
+        int n = 0;
+        synchronized (Display.lcduiLock) {
+            for (int i = 0; i < items.size(); i++) {
+                Object o = items.elementAt(i);
+                if (o instanceof CustomItem && ((CustomItem) o).visible) {
+                    if (shown == null) {
+                        shown = new CustomItem[items.size()];
+                    }
+                    shown[n++] = (CustomItem) o;
+                }
+            }
+        }
+        for (int i = 0; i < n; i++) {
+            shown[i].fireHideNotify();
+        }
+    }
+
     /** Item.setLayout changed item's directives; the caller holds the lock. */
     void updateItemAlignments(Item item, int oldCurrentLayout, boolean propagate) {
         applyItemAlignment(item, indexOf(item), oldCurrentLayout, propagate);

@@ -220,6 +220,11 @@ public final class LcduiAccess {
         return Display.lcduiLock;
     }
 
+    /** A Display over a bridge of the runtime's own (not the task's), in the calling thread's MIDlet context. */
+    public static Display newDisplay(NativeUiBridge b) {
+        return new Display(b);
+    }
+
     public static Display initDisplay(String className, Object context) {
         return Display.initDisplay(className, context);
     }

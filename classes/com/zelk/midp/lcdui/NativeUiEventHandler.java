@@ -39,6 +39,11 @@ public final class NativeUiEventHandler implements TaskRequestHandler {
     public void handleEvent(int id, int code, Object payload, int extra) {
         try {
             NativeUiBridge b = lookup(code);
+            if (b == null) {
+                // Its bridge closed with its Display (the MIDlet ended) after the window posted
+                // it: the event names screens that are gone.
+                return;
+            }
             // An event of one item (the opcode alone) arrives as that item itself.
             Object[] items = payload instanceof Object[] ? (Object[]) payload : new Object[] {payload};
             new NativeEventDecoder(b, items).post();

@@ -221,6 +221,14 @@ final class CustomItemCases {
         s.settle();
         c.that(LcduiTest.LISTENER.take().indexOf("prefWidth failed;") >= 0, "a throwing size method is reported");
         c.that(broken.take().indexOf("paint ") >= 0, "and the item is still laid out and painted");
+        c.equal("hide;", cell.take(), "another screen replacing its Form hides the item");
+        s.show(f);
+        s.settle();
+        String again = cell.take();
+        c.that(again.indexOf("show;") >= 0 && again.indexOf("hide") < 0, "its Form shown again shows it again (" + again + ")");
+        s.show(g);
+        s.settle();
+        c.equal("hide;", cell.take(), "and replaced again, it hears hideNotify once more");
         c.that((cell.modes() & 0x0F) == 0x0F, "key press, release and both traversals are always interaction modes");
     }
 

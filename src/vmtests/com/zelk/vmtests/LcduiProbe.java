@@ -19,6 +19,13 @@ final class LcduiProbe {
     /** Posts opcode op with ints to the current target; 1 when committed. */
     static native int post(int op, int[] ints);
 
+    /**
+     * What the form window shows, read on its own thread, one fact a line: "kind", "title",
+     * "soft left|right", "menu [a] [b]", "ticker offset=n text", "list type=t sel=i mark=r rows
+     * [x]a [ ]b", "textbox text", "alert text", then "item n kind [focused] label=... value".
+     */
+    static native String describe();
+
     /** Posts a text event (opcode, id, the whole text) as the form window does; 1 when committed. */
     static native int postText(int op, int id, String text);
 }

@@ -1,11 +1,12 @@
 /*
  * Start class that runs one real MIDlet headless: the suite's JAR is compiled on the device,
  * the scheduler starts the MIDlet as it would an installed suite's, and then keys and soft keys go in through the input script while the screen's pixels are read
- * back. Arguments: the JAR's device path and the MIDlet class. Two MIDlets have a script: the
- * worm game of the WTK's Games suite (the worm moves, turns on arrow and digit keys, the score
- * and the food show, and "Start" on the left soft key puts the worm back at its start), and
- * the scene MIDlet of our m3gsuite (the M3G scene of its JAR on a Canvas, matching the kit's
- * golden).
+ * back. Arguments: the JAR's device path and the MIDlet class, and for a look around
+ * "explore:" with input-script lines separated by ';' (each followed by what the form window
+ * shows). The worm game of the WTK's Games suite: the worm moves, turns on arrow and digit
+ * keys, the score and the food show, and "Start" on the left soft key puts the worm back at
+ * its start. The scene MIDlet of our m3gsuite: the M3G scene of its JAR on a Canvas, matching
+ * the kit's golden. The MIDlets of the UIDemo and PDAPDemo suites run the scripts of UiDemoRun.
  * Ends with "N passed, N failed".
  */
 package com.zelk.vmtests;
@@ -16,6 +17,7 @@ import com.zelk.ams.Main;
 import com.zelk.ams.Scheduler;
 import com.zelk.ams.SecurityDomain;
 import com.zelk.ams.UncaughtExceptionListeners;
+import com.zelk.io.FileSystemRegistryImpl;
 import com.zelk.io.JarLookup;
 import com.zelk.loader.SuiteCompiler;
 import com.zelk.midp.MIDPToolkit;
@@ -47,6 +49,8 @@ public final class MidletRun {
             Main.commandState = new AmsCommandLine();
             UncaughtExceptionListeners.addUiListener(listener);
             UncaughtExceptionListeners.addEventThreadListener(listener);
+            // As the application manager does before any suite runs: the storage roots.
+            FileSystemRegistryImpl.startRootMonitoring();
             SuiteCompileMain l = new SuiteCompileMain();
             SuiteCompiler.compileInMemory(JarLookup.openJarFile(args[0]), l, 0);
             final String midlet = args[1];
@@ -62,14 +66,21 @@ public final class MidletRun {
                 Thread.sleep(100);
             }
             c.that(Scheduler.midletState(1) == 7, "the scheduler starts the MIDlet");
-            if (midlet.equals("zelk.m3gsuite.SceneMidlet")) {
+            if (args.length > 2 && args[2].startsWith("explore:")) {
+                UiDemoRun.explore(args[2].substring(8));
+            } else if (midlet.equals("zelk.m3gsuite.SceneMidlet")) {
                 c.group("scene");
                 scene(c);
-            } else {
+                c.endGroup();
+            } else if (midlet.equals("example.wormgame.WormMain")) {
                 c.group("worm");
                 worm(c);
+                c.endGroup();
+            } else {
+                c.group(midlet);
+                UiDemoRun.run(c, midlet);
+                c.endGroup();
             }
-            c.endGroup();
             c.that("".equals(listener.take()), "no application exception");
         } catch (Throwable t) {
             c.that(false, "the run threw " + t);

@@ -41,6 +41,10 @@ final class RecordingPeer extends NativeUiBridge {
         log.append(line).append('\n');
     }
 
+    public void flushDisplay() {
+        note("flush display");
+    }
+
     public void setTitle(Displayable d, String title) {
         note(title == null ? "title null" : "title");
     }

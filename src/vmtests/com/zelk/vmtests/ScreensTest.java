@@ -101,6 +101,7 @@ public final class ScreensTest implements VmTest {
             texts(c);
             alerts(c);
             itemCommandsList(c);
+            refreshOwnBridge(c);
             CustomItemCases.run(c, new CustomItemCases.Screen() {
                 public void show(Form f) throws InterruptedException {
                     ScreensTest.this.show(f);
@@ -124,6 +125,24 @@ public final class ScreensTest implements VmTest {
             LcduiAccess.setDisplayActive(display, false);
             UiEventLoop.setClock(null);
             TaskRequestBroker.getInstance().stopWorker();
+        }
+    }
+
+    /**
+     * A refresh goes through the refreshed Display's own bridge, whatever the calling thread's
+     * MIDlet context (here the group's Display).
+     */
+    private void refreshOwnBridge(Check c) {
+        RecordingPeer own = new RecordingPeer();
+        try {
+            Display other = LcduiAccess.newDisplay(own);
+            own.take();
+            LcduiAccess.refreshDisplay(other);
+            c.equal("flush display\n", own.take(), "a refresh reaches the refreshed Display's bridge");
+            LcduiAccess.refreshDisplay(display);
+            c.equal("", own.take(), "and not another Display's");
+        } finally {
+            own.close();
         }
     }
 

@@ -4,7 +4,8 @@
  * in memory. "compile:<path>" reports the classes that failed; "run:<path>:<class>" then makes
  * the class (a Runnable of the suite) and runs it; "cancel:<path>" cancels at the first
  * report; "swaprun:<path>:<class>" compiles with class data swapped from the first pass, runs
- * the class and checks that the swap file is gone; "bench:<path>" prints the compile time, class-file bytes per second and the peak
+ * the class and checks that the swap file is gone; "blocks:<path>" compiles twice and checks
+ * that the code blocks are reused and released; "bench:<path>" prints the compile time, class-file bytes per second and the peak
  * Java heap in use while compiling. Ends with "suite compile done".
  */
 package com.zelk.vmtests;
@@ -14,6 +15,8 @@ import com.zelk.compiler.CompileListener;
 import com.zelk.io.JarLookup;
 import com.zelk.io.NativeFile;
 import com.zelk.io.ZipArchiveReader;
+import com.zelk.loader.CodeBlockArray;
+import com.zelk.loader.CodeImageRecord;
 import com.zelk.loader.CompilerFailure;
 import com.zelk.loader.SuiteCompiler;
 import com.zelk.vm.ClassDescriptor;
@@ -59,6 +62,8 @@ public final class SuiteCompileMain implements CompileListener {
                     l.answer = false;
                     SuiteCompiler.compileInMemory(JarLookup.openJarFile(a.substring(7)), l, 0);
                     System.out.println("suite " + a + ": not cancelled");
+                } else if (a.startsWith("blocks:")) {
+                    blocks(a.substring(7));
                 } else if (a.startsWith("bench:")) {
                     bench(a.substring(6));
                 } else if (a.startsWith("swaprun:")) {
@@ -88,6 +93,22 @@ public final class SuiteCompileMain implements CompileListener {
             }
         }
         System.out.println("suite compile done");
+    }
+
+    /**
+     * Compiles a JAR twice: the second compile takes exactly as many code blocks as the first
+     * (the first one's came back for reuse when the second started), and none stay owned once
+     * the current image's blocks are released as at shutdown.
+     */
+    private static void blocks(String path) throws Exception, CompilerFailure {
+        SuiteCompiler.compileInMemory(JarLookup.openJarFile(path), null, 0);
+        int first = CodeBlockArray.usedBlocks();
+        SuiteCompiler.compileInMemory(JarLookup.openJarFile(path), null, 0);
+        int second = CodeBlockArray.usedBlocks();
+        CodeImageRecord.releaseCodeBlocks();
+        int after = CodeBlockArray.usedBlocks();
+        System.out.println("suite blocks:" + path + ": " + (first > 0 && second == first && after == 0
+                ? "reused and released" : first + " then " + second + ", " + after + " after release"));
     }
 
     /** Compiles one JAR file in memory and prints its time, speed and peak heap. */

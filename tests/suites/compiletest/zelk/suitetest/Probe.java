@@ -99,6 +99,17 @@ public class Probe implements Runnable {
         int[] p = pixels(img);
         check("getRGB first pixel", 0xFF000000, p[0]);
         check("getRGB last pixel", 0xFF000000, p[5]);
+        // 1 + 2 + ... + 8 = 36, a hundred times.
+        int[] eight = {1, 2, 3, 4, 5, 6, 7, 8};
+        check("method over several code blocks", 3600, big(eight, false));
+        try {
+            big(eight, true);
+            check("throw from a later code block", 1, 0);
+        } catch (ProbeFailure f) {
+            check("throw from a later code block", 3600, f.value);
+            // Made in the method's last piece: the trace must still name the method.
+            f.printStackTrace();
+        }
         traced();
         System.out.println("probe: " + checks + " checks, " + wrong + " wrong");
     }
@@ -111,6 +122,118 @@ public class Probe implements Runnable {
         }
         img.getRGB(p, 0, img.getWidth(), 0, 0, img.getWidth(), img.getHeight());
         return p;
+    }
+
+    /**
+     * Sums a[0..7] a hundred times in straight-line code, more than one code block holds, so
+     * the method continues in other blocks; with fail it throws from its last part.
+     */
+    static int big(int[] a, boolean fail) {
+        int s = 0;
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
+        if (fail) {
+            throw new ProbeFailure(s);
+        }
+        return s;
     }
 
     /** Prints the stack trace of a suite exception made here (its methods must be named). */

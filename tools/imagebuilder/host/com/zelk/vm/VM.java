@@ -64,6 +64,7 @@ public final class VM {
         interned = new LinkedHashMap<>();
         sealed = false;
         nextLoadedNumber = -1;
+        codeRanges = new ArrayList<>();
         primitives = new ClassDescriptor[PRIMITIVES.length];
         for (int i = 0; i < PRIMITIVES.length; i++) {
             ClassDescriptor c = new ClassDescriptor();
@@ -233,6 +234,25 @@ public final class VM {
         }
         loadedClasses = new ArrayList<>();
         nextLoadedNumber = -1;
+        codeRanges.clear();
+    }
+
+    /** (start, end) pairs of the pieces of methods that span code blocks (made by reset). */
+    private static ArrayList<Integer> codeRanges;
+
+    /** Adds a code range of one method piece; its index, or -1 once 65536 pairs are held. */
+    public static synchronized int registerCodeRange(int start, int end) {
+        if (codeRanges.size() / 2 > 0xffff) {
+            return -1;
+        }
+        codeRanges.add(start);
+        codeRanges.add(end);
+        return codeRanges.size() / 2 - 1;
+    }
+
+    /** Pair k of the code-range table as {start, end} (host tests read the pieces back). */
+    public static synchronized int[] codeRange(int k) {
+        return new int[] {codeRanges.get(2 * k), codeRanges.get(2 * k + 1)};
     }
 
     /** The address of a permanent object: a handle, handed out once per object. */

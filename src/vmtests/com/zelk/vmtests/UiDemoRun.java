@@ -1,0 +1,388 @@
+/*
+ * Scripts for real MIDlets on LCDUI screens, run headless by MidletRun: keys and soft keys go
+ * in through the input script, and each step is checked three ways: what the form window
+ * shows (LcduiProbe.describe, read on its own thread), the Java state of the MIDlet's screens
+ * and the pixels of the headless screen.
+ */
+package com.zelk.vmtests;
+
+import javax.microedition.lcdui.ChoiceGroup;
+import javax.microedition.lcdui.Display;
+import javax.microedition.lcdui.Displayable;
+import javax.microedition.lcdui.Form;
+import javax.microedition.lcdui.Gauge;
+import javax.microedition.lcdui.LcduiAccess;
+import javax.microedition.lcdui.List;
+import javax.microedition.lcdui.TextBox;
+import javax.microedition.lcdui.TextField;
+
+final class UiDemoRun {
+    /** The screen's size (the test screen is 240 by 320). */
+    static final int WIDTH = 240;
+    static final int HEIGHT = 320;
+
+    /** No instances. */
+    private UiDemoRun() {
+    }
+
+    /** Runs each input-script line in turn and prints what the form window shows after it. */
+    static void explore(String steps) throws InterruptedException {
+        Thread.sleep(3000);
+        System.out.println("--- start\n" + LcduiProbe.describe());
+        int start = 0;
+        while (start < steps.length()) {
+            int end = steps.indexOf(';', start);
+            end = end < 0 ? steps.length() : end;
+            String line = steps.substring(start, end);
+            start = end + 1;
+            String error = ScreenProbe.script(line + "\n");
+            Thread.sleep(1500);
+            System.out.println("--- " + line + (error == null ? "" : " (" + error + ")") + "\ncalls: "
+                + LcduiTest.calls(LcduiProbe.trace()).replace('\n', ','));
+            System.out.println(LcduiProbe.describe() + "shown: " + shownName());
+        }
+    }
+
+    /** The class of the Displayable the foreground Display shows, or "none". */
+    static String shownName() {
+        Displayable s = shown();
+        return s == null ? "none" : s.getClass().getName() + " " + s.getTitle();
+    }
+
+    /** The Displayable the foreground Display shows, or null. */
+    static Displayable shown() {
+        Display d = LcduiAccess.getForegroundDisplay();
+        return d == null ? null : d.getCurrent();
+    }
+
+    /** Runs input-script lines (separated by ';'), then lets the window and Java settle. */
+    static void keys(Check c, String lines) throws InterruptedException {
+        String error = ScreenProbe.script(lines.replace(';', '\n') + "\n");
+        c.that(error == null, "input script " + lines + ": " + error);
+        Thread.sleep(800);
+    }
+
+    /** Waits up to about 20 s until the form window shows every line of facts; false if it never does. */
+    static boolean awaitShows(Check c, String[] facts, String what) throws InterruptedException {
+        String d = "";
+        for (int i = 0; i < 70; i++) {
+            d = LcduiProbe.describe();
+            if (showsAll(d, facts)) {
+                c.that(true, what);
+                return true;
+            }
+            Thread.sleep(300);
+        }
+        c.that(false, what + ": the window shows\n" + d);
+        return false;
+    }
+
+    static boolean awaitShows(Check c, String fact, String what) throws InterruptedException {
+        return awaitShows(c, new String[] {fact}, what);
+    }
+
+    private static boolean showsAll(String described, String[] facts) {
+        for (int i = 0; i < facts.length; i++) {
+            if (("\n" + described).indexOf("\n" + facts[i] + "\n") < 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /** The screen's pixels in one array, rows top to bottom. */
+    static int[] screen() {
+        int[] p = new int[WIDTH * HEIGHT];
+        for (int y = 0; y < HEIGHT; y++) {
+            for (int x = 0; x < WIDTH; x++) {
+                p[y * WIDTH + x] = ScreenProbe.pixel(x, y);
+            }
+        }
+        return p;
+    }
+
+    /** {first, last} row that differs between two screens; {-1, -1} when none does. */
+    static int[] changedRows(int[] a, int[] b) {
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < HEIGHT; y++) {
+            for (int x = 0; x < WIDTH; x++) {
+                if (a[y * WIDTH + x] != b[y * WIDTH + x]) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        return new int[] {first, last};
+    }
+
+    /** The script of one MIDlet. */
+    static void run(Check c, String midlet) throws InterruptedException {
+        if (midlet.equals("list.ListDemo")) {
+            listDemo(c);
+        } else if (midlet.equals("choicegroup.ChoiceGroupDemo")) {
+            choiceGroupDemo(c);
+        } else if (midlet.equals("textfield.TextFieldDemo")) {
+            textFieldDemo(c);
+        } else if (midlet.equals("gauge.GaugeDemo")) {
+            gaugeDemo(c);
+        } else if (midlet.equals("ticker.TickerDemo")) {
+            tickerDemo(c);
+        } else if (midlet.equals("textbox.TextBoxDemo")) {
+            textBoxDemo(c);
+        } else if (midlet.equals("alert.AlertDemo")) {
+            alertDemo(c);
+        } else if (midlet.equals("stringitem.StringItemDemo")) {
+            stringItemDemo(c);
+        } else if (midlet.equals("customitem.CustomItemDemo")) {
+            customItemDemo(c);
+        } else if (midlet.equals("example.fc.FileBrowser")) {
+            fileBrowser(c);
+        } else {
+            c.that(false, "no script for " + midlet);
+        }
+    }
+
+    /** The main List leads to an IMPLICIT and a MULTIPLE List; Back returns, keys select. */
+    private static void listDemo(Check c) throws InterruptedException {
+        if (!awaitShows(c, new String[] {"title Choose type", "soft Exit|",
+            "list type=3 sel=0 mark=0 rows [x]Exclusive [ ]Implicit [ ]Multiple"}, "the main List shows its three types")) {
+            return;
+        }
+        int[] before = screen();
+        keys(c, "key down");
+        awaitShows(c, "list type=3 sel=0 mark=1 rows [x]Exclusive [ ]Implicit [ ]Multiple",
+            "down moves the highlight, not the selection");
+        int[] rows = changedRows(before, screen());
+        c.that(rows[0] > 0 && rows[1] - rows[0] < 2 * 24 + 4,
+            "on the screen only the first two rows change: " + rows[0] + ".." + rows[1]);
+        keys(c, "key return");
+        awaitShows(c, new String[] {"title Implicit", "soft Back|Exit",
+            "list type=3 sel=0 mark=0 rows [x]Option A [ ]Option B [ ]Option C [ ]Option D"},
+            "Return selects the highlighted row and its command shows the IMPLICIT List");
+        keys(c, "key down;key return");
+        awaitShows(c, "list type=3 sel=1 mark=1 rows [ ]Option A [x]Option B [ ]Option C [ ]Option D",
+            "Return selects Option B");
+        Displayable s = shown();
+        c.that(s instanceof List && ((List) s).getSelectedIndex() == 1, "the List in Java has Option B selected");
+        keys(c, "key f1");
+        awaitShows(c, new String[] {"title Choose type", "list type=3 sel=1 mark=1 rows [ ]Exclusive [x]Implicit [ ]Multiple"},
+            "Back on the left soft key returns to the main List");
+        keys(c, "key down;key return");
+        awaitShows(c, new String[] {"title Multiple", "list type=2 sel=-1 mark=0 rows [ ]Option A [ ]Option B [ ]Option C [ ]Option D"},
+            "the MULTIPLE List shows nothing selected");
+        keys(c, "key down;key return;key down;key down;key return");
+        awaitShows(c, "list type=2 sel=-1 mark=3 rows [ ]Option A [x]Option B [ ]Option C [x]Option D",
+            "Return toggles the highlighted rows");
+        s = shown();
+        boolean[] flags = new boolean[4];
+        if (s instanceof List) {
+            ((List) s).getSelectedFlags(flags);
+        }
+        c.that(!flags[0] && flags[1] && !flags[2] && flags[3], "the MULTIPLE List in Java has B and D selected");
+    }
+
+    /** A Form of an EXCLUSIVE, a MULTIPLE and a POPUP ChoiceGroup; the popup opens a dialog. */
+    private static void choiceGroupDemo(Check c) throws InterruptedException {
+        if (!awaitShows(c, new String[] {"title Choice Group",
+            "item 1 choicegroup focused label=Exclusive type=1 sel=0 mark=0 rows [x]Option A [ ]Option B [ ]Option C [ ]Option D"},
+            "the Form shows with the EXCLUSIVE group focused")) {
+            return;
+        }
+        keys(c, "key down;key down;key return");
+        awaitShows(c, "item 1 choicegroup focused label=Exclusive type=1 sel=2 mark=2 rows [ ]Option A [ ]Option B [x]Option C [ ]Option D",
+            "down twice and Return choose Option C of the EXCLUSIVE group");
+        Form f = (Form) shown();
+        c.equal(2, ((ChoiceGroup) f.get(1)).getSelectedIndex(), "the EXCLUSIVE group in Java has Option C");
+        keys(c, "key down;key down");
+        awaitShows(c, "item 2 choicegroup focused label=Multiple type=2 sel=-1 mark=0 rows [ ]Option A [ ]Option B [ ]Option C [ ]Option D",
+            "down leaves the group at its last row for the MULTIPLE group");
+        keys(c, "key return;key down;key down;key return");
+        awaitShows(c, "item 2 choicegroup focused label=Multiple type=2 sel=-1 mark=2 rows [x]Option A [ ]Option B [x]Option C [ ]Option D",
+            "Return toggles A and C of the MULTIPLE group");
+        boolean[] flags = new boolean[4];
+        ((ChoiceGroup) f.get(2)).getSelectedFlags(flags);
+        c.that(flags[0] && !flags[1] && flags[2] && !flags[3], "the MULTIPLE group in Java has A and C");
+        keys(c, "key down;key down");
+        awaitShows(c, "item 3 choicegroup focused label=Pop-Up type=4 sel=0 mark=0 rows [x]Option A [ ]Option B [ ]Option C [ ]Option D",
+            "the POPUP group takes the focus");
+        keys(c, "key return down 13;key return up");
+        awaitShows(c, "popup open", "Return opens the popup dialog");
+        keys(c, "key down;key down;key return down 13;key return up");
+        awaitShows(c, "item 3 choicegroup focused label=Pop-Up type=4 sel=2 mark=0 rows [ ]Option A [ ]Option B [x]Option C [ ]Option D",
+            "choosing Option C in the dialog closes it and shows C");
+        c.that(LcduiProbe.describe().indexOf("popup open") < 0, "the dialog is closed");
+        c.equal(2, ((ChoiceGroup) f.get(3)).getSelectedIndex(), "the POPUP group in Java has Option C");
+    }
+
+    /** Text fields of each constraint: digits go into NUMERIC, a letter is refused. */
+    private static void textFieldDemo(Check c) throws InterruptedException {
+        if (!awaitShows(c, new String[] {"title Text Field", "item 3 textfield label=Number text="},
+            "the Form shows its text fields")) {
+            return;
+        }
+        keys(c, "key 5 down 53;key 5 up;key down;key x down 120;key x up");
+        keys(c, "key down;key 4 down 52;key 4 up;key a down 97;key a up;key 2 down 50;key 2 up");
+        awaitShows(c, new String[] {"item 1 textfield label=Any Character text=5", "item 2 textfield label=E-Mail text=x",
+            "item 3 textfield focused label=Number text=42"}, "typed keys reach the fields; the letter stays out of Number");
+        keys(c, "key down");
+        awaitShows(c, "item 4 textfield focused label=Decimal text=", "down moves to the Decimal field");
+        Form f = (Form) shown();
+        c.equal("42", ((TextField) f.get(3)).getString(), "the Number field in Java holds 42");
+        c.equal("5", ((TextField) f.get(1)).getString(), "the Any field in Java holds 5");
+    }
+
+    /** The interactive gauge rises and falls with the right and left keys. */
+    private static void gaugeDemo(Check c) throws InterruptedException {
+        if (!awaitShows(c, new String[] {"title Gauge Demo", "item 0 gauge focused label=Interactive value=0 max=10 interactive"},
+            "the Form shows the interactive gauge focused at 0")) {
+            return;
+        }
+        int[] before = screen();
+        keys(c, "key right;key right;key right");
+        awaitShows(c, "item 0 gauge focused label=Interactive value=3 max=10 interactive", "right three times raises it to 3");
+        Form f = (Form) shown();
+        c.equal(3, ((Gauge) f.get(0)).getValue(), "the gauge in Java holds 3");
+        int[] rows = changedRows(before, screen());
+        c.that(rows[0] >= 0, "the gauge's pixels change");
+        keys(c, "key left");
+        awaitShows(c, "item 0 gauge focused label=Interactive value=2 max=10 interactive", "left lowers it to 2");
+        c.equal(2, ((Gauge) f.get(0)).getValue(), "the gauge in Java holds 2");
+    }
+
+    /** The ticker scrolls by itself as time passes, and its pixels move. */
+    private static void tickerDemo(Check c) throws InterruptedException {
+        if (!awaitShows(c, "title Ticker", "the Form with the ticker shows")) {
+            return;
+        }
+        int first = tickerOffset();
+        int[] before = screen();
+        Thread.sleep(2000);
+        int later = tickerOffset();
+        c.that(first != Integer.MIN_VALUE && later < first, "the ticker's text moves left: " + first + " then " + later);
+        int[] rows = changedRows(before, screen());
+        c.that(rows[0] >= 0 && rows[1] - rows[0] < 24, "only the ticker's band of rows changes: " + rows[0] + ".." + rows[1]);
+        c.that(LcduiProbe.describe().indexOf(" This is a ticker") > 0, "the ticker shows the MIDlet's text");
+    }
+
+    /** The ticker's scroll offset, Integer.MIN_VALUE when none shows. */
+    private static int tickerOffset() {
+        String d = LcduiProbe.describe();
+        int at = d.indexOf("ticker offset=");
+        if (at < 0) {
+            return Integer.MIN_VALUE;
+        }
+        int from = at + "ticker offset=".length();
+        int end = d.indexOf(' ', from);
+        return Integer.parseInt(d.substring(from, end));
+    }
+
+    /** A NUMERIC TextBox with a ticker: digits reach getString, a letter is refused, the ticker moves. */
+    private static void textBoxDemo(Check c) throws InterruptedException {
+        if (!awaitShows(c, new String[] {"title Select a Text Box Type", "soft Show|Exit"}, "the options Form shows")) {
+            return;
+        }
+        keys(c, "key down;key down;key return;key down;key down;key down;key down;key down;key return");
+        awaitShows(c, new String[] {
+            "item 1 choicegroup label=Choose type type=1 sel=2 mark=5 rows [ ]Any Character [ ]E-Mail [x]Number [ ]Decimal [ ]Phone [ ]Url",
+            "item 2 choicegroup focused label=Options type=2 sel=-1 mark=1 rows [ ]As Password [x]Show Ticker"},
+            "Number and Show Ticker are chosen");
+        keys(c, "key f1");
+        if (!awaitShows(c, "kind 2", "Show on the left soft key shows the TextBox")) {
+            return;
+        }
+        keys(c, "key 1 down 49;key 1 up;key x down 120;key x up;key 2 down 50;key 2 up");
+        awaitShows(c, "textbox 12", "digits are typed, the letter is refused");
+        int first = tickerOffset();
+        Thread.sleep(1500);
+        int later = tickerOffset();
+        c.that(first != Integer.MIN_VALUE && later != first, "the ticker moves: " + first + " then " + later);
+        // The native control hands its text over when a command is chosen (as the application
+        // reads it in commandAction).
+        Displayable s = shown();
+        keys(c, "key f1");
+        awaitShows(c, "title Select a Text Box Type", "the left soft key goes back to the options");
+        String text = s instanceof TextBox ? ((TextBox) s).getString() : null;
+        c.equal("12", text, "the TextBox in Java holds 12");
+    }
+
+    /** An Alarm alert of 2 seconds shows and returns to its Form by itself. */
+    private static void alertDemo(Check c) throws InterruptedException {
+        if (!awaitShows(c, new String[] {"title Alert Options", "soft Show|Exit"}, "the options Form shows")) {
+            return;
+        }
+        keys(c, "key f1");
+        long shownAt = System.currentTimeMillis();
+        if (!awaitShows(c, "kind 3", "Show on the left soft key shows the Alert")) {
+            return;
+        }
+        c.that(LcduiProbe.describe().indexOf("\nalert ") >= 0, "the Alert's text shows");
+        awaitShows(c, "title Alert Options", "the Alert returns to its Form by itself");
+        long took = System.currentTimeMillis() - shownAt;
+        c.that(took >= 1500 && took < 15000, "after about its 2 s timeout: " + took + " ms");
+    }
+
+    /** Return on the button StringItem shows an Alert; the soft key dismisses it. */
+    private static void stringItemDemo(Check c) throws InterruptedException {
+        if (!awaitShows(c, "item 4 string label=Button  text=Button", "the Form shows its button item")) {
+            return;
+        }
+        keys(c, "key down;key down;key down;key down;key down");
+        awaitShows(c, "item 4 string focused label=Button  text=Button", "down reaches the button");
+        keys(c, "key return down 13;key return up");
+        if (!awaitShows(c, "kind 3", "Return on the button shows its Alert")) {
+            return;
+        }
+        keys(c, "key f1");
+        awaitShows(c, new String[] {"kind 4", "title String Item Demo"}, "the left soft key dismisses it back to the Form");
+    }
+
+    /** The table CustomItem: Edit opens a TextBox whose text goes into the cell. */
+    private static void customItemDemo(Check c) throws InterruptedException {
+        if (!awaitShows(c, "item 0 textfield focused label=Upper Item text=", "the Form shows with the upper field focused")) {
+            return;
+        }
+        keys(c, "key down");
+        awaitShows(c, new String[] {"soft Edit|Exit", "item 1 custom focused label=Table size=151x101"},
+            "down enters the table, which offers Edit");
+        int[] before = screen();
+        keys(c, "key return down 13;key return up");
+        if (!awaitShows(c, new String[] {"kind 2", "title Enter Text"}, "Return edits the cell in a TextBox")) {
+            return;
+        }
+        keys(c, "key 7 down 55;key 7 up;key 9 down 57;key 9 up");
+        awaitShows(c, "textbox 79", "the text is typed");
+        keys(c, "key f1");
+        awaitShows(c, new String[] {"kind 4", "item 1 custom focused label=Table size=151x101"}, "OK returns to the table");
+        Thread.sleep(500);
+        int[] rows = changedRows(before, screen());
+        c.that(rows[0] >= 0 && rows[1] - rows[0] < 101, "the table's cell is painted anew: rows " + rows[0] + ".." + rows[1]);
+    }
+
+    /** The file browser over the card "SD": the roots, the card, a folder and a text file. */
+    private static void fileBrowser(Check c) throws InterruptedException {
+        if (!awaitShows(c, new String[] {"title /", "soft View|Exit", "list type=3 sel=0 mark=0 rows [x]SD/ [ ]/"},
+            "the browser lists the card's root and the local root")) {
+            return;
+        }
+        keys(c, "key return");
+        awaitShows(c, new String[] {"title SD/", "soft View|Menu", "menu [Properties] [New] [Delete] [Exit]",
+            "list type=3 sel=0 mark=0 rows [x].. [ ]notes/ [ ]pictures/ [ ]top.txt"},
+            "Return opens the card: its folders and file in order, after ..");
+        keys(c, "key down;key return");
+        awaitShows(c, new String[] {"title SD/notes/", "list type=3 sel=0 mark=0 rows [x].. [ ]later.txt [ ]today.txt"},
+            "Return on notes/ opens the folder");
+        keys(c, "key down;key down;key return");
+        awaitShows(c, "title View File: today.txt", "Return on today.txt shows the file");
+        Displayable s = shown();
+        String text = s instanceof TextBox ? ((TextBox) s).getString() : null;
+        c.equal("Buy milk\nCall home\n", text, "the TextBox in Java holds the file's text");
+        awaitShows(c, "textbox Buy milk\\nCall home\\n", "and the window shows it");
+        keys(c, "key f1");
+        awaitShows(c, new String[] {"title SD/notes/", "list type=3 sel=0 mark=0 rows [x].. [ ]later.txt [ ]today.txt"},
+            "Back returns to the folder");
+        keys(c, "key return");
+        awaitShows(c, "list type=3 sel=0 mark=0 rows [x].. [ ]notes/ [ ]pictures/ [ ]top.txt", "Return on .. goes up to the card");
+    }
+}
