@@ -8,6 +8,8 @@
 #include "signalevents.h"
 #include "vmnatives.h"
 #include "m3g_kit.h"
+#include "push_registry.h"
+#include "wma_sms.h"
 #include "vmnatives_lang.h"
 #include "wce/kernel.h"
 #include "zelk_os.h"
@@ -55,6 +57,12 @@ zelk::Addr nativeProperty(const uint16_t* chars, int32_t count) {
 void shutdownVm() {
   zelk::forgetEventQueue();
   Zelk_ShutdownVm();
+}
+// The push registry loads "pushlist.txt" from the base directory the properties name.
+void pushLoad(int armAll) {
+  const char* base = OPL_os_getBaseDir();
+  if (base != nullptr) PUSH_setBaseDir(base);
+  PUSH_load(armAll);
 }
 // The port's tick entry takes an int.
 void setTickPeriod(int32_t us) { OPL_os_setTickPeriod(us); }
@@ -132,5 +140,10 @@ void OPL_vm_linkWithPort(const zelk::StartImage* image) {
   links->Zelk_NewStringUTF = newStringUtf;
   links->M3G_Engine_init = M3G_Engine_init;
   links->M3G_Engine_term = M3G_Engine_term;
+  links->PUSH_load = pushLoad;
+  links->PUSH_armAll = PUSH_armAll;
+  links->PUSH_resetAfterRestart = PUSH_resetAfterRestart;
+  links->PUSH_shutdown = PUSH_shutdown;
+  links->WMA_releaseAppPorts = WMA_releaseAppPorts;
   linkVmPort();
 }

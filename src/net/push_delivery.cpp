@@ -224,7 +224,10 @@ void PUSH_control(PushEntry* e, int32_t mode) {
     if (mode & kPushArm) {
       if (e->runState == 0) {
         if (e->kind == kPushSms) {
-          if (WMA_registerPort(static_cast<int32_t>(e->portOrTimeLow), e->flags | kSmsPushOwned) == 0) e->runState = 5;
+          // Listening before the port opens: the registration reads once at once, and a message
+          // that waited for this instance makes the entry deliverable (6), which must stay.
+          e->runState = 5;
+          if (WMA_registerPort(static_cast<int32_t>(e->portOrTimeLow), e->flags | kSmsPushOwned) != 0) e->runState = 0;
         } else {
           NativeTimer* timer = new (std::nothrow) NativeTimer();
           if (timer != nullptr) {

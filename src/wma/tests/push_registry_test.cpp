@@ -363,6 +363,22 @@ TEST_F(PushTest, TheQueueHoldsTwentyAndTheFilterChoosesSenders) {
   EXPECT_EQ(5, e->runState);
 }
 
+// A message sent before the entry is armed (the receiver was not running) is read by the arm
+// itself and must leave the entry deliverable, not be buried under the listening state.
+TEST_F(PushTest, AMessageWaitingWhenTheEntryIsArmedIsDelivered) {
+  PushAscii number("5550100"), text("sent before the start");
+  ASSERT_EQ(1, WMA_sendText(number.text().chars, number.text().length, -1, 5000, kWmaGsm, text.text().chars,
+                            text.text().length));
+  ASSERT_EQ(kPushOk, reg("sms://:5000", "*", "demo.A", "S"));
+  settle("S", true);
+  PushEntry* e = PUSH_firstEntry();
+  EXPECT_EQ(1, PUSH_queueLength(e));
+  EXPECT_EQ(6, e->runState);
+  PushEntry* found = nullptr;
+  EXPECT_EQ(kPushFound, PUSH_nextDelivery(false, false, &found));
+  EXPECT_EQ(e, found);
+}
+
 // Saves the list once while the kill point is armed at change n; the child's exit status.
 int saveUnderKill(int n) {
   pid_t pid = fork();

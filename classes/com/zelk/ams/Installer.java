@@ -77,13 +77,14 @@ public final class Installer {
                     r.state = -1;
                 }
                 if (r.state == -1) {
+                    dropPushEntries();
                     cleanUp(r);
                     postStatus(2);
                     hook(7, 2);
                     return false;
                 }
                 if (!r.performStep()) {
-                    step(r);
+                    stepDroppingPush(r);
                 }
                 if (r.pendingWarning != null) {
                     return false;
@@ -94,6 +95,19 @@ public final class Installer {
         } finally {
             connection = null;
             input = null;
+        }
+    }
+
+    /** Runs a step; a failure removes the push entries the install registered. */
+    private void stepDroppingPush(InstallRequest r) throws IOException {
+        try {
+            step(r);
+        } catch (IOException e) {
+            dropPushEntries();
+            throw e;
+        } catch (RuntimeException e) {
+            dropPushEntries();
+            throw e;
         }
     }
 
@@ -547,16 +561,111 @@ public final class Installer {
         return true;
     }
 
+    /** The suite whose push entries this install registered and has not settled, or null. */
+    private String pushPending;
+
     /**
-     * Push registrations: this runtime has no push registry yet, so a suite that asks for one
-     * fails as an unsupported protocol would (report 11, reason 50).
+     * The push state: every "MIDlet-Push-n" attribute (connection, MIDlet class, filter) must
+     * name one of the suite's MIDlets and register; a new suite's entries are registered now
+     * and armed by the commit, an update's are checked now and registered again under the
+     * new storage name by the commit. Any failure is report 11, reason 50.
      */
     private void registerPush(InstallRequest r) throws IOException {
-        String push = r.attributes.get("MIDlet-Push-1");
-        if (push != null) {
-            postStatus(11);
-            throw new InvalidJadException(50, push);
+        String[][] entries = pushAttributes(r.attributes);
+        boolean fresh = r.existingSuite == null;
+        int flags = PermissionTable.classifyDomain(r.domain) >= 1 ? 1 : 0;
+        for (int i = 0; i < entries.length; i++) {
+            String[] e = entries[i];
+            try {
+                if (e == null || !declaresMidlet(r.attributes, e[1])) {
+                    throw new IllegalArgumentException();
+                }
+                if (fresh) {
+                    pushPending = r.storageName;
+                    PushRegistryImpl.addEntry(e[0], e[2], e[1], r.storageName, flags, false);
+                } else {
+                    PushRegistryImpl.checkConnectionAndFilter(e[0], e[2]);
+                }
+            } catch (IOException x) {
+                failPush(r, i);
+            } catch (IllegalArgumentException x) {
+                failPush(r, i);
+            } catch (SecurityException x) {
+                failPush(r, i);
+            }
         }
+    }
+
+    /** A push attribute that cannot be registered: what this install added goes, report 11. */
+    private void failPush(InstallRequest r, int index) throws IOException {
+        dropPushEntries();
+        postStatus(11);
+        throw new InvalidJadException(50, r.attributes.get("MIDlet-Push-" + (index + 1)));
+    }
+
+    /** Removes the entries of an install that did not commit. */
+    private void dropPushEntries() {
+        if (pushPending != null) {
+            PushRegistryImpl.settleSuiteEntries(pushPending, false);
+            pushPending = null;
+        }
+    }
+
+    /**
+     * After the commit: a new suite's entries are armed; an update's old entries go and the
+     * new attributes register under the new storage name (one that another suite took
+     * meanwhile is left out).
+     */
+    private void commitPush(InstallRequest r, String oldName, String name) {
+        if (oldName != null) {
+            PushRegistryImpl.markSuiteEntries(oldName, false);
+            String[][] entries = pushAttributes(r.attributes);
+            int flags = PermissionTable.classifyDomain(r.domain) >= 1 ? 1 : 0;
+            for (int i = 0; i < entries.length; i++) {
+                try {
+                    if (entries[i] != null) {
+                        PushRegistryImpl.addEntry(entries[i][0], entries[i][2], entries[i][1], name, flags, false);
+                    }
+                } catch (IOException e) {
+                    // kept by another suite
+                } catch (RuntimeException e) {
+                    // checked at the push state
+                }
+            }
+        }
+        PushRegistryImpl.settleSuiteEntries(name, true);
+        pushPending = null;
+    }
+
+    /** {connection, MIDlet class, filter} of each "MIDlet-Push-n" in order; null for a malformed one. */
+    static String[][] pushAttributes(DescriptorAttributes a) {
+        int n = 0;
+        while (a.get("MIDlet-Push-" + (n + 1)) != null) {
+            n++;
+        }
+        String[][] out = new String[n][];
+        for (int i = 0; i < n; i++) {
+            String value = a.get("MIDlet-Push-" + (i + 1));
+            int first = value.indexOf(',');
+            int second = first < 0 ? -1 : value.indexOf(',', first + 1);
+            if (second < 0 || value.indexOf(',', second + 1) >= 0) {
+                continue;
+            }
+            out[i] = new String[] {value.substring(0, first).trim(), value.substring(first + 1, second).trim(),
+                value.substring(second + 1).trim()};
+        }
+        return out;
+    }
+
+    /** Whether a "MIDlet-n" attribute names the class. */
+    private static boolean declaresMidlet(DescriptorAttributes a, String className) {
+        for (int n = 1; a.get("MIDlet-" + n) != null; n++) {
+            String[] parts = Main.splitList(a.get("MIDlet-" + n), 3);
+            if (className.equals(parts[2])) {
+                return true;
+            }
+        }
+        return false;
     }
 
     /** State 11: descriptor, JAR and data must fit the free space (64-bit sums). */
@@ -814,6 +923,7 @@ public final class Installer {
             }
             r.storageName = name;
             r.state = 25;
+            commitPush(r, oldName, name);
         } catch (IOException e) {
             rollback(name, switched);
             throw e;
@@ -1017,6 +1127,7 @@ public final class Installer {
             notify = null;
         }
         NodeOperations.removeSuite(s);
+        PushRegistryImpl.markSuiteEntries(storageName, false);
         if (notify != null && InstallNotifier.isReportUrl(notify)) {
             InstallNotifier.queueReport(notify, null, 1, InstallNotifier.statusText(12));
         }

@@ -167,9 +167,11 @@ public final class Scheduler {
         TaskRequestBroker.getInstance().startWorker();
         AmsEventHandler.register();
         ContentTypeRegistry.startMedia();
+        PushLaunch.runStarts(s);
         try {
             runLoop(s);
         } finally {
+            PushLaunch.runEnds();
             if (toolkit != null) {
                 toolkit.shutdown();
             }

@@ -469,13 +469,15 @@ public final class TaskManager extends MIDlet implements CommandListener {
         installWaiter = null;
     }
 
-    /** The answer to a push question: without the push registry nothing is launched. */
+    /** The answer to a push question: a granted one launches the pushed MIDlet. */
     void answerPush(int answer) {
         if (pushQuestion == null) {
             return;
         }
+        PermissionQuestion q = pushQuestion;
         waitingPushQuestions.removeElement(pushQuestion);
         pushQuestion = null;
+        PushLaunch.answered(q, answer);
         refresh(answer >= PermissionTable.MODE_ONESHOT);
     }
 }

@@ -17,6 +17,7 @@ import javax.microedition.io.Connector;
 import com.zelk.ams.PermissionTable;
 import com.zelk.io.FileConnectionImpl;
 import com.zelk.system.TextUtil;
+import com.zelk.wma.SmsConnection;
 
 public final class ConnectionOpener {
     /** No instances. */
@@ -179,6 +180,9 @@ public final class ConnectionOpener {
         }
         if (scheme.equals("file")) {
             return new FileConnectionImpl();
+        }
+        if (scheme.equals("sms")) {
+            return new SmsConnection();
         }
         throw new ConnectionNotFoundException("Cannot create " + scheme + " protocol instance.");
     }

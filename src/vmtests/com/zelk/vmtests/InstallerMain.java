@@ -79,12 +79,48 @@ public final class InstallerMain {
             list();
         } else if (verb.equals("stores")) {
             stores(arg);
+        } else if (verb.equals("push")) {
+            push();
+        } else if (verb.equals("remove")) {
+            remove(arg);
         } else if (verb.equals("put")) {
             String[] f = split3(arg);
             put(f[0], f[1], f[2]);
         } else {
             System.out.println("unknown command " + cmd);
         }
+    }
+
+    /** Prints every push registration as "push <suite name> <connection>", then "push end". */
+    private static void push() {
+        String[] suites = com.zelk.ams.PushRegistryImpl.listAllEntrySuites();
+        Vector seen = new Vector();
+        for (int i = 0; i < suites.length; i++) {
+            if (suites[i] == null || seen.contains(suites[i])) {
+                continue;
+            }
+            seen.addElement(suites[i]);
+            SelectorNode s = SelectorStream.selectorFindSuite(suites[i]);
+            String[] c = com.zelk.ams.PushRegistryImpl.listConnections(false, suites[i]);
+            for (int j = 0; j < c.length; j++) {
+                System.out.println("push " + (s == null ? suites[i] : s.realName) + " " + c[j]);
+            }
+        }
+        System.out.println("push end");
+    }
+
+    /** Removes the suite called name through the installer. */
+    private static void remove(String name) throws IOException {
+        Vector v = SelectorStream.allSuites();
+        for (int i = 0; i < v.size(); i++) {
+            SelectorNode s = (SelectorNode) v.elementAt(i);
+            if (name.equals(s.realName)) {
+                Installer.removeSuite(s.storageName);
+                System.out.println("removed " + name);
+                return;
+            }
+        }
+        System.out.println("remove " + name + ": no suite");
     }
 
     /** Prints whether the suite called name has a code image file. */
@@ -198,7 +234,7 @@ public final class InstallerMain {
             String p = (String) files.elementAt(i);
             String leaf = p.substring(SelectorTest.BASE.length());
             if (leaf.startsWith("selector.") || leaf.startsWith("notify.data") || leaf.equals("dommap.utf")
-                    || leaf.equals("certs.dat")) {
+                    || leaf.equals("certs.dat") || leaf.equals("pushlist.txt")) {
                 continue;
             }
             int us = leaf.indexOf('_');

@@ -75,6 +75,7 @@ public final class Main {
         "com.zelk.vmtests.MediaTest",
         "com.zelk.vmtests.NokiaSoundTest",
         "com.zelk.vmtests.MediaHttpTest",
+        "com.zelk.vmtests.WmaTest",
     };
 
     /**
