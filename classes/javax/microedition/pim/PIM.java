@@ -16,7 +16,9 @@ public abstract class PIM {
     public static final int WRITE_ONLY = 2;
     public static final int READ_WRITE = 3;
 
-    private static PIM instance = new com.zelk.pim.PIMImpl();
+    /** Made at first use: making it opens the store, which nothing should do at start. */
+    private static PIM instance;
+    private static final Object lock = new Object();
 
     /** For the implementation only. */
     protected PIM() {
@@ -24,7 +26,12 @@ public abstract class PIM {
 
     /** The PIM of this device. */
     public static PIM getInstance() {
-        return instance;
+        synchronized (lock) {
+            if (instance == null) {
+                instance = new com.zelk.pim.PIMImpl();
+            }
+            return instance;
+        }
     }
 
     /** Opens the default list of a type. */
