@@ -142,6 +142,8 @@ void PushRegistryImpl_setRunningSuite(Addr suite) {
 }
 
 // Inside the blocking-native loop: an entry to deliver, or 0 (the context may wait).
+void PushRegistryImpl_wakeListener() { PUSH_wakeListener(); }
+
 int32_t PushRegistryImpl_waitForPush(int32_t stop) {
   PushEntry* e = PUSH_waitForPushIn(Zelk_currentAsynchContext(), stop != 0);
   return e ? handleOf(e) : 0;

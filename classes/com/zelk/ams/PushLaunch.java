@@ -8,8 +8,8 @@
 package com.zelk.ams;
 
 final class PushLaunch {
-    /** The listener thread of this run of the Java side, once started. */
-    private static Thread listener;
+    /** The listener of the current run, once started. */
+    private static PushListener listener;
 
     /** No instances. */
     private PushLaunch() {
@@ -20,15 +20,21 @@ final class PushLaunch {
         PushRegistryImpl.setRunningSuite(s instanceof InstalledSuite ? s.storageName : null);
         synchronized (PushLaunch.class) {
             if (listener == null) {
-                listener = new Thread(new PushListener());
-                listener.start();
+                listener = new PushListener();
+                new Thread(listener).start();
             }
         }
     }
 
-    /** A suite run ended. */
+    /** A suite run ended: its listener ends with it (a live thread would keep the VM up). */
     static void runEnds() {
         PushRegistryImpl.setRunningSuite(null);
+        synchronized (PushLaunch.class) {
+            if (listener != null) {
+                listener.stop();
+                listener = null;
+            }
+        }
     }
 
     /** The next command starts the MIDlet; under the scheduler's lock. */

@@ -281,6 +281,9 @@ public final class PushRegistryImpl {
     /** Waits for the next delivery (inside the blocking-native loop): an entry or 0. */
     static native int waitForPush0(boolean stop);
 
+    /** Wakes the push listener's wait, so that it looks at its stop flag. */
+    static native void wakeListener0();
+
     static native int register0(String connection, String filter, String midlet, String suite, String flags,
             boolean runTime);
 
