@@ -72,6 +72,15 @@ public final class MidletRun {
                 }
                 PimDemoRun.seed();
             }
+            if (midlet.equals("example.fc.FileBrowser")) {
+                // The browser reads the card and writes nothing: the run stands for a trusted
+                // suite whose user chose "always" for file access, so no question waits.
+                SecurityDomain.setCommandDomain("trusted");
+                domain.setGroupMode(PermissionTable.groupIndex("javax.microedition.io.Connector.file.read"),
+                    PermissionTable.MODE_BLANKET);
+                domain.setGroupMode(PermissionTable.groupIndex("javax.microedition.io.Connector.file.write"),
+                    PermissionTable.MODE_BLANKET);
+            }
             // The scheduler runs the suite's MIDlet as it would for an installed suite: it
             // makes the MIDlet's context and Display, starts it and brings it to the front.
             run = new Thread() {
