@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "nativeui_java.h"
 #include "wce/window.h"
@@ -88,6 +89,12 @@ int32_t FormDlg_textFieldSetConstraints(int32_t item, int32_t constraints);
 int32_t FormDlg_textFieldSetInputMode(int32_t item, int32_t mode);
 int32_t FormDlg_textFieldSetMaxSize(int32_t item, int32_t size);
 int32_t FormDlg_textFieldGetCaret(int32_t item);
+// The editor's current text, typed or not yet handed over (op 5); false for an unknown handle.
+bool FormDlg_textBoxGetText(int32_t item, std::u16string* out);
+bool FormDlg_textFieldGetText(int32_t item, std::u16string* out);
+// The date picker's current value (op 2 of WM_FORM_DATEFIELD); false without one or for an
+// unknown handle.
+bool FormDlg_dateFieldGetDate(int32_t item, int64_t* millis);
 int32_t FormDlg_stringItemSetText(int32_t item, NuiRef text);
 int32_t FormDlg_imageItemSetImage(int32_t item, NuiRef image);
 int32_t FormDlg_dateFieldSetInputMode(int32_t item, int32_t mode, int32_t high, int32_t low);

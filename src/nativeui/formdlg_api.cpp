@@ -141,6 +141,31 @@ int32_t FormDlg_textFieldSetInputMode(int32_t item, int32_t mode) { return editO
 int32_t FormDlg_textFieldSetMaxSize(int32_t item, int32_t size) { return editOp(WM_FORM_TEXTFIELD, item, 3, size); }
 int32_t FormDlg_textFieldGetCaret(int32_t item) { return editOp(WM_FORM_TEXTFIELD, item, 4, -1); }
 
+namespace {
+// Op 5 of an editor's message: its current text into out; false for an unknown handle.
+bool readEditText(UINT message, int32_t item, std::u16string* out) {
+  NuiRecord r;
+  r.op = 5;
+  r.a = -1;
+  r.text = out;
+  send(message, asHandle(item), asParam(&r));
+  return r.a == 1;
+}
+}  // namespace
+
+bool FormDlg_textBoxGetText(int32_t item, std::u16string* out) { return readEditText(WM_FORM_TEXTBOX, item, out); }
+bool FormDlg_textFieldGetText(int32_t item, std::u16string* out) { return readEditText(WM_FORM_TEXTFIELD, item, out); }
+
+bool FormDlg_dateFieldGetDate(int32_t item, int64_t* millis) {
+  NuiRecord r;
+  r.op = 2;
+  r.a = -1;
+  send(WM_FORM_DATEFIELD, asHandle(item), asParam(&r));
+  if (r.a != 1) return false;
+  *millis = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(r.b)) << 32) | static_cast<uint32_t>(r.c));
+  return true;
+}
+
 int32_t FormDlg_stringItemSetText(int32_t item, NuiRef text) {
   return static_cast<int32_t>(send(WM_FORM_STRINGITEM, asHandle(item), asParam(text)));
 }

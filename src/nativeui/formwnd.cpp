@@ -351,6 +351,10 @@ LRESULT onFormMessage(FormWnd& f, UINT message, WPARAM wParam, LPARAM lParam) {
           SendMessageW(box->hwnd, EM_LIMITTEXT, static_cast<WPARAM>(box->limit), 0);
           break;
         case 4: rec->a = box->caret(); break;
+        case 5:
+          if (rec->text) *rec->text = box->text();
+          rec->a = 1;
+          break;
         default: break;
       }
       return 1;
@@ -427,6 +431,15 @@ LRESULT onFormMessage(FormWnd& f, UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     case WM_FORM_DATEFIELD:
       if (auto* date = items ? items->findAs<NativeDateField>(handle, kNuiKindDateField) : nullptr) {
+        if (rec && rec->op == 2) {
+          // The query: the picker's current value, which the user may have changed since
+          // the last commit.
+          int64_t ms = date->dateSet ? date->millis() : 0;
+          rec->a = date->dateSet ? 1 : 0;
+          rec->b = static_cast<int32_t>(static_cast<uint64_t>(ms) >> 32);
+          rec->c = static_cast<int32_t>(ms);
+          return 1;
+        }
         if (rec && rec->op == 0) date->setMode(rec->a);
         if (rec) date->setDate(nuiMillis(rec->b, rec->c));
       }
@@ -439,6 +452,10 @@ LRESULT onFormMessage(FormWnd& f, UINT message, WPARAM wParam, LPARAM lParam) {
         case 1: field->setConstraints(rec->a); break;
         case 3: SendMessageW(field->hwnd, EM_LIMITTEXT, static_cast<WPARAM>(std::clamp(rec->a, 1, kNuiMaxText)), 0); break;
         case 4: rec->a = field->caret(); break;
+        case 5:
+          if (rec->text) *rec->text = field->text();
+          rec->a = 1;
+          break;
         default: break;
       }
       return 1;

@@ -22,6 +22,7 @@ struct NuiRecord {
   int32_t op = 0;
   int32_t a = 0, b = 0, c = 0, d = 0;
   NuiRef ref = nullptr, ref2 = nullptr;
+  std::u16string* text = nullptr;  // a reply's text, for the queries that read one
 };
 
 // A native copy of an Image's pixels, shared by whoever shows it; it never refers back to

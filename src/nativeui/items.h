@@ -164,6 +164,9 @@ class NativeDateField : public NativeItem {
   int64_t millis() const;
   int32_t mode = kDateModeDate;
   bool dateSet = false;
+  // Return starts and ends editing: meanwhile up and down step the chosen part of the value
+  // and left and right choose the part, instead of moving through the Form.
+  bool editing = false;
 };
 
 enum : int32_t { kGaugeIndefinite = -1, kContinuousIdle = 0, kIncrementalIdle = 1, kContinuousRunning = 2, kIncrementalUpdating = 3 };

@@ -208,6 +208,25 @@ int32_t NativeDateField::commitValue() {
 }
 
 bool NativeDateField::onMessage(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+  if (m == WM_CHAR && w == VK_RETURN && !editing) {
+    editing = true;
+    if (!dateSet) {
+      // A field without a value starts from the present (in UTC: the picker counts so).
+      SYSTEMTIME now{};
+      GetSystemTime(&now);
+      now.wSecond = 0;
+      now.wMilliseconds = 0;
+      SendMessageW(hwnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&now));
+      dateSet = true;
+      applyFormat();
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+    *r = 0;
+    return true;
+  }
+  if (m == WM_CHAR && w == VK_RETURN) editing = false;  // then committed as any item's Return
+  if (m == WM_KILLFOCUS) editing = false;
+  if (editing && m == WM_KEYDOWN && (w == VK_UP || w == VK_DOWN)) return false;  // the picker steps
   if (m == OCM_NOTIFY && reinterpret_cast<const NMHDR*>(l)->code == static_cast<UINT>(DTN_DATETIMECHANGE)) {
     if (!dateSet) {
       dateSet = true;

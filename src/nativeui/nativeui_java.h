@@ -96,6 +96,8 @@ struct NuiJavaPort {
   const uint16_t* (*stringChars)(NuiRef string);         // the first character
   bool (*imagePixels)(NuiRef image, NuiPixels* out);     // false without a buffer
   NuiRef (*newString)(const uint16_t* chars, int32_t count);  // null when out of memory
+  // Copies count characters into a char[] from its start, at most its length; the number copied.
+  int32_t (*writeChars)(NuiRef charArray, const uint16_t* chars, int32_t count);
 };
 
 // Installs the binding (copied); null clears it.

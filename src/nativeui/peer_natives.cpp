@@ -4,6 +4,7 @@
 #include "peer_natives.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "formdlg.h"
 #include "formwnd.h"
@@ -186,6 +187,11 @@ void NativeUi_dateFieldSetInputMode(NuiRef item, int32_t mode, int32_t high, int
   FormDlg_dateFieldSetInputMode(itemHandle(item), mode, high, low);
 }
 void NativeUi_dateFieldSetDate(NuiRef item, int32_t high, int32_t low) { FormDlg_dateFieldSetDate(itemHandle(item), high, low); }
+int64_t NativeUi_dateFieldGetDate(NuiRef item) {
+  int64_t ms = 0;
+  if (!hasPeer(item, NuiField::kItemPeer) || !FormDlg_dateFieldGetDate(itemHandle(item), &ms)) return INT64_MIN;
+  return ms;
+}
 void NativeUi_listSetElement(NuiRef, NuiRef text, NuiRef image, int32_t index, int32_t removed) {
   FormDlg_listSetElement(text, image, index, removed);
 }
@@ -235,6 +241,26 @@ int32_t NativeUi_textBoxGetCaretPosition(NuiRef o) {
 }
 int32_t NativeUi_textFieldGetCaretPosition(NuiRef o) {
   return hasPeer(o, NuiField::kItemPeer) ? FormDlg_textFieldGetCaret(itemHandle(o)) : 0;
+}
+namespace {
+// The editor's text copied into chars; its length, or -1 when there was none to read.
+int32_t copyEditText(bool found, const std::u16string& text, NuiRef chars) {
+  if (!found) return -1;
+  int32_t n = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
+  if (chars) nuiJava().writeChars(chars, reinterpret_cast<const uint16_t*>(text.data()), n);
+  return n;
+}
+}  // namespace
+
+int32_t NativeUi_textBoxGetChars(NuiRef o, NuiRef chars) {
+  if (!hasPeer(o, NuiField::kDisplayablePeer)) return -1;
+  std::u16string text;
+  return copyEditText(FormDlg_textBoxGetText(displayableId(o), &text), text, chars);
+}
+int32_t NativeUi_textFieldGetChars(NuiRef o, NuiRef chars) {
+  if (!hasPeer(o, NuiField::kItemPeer)) return -1;
+  std::u16string text;
+  return copyEditText(FormDlg_textFieldGetText(itemHandle(o), &text), text, chars);
 }
 int32_t NativeUi_textBoxSync(NuiRef, NuiRef, int32_t) { return 1; }
 int32_t NativeUi_textFieldSync(NuiRef, NuiRef, int32_t) { return 1; }

@@ -68,6 +68,8 @@ void NativeUi_gaugeSetMaxValue(NuiRef item, int32_t maximum, int32_t value);
 void NativeUi_gaugeSetValue(NuiRef item, int32_t value);
 void NativeUi_dateFieldSetInputMode(NuiRef item, int32_t mode, int32_t high, int32_t low);
 void NativeUi_dateFieldSetDate(NuiRef item, int32_t high, int32_t low);
+// The date picker's current wall-clock value; INT64_MIN without a picker or without a value.
+int64_t NativeUi_dateFieldGetDate(NuiRef item);
 void NativeUi_listSetElement(NuiRef list, NuiRef text, NuiRef image, int32_t index, int32_t removed);
 void NativeUi_listSetSelectCommand(NuiRef list, NuiRef command);
 void NativeUi_listSetSelectedFlags(NuiRef list, NuiRef flags);
@@ -98,6 +100,10 @@ int32_t NativeUi_textBoxGetCaretPosition(NuiRef owner);
 int32_t NativeUi_textFieldGetCaretPosition(NuiRef owner);
 int32_t NativeUi_textBoxSync(NuiRef owner, NuiRef chars, int32_t length);
 int32_t NativeUi_textFieldSync(NuiRef owner, NuiRef chars, int32_t length);
+// The editor's current text copied into the char[] chars (as much as fits); the text's full
+// length, or -1 while the owner has no editor.
+int32_t NativeUi_textBoxGetChars(NuiRef owner, NuiRef chars);
+int32_t NativeUi_textFieldGetChars(NuiRef owner, NuiRef chars);
 
 // --- alerts ---
 int32_t NativeUi_alertGetDefaultTimeout(NuiRef alert);

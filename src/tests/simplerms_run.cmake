@@ -1,8 +1,9 @@
 # A real suite that keeps a typed value in a record store: SimpleRMS8.jar installed from its
 # JAR alone, then run headless twice as the application manager runs an installed suite. The
-# first run shows 0, takes "42" entered into its TextField and stores it with its Store
-# command (both posted as the form window posts a committed edit and a chosen command); the store file then holds the value in the store layout, byte for byte (below);
-# the next run shows 42 from the store.
+# first run shows 0, takes "42" typed into its TextField through the input script and stores
+# it with its Store command on the left soft key, which the application reads in its
+# commandAction; the store file then holds the value in the store layout, byte for byte
+# (below); the next run shows 42 from the store.
 #   -DZELK=<zelk_vmtests> -DEMULATOR=<qemu-arm> -DWORK=<folder> -DSUITES=<shared suites>
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/cwd")
@@ -29,7 +30,8 @@ endfunction()
 step(install "install SimpleRMS8.jar: ok s[0-9]+_ [^ ]+ SimpleRMS=SimpleRMS\n.*installer run done"
   -Dcom.zelk.vm.startClass=com.zelk.vmtests.InstallerMain force:/suites/SimpleRMS8.jar)
 set(run -Dcom.zelk.vm.startClass=com.zelk.vmtests.InstalledMidletRun SimpleRMS "Value:")
-step(first "\\[JAVA\\][1-9][0-9]* passed, 0 failed\n" ${run} 0 "text:42|command:Store" 42)
+step(first "\\[JAVA\\][1-9][0-9]* passed, 0 failed\n" ${run} 0
+  "key 4 down 52|key 4 up|key 2 down 50|key 2 up|key f1" 42)
 
 file(GLOB stores "${root}/Windows/appdb/*_d*.db")
 list(LENGTH stores n)

@@ -36,7 +36,9 @@
 #include "vmstart.h"
 #include "zelk_upcall.h"
 #include "wce/dataroot.h"
+#include "wce/menu.h"
 #include "wce/screen.h"
+#include "x11_grab.h"
 
 namespace {
 
@@ -320,6 +322,37 @@ int32_t Java_com_zelk_vmtests_LcduiProbe_target() { return nuiEventTarget(); }
 // ScreenProbe.pixel(x, y): the headless screen's RGB565 pixel at (x, y), 0 outside.
 int32_t Java_com_zelk_vmtests_ScreenProbe_pixel(int32_t x, int32_t y) { return wce::headless::pixel(x, y); }
 
+// ScreenProbe.grab(pixels, width, height): the screen's top-left pixels as RGB565 into the
+// int[] pixels: 1 when read back from the X server (the X11 screen), 2 from the headless
+// screen, 0 when they could not be read or do not fit.
+int32_t Java_com_zelk_vmtests_ScreenProbe_grab(zelk::Addr pixels, int32_t width, int32_t height) {
+  if (pixels == 0 || width <= 0 || height <= 0 || width > 4096 || height > 4096) return 0;
+  int32_t n = zelk::ptr<zelk::ArrayHeader>(pixels)->length;
+  if (n < width * height) return 0;
+  std::vector<uint16_t> got(static_cast<size_t>(width) * height);
+  int32_t how = 2;
+  if (std::strcmp(wce::screen().name(), "x11") == 0) {
+    if (!x11GrabScreen(got.data(), width, height)) return 0;
+    how = 1;
+  } else {
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) got[static_cast<size_t>(y) * width + x] = wce::headless::pixel(x, y);
+    }
+  }
+  // Outside the work area no window of the runtime draws (the task bar's band): the headless
+  // screen keeps whatever was there before, an X server its own background. Both read as 0.
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  int32_t* to = zelk::ptr<int32_t>(pixels + zelk::layout::ARRAY_DATA);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      bool inside = x >= work.left && x < work.right && y >= work.top && y < work.bottom;
+      to[y * width + x] = inside ? got[static_cast<size_t>(y) * width + x] : 0;
+    }
+  }
+  return how;
+}
+
 // ScreenProbe.script(text): runs input-script commands as ZELK_INPUT_SCRIPT would; null when
 // they ran, else the script's error.
 zelk::Addr Java_com_zelk_vmtests_ScreenProbe_script(zelk::Addr text) {
@@ -488,7 +521,11 @@ void describeForm(void* context) {
         break;
       case kNuiKindDateField: {
         auto* d = static_cast<NativeDateField*>(item);
-        out += " mode=" + std::to_string(d->mode) + (d->dateSet ? " millis=" + std::to_string(d->millis()) : " unset");
+        out += " mode=" + std::to_string(d->mode) + (d->dateSet ? " millis=" + std::to_string(d->millis()) : " unset") +
+               (d->editing ? " editing" : "") + " text=";
+        WCHAR shown[64] = {};
+        SendMessageW(d->hwnd, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(shown));
+        appendUtf8(&out, shown);
         break;
       }
       case kNuiKindGauge: {

@@ -248,6 +248,15 @@ NuiRef newString(const uint16_t* chars, int32_t count) {
   return ref(Zelk_NewStringFromUnicodeOrNull(chars, count));
 }
 
+int32_t writeChars(NuiRef array, const uint16_t* chars, int32_t count) {
+  Addr a = addr(array);
+  if (a == 0 || chars == nullptr || count <= 0) return 0;
+  int32_t n = count < arrayLength(a) ? count : arrayLength(a);
+  uint16_t* to = zelk::ptr<uint16_t>(a + zelk::layout::ARRAY_DATA);
+  for (int32_t i = 0; i < n; ++i) to[i] = chars[i];
+  return n;
+}
+
 // Installs the binding when the program starts; the natives run only after that.
 struct Installer {
   Installer() {
@@ -263,6 +272,7 @@ struct Installer {
     port.stringChars = stringChars;
     port.imagePixels = imagePixels;
     port.newString = newString;
+    port.writeChars = writeChars;
     NativeUi_setJavaPort(&port);
   }
 };

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     w.staticRefs[NuiStatic::kStagedText] = text();
     w.staticInts[NuiStatic::kStagedPrefWidth] = in.number();
     w.staticInts[NuiStatic::kStagedPrefHeight] = in.number();
-    switch (in.byte() % 24) {
+    switch (in.byte() % 25) {
       case 0: FormDlg_clear(); break;
       case 1: FormDlg_show(in.number(), in.byte() % 8); break;
       case 2: {
@@ -120,6 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 23: FormDlg_addCommand(w.command(u"c", in.byte() % 10, in.number(), in.number()), in.byte() % 2);
                FormDlg_addItemCommand(handle(), w.command(u"i", 8, 0, in.number()));
                break;
+      case 24: {
+        std::u16string typed;
+        int64_t ms = 0;
+        FormDlg_textFieldGetText(handle(), &typed);
+        FormDlg_textBoxGetText(handle(), &typed);
+        FormDlg_dateFieldGetDate(handle(), &ms);
+        break;
+      }
     }
     h.drain();
   }

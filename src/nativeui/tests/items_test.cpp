@@ -296,6 +296,103 @@ TEST_F(ItemsTest, NumericTextFieldRefusesADigitBeforeItsMinus) {
   EXPECT_EQ(events(), std::vector<std::string>{"{[13],[" + std::to_string(id) + "],\"-53\"}"});
 }
 
+TEST_F(ItemsTest, EditorsAnswerWhatWasTypedWithoutACommit) {
+  showForm();
+  int32_t field = FormDlg_createPeer(kNuiKindTextField, textField(u"ab", 0));
+  HWND edit = hwndOf(field);
+  SendMessageW(edit, EM_SETSEL, 2, 2);
+  events();
+  SendMessageW(edit, WM_CHAR, 'c', 0);
+  SendMessageW(edit, WM_CHAR, 'd', 0);
+  std::u16string got;
+  ASSERT_TRUE(FormDlg_textFieldGetText(field, &got));
+  EXPECT_EQ(got, u"abcd");
+  EXPECT_TRUE(events().empty()) << "nothing was handed over, and the read itself posts nothing";
+  SendMessageW(edit, WM_CHAR, VK_BACK, 0);
+  ASSERT_TRUE(FormDlg_textFieldGetText(field, &got));
+  EXPECT_EQ(got, u"abc");
+  EXPECT_FALSE(FormDlg_textBoxGetText(field, &got)) << "a TextField's handle is no TextBox";
+  EXPECT_FALSE(FormDlg_textFieldGetText(field + 0x10000, &got)) << "a stale handle";
+  EXPECT_FALSE(FormDlg_textFieldGetText(0, &got));
+
+  FormDlg_clear();
+  EXPECT_FALSE(FormDlg_textFieldGetText(field, &got)) << "the field is gone with its Form";
+  Obj* box = world.make();
+  Obj* buffer = world.make();
+  buffer->ints[NuiField::kTextBufferMaxSize] = 100;
+  box->refs[NuiField::kTextBoxBuffer] = buffer;
+  world.staticRefs[NuiStatic::kStagedText] = world.str(u"x");
+  int32_t id = FormDlg_createTextBox(box);
+  FormDlg_show(id, kNuiKindTextBox);
+  auto* tb = items().findAs<NativeTextBox>(id, kNuiKindTextBox);
+  FormDlg_textBoxSetConstraints(id, kConstraintPassword);
+  SendMessageW(tb->hwnd, EM_SETSEL, 1, 1);
+  SendMessageW(tb->hwnd, WM_CHAR, 'y', 0);
+  ASSERT_TRUE(FormDlg_textBoxGetText(id, &got));
+  EXPECT_EQ(got, u"xy") << "a password TextBox answers its plain text, not the stars";
+}
+
+TEST_F(ItemsTest, TheDatePickerAnswersTheUsersChoiceWithoutACommit) {
+  showForm();
+  int32_t id = FormDlg_createPeer(kNuiKindDateField, [&] {
+    Obj* d = world.make();
+    d->ints[NuiField::kDateFieldInputMode] = kDateModeDate;
+    return d;
+  }());
+  int64_t ms = 0;
+  EXPECT_FALSE(FormDlg_dateFieldGetDate(id, &ms)) << "no value yet";
+  const int64_t day = 86400000;
+  FormDlg_dateFieldSetDate(id, 0, static_cast<int32_t>(10 * day));  // 11 January 1970
+  ASSERT_TRUE(FormDlg_dateFieldGetDate(id, &ms));
+  EXPECT_EQ(ms, 10 * day);
+  SetFocus(hwndOf(id));
+  events();
+  SendMessageW(hwndOf(id), WM_CHAR, VK_RETURN, 0);  // starts editing
+  SendMessageW(hwndOf(id), WM_KEYDOWN, VK_UP, 0);  // the first part of the date: the day
+  ASSERT_TRUE(FormDlg_dateFieldGetDate(id, &ms));
+  EXPECT_EQ(ms, 11 * day) << "the day the user stepped to";
+  SendMessageW(hwndOf(id), WM_KEYDOWN, VK_RIGHT, 0);
+  SendMessageW(hwndOf(id), WM_KEYDOWN, VK_DOWN, 0);  // the month: January wraps to December
+  ASSERT_TRUE(FormDlg_dateFieldGetDate(id, &ms));
+  EXPECT_EQ(ms, (334 + 11) * day) << "12 December 1970";
+  EXPECT_TRUE(events().empty()) << "nothing handed over while editing";
+  SendMessageW(hwndOf(id), WM_CHAR, VK_RETURN, 0);  // ends editing and commits
+  std::vector<std::string> seen = events();
+  ASSERT_EQ(seen.size(), 1u);
+  const int64_t december = 345 * day;
+  EXPECT_EQ(seen[0], "{[14],[" + std::to_string(id) + "],[" + std::to_string(static_cast<int32_t>(december >> 32)) + "],[" +
+                         std::to_string(static_cast<int32_t>(december)) + "]}");
+  EXPECT_FALSE(FormDlg_dateFieldGetDate(id + 0x10000, &ms)) << "a stale handle";
+}
+
+TEST_F(ItemsTest, UpAndDownMoveThroughTheFormUnlessADateIsEdited) {
+  showForm();
+  auto date = [&] {
+    Obj* d = world.make();
+    d->ints[NuiField::kDateFieldInputMode] = kDateModeDate;
+    return FormDlg_createPeer(kNuiKindDateField, d);
+  };
+  int32_t first = date();
+  int32_t second = date();
+  SetFocus(hwndOf(first));
+  SendMessageW(hwndOf(first), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(GetFocus(), hwndOf(second)) << "down leaves a date field that is not edited";
+  int64_t ms = 0;
+  EXPECT_FALSE(FormDlg_dateFieldGetDate(second, &ms)) << "no value yet";
+  SendMessageW(hwndOf(second), WM_CHAR, VK_RETURN, 0);
+  ASSERT_TRUE(FormDlg_dateFieldGetDate(second, &ms)) << "editing a field without a value starts from now";
+  SYSTEMTIME now{};
+  GetSystemTime(&now);
+  int64_t today = nuiSystemTimeToMillis(now);
+  EXPECT_LT(today - ms, 2 * 60 * 1000) << "within the minute (seconds dropped)";
+  EXPECT_GE(today - ms, 0);
+  SendMessageW(hwndOf(second), WM_KEYDOWN, VK_UP, 0);
+  EXPECT_EQ(GetFocus(), hwndOf(second)) << "up steps the value while editing";
+  SendMessageW(hwndOf(second), WM_CHAR, VK_RETURN, 0);
+  SendMessageW(hwndOf(second), WM_KEYDOWN, VK_UP, 0);
+  EXPECT_EQ(GetFocus(), hwndOf(first)) << "after Return up moves through the Form again";
+}
+
 // --- choice groups ---
 
 TEST_F(ItemsTest, ChoiceGroupsAreTwentyPixelsARow) {

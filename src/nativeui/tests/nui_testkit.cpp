@@ -1,6 +1,7 @@
 // Helpers of the native UI tests (see nui_testkit.h).
 #include "nui_testkit.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "../../../base/src/bridge/tests/fake_java.h"
@@ -49,6 +50,7 @@ NuiRef staticRef(NuiStatic s) {
 int32_t arrayLength(NuiRef a) {
   if (!a) return 0;
   Obj* o = asObj(a);
+  if (o->isCharArray) return static_cast<int32_t>(o->text.size());
   return static_cast<int32_t>(o->isBoolArray ? o->bools.size() : o->elements.size());
 }
 NuiRef arrayRef(NuiRef a, int32_t i) { return asObj(a)->elements.at(static_cast<size_t>(i)); }
@@ -63,6 +65,13 @@ bool imagePixels(NuiRef image, NuiPixels* out) {
 }
 NuiRef newString(const uint16_t* chars, int32_t n) {
   return gWorld->str(std::u16string(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(n)));
+}
+
+int32_t writeChars(NuiRef a, const uint16_t* chars, int32_t n) {
+  Obj* o = asObj(a);
+  int32_t copied = std::min(n, static_cast<int32_t>(o->text.size()));
+  for (int32_t i = 0; i < copied; ++i) o->text[static_cast<size_t>(i)] = static_cast<char16_t>(chars[i]);
+  return copied;
 }
 
 LRESULT mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -143,6 +152,13 @@ Obj* World::bools(const std::vector<int32_t>& flags) {
   return a;
 }
 
+Obj* World::chars(int32_t length) {
+  Obj* a = make();
+  a->isCharArray = true;
+  a->text.assign(static_cast<size_t>(length), u'\0');
+  return a;
+}
+
 Obj* World::image(int32_t w, int32_t h, uint16_t colour) {
   Obj* i = make();
   i->width = w;
@@ -182,7 +198,7 @@ void NuiTest::SetUp() {
   gClock = 1000000;
   gFake = &FakeJava::install();
   static const NuiJavaPort port{intField, refField, staticInt, staticRef, arrayLength, arrayRef, arrayBool,
-                                stringLength, stringChars, imagePixels, newString};
+                                stringLength, stringChars, imagePixels, newString, writeChars};
   NativeUi_setJavaPort(&port);
   wce::useVirtualClock(true);
   WNDCLASSW wc{};

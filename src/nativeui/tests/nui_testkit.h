@@ -26,6 +26,7 @@ struct Obj {
   std::vector<Obj*> elements;  // Object[]
   std::vector<int32_t> bools;  // boolean[]
   bool isBoolArray = false;
+  bool isCharArray = false;  // char[]: its characters in text
   std::vector<uint16_t> pixels;
   int32_t width = 0, height = 0;
 };
@@ -40,6 +41,7 @@ class World {
   Obj* commandList(const std::vector<Obj*>& commands);
   Obj* vector(const std::vector<Obj*>& elements);
   Obj* bools(const std::vector<int32_t>& flags);
+  Obj* chars(int32_t length);  // a char[] of length NULs
   // An Image of solid colour (RGB565).
   Obj* image(int32_t w, int32_t h, uint16_t colour);
   Obj* graphics(Obj* target);

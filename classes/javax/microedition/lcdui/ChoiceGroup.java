@@ -1,7 +1,7 @@
 /*
- * The choice inside a Form: an Item over a choice model. It accepts POPUP instead of
- * IMPLICIT, reaches its peer through its Form, and reports the user's selection changes to
- * the Form's ItemStateListener.
+ * The choice inside a Form: an Item over a choice model, whose operations it shares with List
+ * through a ChoiceEditor. It accepts POPUP instead of IMPLICIT, reaches its peer through its
+ * Form, and reports the user's selection changes to the Form's ItemStateListener.
  */
 package javax.microedition.lcdui;
 
@@ -10,6 +10,50 @@ import com.zelk.midp.lcdui.ItemPeer;
 
 public class ChoiceGroup extends Item implements Choice {
     ChoiceModel model;
+    private final ChoiceEditor choices = new ChoiceEditor() {
+        ChoiceModel model() {
+            return model;
+        }
+
+        void elementsChanged(String text, Image image, int index, int removed) {
+            ChoiceGroupPeer p = getChoiceGroupListener();
+            if (p != null) {
+                p.elementsChanged(ChoiceGroup.this, text, image, index, removed);
+            }
+        }
+
+        void fitPolicyChanged(int policy) {
+            ChoiceGroupPeer p = getChoiceGroupListener();
+            if (p != null) {
+                p.setFitPolicy(ChoiceGroup.this, policy);
+            }
+        }
+
+        void fontChanged(int index, Font font) {
+            ChoiceGroupPeer p = getChoiceGroupListener();
+            if (p != null) {
+                p.setFont(ChoiceGroup.this, index, font);
+            }
+        }
+
+        void flagsChanged(boolean[] flags) {
+            ChoiceGroupPeer p = getChoiceGroupListener();
+            if (p != null) {
+                p.setSelectedFlags(ChoiceGroup.this, flags);
+            }
+        }
+
+        void indexChanged(int index, boolean selected) {
+            ChoiceGroupPeer p = getChoiceGroupListener();
+            if (p != null) {
+                p.setSelectedIndex(ChoiceGroup.this, index, selected);
+            }
+        }
+
+        Font defaultFont(int index) {
+            return Display.getBridge().getChoiceGroupFont(ChoiceGroup.this, index);
+        }
+    };
 
     public ChoiceGroup(String label, int choiceType) {
         super(label);
@@ -34,144 +78,71 @@ public class ChoiceGroup extends Item implements Choice {
     }
 
     public int append(String stringPart, Image imagePart) {
-        synchronized (Display.lcduiLock) {
-            int i = model.append(stringPart, imagePart);
-            ChoiceGroupPeer p = getChoiceGroupListener();
-            if (p != null) {
-                p.elementsChanged(this, stringPart, imagePart, i, 0);
-            }
-            return i;
-        }
+        return choices.append(stringPart, imagePart);
     }
 
     public void insert(int elementNum, String stringPart, Image imagePart) {
-        synchronized (Display.lcduiLock) {
-            model.insert(elementNum, stringPart, imagePart);
-            ChoiceGroupPeer p = getChoiceGroupListener();
-            if (p != null) {
-                p.elementsChanged(this, stringPart, imagePart, elementNum, 0);
-            }
-        }
+        choices.insert(elementNum, stringPart, imagePart);
     }
 
     public void set(int elementNum, String stringPart, Image imagePart) {
-        synchronized (Display.lcduiLock) {
-            model.set(elementNum, stringPart, imagePart);
-            ChoiceGroupPeer p = getChoiceGroupListener();
-            if (p != null) {
-                p.elementsChanged(this, stringPart, imagePart, elementNum, 1);
-            }
-        }
+        choices.set(elementNum, stringPart, imagePart);
     }
 
     public void delete(int elementNum) {
-        synchronized (Display.lcduiLock) {
-            model.delete(elementNum);
-            ChoiceGroupPeer p = getChoiceGroupListener();
-            if (p != null) {
-                p.elementsChanged(this, null, null, elementNum, 1);
-            }
-        }
+        choices.delete(elementNum);
     }
 
     public void deleteAll() {
-        synchronized (Display.lcduiLock) {
-            int n = model.size();
-            model.deleteAll();
-            ChoiceGroupPeer p = getChoiceGroupListener();
-            if (p != null) {
-                p.elementsChanged(this, null, null, 0, n);
-            }
-        }
+        choices.deleteAll();
     }
 
     public void setFitPolicy(int fitPolicy) {
-        synchronized (Display.lcduiLock) {
-            model.setFitPolicy(fitPolicy);
-            ChoiceGroupPeer p = getChoiceGroupListener();
-            if (p != null) {
-                p.setFitPolicy(this, fitPolicy);
-            }
-        }
+        choices.setFitPolicy(fitPolicy);
     }
 
     public int getFitPolicy() {
-        synchronized (Display.lcduiLock) {
-            return model.getFitPolicy();
-        }
+        return choices.getFitPolicy();
     }
 
     public void setFont(int elementNum, Font font) {
-        synchronized (Display.lcduiLock) {
-            model.setFont(elementNum, font);
-            ChoiceGroupPeer p = getChoiceGroupListener();
-            if (p != null) {
-                p.setFont(this, elementNum, font);
-            }
-        }
+        choices.setFont(elementNum, font);
     }
 
     public Font getFont(int elementNum) {
-        synchronized (Display.lcduiLock) {
-            Font f = model.getFont(elementNum);
-            return f != null ? f : Display.getBridge().getChoiceGroupFont(this, elementNum);
-        }
+        return choices.getFont(elementNum);
     }
 
     public String getString(int elementNum) {
-        synchronized (Display.lcduiLock) {
-            return model.getString(elementNum);
-        }
+        return choices.getString(elementNum);
     }
 
     public Image getImage(int elementNum) {
-        synchronized (Display.lcduiLock) {
-            return model.getImage(elementNum);
-        }
+        return choices.getImage(elementNum);
     }
 
     public int getSelectedFlags(boolean[] selectedArray_return) {
-        synchronized (Display.lcduiLock) {
-            return model.getSelectedFlags(selectedArray_return);
-        }
+        return choices.getSelectedFlags(selectedArray_return);
     }
 
     public int getSelectedIndex() {
-        synchronized (Display.lcduiLock) {
-            return model.getSelectedIndex();
-        }
+        return choices.getSelectedIndex();
     }
 
     public boolean isSelected(int elementNum) {
-        synchronized (Display.lcduiLock) {
-            return model.isSelected(elementNum);
-        }
+        return choices.isSelected(elementNum);
     }
 
     public void setSelectedFlags(boolean[] selectedArray) {
-        synchronized (Display.lcduiLock) {
-            model.setSelectedFlags(selectedArray);
-            ChoiceGroupPeer p = getChoiceGroupListener();
-            if (p != null) {
-                p.setSelectedFlags(this, selectedArray);
-            }
-        }
+        choices.setSelectedFlags(selectedArray);
     }
 
     public void setSelectedIndex(int elementNum, boolean selected) {
-        synchronized (Display.lcduiLock) {
-            model.setSelectedIndex(elementNum, selected);
-            ChoiceGroupPeer p = getChoiceGroupListener();
-            if (p != null) {
-                p.setSelectedIndex(this, elementNum, selected);
-            }
-        }
+        choices.setSelectedIndex(elementNum, selected);
     }
 
     public int size() {
-        synchronized (Display.lcduiLock) {
-            return model.size();
-        }
+        return choices.size();
     }
 
     /**
@@ -180,22 +151,18 @@ public class ChoiceGroup extends Item implements Choice {
      */
     void setSelectedFlagsInternal(boolean[] flags, int start, int count) {
         synchronized (Display.lcduiLock) {
-            if (!model.fitsFlags(flags, start, count)) {
-                return;
+            if (choices.setSelectedFlagsInternal(flags, start, count)) {
+                fireItemStateChanged();
             }
-            model.setSelectedFlagsImpl(flags, start, count);
-            fireItemStateChanged();
         }
     }
 
     /** The user's selection of one element; a stale index drops the event. */
     void setSelectedIndexInternal(int index, boolean selected) {
         synchronized (Display.lcduiLock) {
-            if (!model.isElement(index)) {
-                return;
+            if (choices.setSelectedIndexInternal(index, selected)) {
+                fireItemStateChanged();
             }
-            model.setSelectedIndexImpl(index, selected);
-            fireItemStateChanged();
         }
     }
 

@@ -39,8 +39,26 @@ public class DateField extends Item {
 
     public Date getDate() {
         synchronized (Display.lcduiLock) {
+            takeChosen();
             return initialized ? calendar.getTime() : null;
         }
+    }
+
+    /**
+     * Takes in a value the user chose in the native control that it has not handed over yet
+     * (it does so when the focus leaves it or a command is chosen). Nobody is notified: the
+     * control's commit still follows. The caller holds the lock.
+     */
+    private void takeChosen() {
+        DateFieldPeer p = getDateFieldListener();
+        if (p == null) {
+            return;
+        }
+        long wall = p.readDate(this);
+        if (wall == Long.MIN_VALUE || (initialized && wall == nativeMillis())) {
+            return;
+        }
+        setDateImpl(fromWallClock(wall));
     }
 
     public void setDate(Date date) {

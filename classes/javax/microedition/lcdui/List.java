@@ -19,6 +19,50 @@ public class List extends Screen implements Choice {
     Command selectCommand;
     ListPeer listListener;
     ListFocusListener listFocusListener;
+    private final ChoiceEditor choices = new ChoiceEditor() {
+        ChoiceModel model() {
+            return model;
+        }
+
+        void elementsChanged(String text, Image image, int index, int removed) {
+            ListPeer p = listListener;
+            if (p != null) {
+                p.elementsChanged(List.this, text, image, index, removed);
+            }
+        }
+
+        void fitPolicyChanged(int policy) {
+            ListPeer p = listListener;
+            if (p != null) {
+                p.setFitPolicy(List.this, policy);
+            }
+        }
+
+        void fontChanged(int index, Font font) {
+            ListPeer p = listListener;
+            if (p != null) {
+                p.setFont(List.this, index, font);
+            }
+        }
+
+        void flagsChanged(boolean[] flags) {
+            ListPeer p = listListener;
+            if (p != null) {
+                p.setSelectedFlags(List.this, flags);
+            }
+        }
+
+        void indexChanged(int index, boolean selected) {
+            ListPeer p = listListener;
+            if (p != null) {
+                p.setSelectedIndex(List.this, index, selected);
+            }
+        }
+
+        Font defaultFont(int index) {
+            return Display.getBridge().getListFont(List.this, index);
+        }
+    };
 
     public List(String title, int listType) {
         initList(title, listType, false, null, null);
@@ -67,144 +111,71 @@ public class List extends Screen implements Choice {
     }
 
     public int append(String stringPart, Image imagePart) {
-        synchronized (Display.lcduiLock) {
-            int i = model.append(stringPart, imagePart);
-            ListPeer p = listListener;
-            if (p != null) {
-                p.elementsChanged(this, stringPart, imagePart, i, 0);
-            }
-            return i;
-        }
+        return choices.append(stringPart, imagePart);
     }
 
     public void insert(int elementNum, String stringPart, Image imagePart) {
-        synchronized (Display.lcduiLock) {
-            model.insert(elementNum, stringPart, imagePart);
-            ListPeer p = listListener;
-            if (p != null) {
-                p.elementsChanged(this, stringPart, imagePart, elementNum, 0);
-            }
-        }
+        choices.insert(elementNum, stringPart, imagePart);
     }
 
     public void set(int elementNum, String stringPart, Image imagePart) {
-        synchronized (Display.lcduiLock) {
-            model.set(elementNum, stringPart, imagePart);
-            ListPeer p = listListener;
-            if (p != null) {
-                p.elementsChanged(this, stringPart, imagePart, elementNum, 1);
-            }
-        }
+        choices.set(elementNum, stringPart, imagePart);
     }
 
     public void delete(int elementNum) {
-        synchronized (Display.lcduiLock) {
-            model.delete(elementNum);
-            ListPeer p = listListener;
-            if (p != null) {
-                p.elementsChanged(this, null, null, elementNum, 1);
-            }
-        }
+        choices.delete(elementNum);
     }
 
     public void deleteAll() {
-        synchronized (Display.lcduiLock) {
-            int n = model.size();
-            model.deleteAll();
-            ListPeer p = listListener;
-            if (p != null) {
-                p.elementsChanged(this, null, null, 0, n);
-            }
-        }
+        choices.deleteAll();
     }
 
     public void setFitPolicy(int fitPolicy) {
-        synchronized (Display.lcduiLock) {
-            model.setFitPolicy(fitPolicy);
-            ListPeer p = listListener;
-            if (p != null) {
-                p.setFitPolicy(this, fitPolicy);
-            }
-        }
+        choices.setFitPolicy(fitPolicy);
     }
 
     public int getFitPolicy() {
-        synchronized (Display.lcduiLock) {
-            return model.getFitPolicy();
-        }
+        return choices.getFitPolicy();
     }
 
     public void setFont(int elementNum, Font font) {
-        synchronized (Display.lcduiLock) {
-            model.setFont(elementNum, font);
-            ListPeer p = listListener;
-            if (p != null) {
-                p.setFont(this, elementNum, font);
-            }
-        }
+        choices.setFont(elementNum, font);
     }
 
     public Font getFont(int elementNum) {
-        synchronized (Display.lcduiLock) {
-            Font f = model.getFont(elementNum);
-            return f != null ? f : Display.getBridge().getListFont(this, elementNum);
-        }
+        return choices.getFont(elementNum);
     }
 
     public Image getImage(int elementNum) {
-        synchronized (Display.lcduiLock) {
-            return model.getImage(elementNum);
-        }
+        return choices.getImage(elementNum);
     }
 
     public int getSelectedFlags(boolean[] selectedArray_return) {
-        synchronized (Display.lcduiLock) {
-            return model.getSelectedFlags(selectedArray_return);
-        }
+        return choices.getSelectedFlags(selectedArray_return);
     }
 
     public int getSelectedIndex() {
-        synchronized (Display.lcduiLock) {
-            return model.getSelectedIndex();
-        }
+        return choices.getSelectedIndex();
     }
 
     public String getString(int elementNum) {
-        synchronized (Display.lcduiLock) {
-            return model.getString(elementNum);
-        }
+        return choices.getString(elementNum);
     }
 
     public boolean isSelected(int elementNum) {
-        synchronized (Display.lcduiLock) {
-            return model.isSelected(elementNum);
-        }
+        return choices.isSelected(elementNum);
     }
 
     public void setSelectedFlags(boolean[] selectedArray) {
-        synchronized (Display.lcduiLock) {
-            model.setSelectedFlags(selectedArray);
-            ListPeer p = listListener;
-            if (p != null) {
-                p.setSelectedFlags(this, selectedArray);
-            }
-        }
+        choices.setSelectedFlags(selectedArray);
     }
 
     public void setSelectedIndex(int elementNum, boolean selected) {
-        synchronized (Display.lcduiLock) {
-            model.setSelectedIndex(elementNum, selected);
-            ListPeer p = listListener;
-            if (p != null) {
-                p.setSelectedIndex(this, elementNum, selected);
-            }
-        }
+        choices.setSelectedIndex(elementNum, selected);
     }
 
     public int size() {
-        synchronized (Display.lcduiLock) {
-            return model.size();
-        }
+        return choices.size();
     }
 
     /**
@@ -213,18 +184,14 @@ public class List extends Screen implements Choice {
      */
     void setSelectedFlagsInternal(boolean[] flags, int start, int count) {
         synchronized (Display.lcduiLock) {
-            if (model.fitsFlags(flags, start, count)) {
-                model.setSelectedFlagsImpl(flags, start, count);
-            }
+            choices.setSelectedFlagsInternal(flags, start, count);
         }
     }
 
     /** The user's selection of one element; a stale index drops the event. */
     void setSelectedIndexInternal(int index, boolean selected) {
         synchronized (Display.lcduiLock) {
-            if (model.isElement(index)) {
-                model.setSelectedIndexImpl(index, selected);
-            }
+            choices.setSelectedIndexInternal(index, selected);
         }
     }
 

@@ -1,8 +1,8 @@
 /*
- * The full-screen text editor. Its contents live here
- * in a TextBuffer and are edited on a copy in the spare buffer, kept only when it satisfies
- * the input constraint; each accepted change reaches the native edit control as one replace
- * step, and the user's edits come back whole through setTextInternal.
+ * The full-screen text editor. Its contents live here in a TextBuffer under its input
+ * constraint, edited through the TextEditor it shares with TextField; each accepted change
+ * reaches the native edit control as one replace step, and the user's edits come back whole
+ * through setTextInternal (or are read from the control before any read or edit).
  */
 package javax.microedition.lcdui;
 
@@ -10,73 +10,70 @@ import com.zelk.midp.lcdui.DisplayablePeer;
 import com.zelk.midp.lcdui.TextBoxPeer;
 
 public class TextBox extends Screen {
-    private static final int NUMERIC = TextField.NUMERIC;
-    private static final int PHONENUMBER = TextField.PHONENUMBER;
-    private static final int DECIMAL = TextField.DECIMAL;
-    private static final int CONSTRAINT_MASK = TextField.CONSTRAINT_MASK;
-
     private TextBuffer text;
-    private TextBuffer spare;
     private int constraints;
     private String initialInputMode;
     private TextBoxPeer textBoxListener;
+    private final TextEditor editor = new TextEditor() {
+        TextBuffer contents() {
+            return text;
+        }
+
+        void setContents(TextBuffer b) {
+            text = b;
+        }
+
+        int constraints() {
+            return constraints;
+        }
+
+        void setConstraintsField(int c) {
+            constraints = c;
+        }
+
+        boolean phoneNumberValid(char[] chars, int length) {
+            return Display.getBridge().textBoxSync(TextBox.this, chars, length);
+        }
+
+        void changed(int offset, int removed, String inserted) {
+            TextBoxPeer p = textBoxListener;
+            if (p != null) {
+                p.textChanged(TextBox.this, offset, removed, inserted);
+            }
+        }
+
+        int readControl(char[] into) {
+            TextBoxPeer p = textBoxListener;
+            return p == null ? -1 : p.readText(TextBox.this, into);
+        }
+
+        void constraintsChanged(int c) {
+            TextBoxPeer p = textBoxListener;
+            if (p != null) {
+                p.setConstraints(TextBox.this, c);
+            }
+        }
+
+        void maxSizeChanged(int size) {
+            TextBoxPeer p = textBoxListener;
+            if (p != null) {
+                p.setMaxSize(TextBox.this, size);
+            }
+        }
+
+        int clampMaxSize(int size) {
+            return Display.getBridge().clampTextBoxMaxSize(TextBox.this, size);
+        }
+    };
 
     public TextBox(String title, String text, int maxSize, int constraints) {
         init(title);
-        if (maxSize <= 0) {
-            throw new IllegalArgumentException();
-        }
-        if (text != null && text.length() > maxSize) {
-            throw new IllegalArgumentException();
-        }
-        // Clamped before anything is allocated: the request may be far beyond any text.
-        int clamped;
-        synchronized (Display.lcduiLock) {
-            clamped = Display.getBridge().clampTextBoxMaxSize(this, maxSize);
-        }
-        if (!TextBuffer.isConstraint(constraints)) {
-            throw new IllegalArgumentException();
-        }
-        this.constraints = constraints;
-        commitEdit(new TextBuffer(text, clamped));
-    }
-
-    /** The spare buffer holding a copy of the contents, ready for one edit. */
-    private TextBuffer beginEdit() {
-        spare.copyFrom(text);
-        return spare;
-    }
-
-    /** IllegalArgumentException when b's contents break the constraint. */
-    private void checkValid(TextBuffer b) {
-        if (!isValid(b.chars, b.length)) {
-            throw new IllegalArgumentException();
-        }
-    }
-
-    /** b becomes the contents when valid; the old contents become the spare buffer. */
-    private void commitEdit(TextBuffer b) {
-        checkValid(b);
-        if (text != null && text.getMaxSize() == b.getMaxSize()) {
-            spare = text;
-        } else {
-            spare = new TextBuffer((String) null, b.getMaxSize());
-        }
-        text = b;
+        editor.init(text, maxSize, constraints);
     }
 
     /** Whether chars[0 .. length) satisfy the constraint. */
     boolean isValid(char[] chars, int length) {
-        switch (constraints & CONSTRAINT_MASK) {
-            case NUMERIC:
-                return TextBuffer.isNumeric(chars, length);
-            case DECIMAL:
-                return TextBuffer.isDecimal(chars, length);
-            case PHONENUMBER:
-                return Display.getBridge().textBoxSync(this, chars, length);
-            default:
-                return true;
-        }
+        return editor.isValid(chars, length);
     }
 
     public void setInitialInputMode(String characterSubset) {
@@ -93,12 +90,7 @@ public class TextBox extends Screen {
     }
 
     public void delete(int offset, int length) {
-        synchronized (Display.lcduiLock) {
-            TextBuffer b = beginEdit();
-            b.delete(offset, length);
-            commitEdit(b);
-            changed(offset, length, null);
-        }
+        editor.delete(offset, length);
     }
 
     public int getCaretPosition() {
@@ -108,15 +100,11 @@ public class TextBox extends Screen {
     }
 
     public int getChars(char[] data) {
-        synchronized (Display.lcduiLock) {
-            return text.getChars(data);
-        }
+        return editor.getChars(data);
     }
 
     public int getMaxSize() {
-        synchronized (Display.lcduiLock) {
-            return text.getMaxSize();
-        }
+        return editor.getMaxSize();
     }
 
     public int getConstraints() {
@@ -124,117 +112,44 @@ public class TextBox extends Screen {
     }
 
     public void setConstraints(int constraints) {
-        if (!TextBuffer.isConstraint(constraints)) {
-            throw new IllegalArgumentException();
-        }
-        synchronized (Display.lcduiLock) {
-            if (constraints == this.constraints) {
-                return;
-            }
-            this.constraints = constraints;
-            if (!isValid(text.chars, text.length)) {
-                text.setString(null);
-            }
-            TextBoxPeer p = textBoxListener;
-            if (p != null) {
-                p.setConstraints(this, constraints);
-            }
-        }
+        editor.setConstraints(constraints);
     }
 
     public int setMaxSize(int maxSize) {
-        if (maxSize <= 0) {
-            throw new IllegalArgumentException();
-        }
-        synchronized (Display.lcduiLock) {
-            int clamped = Display.getBridge().clampTextBoxMaxSize(this, maxSize);
-            if (clamped == text.getMaxSize()) {
-                return clamped;
-            }
-            commitEdit(new TextBuffer(text, clamped));
-            TextBoxPeer p = textBoxListener;
-            if (p != null) {
-                p.setMaxSize(this, clamped);
-            }
-            return clamped;
-        }
+        return editor.setMaxSize(maxSize);
     }
 
     public void setString(String text) {
-        synchronized (Display.lcduiLock) {
-            int old = this.text.length;
-            TextBuffer b = beginEdit();
-            b.setString(text);
-            commitEdit(b);
-            changed(0, old, this.text.getString());
-        }
+        editor.setString(text);
     }
 
     public void setChars(char[] data, int offset, int length) {
-        synchronized (Display.lcduiLock) {
-            int old = text.length;
-            TextBuffer b = beginEdit();
-            b.setChars(data, offset, length);
-            commitEdit(b);
-            changed(0, old, text.getString());
-        }
+        editor.setChars(data, offset, length);
     }
 
     public void insert(char[] data, int offset, int length, int position) {
-        synchronized (Display.lcduiLock) {
-            TextBuffer b = beginEdit();
-            int at = b.clampPosition(position);
-            b.insert(data, offset, length, position);
-            commitEdit(b);
-            changed(at, 0, new String(data, offset, length));
-        }
+        editor.insert(data, offset, length, position);
     }
 
     public void insert(String src, int position) {
-        synchronized (Display.lcduiLock) {
-            TextBuffer b = beginEdit();
-            int at = b.clampPosition(position);
-            b.insert(src, position);
-            commitEdit(b);
-            changed(at, 0, src);
-        }
+        editor.insert(src, position);
     }
 
     public String getString() {
-        synchronized (Display.lcduiLock) {
-            return text.getString();
-        }
+        return editor.getString();
     }
 
     public int size() {
-        synchronized (Display.lcduiLock) {
-            return text.length;
-        }
-    }
-
-    /** Tells the peer of one accepted edit; the caller holds the lock. */
-    private void changed(int offset, int removed, String inserted) {
-        TextBoxPeer p = textBoxListener;
-        if (p != null) {
-            p.textChanged(this, offset, removed, inserted);
-        }
+        return editor.size();
     }
 
     /**
-     * The native control's new contents. Contents the constraint refuses (the control's
-     * filter lets a lone "-" or "." stand) or that do not fit are not kept: the Java contents
-     * go back to the control as one replace step, and the application hears nothing.
+     * The native control's new contents. Contents the constraint refuses or that do not fit
+     * go back to the control, and the application hears nothing.
      */
     void setTextInternal(String newText) {
         synchronized (Display.lcduiLock) {
-            try {
-                TextBuffer b = beginEdit();
-                b.setString(newText);
-                commitEdit(b);
-            } catch (RuntimeException refused) {
-                changed(0, newText == null ? 0 : newText.length(), text.getString());
-                return;
-            }
+            editor.setTextInternal(newText);
         }
     }
 

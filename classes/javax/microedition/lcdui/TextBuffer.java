@@ -1,7 +1,7 @@
 /*
  * The characters of a TextField or TextBox: an array of fixed capacity and the count in use.
- * Owners edit a copy in their spare buffer and keep it only when it satisfies the input
- * constraint, so a refused edit changes nothing. Not synchronized: owners hold the LCDUI
+ * Owners edit a copy in their spare buffer (TextEditor) and keep it only when it satisfies
+ * the input constraint, so a refused edit changes nothing. Not synchronized: owners hold the LCDUI
  * lock. Every check comes before any change.
  */
 package javax.microedition.lcdui;
@@ -54,6 +54,19 @@ final class TextBuffer {
         }
         System.arraycopy(chars, 0, data, 0, length);
         return length;
+    }
+
+    /** Whether the contents are the first n characters of c. */
+    boolean sameAs(char[] c, int n) {
+        if (n != length) {
+            return false;
+        }
+        for (int i = 0; i < n; i++) {
+            if (chars[i] != c[i]) {
+                return false;
+            }
+        }
+        return true;
     }
 
     void copyFrom(TextBuffer source) {

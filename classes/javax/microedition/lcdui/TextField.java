@@ -1,8 +1,8 @@
 /*
- * The editable text item of a Form. Its contents live here
- * in a TextBuffer and are edited on a copy in the spare buffer, kept only when it satisfies
- * the input constraint; each accepted change reaches the native edit control as one replace
- * step, and the user's edits come back whole through setTextInternal.
+ * The editable text item of a Form. Its contents live here in a TextBuffer under its input
+ * constraint, edited through the TextEditor it shares with TextBox; each accepted change
+ * reaches the native edit control as one replace step, and the user's edits come back whole
+ * through setTextInternal (or are read from the control before any read or edit).
  */
 package javax.microedition.lcdui;
 
@@ -25,66 +25,68 @@ public class TextField extends Item {
     public static final int CONSTRAINT_MASK = 0xFFFF;
 
     private TextBuffer text;
-    private TextBuffer spare;
     private int constraints;
     private String initialInputMode;
+    private final TextEditor editor = new TextEditor() {
+        TextBuffer contents() {
+            return text;
+        }
+
+        void setContents(TextBuffer b) {
+            text = b;
+        }
+
+        int constraints() {
+            return constraints;
+        }
+
+        void setConstraintsField(int c) {
+            constraints = c;
+        }
+
+        boolean phoneNumberValid(char[] chars, int length) {
+            return Display.getBridge().textFieldSync(TextField.this, chars, length);
+        }
+
+        void changed(int offset, int removed, String inserted) {
+            TextFieldPeer p = getTextFieldListener();
+            if (p != null) {
+                p.textChanged(TextField.this, offset, removed, inserted);
+            }
+        }
+
+        int readControl(char[] into) {
+            TextFieldPeer p = getTextFieldListener();
+            return p == null ? -1 : p.readText(TextField.this, into);
+        }
+
+        void constraintsChanged(int c) {
+            TextFieldPeer p = getTextFieldListener();
+            if (p != null) {
+                p.setConstraints(TextField.this, c);
+            }
+        }
+
+        void maxSizeChanged(int size) {
+            TextFieldPeer p = getTextFieldListener();
+            if (p != null) {
+                p.setMaxSize(TextField.this, size);
+            }
+        }
+
+        int clampMaxSize(int size) {
+            return Display.getBridge().clampTextFieldMaxSize(TextField.this, size);
+        }
+    };
 
     public TextField(String label, String text, int maxSize, int constraints) {
         super(label);
-        if (maxSize <= 0) {
-            throw new IllegalArgumentException();
-        }
-        if (text != null && text.length() > maxSize) {
-            throw new IllegalArgumentException();
-        }
-        // Clamped before anything is allocated: the request may be far beyond any text.
-        int clamped;
-        synchronized (Display.lcduiLock) {
-            clamped = Display.getBridge().clampTextFieldMaxSize(this, maxSize);
-        }
-        if (!TextBuffer.isConstraint(constraints)) {
-            throw new IllegalArgumentException();
-        }
-        this.constraints = constraints;
-        commitEdit(new TextBuffer(text, clamped));
-    }
-
-    /** The spare buffer holding a copy of the contents, ready for one edit. */
-    private TextBuffer beginEdit() {
-        spare.copyFrom(text);
-        return spare;
-    }
-
-    /** IllegalArgumentException when b's contents break the constraint. */
-    private void checkValid(TextBuffer b) {
-        if (!isValid(b.chars, b.length)) {
-            throw new IllegalArgumentException();
-        }
-    }
-
-    /** b becomes the contents when valid; the old contents become the spare buffer. */
-    private void commitEdit(TextBuffer b) {
-        checkValid(b);
-        if (text != null && text.getMaxSize() == b.getMaxSize()) {
-            spare = text;
-        } else {
-            spare = new TextBuffer((String) null, b.getMaxSize());
-        }
-        text = b;
+        editor.init(text, maxSize, constraints);
     }
 
     /** Whether chars[0 .. length) satisfy the constraint. */
     boolean isValid(char[] chars, int length) {
-        switch (constraints & CONSTRAINT_MASK) {
-            case NUMERIC:
-                return TextBuffer.isNumeric(chars, length);
-            case DECIMAL:
-                return TextBuffer.isDecimal(chars, length);
-            case PHONENUMBER:
-                return Display.getBridge().textFieldSync(this, chars, length);
-            default:
-                return true;
-        }
+        return editor.isValid(chars, length);
     }
 
     public void setInitialInputMode(String characterSubset) {
@@ -101,12 +103,7 @@ public class TextField extends Item {
     }
 
     public void delete(int offset, int length) {
-        synchronized (Display.lcduiLock) {
-            TextBuffer b = beginEdit();
-            b.delete(offset, length);
-            commitEdit(b);
-            changed(offset, length, null);
-        }
+        editor.delete(offset, length);
     }
 
     public int getCaretPosition() {
@@ -116,15 +113,11 @@ public class TextField extends Item {
     }
 
     public int getChars(char[] data) {
-        synchronized (Display.lcduiLock) {
-            return text.getChars(data);
-        }
+        return editor.getChars(data);
     }
 
     public int getMaxSize() {
-        synchronized (Display.lcduiLock) {
-            return text.getMaxSize();
-        }
+        return editor.getMaxSize();
     }
 
     public int getConstraints() {
@@ -132,118 +125,47 @@ public class TextField extends Item {
     }
 
     public void setConstraints(int constraints) {
-        if (!TextBuffer.isConstraint(constraints)) {
-            throw new IllegalArgumentException();
-        }
-        synchronized (Display.lcduiLock) {
-            if (constraints == this.constraints) {
-                return;
-            }
-            this.constraints = constraints;
-            if (!isValid(text.chars, text.length)) {
-                text.setString(null);
-            }
-            TextFieldPeer p = getTextFieldListener();
-            if (p != null) {
-                p.setConstraints(this, constraints);
-            }
-        }
+        editor.setConstraints(constraints);
     }
 
     public int setMaxSize(int maxSize) {
-        if (maxSize <= 0) {
-            throw new IllegalArgumentException();
-        }
-        synchronized (Display.lcduiLock) {
-            int clamped = Display.getBridge().clampTextFieldMaxSize(this, maxSize);
-            if (clamped == text.getMaxSize()) {
-                return clamped;
-            }
-            commitEdit(new TextBuffer(text, clamped));
-            TextFieldPeer p = getTextFieldListener();
-            if (p != null) {
-                p.setMaxSize(this, clamped);
-            }
-            return clamped;
-        }
+        return editor.setMaxSize(maxSize);
     }
 
     public void setString(String text) {
-        synchronized (Display.lcduiLock) {
-            int old = this.text.length;
-            TextBuffer b = beginEdit();
-            b.setString(text);
-            commitEdit(b);
-            changed(0, old, this.text.getString());
-        }
+        editor.setString(text);
     }
 
     public void setChars(char[] data, int offset, int length) {
-        synchronized (Display.lcduiLock) {
-            int old = text.length;
-            TextBuffer b = beginEdit();
-            b.setChars(data, offset, length);
-            commitEdit(b);
-            changed(0, old, text.getString());
-        }
+        editor.setChars(data, offset, length);
     }
 
     public void insert(char[] data, int offset, int length, int position) {
-        synchronized (Display.lcduiLock) {
-            TextBuffer b = beginEdit();
-            int at = b.clampPosition(position);
-            b.insert(data, offset, length, position);
-            commitEdit(b);
-            changed(at, 0, new String(data, offset, length));
-        }
+        editor.insert(data, offset, length, position);
     }
 
     public void insert(String src, int position) {
-        synchronized (Display.lcduiLock) {
-            TextBuffer b = beginEdit();
-            int at = b.clampPosition(position);
-            b.insert(src, position);
-            commitEdit(b);
-            changed(at, 0, src);
-        }
+        editor.insert(src, position);
     }
 
     public String getString() {
-        synchronized (Display.lcduiLock) {
-            return text.getString();
-        }
+        return editor.getString();
     }
 
     public int size() {
-        synchronized (Display.lcduiLock) {
-            return text.length;
-        }
-    }
-
-    /** Tells the peer of one accepted edit; the caller holds the lock. */
-    private void changed(int offset, int removed, String inserted) {
-        TextFieldPeer p = getTextFieldListener();
-        if (p != null) {
-            p.textChanged(this, offset, removed, inserted);
-        }
+        return editor.size();
     }
 
     /**
-     * The native control's new contents. Contents the constraint refuses (the control's
-     * filter lets a lone "-" or "." stand) or that do not fit are not kept: the Java contents
-     * go back to the control as one replace step, and the application hears nothing.
+     * The native control's new contents, then the item state notification. Contents the
+     * constraint refuses or that do not fit go back to the control, and the application hears
+     * nothing.
      */
     void setTextInternal(String newText) {
         synchronized (Display.lcduiLock) {
-            try {
-                TextBuffer b = beginEdit();
-                b.setString(newText);
-                commitEdit(b);
-            } catch (RuntimeException refused) {
-                changed(0, newText == null ? 0 : newText.length(), text.getString());
-                return;
+            if (editor.setTextInternal(newText)) {
+                fireItemStateChanged();
             }
-            fireItemStateChanged();
         }
     }
 

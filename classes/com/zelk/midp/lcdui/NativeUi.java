@@ -182,6 +182,9 @@ public final class NativeUi {
     static native int textFieldGetCaretPosition(TextField a);
     static native boolean textBoxSync(TextBox a, char[] b, int c);
     static native boolean textFieldSync(TextField a, char[] b, int c);
+    static native int textBoxGetChars(TextBox a, char[] b);
+    static native int textFieldGetChars(TextField a, char[] b);
+    static native long dateFieldGetDate(DateField a);
     static native int alertGetDefaultTimeout(Alert a);
     static native boolean alertSetString(Alert a, String b);
     static native boolean alertSetImage(Alert a, Image b);

@@ -618,6 +618,10 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
         NativeUi.dateFieldSetDate(f, (int) (t >> 32), (int) t);
     }
 
+    public long readDate(DateField f) {
+        return NativeUi.dateFieldGetDate(f);
+    }
+
     public void setMaxValue(Gauge g, int maxValue, int value) {
         NativeUi.gaugeSetMaxValue(g, maxValue, value);
     }
@@ -670,6 +674,10 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
         NativeUi.textFieldSetMaxSize(owner, maxSize);
     }
 
+    public int readText(TextField owner, char[] into) {
+        return NativeUi.textFieldGetChars(owner, into);
+    }
+
     // ListPeer.
 
     public void setFitPolicy(List l, int policy) {
@@ -715,6 +723,10 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
 
     public void setMaxSize(TextBox owner, int maxSize) {
         NativeUi.textBoxSetMaxSize(owner, maxSize);
+    }
+
+    public int readText(TextBox owner, char[] into) {
+        return NativeUi.textBoxGetChars(owner, into);
     }
 
     // AlertPeer.

@@ -14,4 +14,10 @@ public interface TextBoxPeer extends DisplayablePeer {
     void setInitialInputMode(TextBox owner, String mode);
 
     void setMaxSize(TextBox owner, int maxSize);
+
+    /**
+     * The native control's current text, typed but maybe not yet handed over, copied into
+     * into as far as it fits; its whole length, or -1 when there is no control.
+     */
+    int readText(TextBox owner, char[] into);
 }

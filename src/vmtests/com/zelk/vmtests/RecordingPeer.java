@@ -41,6 +41,33 @@ final class RecordingPeer extends NativeUiBridge {
         log.append(line).append('\n');
     }
 
+    /** What the stand-in native editor holds, typed and not handed over; null: no editor. */
+    String controlText;
+
+    /** The stand-in date control's wall-clock value; Long.MIN_VALUE: none. */
+    long controlDate = Long.MIN_VALUE;
+
+    private int readControl(char[] into) {
+        String t = controlText;
+        if (t == null) {
+            return -1;
+        }
+        t.getChars(0, Math.min(t.length(), into.length), into, 0);
+        return t.length();
+    }
+
+    public int readText(TextField owner, char[] into) {
+        return readControl(into);
+    }
+
+    public int readText(TextBox owner, char[] into) {
+        return readControl(into);
+    }
+
+    public long readDate(DateField f) {
+        return controlDate;
+    }
+
     public void flushDisplay() {
         note("flush display");
     }

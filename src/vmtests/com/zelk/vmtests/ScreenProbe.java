@@ -15,6 +15,13 @@ final class ScreenProbe {
     /** Runs input-script commands (lines); null when they ran, else the error. */
     static native String script(String commands);
 
+    /**
+     * The screen's top-left width x height RGB565 pixels into pixels, rows top to bottom (0
+     * outside the work area, where no window of the runtime draws): 1 when read back from the
+     * X server (the X11 screen), 2 from the headless screen, 0 when they could not be read.
+     */
+    static native int grab(int[] pixels, int width, int height);
+
     /** The kind the form window shows: 5 Canvas, 6 GameCanvas, 0 none. */
     static native int formKind();
 }

@@ -712,6 +712,12 @@ public final class ScreensTest implements VmTest {
         c.that(shown.getDate() == null, "setDate(null) clears");
         c.equal("date " + (when.getTime() / 60000L * 60000L + 86400000L) + "\n", rec.take(),
             "and the peer still receives the last value");
+        rec.controlDate = picked + 3600000L;
+        got.setTime(shown.getDate());
+        c.equal("2024-2-16 16:45:0.0", stamp(got), "a date chosen in the control and not handed over is read");
+        c.equal("", log.take(), "without a notification (the control's commit brings it)");
+        c.equal("", rec.take(), "and without a peer call");
+        rec.controlDate = Long.MIN_VALUE;
         f.deleteAll();
     }
 
@@ -808,6 +814,7 @@ public final class ScreensTest implements VmTest {
         c.equal("textfield text 0 1 42\n", rec.take(), "the Java contents go back to the control in one step");
         c.equal("", log.take(), "the application hears nothing");
         c.equal("", LcduiTest.LISTENER.take(), "and no exception is reported");
+        typedText(c, tf, log);
         f.deleteAll();
         LcduiProbe.postText(13, idOf(tf), "7");
         settle();
@@ -824,6 +831,11 @@ public final class ScreensTest implements VmTest {
         settle();
         c.equal("1.5", box.getString(), "a lone point from the TextBox control is refused");
         c.equal("textbox text 0 1 1.5\n", rec.take(), "and the control gets the Java contents back");
+        rec.controlText = "12.";
+        c.equal("12.", box.getString(), "text typed into the TextBox control and not handed over is read");
+        c.equal(3, box.size(), "and counted");
+        c.equal("", rec.take(), "without a peer call");
+        rec.controlText = null;
         c.equal("IllegalArgumentException", thrown(new Runnable() {
             public void run() {
                 new TextBox(null, "1.2.3", 10, TextField.DECIMAL);
@@ -834,6 +846,54 @@ public final class ScreensTest implements VmTest {
                 new TextBox(null, null, 0, 0);
             }
         }), "a TextBox of maximum size 0");
+    }
+
+    /**
+     * The native editor holds text the user typed and has not handed over (no commit, no focus
+     * change): reads see it and edits start from it; text the constraint refuses goes back.
+     * tf is a NUMERIC field holding 42 in a shown Form whose peer is rec.
+     */
+    private void typedText(Check c, TextField tf, StateLog log) {
+        // typed, the application's call, its result, the text kept after it, the peer calls it made
+        Object[][] cases = {
+            {"4207", "getString", "4207", "4207", ""},
+            {"-5", "size", "2", "-5", ""},
+            {"7", "getChars", "7", "7", ""},
+            {"12", "insert 9 at 1", "", "192", "textfield text 1 0 9\n"},
+            {"123", "delete 0 1", "", "23", "textfield text 0 1 null\n"},
+            {"55", "setString 6", "", "6", "textfield text 0 2 6\n"},
+            {"-", "getString", "42", "42", "textfield text 0 1 42\n"},
+            {"1.5", "size", "2", "42", "textfield text 0 3 42\n"},
+            {"123456789012345678901", "getString", "42", "42", "textfield text 0 21 42\n"},
+        };
+        char[] into = new char[20];
+        for (int i = 0; i < cases.length; i++) {
+            tf.setString("42");
+            rec.take();
+            rec.controlText = (String) cases[i][0];
+            String call = (String) cases[i][1];
+            String got = "";
+            if (call.equals("getString")) {
+                got = tf.getString();
+            } else if (call.equals("size")) {
+                got = String.valueOf(tf.size());
+            } else if (call.equals("getChars")) {
+                got = new String(into, 0, tf.getChars(into));
+            } else if (call.equals("insert 9 at 1")) {
+                tf.insert("9", 1);
+            } else if (call.equals("delete 0 1")) {
+                tf.delete(0, 1);
+            } else {
+                tf.setString("6");
+            }
+            // The stand-in control does not apply the replace steps: it is gone before the check.
+            rec.controlText = null;
+            String what = "typed \"" + cases[i][0] + "\" then " + call;
+            c.equal(cases[i][2], got, what);
+            c.equal(cases[i][4], rec.take(), what + ": peer calls");
+            c.equal(cases[i][3], tf.getString(), what + ": kept");
+        }
+        c.equal("", log.take(), "text taken from the editor notifies nobody (its commit will)");
     }
 
     /** Whether a TextField takes s under the constraint. */

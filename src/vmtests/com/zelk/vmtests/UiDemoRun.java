@@ -6,7 +6,11 @@
  */
 package com.zelk.vmtests;
 
+import java.util.Calendar;
+import java.util.Date;
+import java.util.TimeZone;
 import javax.microedition.lcdui.ChoiceGroup;
+import javax.microedition.lcdui.DateField;
 import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Displayable;
 import javax.microedition.lcdui.Form;
@@ -90,15 +94,42 @@ final class UiDemoRun {
         return true;
     }
 
-    /** The screen's pixels in one array, rows top to bottom. */
+    /**
+     * The screen's pixels in one array, rows top to bottom: read back from the X server when
+     * the run shows its windows there, else from the headless screen.
+     */
     static int[] screen() {
         int[] p = new int[WIDTH * HEIGHT];
-        for (int y = 0; y < HEIGHT; y++) {
-            for (int x = 0; x < WIDTH; x++) {
-                p[y * WIDTH + x] = ScreenProbe.pixel(x, y);
-            }
-        }
+        ScreenProbe.grab(p, WIDTH, HEIGHT);
         return p;
+    }
+
+    /**
+     * Prints a digest of the settled screen as "screen <name> <digest> via x11|headless", for
+     * runs that compare the screen of an X server with the headless one. The screen counts as
+     * settled when two reads 300 ms apart agree.
+     */
+    static void printScreen(Check c, String name) throws InterruptedException {
+        int[] a = new int[WIDTH * HEIGHT];
+        int[] b = new int[WIDTH * HEIGHT];
+        int via = ScreenProbe.grab(a, WIDTH, HEIGHT);
+        for (int i = 0; i < 20; i++) {
+            Thread.sleep(300);
+            via = ScreenProbe.grab(b, WIDTH, HEIGHT);
+            if (changedRows(a, b)[0] < 0) {
+                break;
+            }
+            int[] t = a;
+            a = b;
+            b = t;
+        }
+        c.that(via != 0, "the screen can be read back");
+        int digest = 17;
+        for (int i = 0; i < b.length; i++) {
+            digest = digest * 31 + b[i];
+        }
+        System.out.println("screen " + name + " " + Integer.toHexString(digest) + " via "
+            + (via == 1 ? "x11" : via == 2 ? "headless" : "nothing"));
     }
 
     /** {first, last} row that differs between two screens; {-1, -1} when none does. */
@@ -137,6 +168,8 @@ final class UiDemoRun {
             stringItemDemo(c);
         } else if (midlet.equals("customitem.CustomItemDemo")) {
             customItemDemo(c);
+        } else if (midlet.equals("datefield.DateFieldDemo")) {
+            dateFieldDemo(c);
         } else if (midlet.equals("example.fc.FileBrowser")) {
             fileBrowser(c);
         } else {
@@ -157,6 +190,7 @@ final class UiDemoRun {
         int[] rows = changedRows(before, screen());
         c.that(rows[0] > 0 && rows[1] - rows[0] < 2 * 24 + 4,
             "on the screen only the first two rows change: " + rows[0] + ".." + rows[1]);
+        printScreen(c, "list");
         keys(c, "key return");
         awaitShows(c, new String[] {"title Implicit", "soft Back|Exit",
             "list type=3 sel=0 mark=0 rows [x]Option A [ ]Option B [ ]Option C [ ]Option D"},
@@ -226,9 +260,14 @@ final class UiDemoRun {
         keys(c, "key down;key 4 down 52;key 4 up;key a down 97;key a up;key 2 down 50;key 2 up");
         awaitShows(c, new String[] {"item 1 textfield label=Any Character text=5", "item 2 textfield label=E-Mail text=x",
             "item 3 textfield focused label=Number text=42"}, "typed keys reach the fields; the letter stays out of Number");
+        // Still in the Number field: its text has not been handed over, yet Java reads it.
+        Form f = (Form) shown();
+        TextField number = (TextField) f.get(3);
+        c.equal("42", number.getString(), "the focused Number field reads 42 from the MIDlet while typing");
+        c.equal(2, number.size(), "its size is 2");
+        c.equal(2, number.getCaretPosition(), "the caret stands after the 2");
         keys(c, "key down");
         awaitShows(c, "item 4 textfield focused label=Decimal text=", "down moves to the Decimal field");
-        Form f = (Form) shown();
         c.equal("42", ((TextField) f.get(3)).getString(), "the Number field in Java holds 42");
         c.equal("5", ((TextField) f.get(1)).getString(), "the Any field in Java holds 5");
     }
@@ -298,13 +337,20 @@ final class UiDemoRun {
         Thread.sleep(1500);
         int later = tickerOffset();
         c.that(first != Integer.MIN_VALUE && later != first, "the ticker moves: " + first + " then " + later);
+        // Read while typing, before any command or focus change hands the text over.
+        Displayable s = shown();
+        TextBox box = s instanceof TextBox ? (TextBox) s : null;
+        c.equal("12", box == null ? null : box.getString(), "the TextBox reads 12 from the MIDlet while typing");
+        c.equal(2, box == null ? -1 : box.size(), "its size is 2");
+        keys(c, "key 3 down 51;key 3 up");
+        awaitShows(c, "textbox 123", "a third digit is typed");
+        c.equal("123", box == null ? null : box.getString(), "and read at once");
         // The native control hands its text over when a command is chosen (as the application
         // reads it in commandAction).
-        Displayable s = shown();
         keys(c, "key f1");
         awaitShows(c, "title Select a Text Box Type", "the left soft key goes back to the options");
         String text = s instanceof TextBox ? ((TextBox) s).getString() : null;
-        c.equal("12", text, "the TextBox in Java holds 12");
+        c.equal("123", text, "the TextBox in Java holds 123");
     }
 
     /** An Alarm alert of 2 seconds shows and returns to its Form by itself. */
@@ -358,6 +404,101 @@ final class UiDemoRun {
         Thread.sleep(500);
         int[] rows = changedRows(before, screen());
         c.that(rows[0] >= 0 && rows[1] - rows[0] < 101, "the table's cell is painted anew: rows " + rows[0] + ".." + rows[1]);
+    }
+
+    /** A day in milliseconds. */
+    private static final long DAY = 86400000L;
+
+    /** The native value of the date field described as item index, Long.MIN_VALUE when unset or absent. */
+    private static long nativeMillis(int index) {
+        String d = LcduiProbe.describe();
+        int at = d.indexOf("item " + index + " datefield");
+        int m = at < 0 ? -1 : d.indexOf("millis=", at);
+        int line = at < 0 ? -1 : d.indexOf('\n', at);
+        if (m < 0 || (line >= 0 && m > line)) {
+            return Long.MIN_VALUE;
+        }
+        int end = d.indexOf(' ', m);
+        return Long.parseLong(d.substring(m + "millis=".length(), end));
+    }
+
+    /** The UTC calendar fields of ms: the wall-clock time the native date control shows. */
+    private static Calendar utc(long ms) {
+        Calendar k = Calendar.getInstance(TimeZone.getTimeZone("GMT"));
+        k.setTime(new Date(ms));
+        return k;
+    }
+
+    /** Whether Java's date d has the wall-clock fields of the native value in the given fields. */
+    private static boolean sameFields(Date d, long nativeMs, int[] fields) {
+        if (d == null) {
+            return false;
+        }
+        Calendar j = Calendar.getInstance();
+        j.setTime(d);
+        Calendar n = utc(nativeMs);
+        for (int i = 0; i < fields.length; i++) {
+            if (j.get(fields[i]) != n.get(fields[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /**
+     * Three date fields without a value: down focuses the first, Return edits the Date field
+     * (starting from today), up steps its day, right and up its month, Return ends editing;
+     * down moves on to the Time field, whose hour is stepped the same way. Java reads each
+     * value from the control.
+     */
+    private static void dateFieldDemo(Check c) throws InterruptedException {
+        if (!awaitShows(c, new String[] {"title Alert Options", "item 0 datefield label=Date mode=1 unset text=?-?-?",
+            "item 1 datefield label=Time mode=2 unset text=?-?-?"}, "the Form shows its date fields without a value")) {
+            return;
+        }
+        keys(c, "key down");
+        awaitShows(c, "item 0 datefield focused label=Date mode=1 unset text=?-?-?", "down focuses the Date field");
+        Form f = (Form) shown();
+        DateField date = (DateField) f.get(0);
+        c.that(date.getDate() == null, "the Date field in Java has no value");
+        keys(c, "key return down 13;key return up");
+        long start = nativeMillis(0);
+        c.that(start != Long.MIN_VALUE && LcduiProbe.describe().indexOf("item 0 datefield focused label=Date mode=1 millis=") >= 0
+            && LcduiProbe.describe().indexOf(" editing text=") >= 0, "Return edits the Date field from today:\n" + LcduiProbe.describe());
+        keys(c, "key up");
+        long day = nativeMillis(0);
+        c.that(day - start == DAY || (utc(day).get(Calendar.DATE) == 1 && day < start),
+            "up steps the day (wrapping in its month): " + start + " to " + day);
+        int[] ymd = {Calendar.YEAR, Calendar.MONTH, Calendar.DATE};
+        c.that(sameFields(date.getDate(), day, ymd), "Java reads the stepped day while editing: " + date.getDate());
+        keys(c, "key right;key up");
+        long month = nativeMillis(0);
+        Calendar m = utc(month);
+        c.equal((utc(day).get(Calendar.MONTH) + 1) % 12, m.get(Calendar.MONTH), "right and up step the month");
+        keys(c, "key return down 13;key return up");
+        awaitShows(c, "item 0 datefield focused label=Date mode=1 millis=" + month + " text=" + m.get(Calendar.DATE) + "-"
+            + (m.get(Calendar.MONTH) + 1) + "-" + m.get(Calendar.YEAR), "Return ends editing and the control shows the date");
+        c.that(sameFields(date.getDate(), month, ymd), "the Date field in Java holds the picked date: " + date.getDate());
+        Calendar midnight = Calendar.getInstance();
+        midnight.setTime(date.getDate());
+        c.that(midnight.get(Calendar.HOUR_OF_DAY) == 0 && midnight.get(Calendar.MINUTE) == 0, "at midnight");
+
+        keys(c, "key down");
+        if (!awaitShows(c, "item 1 datefield focused label=Time mode=2 unset text=?-?-?", "down moves on to the Time field")) {
+            return;
+        }
+        keys(c, "key return down 13;key return up;key up");
+        long time = nativeMillis(1);
+        DateField clock = (DateField) f.get(1);
+        int[] hm = {Calendar.HOUR_OF_DAY, Calendar.MINUTE};
+        c.that(sameFields(clock.getDate(), time, hm), "Java reads the stepped hour while editing: " + clock.getDate());
+        keys(c, "key return down 13;key return up");
+        Calendar k = Calendar.getInstance();
+        k.setTime(clock.getDate());
+        c.that(k.get(Calendar.YEAR) == 1970 && k.get(Calendar.MONTH) == Calendar.JANUARY && k.get(Calendar.DATE) == 1
+            && sameFields(clock.getDate(), time, hm),
+            "the Time field in Java holds the time on 1 January 1970: " + clock.getDate());
+        c.that(sameFields(date.getDate(), month, ymd), "and the Date field keeps its date");
     }
 
     /** The file browser over the card "SD": the roots, the card, a folder and a text file. */

@@ -1,0 +1,56 @@
+// The X read-back of x11_grab.h over its own connection to the display, apart from the
+// screen backend's: the pixels come from the server, not from the runtime's surfaces.
+#include "x11_grab.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// The lowest set bit of a channel mask.
+int shiftOf(unsigned long mask) {
+  int s = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++s;
+  }
+  return s;
+}
+
+// A channel of pixel v under mask, scaled to `bits` bits (rounded).
+unsigned channel(unsigned long v, unsigned long mask, int bits) {
+  if (mask == 0) return 0;
+  unsigned long top = mask >> shiftOf(mask);
+  unsigned long value = (v & mask) >> shiftOf(mask);
+  unsigned long max = (1ul << bits) - 1;
+  return static_cast<unsigned>((value * max + top / 2) / top);
+}
+
+}  // namespace
+
+bool x11GrabScreen(uint16_t* out, int width, int height) {
+  if (out == nullptr || width <= 0 || height <= 0) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  int screen = DefaultScreen(display);
+  Visual* visual = DefaultVisual(display, screen);
+  bool ok = false;
+  if (width <= DisplayWidth(display, screen) && height <= DisplayHeight(display, screen)) {
+    XImage* image = XGetImage(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image != nullptr) {
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          unsigned long v = XGetPixel(image, x, y);
+          unsigned r = channel(v, visual->red_mask, 5), g = channel(v, visual->green_mask, 6),
+                   b = channel(v, visual->blue_mask, 5);
+          out[y * width + x] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
+        }
+      }
+      XDestroyImage(image);
+      ok = true;
+    }
+  }
+  XCloseDisplay(display);
+  return ok;
+}
