@@ -210,70 +210,30 @@ public abstract class Canvas extends Displayable {
         return 1 << (getGameAction(keyCode) & 31);
     }
 
-    void fireKeyPressed(int keyCode) {
+    /**
+     * A key action of the native UI (see UserInput): the key's game-action bit is kept for
+     * getKeyStates first, then the application hears of it unless key events with a game
+     * action are suppressed.
+     */
+    void fireKey(int action, int keyCode) {
         synchronized (Display.lcduiLock) {
-            int bit = keyBit(keyCode);
-            keyStates |= bit;
-            latchedKeys |= bit;
-            if (suppressKeyEvents && bit != 1) {
+            if (action == UserInput.PRESSED) {
+                int bit = keyBit(keyCode);
+                keyStates |= bit;
+                latchedKeys |= bit;
+            } else if (action == UserInput.RELEASED) {
+                keyStates &= ~keyBit(keyCode);
+            }
+            if (suppressKeyEvents && getGameAction(keyCode) != 0) {
                 return;
             }
         }
-        try {
-            keyPressed(keyCode);
-        } catch (Throwable t) {
-            UncaughtExceptionListeners.reportUiException(t, this);
-        }
+        UserInput.key(this, null, action, keyCode);
     }
 
-    void fireKeyRepeated(int keyCode) {
-        if (suppressKeyEvents && getGameAction(keyCode) != 0) {
-            return;
-        }
-        try {
-            keyRepeated(keyCode);
-        } catch (Throwable t) {
-            UncaughtExceptionListeners.reportUiException(t, this);
-        }
-    }
-
-    void fireKeyReleased(int keyCode) {
-        synchronized (Display.lcduiLock) {
-            int bit = keyBit(keyCode);
-            keyStates &= ~bit;
-            if (suppressKeyEvents && bit != 1) {
-                return;
-            }
-        }
-        try {
-            keyReleased(keyCode);
-        } catch (Throwable t) {
-            UncaughtExceptionListeners.reportUiException(t, this);
-        }
-    }
-
-    void firePointerPressed(int x, int y) {
-        try {
-            pointerPressed(x, y);
-        } catch (Throwable t) {
-            UncaughtExceptionListeners.reportUiException(t, this);
-        }
-    }
-
-    void firePointerDragged(int x, int y) {
-        try {
-            pointerDragged(x, y);
-        } catch (Throwable t) {
-            UncaughtExceptionListeners.reportUiException(t, this);
-        }
-    }
-
-    void firePointerReleased(int x, int y) {
-        try {
-            pointerReleased(x, y);
-        } catch (Throwable t) {
-            UncaughtExceptionListeners.reportUiException(t, this);
-        }
+    /** A pointer action of the native UI (see UserInput). */
+    void firePointer(int action, int x, int y) {
+        UserInput.pointer(this, null, action, x, y);
     }
 
     void setSuppressKeyEvents(boolean on) {

@@ -162,52 +162,14 @@ public abstract class CustomItem extends Item {
         }
     }
 
-    void fireKeyPressed(int keyCode) {
-        try {
-            keyPressed(keyCode);
-        } catch (Throwable t) {
-            UncaughtExceptionListeners.reportUiException(t, this);
-        }
+    /** A key action of the native UI (see UserInput). */
+    void fireKey(int action, int keyCode) {
+        UserInput.key(null, this, action, keyCode);
     }
 
-    void fireKeyRepeated(int keyCode) {
-        try {
-            keyRepeated(keyCode);
-        } catch (Throwable t) {
-            UncaughtExceptionListeners.reportUiException(t, this);
-        }
-    }
-
-    void fireKeyReleased(int keyCode) {
-        try {
-            keyReleased(keyCode);
-        } catch (Throwable t) {
-            UncaughtExceptionListeners.reportUiException(t, this);
-        }
-    }
-
-    void firePointerPressed(int x, int y) {
-        try {
-            pointerPressed(x, y);
-        } catch (Throwable t) {
-            UncaughtExceptionListeners.reportUiException(t, this);
-        }
-    }
-
-    void firePointerDragged(int x, int y) {
-        try {
-            pointerDragged(x, y);
-        } catch (Throwable t) {
-            UncaughtExceptionListeners.reportUiException(t, this);
-        }
-    }
-
-    void firePointerReleased(int x, int y) {
-        try {
-            pointerReleased(x, y);
-        } catch (Throwable t) {
-            UncaughtExceptionListeners.reportUiException(t, this);
-        }
+    /** A pointer action of the native UI (see UserInput). */
+    void firePointer(int action, int x, int y) {
+        UserInput.pointer(null, this, action, x, y);
     }
 
     int getPrefContentHeightTrusted(int width) {

@@ -33,34 +33,16 @@ public final class LcduiAccess {
         c.setCanvasListener(peer);
     }
 
-    public static void canvasKeyPressed(Canvas c, int keyCode) {
+    /** Key action 0 pressed, 1 repeated, 2 released; any other nothing. */
+    public static void canvasKey(Canvas c, int keyCode, int action) {
         need(c);
-        c.fireKeyPressed(keyCode);
+        c.fireKey(action, keyCode);
     }
 
-    public static void canvasKeyRepeated(Canvas c, int keyCode) {
+    /** Pointer action 0 pressed, 1 dragged, 2 released; any other nothing. */
+    public static void canvasPointer(Canvas c, int x, int y, int action) {
         need(c);
-        c.fireKeyRepeated(keyCode);
-    }
-
-    public static void canvasKeyReleased(Canvas c, int keyCode) {
-        need(c);
-        c.fireKeyReleased(keyCode);
-    }
-
-    public static void canvasPointerPressed(Canvas c, int x, int y) {
-        need(c);
-        c.firePointerPressed(x, y);
-    }
-
-    public static void canvasPointerDragged(Canvas c, int x, int y) {
-        need(c);
-        c.firePointerDragged(x, y);
-    }
-
-    public static void canvasPointerReleased(Canvas c, int x, int y) {
-        need(c);
-        c.firePointerReleased(x, y);
+        c.firePointer(action, x, y);
     }
 
     public static void canvasPaint(Canvas c, Graphics g, int x, int y, int w, int h) {
@@ -475,25 +457,13 @@ public final class LcduiAccess {
     /** Key action 0 pressed, 1 repeated, 2 released; any other nothing. */
     public static void customItemKey(CustomItem item, int keyCode, int action) {
         need(item);
-        if (action == 0) {
-            item.fireKeyPressed(keyCode);
-        } else if (action == 1) {
-            item.fireKeyRepeated(keyCode);
-        } else if (action == 2) {
-            item.fireKeyReleased(keyCode);
-        }
+        item.fireKey(action, keyCode);
     }
 
     /** Pointer action 0 pressed, 1 dragged, 2 released; any other nothing. */
     public static void customItemPointer(CustomItem item, int x, int y, int action) {
         need(item);
-        if (action == 0) {
-            item.firePointerPressed(x, y);
-        } else if (action == 1) {
-            item.firePointerDragged(x, y);
-        } else if (action == 2) {
-            item.firePointerReleased(x, y);
-        }
+        item.firePointer(action, x, y);
     }
 
     /** The four content sizes, each 10 when the application's method throws: min w, min h, pref w, pref h. */

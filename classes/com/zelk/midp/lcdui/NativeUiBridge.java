@@ -912,23 +912,11 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
     }
 
     public void onCanvasKey(Canvas c, int keyCode, int action) {
-        if (action == 0) {
-            LcduiAccess.canvasKeyPressed(c, keyCode);
-        } else if (action == 1) {
-            LcduiAccess.canvasKeyRepeated(c, keyCode);
-        } else if (action == 2) {
-            LcduiAccess.canvasKeyReleased(c, keyCode);
-        }
+        LcduiAccess.canvasKey(c, keyCode, action);
     }
 
     public void onCanvasPointer(Canvas c, int x, int y, int action) {
-        if (action == 0) {
-            LcduiAccess.canvasPointerPressed(c, x, y);
-        } else if (action == 1) {
-            LcduiAccess.canvasPointerDragged(c, x, y);
-        } else if (action == 2) {
-            LcduiAccess.canvasPointerReleased(c, x, y);
-        }
+        LcduiAccess.canvasPointer(c, x, y, action);
     }
 
     /** Events of the screens and items, which this bridge does not show: dropped. */
