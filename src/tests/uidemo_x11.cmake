@@ -1,6 +1,7 @@
 # A UIDemo MIDlet shown on a real X server: the same scripted run headless and then with the
-# X11 screen (DISPLAY set by with_xvfb.sh), each checked by its own script; the screen read
-# back from the X server at the script's checkpoint must equal the headless screen there.
+# X11 screen (DISPLAY set by with_xvfb.sh), each checked by its own script, which on the X
+# server sends its key and tap through the server; the screen read back from the X server at
+# the script's checkpoint must equal the headless screen there.
 #   -DZELK=<zelk_vmtests> -DEMULATOR=<qemu-arm> -DWORK=<folder> -DJAR=<UIDemo.jar>
 #   -DMIDLET=<class> -DCHECKPOINT=<name printed by the script>
 if(NOT DEFINED ENV{DISPLAY} OR "$ENV{DISPLAY}" STREQUAL "")
@@ -32,6 +33,13 @@ function(run screen)
     message(FATAL_ERROR "the ${screen} run printed no screen of ${CHECKPOINT} read via ${screen}")
   endif()
   set(digest_${screen} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  # On the X server the script's key and tap go in through the server (XTEST), not the script.
+  if(screen STREQUAL "x11" AND NOT "${all}" MATCHES "x11 input: key down\n.*x11 input: tap ")
+    message(FATAL_ERROR "the x11 run sent no key and tap through the X server")
+  endif()
+  if(screen STREQUAL "headless" AND "${all}" MATCHES "x11 input:")
+    message(FATAL_ERROR "the headless run sent input through an X server")
+  endif()
 endfunction()
 
 run(headless)

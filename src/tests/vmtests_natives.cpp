@@ -353,6 +353,33 @@ int32_t Java_com_zelk_vmtests_ScreenProbe_grab(zelk::Addr pixels, int32_t width,
   return how;
 }
 
+// ScreenProbe.workArea(rect): the work area (left, top, right, bottom) into the int[4] rect.
+void Java_com_zelk_vmtests_ScreenProbe_workArea(zelk::Addr rect) {
+  if (rect == 0 || zelk::ptr<zelk::ArrayHeader>(rect)->length < 4) return;
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  int32_t* to = zelk::ptr<int32_t>(rect + zelk::layout::ARRAY_DATA);
+  to[0] = work.left;
+  to[1] = work.top;
+  to[2] = work.right;
+  to[3] = work.bottom;
+}
+
+// ScreenProbe.xInput(kind, a, b): through the X server, when the screen is X11: kind 0 presses
+// and releases the key of keysym a (the pointer over the work area first), kind 1 taps the
+// screen point (a, b). 1 when sent, 0 when the screen is not X11 or the server refused.
+int32_t Java_com_zelk_vmtests_ScreenProbe_xInput(int32_t kind, int32_t a, int32_t b) {
+  if (std::strcmp(wce::screen().name(), "x11") != 0) return 0;
+  if (kind == 0) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return x11Key(static_cast<unsigned long>(static_cast<uint32_t>(a)), (work.left + work.right) / 2,
+                  (work.top + work.bottom) / 2) ? 1 : 0;
+  }
+  if (kind == 1) return x11Tap(a, b) ? 1 : 0;
+  return 0;
+}
+
 // ScreenProbe.script(text): runs input-script commands as ZELK_INPUT_SCRIPT would; null when
 // they ran, else the script's error.
 zelk::Addr Java_com_zelk_vmtests_ScreenProbe_script(zelk::Addr text) {

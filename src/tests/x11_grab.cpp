@@ -1,9 +1,11 @@
-// The X read-back of x11_grab.h over its own connection to the display, apart from the
-// screen backend's: the pixels come from the server, not from the runtime's surfaces.
+// The X read-back and input of x11_grab.h, each over its own connection to the display, apart
+// from the screen backend's: the pixels come from the server, not from the runtime's surfaces,
+// and the input goes in as a person's would (the XTEST extension), through the server.
 #include "x11_grab.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -53,4 +55,46 @@ bool x11GrabScreen(uint16_t* out, int width, int height) {
   }
   XCloseDisplay(display);
   return ok;
+}
+
+namespace {
+
+// Opens the display when it has the XTEST extension; null otherwise.
+Display* openWithXTest() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return nullptr;
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+    XCloseDisplay(display);
+    return nullptr;
+  }
+  return display;
+}
+
+}  // namespace
+
+bool x11Key(unsigned long keysym, int px, int py) {
+  Display* display = openWithXTest();
+  if (display == nullptr) return false;
+  KeyCode code = XKeysymToKeycode(display, static_cast<KeySym>(keysym));
+  bool ok = code != 0;
+  if (ok) {
+    XTestFakeMotionEvent(display, DefaultScreen(display), px, py, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+  return ok;
+}
+
+bool x11Tap(int x, int y) {
+  Display* display = openWithXTest();
+  if (display == nullptr) return false;
+  XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
 }

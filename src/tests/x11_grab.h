@@ -1,5 +1,5 @@
-// Reads the X server's screen back (a test facility of the in-VM suite): what a person would
-// see of the runtime's windows on the display named by DISPLAY.
+// Reads the X server's screen back and sends it input (a test facility of the in-VM suite):
+// what a person would see of the runtime's windows on the display named by DISPLAY, and do.
 #pragma once
 
 #include <cstdint>
@@ -7,3 +7,10 @@
 // The top-left width x height pixels of the display's root window, as RGB565 (rows top to
 // bottom) into out; false when the display cannot be opened or read.
 bool x11GrabScreen(uint16_t* out, int width, int height);
+
+// Presses and releases the key of an X keysym on the display, the pointer first moved to the
+// screen point (px, py) so that the window there takes the key; false without a display or
+// the XTEST extension.
+bool x11Key(unsigned long keysym, int px, int py);
+// A tap of the first button at the screen point (x, y); false as for x11Key.
+bool x11Tap(int x, int y);

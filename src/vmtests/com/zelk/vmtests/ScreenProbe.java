@@ -22,6 +22,16 @@ final class ScreenProbe {
      */
     static native int grab(int[] pixels, int width, int height);
 
+    /** The work area (left, top, right, bottom), where the runtime's windows draw, into rect. */
+    static native void workArea(int[] rect);
+
+    /**
+     * Input through the X server when the screen is X11: kind 0 presses and releases the key
+     * of the X keysym a, kind 1 taps the screen point (a, b). 1 when sent, 0 when the screen
+     * is not X11 (use the input script then) or the server refused.
+     */
+    static native int xInput(int kind, int a, int b);
+
     /** The kind the form window shows: 5 Canvas, 6 GameCanvas, 0 none. */
     static native int formKind();
 }

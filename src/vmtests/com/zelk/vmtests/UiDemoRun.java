@@ -184,7 +184,7 @@ final class UiDemoRun {
             return;
         }
         int[] before = screen();
-        keys(c, "key down");
+        keyDown(c);
         awaitShows(c, "list type=3 sel=0 mark=1 rows [x]Exclusive [ ]Implicit [ ]Multiple",
             "down moves the highlight, not the selection");
         int[] rows = changedRows(before, screen());
@@ -215,6 +215,42 @@ final class UiDemoRun {
             ((List) s).getSelectedFlags(flags);
         }
         c.that(!flags[0] && flags[1] && !flags[2] && flags[3], "the MULTIPLE List in Java has B and D selected");
+        // The rows start where the first row's highlight changed above.
+        tap(c, 20, rows[0] + 4);
+        awaitShows(c, "list type=2 sel=-1 mark=0 rows [x]Option A [x]Option B [ ]Option C [x]Option D",
+            "a tap on Option A toggles it");
+        if (s instanceof List) {
+            ((List) s).getSelectedFlags(flags);
+        }
+        c.that(flags[0] && flags[1] && !flags[2] && flags[3], "the MULTIPLE List in Java has A, B and D selected");
+    }
+
+    /** The X keysym of the down arrow. */
+    private static final int XK_DOWN = 0xff54;
+
+    /** The down arrow: through the X server when the screen is X11, else through the input script. */
+    private static void keyDown(Check c) throws InterruptedException {
+        if (ScreenProbe.xInput(0, XK_DOWN, 0) == 0) {
+            keys(c, "key down");
+        } else {
+            System.out.println("x11 input: key down");
+            Thread.sleep(800);
+        }
+    }
+
+    /**
+     * A tap at the screen point (x, y): through the X server when the screen is X11, else through
+     * the input script (whose points are the foreground window's, the work area's).
+     */
+    private static void tap(Check c, int x, int y) throws InterruptedException {
+        if (ScreenProbe.xInput(1, x, y) == 0) {
+            int[] work = new int[4];
+            ScreenProbe.workArea(work);
+            keys(c, "tap " + (x - work[0]) + " " + (y - work[1]));
+        } else {
+            System.out.println("x11 input: tap " + x + " " + y);
+            Thread.sleep(800);
+        }
     }
 
     /** A Form of an EXCLUSIVE, a MULTIPLE and a POPUP ChoiceGroup; the popup opens a dialog. */
