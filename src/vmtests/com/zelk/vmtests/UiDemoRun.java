@@ -9,6 +9,8 @@ package com.zelk.vmtests;
 import java.util.Calendar;
 import java.util.Date;
 import java.util.TimeZone;
+import javax.microedition.lcdui.Alert;
+import javax.microedition.lcdui.AlertType;
 import javax.microedition.lcdui.ChoiceGroup;
 import javax.microedition.lcdui.DateField;
 import javax.microedition.lcdui.Display;
@@ -389,7 +391,10 @@ final class UiDemoRun {
         c.equal("123", text, "the TextBox in Java holds 123");
     }
 
-    /** An Alarm alert of 2 seconds shows and returns to its Form by itself. */
+    /**
+     * An Alarm alert of 2 seconds shows and returns to its Form by itself; then an Info alert of
+     * 2 seconds with an indicator, chosen in the options Form, does the same.
+     */
     private static void alertDemo(Check c) throws InterruptedException {
         if (!awaitShows(c, new String[] {"title Alert Options", "soft Show|Exit"}, "the options Form shows")) {
             return;
@@ -403,6 +408,32 @@ final class UiDemoRun {
         awaitShows(c, "title Alert Options", "the Alert returns to its Form by itself");
         long took = System.currentTimeMillis() - shownAt;
         c.that(took >= 1500 && took < 15000, "after about its 2 s timeout: " + took + " ms");
+
+        // Info from the POPUP type, 2 Seconds, and the indicator.
+        keys(c, "key return down 13;key return up");
+        awaitShows(c, "popup open", "Return opens the Type popup");
+        keys(c, "key down;key down;key down;key return down 13;key return up");
+        awaitShows(c, "item 0 choicegroup focused label=Type type=4 sel=3 mark=0 rows [ ]Alarm [ ]Confirmation [ ]Error [x]Info [ ]Warning",
+            "Info is chosen in the popup");
+        keys(c, "key down;key down;key return");
+        awaitShows(c, new String[] {"item 1 choicegroup label=Timeout type=4 sel=0 mark=0 rows [x]2 Seconds [ ]4 Seconds [ ]8 Seconds [ ]Forever",
+            "item 2 choicegroup focused label=Options type=2 sel=-1 mark=0 rows [x]Show Indicator"}, "Show Indicator is chosen");
+        keys(c, "key f1");
+        shownAt = System.currentTimeMillis();
+        if (!awaitShows(c, "kind 3", "Show shows the Info Alert")) {
+            return;
+        }
+        Displayable s = shown();
+        Alert a = s instanceof Alert ? (Alert) s : null;
+        c.that(a != null && a.getType() == AlertType.INFO, "the Alert in Java is of type INFO");
+        c.that(a != null && a.getIndicator() != null, "with an indicator");
+        c.equal(2000, a == null ? -1 : a.getTimeout(), "and a timeout of 2000 ms");
+        Gauge g = a == null ? null : a.getIndicator();
+        String gauge = g == null ? "?" : " gauge label= value=" + g.getValue() + " max=" + g.getMaxValue() + "\n";
+        c.that(LcduiProbe.describe().indexOf(gauge) >= 0, "the window shows the indicator as" + gauge + LcduiProbe.describe());
+        awaitShows(c, "title Alert Options", "the Info Alert returns to its Form by itself");
+        took = System.currentTimeMillis() - shownAt;
+        c.that(took >= 1500 && took < 15000, "after about 2 s: " + took + " ms");
     }
 
     /** Return on the button StringItem shows an Alert; the soft key dismisses it. */
