@@ -253,5 +253,72 @@ public final class MidletRun {
         }
         c.that(again.height() <= 5 && again.minY == start.minY && again.minX <= start.maxX,
             "Start on the left soft key puts the worm back at its start: " + start + " now " + again);
+        changeLevel(c);
+    }
+
+    /** Whether two pixel arrays of one length differ anywhere. */
+    private static boolean differs(int[] a, int[] b) {
+        for (int i = 0; i < a.length; i++) {
+            if (a[i] != b[i]) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /** The text below the pit (level and score) as pixels, rows top to bottom. */
+    private static int[] textBand() {
+        int[] band = new int[WIDTH * 24];
+        int border = -1;
+        for (int y = BOTTOM - 1; y > TOP && border < 0; y--) {
+            int run = 0;
+            for (int x = 0; x < WIDTH; x++) {
+                run += ScreenProbe.pixel(x, y) == BLACK ? 1 : 0;
+            }
+            if (run > WIDTH / 2) {
+                border = y;
+            }
+        }
+        for (int y = border + 1; border > 0 && y < BOTTOM && y <= border + 24; y++) {
+            for (int x = 0; x < WIDTH; x++) {
+                band[(y - border - 1) * WIDTH + x] = ScreenProbe.pixel(x, y);
+            }
+        }
+        return band;
+    }
+
+    /**
+     * "Change Level" from the menu opens a Form whose interactive gauge the right key raises;
+     * OK resumes the game at that level: the text below the pit changes, and the Form opened
+     * again starts from the new level.
+     */
+    private static void changeLevel(Check c) throws InterruptedException {
+        int[] before = textBand();
+        UiDemoRun.keys(c, "key f2;key down;key return");
+        if (!UiDemoRun.awaitShows(c, new String[] {"title Change Level", "soft OK|Cancel",
+            "item 0 gauge focused label=Level value=5 max=9 interactive"}, "Change Level opens its Form at level 5")) {
+            return;
+        }
+        UiDemoRun.keys(c, "key right;key right;key right;key right");
+        UiDemoRun.awaitShows(c, "item 0 gauge focused label=Level value=9 max=9 interactive", "the right key raises the gauge to 9");
+        javax.microedition.lcdui.Displayable form = UiDemoRun.shown();
+        c.that(form instanceof javax.microedition.lcdui.Form
+            && ((javax.microedition.lcdui.Gauge) ((javax.microedition.lcdui.Form) form).get(0)).getValue() == 9,
+            "the gauge in Java holds 9");
+        UiDemoRun.keys(c, "key f1");
+        if (!UiDemoRun.awaitShows(c, new String[] {"kind 5", "title Java"}, "OK returns to the game")) {
+            return;
+        }
+        int[] after = before;
+        for (int i = 0; i < 25 && !differs(before, after); i++) {
+            Thread.sleep(200);
+            after = textBand();
+        }
+        c.that(differs(before, after), "the level shown below the pit changes");
+        UiDemoRun.keys(c, "key f2;key down;key return");
+        UiDemoRun.awaitShows(c, "item 0 gauge focused label=Level value=9 max=9 interactive",
+            "Change Level again starts from the level in force, 9");
+        UiDemoRun.keys(c, "key f2");
+        UiDemoRun.awaitShows(c, new String[] {"kind 5", "title Java"}, "Cancel returns to the game");
     }
 }
