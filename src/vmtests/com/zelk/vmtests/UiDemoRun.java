@@ -170,6 +170,8 @@ final class UiDemoRun {
             stringItemDemo(c);
         } else if (midlet.equals("customitem.CustomItemDemo")) {
             customItemDemo(c);
+        } else if (midlet.equals("example.tilepuzzle.TilePuzzle")) {
+            tilePuzzle(c);
         } else if (midlet.equals("datefield.DateFieldDemo")) {
             dateFieldDemo(c);
         } else if (midlet.equals("example.fc.FileBrowser")) {
@@ -471,6 +473,116 @@ final class UiDemoRun {
         Thread.sleep(500);
         int[] rows = changedRows(before, screen());
         c.that(rows[0] >= 0 && rows[1] - rows[0] < 101, "the table's cell is painted anew: rows " + rows[0] + ".." + rows[1]);
+    }
+
+    /** The box {left, top, right, bottom} of the pixels that differ between two screens, or null. */
+    static int[] changedBox(int[] a, int[] b) {
+        int[] box = null;
+        for (int y = 0; y < HEIGHT; y++) {
+            for (int x = 0; x < WIDTH; x++) {
+                if (a[y * WIDTH + x] != b[y * WIDTH + x]) {
+                    if (box == null) {
+                        box = new int[] {x, y, x, y};
+                    }
+                    box[0] = Math.min(box[0], x);
+                    box[1] = Math.min(box[1], y);
+                    box[2] = Math.max(box[2], x);
+                    box[3] = Math.max(box[3], y);
+                }
+            }
+        }
+        return box;
+    }
+
+    /** How many pixels of the rectangle differ from its top-left pixel's colour. */
+    private static int mixed(int[] s, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        int first = s[y0 * WIDTH + x0];
+        for (int y = y0; y <= y1; y++) {
+            for (int x = x0; x <= x1; x++) {
+                n += s[y * WIDTH + x] != first ? 1 : 0;
+            }
+        }
+        return n;
+    }
+
+    /**
+     * The way the puzzle's empty cell moved between two screens, {dx, dy}: the changed box holds
+     * two cells side by side, and the one that is plainer afterwards is where the empty cell is
+     * now. Null when nothing or no such pair changed.
+     */
+    static int[] emptyCellMove(int[] before, int[] after) {
+        int[] box = changedBox(before, after);
+        if (box == null) {
+            return null;
+        }
+        int w = box[2] - box[0] + 1;
+        int h = box[3] - box[1] + 1;
+        int first;
+        int second;
+        if (w >= h) {
+            int mid = box[0] + w / 2;
+            first = mixed(after, box[0], box[1], mid - 1, box[3]);
+            second = mixed(after, mid, box[1], box[2], box[3]);
+        } else {
+            int mid = box[1] + h / 2;
+            first = mixed(after, box[0], box[1], box[2], mid - 1);
+            second = mixed(after, box[0], mid, box[2], box[3]);
+        }
+        if (first == second) {
+            return null;
+        }
+        int step = first < second ? -1 : 1;
+        return w >= h ? new int[] {step, 0} : new int[] {0, step};
+    }
+
+    /**
+     * The tile puzzle: after Start an arrow key moves a tile (the empty cell moves one way);
+     * after "reverse arrows" in its Options Form, the same key moves the empty cell the other way.
+     */
+    private static void tilePuzzle(Check c) throws InterruptedException {
+        if (!awaitShows(c, "soft Start|Menu", "the puzzle shows with Start")) {
+            return;
+        }
+        keys(c, "key f1");
+        awaitShows(c, "soft Reset|Menu", "Start shuffles and offers Reset");
+        Thread.sleep(1000);
+        String[] arrows = {"right", "left", "down", "up"};
+        String key = null;
+        int[] moved = null;
+        for (int i = 0; i < arrows.length && moved == null; i++) {
+            int[] before = screen();
+            keys(c, "key " + arrows[i]);
+            moved = emptyCellMove(before, screen());
+            key = arrows[i];
+        }
+        c.that(moved != null, "an arrow key moves a tile");
+        if (moved == null) {
+            return;
+        }
+        keys(c, "key f2;key return");
+        if (!awaitShows(c, new String[] {"title Options",
+            "item 0 choicegroup focused label= type=2 sel=-1 mark=0 rows [ ]reverse arrows [ ]funny shuffle"},
+            "Options from the menu shows its Form")) {
+            return;
+        }
+        keys(c, "key return");
+        awaitShows(c, "item 0 choicegroup focused label= type=2 sel=-1 mark=0 rows [x]reverse arrows [ ]funny shuffle",
+            "Return chooses reverse arrows");
+        Displayable options = shown();
+        c.that(options instanceof Form && ((ChoiceGroup) ((Form) options).get(0)).isSelected(0),
+            "the choice in Java has reverse arrows");
+        keys(c, "key f1");
+        if (!awaitShows(c, "soft Reset|Menu", "OK returns to the board")) {
+            return;
+        }
+        Thread.sleep(1000);
+        int[] before = screen();
+        keys(c, "key " + key);
+        int[] back = emptyCellMove(before, screen());
+        c.that(back != null && back[0] == -moved[0] && back[1] == -moved[1], "the same key (" + key
+            + ") now moves the empty cell the other way: " + moved[0] + "," + moved[1] + " then "
+            + (back == null ? "none" : back[0] + "," + back[1]));
     }
 
     /** A day in milliseconds. */
