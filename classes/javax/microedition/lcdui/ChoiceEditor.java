@@ -6,8 +6,17 @@
 package javax.microedition.lcdui;
 
 abstract class ChoiceEditor {
+    private final ChoiceModel model;
+
+    /** The editor of an owner over model. */
+    ChoiceEditor(ChoiceModel model) {
+        this.model = model;
+    }
+
     /** The owner's model. */
-    abstract ChoiceModel model();
+    private ChoiceModel model() {
+        return model;
+    }
 
     /** Tells the peer: elements from index replaced (removed of them) by one, or none for null text. */
     abstract void elementsChanged(String text, Image image, int index, int removed);

@@ -10,50 +10,7 @@ import com.zelk.midp.lcdui.ItemPeer;
 
 public class ChoiceGroup extends Item implements Choice {
     ChoiceModel model;
-    private final ChoiceEditor choices = new ChoiceEditor() {
-        ChoiceModel model() {
-            return model;
-        }
-
-        void elementsChanged(String text, Image image, int index, int removed) {
-            ChoiceGroupPeer p = getChoiceGroupListener();
-            if (p != null) {
-                p.elementsChanged(ChoiceGroup.this, text, image, index, removed);
-            }
-        }
-
-        void fitPolicyChanged(int policy) {
-            ChoiceGroupPeer p = getChoiceGroupListener();
-            if (p != null) {
-                p.setFitPolicy(ChoiceGroup.this, policy);
-            }
-        }
-
-        void fontChanged(int index, Font font) {
-            ChoiceGroupPeer p = getChoiceGroupListener();
-            if (p != null) {
-                p.setFont(ChoiceGroup.this, index, font);
-            }
-        }
-
-        void flagsChanged(boolean[] flags) {
-            ChoiceGroupPeer p = getChoiceGroupListener();
-            if (p != null) {
-                p.setSelectedFlags(ChoiceGroup.this, flags);
-            }
-        }
-
-        void indexChanged(int index, boolean selected) {
-            ChoiceGroupPeer p = getChoiceGroupListener();
-            if (p != null) {
-                p.setSelectedIndex(ChoiceGroup.this, index, selected);
-            }
-        }
-
-        Font defaultFont(int index) {
-            return Display.getBridge().getChoiceGroupFont(ChoiceGroup.this, index);
-        }
-    };
+    private ChoiceEditor choices;
 
     public ChoiceGroup(String label, int choiceType) {
         super(label);
@@ -74,6 +31,46 @@ public class ChoiceGroup extends Item implements Choice {
             throw new NullPointerException();
         }
         model = choiceType == MULTIPLE ? (ChoiceModel) new MultipleChoiceModel(choiceType) : new SingleChoiceModel(choiceType);
+        choices = new ChoiceEditor(model) {
+            void elementsChanged(String text, Image image, int index, int removed) {
+                ChoiceGroupPeer p = getChoiceGroupListener();
+                if (p != null) {
+                    p.elementsChanged(ChoiceGroup.this, text, image, index, removed);
+                }
+            }
+
+            void fitPolicyChanged(int policy) {
+                ChoiceGroupPeer p = getChoiceGroupListener();
+                if (p != null) {
+                    p.setFitPolicy(ChoiceGroup.this, policy);
+                }
+            }
+
+            void fontChanged(int index, Font font) {
+                ChoiceGroupPeer p = getChoiceGroupListener();
+                if (p != null) {
+                    p.setFont(ChoiceGroup.this, index, font);
+                }
+            }
+
+            void flagsChanged(boolean[] flags) {
+                ChoiceGroupPeer p = getChoiceGroupListener();
+                if (p != null) {
+                    p.setSelectedFlags(ChoiceGroup.this, flags);
+                }
+            }
+
+            void indexChanged(int index, boolean selected) {
+                ChoiceGroupPeer p = getChoiceGroupListener();
+                if (p != null) {
+                    p.setSelectedIndex(ChoiceGroup.this, index, selected);
+                }
+            }
+
+            Font defaultFont(int index) {
+                return Display.getBridge().getChoiceGroupFont(ChoiceGroup.this, index);
+            }
+        };
         model.appendAll(strings, images);
     }
 

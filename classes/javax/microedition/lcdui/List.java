@@ -19,50 +19,7 @@ public class List extends Screen implements Choice {
     Command selectCommand;
     ListPeer listListener;
     ListFocusListener listFocusListener;
-    private final ChoiceEditor choices = new ChoiceEditor() {
-        ChoiceModel model() {
-            return model;
-        }
-
-        void elementsChanged(String text, Image image, int index, int removed) {
-            ListPeer p = listListener;
-            if (p != null) {
-                p.elementsChanged(List.this, text, image, index, removed);
-            }
-        }
-
-        void fitPolicyChanged(int policy) {
-            ListPeer p = listListener;
-            if (p != null) {
-                p.setFitPolicy(List.this, policy);
-            }
-        }
-
-        void fontChanged(int index, Font font) {
-            ListPeer p = listListener;
-            if (p != null) {
-                p.setFont(List.this, index, font);
-            }
-        }
-
-        void flagsChanged(boolean[] flags) {
-            ListPeer p = listListener;
-            if (p != null) {
-                p.setSelectedFlags(List.this, flags);
-            }
-        }
-
-        void indexChanged(int index, boolean selected) {
-            ListPeer p = listListener;
-            if (p != null) {
-                p.setSelectedIndex(List.this, index, selected);
-            }
-        }
-
-        Font defaultFont(int index) {
-            return Display.getBridge().getListFont(List.this, index);
-        }
-    };
+    private ChoiceEditor choices;
 
     public List(String title, int listType) {
         initList(title, listType, false, null, null);
@@ -82,6 +39,46 @@ public class List extends Screen implements Choice {
             throw new NullPointerException();
         }
         model = listType == MULTIPLE ? (ChoiceModel) new MultipleChoiceModel(listType) : new SingleChoiceModel(listType);
+        choices = new ChoiceEditor(model) {
+            void elementsChanged(String text, Image image, int index, int removed) {
+                ListPeer p = (ListPeer) getDisplayableListener();
+                if (p != null) {
+                    p.elementsChanged(List.this, text, image, index, removed);
+                }
+            }
+
+            void fitPolicyChanged(int policy) {
+                ListPeer p = (ListPeer) getDisplayableListener();
+                if (p != null) {
+                    p.setFitPolicy(List.this, policy);
+                }
+            }
+
+            void fontChanged(int index, Font font) {
+                ListPeer p = (ListPeer) getDisplayableListener();
+                if (p != null) {
+                    p.setFont(List.this, index, font);
+                }
+            }
+
+            void flagsChanged(boolean[] flags) {
+                ListPeer p = (ListPeer) getDisplayableListener();
+                if (p != null) {
+                    p.setSelectedFlags(List.this, flags);
+                }
+            }
+
+            void indexChanged(int index, boolean selected) {
+                ListPeer p = (ListPeer) getDisplayableListener();
+                if (p != null) {
+                    p.setSelectedIndex(List.this, index, selected);
+                }
+            }
+
+            Font defaultFont(int index) {
+                return Display.getBridge().getListFont(List.this, index);
+            }
+        };
         model.appendAll(strings, images);
         synchronized (Display.lcduiLock) {
             setSelectCommandImpl(SELECT_COMMAND);

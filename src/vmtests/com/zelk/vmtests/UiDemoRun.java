@@ -107,24 +107,38 @@ final class UiDemoRun {
     }
 
     /**
+     * Reads the screen into into once it has settled (two reads 300 ms apart agree; an X server
+     * may still be drawing what the window already shows); what ScreenProbe.grab returned.
+     */
+    static int settle(int[] into) throws InterruptedException {
+        int[] a = new int[WIDTH * HEIGHT];
+        int via = ScreenProbe.grab(a, WIDTH, HEIGHT);
+        for (int i = 0; i < 20; i++) {
+            Thread.sleep(300);
+            via = ScreenProbe.grab(into, WIDTH, HEIGHT);
+            if (changedRows(a, into)[0] < 0) {
+                break;
+            }
+            System.arraycopy(into, 0, a, 0, a.length);
+        }
+        return via;
+    }
+
+    /** The screen once it has settled (see settle). */
+    static int[] settledScreen() throws InterruptedException {
+        int[] p = new int[WIDTH * HEIGHT];
+        settle(p);
+        return p;
+    }
+
+    /**
      * Prints a digest of the settled screen as "screen <name> <digest> via x11|headless", for
      * runs that compare the screen of an X server with the headless one. The screen counts as
      * settled when two reads 300 ms apart agree.
      */
     static void printScreen(Check c, String name) throws InterruptedException {
-        int[] a = new int[WIDTH * HEIGHT];
         int[] b = new int[WIDTH * HEIGHT];
-        int via = ScreenProbe.grab(a, WIDTH, HEIGHT);
-        for (int i = 0; i < 20; i++) {
-            Thread.sleep(300);
-            via = ScreenProbe.grab(b, WIDTH, HEIGHT);
-            if (changedRows(a, b)[0] < 0) {
-                break;
-            }
-            int[] t = a;
-            a = b;
-            b = t;
-        }
+        int via = settle(b);
         c.that(via != 0, "the screen can be read back");
         int digest = 17;
         for (int i = 0; i < b.length; i++) {
@@ -187,11 +201,11 @@ final class UiDemoRun {
             "list type=3 sel=0 mark=0 rows [x]Exclusive [ ]Implicit [ ]Multiple"}, "the main List shows its three types")) {
             return;
         }
-        int[] before = screen();
+        int[] before = settledScreen();
         keyDown(c);
         awaitShows(c, "list type=3 sel=0 mark=1 rows [x]Exclusive [ ]Implicit [ ]Multiple",
             "down moves the highlight, not the selection");
-        int[] rows = changedRows(before, screen());
+        int[] rows = changedRows(before, settledScreen());
         c.that(rows[0] > 0 && rows[1] - rows[0] < 2 * 24 + 4,
             "on the screen only the first two rows change: " + rows[0] + ".." + rows[1]);
         printScreen(c, "list");
