@@ -10,6 +10,7 @@ import os
 import shutil
 import subprocess
 import sys
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screen_shots  # noqa: E402
@@ -80,12 +81,17 @@ def main():
     root = os.path.join(work, "root")
     os.makedirs(os.path.join(root, "suites"))
     os.makedirs(os.path.join(work, "cwd"))
-    shutil.copy(jar, os.path.join(root, "suites", "nokiasuite.jar"))
+    # The suite's JAR gets its manifest here; the descriptor repeats it with the JAR's place.
+    attributes = ("MIDlet-Name: Nokia Suite\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\n"
+                  "MIDlet-1: FullCanvas, , zelk.nokiasuite.FullCanvasMidlet\n"
+                  "MicroEdition-Configuration: CLDC-1.1\nMicroEdition-Profile: MIDP-2.0\n")
+    installed = os.path.join(root, "suites", "nokiasuite.jar")
+    with zipfile.ZipFile(jar) as src, zipfile.ZipFile(installed, "w", zipfile.ZIP_DEFLATED) as dst:
+        dst.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n" + attributes)
+        for name in src.namelist():
+            dst.writestr(name, src.read(name))
     with open(os.path.join(root, "suites", "nokiasuite.jad"), "w") as f:
-        f.write("MIDlet-Name: Nokia Suite\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\n"
-                "MIDlet-1: FullCanvas, , zelk.nokiasuite.FullCanvasMidlet\n"
-                "MIDlet-Jar-URL: nokiasuite.jar\nMIDlet-Jar-Size: %d\n"
-                "MicroEdition-Configuration: CLDC-1.1\nMicroEdition-Profile: MIDP-2.0\n" % os.path.getsize(jar))
+        f.write(attributes + "MIDlet-Jar-URL: nokiasuite.jar\nMIDlet-Jar-Size: %d\n" % os.path.getsize(installed))
     base_env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless")
     base_env.pop("ZELK_DEBUG_LOG", None)
     c = screen_shots.Checks()
@@ -93,7 +99,8 @@ def main():
                        cwd=os.path.join(work, "cwd"), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                        env=base_env, timeout=300)
     print(p.stdout.decode("utf-8", "replace"))
-    c.that(p.returncode == 0, "the suite installs from its descriptor")
+    installed_out = p.stdout.decode("utf-8", "replace")
+    c.that(p.returncode == 0 and "failed" not in installed_out, "the suite installs from its descriptor")
 
     before = os.path.join(work, "before.ppm")
     after = os.path.join(work, "after.ppm")
@@ -124,9 +131,13 @@ def main():
         c.that(len(notes) == 2, "two notes are heard: %s" % notes)
         if len(notes) == 2:
             (a0, a1), (b0, b1) = notes
-            audio_near(c, 600, a1 - a0, 60, "the first note lasts a beat of 100 a minute (ms)")
+            # A note sounds on a little after its end (the synthesizer's release), so the
+            # rest shows as the time from one start to the next; the last note is cut at the
+            # end of the file.
+            audio_near(c, 900, b0 - a0, 40, "the second note starts a beat of 100 a minute and half a beat's rest "
+                       "after the first (ms)")
+            c.that(a1 - a0 >= 580, "the first note sounds for its beat (%d ms)" % (a1 - a0))
             audio_near(c, 600, b1 - b0, 60, "the second note lasts a beat (ms)")
-            audio_near(c, 300, b0 - a1, 60, "the rest between them lasts half a beat (ms)")
             seg = x[a0 * rate // 1000 + 2205:a0 * rate // 1000 + 2205 + rate // 5]
             audio_near(c, 880.0, audio.pitch(seg, rate, 700.0, 1000.0), 8.0, "the first note is A of the default scale (Hz)")
             seg = x[b0 * rate // 1000 + 2205:b0 * rate // 1000 + 2205 + rate // 5]
