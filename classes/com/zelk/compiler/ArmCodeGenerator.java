@@ -236,6 +236,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         readFrames(m);
         readHandlers(m);
         loopFacts.scan(this, code, handlers, handlerCount);
+        countedLoops.scan(this, code, handlers, handlerCount, argumentWords, maxLocals);
         int flags = m.flags & ~(ArmAssembler.HAS_EXCEPTION_TABLE);
         if (handlerCount > 0) {
             flags |= ArmAssembler.HAS_EXCEPTION_TABLE;
@@ -248,6 +249,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         recordCount = 0;
         nonNullCount = 0;
         checkedCount = 0;
+        nonNegativeLocals = 0;
         pieceCount = 0;
         ArmAssembler.setNextLocalPositions(homeOrder.positions(this, code, maxLocals, argumentWords));
         int address = ArmAssembler.emitPrologue(this, maxStack, maxLocals, argumentWords, flags,
@@ -483,10 +485,18 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         flushStack(false);
         nonNullCount = 0;
         checkedCount = 0;
+        nonNegativeLocals = 0;
         long carried = loopFacts.nonNullAt(pc);
         for (int l = 0; carried != 0 && l < LoopFacts.MAX_LOCALS && l < maxLocals; l++) {
             if ((carried & (1L << l)) != 0 && localIsReference[l] != 0) {
                 addNonNull(l + 1);
+            }
+        }
+        for (int f = 0; f < countedLoops.count(); f++) {
+            int a = countedLoops.arrayLocal(f);
+            if (countedLoops.holdsAt(f, pc) && localIsReference[a] != 0) {
+                addNonNull(a + 1);
+                addPair(a + 1, countedLoops.indexLocal(f) + 1);
             }
         }
         int label = frameLabels[k];

@@ -74,6 +74,8 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     byte[] code;
     /** Non-null facts that hold throughout the method's loops. */
     final LoopFacts loopFacts = new LoopFacts();
+    /** Index and array locals whose bounds check a counted loop makes once per iteration. */
+    final CountedLoops countedLoops = new CountedLoops();
     int pc;
     int instructionPc;
     int returnType;
@@ -108,6 +110,8 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     int[] checkedArrays = new int[SET_SIZE];
     int[] checkedIndexes = new int[SET_SIZE];
     int checkedCount;
+    /** Int locals holding a non-negative constant stored since the last frame (bit n, n < 64). */
+    long nonNegativeLocals;
 
     // =====================================================================================
     // AssemblerClient
@@ -740,6 +744,9 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     /** Forgets every fact built on local n. */
     void forgetLocal(int n) {
         int l = n + 1;
+        if (n < 64) {
+            nonNegativeLocals &= ~(1L << n);
+        }
         for (int i = 0; i < depth; i++) {
             if (dependsOn(entryIdentity[i], l)) {
                 entryIdentity[i] = 0;

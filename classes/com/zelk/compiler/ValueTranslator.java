@@ -138,9 +138,14 @@ abstract class ValueTranslator extends GeneratorState {
         }
         depth--;
         boolean nonNull = entryState[depth] >= 0;
+        boolean nonNegative = kind == 0 && entryKind[depth] == ArmAssembler.INT_CONSTANT
+                && entryValue[depth] >= 0;
         storeLocal(index, depth, depth);
         localIsReference[index] = (byte) (kind == 4 ? 1 : 0);
         forgetLocal(index);
+        if (nonNegative && index < 64) {
+            nonNegativeLocals |= 1L << index;
+        }
         if (kind == 4 && nonNull) {
             addNonNull(index + 1);
         }
@@ -478,15 +483,30 @@ abstract class ValueTranslator extends GeneratorState {
         return k;
     }
 
-    /** idiv and irem: shifts for a constant power of two, else the helpers. */
+    /**
+     * idiv and irem: shifts for a constant power of two, a negation or nothing for 1 and -1,
+     * a multiplication by the divisor's reciprocal for the other constants, else the helpers
+     * (a zero divisor reaches the helper, which throws).
+     */
     private void divide(boolean quotient) {
         int b = depth - 1;
         int a = depth - 2;
-        int k = isConstant(b) ? log2(entryValue[b]) : -1;
-        if (k < 1 || k > 30) {
+        int d = isConstant(b) ? entryValue[b] : 0;
+        int k = log2(d);
+        if (k >= 1 && k <= 30) {
+            divideByPowerOfTwo(quotient, k);
+        } else if (d == 1 || d == -1) {
+            divideByUnit(quotient, d);
+        } else if (d != 0 && d != Integer.MIN_VALUE) {
+            divideByReciprocal(quotient, d);
+        } else {
             callHelper(quotient ? "intDivide" : "intRemainder", 2, T_INT);
-            return;
         }
+    }
+
+    /** n / 2^k and n % 2^k: the shift rounds toward zero by adding 2^k - 1 to negative n. */
+    private void divideByPowerOfTwo(boolean quotient, int k) {
+        int a = depth - 2;
         int ra = materialize(a);
         depth -= 2;
         int t = allocate(0, 1 << ra, depth);
@@ -510,6 +530,105 @@ abstract class ValueTranslator extends GeneratorState {
             ArmAssembler.orr(ArmAssembler.NE, rd, rd, ArmAssembler.lsl(t, k));
         }
         pushRegister(T_INT, rd);
+    }
+
+    /** n / 1 is n and n / -1 is -n (MIN_VALUE stays itself, as in Java); n % +-1 is 0. */
+    private void divideByUnit(boolean quotient, int d) {
+        int a = depth - 2;
+        if (!quotient) {
+            depth -= 2;
+            pushConstant(T_INT, 0);
+            return;
+        }
+        int ra = materialize(a);
+        depth -= 2;
+        int rd = resultRegister(depth, 0);
+        if (d == 1) {
+            if (rd != ra) {
+                ArmAssembler.mov(rd, ArmAssembler.reg(ra));
+            }
+        } else {
+            ArmAssembler.rsb(rd, ra, ArmAssembler.imm(0));
+        }
+        pushRegister(T_INT, rd);
+    }
+
+    /**
+     * n / d for a constant d with 2 <= |d| < 2^31: the high word of n times the magic number
+     * of d, corrected by n when the magic number's sign differs from d's, shifted right, plus
+     * one when negative (rounding toward zero). n % d is n minus that quotient times d.
+     */
+    private void divideByReciprocal(boolean quotient, int d) {
+        long magic = magicOf(d);
+        int m = (int) magic;
+        int shift = (int) (magic >> 32);
+        int a = depth - 2;
+        int ra = materialize(a);
+        depth -= 2;
+        int rm = allocate(0, 1 << ra, depth);
+        int lo = allocate(1, (1 << ra) | (1 << rm), depth);
+        int hi = allocate(2, (1 << ra) | (1 << rm) | (1 << lo), depth);
+        ArmAssembler.loadConstant(rm, m);
+        ArmAssembler.smull(lo, hi, rm, ra);
+        if (d > 0 && m < 0) {
+            ArmAssembler.add(hi, hi, ArmAssembler.reg(ra));
+        } else if (d < 0 && m > 0) {
+            ArmAssembler.sub(hi, hi, ArmAssembler.reg(ra));
+        }
+        if (shift > 0) {
+            ArmAssembler.mov(hi, ArmAssembler.asr(hi, shift));
+        }
+        if (quotient) {
+            int rd = resultRegister(depth, 0);
+            ArmAssembler.add(rd, hi, ArmAssembler.lsr(hi, 31));
+            pushRegister(T_INT, rd);
+            return;
+        }
+        ArmAssembler.add(hi, hi, ArmAssembler.lsr(hi, 31));
+        ArmAssembler.loadConstant(rm, d);
+        ArmAssembler.mul(lo, hi, rm);
+        int rd = resultRegister(depth, 0);
+        ArmAssembler.sub(rd, ra, ArmAssembler.reg(lo));
+        pushRegister(T_INT, rd);
+    }
+
+    /**
+     * The magic number of a signed division by d (2 <= |d| < 2^31) in the low word and its
+     * shift in the high word: the smallest p >= 32 for which 2^p / |d|, rounded up, is exact
+     * enough for every 32-bit dividend, and that rounded quotient (negated for negative d).
+     */
+    static long magicOf(int d) {
+        long two31 = 0x80000000L;
+        long ad = d < 0 ? -(long) d : d;
+        long t = two31 + (d < 0 ? 1 : 0);
+        long anc = t - 1 - t % ad;
+        int p = 31;
+        long q1 = two31 / anc;
+        long r1 = two31 - q1 * anc;
+        long q2 = two31 / ad;
+        long r2 = two31 - q2 * ad;
+        long delta;
+        do {
+            p++;
+            q1 = 2 * q1;
+            r1 = 2 * r1;
+            if (r1 >= anc) {
+                q1++;
+                r1 -= anc;
+            }
+            q2 = 2 * q2;
+            r2 = 2 * r2;
+            if (r2 >= ad) {
+                q2++;
+                r2 -= ad;
+            }
+            delta = ad - r2;
+        } while (q1 < delta || (q1 == delta && r1 == 0));
+        int m = (int) (q2 + 1);
+        if (d < 0) {
+            m = -m;
+        }
+        return ((long) (p - 32) << 32) | (m & 0xFFFFFFFFL);
     }
 
     /** iand, ior, ixor with immediate forms. */
@@ -737,6 +856,7 @@ abstract class ValueTranslator extends GeneratorState {
 
     /** B{cond} to the frame at a bytecode target. */
     private void branchTo(int cond, int target) {
+        countedLoops.edge(instructionPc, target, nonNegativeLocals);
         if (loopFacts.entersLoop(instructionPc, target)) {
             loopFacts.enter(instructionPc, target, nonNullLocals());
         }
