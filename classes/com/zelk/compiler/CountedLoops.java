@@ -100,8 +100,9 @@ final class CountedLoops {
                 edge(code, p + read32(code, p + 1));
             } else if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7) {
                 edge(code, p + (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF)));
-            } else if (op == 0xa8 || op == 0xc9 || op == 0xa9 || op == 0xc4) {
-                // Subroutines and wide forms: such methods get no facts at all.
+            } else if (op == 0xa8 || op == 0xc9 || op == 0xa9
+                    || (op == 0xc4 && (code[p + 1] & 0xFF) == 0xa9)) {
+                // Methods with subroutines get no facts at all.
                 edgesInto[code.length] = 1;
             }
         }
@@ -126,6 +127,12 @@ final class CountedLoops {
             words = kind == 1 || kind == 3 ? 2 : 1;
         } else if (op == 0x84) {
             local = code[p + 1] & 0xFF;
+        } else if (op == 0xc4) {
+            int sub = code[p + 1] & 0xFF;
+            if ((sub >= 0x36 && sub <= 0x3a) || sub == 0x84) {
+                local = (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF);
+                words = sub == 0x37 || sub == 0x39 ? 2 : 1;
+            }
         }
         for (int w = 0; local >= 0 && w < words && local + w < maxLocals; w++) {
             storeCount[local + w]++;
@@ -250,7 +257,7 @@ final class CountedLoops {
         return found;
     }
 
-    /** True when the instruction at p writes local l (a two-word store writes two slots). */
+    /** True when the instruction at p (wide or not) writes local l; two-word stores write two. */
     private static boolean storesTo(byte[] code, int p, int l) {
         int op = code[p] & 0xFF;
         if (op >= 0x36 && op <= 0x3a) {
@@ -261,6 +268,12 @@ final class CountedLoops {
             int n = (op - 0x3b) & 3;
             int kind = (op - 0x3b) >> 2;
             return n == l || ((kind == 1 || kind == 3) && n + 1 == l);
+        }
+        if (op == 0xc4) {
+            int sub = code[p + 1] & 0xFF;
+            int n = (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF);
+            boolean store = (sub >= 0x36 && sub <= 0x3a) || sub == 0x84;
+            return store && (n == l || ((sub == 0x37 || sub == 0x39) && n + 1 == l));
         }
         return op == 0x84 && (code[p + 1] & 0xFF) == l;
     }
