@@ -424,7 +424,8 @@ final class CountedLoops {
      */
     void edge(int from, int target, long nonNegative) {
         for (int f = 0; f < count; f++) {
-            if (from < body[f] && target >= body[f] && target <= last[f] && (nonNegative & (1L << index[f])) == 0) {
+            boolean enters = from < body[f] && target >= body[f] && target <= last[f];
+            if (enters && (nonNegative & (1L << index[f])) == 0) {
                 entryChecked[f] = false;
             }
         }
