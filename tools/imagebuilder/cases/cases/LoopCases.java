@@ -133,15 +133,17 @@ public class LoopCases {
     }
 
     public static int arrayLocalReassignedBeforeTheCheck(int n) {
-        int[] a = new int[(n & 7) + 2];
-        int[] b = new int[1];
+        int[] a = new int[(n & 7) + 4];
+        int[] b = new int[2];
         int s = 0;
         try {
             for (int i = 0; i < a.length; i++) {
                 s += a[i];
-                int[] t = a;
-                a = b;
-                b = t;
+                if (i == 2) {
+                    int[] t = a;
+                    a = b;
+                    b = t;
+                }
                 s += a[i] + 2;
             }
         } catch (ArrayIndexOutOfBoundsException e) {
@@ -195,6 +197,24 @@ public class LoopCases {
                     i++;
                 } while ((i & 3) != 0);
                 s += a[i] + i;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
+    public static int indexIncrementedInAnInnerLoopAfterItsUse(int n) {
+        int[] a = new int[(n & 7) + 1];
+        int s = 0;
+        try {
+            for (int i = 0; i < a.length;) {
+                int k = 0;
+                while (k < 3) {
+                    s += a[i] * 3 + k;
+                    i++;
+                    k++;
+                }
             }
         } catch (ArrayIndexOutOfBoundsException e) {
             s += 1000;
