@@ -34,11 +34,11 @@ int32_t Java_com_zelk_loader_CodeImageNatives_headerAddress() {
 }
 
 int32_t Java_com_zelk_loader_CodeImageNatives_isLibraryObject(Addr o) {
-  if (o == 0) return 0;
-  // Objects outside the heap are the image's; inside it only records of a loaded image carry
-  // the image bits, and those belong to a suite, not to the library.
-  if (!vmCore().heap.inHeap(o)) return 1;
-  return status::isLibraryImageObject(loadWord(o + layout::OBJ_STATUS)) ? 1 : 0;
+  // Only records inside the library image keep their address in every run of this build.
+  // Heap objects move or die, and the records the class registry makes outside the heap (the
+  // array classes of a run) sit wherever that process's memory happened to be mapped: a
+  // compiled suite must name both, so that the loader finds them again by name.
+  return o != 0 && vmCore().image.contains(o) ? 1 : 0;
 }
 
 void Java_com_zelk_loader_CodeImageNatives_sha256(Addr data, int32_t off, int32_t len, Addr out) {
