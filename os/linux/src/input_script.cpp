@@ -42,6 +42,29 @@ bool waitForWindow(const std::u16string& title) {
   return false;
 }
 
+// Writes the headless screen as a binary PPM file (8 bits a channel); false when the file
+// cannot be written.
+bool writeScreenshot(const std::string& path) {
+  int w = screenWidth();
+  int h = screenHeight();
+  std::string data = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  data.reserve(data.size() + static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint16_t p = headless::pixel(x, y);
+      // 5 and 6 bits widened so that full intensity stays 255.
+      int r = (p >> 11) & 0x1f, g = (p >> 5) & 0x3f, b = p & 0x1f;
+      data.push_back(static_cast<char>((r << 3) | (r >> 2)));
+      data.push_back(static_cast<char>((g << 2) | (g >> 4)));
+      data.push_back(static_cast<char>((b << 3) | (b >> 2)));
+    }
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
 // Reads one command line into *out; false with *error for a bad line.
 bool parseLine(const std::string& line, ScriptCommand* out, std::string* error) {
   std::istringstream in(line);
@@ -86,7 +109,7 @@ bool parseLine(const std::string& line, ScriptCommand* out, std::string* error) 
   } else if (cmd == "orientation") {
     if (!parseInt(rest, &out->a) || (out->a != 0 && out->a != 90 && out->a != 180 && out->a != 270))
       return fail("bad orientation");
-  } else if (cmd == "card-add" || cmd == "card-remove") {
+  } else if (cmd == "card-add" || cmd == "card-remove" || cmd == "screenshot") {
     if (rest.empty()) return fail("no path");
     out->text = detail::fromUtf8(rest);
   } else if (cmd == "msgbox") {
@@ -130,6 +153,11 @@ bool runCommand(const ScriptCommand& c, std::string* error) {
     queueMessageBoxAnswer(c.a);
   } else if (cmd == "close") {
     injectClose();
+  } else if (cmd == "screenshot") {
+    if (!writeScreenshot(detail::toUtf8(c.text))) {
+      *error = "cannot write the screenshot " + detail::toUtf8(c.text);
+      return false;
+    }
   }
   return true;
 }

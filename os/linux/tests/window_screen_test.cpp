@@ -2,7 +2,10 @@
 // notifications, the message box and input scripts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "wce/screen.h"
@@ -60,6 +63,43 @@ TEST_F(ScreenTest, APresentedSurfaceIsReadBackAsPixels) {
   EXPECT_EQ(wce::headless::pixel(13, 25), 0xF800);
   EXPECT_EQ(wce::headless::pixel(-1, 5), 0) << "off screen";
   EXPECT_EQ(wce::headless::shownTitles(), std::vector<std::u16string>{u"pix"});
+}
+
+TEST_F(ScreenTest, AScriptedScreenshotHoldsTheScreenAsPpm) {
+  HWND w = CreateWindowW(u"Plain", u"shot", WS_VISIBLE, 2, 3, 8, 8, nullptr, nullptr, nullptr, nullptr);
+  wce::Surface s = wce::windowSurface(w);
+  ASSERT_NE(s.pixels, nullptr);
+  s.pixels[0] = 0xF800;               // full red
+  s.pixels[1] = 0x07E0;               // full green
+  s.pixels[2] = 0x001F;               // full blue
+  s.pixels[3] = 0x8410;               // half grey: r 16, g 32, b 16
+  wce::presentWindow(w, nullptr);
+  std::string path = ::testing::TempDir() + "zelk_screenshot.ppm";
+  std::remove(path.c_str());
+  std::string error;
+  ASSERT_TRUE(wce::runInputScript("screenshot " + path + "\n", &error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int width = wce::screenWidth(), height = wce::screenHeight();
+  std::string head = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  ASSERT_EQ(file.size(), head.size() + static_cast<size_t>(width * height * 3));
+  EXPECT_EQ(file.substr(0, head.size()), head);
+  auto rgb = [&](int x, int y) {
+    size_t at = head.size() + static_cast<size_t>((y * width + x) * 3);
+    return std::vector<int>{static_cast<uint8_t>(file[at]), static_cast<uint8_t>(file[at + 1]),
+                            static_cast<uint8_t>(file[at + 2])};
+  };
+  struct Case {
+    int x, y;
+    std::vector<int> want;
+  } cases[] = {{2, 3, {255, 0, 0}}, {3, 3, {0, 255, 0}}, {4, 3, {0, 0, 255}},
+               {5, 3, {132, 130, 132}}, {0, 0, {0, 0, 0}}};
+  for (const Case& c : cases) EXPECT_EQ(rgb(c.x, c.y), c.want) << c.x << "," << c.y;
+  EXPECT_FALSE(wce::runInputScript("screenshot\n", &error)) << "a screenshot needs a file";
+  EXPECT_FALSE(wce::runInputScript("screenshot " + ::testing::TempDir() + "\n", &error))
+      << "a folder cannot take the screenshot";
+  EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+  std::remove(path.c_str());
 }
 
 TEST_F(ScreenTest, OrientationTurnsTheScreenAndResizesFullWidthWindows) {

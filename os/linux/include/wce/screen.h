@@ -74,6 +74,7 @@ void injectClose();
 //   wait-window <title> | sleep <ms> | key <vk|name> [down|up] [<char>] | char <c>
 //   press|move|release|tap <x> <y> | activate | deactivate | orientation <deg>
 //   card-add <path> | card-remove <path> | msgbox yes|no|ok|cancel | close
+//   screenshot <host file> (the headless screen as a binary PPM file)
 // The whole script is read first: a bad line runs nothing. After each command the script
 // waits until the windows' threads have taken what it posted. Returns false at the first bad
 // line or failed wait (message in *error).
