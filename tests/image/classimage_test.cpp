@@ -128,11 +128,7 @@ TEST_F(ClassImageTest, HeaderParameters) {
   EXPECT_EQ(p.tickMicros, 10000u);
   EXPECT_EQ(p.sentinelNext, 0u);
   EXPECT_EQ(loadWord(image_.sentinel() + 12), kSentinelSize);
-  EXPECT_EQ(p.imageEnd, addrOf(zelk_class_image_end));
-  EXPECT_TRUE(image_.contains(imageStart()));
-  EXPECT_TRUE(image_.contains(addrOf(zelk_class_image_end) - 1));
-  EXPECT_FALSE(image_.contains(addrOf(zelk_class_image_end)));
-  EXPECT_FALSE(image_.contains(imageStart() - 1));
+  EXPECT_EQ(headerWord(kHDR_IMAGE_END), addrOf(zelk_class_image_end));
   EXPECT_EQ(addrOf(zelk_class_image_end) - imageStart(), image::kImageSize);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(loadWord(imageStart() + 4 * i), 0u) << "leading zero word " << i;
 }

@@ -28,7 +28,7 @@ struct ImageParameters {
   uint32_t reserved30[3];      // 0x30..0x38
   uint32_t stackInitial;       // 0x3c initial Java thread stack bytes
   uint32_t stackMax;           // 0x40 largest Java thread stack bytes
-  Addr imageEnd;               // 0x44 first byte behind the image
+  uint32_t unread44;           // 0x44
   Addr refStaticsStart;        // 0x48 reference statics (collector roots)
   Addr refStaticsEnd;          // 0x4c
   uint32_t reserved50[3];      // 0x50..0x58
@@ -50,7 +50,6 @@ static_assert(offsetof(ImageParameters, classTable) == layout::HDR_CLASS_TABLE, 
 static_assert(offsetof(ImageParameters, buildKey) == layout::HDR_BUILD_KEY, "build key");
 static_assert(offsetof(ImageParameters, stackInitial) == layout::HDR_STACK_INITIAL, "stack");
 static_assert(offsetof(ImageParameters, stackMax) == layout::HDR_STACK_MAX, "stack max");
-static_assert(offsetof(ImageParameters, imageEnd) == layout::HDR_IMAGE_END, "image end");
 static_assert(offsetof(ImageParameters, refStaticsStart) == layout::HDR_REF_STATICS_START, "rs");
 static_assert(offsetof(ImageParameters, refStaticsEnd) == layout::HDR_REF_STATICS_END, "re");
 static_assert(offsetof(ImageParameters, lockCount) == layout::HDR_LOCK_COUNT, "locks");
@@ -89,8 +88,6 @@ class ClassImage {
   Addr romInternTable() const { return params_.internTable; }
   // The class table (romClassTable).
   Addr romClassTable() const { return params_.classTable; }
-  // Whether address a lies inside this image (its records keep their addresses in every run).
-  bool contains(Addr a) const { return a >= params_.imageBase && a < params_.imageEnd; }
   // The build key (imageBuildKey).
   uint32_t imageBuildKey() const { return params_.buildKey; }
   // The number of image lock-table slots (imageLockCount).

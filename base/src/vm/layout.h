@@ -123,7 +123,6 @@
   X(HDR_BUILD_KEY, 0x2c)                                                            \
   X(HDR_STACK_INITIAL, 0x3c)                                                        \
   X(HDR_STACK_MAX, 0x40)                                                            \
-  X(HDR_IMAGE_END, 0x44)                                                            \
   X(HDR_REF_STATICS_START, 0x48)                                                    \
   X(HDR_REF_STATICS_END, 0x4c)                                                      \
   X(HDR_LOCK_COUNT, 0x5c)                                                           \

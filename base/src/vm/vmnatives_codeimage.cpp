@@ -34,11 +34,13 @@ int32_t Java_com_zelk_loader_CodeImageNatives_headerAddress() {
 }
 
 int32_t Java_com_zelk_loader_CodeImageNatives_isLibraryObject(Addr o) {
-  // Only records inside the library image keep their address in every run of this build.
-  // Heap objects move or die, and the records the class registry makes outside the heap (the
-  // array classes of a run) sit wherever that process's memory happened to be mapped: a
-  // compiled suite must name both, so that the loader finds them again by name.
-  return o != 0 && vmCore().image.contains(o) ? 1 : 0;
+  if (o == 0) return 0;
+  // Objects outside the heap are the image's, except the array classes the run made in the
+  // registry's record arena: their address differs from process to process, so an image must
+  // name them. Inside the heap only records of a loaded image carry the image bits, and those
+  // belong to a suite, not to the library.
+  if (!vmCore().heap.inHeap(o)) return classRegistry().isDeviceClass(o) ? 0 : 1;
+  return status::isLibraryImageObject(loadWord(o + layout::OBJ_STATUS)) ? 1 : 0;
 }
 
 void Java_com_zelk_loader_CodeImageNatives_sha256(Addr data, int32_t off, int32_t len, Addr out) {

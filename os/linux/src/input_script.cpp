@@ -1,6 +1,7 @@
 // Input scripts: a small line language that replays platform input into the window system,
 // for headless runs of the whole runtime (see runInputScript in wce/screen.h).
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -42,27 +43,29 @@ bool waitForWindow(const std::u16string& title) {
   return false;
 }
 
-// Writes the headless screen as a binary PPM file (8 bits a channel); false when the file
-// cannot be written.
+// Writes the headless screen to a host file as a binary PPM (P6, 8 bits a channel, each RGB565
+// channel widened by repeating its top bits, so that the 565 value is the top bits of each
+// byte); false when the file cannot be written.
 bool writeScreenshot(const std::string& path) {
-  int w = screenWidth();
-  int h = screenHeight();
+  int w = screenWidth(), h = screenHeight();
   std::string data = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-  data.reserve(data.size() + static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  data.reserve(data.size() + static_cast<size_t>(w) * h * 3);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       uint16_t p = headless::pixel(x, y);
-      // 5 and 6 bits widened so that full intensity stays 255.
-      int r = (p >> 11) & 0x1f, g = (p >> 5) & 0x3f, b = p & 0x1f;
-      data.push_back(static_cast<char>((r << 3) | (r >> 2)));
-      data.push_back(static_cast<char>((g << 2) | (g >> 4)));
-      data.push_back(static_cast<char>((b << 3) | (b >> 2)));
+      unsigned r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
+      data += static_cast<char>(r << 3 | r >> 2);
+      data += static_cast<char>(g << 2 | g >> 4);
+      data += static_cast<char>(b << 3 | b >> 2);
     }
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  out.close();
-  return static_cast<bool>(out);
+  // Written beside and renamed, so that a reader never sees half a picture.
+  std::string part = path + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    if (!out.write(data.data(), static_cast<std::streamsize>(data.size()))) return false;
+  }
+  return std::rename(part.c_str(), path.c_str()) == 0;
 }
 
 // Reads one command line into *out; false with *error for a bad line.
@@ -109,9 +112,16 @@ bool parseLine(const std::string& line, ScriptCommand* out, std::string* error) 
   } else if (cmd == "orientation") {
     if (!parseInt(rest, &out->a) || (out->a != 0 && out->a != 90 && out->a != 180 && out->a != 270))
       return fail("bad orientation");
-  } else if (cmd == "card-add" || cmd == "card-remove" || cmd == "screenshot") {
+  } else if (cmd == "card-add" || cmd == "card-remove") {
     if (rest.empty()) return fail("no path");
     out->text = detail::fromUtf8(rest);
+  } else if (cmd == "screenshot") {
+#if defined(ZELK_TEST_FACILITIES) && ZELK_TEST_FACILITIES
+    if (rest.empty()) return fail("no file");
+    out->file = rest;
+#else
+    return fail("screenshots are a test facility");
+#endif
   } else if (cmd == "msgbox") {
     out->a = rest == "yes" ? IDYES : rest == "no" ? IDNO : rest == "ok" ? IDOK : rest == "cancel" ? IDCANCEL : 0;
     if (!out->a) return fail("answer is yes, no, ok or cancel");
@@ -151,13 +161,13 @@ bool runCommand(const ScriptCommand& c, std::string* error) {
     injectStorageCard(cmd == "card-add", c.text);
   } else if (cmd == "msgbox") {
     queueMessageBoxAnswer(c.a);
-  } else if (cmd == "close") {
-    injectClose();
   } else if (cmd == "screenshot") {
-    if (!writeScreenshot(detail::toUtf8(c.text))) {
-      *error = "cannot write the screenshot " + detail::toUtf8(c.text);
+    if (!writeScreenshot(c.file)) {
+      *error = "cannot write the screenshot " + c.file;
       return false;
     }
+  } else if (cmd == "close") {
+    injectClose();
   }
   return true;
 }

@@ -356,7 +356,7 @@ public final class ImageLayouter {
         d.putWord(h + Layout.HDR_BUILD_KEY, in.buildKey);
         d.putWord(h + Layout.HDR_STACK_INITIAL, STACK_INITIAL);
         d.putWord(h + Layout.HDR_STACK_MAX, STACK_MAX);
-        d.putImageRef(h + Layout.HDR_IMAGE_END, end);
+        d.putImageRef(h + Layout.Extra.HDR_IMAGE_END, end);
         d.putStaticsRef(h + Layout.HDR_REF_STATICS_START, 0);
         d.putStaticsRef(h + Layout.HDR_REF_STATICS_END, out.referenceStaticsSize);
         d.putWord(h + Layout.HDR_LOCK_COUNT, out.lockCount);

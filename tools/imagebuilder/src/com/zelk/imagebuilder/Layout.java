@@ -121,7 +121,6 @@ public final class Layout {
     public static final int HDR_BUILD_KEY = 0x2c;
     public static final int HDR_STACK_INITIAL = 0x3c;
     public static final int HDR_STACK_MAX = 0x40;
-    public static final int HDR_IMAGE_END = 0x44;
     public static final int HDR_REF_STATICS_START = 0x48;
     public static final int HDR_REF_STATICS_END = 0x4c;
     public static final int HDR_LOCK_COUNT = 0x5c;
@@ -163,6 +162,7 @@ public final class Layout {
         public static final int HDR_METHOD_NAMES = 0x18;
         public static final int HDR_FIELD_NAMES = 0x1c;
         public static final int HDR_SIGNATURES = 0x28;
+        public static final int HDR_IMAGE_END = 0x44;
         public static final int HDR_CODE_START = 0x64;
         public static final int HDR_SENTINEL_NEXT = 0x78;
         public static final int HDR_SENTINEL_SIZE = 0x7c;
