@@ -1,8 +1,11 @@
 """Web discovery against a real HTTP server started here on loopback: the manager's page
 browser (run by the test image's ManagerRun in its "web" mode) lists a page's suite and page
 links (HREF in capitals, blanks around "=", a quoted ".JAD" target, a numeric character
-reference), follows a nested page, reports a page without usable links and a missing page,
-drops links to other schemes than http and https, and installs a listed suite from the server.
+reference), follows a nested page, reports a page without usable links and a missing page
+(a 404 is no page), drops links to other schemes than http and https, and installs a listed
+suite from the server into a fresh data root. Then the install screens: cancel on the
+descriptor, on a warning and on the confirmation, a warning continued, and the login a 401
+asks for (the server must see the credentials).
 Usage: web_discovery_test.py EMULATOR VMTESTS WORK SUITES"""
 import base64
 import http.server

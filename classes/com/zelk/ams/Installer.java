@@ -70,6 +70,8 @@ public final class Installer {
     public synchronized boolean runInstall(InstallRequest r) throws IOException {
         request = r;
         callbacks = r.callbacks;
+        // a fresh device has no storage directory until the first install makes it
+        SuiteFiles.makeBaseDirectory();
         try {
             while (r.state < 25) {
                 r.pendingWarning = null;

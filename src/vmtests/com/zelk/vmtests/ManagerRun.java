@@ -62,6 +62,10 @@ public final class ManagerRun {
             SelectorStream.load();
             AmsPlatform.initServices();
             if (args != null && args.length == 2 && args[0].equals("web")) {
+                c.group("fresh device");
+                c.that(com.zelk.ams.ImageRegistry.getImage("_single_8.png") != null,
+                        "the manager's pictures are written into a fresh data root");
+                c.endGroup();
                 c.group("browse " + args[1]);
                 browse(c, args[1]);
                 c.endGroup();
@@ -669,9 +673,9 @@ public final class ManagerRun {
 
     /**
      * The install screens over the server below base, after FPDemo was installed from it:
-     * cancel on the descriptor, the warning of an install of the same version cancelled and
-     * then continued, cancel on the confirmation, and the login a protected descriptor asks
-     * for (an empty password refused, then the server sees the credentials).
+     * the warning of an install of the same version cancelled and continued, cancel on the
+     * descriptor and on the confirmation, and the login a protected descriptor asks for (an
+     * empty password refused, then the server sees the credentials).
      */
     static void installScreens(Check c, String base) throws Exception {
         Manager m = start(c, AmsCommandLine.MANAGER);
@@ -679,24 +683,14 @@ public final class ManagerRun {
         javax.microedition.lcdui.Display display = javax.microedition.lcdui.Display.getDisplay(m);
         String descriptor = AmsText.get(50) + ": FPDemo";
         int before = SelectorStream.listSuites(null).size();
-        // Cancel on the descriptor.
-        com.zelk.ams.AmsScreens s = com.zelk.ams.AmsScreens.startInstall(m, display, "FPDemo",
-                new com.zelk.ams.InstallRequest(base + "FPDEMO.JAD", false, com.zelk.ams.InstallRequest.ORIGIN_COMMAND), false);
-        Form f = (Form) waitFor(m, Form.class, descriptor);
-        c.that(f != null, "the descriptor is shown");
-        s.commandAction(s.descriptorCancelCommand, f);
-        Alert cancelled = (Alert) waitFor(m, Alert.class, AmsText.get(417));
-        c.that(cancelled != null, "cancel on the descriptor reports the install cancelled");
-        act(m, Alert.DISMISS_COMMAND, m.current());
-        shown(m, m.mainList());
-        // The same version again: the warning, first cancelled.
-        for (int round = 0; round < 2; round++) {
-            s = com.zelk.ams.AmsScreens.startInstall(m, display, "FPDemo",
+        // The same version again warns first: cancelled on the warning, then continued and
+        // cancelled on the descriptor, then continued, accepted and cancelled on the confirmation.
+        for (int round = 0; round < 3; round++) {
+            String what = " (round " + round + ")";
+            com.zelk.ams.AmsScreens s = com.zelk.ams.AmsScreens.startInstall(m, display, "FPDemo",
                     new com.zelk.ams.InstallRequest(base + "FPDEMO.JAD", false, com.zelk.ams.InstallRequest.ORIGIN_COMMAND), false);
-            f = (Form) waitFor(m, Form.class, descriptor);
-            s.commandAction(s.descriptorOkCommand, f);
             Alert warning = (Alert) waitFor(m, Alert.class, AmsText.get(48));
-            c.that(warning != null, "installing the same version warns (round " + round + ")");
+            c.that(warning != null, "installing the same version warns" + what);
             if (warning == null) {
                 break;
             }
@@ -706,19 +700,29 @@ public final class ManagerRun {
                 continue;
             }
             s.commandAction(s.continueCommand, warning);
-            // The update goes on to the confirmation of an unsigned suite: cancelled there.
-            Alert confirm = (Alert) waitFor(m, Alert.class, AmsText.get(279));
-            c.that(confirm != null, "a continued warning goes on to the confirmation");
-            if (confirm != null) {
-                s.commandAction(s.unsignedNoCommand, confirm);
-                c.that(waitFor(m, Alert.class, AmsText.get(417)) != null, "cancel on the confirmation cancels the install");
-                act(m, Alert.DISMISS_COMMAND, m.current());
+            Form f = (Form) waitFor(m, Form.class, descriptor);
+            c.that(f != null, "a continued warning goes on to the descriptor" + what);
+            if (f == null) {
+                break;
             }
+            if (round == 1) {
+                s.commandAction(s.descriptorCancelCommand, f);
+            } else {
+                s.commandAction(s.descriptorOkCommand, f);
+                Alert confirm = (Alert) waitFor(m, Alert.class, AmsText.get(279));
+                c.that(confirm != null, "the descriptor accepted goes on to the confirmation");
+                if (confirm == null) {
+                    break;
+                }
+                s.commandAction(s.unsignedNoCommand, confirm);
+            }
+            c.that(waitFor(m, Alert.class, AmsText.get(417)) != null, "cancelled" + what);
+            act(m, Alert.DISMISS_COMMAND, m.current());
         }
         shown(m, m.mainList());
         c.equal(before, SelectorStream.listSuites(null).size(), "no suite was added or removed");
         // A protected descriptor: the login form, an empty password refused, then the login.
-        s = com.zelk.ams.AmsScreens.startInstall(m, display, "Games",
+        com.zelk.ams.AmsScreens s = com.zelk.ams.AmsScreens.startInstall(m, display, "Games",
                 new com.zelk.ams.InstallRequest(base + "private/Games.jad", false, com.zelk.ams.InstallRequest.ORIGIN_COMMAND), false);
         Form login = waitForLogin(m);
         c.that(login != null, "a 401 asks for the login");
@@ -730,7 +734,7 @@ public final class ManagerRun {
             ((javax.microedition.lcdui.TextField) login.get(0)).setString("tester");
             ((javax.microedition.lcdui.TextField) login.get(1)).setString("secret word");
             s.commandAction(s.loginCommand, login);
-            f = (Form) waitFor(m, Form.class, AmsText.get(50) + ": SunSamples - Games");
+            Form f = (Form) waitFor(m, Form.class, AmsText.get(50) + ": SunSamples - Games");
             c.that(f != null, "with the login the protected descriptor is read");
             if (f != null) {
                 s.commandAction(s.descriptorCancelCommand, f);
