@@ -24,9 +24,10 @@ import javax.microedition.lcdui.List;
 import javax.microedition.lcdui.Spacer;
 
 public final class FileInstallScreen implements CommandListener {
-    public static final Command INSTALL_COMMAND = AmsText.command(226, 8, Command.ITEM, 1);
-    public static final Command INFO_COMMAND = AmsText.command(238, 21, Command.ITEM, 1);
-    public static final Command BACK_COMMAND = AmsText.command(222, 4, Command.CANCEL, 99);
+    /** The commands, made once at first use: the texts are not read while the image starts. */
+    private static Command installCommand;
+    private static Command infoCommand;
+    private static Command backCommand;
 
     final Manager manager;
     final Display display;
@@ -36,6 +37,33 @@ public final class FileInstallScreen implements CommandListener {
     Vector entries;
     boolean searchDone;
     final Gauge gauge;
+
+    /** Makes the commands when they are not made yet. */
+    private static synchronized void makeCommands() {
+        if (installCommand == null) {
+            installCommand = AmsText.command(226, 8, Command.ITEM, 1);
+            infoCommand = AmsText.command(238, 21, Command.ITEM, 1);
+            backCommand = AmsText.command(222, 4, Command.CANCEL, 99);
+        }
+    }
+
+    /** Install the chosen file. */
+    public static Command installCommand() {
+        makeCommands();
+        return installCommand;
+    }
+
+    /** The chosen file's information. */
+    public static Command infoCommand() {
+        makeCommands();
+        return infoCommand;
+    }
+
+    /** Back to the list or the manager. */
+    public static Command backCommand() {
+        makeCommands();
+        return backCommand;
+    }
 
     /** One file the search found. */
     public static final class FileEntry {
@@ -131,9 +159,9 @@ public final class FileInstallScreen implements CommandListener {
     /** The list of files, or the error that there is none before the manager's screen. */
     void showList() {
         if (list.size() > 0) {
-            list.addCommand(INSTALL_COMMAND);
-            list.addCommand(BACK_COMMAND);
-            list.addCommand(INFO_COMMAND);
+            list.addCommand(installCommand());
+            list.addCommand(backCommand());
+            list.addCommand(infoCommand());
             list.setCommandListener(this);
             display.setCurrent(list);
             return;
@@ -147,7 +175,7 @@ public final class FileInstallScreen implements CommandListener {
         if (c == null) {
             return;
         }
-        if (c == BACK_COMMAND) {
+        if (c == backCommand()) {
             display.setCurrent(d == null || d == list ? previous : list);
             return;
         }
@@ -156,11 +184,11 @@ public final class FileInstallScreen implements CommandListener {
         }
         FileEntry e = (FileEntry) entries.elementAt(list.getSelectedIndex());
         directory = e.dir;
-        if (c == INSTALL_COMMAND || c == List.SELECT_COMMAND) {
+        if (c == installCommand() || c == List.SELECT_COMMAND) {
             LocalInstallRequest r = new LocalInstallRequest(directory, directory + e.leafName, false,
                     InstallRequest.ORIGIN_LOCAL_FILE);
             AmsScreens.startInstall(manager, display, e.leafName, r, false);
-        } else if (c == INFO_COMMAND) {
+        } else if (c == infoCommand()) {
             showInfo(e.leafName);
         }
     }
@@ -222,7 +250,7 @@ public final class FileInstallScreen implements CommandListener {
                 f.append(" " + (comma > 0 ? v.substring(0, comma) : v) + "\n");
             }
         }
-        f.addCommand(BACK_COMMAND);
+        f.addCommand(backCommand());
         f.setCommandListener(this);
         return f;
     }

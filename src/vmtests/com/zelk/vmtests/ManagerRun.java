@@ -790,30 +790,30 @@ public final class ManagerRun {
         c.equal(want.length, names.size(), "each name once, no installed suite's file: " + names);
         // The information of an archive: its manifest's attributes.
         files.setSelectedIndex(names.indexOf("UIDemo"), true);
-        fire(files, com.zelk.ams.FileInstallScreen.INFO_COMMAND);
+        fire(files, com.zelk.ams.FileInstallScreen.infoCommand());
         Form info = (Form) waitFor(m, Form.class, AmsText.get(50) + ": UIDemo.jar");
         c.that(info != null && ((StringItem) info.get(0)).getText().equals(AmsText.get(282) + ": UIDemo\n"),
                 "the archive's information names the suite");
         if (info != null) {
-            fire(info, com.zelk.ams.FileInstallScreen.BACK_COMMAND);
+            fire(info, com.zelk.ams.FileInstallScreen.backCommand());
             c.that(shown(m, files) == files, "back from the information shows the list");
         }
         // An archive without a manifest cannot be described.
         files.setSelectedIndex(names.indexOf("amssuite"), true);
-        fire(files, com.zelk.ams.FileInstallScreen.INFO_COMMAND);
+        fire(files, com.zelk.ams.FileInstallScreen.infoCommand());
         String text = alertText(m);
         c.that(text.startsWith(AmsText.get(21)), "an archive without a manifest gives an error: " + text);
         act(m, Alert.DISMISS_COMMAND, m.current());
         // The descriptor of Games is the entry: its information comes from the descriptor.
         files.setSelectedIndex(names.indexOf("Games"), true);
-        fire(files, com.zelk.ams.FileInstallScreen.INFO_COMMAND);
+        fire(files, com.zelk.ams.FileInstallScreen.infoCommand());
         c.that(waitFor(m, Form.class, AmsText.get(50) + ": Games.jad") != null, "a descriptor stands for its archive");
-        fire(m.current(), com.zelk.ams.FileInstallScreen.BACK_COMMAND);
-        fire(files, com.zelk.ams.FileInstallScreen.BACK_COMMAND);
+        fire(m.current(), com.zelk.ams.FileInstallScreen.backCommand());
+        fire(files, com.zelk.ams.FileInstallScreen.backCommand());
         c.that(shown(m, m.mainList()) == m.mainList(), "back from the list returns to the manager");
         // An install from the list starts the install screens; cancelled there.
         files.setSelectedIndex(names.indexOf("UIDemo"), true);
-        fire(files, com.zelk.ams.FileInstallScreen.INSTALL_COMMAND);
+        fire(files, com.zelk.ams.FileInstallScreen.installCommand());
         Form progress = (Form) waitFor(m, Form.class, AmsText.get(112, new String[] {"UIDemo.jar"}));
         c.that(progress != null, "the install of the chosen file starts");
         int before = SelectorStream.listSuites(null).size();
