@@ -766,7 +766,7 @@ public final class ManagerRun {
      * Install from a file over the data root's suites: the list of descriptors and archives
      * (a descriptor and its archive as one entry, none of the installed suites' own files), a
      * file's information, an archive without a manifest refused, back to the manager, and an
-     * install started and cancelled.
+     * install started and cancelled on its folder chooser.
      */
     static void fileInstall(Check c) throws Exception {
         Manager m = start(c, AmsCommandLine.MANAGER);
@@ -817,9 +817,12 @@ public final class ManagerRun {
         Form progress = (Form) waitFor(m, Form.class, AmsText.get(112, new String[] {"UIDemo.jar"}));
         c.that(progress != null, "the install of the chosen file starts");
         int before = SelectorStream.listSuites(null).size();
-        if (progress != null) {
-            com.zelk.ams.AmsScreens.current.commandAction(m.cancelCommand, progress);
-            c.that(waitFor(m, Alert.class, AmsText.get(417)) != null, "and is cancelled");
+        // An archive alone: the manifest read, the installer asks for the folder; cancelled there.
+        List chooser = progress == null ? null : listTitled(m, AmsText.get(124), null);
+        c.that(chooser != null, "the install of the archive asks for the folder");
+        if (chooser != null) {
+            act(m, m.cancelCommand, chooser);
+            c.that(waitFor(m, Alert.class, AmsText.get(417)) != null, "cancel on the folder chooser cancels the install");
             act(m, Alert.DISMISS_COMMAND, m.current());
         }
         c.equal(before, SelectorStream.listSuites(null).size(), "the cancelled install added nothing");
