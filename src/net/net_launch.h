@@ -1,5 +1,5 @@
 // The browser behind platform requests: a program named by the setting ZELK_BROWSER (none by
-// default), started without a shell with the URL as its one argument. Every request is logged.
+// default), started without a shell with the URL as its one argument (or none). Every request is logged.
 #ifndef ZELK_NET_LAUNCH_H
 #define ZELK_NET_LAUNCH_H
 
@@ -10,5 +10,9 @@
 // Starts the browser with the URL: 0 (also when no browser is set: the request is only
 // logged); -1 after the "PIE Invoke error" message box when the program cannot be started.
 extern "C" int32_t OPL_os_launchBrowser(LPCWSTR url);
+
+// Starts the browser without a URL (its own start page), as the manager's browse command does:
+// 0, or -1 when the program cannot be started (nothing is shown: the caller does not look).
+extern "C" int32_t OPL_os_openBrowser();
 
 #endif

@@ -1,7 +1,8 @@
 // The socket natives of com.zelk.net.SocketConnectionBase and SocketConnectionImpl, the TLS
 // session natives of SslSocketConnection (a session handle is the address of its native
 // record), the certificate-store natives of TlsTrustStore and the application manager's
-// native request (the platform request hand-over to the main window). All are direct
+// native request (the platform request hand-over to the main window) and the
+// manager's browser start. All are direct
 // natives that read the connection's native-open flag and socket handle (offsets from the image
 // builder's field table), check their array arguments, call the socket layer and map its
 // results to the codes the Java side turns into exceptions. The socket layer never allocates
@@ -16,6 +17,7 @@
 #include "layout.h"
 #include "nativeentries.h"
 #include "net_certstore.h"
+#include "net_launch.h"
 #include "net_socket.h"
 #include "net_tls.h"
 #include "wce/dataroot.h"
@@ -294,5 +296,8 @@ int32_t AMS_nativeRequest(int32_t code, int32_t, Addr object) {
   OutputDebugStringW((u"platform request: " + url + (posted ? u"" : u" (not for the platform)") + u"\n").c_str());
   return posted ? 9 : 0;
 }
+
+// The manager's browse command: the platform browser on its own page; the result is not used.
+void Java_com_zelk_ams_Manager_openBrowser() { OPL_os_openBrowser(); }
 
 }  // extern "C"

@@ -125,8 +125,21 @@ elseif(CHAIN STREQUAL "manager")
   step(install ${ZELK} 240 "^(\\[JAVA\\]Dravo Warning: [^\n]*\n)*$" "" -install file:///suites/Games.jad -force)
   set(attrs "MIDlet-Name=Canvas Suite|MIDlet-Vendor=Zelk|MIDlet-Version=1.0|MIDlet-1=Canvas,,zelk.amssuite.CanvasMidlet")
   step(fixture ${VMTESTS} 120 "installed s1_ Canvas Suite" "" ${fixture} "/suites/amssuite.jar|${attrs}")
+  # The browse command starts the browser the setting names, without a shell and without a
+  # URL: this stand-in notes how many arguments it was given.
+  file(WRITE "${WORK}/browser.sh" "#!/bin/sh\necho \"$#\" > \"${WORK}/browser-started\"\n")
+  execute_process(COMMAND chmod +x "${WORK}/browser.sh")
+  set(ENV{ZELK_BROWSER} "${WORK}/browser.sh")
   step(screens ${VMTESTS} 480 "\\[JAVA\\][1-9][0-9]* passed, 0 failed\n"
     "Exception caught in main|Scheduler.schedule Exception" -Dcom.zelk.vm.startClass=com.zelk.vmtests.ManagerRun)
+  unset(ENV{ZELK_BROWSER})
+  if(NOT EXISTS "${WORK}/browser-started")
+    message(FATAL_ERROR "the browse command did not start the browser")
+  endif()
+  file(READ "${WORK}/browser-started" browser_args)
+  if(NOT browser_args STREQUAL "0\n")
+    message(FATAL_ERROR "the browser was started with arguments: ${browser_args}")
+  endif()
   # The real executable without arguments: the manager; three keys down and return launch
   # PushPuzzle (the root lists the folder, FPDemo, Games, then Games' MIDlets by name), which ends on the
   # exit key pressed twice; the run after it is the manager again, and the exit key at the

@@ -1,6 +1,7 @@
 // The application manager's natives bound into the class library: the command-state store of
-// com.zelk.ams.Main and the event queue of com.zelk.ams.AmsEventHandler. All are direct
-// natives that never allocate on the Java heap, so the arrays they get stay where they are.
+// com.zelk.ams.Main, the event queue of com.zelk.ams.AmsEventHandler and the installable-file
+// search. All are direct natives; only the search allocates (its result), so the arrays the
+// others get stay where they are.
 #include <cstdint>
 
 #include <string>
@@ -63,6 +64,13 @@ int32_t Java_com_zelk_ams_Manager_setManagerMenuEntry(int32_t index, Addr label,
   }
   return CommandManager_setManagerMenuEntry(index, reinterpret_cast<const uint16_t*>(text.c_str()), priority, group,
                                             flag) != 0 ? 1 : 0;
+}
+
+// The installable files of the device's store as one String ("path;" each); the only native
+// here that allocates (the result), after the walk has finished.
+Addr Java_com_zelk_ams_Installer_nListInstallableFiles() {
+  std::u16string list = AMS_listInstallableFiles();
+  return Zelk_NewStringFromUnicode(reinterpret_cast<const uint16_t*>(list.data()), static_cast<int32_t>(list.size()));
 }
 
 int32_t Java_com_zelk_ams_AmsEventHandler_createEventQueue() { return AMS_createEventQueue(); }

@@ -5,6 +5,7 @@
 #define ZELK_PRF_MIDP_AMS_NATIVE_H
 
 #include <cstdint>
+#include <string>
 
 // Bytes up to this length are kept in the static buffer; longer ones in a heap block.
 constexpr int32_t kAmsStateBufferBytes = 4096;
@@ -21,6 +22,11 @@ int32_t amsStoredCommandStateLength();
 // the store; returns the number copied (0 when nothing was stored or out is too small, which
 // also clears it).
 int32_t amsTakeCommandState(uint8_t* out, int32_t capacity);
+
+// Every ".jad" (a visible file, name under 65 characters) and ".jar" file of the device's
+// store, each device path ('/' separators) followed by ';', at most 6,399 characters (files
+// that no longer fit are left out).
+std::u16string AMS_listInstallableFiles();
 
 extern "C" {
 // Creates the queue when none exists (target word -1); 1 done, 0 out of memory.

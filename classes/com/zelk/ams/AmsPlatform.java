@@ -61,6 +61,12 @@ public abstract class AmsPlatform implements UncaughtExceptionListener {
      */
     public static int installImages() {
         int written = 0;
+        try {
+            // a fresh device has no storage directory yet: without it no picture is written
+            SuiteFiles.makeBaseDirectory();
+        } catch (IOException e) {
+            return 0;
+        }
         for (int i = 0; i < ManagerImageData.NAMES.length; i++) {
             String path = SuiteFiles.suiteStoragePath(ManagerImageData.NAMES[i]);
             if (SuiteFiles.exists(path)) {

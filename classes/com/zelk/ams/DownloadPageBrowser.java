@@ -72,6 +72,10 @@ public class DownloadPageBrowser implements Runnable, CommandListener {
                 s = SuiteFiles.openInput(page.substring("file://".length()));
             } else if (lower.startsWith("http://") || lower.startsWith("https://")) {
                 c = AmsPlatform.openHttp(page, Connector.READ);
+                // an error answer's body is the server's message, not the page asked for
+                if (c.getResponseCode() != HttpConnection.HTTP_OK) {
+                    throw new IOException("HTTP " + c.getResponseCode() + " for " + page);
+                }
                 s = c.openInputStream();
             } else {
                 throw new IllegalArgumentException(page);

@@ -70,6 +70,8 @@ public final class Installer {
     public synchronized boolean runInstall(InstallRequest r) throws IOException {
         request = r;
         callbacks = r.callbacks;
+        // a fresh device has no storage directory until the first install makes it
+        SuiteFiles.makeBaseDirectory();
         try {
             while (r.state < 25) {
                 r.pendingWarning = null;
@@ -1136,6 +1138,48 @@ public final class Installer {
     // ---- status reports ----
 
     /** The last status code reported for a request with attributes (tests and the command line). */
+    /**
+     * The installable files of the device: one entry per file the search finds, outside the
+     * suites' own storage; a descriptor and an archive of one name in one folder are one entry,
+     * the descriptor (the search does not list them side by side). Null when there is none.
+     */
+    public static Vector listInstallableFiles() {
+        String s;
+        try {
+            s = nListInstallableFiles();
+        } catch (RuntimeException e) {
+            return null;
+        }
+        if (s == null || s.length() == 0) {
+            return null;
+        }
+        String own = SuiteFiles.baseDir();
+        Vector out = new Vector();
+        int at = 0;
+        for (int semi = s.indexOf(';'); semi >= 0; semi = s.indexOf(';', at)) {
+            String path = s.substring(at, semi);
+            at = semi + 1;
+            if (own != null && own.length() > 1 && path.startsWith(own)) {
+                continue;
+            }
+            FileInstallScreen.FileEntry e = new FileInstallScreen.FileEntry(path);
+            int same = -1;
+            for (int i = 0; i < out.size() && same < 0; i++) {
+                FileInstallScreen.FileEntry k = (FileInstallScreen.FileEntry) out.elementAt(i);
+                same = k.dir.equals(e.dir) && k.displayName.equals(e.displayName) ? i : -1;
+            }
+            if (same < 0) {
+                out.addElement(e);
+            } else if (e.isJad) {
+                out.setElementAt(e, same);
+            }
+        }
+        return out.isEmpty() ? null : out;
+    }
+
+    /** Every installable file of the device's store, each path followed by ';'. */
+    private static native String nListInstallableFiles();
+
     public static int lastStatus = -1;
 
     /** The last porting-hook call, code * 100 + subcode (the hook acts on nothing else here). */

@@ -78,6 +78,9 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
     public final Command moveCommand;
     public final Command newFolderCommand;
     public final Command installFileCommand;
+    public final Command certificatesCommand;
+    public final Command browseCommand;
+    public final Command tckRunnerCommand;
     public final Command aboutCommand;
     public final Command exitCommand;
     public final Command backCommand;
@@ -111,6 +114,9 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
         moveCommand = AmsText.command(248, 34, Command.SCREEN, 10);
         newFolderCommand = AmsText.command(31, 30, Command.SCREEN, 10);
         installFileCommand = AmsText.command(249, 46, Command.SCREEN, 10);
+        certificatesCommand = AmsText.command(320, 321, Command.SCREEN, 50);
+        browseCommand = AmsText.command(115, 115, Command.SCREEN, 666666);
+        tckRunnerCommand = new Command("TCK Runner", Command.SCREEN, 100);
         aboutCommand = AmsText.command(220, 2, Command.SCREEN, 666);
         exitCommand = AmsText.command(221, 3, Command.EXIT, 990);
         backCommand = AmsText.command(218, 32, Command.SCREEN, 5);
@@ -122,8 +128,8 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
         deleteAllOkCommand = AmsText.command(259, 256, Command.SCREEN, 10);
         backToListCommand = AmsText.command(227, 9, Command.OK, 10);
         nativeMenu = new Command[] {openFolderCommand, deleteCommand, updateCommand, renameCommand, moveCommand,
-            permissionsCommand, infoCommand, null, installFileCommand, openCommand, newFolderCommand,
-            deleteAllMenuCommand, null, aboutCommand, exitCommand};
+            permissionsCommand, infoCommand, browseCommand, installFileCommand, openCommand, newFolderCommand,
+            deleteAllMenuCommand, certificatesCommand, aboutCommand, exitCommand};
         display = Display.getDisplay(this);
         AmsCommandLine st = Main.commandState;
         currentFolder = st != null && st.viewFolder != null ? st.viewFolder : SelectorStream.root;
@@ -272,11 +278,17 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
                     itemCommand(moveCommand, ON_SUITES | ON_FOLDERS);
                 }
             }
+            screenCommands.addElement(certificatesCommand);
+            screenCommands.addElement(installFileCommand);
             if (modifiable) {
                 screenCommands.addElement(newFolderCommand);
             }
             screenCommands.addElement(aboutCommand);
             screenCommands.addElement(exitCommand);
+            screenCommands.addElement(browseCommand);
+            if (SelectorStream.tckRunnerEnabled) {
+                screenCommands.addElement(tckRunnerCommand);
+            }
         } else if (st.command == AmsCommandLine.SELECT) {
             screenCommands.addElement(cancelCommand);
         }
@@ -610,6 +622,15 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
             showMain();
             return;
         }
+        if (c == browseCommand) {
+            openBrowser();
+            return;
+        }
+        if (c == tckRunnerCommand) {
+            TCKRunner.create();
+            notifyDestroyed();
+            return;
+        }
         if (d == mainList) {
             mainListCommand(c);
             return;
@@ -636,6 +657,10 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
             exitManager();
         } else if (c == aboutCommand) {
             showAbout();
+        } else if (c == installFileCommand) {
+            new FileInstallScreen(this, false);
+        } else if (c == certificatesCommand) {
+            display.setCurrent(new RootCertificateSettingsForm(display, mainList));
         } else if (c == backCommand) {
             SelectorNode f = currentFolder;
             showFolder(f.parent);
@@ -941,4 +966,7 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
 
     /** Sets entry index of the native menu table; false when it was refused or already there (index 0). */
     static native boolean setManagerMenuEntry(int index, String label, int priority, int group, boolean flag);
+
+    /** Starts the platform's web browser on its own page; the manager stays. */
+    static native void openBrowser();
 }

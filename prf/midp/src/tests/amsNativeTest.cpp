@@ -3,10 +3,14 @@
 // receives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "amsNative.h"
 #include "fake_java.h"
+#include "test_root.h"
 #include "zelk_upcall.h"
 
 namespace {
@@ -91,6 +95,62 @@ TEST(AmsEventQueue, InstallRequestsArriveAsDescriptorOrArchive) {
   EXPECT_EQ(Zelk_upcallsPending(), 0);
   EXPECT_EQ(AMS_destroyEventQueue(), 1);
   Zelk_setVmPort(nullptr);
+}
+
+// Writes a fixture file below the root, making its folders.
+bool put(const wce_test::TempRoot& root, const std::string& relative) {
+  std::string path = root.host(relative);
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  return wce_test::writeHostFile(path, "x");
+}
+
+// The pieces of a search result, sorted (the walk's order is the file system's).
+std::vector<std::u16string> pieces(const std::u16string& list) {
+  std::vector<std::u16string> out;
+  size_t at = 0;
+  for (size_t semi = list.find(u';'); semi != std::u16string::npos; semi = list.find(u';', at)) {
+    out.push_back(list.substr(at, semi - at));
+    at = semi + 1;
+  }
+  EXPECT_EQ(at, list.size()) << "every path ends with ';'";
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(AmsInstallableFiles, FindsDescriptorsAndArchivesInEveryFolderOnce) {
+  wce_test::TempRoot root;
+  std::string longName(70, 'n');
+  for (const char* f : {"a.jad", "B.JAR", "sub/c.JaD", "sub/notes.txt", "sub/deeper/d.jar", "Storage Card/e.jad",
+                        "jadless", "x.jad.txt"}) {
+    ASSERT_TRUE(put(root, f)) << f;
+  }
+  ASSERT_TRUE(put(root, longName + ".jad"));
+  ASSERT_TRUE(put(root, longName + ".jar"));
+  ASSERT_TRUE(put(root, longName + "/f.jar"));
+  std::u16string longJar(longName.begin(), longName.end());
+  std::vector<std::u16string> want = {u"/B.JAR", u"/Storage Card/e.jad", u"/a.jad", u"/sub/c.JaD",
+                                      u"/sub/deeper/d.jar", u"/" + longJar + u".jar"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(pieces(AMS_listInstallableFiles()), want)
+      << "long descriptor names and the files of long folder names are skipped, long archive names are not";
+}
+
+TEST(AmsInstallableFiles, ResultStaysWithinItsBufferAndDepth) {
+  wce_test::TempRoot root;
+  for (int i = 0; i < 200; i++) {
+    std::string name = "suites/a-rather-long-file-name-for-the-search-" + std::to_string(i) + ".jar";
+    ASSERT_TRUE(put(root, name));
+  }
+  std::string deep;
+  for (int i = 0; i < 20; i++) deep += "d/";
+  ASSERT_TRUE(put(root, deep + "too-deep.jar"));
+  ASSERT_TRUE(put(root, "d/d/shallow.jar"));
+  std::u16string list = AMS_listInstallableFiles();
+  EXPECT_LT(list.size(), 6400u);
+  EXPECT_GT(list.size(), 6000u) << "files are added while they fit";
+  EXPECT_EQ(list.back(), u';');
+  EXPECT_NE(list.find(u"/d/d/shallow.jar;"), std::u16string::npos);
+  EXPECT_EQ(list.find(u"too-deep.jar"), std::u16string::npos) << "the walk stops at its depth";
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ public final class Main {
         "com.zelk.vmtests.SelectorTest",
         "com.zelk.vmtests.AmsTest",
         "com.zelk.vmtests.AmsPlatformTest",
+        "com.zelk.vmtests.TckRunnerTest",
         "com.zelk.vmtests.InstallerTest",
         "com.zelk.vmtests.NetTest",
         "com.zelk.vmtests.RepeatRuleTest",

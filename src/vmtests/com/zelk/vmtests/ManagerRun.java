@@ -41,12 +41,17 @@ public final class ManagerRun {
     /** Texts the manager's screens show: the wording file must have each. */
     static final int[] WORDED = {4, 9, 37, 38, 39, 40, 41, 49, 50, 51, 52, 53, 56, 63, 92, 93, 97, 99, 100, 101,
         114, 116, 118, 124, 127, 128, 129, 218, 219, 220, 221, 227, 234, 238, 239, 240, 241, 242, 248, 253, 255, 259, 261, 263, 264,
-        236, 272, 273, 277, 279, 284, 285, 402, 403, 409, 424, 427, 472, 621, 642};
+        236, 272, 273, 277, 279, 284, 285, 402, 403, 409, 424, 427, 472, 621, 642, 8, 115, 226, 281, 282, 320, 321,
+        721, 722, 723};
 
     /** No instances. */
     private ManagerRun() {
     }
 
+    /**
+     * Without arguments every scenario over the installed suites; with "web" and a base URL
+     * ending in "/" only the page browser over that server's pages.
+     */
     public static void main(String[] args) {
         Check c = new Check();
         try {
@@ -56,6 +61,20 @@ public final class ManagerRun {
             }
             SelectorStream.load();
             AmsPlatform.initServices();
+            if (args != null && args.length == 2 && args[0].equals("web")) {
+                c.group("fresh device");
+                c.that(com.zelk.ams.ImageRegistry.getImage("_single_8.png") != null,
+                        "the manager's pictures are written into a fresh data root");
+                c.endGroup();
+                c.group("browse " + args[1]);
+                browse(c, args[1]);
+                c.endGroup();
+                c.group("install screens");
+                installScreens(c, args[1]);
+                c.endGroup();
+                finish(c);
+                return;
+            }
             c.group("wording");
             for (int i = 0; i < WORDED.length; i++) {
                 c.that(!AmsText.get(WORDED[i]).startsWith("I18N:"), "text " + WORDED[i] + " has its wording");
@@ -87,12 +106,23 @@ public final class ManagerRun {
             pageLinks(c);
             c.endGroup();
             c.group("browse");
-            browse(c);
+            browse(c, "file:///suites/");
+            c.endGroup();
+            c.group("menu");
+            menu(c);
+            c.endGroup();
+            c.group("install from a file");
+            fileInstall(c);
             c.endGroup();
         } catch (Throwable t) {
             c.that(false, "the run threw " + t);
             t.printStackTrace();
         }
+        finish(c);
+    }
+
+    /** Ends every run and prints the closing line. */
+    static void finish(Check c) {
         Scheduler.destroyAllMidlets();
         join();
         TaskRequestBroker.getInstance().stopWorker();
@@ -543,11 +573,14 @@ public final class ManagerRun {
         return b.toString();
     }
 
-    /** The page browser over pages in the device's files; a listed suite installs through the install screens. */
-    static void browse(Check c) throws Exception {
+    /**
+     * The page browser over the pages below base (the device's files or a web server); a
+     * listed suite installs through the install screens.
+     */
+    static void browse(Check c, String base) throws Exception {
         Manager m = start(c, AmsCommandLine.MANAGER);
         shown(m, m.mainList());
-        com.zelk.ams.DownloadPageBrowser b = m.browse("file:///suites/index.html");
+        com.zelk.ams.DownloadPageBrowser b = m.browse(base + "index.html");
         String title = AmsText.get(127);
         List first = listTitled(m, title, null);
         c.equal("Floating point Demo|More &amp; more", texts(first), "the page's suite and page links (a named entity stays)");
@@ -560,7 +593,7 @@ public final class ManagerRun {
         c.equal(texts(first), texts(again), "cancel goes back to the first page");
         b.commandAction(m.cancelCommand, again);
         c.that(shown(m, m.mainList()) == m.mainList(), "cancel on the first page returns to the manager");
-        String[][] failing = {{"file:///suites/empty.html", AmsText.get(128)}, {"file:///suites/none.html", AmsText.get(129)}};
+        String[][] failing = {{base + "empty.html", AmsText.get(128)}, {base + "none.html", AmsText.get(129)}};
         for (int i = 0; i < failing.length; i++) {
             m.browse(failing[i][0]);
             c.equal(failing[i][1], alertText(m), "browsing " + failing[i][0]);
@@ -568,7 +601,7 @@ public final class ManagerRun {
             shown(m, m.mainList());
         }
         // The listed suite installs: descriptor, folder, confirmation, then the launch question.
-        b = m.browse("file:///suites/index.html");
+        b = m.browse(base + "index.html");
         first = listTitled(m, title, null);
         first.setSelectedIndex(0, true);
         b.commandAction(List.SELECT_COMMAND, first);
@@ -597,6 +630,211 @@ public final class ManagerRun {
         join();
     }
 
+    /** Whether d carries the command cmd. */
+    static boolean carries(Displayable d, Command cmd) {
+        for (int i = 0; i < javax.microedition.lcdui.LcduiAccess.getDisplayableCommandCount(d); i++) {
+            if (javax.microedition.lcdui.LcduiAccess.getDisplayableCommand(d, i) == cmd) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /**
+     * The list's root-certificate, browse and test-runner commands: the settings form opens
+     * and goes back, the browser starts (the test's stand-in browser leaves a mark the script
+     * checks), the test runner is offered only while it is enabled.
+     */
+    static void menu(Check c) throws Exception {
+        Manager m = start(c, AmsCommandLine.MANAGER);
+        shown(m, m.mainList());
+        c.that(carries(m.mainList(), m.certificatesCommand), "the list offers the root certificates");
+        c.that(carries(m.mainList(), m.browseCommand), "the list offers the browser");
+        c.that(!carries(m.mainList(), m.tckRunnerCommand), "the test runner is not offered while disabled");
+        act(m, m.certificatesCommand, m.mainList());
+        Displayable d = shown(m, com.zelk.ams.RootCertificateSettingsForm.class);
+        c.that(d instanceof com.zelk.ams.RootCertificateSettingsForm, "the root certificate settings are shown");
+        if (d instanceof com.zelk.ams.RootCertificateSettingsForm) {
+            com.zelk.ams.RootCertificateSettingsForm f = (com.zelk.ams.RootCertificateSettingsForm) d;
+            f.commandAction(f.backCommand, f);
+            c.that(shown(m, m.mainList()) == m.mainList(), "back from the settings shows the list");
+        }
+        act(m, m.browseCommand, m.mainList());
+        c.that(m.current() == m.mainList(), "the manager stays after starting the browser");
+        SelectorStream.tckRunnerEnabled = true;
+        m.refresh();
+        c.that(carries(m.mainList(), m.tckRunnerCommand), "the enabled test runner is offered");
+        SelectorStream.tckRunnerEnabled = false;
+        m.refresh();
+        c.that(!carries(m.mainList(), m.tckRunnerCommand), "and no longer once disabled");
+        m.exitAll();
+        join();
+    }
+
+    /**
+     * The install screens over the server below base, after FPDemo was installed from it:
+     * the warning of an install of the same version cancelled and continued, cancel on the
+     * descriptor and on the confirmation, and the login a protected descriptor asks for (an
+     * empty password refused, then the server sees the credentials).
+     */
+    static void installScreens(Check c, String base) throws Exception {
+        Manager m = start(c, AmsCommandLine.MANAGER);
+        shown(m, m.mainList());
+        javax.microedition.lcdui.Display display = javax.microedition.lcdui.Display.getDisplay(m);
+        String descriptor = AmsText.get(50) + ": FPDemo";
+        int before = SelectorStream.listSuites(null).size();
+        // The same version again warns first: cancelled on the warning, then continued and
+        // cancelled on the descriptor, then continued, accepted and cancelled on the confirmation.
+        for (int round = 0; round < 3; round++) {
+            String what = " (round " + round + ")";
+            com.zelk.ams.AmsScreens s = com.zelk.ams.AmsScreens.startInstall(m, display, "FPDemo",
+                    new com.zelk.ams.InstallRequest(base + "FPDEMO.JAD", false, com.zelk.ams.InstallRequest.ORIGIN_COMMAND), false);
+            Alert warning = (Alert) waitFor(m, Alert.class, AmsText.get(48));
+            c.that(warning != null, "installing the same version warns" + what);
+            if (warning == null) {
+                break;
+            }
+            if (round == 0) {
+                s.commandAction(s.cancelRunCommand, warning);
+                c.that(shown(m, m.mainList()) == m.mainList(), "cancel on the warning returns to the list");
+                continue;
+            }
+            s.commandAction(s.continueCommand, warning);
+            Form f = (Form) waitFor(m, Form.class, descriptor);
+            c.that(f != null, "a continued warning goes on to the descriptor" + what);
+            if (f == null) {
+                break;
+            }
+            if (round == 1) {
+                s.commandAction(s.descriptorCancelCommand, f);
+            } else {
+                s.commandAction(s.descriptorOkCommand, f);
+                Alert confirm = (Alert) waitFor(m, Alert.class, AmsText.get(279));
+                c.that(confirm != null, "the descriptor accepted goes on to the confirmation");
+                if (confirm == null) {
+                    break;
+                }
+                s.commandAction(s.unsignedNoCommand, confirm);
+            }
+            c.that(waitFor(m, Alert.class, AmsText.get(417)) != null, "cancelled" + what);
+            act(m, Alert.DISMISS_COMMAND, m.current());
+        }
+        shown(m, m.mainList());
+        c.equal(before, SelectorStream.listSuites(null).size(), "no suite was added or removed");
+        // A protected descriptor: the login form, an empty password refused, then the login.
+        com.zelk.ams.AmsScreens s = com.zelk.ams.AmsScreens.startInstall(m, display, "Games",
+                new com.zelk.ams.InstallRequest(base + "private/Games.jad", false, com.zelk.ams.InstallRequest.ORIGIN_COMMAND), false);
+        Form login = waitForLogin(m);
+        c.that(login != null, "a 401 asks for the login");
+        if (login != null) {
+            ((javax.microedition.lcdui.TextField) login.get(0)).setString("tester");
+            s.commandAction(s.loginCommand, login);
+            Alert refused = (Alert) waitFor(m, Alert.class, AmsText.get(49));
+            c.that(refused != null && AmsText.get(122).equals(refused.getString()), "an empty password is refused");
+            ((javax.microedition.lcdui.TextField) login.get(0)).setString("tester");
+            ((javax.microedition.lcdui.TextField) login.get(1)).setString("secret word");
+            s.commandAction(s.loginCommand, login);
+            Form f = (Form) waitFor(m, Form.class, AmsText.get(50) + ": SunSamples - Games");
+            c.that(f != null, "with the login the protected descriptor is read");
+            if (f != null) {
+                s.commandAction(s.descriptorCancelCommand, f);
+                c.that(waitFor(m, Alert.class, AmsText.get(417)) != null, "and cancelled on its descriptor");
+                act(m, Alert.DISMISS_COMMAND, m.current());
+            }
+        }
+        shown(m, m.mainList());
+        c.equal(before, SelectorStream.listSuites(null).size(), "the cancelled installs added nothing");
+        m.exitAll();
+        join();
+    }
+
+    /** Waits up to two minutes for the install screens' login form (user and password fields). */
+    static Form waitForLogin(Manager m) throws InterruptedException {
+        for (int i = 0; i < 1200; i++) {
+            Displayable d = m.current();
+            if (d instanceof Form && ((Form) d).size() == 2 && ((Form) d).get(1) instanceof javax.microedition.lcdui.TextField
+                    && AmsText.get(120).equals(((Form) d).get(1).getLabel())) {
+                return (Form) d;
+            }
+            Thread.sleep(100);
+        }
+        System.out.println("waited for the login, shown: " + m.current());
+        return null;
+    }
+
+    /**
+     * Install from a file over the data root's suites: the list of descriptors and archives
+     * (a descriptor and its archive as one entry, none of the installed suites' own files), a
+     * file's information, an archive without a manifest refused, back to the manager, and an
+     * install started and cancelled on its folder chooser.
+     */
+    static void fileInstall(Check c) throws Exception {
+        Manager m = start(c, AmsCommandLine.MANAGER);
+        shown(m, m.mainList());
+        act(m, m.installFileCommand, m.mainList());
+        List files = listTitled(m, AmsText.get(723), null);
+        c.that(files != null, "the search lists the files");
+        if (files == null) {
+            m.exitAll();
+            join();
+            return;
+        }
+        java.util.Vector names = new java.util.Vector();
+        for (int i = 0; i < files.size(); i++) {
+            names.addElement(files.getString(i));
+        }
+        String[] want = {"FPDEMO", "FPDemo", "Games", "UIDemo", "amssuite"};
+        for (int i = 0; i < want.length; i++) {
+            c.that(names.contains(want[i]), "listed: " + want[i] + " in " + names);
+        }
+        c.equal(want.length, names.size(), "each name once, no installed suite's file: " + names);
+        // The information of an archive: its manifest's attributes.
+        files.setSelectedIndex(names.indexOf("UIDemo"), true);
+        fire(files, com.zelk.ams.FileInstallScreen.infoCommand());
+        Form info = (Form) waitFor(m, Form.class, AmsText.get(50) + ": UIDemo.jar");
+        c.that(info != null && ((StringItem) info.get(0)).getText().equals(AmsText.get(282) + ": UIDemo\n"),
+                "the archive's information names the suite");
+        if (info != null) {
+            fire(info, com.zelk.ams.FileInstallScreen.backCommand());
+            c.that(shown(m, files) == files, "back from the information shows the list");
+        }
+        // An archive without a manifest cannot be described.
+        files.setSelectedIndex(names.indexOf("amssuite"), true);
+        fire(files, com.zelk.ams.FileInstallScreen.infoCommand());
+        String text = alertText(m);
+        c.that(text.startsWith(AmsText.get(21)), "an archive without a manifest gives an error: " + text);
+        act(m, Alert.DISMISS_COMMAND, m.current());
+        // The descriptor of Games is the entry: its information comes from the descriptor.
+        files.setSelectedIndex(names.indexOf("Games"), true);
+        fire(files, com.zelk.ams.FileInstallScreen.infoCommand());
+        c.that(waitFor(m, Form.class, AmsText.get(50) + ": Games.jad") != null, "a descriptor stands for its archive");
+        fire(m.current(), com.zelk.ams.FileInstallScreen.backCommand());
+        fire(files, com.zelk.ams.FileInstallScreen.backCommand());
+        c.that(shown(m, m.mainList()) == m.mainList(), "back from the list returns to the manager");
+        // An install from the list starts the install screens; cancelled there.
+        files.setSelectedIndex(names.indexOf("UIDemo"), true);
+        fire(files, com.zelk.ams.FileInstallScreen.installCommand());
+        Form progress = (Form) waitFor(m, Form.class, AmsText.get(112, new String[] {"UIDemo.jar"}));
+        c.that(progress != null, "the install of the chosen file starts");
+        int before = SelectorStream.listSuites(null).size();
+        // An archive alone: the manifest read, the installer asks for the folder; cancelled there.
+        List chooser = progress == null ? null : listTitled(m, AmsText.get(124), null);
+        c.that(chooser != null, "the install of the archive asks for the folder");
+        if (chooser != null) {
+            act(m, m.cancelCommand, chooser);
+            c.that(waitFor(m, Alert.class, AmsText.get(417)) != null, "cancel on the folder chooser cancels the install");
+            act(m, Alert.DISMISS_COMMAND, m.current());
+        }
+        c.equal(before, SelectorStream.listSuites(null).size(), "the cancelled install added nothing");
+        m.exitAll();
+        join();
+    }
+
+    /** The user chooses cmd on d: d's own listener gets it. */
+    static void fire(Displayable d, Command cmd) {
+        javax.microedition.lcdui.LcduiAccess.fireCommandAction(d, cmd);
+    }
+
     /** Waits up to two minutes for a screen of the class titled title. */
     static Displayable waitFor(Manager m, Class kind, String title) throws InterruptedException {
         for (int i = 0; i < 1200; i++) {
@@ -606,7 +844,9 @@ public final class ManagerRun {
             }
             Thread.sleep(100);
         }
-        System.out.println("waited for " + title + ", shown: " + m.current() + " " + (m.current() == null ? "" : m.current().getTitle()));
+        Displayable d = m.current();
+        System.out.println("waited for " + title + ", shown: " + d + " " + (d == null ? "" : d.getTitle())
+                + (d instanceof Alert ? ": " + ((Alert) d).getString() : ""));
         return null;
     }
 }
