@@ -3,7 +3,9 @@
  * the real executable, headless as the application manager runs an installed suite. Texts go
  * to the device's own number on the demo's port through the SMS layer (the runtime's own
  * trusted open, standing for another phone); what the form window shows is read back after
- * each, and the shown Alert in Java. Arguments: the own number and the port. Ends with "N passed, N failed".
+ * each, and the shown Alert in Java. Arguments: the own number and the port (then, for a look
+ * around, another MIDlet class of the suite and "explore:" with input-script lines separated by
+ * ';'). Ends with "N passed, N failed".
  */
 package com.zelk.vmtests;
 
@@ -52,8 +54,9 @@ public final class SmsReceiveRun {
             UncaughtExceptionListeners.addEventThreadListener(listener);
             SelectorStream.load();
             CompilingCodeLoader.install();
-            SelectorNode midlet = findMidlet(MIDLET);
-            c.that(midlet != null, "the installed suite has " + MIDLET);
+            String className = args.length > 3 ? args[2] : MIDLET;
+            SelectorNode midlet = findMidlet(className);
+            c.that(midlet != null, "the installed suite has " + className);
             if (midlet == null) {
                 throw new IllegalStateException("not installed");
             }
@@ -72,7 +75,11 @@ public final class SmsReceiveRun {
                 Thread.sleep(100);
             }
             c.that(Scheduler.midletState(1) == 7, "the scheduler starts the MIDlet");
-            receive(c, args[0], args[1]);
+            if (args.length > 3 && args[3].startsWith("explore:")) {
+                UiDemoRun.explore(args[3].substring(8));
+            } else {
+                receive(c, args[0], args[1]);
+            }
             c.equal("", listener.take(), "no application exception");
         } catch (Throwable t) {
             c.that(false, "the run threw " + t);
