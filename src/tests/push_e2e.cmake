@@ -71,8 +71,17 @@ file(READ "${sent}" record HEX)
 if(NOT record MATCHES "480065006c006c006f00$")
   message(FATAL_ERROR "A's record for B does not hold the typed text: ${record}")
 endif()
-file(WRITE "${WORK}/keys.txt" "sleep 45000\nkey f1\nsleep 2000\nkey f1\n")
+# After the push launch the script writes what the form window shows into screen.txt.
+file(WRITE "${WORK}/keys.txt" "sleep 45000\nkey f1\nsleep 2000\nkey f1\nsleep 30000\ndescribe ${WORK}/screen.txt\n")
 set(ENV{ZELK_INPUT_SCRIPT} "${WORK}/keys.txt")
 step(push B 5550200 150
   "ams: register example.sms.SMSSend\n.*ams: push question s0_\n.*ams: push launch s0_ example.sms.SMSReceive\n.*ams: destroyed example.sms.SMSSend\n.*ams: register example.sms.SMSReceive\n"
   ${ZELK} -Dcom.zelk.ams.trace=1 -run 0 -midletNum 1)
+if(NOT EXISTS "${WORK}/screen.txt")
+  message(FATAL_ERROR "B's input script did not describe the screen")
+endif()
+file(READ "${WORK}/screen.txt" screen)
+message(STATUS "B shows:\n${screen}")
+if(NOT screen MATCHES "\ntitle From: sms://5550100\n" OR NOT screen MATCHES "\nalert Hello\n")
+  message(FATAL_ERROR "SMS Receive in B does not show A's number and text")
+endif()
