@@ -27,6 +27,27 @@ constexpr const char* kStartClassProperty = "com.zelk.vm.startClass";
 // Property asking for a full collection before every n-th allocation (a test mode; set with
 // -Dcom.zelk.vm.gcStress=<n>).
 constexpr const char* kGcStressProperty = "com.zelk.vm.gcStress";
+// Property limiting the heap to n bytes in all, or nK / nM (a test setting; set with
+// -Dcom.zelk.vm.heapLimit=<n>).
+constexpr const char* kHeapLimitProperty = "com.zelk.vm.heapLimit";
+
+/// The byte count of a size text "<n>", "<n>K" or "<n>M"; 0 for none or a text that is not one.
+uint32_t sizeSetting(const char* text) {
+  if (text == nullptr) return 0;
+  char* end = nullptr;
+  long n = std::strtol(text, &end, 10);
+  long unit = 1;
+  if (end == text || end == nullptr) return 0;
+  if (*end == 'K' || *end == 'k') {
+    unit = 1024;
+    ++end;
+  } else if (*end == 'M' || *end == 'm') {
+    unit = 1024 * 1024;
+    ++end;
+  }
+  if (*end != 0 || n <= 0 || n > 0x7fffffffL / unit) return 0;
+  return static_cast<uint32_t>(n * unit);
+}
 
 // Starts the Java side over the built-in image, with the start class the properties name.
 void startBuiltIn(int count, char** argv) {
@@ -35,6 +56,7 @@ void startBuiltIn(int count, char** argv) {
   const char* stress = OPL_os_getProperty(kGcStressProperty);
   long n = stress != nullptr ? std::strtol(stress, nullptr, 10) : 0;
   zelk::setGcStressInterval(n > 0 && n < 0x7fffffff ? static_cast<uint32_t>(n) : 0);
+  zelk::setHeapLimit(sizeSetting(OPL_os_getProperty(kHeapLimitProperty)));
   Zelk_StartVm(count, argv);
 }
 

@@ -91,6 +91,10 @@ elseif(CHAIN STREQUAL "install")
   set(launched "ams: register example.pushpuzzle.PushPuzzle\n.*ams: foreground example.pushpuzzle.PushPuzzle\n.*ams: destroyed example.pushpuzzle.PushPuzzle\n")
   step(run_image ${ZELK} 240 "ams: code image [^\n]*s0_.obj\n.*${launched}"
     "compiled in memory|no usable code image|Cannot load" -Dcom.zelk.ams.trace=1 -run 0 -midletNum 3)
+  # TilePuzzle from the same image: its code makes arrays of arrays of the suite's classes.
+  set(tile "ams: register example.tilepuzzle.TilePuzzle\n.*ams: foreground example.tilepuzzle.TilePuzzle\n.*ams: destroyed example.tilepuzzle.TilePuzzle\n")
+  step(run_image_tile ${ZELK} 240 "ams: code image [^\n]*s0_.obj\n.*${tile}"
+    "compiled in memory|no usable code image|Cannot load" -Dcom.zelk.ams.trace=1 -run 0 -midletNum 1)
   list(GET images 0 image)
   file(WRITE "${image}" "a damaged code image")
   step(run_damaged ${ZELK} 240 "ams: no usable code image [^\n]*s0_.obj \\(3\\)\n.*ams: compiled in memory\n.*${launched}"

@@ -2,6 +2,7 @@
 // classes made from descriptor names.
 #include "classes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "lowmemory.h"
@@ -138,6 +139,10 @@ ClassLookup ClassRegistry::registerLoadedClass(Addr cls, Addr internedName) {
   d.instanceSize = static_cast<uint32_t>(kDefiningSize);
   r.cls = cls;
   return r;
+}
+
+bool ClassRegistry::isDeviceClass(Addr cls) const {
+  return cls != 0 && std::find(device_.begin(), device_.end(), cls) != device_.end();
 }
 
 bool ClassRegistry::isVisibleToApplications(Addr cls) {

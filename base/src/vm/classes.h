@@ -99,6 +99,8 @@ class ClassRegistry {
   // The image class table and the device classes.
   Addr classTable() const { return classTable_; }
   const std::vector<Addr>& deviceClasses() const { return device_; }
+  // True when cls is one of the classes of the current run (defined or made on the device).
+  bool isDeviceClass(Addr cls) const;
 
  private:
   // Image classes in table order.

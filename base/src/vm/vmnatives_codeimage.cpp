@@ -35,9 +35,11 @@ int32_t Java_com_zelk_loader_CodeImageNatives_headerAddress() {
 
 int32_t Java_com_zelk_loader_CodeImageNatives_isLibraryObject(Addr o) {
   if (o == 0) return 0;
-  // Objects outside the heap are the image's; inside it only records of a loaded image carry
-  // the image bits, and those belong to a suite, not to the library.
-  if (!vmCore().heap.inHeap(o)) return 1;
+  // Objects outside the heap are the image's, except the array classes the run made in the
+  // registry's record arena: their address differs from process to process, so an image must
+  // name them. Inside the heap only records of a loaded image carry the image bits, and those
+  // belong to a suite, not to the library.
+  if (!vmCore().heap.inHeap(o)) return classRegistry().isDeviceClass(o) ? 0 : 1;
   return status::isLibraryImageObject(loadWord(o + layout::OBJ_STATUS)) ? 1 : 0;
 }
 

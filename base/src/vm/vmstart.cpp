@@ -42,6 +42,8 @@ class PortChunkSource : public ChunkSource {
   VmPortServices* port = nullptr;
   Addr initial = 0;
   std::vector<Addr> native;  // blocks that natives lent (Zelk_AddHeapChunk): never unmapped
+  uint32_t limit = 0;        // most bytes of heap held at once (0: no limit)
+  uint32_t held = 0;         // bytes of the initial area and the blocks mapped here
 };
 
 // The collector's roots: the scheduler's, and the start arguments.
@@ -95,6 +97,7 @@ struct StartState {
   ThreadRecord* mainThread = nullptr;
   bool creatingTask = false;  // Task.create runs: the thread it starts is the main thread
   uint32_t gcStress = 0;      // a forced collection before every n-th allocation (0 = off)
+  uint32_t heapLimit = 0;     // most bytes of heap a run may hold (0 = as much as it gets)
   bool backtraces = false;  // the scheduler is up: new Throwables get their backtrace
 };
 
@@ -119,10 +122,20 @@ Addr PortChunkSource::obtain(uint32_t size, uint32_t* got) {
     if (port->getHeapArea) port->getHeapArea(&base, &n);
     initial = addrOf(base);
     *got = base != nullptr && n > 0 ? static_cast<uint32_t>(n) : 0;
+    // Under a limit only its first bytes are used (the port takes the whole area back).
+    if (limit != 0 && *got > limit) *got = limit;
+    held += *got;
     return *got != 0 ? initial : 0;
+  }
+  // The initial area counts towards the limit as well: a run with a limit never holds more
+  // heap than it names, so running out of heap can be brought about on purpose.
+  if (limit != 0 && (size > limit || held > limit - size)) {
+    *got = 0;
+    return 0;
   }
   Addr block = lowMemoryMap(size);
   *got = block != 0 ? size : 0;
+  held += *got;
   return block;
 }
 
@@ -133,8 +146,10 @@ void PortChunkSource::release(Addr block, uint32_t size) {
   } else if (block == initial) {
     if (port->releaseHeapArea) port->releaseHeapArea(ptr<void>(block));
     initial = 0;
+    held -= size < held ? size : held;
   } else {
     lowMemoryUnmap(block, size);
+    held -= size < held ? size : held;
   }
 }
 
@@ -524,6 +539,8 @@ void setVmPortServices(const VmPortServices& services) { g.port = services; }
 
 void setGcStressInterval(uint32_t n) { g.gcStress = n; }
 
+void setHeapLimit(uint32_t bytes) { g.heapLimit = bytes; }
+
 VmCore& vmCore() { return g_core; }
 ClassRegistry& classRegistry() { return g.registry; }
 ConsoleLine& consoleLine() { return g.console; }
@@ -546,6 +563,8 @@ bool startJava(int32_t count, char** argv) {
   // 1. Heap and statics: the image opened (statics cleared, parameters copied), the heap
   //    built over the sentinel with its first chunk and pin chunk, stack maps and collectors.
   VmStatus st;
+  g.source.limit = g.heapLimit;
+  g.source.held = 0;
   if (!g_core.start(g.image->imageStart, &g.source, &g.roots, &st)) return startFailed("no heap memory");
   g_core.stackMaps.registerChain(addrOf(zelk_taskRunMaps));
   const ImageParameters& p = g_core.image.parameters();

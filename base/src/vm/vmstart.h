@@ -60,6 +60,9 @@ void setVmPortServices(const VmPortServices& services);
 // From the next start on, a full collection and compaction before every n-th allocation
 // (0 = off): a test mode that moves objects as often as the code allows.
 void setGcStressInterval(uint32_t n);
+// From the next start on, the heap holds at most bytes in all (its first area and every chunk
+// it adds; 0 = no limit): a test setting under which a run can run out of heap on purpose.
+void setHeapLimit(uint32_t bytes);
 
 // Starts the Java side with the arguments (modified UTF-8); false when the runtime could not
 // come up (the reason went to the debug output).

@@ -188,8 +188,8 @@ def main():
     # The Audio Player's list: Simple Tone, Bark [rms], Ring Tone [jar], JavaOne Theme [jar],
     # JavaOne Theme [http]. The tone plays from the list; each other entry opens a canvas that
     # plays it in a loop. Each entry gets a run of its own, ended by the exit key twice.
-    def entry(name, downs, ms):
-        script = "sleep 20000\n" + "key down\nsleep 300\n" * downs + "key return\nsleep %d\n" % ms
+    def entry(name, downs, ms, answer=""):
+        script = "sleep 20000\n" + "key down\nsleep 300\n" * downs + "key return\n" + answer + "sleep %d\n" % ms
         script += "key f4\nsleep 300\nkey f4\n"
         rc, out, sink = run(emulator, exe, work, root, name, script, ["-run", "0", "-midletNum", "1"], 200)
         c.that(rc == 0, name + ": the run ends by the exit key")
@@ -231,8 +231,11 @@ def main():
     src, src_rate = load_mono(os.path.join(media, "test-wav.wav"))
     src_env = envelope(src, src_rate)
     lead = next(i for i, e in enumerate(src_env) if e > 150.0)
-    for name, downs in (("theme-jar", 3), ("theme-http", 4)):
-        x, rate, env, out = entry(name, downs, 12000)
+    # The suite is unsigned, so opening the [http] locator asks the user first: Yes, then Done
+    # on the offered answers (the proposed one is selected). Unanswered, the player never starts.
+    ask = "sleep 4000\nkey f1\nsleep 1500\nkey f1\n"
+    for name, downs, answer in (("theme-jar", 3, ""), ("theme-http", 4, ask)):
+        x, rate, env, out = entry(name, downs, 12000, answer)
         found = sounds(env)
         c.that(bool(found), name + ": sound recorded")
         if found:

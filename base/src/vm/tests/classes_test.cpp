@@ -156,5 +156,21 @@ TEST(ClassRegistry, ArraysOfImageArraysAndTheirForgettingAtRestart) {
   EXPECT_EQ(r.registry.nextDeviceNumber(), -1);
 }
 
+// Array classes made at run time live outside the heap like the image's classes, yet belong
+// to the run: code images must name them rather than keep their address.
+TEST(ClassRegistry, ArrayClassesOfTheRunAreDeviceClassesTheImagesAreNot) {
+  Registry r;
+  ClassLookup made = r.registry.loadClass(r.string("[[[Ljava.lang.String;"), true);
+  ASSERT_NE(made.cls, 0u);
+  Addr image = r.registry.findImageClass("[[Ljava.lang.String;");
+  ASSERT_NE(image, 0u);
+  EXPECT_TRUE(r.registry.isDeviceClass(made.cls));
+  EXPECT_FALSE(r.registry.isDeviceClass(image));
+  EXPECT_FALSE(r.registry.isDeviceClass(r.app)) << "an image class";
+  EXPECT_FALSE(r.registry.isDeviceClass(0));
+  r.registry.clearDeviceClasses();
+  EXPECT_FALSE(r.registry.isDeviceClass(made.cls)) << "forgotten with its run";
+}
+
 }  // namespace
 }  // namespace zelk::test

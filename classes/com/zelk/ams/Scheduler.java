@@ -8,6 +8,7 @@
  */
 package com.zelk.ams;
 
+import com.zelk.net.NetSecurity;
 import com.zelk.net.PlatformRequests;
 
 import com.zelk.media.ContentTypeRegistry;
@@ -168,9 +169,11 @@ public final class Scheduler {
         AmsEventHandler.register();
         ContentTypeRegistry.startMedia();
         PushLaunch.runStarts(s);
+        NetSecurity.setGate(new SchedulerNetGate());
         try {
             runLoop(s);
         } finally {
+            NetSecurity.setGate(null);
             PushLaunch.runEnds();
             if (toolkit != null) {
                 toolkit.shutdown();

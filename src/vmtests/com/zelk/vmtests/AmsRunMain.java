@@ -205,6 +205,32 @@ public final class AmsRunMain {
         }
     }
 
+    /** Opens an http connection in startApp and notes whether the open was allowed. */
+    public static final class OpensHttp extends MIDlet {
+        protected void startApp() {
+            new Thread() {
+                public void run() {
+                    try {
+                        javax.microedition.io.Connector.open("http://127.0.0.1:9/").close();
+                        note("opened");
+                    } catch (SecurityException e) {
+                        note("denied " + e.getMessage());
+                    } catch (java.io.IOException e) {
+                        note("io " + e.getMessage());
+                    }
+                    notifyDestroyed();
+                }
+            }.start();
+        }
+
+        protected void pauseApp() {
+        }
+
+        protected void destroyApp(boolean u) {
+            note("destroy");
+        }
+    }
+
     private static int passed;
     private static int failed;
 
@@ -391,6 +417,9 @@ public final class AmsRunMain {
         answers = new String[] {"c1", "s0"};
         answerAt = 0;
         scenario("answer no", Asks.class.getName(), null);
+        answers = new String[] {"c1", "s0"};
+        answerAt = 0;
+        scenario("connector answer no", OpensHttp.class.getName(), null);
         answers = new String[0];
         answerAt = 0;
         scenario("stop during a question", Asks.class.getName(), new Runnable() {

@@ -6,6 +6,8 @@
  *   lookup:<jar>:<image>         load the image and look every class file's class up by name
  *   damage:<jar>:<image>         refusal codes of damaged copies, then the launcher's fallback
  *   fuzz:<image>:<rounds>        forged mutants (digest recomputed) through the loader's checks
+ *   arrays                       makes a thousand array classes, so that the classes a later
+ *                                load makes lie elsewhere than in the process that wrote the image
  * Ends with "code image done".
  */
 package com.zelk.vmtests;
@@ -45,6 +47,8 @@ public final class CodeImageMain {
                     lookup(p[1], p[2]);
                 } else if (p[0].equals("damage")) {
                     damage(p[1], p[2]);
+                } else if (p[0].equals("arrays")) {
+                    System.out.println("arrays: " + makeArrayClasses() + " made");
                 } else if (p[0].equals("fuzz")) {
                     fuzz(p[1], Integer.parseInt(p[2]));
                 } else {
@@ -57,6 +61,25 @@ public final class CodeImageMain {
             }
         }
         System.out.println("code image done");
+    }
+
+    /**
+     * Makes the array classes of 1 to 255 dimensions of four element types (the registry keeps
+     * such classes in memory of its own, apart from the heap); returns how many it found.
+     */
+    static int makeArrayClasses() throws ClassNotFoundException {
+        String[] elements = {"I", "J", "Ljava.lang.Object;", "Ljava.lang.String;"};
+        int made = 0;
+        for (int e = 0; e < elements.length; e++) {
+            StringBuffer name = new StringBuffer(elements[e]);
+            for (int d = 1; d <= 255; d++) {
+                name.insert(0, '[');
+                if (Class.forName(name.toString()).getName().equals(name.toString())) {
+                    made++;
+                }
+            }
+        }
+        return made;
     }
 
     /** The parts of an argument between colons. */

@@ -7,7 +7,8 @@
  * ("|" between steps, "-" for none: an input-script command, "text:<text>" for the text of
  * the Form's TextField posted as the form window posts a committed edit, or "command:<label>"
  * for a command of the screen posted as the form window posts a chosen one) and the text it
- * must show afterwards. Ends with "N passed, N failed".
+ * must show afterwards. With the suite's name and "tilepuzzle" alone, the checks of the WTK's
+ * TilePuzzle read its board from the screen (TilePuzzleRun). Ends with "N passed, N failed".
  */
 package com.zelk.vmtests;
 
@@ -61,6 +62,11 @@ public final class InstalledMidletRun {
                 throw new IllegalStateException("no suite");
             }
             record = new InstalledSuite(suite, suite.firstChild);
+            if (args.length == 2 && args[1].equals("tilepuzzle")) {
+                // A launcher that made other array classes before (as after other suites'
+                // runs): the classes the load makes then lie elsewhere than at install.
+                System.out.println("arrays: " + CodeImageMain.makeArrayClasses() + " made");
+            }
             record.loadCode();
             final InstalledSuite r = record;
             run = new Thread() {
@@ -73,7 +79,13 @@ public final class InstalledMidletRun {
                 Thread.sleep(100);
             }
             c.that(Scheduler.midletState(1) == 7, "the scheduler starts the MIDlet");
-            drive(c, Scheduler.midletAt(1), args[1], args[2], args[3], args[4]);
+            if (args.length == 2 && args[1].equals("tilepuzzle")) {
+                c.group("tilepuzzle");
+                TilePuzzleRun.run(c, Scheduler.midletAt(1));
+                c.endGroup();
+            } else {
+                drive(c, Scheduler.midletAt(1), args[1], args[2], args[3], args[4]);
+            }
             c.equal("", listener.take(), "no application exception");
         } catch (Throwable t) {
             c.that(false, "the run threw " + t);
@@ -137,7 +149,7 @@ public final class InstalledMidletRun {
     }
 
     /** Presses the command labelled label on the shown screen, as the form window posts it. */
-    private static void press(Check c, Display d, String label) {
+    static void press(Check c, Display d, String label) {
         Displayable s = d.getCurrent();
         for (int i = 0; s != null && i < LcduiAccess.getDisplayableCommandCount(s); i++) {
             Command cmd = LcduiAccess.getDisplayableCommand(s, i);

@@ -4,9 +4,13 @@
  * in memory. "compile:<path>" reports the classes that failed; "run:<path>:<class>" then makes
  * the class (a Runnable of the suite) and runs it; "cancel:<path>" cancels at the first
  * report; "swaprun:<path>:<class>" compiles with class data swapped from the first pass, runs
- * the class and checks that the swap file is gone; "blocks:<path>" compiles twice and checks
+ * the class and checks that the swap file is gone; "retry:<path>[:<class>]" compiles without
+ * asking for swapping (under a heap limit the first pass runs out of heap and the driver
+ * retries with swapping), reports the classes that failed, checks that the swap file is gone
+ * and runs the class;
+ * "blocks:<path>" compiles twice and checks
  * that the code blocks are reused and released; "bench:<path>" prints the compile time, class-file bytes per second and the peak
- * Java heap in use while compiling. Ends with "suite compile done".
+ * Java heap in use while compiling ("swapbench:<path>" the same with class data swapped). Ends with "suite compile done".
  */
 package com.zelk.vmtests;
 
@@ -65,7 +69,20 @@ public final class SuiteCompileMain implements CompileListener {
                 } else if (a.startsWith("blocks:")) {
                     blocks(a.substring(7));
                 } else if (a.startsWith("bench:")) {
-                    bench(a.substring(6));
+                    bench(a.substring(6), 0);
+                } else if (a.startsWith("swapbench:")) {
+                    SuiteFiles.makeBaseDirectory();
+                    bench(a.substring(10), SuiteCompiler.OPTION_SWAP);
+                } else if (a.startsWith("retry:")) {
+                    // The swap file's folder, as the application manager makes it at start.
+                    SuiteFiles.makeBaseDirectory();
+                    int colon = a.indexOf(':', 6);
+                    compile(colon < 0 ? a.substring(6) : a.substring(6, colon));
+                    String swapFile = System.getProperty("File.basedir") + "swapfile1.dat";
+                    System.out.println("suite " + a + ": swap file " + (NativeFile.isFile(swapFile) ? "left behind" : "deleted"));
+                    if (colon >= 0) {
+                        ((Runnable) Class.forName(a.substring(colon + 1)).newInstance()).run();
+                    }
                 } else if (a.startsWith("swaprun:")) {
                     int colon = a.indexOf(':', 8);
                     // The swap file lives in the base directory, which a fresh data root lacks
@@ -112,7 +129,7 @@ public final class SuiteCompileMain implements CompileListener {
     }
 
     /** Compiles one JAR file in memory and prints its time, speed and peak heap. */
-    private static void bench(String path) throws Exception, CompilerFailure {
+    private static void bench(String path, int options) throws Exception, CompilerFailure {
         ZipArchiveReader jar = JarLookup.openJarFile(path);
         com.zelk.io.ArchiveEntry[] entries = jar.entries();
         long bytes = 0;
@@ -124,7 +141,7 @@ public final class SuiteCompileMain implements CompileListener {
         System.gc();
         SuiteCompileMain listener = new SuiteCompileMain();
         long start = System.currentTimeMillis();
-        SuiteCompiler.compileInMemory(jar, listener, 0);
+        SuiteCompiler.compileInMemory(jar, listener, options);
         long ms = System.currentTimeMillis() - start;
         System.out.println("bench " + path + ": " + ms + " ms, " + bytes + " class bytes, "
                 + (ms > 0 ? bytes * 1000 / ms : 0) + " bytes/s, peak heap " + listener.peakHeap / 1024 + " KB");

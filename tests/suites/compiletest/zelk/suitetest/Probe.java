@@ -111,7 +111,51 @@ public class Probe implements Runnable {
             f.printStackTrace();
         }
         traced();
+        grids();
         System.out.println("probe: " + checks + " checks, " + wrong + " wrong");
+    }
+
+    /**
+     * Arrays of arrays of the suite's classes, whose classes the run makes: a jagged grid
+     * built row by row, a block made in one step, their types and a row store that must be
+     * refused.
+     */
+    private void grids() {
+        Shape[][] grid = new Shape[3][];
+        for (int i = 0; i < grid.length; i++) {
+            grid[i] = new Shape[i + 1];
+            for (int j = 0; j <= i; j++) {
+                grid[i][j] = new Rect(i + 1, j + 1);
+            }
+        }
+        // Rect(a,b) measures 2ab + 1: 3; 5, 9; 7, 13, 19.
+        int sum = 0;
+        for (int i = 0; i < grid.length; i++) {
+            for (int j = 0; j < grid[i].length; j++) {
+                sum += grid[i][j].measure();
+            }
+        }
+        check("jagged grid of suite objects", 56, sum);
+        Object o = grid;
+        check("instanceof an array of arrays of a suite class", 1, o instanceof Shape[][] ? 1 : 0);
+        check("not an array of arrays of its subclass", 0, o instanceof Rect[][] ? 1 : 0);
+        check("cast to an array of arrays of a suite class", 3, ((Shape[][]) o)[2].length);
+        Rect[][] block = new Rect[2][3];
+        check("block made in one step", 3, block[1].length);
+        check("its class name", "[[Lzelk.suitetest.Rect;", block.getClass().getName());
+        try {
+            store(block, 0, new Triangle[1]);
+            check("row of another class refused", 1, 0);
+        } catch (ArrayStoreException e) {
+            check("row of another class refused", 1, 1);
+        }
+        store(block, 1, new Rect[] {new Rect(4, 5)});
+        check("row of its class stored", 41, block[1][0].measure());
+    }
+
+    /** a[i] = v, with the array's element type left to the run-time check. */
+    private static void store(Object[] a, int i, Object v) {
+        a[i] = v;
     }
 
     /** The pixels of an image, read by a static method. */
