@@ -36,6 +36,13 @@ void MediaEngine::shutdown() {
   mixer_.stop();
 }
 
+void MediaEngine::forgetWakers() {
+  std::lock_guard<std::mutex> guard(mixer_.lock());
+  for (auto& entry : players_) {
+    if (entry.second.voice != nullptr) entry.second.voice->forgetWakers();
+  }
+}
+
 int32_t MediaEngine::createPlayer(int32_t type, const uint8_t* data, uint32_t length,
                                   std::string* error) {
   std::unique_ptr<MediaVoice> voice;

@@ -59,6 +59,10 @@ class MediaEngine {
   bool open();
   /// Closes every player and stops the mixer; harmless when repeated.
   void shutdown();
+  /// Lets go of every waiting writer's and drainer's waker without calling it: for when the
+  /// threads that waited are gone with their Java side, so waking them would write into
+  /// memory that is no longer theirs.
+  void forgetWakers();
 
   /// Makes a player of type over its whole content (MIDI: the file; PCM: ignored); the new
   /// handle, or 0 with a reason in error (unknown type, malformed content, engine shut down).

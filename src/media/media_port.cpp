@@ -78,6 +78,19 @@ int32_t waitOr(int32_t r, AsynchContext* ctx) {
   return 0;
 }
 
+// Shuts the engine down and drops the queues; waiting Java threads are woken only while their
+// Java side still exists.
+void endEngine(Port& p, bool wakeWaiters) {
+  if (p.engine != nullptr) {
+    if (!wakeWaiters) p.engine->forgetWakers();
+    p.engine->shutdown();
+    p.engine.reset();
+  }
+  p.users = 0;
+  std::lock_guard<std::mutex> guard(p.lock);
+  destroyQueuesLocked(p);
+}
+
 }  // namespace
 
 extern "C" {
@@ -99,19 +112,13 @@ int32_t CPL_media_open() {
 
 int32_t CPL_media_close() {
   Port& p = port();
-  if (p.users > 0 && --p.users == 0) CPL_media_shutdown();
+  if (p.users > 0 && --p.users == 0) endEngine(p, true);
   return 0;
 }
 
 void CPL_media_shutdown() {
-  Port& p = port();
-  if (p.engine != nullptr) {
-    p.engine->shutdown();
-    p.engine.reset();
-  }
-  p.users = 0;
-  std::lock_guard<std::mutex> guard(p.lock);
-  destroyQueuesLocked(p);
+  // The Java side has ended: the contexts of its waiting threads lay in its heap.
+  endEngine(port(), false);
 }
 
 int32_t CPL_media_createPlayer(int32_t type, const uint8_t* data, int32_t length) {

@@ -15,7 +15,8 @@ extern "C" {
 int32_t CPL_media_open();
 /// One user fewer; the last shuts the layer down. 0.
 int32_t CPL_media_close();
-/// Shuts every player down and frees the engine and queues; harmless when repeated.
+/// At the process's end, after the Java side: shuts every player down and frees the engine and
+/// queues without waking the Java threads that waited (they are gone); harmless when repeated.
 void CPL_media_shutdown();
 /// A player of type over its whole content (PCM: ignored); its id, 0 when none.
 int32_t CPL_media_createPlayer(int32_t type, const uint8_t* data, int32_t length);

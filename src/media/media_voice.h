@@ -54,6 +54,8 @@ class MediaVoice : public MixSource {
   virtual int32_t drain(Waker waker) { return -2; }
   /// Releases waiters before the voice goes away.
   virtual void close() {}
+  /// Lets go of every waker without calling it (their waiters no longer exist).
+  virtual void forgetWakers() {}
 };
 
 }  // namespace zelk::media

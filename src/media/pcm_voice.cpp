@@ -92,6 +92,11 @@ int32_t PcmVoice::drain(Waker waker) {
   return kMustWait;
 }
 
+void PcmVoice::forgetWakers() {
+  writer_ = nullptr;
+  drainer_ = nullptr;
+}
+
 void PcmVoice::close() {
   state_ = State::kStopped;
   dropHeld();

@@ -32,6 +32,7 @@ class PcmVoice : public MediaVoice {
   int32_t getDuration() override { return -1; }
   int32_t writeChunk(const uint8_t* data, uint32_t length, bool last, Waker waker) override;
   int32_t drain(Waker waker) override;
+  void forgetWakers() override;
   void close() override;
   void mix(int32_t* acc, uint32_t frames) override;
 

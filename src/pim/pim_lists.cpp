@@ -1,6 +1,7 @@
 // The lists over the item store: field tables, commit and item text (see pim_lists.h).
 #include "pim_lists.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -646,13 +647,41 @@ std::vector<uint8_t> itemRecord(const std::string& text) {
 }
 
 std::vector<uint8_t> exportNext(const ItemStore& store, Kind kind, uint32_t previous) {
-  uint32_t id = store.nextAfter(kind, previous);
-  Props props;
-  // A damaged item file ends the walk, as a store error would.
-  if (id == 0 || !store.load(kind, id, &props)) {
-    return {};
+  std::vector<uint32_t> listing;
+  return exportNext(store, kind, previous, &listing);
+}
+
+std::vector<uint8_t> exportNext(const ItemStore& store, Kind kind, uint32_t previous,
+                                std::vector<uint32_t>* listing) {
+  size_t at = 0;
+  if (previous == 0) {
+    *listing = store.ids(kind);
+  } else {
+    if (!store.exists(kind, previous)) {
+      return {};
+    }
+    auto it = std::lower_bound(listing->begin(), listing->end(), previous);
+    if (it == listing->end() || *it != previous) {
+      *listing = store.ids(kind);
+      it = std::lower_bound(listing->begin(), listing->end(), previous);
+      if (it == listing->end() || *it != previous) {
+        return {};
+      }
+    }
+    at = static_cast<size_t>(it - listing->begin()) + 1;
   }
-  return itemRecord(itemText(kind, id, props));
+  for (; at < listing->size(); ++at) {
+    uint32_t id = (*listing)[at];
+    Props props;
+    if (store.load(kind, id, &props)) {
+      return itemRecord(itemText(kind, id, props));
+    }
+    // A damaged item file ends the walk, as a store error would; a removed one is passed over.
+    if (store.exists(kind, id)) {
+      return {};
+    }
+  }
+  return {};
 }
 
 bool plainByte(unsigned char b) {

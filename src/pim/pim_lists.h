@@ -78,6 +78,12 @@ std::string itemText(Kind kind, uint32_t id, const Props& props);
 std::vector<uint8_t> itemRecord(const std::string& text);
 // The record of the item after previous (the first for 0); empty when there is none.
 std::vector<uint8_t> exportNext(const ItemStore& store, Kind kind, uint32_t previous);
+// The same step of a walk that lists the kind's folder once, into listing, when it starts
+// (previous 0) instead of at every step: empty when previous is gone or the next item is
+// damaged; items removed since the listing are passed over, and items made since are not
+// part of the walk. A previous item the listing lacks has the folder listed again.
+std::vector<uint8_t> exportNext(const ItemStore& store, Kind kind, uint32_t previous,
+                                std::vector<uint32_t>* listing);
 
 // Quoted-printable of UTF-8 bytes: bytes for which copy() holds are copied (blanks and tabs
 // only inside a line), others escaped as "=XX"; a soft break once a line passes 64 columns.

@@ -200,12 +200,15 @@ bool commit(Addr itemObject, Addr rule) {
 
 // The record of the item after the previous one (the first for none) into gResult.
 bool nextRecord(Addr previous, Addr list) {
-  int32_t kind = pim::listKind(handleOf(list));
+  int32_t handle = handleOf(list);
+  int32_t kind = pim::listKind(handle);
+  std::vector<uint32_t>* listing = pim::walkListing(handle);
   pim::ItemStore* store = pim::currentStore();
-  if (kind == 0 || store == nullptr) return false;
+  if (kind == 0 || listing == nullptr || store == nullptr) return false;
   int64_t after = previous == 0 ? 0 : identifierOf(refField(previous, field::PIMItemImpl_uid));
   if (after < 0 || (previous != 0 && after == 0)) return false;
-  gResult = pim::exportNext(*store, static_cast<pim::Kind>(kind), static_cast<uint32_t>(after));
+  // The folder is listed when an enumeration starts, not at each of its steps.
+  gResult = pim::exportNext(*store, static_cast<pim::Kind>(kind), static_cast<uint32_t>(after), listing);
   return !gResult.empty();
 }
 

@@ -19,12 +19,14 @@ constexpr int32_t kMaxLists = 4095;  // a handle keeps the slot in its low 12 bi
 
 const char* const kListNames[kTypes] = {"Contacts", "Events", "Tasks"};
 
-// One open list: its kind and mode; the generation tells a stale handle from a live one.
+// One open list: its kind and mode, and the identifiers its current item walk goes through;
+// the generation tells a stale handle from a live one.
 struct ListSlot {
   bool used = false;
   int32_t kind = 0;
   int32_t mode = 0;
   uint32_t generation = 0;
+  std::vector<uint32_t> walk;
 };
 
 std::unique_ptr<ItemStore> gStore;
@@ -116,6 +118,7 @@ int32_t newList(int32_t kind, int32_t mode) {
   s.used = true;
   s.kind = kind;
   s.mode = mode;
+  s.walk.clear();
   s.generation = (s.generation + 1) & 0x7FFFF;
   return static_cast<int32_t>((s.generation << 12) | static_cast<uint32_t>(index + 1));
 }
@@ -205,12 +208,18 @@ void closeList(int32_t handle) {
   if (s == nullptr) return;
   Zelk_wakeNamedWaiters(&gWaiters[s->kind - 1][s->mode - 1], handle, s->mode);
   s->used = false;
+  std::vector<uint32_t>().swap(s->walk);
   endConnection();
 }
 
 int32_t listKind(int32_t handle) {
   ListSlot* s = slotOf(handle);
   return s == nullptr ? 0 : s->kind;
+}
+
+std::vector<uint32_t>* walkListing(int32_t handle) {
+  ListSlot* s = slotOf(handle);
+  return s == nullptr ? nullptr : &s->walk;
 }
 
 std::string listName(int32_t handle) {

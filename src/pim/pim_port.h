@@ -47,6 +47,9 @@ int32_t openList(int32_t type, const uint16_t* name, int32_t length, int32_t mod
 void closeList(int32_t handle);
 // The kind of an open list's handle, 0 for none.
 int32_t listKind(int32_t handle);
+// The identifiers an open list's item walk goes through (listed when a walk starts), null for
+// a handle that is not open.
+std::vector<uint32_t>* walkListing(int32_t handle);
 // The UTF-8 name of an open list's handle ("" for none).
 std::string listName(int32_t handle);
 

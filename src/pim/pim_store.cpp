@@ -333,6 +333,11 @@ bool ItemStore::remove(Kind kind, uint32_t id) {
   return true;
 }
 
+bool ItemStore::exists(Kind kind, uint32_t id) const {
+  struct stat st;
+  return id != 0 && ::stat(itemPath(kind, id).c_str(), &st) == 0;
+}
+
 std::vector<uint32_t> ItemStore::ids(Kind kind) const {
   std::vector<uint32_t> out;
   DIR* d = ::opendir(kindDir(kind).c_str());

@@ -66,6 +66,8 @@ class ItemStore {
   bool remove(Kind kind, uint32_t id);
   // The identifiers of a kind, ascending (temporary and foreign files ignored).
   std::vector<uint32_t> ids(Kind kind) const;
+  // Whether an item file of the identifier exists (readable or not).
+  bool exists(Kind kind, uint32_t id) const;
   // The identifier after previous (the first for 0); 0 when none, or previous is gone.
   uint32_t nextAfter(Kind kind, uint32_t previous) const;
   // The counter's next identifier (1 for a new store).

@@ -2,6 +2,7 @@
 // for headless runs of the whole runtime (see runInputScript in wce/screen.h).
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -55,6 +56,31 @@ bool waitForWindow(const std::u16string& title) {
   return false;
 }
 
+// Writes the headless screen to a host file as a binary PPM (P6, 8 bits a channel, each RGB565
+// channel widened by repeating its top bits, so that the 565 value is the top bits of each
+// byte); false when the file cannot be written.
+bool writeScreenshot(const std::string& path) {
+  int w = screenWidth(), h = screenHeight();
+  std::string data = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  data.reserve(data.size() + static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint16_t p = headless::pixel(x, y);
+      unsigned r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
+      data += static_cast<char>(r << 3 | r >> 2);
+      data += static_cast<char>(g << 2 | g >> 4);
+      data += static_cast<char>(b << 3 | b >> 2);
+    }
+  }
+  // Written beside and renamed, so that a reader never sees half a picture.
+  std::string part = path + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    if (!out.write(data.data(), static_cast<std::streamsize>(data.size()))) return false;
+  }
+  return std::rename(part.c_str(), path.c_str()) == 0;
+}
+
 // Reads one command line into *out; false with *error for a bad line.
 bool parseLine(const std::string& line, ScriptCommand* out, std::string* error) {
   std::istringstream in(line);
@@ -105,6 +131,13 @@ bool parseLine(const std::string& line, ScriptCommand* out, std::string* error) 
   } else if (cmd == "card-add" || cmd == "card-remove") {
     if (rest.empty()) return fail("no path");
     out->text = detail::fromUtf8(rest);
+  } else if (cmd == "screenshot") {
+#if defined(ZELK_TEST_FACILITIES) && ZELK_TEST_FACILITIES
+    if (rest.empty()) return fail("no file");
+    out->file = rest;
+#else
+    return fail("screenshots are a test facility");
+#endif
   } else if (cmd == "msgbox") {
     out->a = rest == "yes" ? IDYES : rest == "no" ? IDNO : rest == "ok" ? IDOK : rest == "cancel" ? IDCANCEL : 0;
     if (!out->a) return fail("answer is yes, no, ok or cancel");
@@ -149,6 +182,11 @@ bool runCommand(const ScriptCommand& c, std::string* error) {
     injectStorageCard(cmd == "card-add", c.text);
   } else if (cmd == "msgbox") {
     queueMessageBoxAnswer(c.a);
+  } else if (cmd == "screenshot") {
+    if (!writeScreenshot(c.file)) {
+      *error = "cannot write the screenshot " + c.file;
+      return false;
+    }
   } else if (cmd == "close") {
     injectClose();
   }

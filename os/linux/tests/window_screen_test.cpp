@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+<<<<<<< HEAD
 #include <iterator>
 #include <string>
+=======
+#include <sstream>
+>>>>>>> main
 #include <thread>
 
 #include <unistd.h>
@@ -210,6 +214,7 @@ TEST_F(ScreenTest, InputScriptsReplayInputAndReportBadLines) {
   EXPECT_TRUE(drain().empty()) << "a script with a bad line runs nothing";
 }
 
+<<<<<<< HEAD
 // "describe" appends the registered describer's text and a separator to a host file, each
 // time it runs; without a describer it says so; a file it cannot write fails the script.
 std::string describeText() { return "title Test\n"; }
@@ -232,5 +237,46 @@ TEST(InputScriptTest, DescribeAppendsTheDescriberText) {
   std::remove(file.c_str());
   rmdir(folder);
 }
+=======
+#if defined(ZELK_TEST_FACILITIES) && ZELK_TEST_FACILITIES
+TEST_F(ScreenTest, AScreenshotWritesTheScreenAsAPortablePixmap) {
+  HWND w = CreateWindowW(u"Plain", u"shot", WS_VISIBLE, 2, 3, 8, 8, nullptr, nullptr, nullptr, nullptr);
+  wce::Surface s = wce::windowSurface(w);
+  ASSERT_NE(s.pixels, nullptr);
+  // Pure channels at their extremes and a mixed value whose low bits show the widening.
+  const struct {
+    int x, y;
+    uint16_t p;
+    unsigned char rgb[3];
+  } cases[] = {
+      {0, 0, 0xF800, {0xFF, 0x00, 0x00}}, {1, 0, 0x07E0, {0x00, 0xFF, 0x00}}, {2, 0, 0x001F, {0x00, 0x00, 0xFF}},
+      {3, 0, 0x0000, {0x00, 0x00, 0x00}}, {4, 1, 0x8410, {0x84, 0x82, 0x84}}, {7, 7, 0x0821, {0x08, 0x04, 0x08}},
+  };
+  for (const auto& c : cases) s.pixels[c.y * s.stride + c.x] = c.p;
+  wce::presentWindow(w, nullptr);
+  std::string path = ::testing::TempDir() + "zelk_shot.ppm";
+  std::remove(path.c_str());
+  std::string error;
+  ASSERT_TRUE(wce::runInputScript("screenshot " + path + "\n", &error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  std::string data = all.str();
+  std::string head = "P6\n" + std::to_string(wce::screenWidth()) + " " + std::to_string(wce::screenHeight()) + "\n255\n";
+  ASSERT_EQ(data.substr(0, head.size()), head);
+  ASSERT_EQ(data.size(), head.size() + static_cast<size_t>(wce::screenWidth()) * wce::screenHeight() * 3);
+  for (const auto& c : cases) {
+    size_t at = head.size() + (static_cast<size_t>(3 + c.y) * wce::screenWidth() + 2 + c.x) * 3;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(static_cast<unsigned char>(data[at + i]), c.rgb[i]) << "pixel " << c.x << "," << c.y << " channel " << i;
+    }
+  }
+  std::remove(path.c_str());
+  EXPECT_FALSE(wce::runInputScript("screenshot\n", &error)) << "a screenshot needs a file";
+  EXPECT_FALSE(wce::runInputScript("screenshot /nonexistent-folder/x.ppm\n", &error));
+  EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+#endif
+>>>>>>> main
 
 }  // namespace

@@ -1,6 +1,8 @@
 """The WTK's Audiodemo suite end to end, as a new user would run it: installed from its
 descriptor by the real executable, then its Audio Player MIDlet runs headless from input
-scripts (one process per entry) while the audio engine writes everything it plays into a WAV file. The
+scripts (one process per entry, and one run that goes back to the list and plays a second
+entry) while the audio engine writes everything it plays into a WAV file; its Bouncing Ball
+MIDlet runs with its MIDI background, and its screen is read back by the script. The
 descriptor is the suite's own except that its [http] entry points at a loopback server started
 here. The recordings are cut into sounds at their silences and checked: durations within a
 stated tolerance, the pitch of tones by a Goertzel search, and the WAV entries against the
@@ -66,6 +68,71 @@ def sounds(env, threshold=150.0, gap_ms=700):
     if start is not None:
         found.append((start * BLOCK_MS, (last + 1) * BLOCK_MS))
     return found
+
+
+def midi_duration_ms(data):
+    """Length of a standard MIDI file in ms: the time of its last event under its tempo changes."""
+    division = struct.unpack(">H", data[12:14])[0]
+    pos = 8 + struct.unpack(">I", data[4:8])[0]
+    tempos = []
+    end = 0
+
+    def number(p):
+        n = 0
+        while True:
+            b = data[p]
+            p += 1
+            n = (n << 7) | (b & 0x7F)
+            if b < 0x80:
+                return n, p
+
+    for _ in range(struct.unpack(">H", data[10:12])[0]):
+        stop = pos + 8 + struct.unpack(">I", data[pos + 4:pos + 8])[0]
+        p, tick, status = pos + 8, 0, 0
+        pos = stop
+        while p < stop:
+            delta, p = number(p)
+            tick += delta
+            if data[p] >= 0x80:
+                status = data[p]
+                p += 1
+            if status == 0xFF:
+                kind = data[p]
+                n, p = number(p + 1)
+                if kind == 0x51:
+                    tempos.append((tick, (data[p] << 16) | (data[p + 1] << 8) | data[p + 2]))
+                p += n
+            elif status in (0xF0, 0xF7):
+                n, p = number(p)
+                p += n
+            else:
+                p += 1 if (status & 0xF0) in (0xC0, 0xD0) else 2
+            end = max(end, tick)
+    ms, last, tempo = 0.0, 0, 500000
+    for tick, value in sorted(tempos):
+        ms += (tick - last) * tempo / division / 1000.0
+        last, tempo = tick, value
+    return ms + (end - last) * tempo / division / 1000.0
+
+
+def read_ppm(path):
+    """(width, height, pixel bytes) of a binary PPM screenshot, or None when there is none."""
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        data = f.read()
+    parts = data.split(b"\n", 3)
+    if len(parts) < 4 or parts[0] != b"P6":
+        return None
+    width, height = (int(v) for v in parts[1].split())
+    return width, height, parts[3]
+
+
+def coloured(shot):
+    """Pixels that are neither grey nor black nor white (the balls on the white canvas)."""
+    px = shot[2]
+    return sum(1 for i in range(0, len(px) - 2, 3)
+               if max(px[i], px[i + 1], px[i + 2]) - min(px[i], px[i + 1], px[i + 2]) > 60)
 
 
 def goertzel(x, rate, freq):
@@ -246,6 +313,57 @@ def main():
             r = correlation(src_env[lead:], got)
             c.that(r > 0.9, "%s follows test-wav.wav's loudness (correlation %.3f)" % (name, r))
     c.that("/test-wav.wav" in requests, "the [http] entry is fetched from the server (%s)" % requests)
+
+    # Back on a looping player's canvas returns to the list, and a second entry plays in the
+    # same process: Bark [rms] loops until Back, then Ring Tone [jar] starts from the list.
+    listed = os.path.join(work, "walk-list.ppm")
+    back = os.path.join(work, "walk-back.ppm")
+    script = ("sleep 20000\nkey down\nsleep 300\nscreenshot %s\nkey return\nsleep 2500\nkey f2\nsleep 1500\n"
+              "screenshot %s\nkey down\nsleep 300\nkey return\nsleep 3000\nkey f2\nsleep 1000\n"
+              "key f4\nsleep 300\nkey f4\n" % (listed, back))
+    rc, out, sink = run(emulator, exe, work, root, "walk", script, ["-run", "0", "-midletNum", "1"], 200)
+    c.that(rc == 0, "walk: the run ends by the exit key")
+    a, b = read_ppm(listed), read_ppm(back)
+    c.that(a is not None and a == b, "walk: Back on the Bark canvas shows the list again")
+    x, rate = load_mono(sink)
+    env = envelope(x, rate)
+    found = sounds(env, gap_ms=30)
+    # The sounds up to the first silence of a second are the barks; the rest came after Back.
+    cut = next((i for i in range(1, len(found)) if found[i][0] - found[i - 1][1] > 1000), len(found))
+    barks, later = found[:cut], found[cut:]
+    c.that(len(barks) >= 2 and all(s[1] - s[0] < 400 for s in barks), "walk: Bark [rms] loops first (%s)" % found)
+    c.that(bool(later), "walk: a second entry sounds after Back (%s)" % found)
+    if later:
+        t = later[0][0]
+        seg = x[t * rate // 1000 + 441:t * rate // 1000 + 441 + rate // 10]
+        c.near(784.0, pitch(seg, rate, 600.0, 1000.0), 8.0, "walk: the second entry is Ring Tone's first note (Hz)")
+
+    # Bouncing Ball with its MIDI background: the balls move on the canvas and pattern.mid
+    # plays on past its own length, i.e. it loops. Each ball beeps when it bounces, but only
+    # the background keeps nearly every 10 ms block sounding.
+    with open(os.path.join(media, "pattern.mid"), "rb") as f:
+        pattern_ms = midi_duration_ms(f.read())
+    shots = [os.path.join(work, "ball-%d.ppm" % i) for i in (1, 2)]
+    script = ("sleep 20000\n" + "key down\nsleep 300\n" * 3 + "key return\nsleep 4000\nscreenshot %s\n"
+              "sleep 500\nscreenshot %s\nsleep %d\nkey f4\nsleep 300\nkey f4\n"
+              % (shots[0], shots[1], int(pattern_ms) + 6000))
+    rc, out, sink = run(emulator, exe, work, root, "ball", script, ["-run", "0", "-midletNum", "2"], 300)
+    c.that(rc == 0, "Bouncing Ball: the run ends by the exit key (exit %d)" % rc)
+    one, two = read_ppm(shots[0]), read_ppm(shots[1])
+    c.that(one is not None and coloured(one) > 20, "Bouncing Ball draws its balls")
+    c.that(one is not None and two is not None and one[2] != two[2], "Bouncing Ball's balls move")
+    x, rate = load_mono(sink)
+    env = envelope(x, rate)
+    found = sounds(env)
+    c.that(bool(found), "Bouncing Ball: the background sounds")
+    if found:
+        t0 = found[0][0] // BLOCK_MS
+        first = env[t0:t0 + 300]
+        c.that(sum(1 for e in first if e > 150.0) >= 0.9 * len(first), "the MIDI background plays at the start")
+        late = env[t0 + int(pattern_ms + 1000) // BLOCK_MS:t0 + int(pattern_ms + 4000) // BLOCK_MS]
+        c.that(len(late) > 0 and sum(1 for e in late if e > 150.0) >= 0.8 * len(late),
+               "pattern.mid (%d ms) plays again after its end (%d of %d blocks sound)"
+               % (pattern_ms, sum(1 for e in late if e > 150.0), len(late)))
     server.shutdown()
     print("audiodemo_test: %d check(s) failed" % c.failed)
     return 1 if c.failed else 0

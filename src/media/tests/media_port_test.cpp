@@ -165,6 +165,32 @@ TEST_F(MediaPort, BlockedWriteIsWokenByCloseAndDrainWaits) {
   EXPECT_EQ(-1, CPL_media_streamWrite(h, chunk.data(), 10, 0, &w.context));
 }
 
+TEST_F(MediaPort, ShutdownAfterTheJavaSideTouchesNoWaiterLeftBlocked) {
+  // The waiting thread's context lies in the ended Java side's heap: the end of the process
+  // must not write into it. The last user's close, while the Java side lives, does wake.
+  for (bool atProcessEnd : {true, false}) {
+    SCOPED_TRACE(atProcessEnd ? "process end" : "last user's close");
+    int32_t h = CPL_media_createPlayer(3, nullptr, 0);
+    ASSERT_NE(0, h);
+    ASSERT_EQ(h, CPL_media_openPcm(h, 1, 11025, 16, nullptr, 0));
+    std::vector<uint8_t> chunk(22050, 0);
+    Waiter w;
+    int writes = 0;
+    while (CPL_media_streamWrite(h, chunk.data(), static_cast<int32_t>(chunk.size()), 0, &w.context) > 0) {
+      ASSERT_LT(++writes, 10);
+    }
+    ASSERT_EQ(kAsynchWaitRequested, w.context.state);
+    if (atProcessEnd) {
+      CPL_media_shutdown();
+      EXPECT_EQ(0, w.wakes.load());
+    } else {
+      CPL_media_close();
+      EXPECT_EQ(1, w.wakes.load());
+    }
+    CPL_media_open();
+  }
+}
+
 TEST_F(MediaPort, DrainWaitsUntilThePlayedChunkEnds) {
   int32_t h = CPL_media_createPlayer(3, nullptr, 0);
   ASSERT_NE(0, h);

@@ -138,6 +138,8 @@ TEST_F(PimPortTest, ConnectionsLogOnAndOffAndClosedHandlesAreRefused) {
   int32_t hb = open(b, &kContacts, 3);
   EXPECT_GT(hb, 0);
   EXPECT_NE(pim::currentStore(), nullptr) << "its open logs on again";
+  ASSERT_NE(pim::walkListing(hb), nullptr);
+  pim::walkListing(hb)->assign({3, 9});
   pim::closeList(hb);
   EXPECT_EQ(pim::currentStore(), nullptr);
   EXPECT_EQ(pim::waitingOpeners(), 0) << "the waiting table is released once empty";
@@ -146,11 +148,20 @@ TEST_F(PimPortTest, ConnectionsLogOnAndOffAndClosedHandlesAreRefused) {
   EXPECT_EQ(pim::connectionCount(), 0) << "closing twice ends nothing more";
   EXPECT_EQ(pim::listKind(h + 1), 0);
   EXPECT_EQ(pim::listKind(-5), 0);
+  EXPECT_EQ(pim::walkListing(h), nullptr) << "a closed handle has no walk";
   FakeObject* c = thread();
   int32_t again = open(c, &kContacts, 3);
   EXPECT_GT(again, 0) << "a later open logs on again";
   EXPECT_NE(again, h) << "a reused slot gets a new handle";
   EXPECT_EQ(pim::listKind(h), 0);
+  ASSERT_NE(pim::walkListing(again), nullptr);
+  EXPECT_TRUE(pim::walkListing(again)->empty()) << "a reused slot starts without the old list's walk";
+  pim::walkListing(again)->push_back(7);
+  FakeObject* d = thread();
+  int32_t other = open(d, &kContacts, 1);
+  ASSERT_GT(other, 0);
+  EXPECT_TRUE(pim::walkListing(other)->empty()) << "each open list walks on its own";
+  pim::closeList(other);
   EXPECT_NE(pim::currentStore(), nullptr);
   pim::closeList(again);
 }

@@ -314,6 +314,44 @@ TEST_F(PimStoreTest, ExportWalksInIdentifierOrderAndEndsAtAGoneItem) {
   EXPECT_TRUE(exportNext(s, kContacts, 0).empty());
 }
 
+// The formatted name in a walk step's record, "" for none.
+std::string walkName(const std::vector<uint8_t>& r) {
+  std::string t(r.begin(), r.end());
+  size_t at = t.find("FN:");
+  return at == std::string::npos ? "" : t.substr(at + 3, t.find("\r\n", at) - at - 3);
+}
+
+TEST_F(PimStoreTest, AWalkListsTheFolderOnceWhenItStarts) {
+  ItemStore s(freshFolder("walk_listing"));
+  for (const char* name : {"a", "b", "c", "d"}) {
+    ItemValues c;
+    c.fields.push_back(strings(kContactFormattedName, {{0, name}}));
+    ASSERT_NE(0u, commitItem(&s, kContacts, c));
+  }
+  std::vector<uint32_t> listing;
+  EXPECT_EQ("a", walkName(exportNext(s, kContacts, 0, &listing)));
+  EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4}), listing);
+  ASSERT_TRUE(s.remove(kContacts, 2));
+  EXPECT_EQ("c", walkName(exportNext(s, kContacts, 1, &listing))) << "an item removed since the listing is passed over";
+  ItemValues e;
+  e.fields.push_back(strings(kContactFormattedName, {{0, "e"}}));
+  ASSERT_EQ(5u, commitItem(&s, kContacts, e));
+  EXPECT_EQ("d", walkName(exportNext(s, kContacts, 3, &listing)));
+  EXPECT_TRUE(exportNext(s, kContacts, 4, &listing).empty()) << "the folder is not listed again at each step";
+  EXPECT_EQ("a", walkName(exportNext(s, kContacts, 0, &listing)));
+  EXPECT_EQ((std::vector<uint32_t>{1, 3, 4, 5}), listing) << "a new walk lists it again";
+  std::vector<uint32_t> stale = {1, 3};
+  EXPECT_EQ("e", walkName(exportNext(s, kContacts, 4, &stale))) << "a previous item the listing lacks relists";
+  ASSERT_TRUE(s.remove(kContacts, 4));
+  EXPECT_TRUE(exportNext(s, kContacts, 4, &listing).empty()) << "the previous item is gone";
+  // A damaged file ends the walk there rather than being passed over like a removed one.
+  FILE* f = std::fopen((s.folder() + "/contacts/3").c_str(), "w");
+  ASSERT_NE(nullptr, f);
+  std::fputs("junk", f);
+  std::fclose(f);
+  EXPECT_TRUE(exportNext(s, kContacts, 1, &listing).empty());
+}
+
 TEST_F(PimStoreTest, FieldTables) {
   EXPECT_EQ(11u, supportedFields(kContacts).size());
   EXPECT_EQ(8, fieldValueCount(kContacts, kContactTel));

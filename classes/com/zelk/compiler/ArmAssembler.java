@@ -378,6 +378,17 @@ public final class ArmAssembler {
         emitDataOp(0, rd, 0, rs << 8 | 0x90 | rm);
     }
 
+    /**
+     * SMULL rdLo, rdHi, rm, rs: the signed 64-bit product (rdLo, rdHi and rm must differ on
+     * ARMv5).
+     */
+    public static void smull(int rdLo, int rdHi, int rm, int rs) {
+        if (rdLo == rdHi || rdLo == rm || rdHi == rm) {
+            throw new Error("SMULL needs three different registers");
+        }
+        emitDataOp(0x0C, rdHi, rdLo, rs << 8 | 0x90 | rm);
+    }
+
     /** Op8 and offset field of a word or byte transfer with a signed 12-bit offset. */
     private static void transfer(int op8, int rd, int rn, int offset) {
         if (offset <= -4096 || offset >= 4096) {

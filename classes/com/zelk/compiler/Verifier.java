@@ -227,6 +227,11 @@ public final class Verifier {
         return classType(e);
     }
 
+    /** Whether a type is an array of a primitive type (int[], byte[], ...). */
+    boolean isPrimitiveArray(int t) {
+        return isArrayType(t) && !isClassType(elementType(t));
+    }
+
     /** Whether a type is an array class type. */
     boolean isArrayType(int t) {
         return isClassType(t) && classOf(t).isArray();
@@ -807,11 +812,12 @@ public final class Verifier {
                 if (a != NULL && !isAssignable(a, objectArrayType)) {
                     throw fail(18);
                 }
-                if (a != NULL) {
-                    int e = elementType(a);
-                    if ((isArrayType(e) || isArrayType(v)) && !isAssignable(v, e)) {
-                        throw fail(18);
-                    }
+                // Static types are only bounds of the run-time ones (a local typed String[][]
+                // may hold the value of an Object[] expression that is a String[] at run
+                // time), so the store check at run time decides; only a store that can never
+                // succeed is refused here: a primitive array is exactly its static type.
+                if (a != NULL && isPrimitiveArray(v) && !isAssignable(v, elementType(a))) {
+                    throw fail(18);
                 }
                 return true;
             }

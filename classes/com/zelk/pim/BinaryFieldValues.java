@@ -3,7 +3,7 @@
  */
 package com.zelk.pim;
 
-final class BinaryFieldValues extends PimFieldValues {
+final class BinaryFieldValues extends ReferenceFieldValues {
     byte[][] values;
 
     BinaryFieldValues(int field, int maxValues) {
@@ -22,34 +22,27 @@ final class BinaryFieldValues extends PimFieldValues {
     }
 
     void add(int attr, byte[] value, int offset, int length) {
-        byte[] b = copy(value, offset, length);
-        int i = slotForAdd();
-        values[i] = b;
-        attributes[i] = attr;
-        count++;
+        addValue(attr, copy(value, offset, length));
     }
 
     void set(int index, int attr, byte[] value, int offset, int length) {
-        byte[] b = copy(value, offset, length);
-        checkIndex(index);
-        values[index] = b;
-        attributes[index] = attr;
+        setValue(index, attr, copy(value, offset, length));
     }
 
     byte[] get(int index) {
-        checkIndex(index);
-        return values[index];
+        return (byte[]) valueAt(index);
     }
 
-    void resize(int capacity) {
-        byte[][] v = new byte[capacity][];
-        System.arraycopy(values, 0, v, 0, count);
-        values = v;
+    Object[] array() {
+        return values;
     }
 
-    void shiftDown(int index, int tail) {
-        System.arraycopy(values, index + 1, values, index, tail);
-        values[count - 1] = null;
+    Object[] newArray(int capacity) {
+        return new byte[capacity][];
+    }
+
+    void setArray(Object[] grown) {
+        values = (byte[][]) grown;
     }
 
     boolean matches(PimFieldValues template) {

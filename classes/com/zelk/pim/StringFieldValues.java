@@ -3,7 +3,7 @@
  */
 package com.zelk.pim;
 
-final class StringFieldValues extends PimFieldValues {
+final class StringFieldValues extends ReferenceFieldValues {
     String[] values;
 
     StringFieldValues(int field, int maxValues) {
@@ -12,32 +12,27 @@ final class StringFieldValues extends PimFieldValues {
     }
 
     void add(int attr, String value) {
-        int i = slotForAdd();
-        values[i] = value;
-        attributes[i] = attr;
-        count++;
+        addValue(attr, value);
     }
 
     void set(int index, int attr, String value) {
-        checkIndex(index);
-        values[index] = value;
-        attributes[index] = attr;
+        setValue(index, attr, value);
     }
 
     String get(int index) {
-        checkIndex(index);
-        return values[index];
+        return (String) valueAt(index);
     }
 
-    void resize(int capacity) {
-        String[] v = new String[capacity];
-        System.arraycopy(values, 0, v, 0, count);
-        values = v;
+    Object[] array() {
+        return values;
     }
 
-    void shiftDown(int index, int tail) {
-        System.arraycopy(values, index + 1, values, index, tail);
-        values[count - 1] = null;
+    Object[] newArray(int capacity) {
+        return new String[capacity];
+    }
+
+    void setArray(Object[] grown) {
+        values = (String[]) grown;
     }
 
     /** Every non-empty template value is contained in some value with at least its attributes. */

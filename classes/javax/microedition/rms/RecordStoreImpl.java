@@ -310,7 +310,6 @@ final class RecordStoreImpl {
 
     /** Replaces record id by n bytes of data[off..]. */
     void setRecord(int id, byte[] data, int off, int n) throws RecordStoreException {
-        System.out.println("setRecord: store=" + name + " id=" + id + " size=" + n);
         begin();
         boolean done = false;
         try {

@@ -74,7 +74,11 @@ void injectClose();
 //   wait-window <title> | sleep <ms> | key <vk|name> [down|up] [<char>] | char <c>
 //   press|move|release|tap <x> <y> | activate | deactivate | orientation <deg>
 //   card-add <path> | card-remove <path> | msgbox yes|no|ok|cancel | close
+<<<<<<< HEAD
 //   describe <host file>: appends what the registered describer reports, then "---"
+=======
+//   screenshot <host file> (test facilities only: the headless screen as a binary PPM)
+>>>>>>> main
 // The whole script is read first: a bad line runs nothing. After each command the script
 // waits until the windows' threads have taken what it posted. Returns false at the first bad
 // line or failed wait (message in *error).
@@ -84,6 +88,7 @@ struct ScriptCommand {
   std::string name;
   int a = 0, b = 0, c = 0;
   std::u16string text;
+  std::string file;
 };
 // Reads a script into commands without running them; false at the first bad line.
 bool parseInputScript(const std::string& text, std::vector<ScriptCommand>* commands, std::string* error);

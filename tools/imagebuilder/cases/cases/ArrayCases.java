@@ -113,6 +113,17 @@ public class ArrayCases {
         return r;
     }
 
+    public static int rowStores(int n) {
+        // The rows are String[]s; a row typed Object[] fits when it is one, else the store is
+        // refused at run time.
+        Object[][] rows = new String[2][];
+        Object[] row = (n & 1) == 0 ? (Object[]) new String[3] : new Object[4];
+        rows[0] = row;
+        Object cell = (n & 2) == 0 ? (Object) "s" : new Object();
+        rows[0][1] = cell;
+        return rows[0].length + rows.length;
+    }
+
     static Object[] strings() {
         return new String[1];
     }

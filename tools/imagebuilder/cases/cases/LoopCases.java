@@ -101,6 +101,232 @@ public class LoopCases {
         return s + b.value;
     }
 
+    public static int countedLoopOverItsLength(int n) {
+        int len = n & 63;
+        int[] a = new int[len];
+        for (int i = 0; i < len; i++) {
+            a[i] = i * n;
+        }
+        int s = 0;
+        for (int i = 0; i < a.length; i++) {
+            s = s * 31 + a[i];
+        }
+        return s;
+    }
+
+    public static int arrayReplacedByAShorterOneInTheLoop(int n) {
+        int len = (n & 15) + 4;
+        int[] a = new int[len];
+        int s = 0;
+        try {
+            for (int i = 0; i < len; i++) {
+                if (i == (n & 3)) {
+                    a = new int[1];
+                }
+                a[i] = i;
+                s += a[i] + 1;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
+    public static int arrayLocalReassignedBeforeTheCheck(int n) {
+        int[] a = new int[(n & 7) + 4];
+        int[] b = new int[2];
+        int s = 0;
+        try {
+            for (int i = 0; i < a.length; i++) {
+                s += a[i];
+                if (i == 2) {
+                    int[] t = a;
+                    a = b;
+                    b = t;
+                }
+                s += a[i] + 2;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
+    public static int indexMovedInsideTheBody(int n) {
+        int[] a = new int[8];
+        int s = 0;
+        try {
+            for (int i = 0; i < a.length; i++) {
+                if (i == (n & 3)) {
+                    i = i + (n & 12);
+                }
+                s += a[i] + i;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
+    public static int indexStartsNegative(int n) {
+        int[] a = new int[4];
+        int s = 0;
+        try {
+            for (int i = -2; i < a.length; i++) {
+                s += a[i] + 1;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        try {
+            for (int i = n; i < a.length; i++) {
+                s += a[i] + 1;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 2000;
+        }
+        return s;
+    }
+
+    public static int indexIncrementedInAnInnerLoop(int n) {
+        int[] a = new int[(n & 7) + 1];
+        int s = 0;
+        try {
+            for (int i = 0; i < a.length;) {
+                do {
+                    i++;
+                } while ((i & 3) != 0);
+                s += a[i] + i;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
+    public static int indexIncrementedInAnInnerLoopAfterItsUse(int n) {
+        int[] a = new int[(n & 7) + 1];
+        int s = 0;
+        try {
+            for (int i = 0; i < a.length;) {
+                int k = 0;
+                while (k < 3) {
+                    s += a[i] * 3 + k;
+                    i++;
+                    k++;
+                }
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
+    public static int handlerInTheLoopMovesTheIndex(int n) {
+        int[] a = new int[6];
+        int s = 0;
+        try {
+            for (int i = 0; i < a.length; i++) {
+                try {
+                    s += a[i];
+                    if (i == (n & 3)) {
+                        throw new IllegalStateException();
+                    }
+                } catch (IllegalStateException e) {
+                    i++;
+                    s += a[i] * 3 + 7;
+                }
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
+    public static int handlerOutsideReentersTheLoop(int n) {
+        int[] a = new int[5];
+        int i = 0;
+        int s = 0;
+        int rounds = 0;
+        while (rounds < 3) {
+            try {
+                for (; i < a.length; i++) {
+                    a[i] += i;
+                    s += a[i];
+                    if (s > (n & 15)) {
+                        throw new IllegalArgumentException();
+                    }
+                }
+                rounds = 3;
+            } catch (IllegalArgumentException e) {
+                i += 2;
+                rounds++;
+            }
+        }
+        try {
+            s += a[i - 1];
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
+    static int[] shared = new int[8];
+
+    static void shrinkShared(int i) {
+        if (i == 2) {
+            shared = new int[3];
+        }
+    }
+
+    public static int fieldArrayShrunkByACall(int n) {
+        shared = new int[8];
+        int s = 0;
+        try {
+            for (int i = 0; i < 8; i++) {
+                s += shared[i] + i;
+                shrinkShared(i + (n & 1));
+                shared[i] = s;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
+    public static int lengthLocalStoredAfterTheArrayIsMade(int n) {
+        int len = (n & 7) + 1;
+        int[] a = new int[len];
+        len = len + (n & 8);
+        int s = 0;
+        try {
+            for (int i = 0; i < len; i++) {
+                s += a[i] + 1;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
+    public static int lengthOfAMultiArray(int n) {
+        int rows = (n & 7) + 1;
+        int cols = (n >>> 3 & 3) + 1;
+        int[][] m = new int[rows][cols];
+        int s = 0;
+        for (int i = 0; i < rows; i++) {
+            int[] r = m[i];
+            for (int j = 0; j < cols; j++) {
+                r[j] = i * j + 1;
+            }
+            s += r.length;
+        }
+        for (int i = 0; i < rows; i++) {
+            s = s * 7 + m[i][cols - 1];
+        }
+        return s;
+    }
+
     static final class Box {
         int value;
     }

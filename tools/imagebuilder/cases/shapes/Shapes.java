@@ -100,6 +100,22 @@ public class Shapes {
         return s;
     }
 
+    public static int countedLoops(int n) {
+        int[] a = new int[n];
+        for (int i = 0; i < n; i++) {
+            a[i] = i;
+        }
+        int s = 0;
+        for (int i = 0; i < a.length; i++) {
+            s += a[i];
+        }
+        return s;
+    }
+
+    public static int divideBySeven(int n) {
+        return n / 7 + n % -7;
+    }
+
     static native int[] nativeArray();
 
     /* The result of a native method is not known to be non-null. */

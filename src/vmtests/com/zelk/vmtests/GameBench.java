@@ -2,7 +2,9 @@
  * Game layer rates (run by hand, bench/game.cmake): LayerManager frames per second for a
  * screen-sized TiledLayer of 16x16 tiles under eight moving sprites drawn into a 240x320
  * image, and Sprite pixel collisions per second (two 16x16 sprites overlapping by half, one
- * turned). Prints both.
+ * turned). Arguments: the frame count (collisions are twenty times as many), then "frames"
+ * or "collisions" for one side alone (so that a count of guest instructions covers one
+ * kind); prints the rates measured.
  */
 package com.zelk.vmtests;
 
@@ -31,6 +33,17 @@ public final class GameBench {
 
     public static void main(String[] args) {
         int frames = args.length > 0 ? Integer.parseInt(args[0]) : 100;
+        String only = args.length > 1 ? args[1] : "";
+        if (!only.equals("collisions")) {
+            layerFrames(frames);
+        }
+        if (!only.equals("frames")) {
+            collisions(frames * 20);
+        }
+    }
+
+    /** Paints frames of the tiled background under eight sprites; prints the rate. */
+    private static void layerFrames(int frames) {
         Image screen = Image.createImage(240, 320);
         Graphics g = screen.getGraphics();
         TiledLayer back = new TiledLayer(15, 20, tiles(64, 64, false), 16, 16);
@@ -58,21 +71,24 @@ public final class GameBench {
         long ms = Math.max(1, System.currentTimeMillis() - start);
         System.out.println("game bench: " + frames + " LayerManager frames in " + ms + " ms, "
             + frames * 1000 / ms + " frames/s");
+    }
 
+    /** Tests pixel collisions of two half-overlapping sprites, one turned; prints the rate. */
+    private static void collisions(int tests) {
+        Image frameImage = tiles(64, 16, true);
         Sprite a = new Sprite(frameImage, 16, 16);
         Sprite b = new Sprite(frameImage, 16, 16);
         b.setTransform(Sprite.TRANS_ROT90);
         b.setPosition(8, 8);
-        int tests = frames * 20;
         int hits = 0;
-        start = System.currentTimeMillis();
+        long start = System.currentTimeMillis();
         for (int n = 0; n < tests; n++) {
             a.setFrame(n & 3);
             if (a.collidesWith(b, true)) {
                 hits++;
             }
         }
-        ms = Math.max(1, System.currentTimeMillis() - start);
+        long ms = Math.max(1, System.currentTimeMillis() - start);
         System.out.println("game bench: " + tests + " pixel collisions (" + hits + " hits) in " + ms + " ms, "
             + tests * 1000L / ms + " per second");
     }

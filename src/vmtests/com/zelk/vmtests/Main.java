@@ -15,6 +15,7 @@ public final class Main {
         "com.zelk.vmtests.DispatchTest",
         "com.zelk.vmtests.InitOrderTest",
         "com.zelk.vmtests.ReflectionTest",
+        "com.zelk.vmtests.ImageResidentTest",
         "com.zelk.vmtests.CollectionTest",
         "com.zelk.vmtests.FinalizeTest",
         "com.zelk.vmtests.ThreadTest",

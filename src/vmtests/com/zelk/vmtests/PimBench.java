@@ -2,8 +2,9 @@
  * PIM enumeration benchmark (a start class of the test image, run by bench/pim.cmake): 1,000
  * contacts committed to the device's store in a fresh data root, then every item enumerated
  * (each stored item read, turned into its vCard text, carried to Java and parsed into a
- * contact) in three passes. Prints the commit rate, the items enumerated per second of each
- * pass and "bench done".
+ * contact) in three passes, or in as many as the first argument says (bench/pim_bench.py
+ * counts the instructions of runs with different pass counts). Prints the commit rate, the
+ * items enumerated per second of each pass and "bench done".
  */
 package com.zelk.vmtests;
 
@@ -43,7 +44,8 @@ public final class PimBench {
             p.commit();
         }
         report("commit", CONTACTS - existing, System.currentTimeMillis() - t);
-        for (int pass = 1; pass <= 3; pass++) {
+        int passes = args.length > 0 ? Integer.parseInt(args[0]) : 3;
+        for (int pass = 1; pass <= passes; pass++) {
             t = System.currentTimeMillis();
             int n = 0;
             for (Enumeration e = cl.items(); e.hasMoreElements();) {

@@ -1,16 +1,18 @@
 /*
  * The PIM demo of the WTK's PDAPDemo suite run over the device's store (MidletRun's second
- * script): contacts, an event and a to-do are committed first, then the demo is driven by
- * keys as a user would (down, select) through its list-type and list screens to the contacts,
- * one contact is shown, a value of it is changed and committed with the demo's own command,
- * and the change is read back from the store. What each screen shows is printed.
+ * script): contacts, events and to-dos are committed first, then the demo is driven by keys
+ * as a user would: down and Return through its list-type and list screens, the soft keys
+ * and the menu's Back. The contacts' list shows the seeded names; one contact is shown, its
+ * number is changed by typing (backspaces and digits) and committed with the demo's Commit
+ * on the left soft key, and the change is read back from the store (the run's script also
+ * reads the store's file). The events' and to-dos' lists show their summaries, and one of
+ * each is shown. Each step is checked by what the form window shows and by the MIDlet's
+ * screens in Java.
  */
 package com.zelk.vmtests;
 
 import java.util.Enumeration;
-import javax.microedition.lcdui.Command;
 import javax.microedition.lcdui.Displayable;
-import javax.microedition.lcdui.ForegroundProbe;
 import javax.microedition.lcdui.Form;
 import javax.microedition.lcdui.Item;
 import javax.microedition.lcdui.LcduiAccess;
@@ -32,6 +34,12 @@ final class PimDemoRun {
     private PimDemoRun() {
     }
 
+    /** The seeded events' summaries and starts, and the to-dos' summaries and due dates (0: none). */
+    static final String[] EVENTS = {"Seeded meeting", "Seeded lunch"};
+    static final long[] STARTS = {1195471800000L, 1195479000000L};
+    static final String[] TODOS = {"Seeded task", "Seeded errand"};
+    static final long[] DUES = {0, 1195560000000L};
+
     /** Commits the seeded items through the API before the MIDlet starts. */
     static void seed() throws Exception {
         PIM pim = PIM.getInstance();
@@ -46,19 +54,26 @@ final class PimDemoRun {
         }
         cl.close();
         EventList el = (EventList) pim.openPIMList(PIM.EVENT_LIST, PIM.READ_WRITE);
-        Event e = el.createEvent();
-        e.addString(Event.SUMMARY, 0, "Seeded meeting");
-        e.addDate(Event.START, 0, 1195471800000L);
-        e.commit();
+        for (int i = 0; i < EVENTS.length; i++) {
+            Event e = el.createEvent();
+            e.addString(Event.SUMMARY, 0, EVENTS[i]);
+            e.addDate(Event.START, 0, STARTS[i]);
+            e.commit();
+        }
         el.close();
         ToDoList tl = (ToDoList) pim.openPIMList(PIM.TODO_LIST, PIM.READ_WRITE);
-        ToDo t = tl.createToDo();
-        t.addString(ToDo.SUMMARY, 0, "Seeded task");
-        t.commit();
+        for (int i = 0; i < TODOS.length; i++) {
+            ToDo t = tl.createToDo();
+            t.addString(ToDo.SUMMARY, 0, TODOS[i]);
+            if (DUES[i] != 0) {
+                t.addDate(ToDo.DUE, 0, DUES[i]);
+            }
+            t.commit();
+        }
         tl.close();
     }
 
-    /** What a Displayable shows, one line per element or item. */
+    /** What a Displayable shows in Java, one line per element or item. */
     static String shows(Displayable d) {
         StringBuffer sb = new StringBuffer();
         sb.append(d == null ? "(none)" : d.getClass().getName() + " \"" + d.getTitle() + "\"");
@@ -87,89 +102,176 @@ final class PimDemoRun {
         return sb.toString();
     }
 
-    /** Waits up to about 20 s for a shown Displayable other than previous. */
-    static Displayable awaitOther(Displayable previous) throws InterruptedException {
-        for (int i = 0; i < 100; i++) {
-            Displayable d = ForegroundProbe.current();
-            if (d != null && d != previous) {
-                Thread.sleep(300);
-                System.out.println("screen: " + shows(d));
-                return d;
+    /** Whether some line of what the window shows holds every piece. */
+    static boolean hasLine(String described, String[] pieces) {
+        int start = 0;
+        while (start < described.length()) {
+            int end = described.indexOf('\n', start);
+            end = end < 0 ? described.length() : end;
+            String line = described.substring(start, end);
+            boolean all = true;
+            for (int i = 0; i < pieces.length && all; i++) {
+                all = line.indexOf(pieces[i]) >= 0;
             }
-            Thread.sleep(200);
+            if (all) {
+                return true;
+            }
+            start = end + 1;
         }
-        return null;
+        return false;
     }
 
-    /** Whether the List shows an element containing text. */
-    static int indexOf(Displayable d, String text) {
-        if (d instanceof List) {
-            for (int i = 0; i < ((List) d).size(); i++) {
-                if (((List) d).getString(i).indexOf(text) >= 0) {
-                    return i;
-                }
+    /**
+     * Waits up to about 20 s until the window shows a line for each entry of lines (a line
+     * holding all its pieces); counts a check and returns whether it did.
+     */
+    static boolean awaitLines(Check c, String[][] lines, String what) throws InterruptedException {
+        String d = "";
+        for (int i = 0; i < 70; i++) {
+            d = LcduiProbe.describe();
+            boolean all = true;
+            for (int k = 0; k < lines.length && all; k++) {
+                all = hasLine(d, lines[k]);
             }
+            if (all) {
+                c.that(true, what);
+                return true;
+            }
+            Thread.sleep(300);
         }
-        return -1;
+        c.that(false, what + ": the window shows\n" + d);
+        return false;
     }
 
-    /** Moves the List's selection down to index by keys and selects it. */
-    static void choose(Check c, Displayable d, int index) {
-        for (int i = ((List) d).getSelectedIndex(); i < index; i++) {
-            MidletRun.script(c, "key down\n");
+    /** Moves the shown list's highlight to the row by up and down keys and presses Return. */
+    static void chooseRow(Check c, String row) throws InterruptedException {
+        String d = LcduiProbe.describe();
+        int at = d.indexOf("\nlist ");
+        int markAt = d.indexOf(" mark=", at);
+        int rowsAt = d.indexOf(" rows ", at);
+        if (at < 0 || markAt < 0 || rowsAt < 0) {
+            c.that(false, "a list shows to choose " + row + " from: " + d);
+            return;
         }
-        MidletRun.script(c, "key return\n");
+        int mark = Integer.parseInt(d.substring(markAt + 6, d.indexOf(' ', markAt + 6)));
+        int end = d.indexOf('\n', rowsAt);
+        String rows = d.substring(rowsAt + 5, end < 0 ? d.length() : end);
+        int target = -1;
+        int index = 0;
+        for (int from = rows.indexOf(" [", 0); from >= 0; from = rows.indexOf(" [", from + 1), index++) {
+            if (rows.startsWith(" [x]" + row, from) || rows.startsWith(" [ ]" + row, from)) {
+                target = index;
+            }
+        }
+        c.that(target >= 0, "the list has the row " + row + ": " + rows);
+        StringBuffer keys = new StringBuffer();
+        for (int i = mark; i < target; i++) {
+            keys.append("key down;");
+        }
+        for (int i = mark; i > target && target >= 0; i--) {
+            keys.append("key up;");
+        }
+        UiDemoRun.keys(c, keys.append("key return").toString());
+    }
+
+    /** The menu's last entry, Back (the right soft key opens the menu; up wraps to its end). */
+    static void menuBack(Check c) throws InterruptedException {
+        UiDemoRun.keys(c, "key f2;key up;key return");
+    }
+
+    /** From the list types through the type's one list to its items; whether they show. */
+    static boolean openItems(Check c, String type, String list, String[] rows) throws InterruptedException {
+        if (!awaitLines(c, new String[][] {{"title Select a list type"}, {"list type=3 ", "]" + type}},
+            "the list types show, " + type + " among them")) {
+            return false;
+        }
+        chooseRow(c, type);
+        if (!awaitLines(c, new String[][] {{"title Select a list"}, {"list type=3 ", "rows [x]" + list}},
+            type + " name the store's list " + list)) {
+            return false;
+        }
+        UiDemoRun.keys(c, "key return");
+        String all = "]" + rows[0];
+        for (int i = 1; i < rows.length; i++) {
+            all += " [ ]" + rows[i];
+        }
+        if (!awaitLines(c, new String[][] {{"title Select a PIM item"}, {"list type=3 ", all}},
+            "the items of " + list + " show in the order they were stored")) {
+            return false;
+        }
+        Displayable d = UiDemoRun.shown();
+        System.out.println("screen: " + shows(d));
+        boolean listed = d instanceof List && ((List) d).size() == rows.length;
+        for (int i = 0; listed && i < rows.length; i++) {
+            listed = rows[i].equals(((List) d).getString(i));
+        }
+        c.that(listed, "the MIDlet's List holds them: " + shows(d));
+        return true;
+    }
+
+    /** Back from an item's form to the list types: the form's menu, the items' menu, the soft key. */
+    static void backToTypes(Check c) throws InterruptedException {
+        menuBack(c);
+        awaitLines(c, new String[][] {{"title Select a PIM item"}}, "Back on the item's menu returns to the items");
+        menuBack(c);
+        awaitLines(c, new String[][] {{"title Select a list"}}, "Back on the items' menu returns to the lists");
+        UiDemoRun.keys(c, "key f2");
+    }
+
+    /** The TEL values of the store's contacts whose text contains name. */
+    static String numbersOf(String name) throws Exception {
+        ContactList cl = (ContactList) PIM.getInstance().openPIMList(PIM.CONTACT_LIST, PIM.READ_ONLY);
+        String found = "";
+        for (Enumeration e = cl.items(name); e.hasMoreElements();) {
+            Contact p = (Contact) e.nextElement();
+            for (int i = 0; i < p.countValues(Contact.TEL); i++) {
+                found += p.getString(Contact.TEL, i) + " ";
+            }
+        }
+        cl.close();
+        return found;
     }
 
     static void run(Check c) throws Exception {
-        Displayable types = awaitOther(null);
-        c.that(types instanceof List && ((List) types).size() == 3, "the demo shows the three list types");
-        int contacts = indexOf(types, "Contact");
-        c.that(contacts >= 0, "one of them is the contacts");
-        choose(c, types, contacts);
-        Displayable lists = awaitOther(types);
-        int named = indexOf(lists, "Contacts");
-        c.that(named >= 0, "the contact lists name the store's list");
-        choose(c, lists, named);
-        Displayable items = awaitOther(lists);
-        for (int i = 0; i < NAMES.length; i++) {
-            c.that(indexOf(items, NAMES[i].substring(0, 4)) >= 0, "the seeded contact " + NAMES[i] + " is listed");
+        contacts(c);
+        backToTypes(c);
+        if (openItems(c, "Event Lists", "Events", EVENTS)) {
+            chooseRow(c, EVENTS[1]);
+            awaitLines(c, new String[][] {{"title PIM Item"}, {"textfield focused", "text=" + EVENTS[1]},
+                {"datefield", "millis=" + STARTS[1]}}, "the second event shows its summary and start");
+            backToTypes(c);
         }
-        choose(c, items, indexOf(items, "Anna"));
-        Displayable shown = awaitOther(items);
-        String text = shows(shown);
-        c.that(text.indexOf("Anna") >= 0 && text.indexOf("555 0100") >= 0, "the contact is shown: " + text);
-        TextField number = null;
-        if (shown instanceof Form) {
-            for (int i = 0; i < ((Form) shown).size(); i++) {
-                Item it = ((Form) shown).get(i);
-                if (it instanceof TextField && "555 0100".equals(((TextField) it).getString())) {
-                    number = (TextField) it;
-                }
-            }
+        if (openItems(c, "To-Do Lists", "Tasks", TODOS)) {
+            chooseRow(c, TODOS[1]);
+            awaitLines(c, new String[][] {{"title PIM Item"}, {"textfield focused", "text=" + TODOS[1]},
+                {"datefield", "millis=" + DUES[1]}}, "the second to-do shows its summary and due date");
+            System.out.println("screen: " + shows(UiDemoRun.shown()));
         }
-        c.that(number != null, "the number is an editable field");
-        Command commit = null;
-        for (int i = 0; shown != null && i < LcduiAccess.getDisplayableCommandCount(shown); i++) {
-            Command k = LcduiAccess.getDisplayableCommand(shown, i);
-            if (k.getLabel().toLowerCase().indexOf("commit") >= 0) {
-                commit = k;
-            }
-        }
-        c.that(commit != null, "the demo offers its commit command");
-        if (number == null || commit == null) {
+    }
+
+    /** The contacts: listed, one shown, its number changed by keys and committed. */
+    private static void contacts(Check c) throws Exception {
+        if (!openItems(c, "Contact Lists", "Contacts", NAMES)) {
             return;
         }
-        number.setString("555 0199");
-        LcduiAccess.fireCommandAction(shown, commit);
-        Thread.sleep(2000);
-        ContactList cl = (ContactList) PIM.getInstance().openPIMList(PIM.CONTACT_LIST, PIM.READ_ONLY);
-        String found = "";
-        for (Enumeration e = cl.items("Anna"); e.hasMoreElements();) {
-            Contact p = (Contact) e.nextElement();
-            found += p.getString(Contact.TEL, 0) + " ";
+        chooseRow(c, NAMES[0]);
+        if (!awaitLines(c, new String[][] {{"title PIM Item"}, {"soft Commit|"}, {"textfield focused", "text=Anna Seeded"},
+            {"textfield", "text=555 0100"}}, "the contact shows its name and number, the name's field focused")) {
+            return;
         }
-        cl.close();
-        c.equal("555 0199 ", found, "the change the demo committed is in the store");
+        System.out.println("screen: " + shows(UiDemoRun.shown()));
+        UiDemoRun.keys(c, "key down");
+        awaitLines(c, new String[][] {{"textfield focused", "text=555 0100"}}, "down moves to the number");
+        UiDemoRun.keys(c, "key back down 8;key back up;key back down 8;key back up");
+        UiDemoRun.keys(c, "key 9 down 57;key 9 up;key 9 down 57;key 9 up");
+        awaitLines(c, new String[][] {{"textfield focused", "text=555 0199"}}, "backspaces and digits change the number");
+        c.equal("555 0100 ", numbersOf("Anna"), "nothing is stored before the commit");
+        UiDemoRun.keys(c, "key f1");
+        // The demo shows the committed item again, with the focus back on the first field.
+        awaitLines(c, new String[][] {{"title PIM Item"}, {"textfield focused", "text=Anna Seeded"},
+            {"textfield", "text=555 0199"}}, "Commit on the left soft key shows the item again");
+        System.out.println("screen: " + shows(UiDemoRun.shown()));
+        c.equal("555 0199 ", numbersOf("Anna"), "the typed number the demo committed is in the store");
+        c.equal("555 0101 ", numbersOf("Bob"), "the other contact keeps its number");
     }
 }

@@ -367,6 +367,13 @@ public final class PimListTest implements VmTest {
         c.equal("n39", p.getString(Contact.NOTE, 39), "the last of 40 values");
         p.removeValue(Contact.NOTE, 0);
         c.equal("n1", p.getString(Contact.NOTE, 0), "removal moves the values down");
+        for (int i = 0; i < 20; i++) {
+            p.addBinary(Contact.PHOTO, 0, new byte[] {(byte) i, 7}, 0, 2);
+        }
+        p.removeValue(Contact.PHOTO, 1);
+        c.equal(20, p.countValues(Contact.PHOTO), "binary values grow past their first capacity");
+        c.equal(1, p.getBinary(Contact.PHOTO, 1)[0], "binary removal moves the later values down");
+        c.equal(19, p.getBinary(Contact.PHOTO, 19)[0], "the last binary value after the removal");
         p.addString(Contact.TEL, Contact.ATTR_PREFERRED, "1");
         p.addString(Contact.TEL, Contact.ATTR_PREFERRED | Contact.ATTR_HOME, "2");
         c.equal(Contact.ATTR_HOME, p.getAttributes(Contact.TEL, 1), "a second preferred value loses PREF");

@@ -2,7 +2,8 @@
  * Threads: monitors that keep a shared counter exact under contention, wait/notify hand-offs,
  * sleep that lasts, interrupt that ends a wait and a sleep with InterruptedException, join
  * and isAlive, IllegalMonitorStateException outside a monitor, a monitor released when an
- * exception leaves it, and an interrupt that is pending when a sleep begins.
+ * exception leaves it, an interrupt that is pending when a sleep begins, and counted loops over
+ * an array that another thread keeps replacing.
  */
 package com.zelk.vmtests;
 
@@ -188,5 +189,59 @@ public final class ThreadTest implements VmTest {
         self.start();
         self.join();
         c.equal("interrupted", pending[0], "a pending interrupt ends the next sleep, once");
+        loopsWhileAnotherThreadSwapsTheArray(c);
+    }
+
+    /** The array that another thread replaces while counted loops read it. */
+    private static int[] swapped = new int[64];
+
+    /**
+     * Counted loops over an array while another thread keeps replacing it with a longer or a
+     * shorter one at every yield point: a loop over a local copy reads exactly that copy's
+     * elements; a loop that reads the field each time sees only zeros or an
+     * ArrayIndexOutOfBoundsException, never an element beyond the array it reads.
+     */
+    private static void loopsWhileAnotherThreadSwapsTheArray(Check c) throws InterruptedException {
+        final boolean[] stop = new boolean[1];
+        Thread swapper = new Thread() {
+            public void run() {
+                for (int k = 0; !stop[0]; k++) {
+                    swapped = (k & 1) == 0 ? new int[2] : new int[64];
+                    Thread.yield();
+                }
+            }
+        };
+        swapper.start();
+        int localReads = 0;
+        int localLengths = 0;
+        int fieldReads = 0;
+        int nonZero = 0;
+        int faults = 0;
+        for (int round = 0; round < 300; round++) {
+            int[] local = swapped;
+            localLengths += local.length;
+            for (int i = 0; i < local.length; i++) {
+                localReads += local[i] + 1;
+                if ((i & 7) == 0) {
+                    Thread.yield();
+                }
+            }
+            try {
+                for (int i = 0; i < swapped.length; i++) {
+                    nonZero += swapped[i] != 0 ? 1 : 0;
+                    fieldReads++;
+                    if ((i & 7) == 1) {
+                        Thread.yield();
+                    }
+                }
+            } catch (ArrayIndexOutOfBoundsException e) {
+                faults++;
+            }
+        }
+        stop[0] = true;
+        swapper.join();
+        c.equal(localLengths, localReads, "a loop over a local copy reads each element once");
+        c.equal(0, nonZero, "a loop over the replaced field reads no element beyond its array");
+        c.that(fieldReads > 0, "the loops over the field ran (" + faults + " index faults)");
     }
 }

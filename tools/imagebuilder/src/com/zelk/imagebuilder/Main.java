@@ -464,8 +464,8 @@ public final class Main {
         Object[][] copies = {
             {"com.zelk.compiler.ClassLayout", "HEADER_SIZE", Layout.OBJ_HEADER_SIZE},
             {"com.zelk.compiler.ClassLayout", "ARRAY_HEADER_SIZE", Layout.ARRAY_HEADER_SIZE},
-            {"com.zelk.compiler.ArmCodeGenerator", "ARRAY_LENGTH", Layout.ARRAY_LENGTH},
-            {"com.zelk.compiler.ArmCodeGenerator", "ARRAY_DATA", Layout.ARRAY_DATA},
+            {"com.zelk.compiler.GeneratorState", "ARRAY_LENGTH", Layout.ARRAY_LENGTH},
+            {"com.zelk.compiler.GeneratorState", "ARRAY_DATA", Layout.ARRAY_DATA},
         };
         for (Object[] copy : copies) {
             String where = copy[0] + "." + copy[1];

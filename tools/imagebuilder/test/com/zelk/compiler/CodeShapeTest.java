@@ -3,7 +3,8 @@
  * into a local's register, the yield point before a backward compare, switch tables, the
  * scratch copy of a switch key, null and bounds checks that are not made twice, no
  * extension of a value narrowed only to be stored into a narrow array, registers for the
- * locals that loops use, and null facts that a loop keeps.
+ * locals that loops use, null facts that a loop keeps, counted loops whose bounds are checked
+ * by their own condition, and divisions by constants done by multiplication.
  */
 package com.zelk.compiler;
 
@@ -179,5 +180,19 @@ class CodeShapeTest {
     void resultOfANativeMethodIsNullChecked() throws Exception {
         List<String> c = code("useNative");
         assertEquals(1, count(c, nullCall()), String.join("\n", c));
+    }
+    @Test
+    void countedLoopsMakeNoBoundsChecks() throws Exception {
+        List<String> c = code("countedLoops");
+        assertEquals(0, count(c, boundsCall()), String.join("\n", c));
+    }
+
+    @Test
+    void divisionByAConstantMultipliesInstead() throws Exception {
+        List<String> c = code("divideBySeven");
+        String helpers = "bl\\w*\\s+0x(" + Integer.toHexString(DiffImage.entry("intDivide")) + "|"
+                + Integer.toHexString(DiffImage.entry("intRemainder")) + ")\\b";
+        assertEquals(0, count(c, helpers), String.join("\n", c));
+        assertEquals(2, count(c, "^smull\\s"), String.join("\n", c));
     }
 }

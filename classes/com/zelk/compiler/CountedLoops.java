@@ -1,0 +1,448 @@
+/*
+ * Bounds facts of counted loops: in a loop shaped "goto cond; body: ...; iinc i 1; cond: iload
+ * i; <bound>; if_icmplt body", where the bound is "aload a; arraylength" or a local n that is
+ * the length of array local a, every index a[i] in the body before the increment is in
+ * bounds, so its check is left out. The proof, from the bytecode alone:
+ * - i < bound on entry to the body: the only edge into the body is the back branch that
+ *   compared them (nothing falls into it, no other branch, switch or handler reaches it);
+ * - bound <= a.length: a is not stored in the loop (arraylength form), or a's one store in the
+ *   method is "iload n; newarray" (or a multianewarray whose first count is n) and n is never
+ *   stored (nor is either an argument, whose value comes from the caller);
+ * - i >= 0: the increment is the only store to i in the loop, no inner loop repeats it, and
+ *   every edge into the loop comes from before it (no switch among them) and lands after the
+ *   increment, so the increment only runs after i < bound was checked (i + 1 cannot
+ *   overflow); the generator confirms that i is a non-negative constant on each entry edge
+ *   as it compiles them, before the body.
+ * Any handler inside the loop, any other edge into the body or any store the rules do not
+ * allow leaves the loop without facts.
+ */
+package com.zelk.compiler;
+
+final class CountedLoops {
+    /** Per fact: body pc, increment pc, back branch pc, index local, array local. */
+    private int[] body = new int[8];
+    private int[] increment = new int[8];
+    private int[] last = new int[8];
+    private int[] index = new int[8];
+    private int[] array = new int[8];
+    private int count;
+
+    /** Work arrays of one scan: instruction starts, branch edges into each pc, stores. */
+    private int[] starts = new int[64];
+    private int startCount;
+    private int[] edgesInto = new int[64];
+    private int[] storeCount = new int[16];
+    private int[] storePc = new int[16];
+    /** Per fact: false once an entry edge came without i known non-negative. */
+    private boolean[] entryChecked = new boolean[8];
+
+    /** Finds the counted loops of a method and the (index, array) pairs they keep in bounds. */
+    void scan(GeneratorState g, byte[] code, int[] handlers, int handlerCount, int arguments,
+            int maxLocals) {
+        count = 0;
+        prepare(g, code, maxLocals);
+        for (int e = 0; e < handlerCount; e++) {
+            int h = handlers[4 * e + 2];
+            if (h >= 0 && h < code.length) {
+                edgesInto[h] = 1 << 20;
+            }
+        }
+        for (int k = 0; k < startCount; k++) {
+            int p = starts[k];
+            markStore(code, p, maxLocals);
+        }
+        for (int k = 3; k < startCount; k++) {
+            int e = starts[k];
+            if ((code[e] & 0xFF) != 0xa1) {
+                continue;
+            }
+            int s = e + (short) ((code[e + 1] & 0xFF) << 8 | (code[e + 2] & 0xFF));
+            if (s < e) {
+                loop(g, code, k, s, handlers, handlerCount, arguments, maxLocals);
+            }
+        }
+    }
+
+    /** Lists the instruction starts and counts the branch and switch edges into every pc. */
+    private void prepare(GeneratorState g, byte[] code, int maxLocals) {
+        if (edgesInto.length < code.length + 1) {
+            edgesInto = new int[code.length + 1];
+        }
+        for (int i = 0; i <= code.length; i++) {
+            edgesInto[i] = 0;
+        }
+        if (storeCount.length < maxLocals + 1) {
+            storeCount = new int[maxLocals + 1];
+            storePc = new int[maxLocals + 1];
+        }
+        for (int i = 0; i <= maxLocals; i++) {
+            storeCount[i] = 0;
+            storePc[i] = -1;
+        }
+        startCount = 0;
+        for (int p = 0; p < code.length; p += g.instructionLength(p)) {
+            if (startCount == starts.length) {
+                int[] b = new int[2 * starts.length];
+                System.arraycopy(starts, 0, b, 0, startCount);
+                starts = b;
+            }
+            starts[startCount++] = p;
+            int op = code[p] & 0xFF;
+            if (op == 0xaa || op == 0xab) {
+                int q = (p + 4) & ~3;
+                edge(code, p + read32(code, q));
+                int n = op == 0xaa ? read32(code, q + 8) - read32(code, q + 4) + 1
+                        : read32(code, q + 4);
+                for (int k = 0; k < n; k++) {
+                    edge(code, p + read32(code, op == 0xaa ? q + 12 + 4 * k : q + 12 + 8 * k));
+                }
+            } else if (op == 0xc8) {
+                edge(code, p + read32(code, p + 1));
+            } else if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7) {
+                edge(code, p + (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF)));
+            } else if (op == 0xa8 || op == 0xc9 || op == 0xa9
+                    || (op == 0xc4 && (code[p + 1] & 0xFF) == 0xa9)) {
+                // Methods with subroutines get no facts at all.
+                edgesInto[code.length] = 1;
+            }
+        }
+    }
+
+    /** Counts one edge into target (a target outside the code poisons the method). */
+    private void edge(byte[] code, int target) {
+        edgesInto[target >= 0 && target < code.length ? target : code.length]++;
+    }
+
+    /** Counts a store to a local at pc p (a two-word store writes two slots). */
+    private void markStore(byte[] code, int p, int maxLocals) {
+        int op = code[p] & 0xFF;
+        int local = -1;
+        int words = 1;
+        if (op >= 0x36 && op <= 0x3a) {
+            local = code[p + 1] & 0xFF;
+            words = op == 0x37 || op == 0x39 ? 2 : 1;
+        } else if (op >= 0x3b && op <= 0x4e) {
+            local = (op - 0x3b) & 3;
+            int kind = (op - 0x3b) >> 2;
+            words = kind == 1 || kind == 3 ? 2 : 1;
+        } else if (op == 0x84) {
+            local = code[p + 1] & 0xFF;
+        } else if (op == 0xc4) {
+            int sub = code[p + 1] & 0xFF;
+            if ((sub >= 0x36 && sub <= 0x3a) || sub == 0x84) {
+                local = (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF);
+                words = sub == 0x37 || sub == 0x39 ? 2 : 1;
+            }
+        }
+        for (int w = 0; local >= 0 && w < words && local + w < maxLocals; w++) {
+            storeCount[local + w]++;
+            storePc[local + w] = p;
+        }
+    }
+
+    /** The int constant an instruction pushes, or -1 for any other instruction. */
+    private static int constantAt(byte[] code, int p) {
+        int op = code[p] & 0xFF;
+        if (op >= 0x03 && op <= 0x08) {
+            return op - 0x03;
+        }
+        if (op == 0x10) {
+            return code[p + 1];
+        }
+        if (op == 0x11) {
+            return (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF));
+        }
+        return -1;
+    }
+
+    /** Local read by a one-word load of the given kind (0 int, 4 reference) at p, or -1. */
+    private static int loadedLocal(byte[] code, int p, int kind) {
+        int op = code[p] & 0xFF;
+        if (op == 0x15 + kind) {
+            return code[p + 1] & 0xFF;
+        }
+        if (op >= 0x1a + 4 * kind && op <= 0x1d + 4 * kind) {
+            return op - 0x1a - 4 * kind;
+        }
+        return -1;
+    }
+
+    /** Examines the loop whose back branch is instruction k, to body pc s. */
+    private void loop(GeneratorState g, byte[] code, int k, int s, int[] handlers,
+            int handlerCount, int arguments, int maxLocals) {
+        int e = starts[k];
+        if (edgesInto[code.length] != 0 || edgesInto[s] != 1 || edgesInto[e] != 0) {
+            return;
+        }
+        int before = previous(s);
+        if (before < 0 || (code[starts[before]] & 0xFF) != 0xa7) {
+            return;
+        }
+        for (int h = 0; h < handlerCount; h++) {
+            int at = handlers[4 * h + 2];
+            if (at >= s && at <= e) {
+                return;
+            }
+        }
+        int boundArray = -1;
+        int boundLength = -1;
+        int cond;
+        if ((code[starts[k - 1]] & 0xFF) == 0xbe) {
+            boundArray = loadedLocal(code, starts[k - 2], 4);
+            cond = k - 3;
+            if (boundArray < 0 || edgesInto[starts[k - 1]] != 0
+                    || edgesInto[starts[k - 2]] != 0) {
+                return;
+            }
+        } else {
+            boundLength = loadedLocal(code, starts[k - 1], 0);
+            cond = k - 2;
+            if ((boundLength < 0 && constantAt(code, starts[k - 1]) < 0)
+                    || edgesInto[starts[k - 1]] != 0) {
+                return;
+            }
+        }
+        int i = loadedLocal(code, starts[cond], 0);
+        if (i < 0 || i >= maxLocals || i >= 64) {
+            return;
+        }
+        int p = onlyIncrement(code, s, e, i);
+        if (p < 0 || !entriesLandAfter(code, s, e, p) || !notRepeated(code, s, e, p)) {
+            return;
+        }
+        if (boundArray >= 0) {
+            if (!storedBetween(code, s, e, boundArray)) {
+                add(s, p, e, i, boundArray);
+            }
+            return;
+        }
+        for (int a = arguments; a < maxLocals && boundLength >= 0; a++) {
+            if (lengthLocal(code, a, arguments, maxLocals) == boundLength) {
+                add(s, p, e, i, a);
+            }
+        }
+    }
+
+    /** Index into starts of the instruction before pc, or -1. */
+    private int previous(int pc) {
+        int lo = 0;
+        int hi = startCount - 1;
+        while (lo <= hi) {
+            int mid = (lo + hi) >>> 1;
+            if (starts[mid] < pc) {
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        return lo - 1 >= 0 && lo < startCount && starts[lo] == pc ? lo - 1 : -1;
+    }
+
+    /** pc of the one store to local i in [s, e] when it is "iinc i 1", else -1. */
+    private int onlyIncrement(byte[] code, int s, int e, int i) {
+        int found = -1;
+        for (int k = 0; k < startCount; k++) {
+            int p = starts[k];
+            if (p < s || p > e) {
+                continue;
+            }
+            int op = code[p] & 0xFF;
+            if (storesTo(code, p, i)) {
+                if (found >= 0 || op != 0x84 || code[p + 2] != 1) {
+                    return -1;
+                }
+                found = p;
+            }
+        }
+        return found;
+    }
+
+    /** True when the instruction at p (wide or not) writes local l; two-word stores write two. */
+    private static boolean storesTo(byte[] code, int p, int l) {
+        int op = code[p] & 0xFF;
+        if (op >= 0x36 && op <= 0x3a) {
+            int n = code[p + 1] & 0xFF;
+            return n == l || ((op == 0x37 || op == 0x39) && n + 1 == l);
+        }
+        if (op >= 0x3b && op <= 0x4e) {
+            int n = (op - 0x3b) & 3;
+            int kind = (op - 0x3b) >> 2;
+            return n == l || ((kind == 1 || kind == 3) && n + 1 == l);
+        }
+        if (op == 0xc4) {
+            int sub = code[p + 1] & 0xFF;
+            int n = (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF);
+            boolean store = (sub >= 0x36 && sub <= 0x3a) || sub == 0x84;
+            return store && (n == l || ((sub == 0x37 || sub == 0x39) && n + 1 == l));
+        }
+        return op == 0x84 && (code[p + 1] & 0xFF) == l;
+    }
+
+    /** True when local l is written anywhere in [s, e]. */
+    private boolean storedBetween(byte[] code, int s, int e, int l) {
+        for (int k = 0; k < startCount; k++) {
+            int p = starts[k];
+            if (p >= s && p <= e && storesTo(code, p, l)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /**
+     * True when every edge from outside [s, e] into it is a branch from before s that lands
+     * after p.
+     */
+    private boolean entriesLandAfter(byte[] code, int s, int e, int p) {
+        for (int k = 0; k < startCount; k++) {
+            int from = starts[k];
+            if (from >= s && from <= e) {
+                continue;
+            }
+            int op = code[from] & 0xFF;
+            if (op == 0xaa || op == 0xab) {
+                int q = (from + 4) & ~3;
+                if (lands(from + read32(code, q), s, e)) {
+                    return false;
+                }
+                int n = op == 0xaa ? read32(code, q + 8) - read32(code, q + 4) + 1
+                        : read32(code, q + 4);
+                for (int j = 0; j < n; j++) {
+                    int t = from + read32(code, op == 0xaa ? q + 12 + 4 * j : q + 12 + 8 * j);
+                    if (lands(t, s, e)) {
+                        return false;
+                    }
+                }
+            } else if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7 || op == 0xc8) {
+                int t = from + (op == 0xc8 ? read32(code, from + 1)
+                        : (short) ((code[from + 1] & 0xFF) << 8 | (code[from + 2] & 0xFF)));
+                if (lands(t, s, e) && (from > e || t <= p)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    /** True for a target in [s, p]. */
+    private static boolean lands(int t, int s, int p) {
+        return t >= s && t <= p;
+    }
+
+    /** True when no backward branch but the loop's own makes a loop around p inside [s, e]. */
+    private boolean notRepeated(byte[] code, int s, int e, int p) {
+        for (int k = 0; k < startCount; k++) {
+            int from = starts[k];
+            int op = code[from] & 0xFF;
+            int t;
+            if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7) {
+                t = from + (short) ((code[from + 1] & 0xFF) << 8 | (code[from + 2] & 0xFF));
+            } else if (op == 0xc8) {
+                t = from + read32(code, from + 1);
+            } else {
+                continue;
+            }
+            boolean around = t <= p && from >= p;
+            boolean enclosing = t <= s && from >= e;
+            if (around && !enclosing && from != e) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /**
+     * The local whose value is local a's length for good, or -1: a is stored once in the
+     * method, by "iload n; newarray" or "iload n; ...; multianewarray" (n the first count),
+     * with no branch into that sequence, and n is never stored.
+     */
+    private int lengthLocal(byte[] code, int a, int arguments, int maxLocals) {
+        if (storeCount[a] != 1) {
+            return -1;
+        }
+        int k = previous(storePc[a]);
+        if (k < 0 || (code[storePc[a]] & 0xFF) != 0x3a && !((code[storePc[a]] & 0xFF) >= 0x4b
+                && (code[storePc[a]] & 0xFF) <= 0x4e) || edgesInto[storePc[a]] != 0) {
+            return -1;
+        }
+        int op = code[starts[k]] & 0xFF;
+        int counts = op == 0xbc || op == 0xbd ? 1 : op == 0xc5 ? code[starts[k] + 3] & 0xFF : 0;
+        if (counts < 1 || k < counts || edgesInto[starts[k]] != 0) {
+            return -1;
+        }
+        for (int j = 1; j < counts; j++) {
+            if (edgesInto[starts[k - j]] != 0 || loadedLocal(code, starts[k - j], 0) < 0) {
+                return -1;
+            }
+        }
+        int n = loadedLocal(code, starts[k - counts], 0);
+        return n >= 0 && n < maxLocals && storeCount[n] == 0 ? n : -1;
+    }
+
+    /** Appends a fact. */
+    private void add(int s, int p, int e, int i, int a) {
+        if (count == body.length) {
+            body = grow(body);
+            increment = grow(increment);
+            last = grow(last);
+            index = grow(index);
+            array = grow(array);
+            boolean[] c = new boolean[2 * count];
+            System.arraycopy(entryChecked, 0, c, 0, count);
+            entryChecked = c;
+        }
+        body[count] = s;
+        entryChecked[count] = true;
+        increment[count] = p;
+        last[count] = e;
+        index[count] = i;
+        array[count] = a;
+        count++;
+    }
+
+    /** A copy of a twice longer array. */
+    private static int[] grow(int[] a) {
+        int[] b = new int[2 * a.length];
+        System.arraycopy(a, 0, b, 0, a.length);
+        return b;
+    }
+
+    /** The big-endian 32-bit value at p. */
+    private static int read32(byte[] code, int p) {
+        return (code[p] << 24) | (code[p + 1] & 0xFF) << 16 | (code[p + 2] & 0xFF) << 8
+                | (code[p + 3] & 0xFF);
+    }
+
+    /** Number of facts found. */
+    int count() {
+        return count;
+    }
+
+    /**
+     * A branch from pc from to target, with the int locals known non-negative on it (bit n
+     * for local n): a fact whose loop it enters without its index among them is dropped.
+     */
+    void edge(int from, int target, long nonNegative) {
+        for (int f = 0; f < count; f++) {
+            boolean enters = from < body[f] && target >= body[f] && target <= last[f];
+            if (enters && (nonNegative & (1L << index[f])) == 0) {
+                entryChecked[f] = false;
+            }
+        }
+    }
+
+    /** True when fact f holds at pc (from the body's start up to its increment). */
+    boolean holdsAt(int f, int pc) {
+        return entryChecked[f] && pc >= body[f] && pc <= increment[f];
+    }
+
+    /** Index local of fact f. */
+    int indexLocal(int f) {
+        return index[f];
+    }
+
+    /** Array local of fact f. */
+    int arrayLocal(int f) {
+        return array[f];
+    }
+}

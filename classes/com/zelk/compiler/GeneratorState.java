@@ -1,0 +1,931 @@
+/*
+ * The state the code generator works on: the operand stack model (where each value lives,
+ * which registers are free, spills and the canonical shape at frames), the null and bounds
+ * facts already proven, reading the bytecode, and the frame of every call into a method or
+ * a runtime entry. The translators of the instructions build on it.
+ */
+package com.zelk.compiler;
+
+import com.zelk.vm.ClassDescriptor;
+import com.zelk.vm.MethodInfo;
+import com.zelk.vm.RuntimeEntry;
+import com.zelk.vm.VM;
+
+abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
+
+    /** State for a generator calling the runtime entries at the given addresses. */
+    GeneratorState(int[] addresses) {
+        if (addresses.length != ENTRY_NAMES.length) {
+            throw new Error("entry table needs " + ENTRY_NAMES.length + " addresses");
+        }
+        entryAddresses = addresses;
+    }
+
+    // ---- type codes ----
+    static final int T_REF = 2, T_DOUBLE_HIGH = 3, T_BOOLEAN = 4, T_CHAR = 5, T_FLOAT = 6;
+    static final int T_DOUBLE = 7, T_BYTE = 8, T_SHORT = 9, T_INT = 10, T_LONG = 11;
+    static final int T_LONG_HIGH = 15;
+
+    /** State of an entry known to be non-null. */
+    static final int KNOWN_NON_NULL = 0;
+    /** Size of each check-elimination set. */
+    static final int SET_SIZE = 16;
+    /** Array header bytes: the length word is at 12, elements start at 16. */
+    static final int ARRAY_LENGTH = 12, ARRAY_DATA = 16;
+    /** Method flag of a native method bound directly to native code. */
+    static final int NATIVE_BOUND = 0x20000000;
+    /** Method flag of a native method reached through a generated stub. */
+    static final int NATIVE_STUB = 0x00800000;
+    /** Class flag of an initialised class of the class image. */
+    static final int IMAGE_INITIALIZED = 0x20000000;
+    /** The scratch registers in the order they are handed out. */
+    static final int[] SCRATCH = {ArmAssembler.R0, ArmAssembler.R1, ArmAssembler.R2,
+        ArmAssembler.R3, ArmAssembler.IP, ArmAssembler.LR};
+    /** Runtime entries this generator calls, by name (the address table follows this order). */
+    public static final String[] ENTRY_NAMES = RuntimeEntry.NAMES;
+
+    /** Addresses of the runtime entries, parallel to ENTRY_NAMES. */
+    private final int[] entryAddresses;
+
+    // ---- per class ----
+    CodeWriter writer;
+    ClassDescriptor currentClass;
+    ConstantPool constantPool;
+    CodeWriter lastWriter;
+
+    // ---- operand stack model ----
+    int[] entryKind = new int[16];
+    int[] entryValue = new int[16];
+    int[] entryState = new int[16];
+    int[] entryIdentity = new int[16];
+    Object[] entryObject = new Object[16];
+    int baseDepth;
+    int depth;
+    int storeHint;
+    /**
+     * While a call's stack arguments are stored: the highest outgoing word written so far
+     * (-1 otherwise). A spill home at or below it now holds an argument, so an entry living
+     * there must not be spilled back.
+     */
+    int outgoingWritten = -1;
+
+    // ---- per method ----
+    MethodInfo method;
+    byte[] code;
+    /** Non-null facts that hold throughout the method's loops. */
+    final LoopFacts loopFacts = new LoopFacts();
+    /** Index and array locals whose bounds check a counted loop makes once per iteration. */
+    final CountedLoops countedLoops = new CountedLoops();
+    int pc;
+    int instructionPc;
+    int returnType;
+    int maxStack;
+    int maxLocals;
+    int argumentWords;
+    boolean isStatic;
+    boolean thisIntact;
+    byte[] localIsReference = new byte[16];
+    int[] mapWords = new int[4];
+    int[] stackMap;
+    int frameCount;
+    int frameIndex;
+    int[] frameLabels = new int[8];
+    int returnLabel;
+    int flaggedCallCount;
+    int waitingCalls;
+
+    // ---- exception table ----
+    int[] handlers;
+    int handlerCount;
+    int[] handlerAddress = new int[8];
+    int[] openRecord = new int[8];
+    int[] records = new int[24];
+    int recordCount;
+    int tableLiteral;
+    int tableMarker;
+
+    // ---- check elimination ----
+    int[] nonNullSet = new int[SET_SIZE];
+    int nonNullCount;
+    int[] checkedArrays = new int[SET_SIZE];
+    int[] checkedIndexes = new int[SET_SIZE];
+    int checkedCount;
+    /** Int locals holding a non-negative constant stored since the last frame (bit n, n < 64). */
+    long nonNegativeLocals;
+
+    // =====================================================================================
+    // AssemblerClient
+    // =====================================================================================
+
+    /** Address of a runtime entry by name. */
+    public int entryAddress(String name) {
+        for (int i = 0; i < ENTRY_NAMES.length; i++) {
+            if (ENTRY_NAMES[i].equals(name)) {
+                return entryAddresses[i];
+            }
+        }
+        throw new Error("unknown runtime entry " + name);
+    }
+
+    /** The generator's own address for a throwing stub the VM names by its entry number. */
+    int entryFor(int code) {
+        if (code == VM.runtimeEntry(RuntimeEntry.THROW_NO_CLASS_DEF)) {
+            return entryAddress("throwNoClassDef");
+        }
+        if (code == VM.runtimeEntry(RuntimeEntry.THROW_INCOMPATIBLE_CLASS_CHANGE)) {
+            return entryAddress("throwIncompatibleClassChange");
+        }
+        return code;
+    }
+
+    /** Records the map of the current state for a call returning to returnAddress. */
+    public void recordStackMap(int returnAddress, int mapDepth) {
+        int need = ArmAssembler.mapWordCount() + 2;
+        if (mapWords.length < need) {
+            mapWords = new int[need];
+        }
+        int n = ArmAssembler.computeMap(localIsReference, entryKind, entryValue, entryState,
+                mapDepth, mapWords);
+        ArmAssembler.recordMap(returnAddress, mapWords, n);
+    }
+
+    // =====================================================================================
+    // Reading bytecode
+    // =====================================================================================
+
+    /** Next unsigned byte of the bytecode. */
+    int u1() {
+        return code[pc++] & 0xFF;
+    }
+
+    /** Next signed byte. */
+    int s1() {
+        return code[pc++];
+    }
+
+    /** Next unsigned 16-bit big-endian value. */
+    int u2() {
+        int v = (code[pc] & 0xFF) << 8 | (code[pc + 1] & 0xFF);
+        pc += 2;
+        return v;
+    }
+
+    /** Next signed 16-bit value. */
+    int s2() {
+        return (short) u2();
+    }
+
+    /** Next 32-bit value (of the switch instructions). */
+    int s4() {
+        int v = (code[pc] << 24) | (code[pc + 1] & 0xFF) << 16 | (code[pc + 2] & 0xFF) << 8
+                | (code[pc + 3] & 0xFF);
+        pc += 4;
+        return v;
+    }
+
+    /** Bytes of the instruction at p. */
+    int instructionLength(int p) {
+        int op = code[p] & 0xFF;
+        switch (op) {
+            case 0x10: case 0x12: case 0x15: case 0x16: case 0x17: case 0x18: case 0x19:
+            case 0x36: case 0x37: case 0x38: case 0x39: case 0x3a: case 0xa9: case 0xbc:
+                return 2;
+            case 0x11: case 0x13: case 0x14: case 0x84: case 0xb2: case 0xb3: case 0xb4:
+            case 0xb5: case 0xb6: case 0xb7: case 0xb8: case 0xbb: case 0xbd: case 0xc0:
+            case 0xc1: case 0xc6: case 0xc7: case 0xa8:
+                return 3;
+            case 0xc5:
+                return 4;
+            case 0xb9: case 0xba: case 0xc8: case 0xc9:
+                return 5;
+            case 0xc4:
+                return (code[p + 1] & 0xFF) == 0x84 ? 6 : 4;
+            case 0xaa: {
+                int q = (p + 4) & ~3;
+                int low = read32(q + 4);
+                int high = read32(q + 8);
+                return q + 12 + 4 * (high - low + 1) - p;
+            }
+            case 0xab: {
+                int q = (p + 4) & ~3;
+                int n = read32(q + 4);
+                return q + 8 + 8 * n - p;
+            }
+            default:
+                if (op >= 0x99 && op <= 0xa7) {
+                    return 3;
+                }
+                return 1;
+        }
+    }
+
+    /** The 32-bit value at p, without moving pc. */
+    private int read32(int p) {
+        return (code[p] << 24) | (code[p + 1] & 0xFF) << 16 | (code[p + 2] & 0xFF) << 8
+                | (code[p + 3] & 0xFF);
+    }
+
+    /**
+     * Peeks at the instruction after the current one: a store to a local makes it the store
+     * hint and moves every stack value that still depends on that local out of the way; a
+     * value return gives the hint -2.
+     */
+    void lookAhead() {
+        storeHint = -1;
+        int next = pc + instructionLength(pc);
+        if (next >= code.length || isFrameAt(next)) {
+            return;
+        }
+        int op = code[next] & 0xFF;
+        int local = -1;
+        if (op >= 0x36 && op <= 0x3a) {
+            local = code[next + 1] & 0xFF;
+        } else if (op >= 0x3b && op <= 0x4e) {
+            local = (op - 0x3b) & 3;
+        } else if (op == 0xc4 && (code[next + 1] & 0xFF) >= 0x36
+                && (code[next + 1] & 0xFF) <= 0x3a) {
+            local = (code[next + 2] & 0xFF) << 8 | (code[next + 3] & 0xFF);
+        } else if (op >= 0xac && op <= 0xb0) {
+            storeHint = -2;
+            return;
+        }
+        if (local >= 0 && local < maxLocals) {
+            int top = op == 0x37 || op == 0x39 || (op >= 0x3f && op <= 0x42)
+                    || (op >= 0x47 && op <= 0x4a) ? 1 : 0;
+            int consumed = top == 0 ? consumedInPlace(code[pc] & 0xFF) : 0;
+            protectLocal(local, busyLimit() - consumed);
+            if (top != 0) {
+                protectLocal(local + 1);
+                return;
+            }
+            storeHint = local;
+        }
+    }
+
+    /**
+     * Operands of an int instruction that reads all of them before it writes its result, so
+     * that an operand may still be the local the result is stored to (0 for any other).
+     */
+    private int consumedInPlace(int op) {
+        if (depth != baseDepth) {
+            return 0;
+        }
+        switch (op) {
+            case 0x60: case 0x64: case 0x68: case 0x6c: case 0x70: case 0x78: case 0x7a:
+            case 0x7c: case 0x7e: case 0x80: case 0x82:
+                return 2;
+            case 0x74: case 0x91: case 0x92: case 0x93:
+                return 1;
+            default:
+                return 0;
+        }
+    }
+
+    /** True when a StackMap frame starts at p. */
+    private boolean isFrameAt(int p) {
+        for (int k = frameIndex; k < frameCount; k++) {
+            if (stackMap[1 + k] == p) {
+                return true;
+            }
+            if (stackMap[1 + k] > p) {
+                break;
+            }
+        }
+        return false;
+    }
+
+    /** Index of the frame at a branch target. */
+    int frameAt(int target) {
+        int lo = 0;
+        int hi = frameCount - 1;
+        while (lo <= hi) {
+            int mid = (lo + hi) >>> 1;
+            int p = stackMap[1 + mid];
+            if (p == target) {
+                return mid;
+            }
+            if (p < target) {
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        throw new Error("branch target without a StackMap frame: " + target);
+    }
+
+    // =====================================================================================
+    // Operand stack model
+    // =====================================================================================
+
+    /** Appends an entry. */
+    private void setEntry(int i, int kind, int value, int state, int identity, Object object) {
+        if (i >= entryKind.length) {
+            throw new Error("operand stack exceeds max_stack");
+        }
+        entryKind[i] = kind;
+        entryValue[i] = value;
+        entryState[i] = state;
+        entryIdentity[i] = identity;
+        entryObject[i] = object;
+    }
+
+    /** Pushes a constant word of a type (a nonzero reference is an object constant). */
+    void pushConstant(int type, int value) {
+        int identity = type == T_INT && value >= -32768 && value <= 32767 ? value << 16 : 0;
+        setEntry(depth++, ArmAssembler.INT_CONSTANT, value, type == T_REF ? -T_REF : -type,
+                identity, null);
+    }
+
+    /** Pushes an object constant (String or class): always non-null. */
+    void pushObject(Object o) {
+        if (o == null) {
+            pushConstant(T_REF, 0);
+        } else {
+            setEntry(depth++, ArmAssembler.OBJECT_CONSTANT, 0, KNOWN_NON_NULL, 0, o);
+        }
+    }
+
+    /** Pushes an alias of a local. */
+    void pushLocal(int type, int index) {
+        if (index >= maxLocals) {
+            throw new Error("local out of range");
+        }
+        int state = -type;
+        int identity = index + 1;
+        if (type == T_REF && ((index == 0 && thisIntact) || inSet(nonNullSet, nonNullCount,
+                identity))) {
+            state = KNOWN_NON_NULL;
+        }
+        setEntry(depth++, ArmAssembler.LOCAL_ALIAS, index, state, type == T_REF || type == T_INT
+                ? identity : 0, null);
+    }
+
+    /** Pushes a value held in a register. */
+    void pushRegister(int type, int r) {
+        setEntry(depth++, ArmAssembler.IN_REGISTER, r, -type, 0, null);
+    }
+
+    /** True for a scratch register. */
+    static boolean isScratch(int r) {
+        return r <= ArmAssembler.R3 || r == ArmAssembler.IP || r == ArmAssembler.LR;
+    }
+
+    /** True when an entry below limit (other than skip) is held in register r. */
+    private boolean held(int r, int limit, int skip) {
+        for (int i = 0; i < limit; i++) {
+            if (i != skip && entryKind[i] == ArmAssembler.IN_REGISTER && entryValue[i] == r) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /** The protected part of the stack: entries below it keep their registers. */
+    int busyLimit() {
+        return depth > baseDepth ? depth : baseDepth;
+    }
+
+    /**
+     * A free scratch register, tried in the order r0, r1, r2, r3, ip, lr from the one for
+     * stack index start; avoid is a mask of registers that must not be taken. When all are
+     * held, the deepest entry in a scratch register is spilled.
+     */
+    int allocate(int start, int avoid) {
+        return allocate(start, avoid, busyLimit());
+    }
+
+    /** The same, with the protected part of the stack ending at limit. */
+    int allocate(int start, int avoid, int limit) {
+        while (true) {
+            for (int k = 0; k < SCRATCH.length; k++) {
+                int r = SCRATCH[(start + k) % SCRATCH.length];
+                if ((avoid & (1 << r)) == 0 && !held(r, limit, -1)) {
+                    return r;
+                }
+            }
+            int victim = -1;
+            for (int i = 0; i < limit; i++) {
+                if (entryKind[i] == ArmAssembler.IN_REGISTER && isScratch(entryValue[i])
+                        && (avoid & (1 << entryValue[i])) == 0 && i < maxStack
+                        && !homeOverwritten(i)) {
+                    victim = i;
+                    break;
+                }
+            }
+            if (victim < 0) {
+                throw new Error("no scratch register free");
+            }
+            start = entryValue[victim] & 3;
+            spill(victim);
+        }
+    }
+
+    /** Whether entry i's spill home is a frame word already taken by an outgoing argument. */
+    private boolean homeOverwritten(int i) {
+        return outgoingWritten >= 0 && ArmAssembler.homeRegister(ArmAssembler.SPILLED, i) < 0
+                && ArmAssembler.frameSlotOffset(ArmAssembler.SPILLED, i) <= outgoingWritten;
+    }
+
+    /** Register holding entry i, loading it first when needed (register homes used in place). */
+    int materialize(int i) {
+        return materialize(i, 0);
+    }
+
+    /** The same, never loading into a register of the avoid mask. */
+    int materialize(int i, int avoid) {
+        int kind = entryKind[i];
+        if (kind == ArmAssembler.IN_REGISTER) {
+            return entryValue[i];
+        }
+        int home = homeOf(kind, entryValue[i]);
+        if (home >= 0) {
+            entryKind[i] = ArmAssembler.IN_REGISTER;
+            entryValue[i] = home;
+            return home;
+        }
+        int r = allocate(i & 3, avoid);
+        loadInto(i, r);
+        return r;
+    }
+
+    /** Home register of a local alias or spilled entry, or -1. */
+    private static int homeOf(int kind, int value) {
+        if (kind == ArmAssembler.LOCAL_ALIAS || kind == ArmAssembler.SPILLED) {
+            return ArmAssembler.homeRegister(kind, value);
+        }
+        return -1;
+    }
+
+    /** Loads entry i into register r and makes it held there. */
+    void loadInto(int i, int r) {
+        int kind = entryKind[i];
+        int v = entryValue[i];
+        switch (kind) {
+            case ArmAssembler.IN_REGISTER:
+                if (v != r) {
+                    ArmAssembler.mov(r, ArmAssembler.reg(v));
+                }
+                break;
+            case ArmAssembler.INT_CONSTANT:
+                ArmAssembler.loadConstant(r, v);
+                break;
+            case ArmAssembler.OBJECT_CONSTANT:
+                ArmAssembler.loadReference(r, entryObject[i]);
+                break;
+            case ArmAssembler.LOCAL_ALIAS:
+            case ArmAssembler.SPILLED: {
+                int home = homeOf(kind, v);
+                if (home >= 0) {
+                    if (home != r) {
+                        ArmAssembler.mov(r, ArmAssembler.reg(home));
+                    }
+                } else {
+                    ArmAssembler.ldr(r, ArmAssembler.SP, slotOffset(kind, v));
+                }
+                break;
+            }
+            default:
+                throw new Error("bad entry kind " + kind);
+        }
+        entryKind[i] = ArmAssembler.IN_REGISTER;
+        entryValue[i] = r;
+        entryObject[i] = null;
+    }
+
+    /** sp offset of a frame-word home, checked. */
+    private int slotOffset(int kind, int v) {
+        if (kind == ArmAssembler.SPILLED && v >= maxStack) {
+            throw new Error("stack entry without a home: " + v);
+        }
+        return ArmAssembler.frameSlotOffset(kind, v);
+    }
+
+    /** Moves entry i to its spill home. */
+    void spill(int i) {
+        if (entryKind[i] == ArmAssembler.SPILLED && entryValue[i] == i) {
+            return;
+        }
+        int home = ArmAssembler.homeRegister(ArmAssembler.SPILLED, i);
+        if (home >= 0) {
+            loadInto(i, home);
+        } else {
+            int r = materialize(i);
+            ArmAssembler.str(r, ArmAssembler.SP, slotOffset(ArmAssembler.SPILLED, i));
+        }
+        entryKind[i] = ArmAssembler.SPILLED;
+        entryValue[i] = i;
+        entryObject[i] = null;
+    }
+
+    /**
+     * Every stack value that still depends on local n (an alias, or a copy of its home
+     * register) is moved to a scratch register, and facts about the local are forgotten.
+     */
+    void protectLocal(int n) {
+        protectLocal(n, busyLimit());
+    }
+
+    /** The same for the entries below limit. */
+    void protectLocal(int n, int limit) {
+        int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, n);
+        for (int i = 0; i < limit; i++) {
+            boolean alias = entryKind[i] == ArmAssembler.LOCAL_ALIAS && entryValue[i] == n;
+            boolean copy = home >= 0 && entryKind[i] == ArmAssembler.IN_REGISTER
+                    && entryValue[i] == home;
+            if (alias || copy) {
+                int r = allocate(i & 3, 0);
+                loadInto(i, r);
+            }
+        }
+    }
+
+    /**
+     * Places a group of entries into consecutive registers from first, in passes; a cycle is
+     * broken through a free scratch register.
+     */
+    void placeGroup(int from, int count, int first) {
+        boolean[] done = new boolean[count];
+        int left = count;
+        while (left > 0) {
+            boolean moved = false;
+            for (int j = 0; j < count; j++) {
+                if (done[j]) {
+                    continue;
+                }
+                int e = from + j;
+                int t = first + j;
+                if (entryKind[e] == ArmAssembler.IN_REGISTER && entryValue[e] == t) {
+                    done[j] = true;
+                    left--;
+                    moved = true;
+                    continue;
+                }
+                if (!heldByGroup(t, from, count, done, j)) {
+                    loadInto(e, t);
+                    done[j] = true;
+                    left--;
+                    moved = true;
+                }
+            }
+            if (!moved && left > 0) {
+                breakCycle(from, count, first, done);
+            }
+        }
+    }
+
+    /** True when a not yet placed group entry other than skip reads register r. */
+    private boolean heldByGroup(int r, int from, int count, boolean[] done, int skip) {
+        for (int k = 0; k < count; k++) {
+            if (k != skip && !done[k] && sourceRegister(from + k) == r) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /** The register an entry's value is read from, or -1 (constants, frame words). */
+    private int sourceRegister(int e) {
+        return entryKind[e] == ArmAssembler.IN_REGISTER ? entryValue[e]
+                : homeOf(entryKind[e], entryValue[e]);
+    }
+
+    /** Moves one blocked entry of a group into a scratch register outside the targets. */
+    private void breakCycle(int from, int count, int first, boolean[] done) {
+        int avoid = 0;
+        for (int k = 0; k < count; k++) {
+            avoid |= 1 << (first + k);
+            int r = sourceRegister(from + k);
+            if (r >= 0) {
+                avoid |= 1 << r;
+            }
+        }
+        for (int k = 0; k < count; k++) {
+            int e = from + k;
+            if (!done[k] && sourceRegister(e) >= 0) {
+                loadInto(e, allocate(ArmAssembler.IP, avoid, from));
+                return;
+            }
+        }
+        throw new Error("cycle without a register entry");
+    }
+
+    /**
+     * Brings the stack into the canonical state: entry 0 in r0, entry 1 in r1, every other
+     * entry in its spill home. Without code only the model is set. Operands of the current
+     * instruction (between depth and baseDepth) keep their values, out of r0 and r1.
+     */
+    void flushStack(boolean withCode) {
+        if (!withCode) {
+            for (int i = 0; i < depth; i++) {
+                if (i < 2) {
+                    entryKind[i] = ArmAssembler.IN_REGISTER;
+                    entryValue[i] = i;
+                } else {
+                    entryKind[i] = ArmAssembler.SPILLED;
+                    entryValue[i] = i;
+                }
+                entryObject[i] = null;
+                entryIdentity[i] = 0;
+            }
+            return;
+        }
+        for (int i = 2; i < depth; i++) {
+            spill(i);
+        }
+        int low = depth < 2 ? depth : 2;
+        int avoid = 3;
+        for (int i = depth; i < baseDepth; i++) {
+            if (entryKind[i] == ArmAssembler.IN_REGISTER && entryValue[i] <= ArmAssembler.R1
+                    && entryValue[i] < low) {
+                int s = allocate(ArmAssembler.R2, avoid);
+                ArmAssembler.mov(s, ArmAssembler.reg(entryValue[i]));
+                entryValue[i] = s;
+            }
+        }
+        placeGroup(0, low, ArmAssembler.R0);
+        for (int i = 0; i < depth; i++) {
+            entryIdentity[i] = 0;
+        }
+    }
+
+    /** Spills every entry below limit held in a scratch register (before a call). */
+    void spillScratch(int limit) {
+        for (int i = 0; i < limit; i++) {
+            if (entryKind[i] == ArmAssembler.IN_REGISTER && isScratch(entryValue[i])) {
+                spill(i);
+            }
+        }
+    }
+
+    /** Register for a result at stack index i: the home of the local about to be stored. */
+    int resultRegister(int i, int avoid) {
+        if (storeHint >= 0) {
+            int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, storeHint);
+            if (home >= 0 && (avoid & (1 << home)) == 0) {
+                return home;
+            }
+        }
+        return allocate(i & 3, avoid, i);
+    }
+
+    // =====================================================================================
+    // Check elimination
+    // =====================================================================================
+
+    /** True when the identity is among the first count of set. */
+    static boolean inSet(int[] set, int count, int identity) {
+        for (int i = 0; i < count; i++) {
+            if (set[i] == identity) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /** Adds an identity to the non-null set when there is room. */
+    void addNonNull(int identity) {
+        if (identity == 0 || inSet(nonNullSet, nonNullCount, identity)) {
+            return;
+        }
+        for (int i = 0; i < nonNullCount; i++) {
+            if (nonNullSet[i] == 0) {
+                nonNullSet[i] = identity;
+                return;
+            }
+        }
+        if (nonNullCount < SET_SIZE) {
+            nonNullSet[nonNullCount++] = identity;
+        }
+    }
+
+    /** The reference locals known non-null here, bit n for local n (the first 64 only). */
+    long nonNullLocals() {
+        long bits = !isStatic && thisIntact ? 1L : 0;
+        for (int i = 0; i < nonNullCount; i++) {
+            int identity = nonNullSet[i];
+            if (identity > 0 && identity <= LoopFacts.MAX_LOCALS) {
+                bits |= 1L << (identity - 1);
+            }
+        }
+        return bits;
+    }
+
+    /** True when the pair is known to be in bounds. */
+    boolean pairChecked(int array, int index) {
+        for (int i = 0; i < checkedCount; i++) {
+            if (checkedArrays[i] == array && checkedIndexes[i] == index) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /** Adds a checked pair when there is room. */
+    void addPair(int array, int index) {
+        for (int i = 0; i < checkedCount; i++) {
+            if (checkedArrays[i] == 0) {
+                checkedArrays[i] = array;
+                checkedIndexes[i] = index;
+                return;
+            }
+        }
+        if (checkedCount < SET_SIZE) {
+            checkedArrays[checkedCount] = array;
+            checkedIndexes[checkedCount] = index;
+            checkedCount++;
+        }
+    }
+
+    /** True when an identity depends on local identity l (its low 16 bits). */
+    private static boolean dependsOn(int identity, int l) {
+        return identity != 0 && (identity & 0xFFFF) == l;
+    }
+
+    /** Forgets every fact built on local n. */
+    void forgetLocal(int n) {
+        int l = n + 1;
+        if (n < 64) {
+            nonNegativeLocals &= ~(1L << n);
+        }
+        for (int i = 0; i < depth; i++) {
+            if (dependsOn(entryIdentity[i], l)) {
+                entryIdentity[i] = 0;
+            }
+        }
+        for (int i = 0; i < nonNullCount; i++) {
+            if (dependsOn(nonNullSet[i], l)) {
+                nonNullSet[i] = 0;
+            }
+        }
+        for (int i = 0; i < checkedCount; i++) {
+            if (dependsOn(checkedArrays[i], l) || dependsOn(checkedIndexes[i], l)) {
+                checkedArrays[i] = 0;
+                checkedIndexes[i] = 0;
+            }
+        }
+    }
+
+    /** True for an identity derived from a field (a local's object plus a field name). */
+    private static boolean fieldDerived(int identity) {
+        return (identity & 0xFFFF) != 0 && (identity >>> 16) != 0;
+    }
+
+    /**
+     * Forgets the field-derived facts: of every field (after a call) or of the fields with
+     * one name (nameKey + 1 in the high half; after a reference store to a field of that
+     * name, whichever class the reference names).
+     */
+    void forgetFields(int nameTag) {
+        for (int i = 0; i < nonNullCount; i++) {
+            int v = nonNullSet[i];
+            if (fieldDerived(v) && (nameTag == 0 || (v >>> 16) == nameTag)) {
+                nonNullSet[i] = 0;
+            }
+        }
+        for (int i = 0; i < checkedCount; i++) {
+            int v = checkedArrays[i];
+            if (fieldDerived(v) && (nameTag == 0 || (v >>> 16) == nameTag)) {
+                checkedArrays[i] = 0;
+                checkedIndexes[i] = 0;
+            }
+        }
+        for (int i = 0; i < depth; i++) {
+            int v = entryIdentity[i];
+            if (fieldDerived(v) && (nameTag == 0 || (v >>> 16) == nameTag)) {
+                entryIdentity[i] = 0;
+            }
+        }
+    }
+
+    /** What a call may change: reference entries lose identities, field facts are dropped. */
+    private void forgetAfterCall() {
+        for (int i = 0; i < depth; i++) {
+            if (entryState[i] >= -T_REF) {
+                entryIdentity[i] = 0;
+            }
+        }
+        forgetFields(0);
+    }
+
+    /**
+     * Null check of entry i held in register r, unless its state or identity says it is
+     * non-null; afterwards it is known to be.
+     */
+    void nullCheck(int i, int r) {
+        int identity = entryIdentity[i];
+        if (entryState[i] >= 0 || (identity != 0 && inSet(nonNullSet, nonNullCount,
+                identity))) {
+            entryState[i] = entryState[i] >= 0 ? entryState[i] : KNOWN_NON_NULL;
+            return;
+        }
+        ArmAssembler.reserve(8);
+        ArmAssembler.cmp(r, ArmAssembler.imm(0));
+        callEntry(ArmAssembler.EQ, "throwNullPointer", depth);
+        entryState[i] = KNOWN_NON_NULL;
+        addNonNull(identity);
+    }
+
+    /** BL{cond} to a runtime entry with the map of the given depth. */
+    void callEntry(int cond, String name, int mapDepth) {
+        ArmAssembler.reserve(4);
+        recordStackMap(ArmAssembler.position() + 4, mapDepth);
+        ArmAssembler.bl(cond, entryAddress(name));
+    }
+
+    // =====================================================================================
+    // Calls
+    // =====================================================================================
+
+    /**
+     * The frame of every call: pops argWords arguments, spills what lives in scratch
+     * registers below them, stores argument words 4 and up to the outgoing area and places
+     * the first four in r0-r3.
+     */
+    void prepareCall(int argWords) {
+        int top = depth;
+        depth -= argWords;
+        if (depth < 0) {
+            throw new Error("operand stack underflow");
+        }
+        baseDepth = top > baseDepth ? top : baseDepth;
+        spillScratch(depth);
+        for (int k = 4; k < argWords; k++) {
+            int e = depth + k;
+            int off = 4 * (k - 4);
+            if (entryKind[e] == ArmAssembler.PASSED || (entryKind[e] == ArmAssembler.SPILLED
+                    && ArmAssembler.homeRegister(ArmAssembler.SPILLED, entryValue[e]) < 0
+                    && ArmAssembler.frameSlotOffset(ArmAssembler.SPILLED, entryValue[e]) == off)) {
+                continue;
+            }
+            int r = materialize(e);
+            rescueSpilledAt(depth, argWords, k, r);
+            ArmAssembler.str(r, ArmAssembler.SP, off);
+            passed(e);
+            outgoingWritten = off;
+        }
+        outgoingWritten = -1;
+        placeGroup(depth, argWords < 4 ? argWords : 4, ArmAssembler.R0);
+    }
+
+    /**
+     * Spill homes descend from the top of the spill area while outgoing argument words rise
+     * from sp, so a later argument may still sit in the word about to receive argument k
+     * (held in keep). Such an argument goes to its own outgoing word at once: that word is
+     * argument k's home, free now that k is in a register. Keeping it in a register instead
+     * would let register pressure spill it back over argument k.
+     */
+    private void rescueSpilledAt(int base, int argWords, int k, int keep) {
+        int off = 4 * (k - 4);
+        for (int j = k + 1; j < argWords; j++) {
+            int e = base + j;
+            if (entryKind[e] == ArmAssembler.SPILLED
+                    && ArmAssembler.homeRegister(ArmAssembler.SPILLED, entryValue[e]) < 0
+                    && ArmAssembler.frameSlotOffset(ArmAssembler.SPILLED, entryValue[e]) == off) {
+                int r = materialize(e, 1 << keep);
+                ArmAssembler.str(r, ArmAssembler.SP, 4 * (j - 4));
+                passed(e);
+            }
+        }
+    }
+
+    /** Marks a stack argument as stored to its outgoing word: it holds no register and is never spilled. */
+    private void passed(int e) {
+        entryKind[e] = ArmAssembler.PASSED;
+        entryValue[e] = 0;
+        entryObject[e] = null;
+        entryIdentity[e] = 0;
+    }
+
+    /** After a call: the result (type, 0 for none) is pushed in r0 (and r1). */
+    void finishCall(int type) {
+        baseDepth = depth;
+        forgetAfterCall();
+        pushResult(type);
+    }
+
+    /** Pushes a call or helper result held in r0 (r0 and r1 for two words). */
+    void pushResult(int type) {
+        if (type == 0) {
+            return;
+        }
+        if (type == T_LONG) {
+            pushRegister(T_LONG, ArmAssembler.R0);
+            pushRegister(T_LONG_HIGH, ArmAssembler.R1);
+        } else if (type == T_DOUBLE) {
+            pushRegister(T_DOUBLE, ArmAssembler.R0);
+            pushRegister(T_DOUBLE_HIGH, ArmAssembler.R1);
+        } else if (type == T_FLOAT || type == T_REF) {
+            pushRegister(type, ArmAssembler.R0);
+        } else {
+            pushRegister(T_INT, ArmAssembler.R0);
+        }
+    }
+
+    /** Calls a runtime helper with argWords arguments from the stack; pushes the result. */
+    void callHelper(String entry, int argWords, int resultType) {
+        prepareCall(argWords);
+        callEntry(ArmAssembler.AL, entry, depth);
+        finishCall(resultType);
+    }
+
+}

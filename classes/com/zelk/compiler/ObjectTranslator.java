@@ -1,0 +1,559 @@
+/*
+ * Translation of the instructions on objects: field access, array elements with their null
+ * and bounds checks, allocation, type checks, the class-initialisation barrier and method
+ * calls (direct, through the dispatch table, through an interface).
+ */
+package com.zelk.compiler;
+
+import com.zelk.vm.ClassDescriptor;
+import com.zelk.vm.FieldInfo;
+import com.zelk.vm.MethodInfo;
+import com.zelk.vm.VM;
+
+abstract class ObjectTranslator extends ValueTranslator {
+    /** A translator calling the runtime entries at the given addresses. */
+    ObjectTranslator(int[] addresses) {
+        super(addresses);
+    }
+
+    // ---- fields ----
+
+    /** getstatic, putstatic, getfield, putfield. */
+    void field(int op) {
+        int index = u2();
+        boolean isStaticField = op <= 0xb3;
+        FieldInfo f = constantPool.resolveField(index, isStaticField);
+        int t = SignatureUtil.clampTypeCode(f.typeCode);
+        boolean put = op == 0xb3 || op == 0xb5;
+        if (put && (f.flags & FieldInfo.ACC_FINAL) != 0 && f.owner != currentClass) {
+            throw Linkage.incompatibleClassChangeIn(f.owner.name);
+        }
+        if (isStaticField) {
+            if ((f.flags & FieldInfo.CONSTANT_INLINE) != 0) {
+                if (put) {
+                    depth -= t == T_LONG || t == T_DOUBLE ? 2 : 1;
+                    return;
+                }
+                pushFieldConstant(f, t);
+                return;
+            }
+            initBarrier(f.owner);
+            if (put) {
+                putStatic(f, t);
+            } else {
+                getStatic(f, t);
+            }
+            return;
+        }
+        if (put) {
+            putField(f, t);
+        } else {
+            getField(f, t);
+        }
+    }
+
+    /** Pushes the inline constant value of a final static field. */
+    private void pushFieldConstant(FieldInfo f, int t) {
+        if (t == T_LONG || t == T_DOUBLE) {
+            pushConstant(t, f.valueLow);
+            pushConstant(t == T_LONG ? T_LONG_HIGH : T_DOUBLE_HIGH, f.value);
+        } else if (t == T_REF) {
+            pushObject(f.value == 0 ? null : VM.objectAt(f.value));
+        } else {
+            pushConstant(t == T_FLOAT ? T_FLOAT : T_INT, f.value);
+        }
+    }
+
+    /** Register holding the page of a static address (from the literal pool). */
+    private int staticBase(int address, int avoid) {
+        int r = allocate(depth & 3, avoid);
+        ArmAssembler.loadLiteral(r, address & ~0xFFF, ArmAssembler.LITERAL_STATIC);
+        return r;
+    }
+
+    /** getstatic. */
+    private void getStatic(FieldInfo f, int t) {
+        int address = f.offset;
+        int base = staticBase(address, 0);
+        int off = address & 0xFFF;
+        loadTyped(t, base, off, depth);
+    }
+
+    /** putstatic. */
+    void putStatic(FieldInfo f, int t) {
+        int words = t == T_LONG || t == T_DOUBLE ? 2 : 1;
+        depth -= words;
+        int avoid = 0;
+        int[] regs = new int[2];
+        for (int w = 0; w < words; w++) {
+            regs[w] = materialize(depth + w, avoid);
+            avoid |= 1 << regs[w];
+        }
+        int address = f.offset;
+        int base = staticBase(address, avoid);
+        storeTyped(t, base, address & 0xFFF, regs);
+    }
+
+    /** getfield: null check, then a load at the field's offset. */
+    private void getField(FieldInfo f, int t) {
+        int o = depth - 1;
+        int ro = materialize(o);
+        nullCheck(o, ro);
+        int objectIdentity = entryIdentity[o];
+        depth--;
+        loadTyped(t, ro, f.offset, depth);
+        if (t == T_REF && objectIdentity > 0 && objectIdentity <= 0xFFFF) {
+            entryIdentity[depth - 1] = objectIdentity + ((f.nameKey + 1) << 16);
+        }
+    }
+
+    /** putfield: null check, then a store; a reference store forgets that field's facts. */
+    private void putField(FieldInfo f, int t) {
+        int words = t == T_LONG || t == T_DOUBLE ? 2 : 1;
+        int o = depth - 1 - words;
+        int ro = materialize(o);
+        nullCheck(o, ro);
+        int avoid = 1 << ro;
+        int[] regs = new int[2];
+        for (int w = 0; w < words; w++) {
+            regs[w] = materialize(o + 1 + w, avoid);
+            avoid |= 1 << regs[w];
+        }
+        depth = o;
+        storeTyped(t, ro, f.offset, regs);
+        if (t == T_REF) {
+            forgetFields(f.nameKey + 1);
+        }
+    }
+
+    /**
+     * True when the transfers of a value of type t reach [base + off] with their offset field:
+     * 8 bits for the halfword and signed-byte forms, 12 bits otherwise (both words of a long).
+     */
+    static boolean transferReaches(int t, int off) {
+        if (t == T_CHAR || t == T_SHORT || t == T_BYTE || t == T_BOOLEAN) {
+            return off >= 0 && off < 256;
+        }
+        int last = t == T_LONG || t == T_DOUBLE ? off + 4 : off;
+        return off >= 0 && last < 4096;
+    }
+
+    /** Loads a value of type t at [base + off] and pushes it (two words for long, double). */
+    private void loadTyped(int t, int base, int off, int at) {
+        int b = base;
+        if (!transferReaches(t, off)) {
+            // The offset does not fit the instruction: the address goes into a register.
+            b = allocate(at & 3, 1 << base, at);
+            ArmAssembler.addImmediate(b, base, off, allocate(0, (1 << base) | (1 << b), at));
+            off = 0;
+        }
+        int rd = resultRegister(at, 0);
+        if (t == T_LONG || t == T_DOUBLE) {
+            rd = allocate(at & 3, 1 << b, at);
+            int rh = allocate((at + 1) & 3, (1 << rd) | (1 << b), at);
+            ArmAssembler.ldr(rd, b, off);
+            ArmAssembler.ldr(rh, b, off + 4);
+            pushRegister(t, rd);
+            pushRegister(t == T_LONG ? T_LONG_HIGH : T_DOUBLE_HIGH, rh);
+            return;
+        }
+        switch (t) {
+            case T_BOOLEAN:
+            case T_BYTE:
+                ArmAssembler.ldrsb(rd, b, off);
+                break;
+            case T_CHAR:
+                ArmAssembler.ldrh(rd, b, off);
+                break;
+            case T_SHORT:
+                ArmAssembler.ldrsh(rd, b, off);
+                break;
+            default:
+                ArmAssembler.ldr(rd, b, off);
+                break;
+        }
+        pushRegister(t == T_REF ? T_REF : t == T_FLOAT ? T_FLOAT : T_INT, rd);
+    }
+
+    /** Stores regs (one or two words) of type t at [base + off]. */
+    private void storeTyped(int t, int base, int off, int[] regs) {
+        int b = base;
+        if (!transferReaches(t, off)) {
+            int avoid = (1 << base) | (1 << regs[0]) | (1 << regs[1]);
+            b = allocate(0, avoid, baseDepth);
+            int s = allocate(1, avoid | (1 << b), baseDepth);
+            ArmAssembler.addImmediate(b, base, off, s);
+            off = 0;
+        }
+        switch (t) {
+            case T_BOOLEAN:
+            case T_BYTE:
+                ArmAssembler.strb(regs[0], b, off);
+                break;
+            case T_CHAR:
+            case T_SHORT:
+                ArmAssembler.strh(regs[0], b, off);
+                break;
+            case T_LONG:
+            case T_DOUBLE:
+                ArmAssembler.str(regs[0], b, off);
+                ArmAssembler.str(regs[1], b, off + 4);
+                break;
+            default:
+                ArmAssembler.str(regs[0], b, off);
+                break;
+        }
+    }
+
+    // ---- arrays ----
+
+    /** Element type of an array load or store opcode. */
+    private static int elementType(int k) {
+        switch (k) {
+            case 0: return T_INT;
+            case 1: return T_LONG;
+            case 2: return T_FLOAT;
+            case 3: return T_DOUBLE;
+            case 4: return T_REF;
+            case 5: return T_BYTE;
+            case 6: return T_CHAR;
+            default: return T_SHORT;
+        }
+    }
+
+    /** log2 of an element's size. */
+    private static int elementShift(int t) {
+        switch (t) {
+            case T_LONG: case T_DOUBLE: return 3;
+            case T_BYTE: case T_BOOLEAN: return 0;
+            case T_CHAR: case T_SHORT: return 1;
+            default: return 2;
+        }
+    }
+
+    /**
+     * Null and bounds checks of array entry a and index entry i (unless known), then the
+     * element address: returns {base register, offset}.
+     */
+    private int[] elementAddress(int a, int i, int t, int avoid) {
+        int ra = materialize(a, avoid);
+        nullCheck(a, ra);
+        int shift = elementShift(t);
+        int arrayId = entryIdentity[a];
+        int indexId = entryIdentity[i];
+        boolean known = arrayId != 0 && indexId != 0 && pairChecked(arrayId, indexId);
+        if (isConstant(i) && entryValue[i] >= 0 && entryValue[i] < 256) {
+            int v = entryValue[i];
+            int length = entryState[a];
+            if (!(length > 0 && v < length) && !known) {
+                int tmp = allocate(0, avoid | (1 << ra), baseDepth);
+                ArmAssembler.reserve(12);
+                ArmAssembler.ldr(tmp, ra, ARRAY_LENGTH);
+                ArmAssembler.cmp(tmp, ArmAssembler.imm(v));
+                callEntry(ArmAssembler.LE, "throwIndexOutOfBounds", depth);
+            }
+            if (arrayId != 0 && indexId != 0) {
+                addPair(arrayId, indexId);
+            }
+            int off = (v << shift) + ARRAY_DATA;
+            if (!transferReaches(t, off)) {
+                int rb = allocate(0, avoid | (1 << ra), baseDepth);
+                ArmAssembler.addImmediate(rb, ra, v << shift);
+                return new int[] {rb, ARRAY_DATA};
+            }
+            return new int[] {ra, off};
+        }
+        int ri = materialize(i, avoid | (1 << ra));
+        if (!known) {
+            int tmp = allocate(0, avoid | (1 << ra) | (1 << ri), baseDepth);
+            ArmAssembler.reserve(12);
+            ArmAssembler.ldr(tmp, ra, ARRAY_LENGTH);
+            ArmAssembler.cmp(tmp, ArmAssembler.reg(ri));
+            callEntry(ArmAssembler.LS, "throwIndexOutOfBounds", depth);
+            if (arrayId != 0 && indexId != 0) {
+                addPair(arrayId, indexId);
+            }
+        }
+        int rb = allocate(0, avoid | (1 << ra) | (1 << ri), baseDepth);
+        ArmAssembler.add(rb, ra, ArmAssembler.lsl(ri, shift));
+        return new int[] {rb, ARRAY_DATA};
+    }
+
+    /** xaload. */
+    void arrayLoad(int op) {
+        int t = elementType(op - 0x2e);
+        int i = depth - 1;
+        int a = depth - 2;
+        int[] at = elementAddress(a, i, t, 0);
+        depth -= 2;
+        loadTyped(t == T_BYTE ? T_BYTE : t, at[0], at[1], depth);
+    }
+
+    /** xastore; aastore through the helper that checks the element type. */
+    void arrayStore(int op) {
+        int t = elementType(op - 0x4f);
+        if (t == T_REF) {
+            callHelper("checkArrayStore", 3, 0);
+            return;
+        }
+        int words = t == T_LONG || t == T_DOUBLE ? 2 : 1;
+        int v = depth - words;
+        int i = v - 1;
+        int a = v - 2;
+        int avoid = 0;
+        int[] regs = new int[2];
+        for (int w = 0; w < words; w++) {
+            regs[w] = materialize(v + w, avoid);
+            avoid |= 1 << regs[w];
+        }
+        depth = a;
+        int[] at = elementAddress(a, i, t, avoid);
+        storeTyped(t, at[0], at[1], regs);
+    }
+
+    /** arraylength. */
+    void arrayLength() {
+        int a = depth - 1;
+        int ra = materialize(a);
+        nullCheck(a, ra);
+        depth--;
+        int rd = resultRegister(depth, 0);
+        ArmAssembler.ldr(rd, ra, ARRAY_LENGTH);
+        pushRegister(T_INT, rd);
+    }
+
+    // ---- objects ----
+
+    /** Class of a pool entry, or null when it cannot be resolved (the code then throws). */
+    ClassDescriptor resolveOrNull(int index, boolean arrayOf) {
+        try {
+            return arrayOf ? constantPool.resolveArrayClass(index)
+                    : constantPool.resolveClass(index, false);
+        } catch (OutOfMemoryError e) {
+            throw e;
+        } catch (Throwable t) {
+            return null;
+        }
+    }
+
+    /** new: allocateObject with the class; the result is known non-null. */
+    void newObject() {
+        ClassDescriptor c = resolveOrNull(u2(), false);
+        if (c == null || c.isInterface() || (c.flags & ClassDescriptor.ACC_ABSTRACT) != 0) {
+            throwLinkError(c == null);
+            pushConstant(T_REF, 0);
+            return;
+        }
+        initBarrier(c);
+        if ((c.flags & ClassDescriptor.LOADED) != 0) {
+            // Instances exist even when every constructor is private: the class needs its table.
+            c.flags |= ClassDescriptor.HAS_CONSTRUCTOR;
+        }
+        pushObject(c);
+        callHelper("allocateObject", 1, T_REF);
+        entryState[depth - 1] = KNOWN_NON_NULL;
+    }
+
+    /** Emits the call of the throwing stub of a failed resolution. */
+    private void throwLinkError(boolean missing) {
+        baseDepth = depth;
+        spillScratch(depth);
+        callEntry(ArmAssembler.AL, missing ? "throwNoClassDef" : "throwIncompatibleClassChange",
+                depth);
+    }
+
+    /** newarray and anewarray: allocateArray with length and class; a constant length is kept. */
+    void newArray(ClassDescriptor arrayClass) {
+        if (arrayClass == null) {
+            depth--;
+            throwLinkError(true);
+            pushConstant(T_REF, 0);
+            return;
+        }
+        int lengthEntry = depth - 1;
+        int length = isConstant(lengthEntry) && entryValue[lengthEntry] > 0
+                ? entryValue[lengthEntry] : 0;
+        pushObject(arrayClass);
+        callHelper("allocateArray", 2, T_REF);
+        entryState[depth - 1] = length > 0 ? length : KNOWN_NON_NULL;
+    }
+
+    /** multianewarray: the inner dimensions first, as a template, then the outer copies. */
+    void multiNewArray() {
+        ClassDescriptor c = resolveOrNull(u2(), false);
+        int d = u1();
+        if (c == null) {
+            depth -= d;
+            throwLinkError(true);
+            pushConstant(T_REF, 0);
+            return;
+        }
+        multi(c, d);
+    }
+
+    /** Array of class c with d counts on the stack. */
+    private void multi(ClassDescriptor c, int d) {
+        if (d == 1) {
+            pushObject(c);
+            callHelper("allocateArray", 2, T_REF);
+            return;
+        }
+        ClassDescriptor element = VM.loadClass(c.name.substring(1), false);
+        if (element == null) {
+            throw Linkage.classNotFound(c.name.substring(1));
+        }
+        multi(element, d - 1);
+        pushObject(c);
+        callHelper("allocateMultiArray", 3, T_REF);
+    }
+
+    /** checkcast and instanceof through helpers. */
+    void typeCheck(int op) {
+        ClassDescriptor c = resolveOrNull(u2(), false);
+        if (c == null) {
+            throwLinkError(true);
+            if (op == 0xc1) {
+                depth--;
+                pushConstant(T_INT, 0);
+            }
+            return;
+        }
+        int state = entryState[depth - 1];
+        pushObject(c);
+        if (op == 0xc0) {
+            callHelper("checkCast", 2, T_REF);
+            entryState[depth - 1] = state >= 0 ? KNOWN_NON_NULL : -T_REF;
+        } else {
+            callHelper("isInstanceOf", 2, T_INT);
+        }
+    }
+
+    /**
+     * The class-initialisation barrier: the first class up the chain with a static
+     * initialiser is initialised first, unless it is the current class or a superclass of it
+     * or an initialised class is met on the way.
+     */
+    private void initBarrier(ClassDescriptor c) {
+        int clinit = BytecodeCompiler.clinitKey();
+        for (ClassDescriptor k = c; k != null; k = k.superclass) {
+            if ((k.flags & IMAGE_INITIALIZED) != 0 || (writer.isImageBuilder() == 0
+                    && (k.flags & ClassDescriptor.INITIALIZED) != 0)) {
+                return;
+            }
+            MethodInfo m = MethodInfo.find(k, clinit, ClassFileParser.VOID_SIGNATURE);
+            if (m == null) {
+                continue;
+            }
+            for (ClassDescriptor s = currentClass; s != null; s = s.superclass) {
+                if (s == k) {
+                    return;
+                }
+            }
+            baseDepth = depth;
+            spillScratch(depth);
+            ArmAssembler.reserve(4);
+            recordStackMap(ArmAssembler.position() + 4, depth);
+            if (m.code != 0 && (m.code & 1) == 0) {
+                ArmAssembler.bl(ArmAssembler.AL, m.code);
+            } else {
+                m.code = ArmAssembler.bl(ArmAssembler.AL, m.code);
+            }
+            return;
+        }
+    }
+
+    // ---- calls ----
+
+    /** invokevirtual, invokespecial, invokestatic, invokeinterface. */
+    void invoke(int op) {
+        int index = u2();
+        if (op == 0xb9) {
+            pc += 2;
+        }
+        int flags = op == 0xb9 ? ConstantPool.INVOKE_INTERFACE : op == 0xb8
+                ? ConstantPool.INVOKE_STATIC : op == 0xb7 ? ConstantPool.INVOKE_SPECIAL : 0;
+        if (op == 0xb7 && (currentClass.flags & ClassDescriptor.ACC_SUPER) == 0) {
+            flags = ConstantPool.INVOKE_SPECIAL;
+        }
+        MethodInfo m = constantPool.resolveMethod(index, flags);
+        int natIndex = constantPool.getValue(index) & 0xFFFF;
+        int sigKey = constantPool.signatureKey(natIndex);
+        int words = argumentWordsOf(sigKey) + (op == 0xb8 ? 0 : 1);
+        int result = SignatureUtil.clampTypeCode(SignatureUtil.returnType(sigKey));
+        if (op == 0xb8 && m.owner != null) {
+            initBarrier(m.owner);
+        }
+        int receiver = depth - words;
+        boolean check = op != 0xb8 && (m.flags & MethodInfo.CONSTRUCTOR) == 0
+                && entryState[receiver] < 0
+                && !(entryIdentity[receiver] != 0
+                    && inSet(nonNullSet, nonNullCount, entryIdentity[receiver]));
+        if (op != 0xb8 && (m.flags & MethodInfo.CONSTRUCTOR) == 0) {
+            addNonNull(entryIdentity[receiver]);
+        }
+        prepareCall(words);
+        // A virtual call through an abstract class may name an interface method the class
+        // inherits without declaring; the method's number is then an interface index, not a
+        // virtual slot, so the call must look up the receiver's interface block.
+        boolean viaInterface = op == 0xb9 || (op == 0xb6 && m.owner != null && m.owner.isInterface());
+        boolean dispatch = viaInterface || (op == 0xb6 && usesDispatch(m));
+        ArmAssembler.reserve(28);
+        recordStackMap(ArmAssembler.position() + 4, depth);
+        if (check) {
+            ArmAssembler.cmp(ArmAssembler.R0, ArmAssembler.imm(0));
+            ArmAssembler.bl(ArmAssembler.EQ, entryAddress("throwNullPointer"));
+        }
+        if ((m.flags & NATIVE_BOUND) != 0) {
+            ArmAssembler.bl(ArmAssembler.AL, entryAddress("saveNativeCallState"));
+        }
+        if (viaInterface) {
+            ArmAssembler.loadReference(ArmAssembler.IP, m.owner);
+            ArmAssembler.bl(ArmAssembler.AL, entryAddress("lookupInterfaceMethod"));
+            dispatchCall(m.slot);
+        } else if (dispatch) {
+            ArmAssembler.ldr(ArmAssembler.IP, ArmAssembler.R0, 0);
+            dispatchCall(m.slot);
+        } else if (m.code != 0 && (m.code & 1) == 0) {
+            ArmAssembler.bl(ArmAssembler.AL, entryFor(m.code));
+        } else {
+            m.code = ArmAssembler.bl(ArmAssembler.AL, m.code);
+        }
+        if ((m.flags & MethodInfo.CALLS_METHODS) != 0 && m.owner != null
+                && (m.owner.flags & ClassDescriptor.LOADED) != 0) {
+            flaggedCallCount++;
+        }
+        finishCall(result == 0 ? 0 : result);
+    }
+
+    /** MOV lr, pc; LDR pc, [ip, #(8 + 4 * slot)] (large offsets split through ip). */
+    private void dispatchCall(int slot) {
+        int off = 8 + 4 * slot;
+        if (off >= 4096) {
+            ArmAssembler.add(ArmAssembler.IP, ArmAssembler.IP, ArmAssembler.imm(off & ~0xFFF));
+            off &= 0xFFF;
+        }
+        ArmAssembler.mov(ArmAssembler.LR, ArmAssembler.reg(ArmAssembler.PC));
+        ArmAssembler.ldr(ArmAssembler.PC, ArmAssembler.IP, off);
+    }
+
+    /** Whether a virtual call goes through the dispatch table. */
+    private static boolean usesDispatch(MethodInfo m) {
+        if (m.slot < 0 || (m.flags & MethodInfo.ACC_FINAL) != 0 || m.owner == null
+                || (m.owner.flags & ClassDescriptor.ACC_FINAL) != 0) {
+            return false;
+        }
+        return (m.owner.flags & ClassDescriptor.LOADED) == 0
+                || (m.flags & MethodInfo.DISPATCHED) != 0;
+    }
+
+    /** Argument words of a signature (without the receiver). */
+    static int argumentWordsOf(int sigKey) {
+        int[] types = SignatureUtil.argumentTypes(sigKey);
+        int w = 0;
+        for (int i = 0; i < types.length; i++) {
+            int t = SignatureUtil.clampTypeCode(types[i]);
+            w += t == T_LONG || t == T_DOUBLE ? 2 : 1;
+        }
+        return w;
+    }
+}

@@ -1,0 +1,33 @@
+# The PIM demo run's store, read from its files after the run (run_zelk.cmake's PREPARE, with
+# CHECK_ONLY set): the seeded contact's file holds the number typed into the demo and committed
+# with its Commit command (and not the old one), the other contact's file is unchanged, and no
+# temporary file is left. Before the run there is nothing to lay down: the run seeds the store
+# through the PIM API.
+if(NOT CHECK_ONLY)
+  return()
+endif()
+set(store "${root}/.platform/pim")
+file(GLOB contacts RELATIVE "${store}/contacts" "${store}/contacts/*")
+list(SORT contacts)
+if(NOT contacts STREQUAL "1;2")
+  message(FATAL_ERROR "expected the contact files 1 and 2, found: ${contacts}")
+endif()
+file(READ "${store}/contacts/1" anna)
+file(READ "${store}/contacts/2" bob)
+if(NOT anna MATCHES "^ZELKPIM1\n" OR NOT anna MATCHES "\nFileAs=s:Anna Seeded\n")
+  message(FATAL_ERROR "contact 1 is not the seeded Anna:\n${anna}")
+endif()
+if(NOT anna MATCHES "\nHomeTelephoneNumber=s:555 0199\n")
+  message(FATAL_ERROR "contact 1 does not hold the typed number 555 0199:\n${anna}")
+endif()
+if(anna MATCHES "555 0100")
+  message(FATAL_ERROR "contact 1 still holds the old number:\n${anna}")
+endif()
+if(NOT bob MATCHES "\nFileAs=s:Bob Seeded\n" OR NOT bob MATCHES "\nHomeTelephoneNumber=s:555 0101\n")
+  message(FATAL_ERROR "contact 2 changed:\n${bob}")
+endif()
+file(GLOB_RECURSE temporary "${store}/*.tmp")
+if(temporary)
+  message(FATAL_ERROR "temporary files left in the store: ${temporary}")
+endif()
+message(STATUS "the store's files hold the committed change")
