@@ -5,12 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-<<<<<<< HEAD
 #include <iterator>
-#include <string>
-=======
 #include <sstream>
->>>>>>> main
+#include <string>
 #include <thread>
 
 #include <unistd.h>
@@ -214,7 +211,6 @@ TEST_F(ScreenTest, InputScriptsReplayInputAndReportBadLines) {
   EXPECT_TRUE(drain().empty()) << "a script with a bad line runs nothing";
 }
 
-<<<<<<< HEAD
 // "describe" appends the registered describer's text and a separator to a host file, each
 // time it runs; without a describer it says so; a file it cannot write fails the script.
 std::string describeText() { return "title Test\n"; }
@@ -237,7 +233,6 @@ TEST(InputScriptTest, DescribeAppendsTheDescriberText) {
   std::remove(file.c_str());
   rmdir(folder);
 }
-=======
 #if defined(ZELK_TEST_FACILITIES) && ZELK_TEST_FACILITIES
 TEST_F(ScreenTest, AScreenshotWritesTheScreenAsAPortablePixmap) {
   HWND w = CreateWindowW(u"Plain", u"shot", WS_VISIBLE, 2, 3, 8, 8, nullptr, nullptr, nullptr, nullptr);
@@ -277,6 +272,5 @@ TEST_F(ScreenTest, AScreenshotWritesTheScreenAsAPortablePixmap) {
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
 }
 #endif
->>>>>>> main
 
 }  // namespace

@@ -74,11 +74,8 @@ void injectClose();
 //   wait-window <title> | sleep <ms> | key <vk|name> [down|up] [<char>] | char <c>
 //   press|move|release|tap <x> <y> | activate | deactivate | orientation <deg>
 //   card-add <path> | card-remove <path> | msgbox yes|no|ok|cancel | close
-<<<<<<< HEAD
-//   describe <host file>: appends what the registered describer reports, then "---"
-=======
 //   screenshot <host file> (test facilities only: the headless screen as a binary PPM)
->>>>>>> main
+//   describe <host file>: appends what the registered describer reports, then "---"
 // The whole script is read first: a bad line runs nothing. After each command the script
 // waits until the windows' threads have taken what it posted. Returns false at the first bad
 // line or failed wait (message in *error).
