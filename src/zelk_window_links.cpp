@@ -8,6 +8,7 @@
 #include "formdlg.h"
 #include "net_launch.h"
 #include "nativeui_host.h"
+#include "wce/screen.h"
 #include "wince_utils.h"
 #include "zelk_asynch.h"
 #include "zelk_file_events.h"
@@ -81,6 +82,9 @@ void OPL_ui_linkWithPort() {
   hooks.postInstallRequest = AMS_postInstallRequest;
   hooks.hasProperty = hasProperty;
   hooks.runFormUi = FormDlg_runUiThread;
+  // A test script may read back what the form window shows (builds without the test
+  // facilities answer "no form window").
+  wce::setScriptDescriber(FormDlg_describe);
   hooks.hideFormUi = FormDlg_hide;
   hooks.makeCall = [](LPCWSTR number) { OPL_phone_makeCall(number); };
   hooks.launchBrowser = [](LPCWSTR url) { OPL_os_launchBrowser(url); };

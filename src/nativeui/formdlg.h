@@ -133,3 +133,5 @@ void FormDlg_resetBlitClock();
 // probes that read the window's state; with the test facilities only, else it does nothing).
 // False when there is no form window.
 bool FormDlg_runOnUiThread(void (*fn)(void* context), void* context);
+// What the form window shows, one fact a line; "no form window" when it does not run.
+std::string FormDlg_describe();

@@ -20,6 +20,7 @@
 #include "net_launch.h"
 #include "net_socket.h"
 #include "net_tls.h"
+#include "push_registry.h"
 #include "wce/dataroot.h"
 #include "wce/kernel.h"
 #include "wce/window.h"
@@ -196,6 +197,87 @@ int32_t SOCK_setOption(Addr conn, int32_t option, int32_t value) {
   if (option < 0 || option > 4) return kBadOption;
   if (isOpen(conn) && NET_setSockOpt(handleOf(conn), option, value) == 0) return 0;
   return kIoFailure;
+}
+
+// The server connection's natives: the running suite's push registration of a port, else
+// a listening socket of its own.
+
+int32_t SSOCK_claimPush(int32_t port) {
+  PushError error = kPushOk;
+  PushEntry* e = PUSH_claimEntry(kPushSocket, port, &error);
+  if (error == kPushIOException) return -1;
+  if (error != kPushOk) return -2;
+  return e ? static_cast<int32_t>(reinterpret_cast<uintptr_t>(e)) : 0;
+}
+
+int32_t SSOCK_listen(int32_t port) {
+  if (port < 0 || port > 65535 || SOCK_startNetwork() != 0) return kIoFailure;
+  int32_t socket = -1;
+  return NET_listen(port, &socket) == 0 ? socket : kIoFailure;
+}
+
+int32_t SSOCK_accept(int32_t listener, int32_t pushHandle, Addr client) {
+  if (client == 0) return kNullBuffer;
+  if (pushHandle != 0) {
+    PushEntry* e = PUSH_firstEntry();
+    while (e && static_cast<int32_t>(reinterpret_cast<uintptr_t>(e)) != pushHandle) e = e->next;
+    if (e == nullptr) return kIoFailure;
+    int32_t socket = -1;
+    int32_t r = PUSH_takeAccepted(e, &socket);
+    if (r < 0) return kIoFailure;
+    if (r == 1) {
+      setSocket(client, true, socket);
+      return 1;
+    }
+    // The registry's listener wakes this thread when its next client passes the filter.
+    AsynchContext* c = Zelk_currentAsynchContext();
+    PUSH_waitOnEntry(c, e);
+    c->state = kAsynchWaitRequested;
+    c->timeout = 0;
+    return 0;
+  }
+  if (listener < 0) return kIoFailure;
+  uint32_t address = 0;
+  int32_t port = 0, socket = -1;
+  int32_t r = NET_accept(listener, &address, &port, &socket);
+  if (r == kAsynchWouldBlock) return 0;
+  if (r != 0) return kIoFailure;
+  setSocket(client, true, socket);
+  return 1;
+}
+
+int32_t SSOCK_localPort(int32_t listener) {
+  uint32_t address = 0;
+  int32_t port = 0;
+  if (listener < 0 || NET_getSockName(listener, &address, &port) != 0) return kIoFailure;
+  return port;
+}
+
+int32_t SSOCK_localAddress(int32_t listener, int32_t pushHandle) {
+  if (pushHandle != 0) {
+    // A claimed registration's port is held by the registry's own listening socket.
+    listener = -1;
+    for (PushEntry* e = PUSH_firstEntry(); e; e = e->next) {
+      if (static_cast<int32_t>(reinterpret_cast<uintptr_t>(e)) == pushHandle) listener = e->socketOrTimeHigh;
+    }
+  }
+  uint32_t address = 0;
+  int32_t port = 0;
+  if (listener < 0 || NET_getSockName(listener, &address, &port) != 0) return -1;
+  return static_cast<int32_t>(address);
+}
+
+void SSOCK_close(int32_t listener, int32_t pushHandle) {
+  if (pushHandle != 0) {
+    for (PushEntry* e = PUSH_firstEntry(); e; e = e->next) {
+      if (static_cast<int32_t>(reinterpret_cast<uintptr_t>(e)) == pushHandle) {
+        PUSH_releaseFromApp(e);
+        return;
+      }
+    }
+    return;
+  }
+  if (listener >= 0) NET_closeNow(listener);
 }
 
 int32_t Java_com_zelk_net_SslSocketConnection_tlsCreate(Addr host) {

@@ -397,6 +397,18 @@ WmaMessage* PUSH_takeMessage(PushEntry* e) {
   return m;
 }
 
+int32_t PUSH_takeAccepted(PushEntry* e, int32_t* socket) {
+  *socket = -1;
+  if (e->kind != kPushSocket || !e->openedByApplication) return -1;
+  if (e->runState != 6 || e->acceptedSocket < 0) return 0;
+  *socket = e->acceptedSocket;
+  e->acceptedSocket = -1;
+  // The client now belongs to the application's connection: listen for the next one.
+  e->runState = 4;
+  if (e->listenerTimer) startListener(e);
+  return 1;
+}
+
 bool PUSH_releaseFromApp(PushEntry* e) {
   if (!e->openedByApplication) return false;
   PUSH_control(e, 0);

@@ -118,6 +118,9 @@ void PUSH_acknowledgeLaunch(PushEntry* entry);
 void PUSH_finishDelivery(PushEntry* entry);
 // Claims the entry of kind and port for the running suite's own connection; null when none.
 PushEntry* PUSH_claimEntry(int32_t kind, int32_t port, PushError* error);
+// A claimed socket entry's accepted client: 1 with its socket moved to *socket (the entry
+// listens again), 0 when none has come yet, -1 when the entry is not claimed (closed).
+int32_t PUSH_takeAccepted(PushEntry* entry, int32_t* socket);
 // PUSH_claimEntry for SMS, waking the SMS receive waiter when an entry was claimed.
 PushEntry* PUSH_claimSmsEntry(int32_t port, PushError* error);
 // The next queued message of a claimed SMS entry in run state 6, or null.

@@ -1,11 +1,29 @@
 # The data root of the file browser run, included by run_zelk.cmake (PREPARE) with `root` and
 # `WORK` set: the card "SD" with a folder of notes and a picture folder, and the suite's JAR.
 # With CHECK_ONLY (after a successful run) the card must hold what the run left: the notes
-# unchanged and no file the run created.
+# unchanged, the file "memo.txt" (empty) and the empty folder "drafts" the run made, "top.txt"
+# deleted, and nothing else.
 if(CHECK_ONLY)
   file(READ "${root}/SD/notes/today.txt" today)
   if(NOT today STREQUAL "Buy milk\nCall home\n")
     message(FATAL_ERROR "the note the browser opened changed: ${today}")
+  endif()
+  file(READ "${root}/SD/notes/later.txt" later)
+  if(NOT later STREQUAL "Nothing yet\n")
+    message(FATAL_ERROR "the other note changed: ${later}")
+  endif()
+  file(GLOB_RECURSE found LIST_DIRECTORIES true RELATIVE "${root}/SD" "${root}/SD/*")
+  list(SORT found)
+  set(expected drafts memo.txt notes notes/later.txt notes/today.txt pictures)
+  if(NOT found STREQUAL expected)
+    message(FATAL_ERROR "the card holds ${found}, expected ${expected}")
+  endif()
+  if(NOT IS_DIRECTORY "${root}/SD/drafts" OR IS_DIRECTORY "${root}/SD/memo.txt")
+    message(FATAL_ERROR "drafts must be a folder and memo.txt a file")
+  endif()
+  file(SIZE "${root}/SD/memo.txt" memo_size)
+  if(NOT memo_size EQUAL 0)
+    message(FATAL_ERROR "the new file holds ${memo_size} bytes")
   endif()
   return()
 endif()

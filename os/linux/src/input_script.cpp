@@ -1,5 +1,6 @@
 // Input scripts: a small line language that replays platform input into the window system,
 // for headless runs of the whole runtime (see runInputScript in wce/screen.h).
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,18 @@ namespace wce {
 namespace {
 
 constexpr int kSettleMs = 2000;
+
+// Gives the text of "describe"; null until a window that can describe itself registers.
+std::atomic<std::string (*)()> gDescriber{nullptr};
+
+// Appends what the registered describer reports, and a separator line, to a host file.
+bool appendDescription(const std::string& hostPath) {
+  std::string (*describe)() = gDescriber.load();
+  std::ofstream out(hostPath, std::ios::app | std::ios::binary);
+  if (!out) return false;
+  out << (describe ? describe() : std::string("no describer\n")) << "---\n";
+  return static_cast<bool>(out);
+}
 
 // Parses a decimal or 0x-hex integer; false when the text is not one.
 bool parseInt(const std::string& text, int* value) {
@@ -112,6 +125,9 @@ bool parseLine(const std::string& line, ScriptCommand* out, std::string* error) 
   } else if (cmd == "orientation") {
     if (!parseInt(rest, &out->a) || (out->a != 0 && out->a != 90 && out->a != 180 && out->a != 270))
       return fail("bad orientation");
+  } else if (cmd == "describe") {
+    if (rest.empty()) return fail("no file");
+    out->text = detail::fromUtf8(rest);
   } else if (cmd == "card-add" || cmd == "card-remove") {
     if (rest.empty()) return fail("no path");
     out->text = detail::fromUtf8(rest);
@@ -157,6 +173,11 @@ bool runCommand(const ScriptCommand& c, std::string* error) {
     injectActivation(cmd == "activate");
   } else if (cmd == "orientation") {
     injectOrientation(c.a);
+  } else if (cmd == "describe") {
+    if (!appendDescription(detail::toUtf8(c.text))) {
+      *error = "cannot write " + detail::toUtf8(c.text);
+      return false;
+    }
   } else if (cmd == "card-add" || cmd == "card-remove") {
     injectStorageCard(cmd == "card-add", c.text);
   } else if (cmd == "msgbox") {
@@ -173,6 +194,8 @@ bool runCommand(const ScriptCommand& c, std::string* error) {
 }
 
 }  // namespace
+
+void setScriptDescriber(std::string (*describe)()) { gDescriber.store(describe); }
 
 int virtualKeyByName(const std::string& name) {
   static const struct {

@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "wce/screen.h"
 #include "wce/window.h"
@@ -198,7 +202,7 @@ TEST_F(ScreenTest, InputScriptsReplayInputAndReportBadLines) {
   EXPECT_EQ(MessageBoxW(w, u"q", u"c", MB_YESNO), IDNO);
   struct Bad {
     const char* line;
-  } bad[] = {{"jump 1"}, {"key nokey"}, {"tap 1"}, {"orientation 45"}, {"msgbox maybe"}};
+  } bad[] = {{"jump 1"}, {"key nokey"}, {"tap 1"}, {"orientation 45"}, {"msgbox maybe"}, {"describe"}};
   for (const Bad& b : bad) {
     EXPECT_FALSE(wce::runInputScript(b.line, &error)) << b.line;
     EXPECT_NE(error.find(b.line), std::string::npos) << error;
@@ -207,6 +211,28 @@ TEST_F(ScreenTest, InputScriptsReplayInputAndReportBadLines) {
   EXPECT_TRUE(drain().empty()) << "a script with a bad line runs nothing";
 }
 
+// "describe" appends the registered describer's text and a separator to a host file, each
+// time it runs; without a describer it says so; a file it cannot write fails the script.
+std::string describeText() { return "title Test\n"; }
+
+TEST(InputScriptTest, DescribeAppendsTheDescriberText) {
+  char folder[] = "/tmp/zelk_describe_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(folder));
+  std::string file = std::string(folder) + "/screen.txt";
+  std::string error;
+  wce::setScriptDescriber(nullptr);
+  ASSERT_TRUE(wce::runInputScript("describe " + file + "\n", &error)) << error;
+  wce::setScriptDescriber(describeText);
+  ASSERT_TRUE(wce::runInputScript("describe " + file + "\ndescribe " + file + "\n", &error)) << error;
+  wce::setScriptDescriber(nullptr);
+  std::ifstream in(file, std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ("no describer\n---\ntitle Test\n---\ntitle Test\n---\n", got);
+  EXPECT_FALSE(wce::runInputScript("describe " + std::string(folder) + "/none/screen.txt\n", &error));
+  EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+  std::remove(file.c_str());
+  rmdir(folder);
+}
 #if defined(ZELK_TEST_FACILITIES) && ZELK_TEST_FACILITIES
 TEST_F(ScreenTest, AScreenshotWritesTheScreenAsAPortablePixmap) {
   HWND w = CreateWindowW(u"Plain", u"shot", WS_VISIBLE, 2, 3, 8, 8, nullptr, nullptr, nullptr, nullptr);

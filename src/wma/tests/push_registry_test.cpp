@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "net_socket.h"
 #include "push_registry.h"
 #include "test_root.h"
 #include "wce/dataroot.h"
@@ -483,6 +484,50 @@ TEST_F(PushTest, ASocketListenerAcceptsAPeerThatPassesTheFilter) {
     PushError error;
     EXPECT_EQ(1, PUSH_unregister(PushAscii(connection.c_str()).text(), PushAscii("S").text(), &error));
   }
+}
+
+// A MIDlet's server connection claims its suite's socket entry: it takes each accepted peer
+// (waking its waiter), the entry listens again for the next, and a release hands the port back.
+TEST_F(PushTest, AClaimedSocketEntryHandsItsPeersToTheApplication) {
+  int port = freePort();
+  std::string connection = "socket://:" + std::to_string(port);
+  ASSERT_EQ(kPushOk, reg(connection.c_str(), "127.0.0.1", "demo.A", "S"));
+  settle("S", true);
+  PushEntry* e = PUSH_firstEntry();
+  ASSERT_TRUE(pumpUntil(e, 5));
+  PushError error = kPushOk;
+  PUSH_setCurrentSuite("Other");
+  EXPECT_EQ(nullptr, PUSH_claimEntry(kPushSocket, port, &error));
+  EXPECT_EQ(kPushIOException, error) << "another suite's port";
+  PUSH_setCurrentSuite("S");
+  ASSERT_EQ(e, PUSH_claimEntry(kPushSocket, port, &error));
+  EXPECT_EQ(nullptr, PUSH_claimEntry(kPushSocket, port, &error));
+  EXPECT_EQ(kPushConnectionNotFound, error) << "claimed twice";
+  int socket = -1;
+  EXPECT_EQ(0, PUSH_takeAccepted(e, &socket)) << "no peer yet";
+  for (int round = 0; round < 2; ++round) {
+    Waiter w;
+    PUSH_waitOnEntry(&w.context, e);
+    int peer = connectTo(port);
+    ASSERT_TRUE(pumpUntil(e, 6));
+    EXPECT_TRUE(w.woken) << "the application's wait ends, round " << round;
+    ASSERT_EQ(1, PUSH_takeAccepted(e, &socket));
+    ASSERT_GE(socket, 0);
+    EXPECT_EQ(-1, e->acceptedSocket) << "the peer now belongs to the application";
+    char sent = static_cast<char>('a' + round), got = 0;
+    ASSERT_EQ(1, send(peer, &sent, 1, 0));
+    for (int i = 0; i < 200 && recv(socket, &got, 1, MSG_DONTWAIT) != 1; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(sent, got) << "the taken socket is the peer's";
+    NET_closeNow(socket);
+    close(peer);
+    EXPECT_TRUE(pumpUntil(e, 5)) << "listening again after round " << round;
+  }
+  EXPECT_TRUE(PUSH_releaseFromApp(e));
+  EXPECT_EQ(-1, PUSH_takeAccepted(e, &socket)) << "released: no longer the application's";
+  EXPECT_EQ(-1, socket);
+  PUSH_setCurrentSuite(nullptr);
 }
 
 }  // namespace

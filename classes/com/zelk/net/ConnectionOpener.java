@@ -44,7 +44,9 @@ public final class ConnectionOpener {
             } catch (IndexOutOfBoundsException e) {
                 throw new IllegalArgumentException();
             }
-            if (!isValidHostPort(authority, scheme.equals("socket"))) {
+            // A server socket ("socket://:port", "socket://:") may leave its port empty.
+            boolean portRequired = scheme.equals("socket") && !authority.startsWith(":");
+            if (!isValidHostPort(authority, portRequired)) {
                 throw new IllegalArgumentException();
             }
         }
@@ -141,15 +143,12 @@ public final class ConnectionOpener {
         }
     }
 
-    /** Whether a handler exists for the scheme and target (the client form of socket only). */
+    /** Whether a handler exists for the scheme and target. */
     public static boolean isProtocolSupported(String scheme, String target) {
         if (target.length() == 0) {
             return false;
         }
-        if (scheme.equals("socket")) {
-            return !target.startsWith("//:");
-        }
-        return scheme.equals("http") || scheme.equals("https") || scheme.equals("ssl")
+        return scheme.equals("socket") || scheme.equals("http") || scheme.equals("https") || scheme.equals("ssl")
             || scheme.equals("sms") || scheme.equals("file");
     }
 
@@ -172,8 +171,8 @@ public final class ConnectionOpener {
         if (scheme.equals("https")) {
             return new HttpsConnectionImpl();
         }
-        if (scheme.equals("socket") && !target.startsWith("//:")) {
-            return new SocketConnectionImpl();
+        if (scheme.equals("socket")) {
+            return target.startsWith("//:") ? (ProtocolHandler) new ServerSocketConnectionImpl() : new SocketConnectionImpl();
         }
         if (scheme.equals("ssl")) {
             return new SecureConnectionImpl();

@@ -75,6 +75,7 @@ void injectClose();
 //   press|move|release|tap <x> <y> | activate | deactivate | orientation <deg>
 //   card-add <path> | card-remove <path> | msgbox yes|no|ok|cancel | close
 //   screenshot <host file> (test facilities only: the headless screen as a binary PPM)
+//   describe <host file>: appends what the registered describer reports, then "---"
 // The whole script is read first: a bad line runs nothing. After each command the script
 // waits until the windows' threads have taken what it posted. Returns false at the first bad
 // line or failed wait (message in *error).
@@ -88,6 +89,8 @@ struct ScriptCommand {
 };
 // Reads a script into commands without running them; false at the first bad line.
 bool parseInputScript(const std::string& text, std::vector<ScriptCommand>* commands, std::string* error);
+// Sets the function whose text "describe" appends (the form window's; null: none).
+void setScriptDescriber(std::string (*describe)());
 // Starts a thread replaying the file named by ZELK_INPUT_SCRIPT, once per process.
 void startInputScriptFromSetting();
 

@@ -73,8 +73,8 @@ public final class MidletRun {
                 PimDemoRun.seed();
             }
             if (midlet.equals("example.fc.FileBrowser")) {
-                // The browser reads the card and writes nothing: the run stands for a trusted
-                // suite whose user chose "always" for file access, so no question waits.
+                // The browser reads and changes the card: the run stands for a trusted suite
+                // whose user chose "always" for file access, so no question waits.
                 SecurityDomain.setCommandDomain("trusted");
                 domain.setGroupMode(PermissionTable.groupIndex("javax.microedition.io.Connector.file.read"),
                     PermissionTable.MODE_BLANKET);

@@ -7,12 +7,16 @@
 package com.zelk.vmtests;
 
 import java.io.IOException;
+import java.io.InputStream;
 import java.io.InterruptedIOException;
+import java.io.OutputStream;
 import java.io.UTFDataFormatException;
 
 import javax.microedition.io.ConnectionNotFoundException;
 import javax.microedition.io.Connector;
 import javax.microedition.io.HttpConnection;
+import javax.microedition.io.ServerSocketConnection;
+import javax.microedition.io.SocketConnection;
 import javax.microedition.pki.CertificateException;
 
 import com.zelk.net.ConnectionOpener;
@@ -23,6 +27,7 @@ import com.zelk.net.SocketConnectionImpl;
 public final class NetTest implements VmTest {
     public void run(Check c) throws Throwable {
         connectorNames(c);
+        serverSockets(c);
         hostCheck(c);
         parsedUrls(c);
         nativeResults(c);
@@ -52,7 +57,8 @@ public final class NetTest implements VmTest {
             {"http:", "javax.microedition.io.ConnectionNotFoundException: Cannot create http,"},
             {"datagram://1.2.3.4:5", "javax.microedition.io.ConnectionNotFoundException: Cannot create datagram,//1.2.3.4:5"},
             {"datagram://:5000", "javax.microedition.io.ConnectionNotFoundException: Cannot create datagram,//:5000"},
-            {"socket://:5000", "javax.microedition.io.ConnectionNotFoundException: Cannot create socket,//:5000"},
+            {"socket://:99999", "java.lang.IllegalArgumentException: port 99999"},
+            {"socket://:x", "java.lang.IllegalArgumentException: null"},
             {"serversocket://:5000", "javax.microedition.io.ConnectionNotFoundException: Cannot create serversocket,//:5000"},
             {"comm:0", "javax.microedition.io.ConnectionNotFoundException: Cannot create comm,0"},
             {"socket://a.b", "java.lang.IllegalArgumentException: null"},
@@ -85,6 +91,78 @@ public final class NetTest implements VmTest {
         String[] split = ConnectionOpener.splitConnectorName("HTTP://Host/Path");
         c.equal("http", split[0], "split scheme");
         c.equal("//Host/Path", split[1], "split target");
+    }
+
+    /**
+     * Server sockets on loopback: "socket://:" takes a free port, a client's bytes reach the
+     * accepted connection and back, a second server on a taken port fails, and a close ends a
+     * waiting acceptAndOpen.
+     */
+    private void serverSockets(Check c) throws Throwable {
+        final ServerSocketConnection server = (ServerSocketConnection) Connector.open("socket://:");
+        int port = server.getLocalPort();
+        c.that(port > 0 && port <= 65535, "socket://: listens on a free port: " + port);
+        c.that(!"0.0.0.0".equals(server.getLocalAddress()), "the local address is the device's: " + server.getLocalAddress());
+        SocketConnection client = (SocketConnection) Connector.open("socket://127.0.0.1:" + port);
+        OutputStream toServer = client.openOutputStream();
+        toServer.write("ping\n".getBytes());
+        toServer.flush();
+        SocketConnection accepted = (SocketConnection) server.acceptAndOpen();
+        c.equal("127.0.0.1", accepted.getAddress(), "the accepted connection's peer");
+        c.equal(client.getLocalPort(), accepted.getPort(), "the accepted connection's peer port is the client's");
+        InputStream fromClient = accepted.openInputStream();
+        byte[] got = new byte[5];
+        int n = 0;
+        while (n < got.length) {
+            int r = fromClient.read(got, n, got.length - n);
+            if (r < 0) {
+                break;
+            }
+            n += r;
+        }
+        c.equal("ping\n", new String(got, 0, n), "the client's bytes reach the accepted connection");
+        OutputStream back = accepted.openOutputStream();
+        back.write('!');
+        back.flush();
+        InputStream fromServer = client.openInputStream();
+        c.equal(33, fromServer.read(), "and its answer reaches the client");
+        c.equal("java.io.IOException: cannot listen on port " + port, openOutcome("socket://:" + port, Connector.READ_WRITE),
+            "a second server on the same port");
+        fromServer.close();
+        toServer.close();
+        client.close();
+        back.close();
+        fromClient.close();
+        accepted.close();
+
+        final String[] outcome = new String[1];
+        Thread waiter = new Thread() {
+            public void run() {
+                try {
+                    server.acceptAndOpen().close();
+                    outcome[0] = "accepted";
+                } catch (Throwable t) {
+                    outcome[0] = t.getClass().getName();
+                }
+            }
+        };
+        waiter.start();
+        Thread.sleep(500);
+        c.that(outcome[0] == null, "acceptAndOpen waits without a client");
+        server.close();
+        for (int i = 0; i < 100 && outcome[0] == null; i++) {
+            Thread.sleep(100);
+        }
+        c.equal("java.io.InterruptedIOException", outcome[0], "close ends the waiting acceptAndOpen");
+        try {
+            server.acceptAndOpen();
+            c.that(false, "acceptAndOpen after close fails");
+        } catch (IOException e) {
+            c.that(!(e instanceof InterruptedIOException), "acceptAndOpen after close fails: " + e);
+        }
+        ServerSocketConnection again = (ServerSocketConnection) Connector.open("socket://:" + port);
+        c.equal(port, again.getLocalPort(), "the closed server's port is free again");
+        again.close();
     }
 
     /** isValidHostPort over a table of authorities. */

@@ -717,6 +717,64 @@ final class UiDemoRun {
         awaitShows(c, new String[] {"title SD/notes/", "list type=3 sel=0 mark=0 rows [x].. [ ]later.txt [ ]today.txt"},
             "Back returns to the folder");
         keys(c, "key return");
-        awaitShows(c, "list type=3 sel=0 mark=0 rows [x].. [ ]notes/ [ ]pictures/ [ ]top.txt", "Return on .. goes up to the card");
+        if (!awaitShows(c, "list type=3 sel=0 mark=0 rows [x].. [ ]notes/ [ ]pictures/ [ ]top.txt", "Return on .. goes up to the card")) {
+            return;
+        }
+        fileBrowserChanges(c);
+    }
+
+    /** Types a name into the focused text field, one character at a time. */
+    private static void type(Check c, String text) throws InterruptedException {
+        StringBuffer lines = new StringBuffer();
+        for (int i = 0; i < text.length(); i++) {
+            lines.append(i == 0 ? "" : ";").append("char ").append(text.charAt(i));
+        }
+        keys(c, lines.toString());
+    }
+
+    /**
+     * New and Delete of the file browser's menu on the card: a file and a folder made with the
+     * typed names, a file deleted, a folder that is not empty refused with the browser's alert.
+     * The card's files are checked afterwards by the test (filebrowser_root.cmake).
+     */
+    private static void fileBrowserChanges(Check c) throws InterruptedException {
+        String[] form = {"title New File", "item 0 textfield focused label=Enter Name text=",
+            "item 1 choicegroup label=Enter File Type type=1 sel=0 mark=0 rows [x]Regular File [ ]Directory"};
+        keys(c, "key f2;key down;key return");
+        if (!awaitShows(c, form, "New in the menu asks for the name and kind")) {
+            return;
+        }
+        type(c, "memo.txt");
+        awaitShows(c, "item 0 textfield focused label=Enter Name text=memo.txt", "the name is typed");
+        keys(c, "key f1");
+        awaitShows(c, "list type=3 sel=0 mark=0 rows [x].. [ ]memo.txt [ ]notes/ [ ]pictures/ [ ]top.txt",
+            "OK makes the regular file, listed in order");
+        keys(c, "key f2;key down;key return");
+        if (!awaitShows(c, form, "New again starts with an empty name")) {
+            return;
+        }
+        type(c, "drafts");
+        keys(c, "key down;key down;key return");
+        awaitShows(c, new String[] {"item 0 textfield label=Enter Name text=drafts",
+            "item 1 choicegroup focused label=Enter File Type type=1 sel=1 mark=1 rows [ ]Regular File [x]Directory"},
+            "Directory is chosen");
+        keys(c, "key f1");
+        awaitShows(c, "list type=3 sel=0 mark=0 rows [x].. [ ]drafts/ [ ]memo.txt [ ]notes/ [ ]pictures/ [ ]top.txt",
+            "OK makes the folder, listed with its '/'");
+        keys(c, "key down;key down;key down;key down;key down");
+        awaitShows(c, "list type=3 sel=0 mark=5 rows [x].. [ ]drafts/ [ ]memo.txt [ ]notes/ [ ]pictures/ [ ]top.txt",
+            "down moves to top.txt");
+        keys(c, "key f2;key down;key down;key return");
+        awaitShows(c, "list type=3 sel=0 mark=0 rows [x].. [ ]drafts/ [ ]memo.txt [ ]notes/ [ ]pictures/",
+            "Delete in the menu removes the focused file");
+        keys(c, "key down;key down;key down");
+        awaitShows(c, "list type=3 sel=0 mark=3 rows [x].. [ ]drafts/ [ ]memo.txt [ ]notes/ [ ]pictures/",
+            "down moves to notes/");
+        keys(c, "key f2;key down;key down;key return");
+        awaitShows(c, new String[] {"title Error!", "alert Can not delete The non-empty folder: notes/"},
+            "a folder with files is not deleted: the browser's alert says so");
+        keys(c, "key f1");
+        awaitShows(c, "list type=3 sel=3 mark=3 rows [ ].. [ ]drafts/ [ ]memo.txt [x]notes/ [ ]pictures/",
+            "the alert goes and the folder is still listed");
     }
 }
