@@ -11,6 +11,9 @@ import subprocess
 import sys
 import threading
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from http_replies import read_post, reply, reply_file  # noqa: E402
+
 JAD_TYPE = "text/vnd.sun.j2me.app-descriptor"
 JAR_TYPE = "application/java-archive"
 
@@ -40,27 +43,14 @@ def handler_for(site):
             with site.lock:
                 site.requests.append((self.command, self.path, self.headers.get("User-Agent", "")))
             entry = site.files.get(self.path)
-            if entry is None:
-                self.send_response(404)
-                self.send_header("Content-Length", "0")
-                self.end_headers()
-                return
-            kind, body = entry
-            self.send_response(200)
-            self.send_header("Content-Type", kind)
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
+            reply_file(self, entry)
 
         def do_POST(self):
-            n = int(self.headers.get("Content-Length", "0"))
-            body = self.rfile.read(min(n, 4096)) if n > 0 else b""
+            body = read_post(self)
             with site.lock:
                 site.requests.append((self.command, self.path, self.headers.get("User-Agent", "")))
                 site.posts.append((self.path, body.decode("latin-1")))
-            self.send_response(200)
-            self.send_header("Content-Length", "0")
-            self.end_headers()
+            reply(self, 200)
 
     return Handler
 

@@ -15,6 +15,9 @@ import subprocess
 import sys
 import threading
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from http_replies import read_post, reply, reply_file  # noqa: E402
+
 JAD_TYPE = "text/vnd.sun.j2me.app-descriptor"
 JAR_TYPE = "application/java-archive"
 HTML_TYPE = "text/html; charset=iso-8859-1"
@@ -62,31 +65,14 @@ def handler_for(files, seen, logins, lock):
                 with lock:
                     logins.append(given)
                 if given != LOGIN:
-                    self.send_response(401)
-                    self.send_header("WWW-Authenticate", 'Basic realm="suites"')
-                    self.send_header("Content-Length", "0")
-                    self.end_headers()
+                    reply(self, 401, headers=[("WWW-Authenticate", 'Basic realm="suites"')])
                     return
             entry = files.get(self.path)
-            if entry is None:
-                self.send_response(404)
-                self.send_header("Content-Length", "0")
-                self.end_headers()
-                return
-            kind, body = entry
-            self.send_response(200)
-            self.send_header("Content-Type", kind)
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
+            reply_file(self, entry)
 
         def do_POST(self):
-            n = int(self.headers.get("Content-Length", "0"))
-            if n > 0:
-                self.rfile.read(min(n, 4096))
-            self.send_response(200)
-            self.send_header("Content-Length", "0")
-            self.end_headers()
+            read_post(self)
+            reply(self, 200)
 
     return Handler
 
