@@ -12,18 +12,11 @@
  */
 package com.zelk.vmtests;
 
-import com.zelk.ams.AmsCommandLine;
 import com.zelk.ams.CompilingCodeLoader;
 import com.zelk.ams.InstalledSuite;
-import com.zelk.ams.MIDletMap;
-import com.zelk.ams.Main;
 import com.zelk.ams.Scheduler;
 import com.zelk.ams.SelectorNode;
 import com.zelk.ams.SelectorStream;
-import com.zelk.ams.UncaughtExceptionListeners;
-import com.zelk.midp.MIDPToolkit;
-import com.zelk.midp.VizEdaMidpToolkit;
-import com.zelk.system.TaskRequestBroker;
 import java.util.Vector;
 import javax.microedition.lcdui.Command;
 import javax.microedition.lcdui.Display;
@@ -43,16 +36,10 @@ public final class InstalledMidletRun {
     public static void main(String[] args) {
         Check c = new Check();
         LcduiTest.Recorder listener = new LcduiTest.Recorder();
-        Thread run = null;
+        SuiteRun run = null;
         InstalledSuite record = null;
         try {
-            MIDletMap.setCurrentMidletMap(new MIDletMap(true));
-            if (MIDPToolkit.getToolkit() == null) {
-                new VizEdaMidpToolkit();
-            }
-            Main.commandState = new AmsCommandLine();
-            UncaughtExceptionListeners.addUiListener(listener);
-            UncaughtExceptionListeners.addEventThreadListener(listener);
+            run = new SuiteRun(listener);
             SelectorTest.makeBase();
             SelectorStream.load();
             CompilingCodeLoader.install();
@@ -69,16 +56,7 @@ public final class InstalledMidletRun {
             }
             record.loadCode();
             final InstalledSuite r = record;
-            run = new Thread() {
-                public void run() {
-                    Scheduler.schedule(r);
-                }
-            };
-            run.start();
-            for (int i = 0; i < 600 && Scheduler.midletState(1) != 7; i++) {
-                Thread.sleep(100);
-            }
-            c.that(Scheduler.midletState(1) == 7, "the scheduler starts the MIDlet");
+            run.start(r, c);
             if (args.length == 2 && args[1].equals("tilepuzzle")) {
                 c.group("tilepuzzle");
                 TilePuzzleRun.run(c, Scheduler.midletAt(1));
@@ -91,19 +69,11 @@ public final class InstalledMidletRun {
             c.that(false, "the run threw " + t);
             t.printStackTrace();
         }
-        Scheduler.destroyAllMidlets();
         if (run != null) {
-            try {
-                run.join();
-            } catch (InterruptedException e) {
-                // the count below is printed regardless
-            }
+            run.end(c);
+        } else {
+            System.out.println(c.passedCount() + " passed, " + c.failedCount() + " failed");
         }
-        if (record != null) {
-            record.release();
-        }
-        TaskRequestBroker.getInstance().stopWorker();
-        System.out.println(c.passedCount() + " passed, " + c.failedCount() + " failed");
     }
 
     /** The suite whose name is name in the loaded selector, or null. */

@@ -13,19 +13,11 @@
  */
 package com.zelk.vmtests;
 
-import com.zelk.ams.AmsCommandLine;
-import com.zelk.ams.MIDletMap;
 import com.zelk.ams.PermissionTable;
-import com.zelk.ams.Main;
-import com.zelk.ams.Scheduler;
 import com.zelk.ams.SecurityDomain;
-import com.zelk.ams.UncaughtExceptionListeners;
 import com.zelk.io.FileSystemRegistryImpl;
 import com.zelk.io.JarLookup;
 import com.zelk.loader.SuiteCompiler;
-import com.zelk.midp.MIDPToolkit;
-import com.zelk.midp.VizEdaMidpToolkit;
-import com.zelk.system.TaskRequestBroker;
 
 public final class MidletRun {
     /** RGB565 colours of the worm game: worm and border, food (level and score are black text). */
@@ -43,15 +35,9 @@ public final class MidletRun {
     public static void main(String[] args) {
         Check c = new Check();
         LcduiTest.Recorder listener = new LcduiTest.Recorder();
-        Thread run = null;
+        SuiteRun run = null;
         try {
-            MIDletMap.setCurrentMidletMap(new MIDletMap(true));
-            if (MIDPToolkit.getToolkit() == null) {
-                new VizEdaMidpToolkit();
-            }
-            Main.commandState = new AmsCommandLine();
-            UncaughtExceptionListeners.addUiListener(listener);
-            UncaughtExceptionListeners.addEventThreadListener(listener);
+            run = new SuiteRun(listener);
             // As the application manager does before any suite runs: the storage roots.
             FileSystemRegistryImpl.startRootMonitoring();
             SuiteCompileMain l = new SuiteCompileMain();
@@ -83,16 +69,7 @@ public final class MidletRun {
             }
             // The scheduler runs the suite's MIDlet as it would for an installed suite: it
             // makes the MIDlet's context and Display, starts it and brings it to the front.
-            run = new Thread() {
-                public void run() {
-                    Scheduler.schedule(domain);
-                }
-            };
-            run.start();
-            for (int i = 0; i < 600 && Scheduler.midletState(1) != 7; i++) {
-                Thread.sleep(100);
-            }
-            c.that(Scheduler.midletState(1) == 7, "the scheduler starts the MIDlet");
+            run.start(domain, c);
             if (args.length > 2 && args[2].startsWith("explore:")) {
                 UiDemoRun.explore(args[2].substring(8));
             } else if (pim) {
@@ -116,18 +93,11 @@ public final class MidletRun {
             c.that(false, "the run threw " + t);
             t.printStackTrace();
         }
-        // Ending every MIDlet ends the scheduler's run, and with it the Display's event thread;
-        // the broker's worker ends by request, so that the Java side can end.
-        Scheduler.destroyAllMidlets();
         if (run != null) {
-            try {
-                run.join();
-            } catch (InterruptedException e) {
-                // the count below is printed regardless
-            }
+            run.end(c);
+        } else {
+            System.out.println(c.passedCount() + " passed, " + c.failedCount() + " failed");
         }
-        TaskRequestBroker.getInstance().stopWorker();
-        System.out.println(c.passedCount() + " passed, " + c.failedCount() + " failed");
     }
 
     /** The worm's cells: black pixels whose 3 by 3 neighbourhood is all black (lines have none). */

@@ -9,20 +9,12 @@
  */
 package com.zelk.vmtests;
 
-import com.zelk.ams.AmsCommandLine;
 import com.zelk.ams.CompilingCodeLoader;
 import com.zelk.ams.InstalledSuite;
-import com.zelk.ams.MIDletMap;
-import com.zelk.ams.Main;
 import com.zelk.ams.PermissionTable;
-import com.zelk.ams.Scheduler;
 import com.zelk.ams.SelectorNode;
 import com.zelk.ams.SelectorStream;
-import com.zelk.ams.UncaughtExceptionListeners;
-import com.zelk.midp.MIDPToolkit;
-import com.zelk.midp.VizEdaMidpToolkit;
 import com.zelk.net.ConnectionOpener;
-import com.zelk.system.TaskRequestBroker;
 
 import java.util.Vector;
 
@@ -42,16 +34,10 @@ public final class SmsReceiveRun {
     public static void main(String[] args) {
         Check c = new Check();
         LcduiTest.Recorder listener = new LcduiTest.Recorder();
-        Thread run = null;
+        SuiteRun run = null;
         InstalledSuite record = null;
         try {
-            MIDletMap.setCurrentMidletMap(new MIDletMap(true));
-            if (MIDPToolkit.getToolkit() == null) {
-                new VizEdaMidpToolkit();
-            }
-            Main.commandState = new AmsCommandLine();
-            UncaughtExceptionListeners.addUiListener(listener);
-            UncaughtExceptionListeners.addEventThreadListener(listener);
+            run = new SuiteRun(listener);
             SelectorStream.load();
             CompilingCodeLoader.install();
             String className = args.length > 3 ? args[2] : MIDLET;
@@ -65,16 +51,7 @@ public final class SmsReceiveRun {
             // The user chose "always" for messaging in the suite's settings: no question waits.
             record.setGroupMode(PermissionTable.GROUP_MESSAGING, PermissionTable.MODE_BLANKET);
             final InstalledSuite r = record;
-            run = new Thread() {
-                public void run() {
-                    Scheduler.schedule(r);
-                }
-            };
-            run.start();
-            for (int i = 0; i < 600 && Scheduler.midletState(1) != 7; i++) {
-                Thread.sleep(100);
-            }
-            c.that(Scheduler.midletState(1) == 7, "the scheduler starts the MIDlet");
+            run.start(r, c);
             if (args.length > 3 && args[3].startsWith("explore:")) {
                 UiDemoRun.explore(args[3].substring(8));
             } else {
@@ -85,19 +62,11 @@ public final class SmsReceiveRun {
             c.that(false, "the run threw " + t);
             t.printStackTrace();
         }
-        Scheduler.destroyAllMidlets();
         if (run != null) {
-            try {
-                run.join();
-            } catch (InterruptedException e) {
-                // the count below is printed regardless
-            }
+            run.end(c);
+        } else {
+            System.out.println(c.passedCount() + " passed, " + c.failedCount() + " failed");
         }
-        if (record != null) {
-            record.release();
-        }
-        TaskRequestBroker.getInstance().stopWorker();
-        System.out.println(c.passedCount() + " passed, " + c.failedCount() + " failed");
     }
 
     /** The selector's MIDlet of class className in any suite, or null. */
