@@ -83,8 +83,17 @@ final class TilePuzzleRun {
             Thread.sleep(200);
             now = read(left, top, cellw, cellh);
         }
-        Thread.sleep(300);
-        return read(left, top, cellw, cellh);
+        // Still until two reads 300 ms apart agree (under load a repaint can take longer).
+        String last = now;
+        for (int i = 0; i < 30; i++) {
+            Thread.sleep(300);
+            now = read(left, top, cellw, cellh);
+            if (now.equals(last)) {
+                break;
+            }
+            last = now;
+        }
+        return now;
     }
 
     /** The sixteen cells, row by row. */
