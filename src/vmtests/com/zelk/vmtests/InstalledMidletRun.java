@@ -36,10 +36,10 @@ public final class InstalledMidletRun {
     public static void main(String[] args) {
         Check c = new Check();
         LcduiTest.Recorder listener = new LcduiTest.Recorder();
-        SuiteRun run = null;
+        SuiteRun run = new SuiteRun();
         InstalledSuite record = null;
         try {
-            run = new SuiteRun(listener);
+            run.setUp(listener);
             SelectorTest.makeBase();
             SelectorStream.load();
             CompilingCodeLoader.install();
@@ -69,11 +69,7 @@ public final class InstalledMidletRun {
             c.that(false, "the run threw " + t);
             t.printStackTrace();
         }
-        if (run != null) {
-            run.end(c);
-        } else {
-            System.out.println(c.passedCount() + " passed, " + c.failedCount() + " failed");
-        }
+        run.end(c, record);
     }
 
     /** The suite whose name is name in the loaded selector, or null. */

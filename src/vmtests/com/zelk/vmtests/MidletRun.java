@@ -35,9 +35,9 @@ public final class MidletRun {
     public static void main(String[] args) {
         Check c = new Check();
         LcduiTest.Recorder listener = new LcduiTest.Recorder();
-        SuiteRun run = null;
+        SuiteRun run = new SuiteRun();
         try {
-            run = new SuiteRun(listener);
+            run.setUp(listener);
             // As the application manager does before any suite runs: the storage roots.
             FileSystemRegistryImpl.startRootMonitoring();
             SuiteCompileMain l = new SuiteCompileMain();
@@ -93,11 +93,7 @@ public final class MidletRun {
             c.that(false, "the run threw " + t);
             t.printStackTrace();
         }
-        if (run != null) {
-            run.end(c);
-        } else {
-            System.out.println(c.passedCount() + " passed, " + c.failedCount() + " failed");
-        }
+        run.end(c, null);
     }
 
     /** The worm's cells: black pixels whose 3 by 3 neighbourhood is all black (lines have none). */

@@ -34,10 +34,10 @@ public final class SmsReceiveRun {
     public static void main(String[] args) {
         Check c = new Check();
         LcduiTest.Recorder listener = new LcduiTest.Recorder();
-        SuiteRun run = null;
+        SuiteRun run = new SuiteRun();
         InstalledSuite record = null;
         try {
-            run = new SuiteRun(listener);
+            run.setUp(listener);
             SelectorStream.load();
             CompilingCodeLoader.install();
             String className = args.length > 3 ? args[2] : MIDLET;
@@ -62,11 +62,7 @@ public final class SmsReceiveRun {
             c.that(false, "the run threw " + t);
             t.printStackTrace();
         }
-        if (run != null) {
-            run.end(c);
-        } else {
-            System.out.println(c.passedCount() + " passed, " + c.failedCount() + " failed");
-        }
+        run.end(c, record);
     }
 
     /** The selector's MIDlet of class className in any suite, or null. */

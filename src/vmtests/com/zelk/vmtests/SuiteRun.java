@@ -20,10 +20,9 @@ import com.zelk.system.TaskRequestBroker;
 
 final class SuiteRun {
     private Thread thread;
-    private InstalledSuite installed;
 
     /** Sets up the Java side as the manager leaves it; application exceptions go to listener. */
-    SuiteRun(LcduiTest.Recorder listener) {
+    void setUp(LcduiTest.Recorder listener) {
         MIDletMap.setCurrentMidletMap(new MIDletMap(true));
         if (MIDPToolkit.getToolkit() == null) {
             new VizEdaMidpToolkit();
@@ -35,9 +34,6 @@ final class SuiteRun {
 
     /** Schedules s on a thread of its own and waits up to 60 s for its MIDlet to be active. */
     void start(final SecurityDomain s, Check c) throws InterruptedException {
-        if (s instanceof InstalledSuite) {
-            installed = (InstalledSuite) s;
-        }
         // The scheduler makes the MIDlet's context and Display, starts it and brings it to
         // the front, as for an installed suite.
         thread = new Thread() {
@@ -52,8 +48,11 @@ final class SuiteRun {
         c.that(Scheduler.midletState(1) == 7, "the scheduler starts the MIDlet");
     }
 
-    /** Ends the run so that the Java side can end, and prints "N passed, N failed". */
-    void end(Check c) {
+    /**
+     * Ends the run (started or not) so that the Java side can end, releases the installed suite
+     * (null: none), and prints "N passed, N failed".
+     */
+    void end(Check c, InstalledSuite installed) {
         // Ending every MIDlet ends the scheduler's run, and with it the Display's event thread;
         // the broker's worker ends by request.
         Scheduler.destroyAllMidlets();
