@@ -69,6 +69,42 @@ TEST_F(ScreenTest, APresentedSurfaceIsReadBackAsPixels) {
   EXPECT_EQ(wce::headless::shownTitles(), std::vector<std::u16string>{u"pix"});
 }
 
+// Fills a window's whole surface with one colour and presents it.
+void paintAll(HWND w, uint16_t colour) {
+  wce::Surface s = wce::windowSurface(w);
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) s.pixels[y * s.stride + x] = colour;
+  }
+  wce::presentWindow(w, nullptr);
+}
+
+TEST_F(ScreenTest, WindowsInFrontStayOnTopOfLaterPaintsBehindThem) {
+  const uint16_t back = 0x001F, front = 0xF800, third = 0x07E0;
+  HWND a = CreateWindowW(u"Plain", u"back", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  paintAll(a, back);
+  // A window that appears later comes out on top, like a popup over a form.
+  HWND b = CreateWindowW(u"Plain", u"front", WS_VISIBLE, 20, 20, 40, 40, nullptr, nullptr, nullptr, nullptr);
+  paintAll(b, front);
+  paintAll(a, back);  // the window behind repaints after the one in front
+  EXPECT_EQ(wce::headless::pixel(30, 30), front) << "a paint behind must not cover the window in front";
+  EXPECT_EQ(wce::headless::pixel(10, 10), back);
+  EXPECT_EQ(wce::headless::shownTitles(), (std::vector<std::u16string>{u"front", u"back"}));
+
+  ShowWindow(b, SW_HIDE);
+  EXPECT_EQ(wce::headless::pixel(30, 30), back) << "what a hidden window covered shows the window behind";
+  ShowWindow(b, SW_SHOW);
+  EXPECT_EQ(wce::headless::pixel(30, 30), front) << "shown again, its last pixels are back on top";
+
+  SetForegroundWindow(a);
+  EXPECT_EQ(wce::headless::pixel(30, 30), back) << "raised above the other";
+  HWND c = CreateWindowW(u"Plain", u"third", WS_VISIBLE, 50, 50, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  paintAll(c, third);
+  EXPECT_EQ(wce::headless::pixel(55, 55), third);
+  DestroyWindow(c);
+  EXPECT_EQ(wce::headless::pixel(55, 55), back) << "a destroyed window leaves no stale pixels";
+  EXPECT_EQ(wce::headless::pixel(120, 120), 0) << "where no window lies the screen is blank";
+}
+
 TEST_F(ScreenTest, OrientationTurnsTheScreenAndResizesFullWidthWindows) {
   int w0 = GetSystemMetrics(SM_CXSCREEN), h0 = GetSystemMetrics(SM_CYSCREEN);
   HWND w = CreateWindowW(u"Plain", u"main", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, w0, h0 - 52, nullptr, nullptr,
