@@ -86,9 +86,9 @@ if(NOT record MATCHES "480065006c006c006f00$")
   message(FATAL_ERROR "A's record for B does not hold the typed text: ${record}")
 endif()
 # B: Yes to the push question, OK on its answers screen, Yes to SMS Receive's connection; once
-# the text is shown, what the form shows is written down and the user leaves with Exit.
+# the text is shown (the suite sets the title before the text), what the form shows is written down and the user leaves with Exit.
 file(WRITE "${WORK}/keys.txt" "wait-text 120000 soft Yes|No\nkey f1\nwait-text 20000 soft OK|Back\nkey f1\n"
-  "wait-text 120000 soft Yes|No\nkey f1\nwait-text 60000 title From: sms://5550100\n"
+  "wait-text 120000 soft Yes|No\nkey f1\nwait-text 60000 alert Hello\n"
   "describe ${WORK}/B_screen.txt\nkey f2\n")
 set(ENV{ZELK_INPUT_SCRIPT} "${WORK}/keys.txt")
 step(push B 5550200
