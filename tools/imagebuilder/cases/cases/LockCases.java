@@ -2,8 +2,8 @@
  * Locks taken and left by compiled code itself when they are free or held once, and by the
  * runtime otherwise: re-entry of the same lock by synchronized methods and blocks, an
  * exception that leaves a re-entered lock, locks on arrays, Strings and classes, locks held
- * while objects move. Type checks that compare the exact class first: exact classes,
- * subclasses, interfaces, arrays and null against every kind of target.
+ * while objects move. Type checks and reference array stores that compare the exact class
+ * first: exact classes, subclasses, interfaces, arrays and null against every kind of target.
  */
 package cases;
 
@@ -186,6 +186,40 @@ public class LockCases {
             } catch (ClassCastException e) {
                 r |= 1 << (t + 16);
             }
+        }
+        return r;
+    }
+
+    static Object[] arrayOf(int k) {
+        switch (k) {
+            case 0: return new Counter[2];
+            case 1: return new SubCounter[2];
+            case 2: return new Marker[2];
+            case 3: return new String[2];
+            case 4: return new int[2][];
+            case 5: return new Counter[2][];
+            default: return new Object[2];
+        }
+    }
+
+    /* aastore of every kind of value into every kind of reference array: one bit per store
+     * that passed (and reads back the same), one per ArrayStoreException. */
+    public static int arrayStoreTable(int a) {
+        Object[] arr = arrayOf((a & 0x7fffffff) % 7);
+        int r = 0;
+        for (int k = 0; k < 9; k++) {
+            Object v = k == 4 ? (Object) new int[3] : k == 5 ? (Object) new Counter[0] : pick(k);
+            try {
+                arr[k & 1] = v;
+                r |= arr[k & 1] == v ? 1 << k : 0;
+            } catch (ArrayStoreException e) {
+                r |= 1 << (k + 16);
+            }
+        }
+        try {
+            arr[2] = null;
+        } catch (ArrayIndexOutOfBoundsException e) {
+            r += 1 << 30;
         }
         return r;
     }
