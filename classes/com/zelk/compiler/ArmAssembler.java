@@ -431,6 +431,14 @@ public final class ArmAssembler {
         emitOp(cond, OP_CMP, rn, 0, op2);
     }
 
+    /** LDRB{cond} rd, [rn, #offset] with an offset of 0 to 4095. */
+    public static void ldrb(int cond, int rd, int rn, int offset) {
+        if (offset < 0 || offset >= 4096) {
+            throw new Error("transfer offset out of range: " + offset);
+        }
+        emitOp(cond, 0x5D, rn, rd, offset);
+    }
+
     /** STR{cond} rd, [rn, #offset] with an offset of 0 to 4095. */
     public static void str(int cond, int rd, int rn, int offset) {
         if (offset < 0 || offset >= 4096) {

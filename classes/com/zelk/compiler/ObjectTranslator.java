@@ -556,12 +556,22 @@ abstract class ObjectTranslator extends ValueTranslator {
             }
             baseDepth = depth;
             spillScratch(depth);
+            // The runtime's own test, inline: a class with a per-task state byte is done when
+            // the byte is 255; one without (a zero address) always asks the runtime, which
+            // then reads its flags.
+            int ip = ArmAssembler.IP;
+            ArmAssembler.reserve(24);
+            ArmAssembler.loadReference(ip, k);
+            ArmAssembler.ldr(ip, ip, CLASS_INIT_STATE);
+            ArmAssembler.cmp(ip, ArmAssembler.imm(0));
+            ArmAssembler.ldrb(ArmAssembler.NE, ip, ip, 0);
+            ArmAssembler.cmp(ip, ArmAssembler.imm(STATE_DONE));
             ArmAssembler.reserve(4);
             recordStackMap(ArmAssembler.position() + 4, depth);
             if (m.code != 0 && (m.code & 1) == 0) {
-                ArmAssembler.bl(ArmAssembler.AL, m.code);
+                ArmAssembler.bl(ArmAssembler.NE, m.code);
             } else {
-                m.code = ArmAssembler.bl(ArmAssembler.AL, m.code);
+                m.code = ArmAssembler.bl(ArmAssembler.NE, m.code);
             }
             return;
         }

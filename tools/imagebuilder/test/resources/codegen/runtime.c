@@ -34,11 +34,12 @@ typedef struct Cls {
     u32 element;       /* element class record of an array (where compiled code reads it) */
     i32 kind;          /* 0 class, 1 primitive array, 2 reference array, 3 interface */
     u32 clinit;        /* static initialiser body or 0 */
-    i32 state;         /* initialisation: 0 not begun, 1 running, 2 done */
+    i32 state;         /* initialisation: 0 not begun, 1 running, 255 done */
     u32 name;          /* char * */
     i32 ninterfaces;   /* every interface the class implements */
     u32 interfaces;
     i32 nrefs;         /* offsets of the reference fields */
+    u32 state_byte;    /* the address of state (its low byte): compiled code tests it for 255 */
     u32 refs;
 } Cls;
 
@@ -457,7 +458,7 @@ void rt_initializeClass(Cls *c) {
         zelk_entry_sp = entry_sp;
         memcpy(zelk_saved, saved, sizeof saved);
     }
-    c->state = 2;
+    c->state = 255;
 }
 
 /* ---- arithmetic with Java semantics ---- */

@@ -28,7 +28,7 @@ final class DiffImage extends ImageBuilder {
     static final int TIME_SLICE_FLAG = FLAGS_BASE + 0x10;
     /** The word holding the one thread's record (a non-zero stand-in the runtime knows). */
     static final int CURRENT_THREAD = FLAGS_BASE + 0x14;
-    static final int RECORD_BYTES = 56;
+    static final int RECORD_BYTES = 64;
     /** Names of the extra stubs after the generator's entries. */
     static final String[] STUBS = {"libraryMethod", "libraryConstructor"};
     /** Exception classes the runtime raises, by the runtime's index. */
@@ -243,7 +243,7 @@ final class DiffImage extends ImageBuilder {
         put(r + 20, c.isArray() && !c.elementClass().isPrimitive() ? recordOf(c.elementClass())
                 : 0);
         put(r + 28, loaded ? c.staticInitializer : 0);
-        put(r + 32, loaded ? 0 : 2);
+        put(r + 32, loaded ? 0 : 255);
         put(r + 36, string(c.name));
         Set<ClassDescriptor> ifaces = new LinkedHashSet<>();
         for (ClassDescriptor k = c; k != null; k = k.superclass) {
@@ -269,7 +269,8 @@ final class DiffImage extends ImageBuilder {
             put(offsets + 4 * k, refs.get(k));
         }
         put(r + 48, refs.size());
-        put(r + 52, offsets);
+        put(r + 52, r + 32);
+        put(r + 56, offsets);
     }
 
     /** Adds the interfaces of c and their superinterfaces. */
