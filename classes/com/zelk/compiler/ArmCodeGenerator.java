@@ -79,7 +79,8 @@ public final class ArmCodeGenerator extends ObjectTranslator {
 
     /**
      * Bytes beyond ten per bytecode byte that the instructions from p on may need: aastore,
-     * monitorenter, monitorexit, checkcast and instanceof carry their inline paths.
+     * monitorenter, monitorexit, checkcast and instanceof carry their inline paths, static
+     * accesses and new their class-initialisation test.
      */
     int inlinePathBytes(int p) {
         if (code == null) {
@@ -92,7 +93,9 @@ public final class ArmCodeGenerator extends ObjectTranslator {
                 extra += 80;
             } else if (op == 0xc2 || op == 0xc3) {
                 extra += 48;
-            } else if (op == 0xc0 || op == 0xc1) {
+            } else if (op == 0xc0 || op == 0xc1 || op == 0xb2 || op == 0xb3 || op == 0xb8
+                    || op == 0xbb) {
+                // type checks; the class-initialisation test of statics and allocation
                 extra += 24;
             }
             int n = instructionLength(p);
