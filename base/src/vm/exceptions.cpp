@@ -246,7 +246,7 @@ void initFinished(Addr cls) {
 
 Addr initializeClass(Addr classDescriptor) {
   constexpr uint32_t kBegun = 0x00100000, kDone = 0x00200000, kMayRetry = 0x00040000;
-  constexpr uint8_t kStateDone = 255, kStateRunning = 1, kStateFailed = 2;
+  constexpr uint8_t kStateDone = layout::INIT_STATE_DONE, kStateRunning = 1, kStateFailed = 2;
   auto* c = ptr<ClassDescriptor>(classDescriptor);
   // A class with a per-task state byte is initialised by that byte alone: in its flags the
   // same bits record how far its definition got.

@@ -108,6 +108,32 @@ void Heap::setFreeListHead(Addr head) {
 }
 
 // Rounds, searches, clears and counts a block.
+/// Clears bytes (a multiple of 4) at a: the few words of most objects by straight stores, as
+/// a call of memset costs more than they do; larger blocks through memset.
+static void clearBlockWords(Addr a, uint32_t bytes) {
+  static_assert(layout::GRANULE % 4 == 0, "blocks hold whole words");
+  uint32_t* w = ptr<uint32_t>(a);
+  switch (bytes >> 2) {
+    case 15: w[14] = 0; [[fallthrough]];
+    case 14: w[13] = 0; [[fallthrough]];
+    case 13: w[12] = 0; [[fallthrough]];
+    case 12: w[11] = 0; [[fallthrough]];
+    case 11: w[10] = 0; [[fallthrough]];
+    case 10: w[9] = 0; [[fallthrough]];
+    case 9: w[8] = 0; [[fallthrough]];
+    case 8: w[7] = 0; [[fallthrough]];
+    case 7: w[6] = 0; [[fallthrough]];
+    case 6: w[5] = 0; [[fallthrough]];
+    case 5: w[4] = 0; [[fallthrough]];
+    case 4: w[3] = 0; [[fallthrough]];
+    case 3: w[2] = 0; [[fallthrough]];
+    case 2: w[1] = 0; [[fallthrough]];
+    case 1: w[0] = 0; [[fallthrough]];
+    case 0: return;
+    default: std::memset(w, 0, bytes);
+  }
+}
+
 Addr Heap::allocateBlock(uint32_t size) {
   if (size > kLargestRequest) {
     failedSize_ = size;
@@ -121,7 +147,7 @@ Addr Heap::allocateBlock(uint32_t size) {
     failedMode_ = mode_;
     return 0;
   }
-  std::memset(ptr<void>(b + 4), 0, r - 4);
+  clearBlockWords(b + 4, r - 4);
   inUse_ += r;
   if (mode_ == kModePinNext) {
     storeWord(b + layout::OBJ_STATUS, status::kPinOne);

@@ -38,6 +38,7 @@
   X(CLASS_CLINIT, 0x2c)                                                             \
   X(CLASS_NUMBER, 0x30)                                                             \
   X(CLASS_INIT_STATE, 0x34)                                                         \
+  X(INIT_STATE_DONE, 255)                                                           \
   X(CLASS_MEMBER_COUNTS, 0x38)                                                      \
   X(CLASS_MEMBERS, 0x3c)                                                            \
   /* DispatchTable, relative to its address V */                                    \

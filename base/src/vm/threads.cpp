@@ -13,6 +13,9 @@ extern "C" {
 volatile uint32_t Zelk_sliceFlag = 0;
 // The same word under the name the compiler's yield points load it by.
 extern volatile uint32_t timeSliceFlag __attribute__((alias("Zelk_sliceFlag")));
+zelk::ThreadRecord* Zelk_currentThread = nullptr;
+// The same word under the name the compiler's inline lock paths load it by.
+extern zelk::ThreadRecord* currentThreadWord __attribute__((alias("Zelk_currentThread")));
 void zelk_threadUncaughtPad();
 }
 
@@ -23,7 +26,7 @@ namespace zelk {
 namespace {
 
 ThreadRecord g_anchor;            // never runs; heads the ready and timed lists
-ThreadRecord* g_current = nullptr;
+ThreadRecord*& g_current = Zelk_currentThread;  // the running thread
 ThreadRecord* g_vm = nullptr;
 ThreadRecord* g_table[kThreadTableCapacity];
 int32_t g_firstFreeHint = 0;

@@ -214,6 +214,8 @@ void forEachThread(F f) {
 extern "C" {
 /// Slice flag of the yield points; compiled code loads it through its address.
 extern volatile uint32_t Zelk_sliceFlag;
+/// The running thread's record; compiled code's inline lock paths load it through its address.
+extern zelk::ThreadRecord* Zelk_currentThread;
 /// Saves the ten-word context record on the current stack into *save and resumes resume.
 void zelk_switchContext(zelk::Addr* save, zelk::Addr resume);
 /// First code of a new thread: runs its run method on a clean stack, then exits.

@@ -69,8 +69,8 @@ public final class Integer {
 
     /** The form of i in radix (10 when radix lies outside 2..36), lower-case letters. */
     public static String toString(int i, int radix) {
-        if (radix < Character.MIN_RADIX || radix > Character.MAX_RADIX) {
-            radix = 10;
+        if (radix < Character.MIN_RADIX || radix > Character.MAX_RADIX || radix == 10) {
+            return decimal(i);
         }
         char[] buf = new char[33];
         int pos = 33;
@@ -87,6 +87,28 @@ public final class Integer {
             buf[--pos] = '-';
         }
         return new String(buf, pos, 33 - pos);
+    }
+
+    /**
+     * The decimal form of i: the constant divisor lets the compiler multiply instead of
+     * calling the runtime's division for every digit.
+     */
+    private static String decimal(int i) {
+        char[] buf = new char[11];
+        int pos = 11;
+        boolean negative = i < 0;
+        if (!negative) {
+            i = -i;
+        }
+        do {
+            int q = i / 10;
+            buf[--pos] = (char) ('0' + (q * 10 - i));
+            i = q;
+        } while (i != 0);
+        if (negative) {
+            buf[--pos] = '-';
+        }
+        return new String(buf, pos, 11 - pos);
     }
 
     /** The digit for a remainder r in -35..0. */

@@ -132,8 +132,9 @@ public class Hashtable {
             return old;
         }
         if (count >= threshold) {
+            // Grown in place rather than through put again: entering the lock a second time
+            // would turn it into a lasting inflated monitor, slowing every later call.
             rehash();
-            return put(key, value);
         }
         int h = key.hashCode();
         int b = bucket(h);

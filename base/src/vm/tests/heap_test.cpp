@@ -107,15 +107,20 @@ TEST(HeapAllocator, RequestsRoundToGranules) {
 }
 
 TEST(HeapAllocator, BlocksAreClearedButForWordZero) {
-  HeapFixture f;
-  Addr a = f.heap.allocateBlock(64);
-  for (uint32_t i = 1; i < 16; ++i) storeWord(a + 4 * i, 0xffffffff);
-  f.heap.setFreeListHead(f.heap.sentinel());
-  writeFree(a, 64, f.heap.sentinel());
-  f.heap.setFreeListHead(a);
-  Addr b = f.heap.allocateBlock(64);
-  ASSERT_EQ(a, b);
-  for (uint32_t i = 1; i < 16; ++i) EXPECT_EQ(loadWord(b + 4 * i), 0u) << "word " << i;
+  // One and two granules are cleared by straight stores, larger blocks otherwise.
+  for (uint32_t size : {32u, 64u, 96u, 256u}) {
+    HeapFixture f;
+    Addr a = f.heap.allocateBlock(size);
+    for (uint32_t i = 1; i < size / 4; ++i) storeWord(a + 4 * i, 0xffffffff);
+    f.heap.setFreeListHead(f.heap.sentinel());
+    writeFree(a, size, f.heap.sentinel());
+    f.heap.setFreeListHead(a);
+    Addr b = f.heap.allocateBlock(size);
+    ASSERT_EQ(a, b);
+    for (uint32_t i = 1; i < size / 4; ++i) {
+      EXPECT_EQ(loadWord(b + 4 * i), 0u) << "block " << size << " word " << i;
+    }
+  }
 }
 
 TEST(HeapAllocator, ExactFitUnlinksAndRovingPointerNamesTheLink) {

@@ -64,6 +64,8 @@ public final class ArmAssembler {
     public static final int POOL_EARLY = 2000;
     /** Largest frame (I) that the short stack check guards. */
     public static final int SHORT_CHECK_LIMIT = 100;
+    /** Offset of an object's lock word: 0 free, the owning thread's record, or a slow form. */
+    public static final int OBJECT_LOCK = 0x08;
 
     // ---- encoder state ----
     static AssemblerClient client;
@@ -358,6 +360,11 @@ public final class ArmAssembler {
         emitDataOp(OP_MOV, 0, rd, op2);
     }
 
+    /** MOV{cond} rd, op2. */
+    public static void mov(int cond, int rd, int op2) {
+        emitOp(cond, OP_MOV, 0, rd, op2);
+    }
+
     /** MOVS rd, op2. */
     public static void movs(int rd, int op2) {
         emitDataOp(OP_MOV | SET_FLAGS, 0, rd, op2);
@@ -409,6 +416,35 @@ public final class ArmAssembler {
     /** STR rd, [rn, #offset]. */
     public static void str(int rd, int rn, int offset) {
         transfer(0x50, rd, rn, offset);
+    }
+
+    /** LDR{cond} rd, [rn, #offset] with an offset of 0 to 4095. */
+    public static void ldr(int cond, int rd, int rn, int offset) {
+        if (offset < 0 || offset >= 4096) {
+            throw new Error("transfer offset out of range: " + offset);
+        }
+        emitOp(cond, 0x59, rn, rd, offset);
+    }
+
+    /** CMP{cond} rn, op2. */
+    public static void cmp(int cond, int rn, int op2) {
+        emitOp(cond, OP_CMP, rn, 0, op2);
+    }
+
+    /** LDRB{cond} rd, [rn, #offset] with an offset of 0 to 4095. */
+    public static void ldrb(int cond, int rd, int rn, int offset) {
+        if (offset < 0 || offset >= 4096) {
+            throw new Error("transfer offset out of range: " + offset);
+        }
+        emitOp(cond, 0x5D, rn, rd, offset);
+    }
+
+    /** STR{cond} rd, [rn, #offset] with an offset of 0 to 4095. */
+    public static void str(int cond, int rd, int rn, int offset) {
+        if (offset < 0 || offset >= 4096) {
+            throw new Error("transfer offset out of range: " + offset);
+        }
+        emitOp(cond, 0x58, rn, rd, offset);
     }
 
     /** LDRB rd, [rn, #offset]. */
@@ -1334,9 +1370,7 @@ public final class ArmAssembler {
             mov(SP, reg(R0));
         }
         if (sync) {
-            reserve(8);
-            mov(R0, reg(R4));
-            callWithMap(AL, generator.entryAddress("monitorEnter"), 0);
+            emitLockEnter(R4, 0);
         }
         return codeAddress;
     }
@@ -1346,6 +1380,45 @@ public final class ArmAssembler {
         reserve(4);
         client.recordStackMap(position + 4, depth);
         bl(cond, entry);
+    }
+
+    /**
+     * Enters the lock of the object in register o inline when its lock word is free: the word
+     * takes the running thread's record. Any other word (held, inflated, a lock-table slot)
+     * calls monitorEnter with the object in r0 and the map of mapDepth. Green threads switch
+     * only at calls and yield points, so the load and the store need no atomic form. r0 (when
+     * the runtime is called), r1, ip and lr are lost.
+     */
+    static void emitLockEnter(int o, int mapDepth) {
+        reserve(28);
+        loadLiteral(IP, client.entryAddress("currentThreadWord"), LITERAL_STATIC);
+        ldr(R1, o, OBJECT_LOCK);
+        ldr(IP, IP, 0);
+        cmp(R1, imm(0));
+        str(EQ, IP, o, OBJECT_LOCK);
+        if (o != R0) {
+            mov(NE, R0, reg(o));
+        }
+        callWithMap(NE, client.entryAddress("monitorEnter"), mapDepth);
+    }
+
+    /**
+     * Leaves the lock of the object in register o inline when the running thread holds it
+     * once (its record is the lock word); a re-entered, inflated or unowned lock calls
+     * monitorExit with the object in r0 and the map of mapDepth. Loses r0, r1, ip and lr.
+     */
+    static void emitLockExit(int o, int mapDepth) {
+        reserve(28);
+        loadLiteral(IP, client.entryAddress("currentThreadWord"), LITERAL_STATIC);
+        ldr(R1, o, OBJECT_LOCK);
+        ldr(IP, IP, 0);
+        cmp(R1, reg(IP));
+        mov(EQ, R1, imm(0));
+        str(EQ, R1, o, OBJECT_LOCK);
+        if (o != R0) {
+            mov(NE, R0, reg(o));
+        }
+        callWithMap(NE, client.entryAddress("monitorExit"), mapDepth);
     }
 
     /**
@@ -1369,9 +1442,7 @@ public final class ArmAssembler {
         client = generator;
         boolean sync = (methodFlags & ACC_SYNCHRONIZED) != 0;
         if (sync) {
-            reserve(8);
-            mov(R0, reg(R4));
-            callWithMap(AL, generator.entryAddress("monitorExit"), -2);
+            emitLockExit(R4, -2);
             if (returnType != TYPE_VOID) {
                 mov(R0, reg(R5));
                 if (returnType == TYPE_LONG || returnType == TYPE_DOUBLE) {

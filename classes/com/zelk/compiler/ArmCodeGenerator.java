@@ -74,7 +74,37 @@ public final class ArmCodeGenerator extends ObjectTranslator {
     /** Bytes the rest of the method may need. */
     public int remainingCodeEstimate() {
         int left = code == null ? 0 : code.length - pc;
-        return 10 * left + 12 * maxStack + 8;
+        return 10 * left + 12 * maxStack + 8 + inlinePathBytes(pc == 0 ? 0 : instructionPc);
+    }
+
+    /**
+     * Bytes beyond ten per bytecode byte that the instructions from p on may need: aastore,
+     * monitorenter, monitorexit, checkcast and instanceof carry their inline paths, static
+     * accesses and new their class-initialisation test.
+     */
+    int inlinePathBytes(int p) {
+        if (code == null) {
+            return 0;
+        }
+        int extra = 0;
+        while (p >= 0 && p < code.length) {
+            int op = code[p] & 0xFF;
+            if (op == 0x53) {
+                extra += 80;
+            } else if (op == 0xc2 || op == 0xc3) {
+                extra += 48;
+            } else if (op == 0xc0 || op == 0xc1 || op == 0xb2 || op == 0xb3 || op == 0xb8
+                    || op == 0xbb) {
+                // type checks; the class-initialisation test of statics and allocation
+                extra += 24;
+            }
+            int n = instructionLength(p);
+            if (n <= 0) {
+                break;
+            }
+            p += n;
+        }
+        return extra;
     }
 
     /** Open exception-table records end at the switch and start again in the new area. */
@@ -242,6 +272,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             flags |= ArmAssembler.HAS_EXCEPTION_TABLE;
         }
         pc = 0;
+        instructionPc = 0;
         depth = 0;
         baseDepth = 0;
         flaggedCallCount = 0;
@@ -715,10 +746,8 @@ public final class ArmCodeGenerator extends ObjectTranslator {
                 typeCheck(op);
                 return true;
             case 0xc2:
-                callHelper("monitorEnter", 1, 0);
-                return true;
             case 0xc3:
-                callHelper("monitorExit", 1, 0);
+                monitor(op == 0xc2);
                 return true;
             case 0xc5:
                 multiNewArray();

@@ -32,6 +32,14 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     static final int SET_SIZE = 16;
     /** Array header bytes: the length word is at 12, elements start at 16. */
     static final int ARRAY_LENGTH = 12, ARRAY_DATA = 16;
+    /** Offset of the class descriptor in a DispatchTable (an object's first word points there). */
+    static final int DISPATCH_CLASS = 0;
+    /** Offset of an array class descriptor's element class (its superclass word). */
+    static final int CLASS_ELEMENT = 0x14;
+    /** Offset of a class descriptor's per-task initialisation state byte address (or 0). */
+    static final int CLASS_INIT_STATE = 0x34;
+    /** The state byte of an initialised class. */
+    static final int STATE_DONE = 255;
     /** Method flag of a native method bound directly to native code. */
     static final int NATIVE_BOUND = 0x20000000;
     /** Method flag of a native method reached through a generated stub. */

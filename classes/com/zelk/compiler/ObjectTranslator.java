@@ -293,7 +293,7 @@ abstract class ObjectTranslator extends ValueTranslator {
     void arrayStore(int op) {
         int t = elementType(op - 0x4f);
         if (t == T_REF) {
-            callHelper("checkArrayStore", 3, 0);
+            referenceStore();
             return;
         }
         int words = t == T_LONG || t == T_DOUBLE ? 2 : 1;
@@ -310,6 +310,57 @@ abstract class ObjectTranslator extends ValueTranslator {
         int[] at = elementAddress(a, i, t, avoid);
         storeTyped(t, at[0], at[1], regs);
     }
+
+    /**
+     * aastore: the null and bounds checks of the array (unless known), then the store itself
+     * when the value is null, of exactly the element class, or the elements are Objects; the
+     * runtime's checkArrayStore decides (and stores) otherwise.
+     */
+    private void referenceStore() {
+        int a = depth - 3;
+        nullCheck(a, materialize(a));
+        int arrayId = entryIdentity[a];
+        int indexId = entryIdentity[a + 1];
+        boolean known = arrayId != 0 && indexId != 0 && pairChecked(arrayId, indexId);
+        prepareCall(3);
+        int r0 = ArmAssembler.R0, r1 = ArmAssembler.R1, r2 = ArmAssembler.R2;
+        int ip = ArmAssembler.IP, lr = ArmAssembler.LR;
+        if (!known) {
+            ArmAssembler.reserve(12);
+            ArmAssembler.ldr(ip, r0, ARRAY_LENGTH);
+            ArmAssembler.cmp(ip, ArmAssembler.reg(r1));
+            callEntry(ArmAssembler.LS, "throwIndexOutOfBounds", depth);
+            if (arrayId != 0 && indexId != 0) {
+                addPair(arrayId, indexId);
+            }
+        }
+        int ne = ArmAssembler.NE, eq = ArmAssembler.EQ;
+        ArmAssembler.reserve(52);
+        ArmAssembler.cmp(r2, ArmAssembler.imm(0));
+        ArmAssembler.ldr(ne, ip, r0, 0);
+        ArmAssembler.ldr(ne, ip, ip, DISPATCH_CLASS);
+        ArmAssembler.ldr(ne, ip, ip, CLASS_ELEMENT);
+        ArmAssembler.ldr(ne, lr, r2, 0);
+        ArmAssembler.ldr(ne, lr, lr, DISPATCH_CLASS);
+        ArmAssembler.cmp(ne, ip, ArmAssembler.reg(lr));
+        // The literal load leaves the flags alone: still EQ for null or the exact class.
+        ArmAssembler.loadReference(lr, rootClass());
+        ArmAssembler.cmp(ne, ip, ArmAssembler.reg(lr));
+        ArmAssembler.add(eq, ip, r0, ArmAssembler.lsl(r1, 2));
+        ArmAssembler.str(eq, r2, ip, ARRAY_DATA);
+        callEntry(ne, "checkArrayStore", depth);
+        finishCall(0);
+    }
+
+    /** java.lang.Object, whose arrays take any reference. */
+    private ClassDescriptor rootClass() {
+        if (rootClass == null) {
+            rootClass = VM.loadClass("java.lang.Object", false);
+        }
+        return rootClass;
+    }
+
+    private ClassDescriptor rootClass;
 
     /** arraylength. */
     void arrayLength() {
@@ -420,12 +471,66 @@ abstract class ObjectTranslator extends ValueTranslator {
         }
         int state = entryState[depth - 1];
         pushObject(c);
+        if (c.isInterface()) {
+            // No object's own class is an interface: the runtime walks the interface lists.
+            if (op == 0xc0) {
+                callHelper("checkCast", 2, T_REF);
+                entryState[depth - 1] = state >= 0 ? KNOWN_NON_NULL : -T_REF;
+            } else {
+                callHelper("isInstanceOf", 2, T_INT);
+            }
+            return;
+        }
+        prepareCall(2);
         if (op == 0xc0) {
-            callHelper("checkCast", 2, T_REF);
+            exactClassTest(state >= 0);
+            callEntry(ArmAssembler.NE, "checkCast", depth);
+            finishCall(T_REF);
             entryState[depth - 1] = state >= 0 ? KNOWN_NON_NULL : -T_REF;
         } else {
-            callHelper("isInstanceOf", 2, T_INT);
+            exactClassTest(false);
+            callEntry(ArmAssembler.NE, "isInstanceOf", depth);
+            // Flags EQ: null (r0 is 0, false) or the exact class (r0 the object, true); the
+            // runtime's answer is 0 or 1 already.
+            ArmAssembler.cmp(ArmAssembler.R0, ArmAssembler.imm(0));
+            ArmAssembler.mov(ArmAssembler.NE, ArmAssembler.R0, ArmAssembler.imm(1));
+            finishCall(T_INT);
         }
+    }
+
+    /**
+     * With the object in r0 and a class in r1: flags EQ when the object is null (unless
+     * nonNull) or its class is exactly r1, NE when the runtime must decide. ip is lost.
+     */
+    private void exactClassTest(boolean nonNull) {
+        ArmAssembler.reserve(24);
+        if (nonNull) {
+            ArmAssembler.ldr(ArmAssembler.IP, ArmAssembler.R0, 0);
+            ArmAssembler.ldr(ArmAssembler.IP, ArmAssembler.IP, DISPATCH_CLASS);
+            ArmAssembler.cmp(ArmAssembler.IP, ArmAssembler.reg(ArmAssembler.R1));
+            return;
+        }
+        ArmAssembler.cmp(ArmAssembler.R0, ArmAssembler.imm(0));
+        ArmAssembler.ldr(ArmAssembler.NE, ArmAssembler.IP, ArmAssembler.R0, 0);
+        ArmAssembler.ldr(ArmAssembler.NE, ArmAssembler.IP, ArmAssembler.IP, DISPATCH_CLASS);
+        ArmAssembler.cmp(ArmAssembler.NE, ArmAssembler.IP, ArmAssembler.reg(ArmAssembler.R1));
+    }
+
+    /**
+     * monitorenter and monitorexit: the null check, then the lock word updated inline when
+     * the lock is free (enter) or held once by this thread (exit); the runtime otherwise. The
+     * runtime may switch threads, so the frame is a call's either way.
+     */
+    void monitor(boolean enter) {
+        int o = depth - 1;
+        nullCheck(o, materialize(o));
+        prepareCall(1);
+        if (enter) {
+            ArmAssembler.emitLockEnter(ArmAssembler.R0, depth);
+        } else {
+            ArmAssembler.emitLockExit(ArmAssembler.R0, depth);
+        }
+        finishCall(0);
     }
 
     /**
@@ -451,12 +556,22 @@ abstract class ObjectTranslator extends ValueTranslator {
             }
             baseDepth = depth;
             spillScratch(depth);
+            // The runtime's own test, inline: a class with a per-task state byte is done when
+            // the byte is 255; one without (a zero address) always asks the runtime, which
+            // then reads its flags.
+            int ip = ArmAssembler.IP;
+            ArmAssembler.reserve(24);
+            ArmAssembler.loadReference(ip, k);
+            ArmAssembler.ldr(ip, ip, CLASS_INIT_STATE);
+            ArmAssembler.cmp(ip, ArmAssembler.imm(0));
+            ArmAssembler.ldrb(ArmAssembler.NE, ip, ip, 0);
+            ArmAssembler.cmp(ip, ArmAssembler.imm(STATE_DONE));
             ArmAssembler.reserve(4);
             recordStackMap(ArmAssembler.position() + 4, depth);
             if (m.code != 0 && (m.code & 1) == 0) {
-                ArmAssembler.bl(ArmAssembler.AL, m.code);
+                ArmAssembler.bl(ArmAssembler.NE, m.code);
             } else {
-                m.code = ArmAssembler.bl(ArmAssembler.AL, m.code);
+                m.code = ArmAssembler.bl(ArmAssembler.NE, m.code);
             }
             return;
         }

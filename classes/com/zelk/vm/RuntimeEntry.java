@@ -28,6 +28,8 @@ public final class RuntimeEntry {
         "doubleSubtract", "doubleMultiply", "doubleDivide", "doubleRemainder", "doubleNegate",
         "intToDouble", "longToDouble", "floatToDouble", "doubleToInt", "doubleToLong",
         "doubleToFloat", "doubleCompareL", "doubleCompareG", "saveNativeCallState",
+        // data words compiled code reads: the running thread's record (inline lock paths)
+        "currentThreadWord",
     };
 
     /** Constants only. */

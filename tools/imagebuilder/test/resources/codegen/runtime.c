@@ -27,16 +27,19 @@ typedef uint64_t u64;
 /* The test runtime's class record (written by the harness). */
 typedef struct Cls {
     u32 dispatch;      /* the DispatchTable objects of the class point to */
+    u32 status;        /* unused: the header's status word */
+    u32 lock;          /* the lock word of a class locked by static synchronized methods */
     u32 super;         /* superclass record or 0 */
     i32 size;          /* instance bytes, header included; arrays: element shift */
+    u32 element;       /* element class record of an array (where compiled code reads it) */
     i32 kind;          /* 0 class, 1 primitive array, 2 reference array, 3 interface */
-    u32 element;       /* element class record of an array */
     u32 clinit;        /* static initialiser body or 0 */
-    i32 state;         /* initialisation: 0 not begun, 1 running, 2 done */
+    i32 state;         /* initialisation: 0 not begun, 1 running, 255 done */
     u32 name;          /* char * */
     i32 ninterfaces;   /* every interface the class implements */
     u32 interfaces;
     i32 nrefs;         /* offsets of the reference fields */
+    u32 state_byte;    /* the address of state (its low byte): compiled code tests it for 255 */
     u32 refs;
 } Cls;
 
@@ -55,6 +58,8 @@ extern const i32 zelk_map_table_count;
 extern const u32 zelk_reference_statics;
 extern const u32 zelk_reference_statics_size;
 extern const u32 zelk_data_start, zelk_data_end;
+extern const u32 zelk_records[];
+extern const i32 zelk_record_count;
 
 enum { NPE, ARITHMETIC, INDEX, NEGATIVE_SIZE, ARRAY_STORE, ICCE, CLASS_CAST, NO_CLASS_DEF };
 
@@ -73,7 +78,6 @@ int zelk_move_every = 3;
 u32 zelk_moves;
 u32 zelk_moved_objects;
 static jmp_buf *uncaught_exit;
-static i32 held_locks;
 static u32 uncaught_class;
 
 static void fail(const char *what) {
@@ -136,6 +140,41 @@ static int assignable(Cls *s, Cls *t) {
     return assignable((Cls *) (uintptr_t) s->element, (Cls *) (uintptr_t) t->element);
 }
 
+/* ---- locks ---- */
+
+/* Lock words as compiled code's inline paths leave them: 0 free, the one thread's record
+ * (held once), or that address plus 4 for each re-entry, which only the slow entries make,
+ * as the real runtime keeps re-entered locks apart from the thin form. */
+u32 zelk_thread_record[4];
+#define SELF ((u32) (uintptr_t) zelk_thread_record)
+#define MAX_REENTRY 1024u
+
+static int lock_held(u32 w) { return w >= SELF && w < SELF + 4 * MAX_REENTRY && (w & 3) == 0; }
+
+/* Leaves the lock of o once; 0 when the thread does not hold it. */
+static int leave_lock(u32 o) {
+    u32 w = W(o + 8);
+    if (!lock_held(w)) return 0;
+    W(o + 8) = w == SELF ? 0 : w - 4;
+    return 1;
+}
+
+/* The objects and records whose lock word is not free; frees them all. */
+static int take_held_locks(void) {
+    int n = 0;
+    for (u32 i = 0; i < obj_count; i++) {
+        if (obj_forward[i] || W(obj_addr[i] + 8) == 0) continue;
+        n++;
+        W(obj_addr[i] + 8) = 0;
+    }
+    for (i32 i = 0; i < zelk_record_count; i++) {
+        if (W(zelk_records[i] + 8) == 0) continue;
+        n++;
+        W(zelk_records[i] + 8) = 0;
+    }
+    return n;
+}
+
 /* ---- exceptions ---- */
 
 /* Walks the compiled frames from (pc, fp, sp) with r4-r9 in regs and enters the handler. */
@@ -161,8 +200,7 @@ static void dispatch(u32 exc, u32 pc, u32 fp, u32 sp, u32 *regs) {
         if (marker & 2) {
             /* a synchronized method: its lock is its r4 at the call site */
             if (r[0] == 0) fail("synchronized frame without its lock");
-            if (held_locks <= 0) fail("unwinding a lock that is not held");
-            held_locks--;
+            if (!leave_lock(r[0])) fail("unwinding a lock that is not held");
         }
         for (u32 k = 0; k < d; k++) r[k] = W(fp - 12 - 4 * d + 4 * k);
         pc = W(fp - 4) - 4;
@@ -199,16 +237,23 @@ void rt_throwNoClassDef(void) { throw_builtin(NO_CLASS_DEF); }
 void rt_checkStackLimit(void) { fail("stack limit"); }
 void rt_unsupported(void) { fail("unsupported entry"); }
 void rt_libraryMethod(void) { fail("library method called"); }
-/* Monitors: one thread, so only the balance is kept (held_locks): every enter must be left
- * again, by monitorexit, by the epilogue of a synchronized method, or by the unwinder. */
+/* Monitors: one thread, so only the lock words are kept: every enter must be left again, by
+ * monitorexit, by the epilogue of a synchronized method, or by the unwinder. Compiled code
+ * takes a free lock and leaves a lock held once itself; these entries see the rest. */
 void rt_monitorEnter(u32 o) {
     if (!o) throw_builtin(NPE);
-    held_locks++;
+    u32 w = W(o + 8);
+    if (w == 0) {
+        W(o + 8) = SELF;
+    } else if (lock_held(w) && w < SELF + 4 * (MAX_REENTRY - 1)) {
+        W(o + 8) = w + 4;
+    } else {
+        fail("lock word damaged");
+    }
 }
 void rt_monitorExit(u32 o) {
     if (!o) throw_builtin(NPE);
-    if (held_locks <= 0) fail("monitor exit without enter");
-    held_locks--;
+    if (!leave_lock(o)) fail("monitor exit without enter");
 }
 
 void rt_throwException(u32 exc) {
@@ -413,7 +458,7 @@ void rt_initializeClass(Cls *c) {
         zelk_entry_sp = entry_sp;
         memcpy(zelk_saved, saved, sizeof saved);
     }
-    c->state = 2;
+    c->state = 255;
 }
 
 /* ---- arithmetic with Java semantics ---- */
@@ -588,15 +633,15 @@ void zelk_run(u32 code, const i32 *words, i32 count, int kind) {
     jmp_buf *outer = uncaught_exit;
     uncaught_exit = &here;
     catch_faults();
-    held_locks = 0;
+    int held;
     if (setjmp(here) == 0) {
         i64 r = zelk_enter(code, words, count, stack_limit());
-        if (held_locks != 0) printf("LOCKED %d\n", held_locks);
+        if ((held = take_held_locks()) != 0) printf("LOCKED %d\n", held);
         else if (kind == 0) printf("V\n");
         else if (kind == 1) printf("%08x\n", (u32) r);
         else printf("%016llx\n", (unsigned long long) r);
-    } else if (held_locks != 0) {
-        printf("LOCKED %d\n", held_locks);
+    } else if ((held = take_held_locks()) != 0) {
+        printf("LOCKED %d\n", held);
     } else {
         printf("X %s\n", (const char *) (uintptr_t) ((Cls *) (uintptr_t) uncaught_class)->name);
     }

@@ -35,6 +35,8 @@ public final class Layout {
     public static final int CLASS_CLINIT = 0x2c;
     public static final int CLASS_NUMBER = 0x30;
     public static final int CLASS_INIT_STATE = 0x34;
+    /** The value of an initialised class's per-task state byte. */
+    public static final int INIT_STATE_DONE = 255;
     public static final int CLASS_MEMBER_COUNTS = 0x38;
     public static final int CLASS_MEMBERS = 0x3c;
     // DispatchTable, relative to its address V

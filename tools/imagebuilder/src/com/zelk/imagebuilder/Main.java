@@ -457,8 +457,9 @@ public final class Main {
     }
 
     /**
-     * The compiler runs on the device too, so it keeps its own copies of the object and array
-     * header offsets (it cannot read this builder's table); each must equal the table's row.
+     * The compiler runs on the device too, so it keeps its own copies of the object, array,
+     * DispatchTable and class descriptor offsets its inline paths read (it cannot read this
+     * builder's table); each must equal the table's row.
      */
     static void checkCompilerLayout(List<String> errors) {
         Object[][] copies = {
@@ -466,6 +467,11 @@ public final class Main {
             {"com.zelk.compiler.ClassLayout", "ARRAY_HEADER_SIZE", Layout.ARRAY_HEADER_SIZE},
             {"com.zelk.compiler.GeneratorState", "ARRAY_LENGTH", Layout.ARRAY_LENGTH},
             {"com.zelk.compiler.GeneratorState", "ARRAY_DATA", Layout.ARRAY_DATA},
+            {"com.zelk.compiler.GeneratorState", "DISPATCH_CLASS", Layout.DT_CLASS},
+            {"com.zelk.compiler.GeneratorState", "CLASS_ELEMENT", Layout.CLASS_SUPER},
+            {"com.zelk.compiler.GeneratorState", "CLASS_INIT_STATE", Layout.CLASS_INIT_STATE},
+            {"com.zelk.compiler.GeneratorState", "STATE_DONE", Layout.INIT_STATE_DONE},
+            {"com.zelk.compiler.ArmAssembler", "OBJECT_LOCK", Layout.OBJ_LOCK},
         };
         for (Object[] copy : copies) {
             String where = copy[0] + "." + copy[1];

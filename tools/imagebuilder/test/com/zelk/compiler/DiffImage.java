@@ -26,7 +26,9 @@ final class DiffImage extends ImageBuilder {
     static final int DATA_BYTES = 0x400000;
     static final int FLAGS_BASE = 0x55800000;
     static final int TIME_SLICE_FLAG = FLAGS_BASE + 0x10;
-    static final int RECORD_BYTES = 48;
+    /** The word holding the one thread's record (a non-zero stand-in the runtime knows). */
+    static final int CURRENT_THREAD = FLAGS_BASE + 0x14;
+    static final int RECORD_BYTES = 64;
     /** Names of the extra stubs after the generator's entries. */
     static final String[] STUBS = {"libraryMethod", "libraryConstructor"};
     /** Exception classes the runtime raises, by the runtime's index. */
@@ -53,7 +55,8 @@ final class DiffImage extends ImageBuilder {
         String[] names = ArmCodeGenerator.ENTRY_NAMES;
         for (int i = 0; i < names.length; i++) {
             if (names[i].equals(name)) {
-                return name.equals("timeSliceFlag") ? TIME_SLICE_FLAG : ENTRY_BASE + 8 * i;
+                return name.equals("timeSliceFlag") ? TIME_SLICE_FLAG
+                        : name.equals("currentThreadWord") ? CURRENT_THREAD : ENTRY_BASE + 8 * i;
             }
         }
         for (int i = 0; i < STUBS.length; i++) {
@@ -62,6 +65,11 @@ final class DiffImage extends ImageBuilder {
             }
         }
         throw new AssertionError("no entry " + name);
+    }
+
+    /** Whether an entry name is a data word compiled code loads rather than code it calls. */
+    static boolean dataWord(String name) {
+        return name.equals("timeSliceFlag") || name.equals("currentThreadWord");
     }
 
     /** The generator's entry table. */
@@ -227,26 +235,27 @@ final class DiffImage extends ImageBuilder {
         int kind = c.isInterface() ? 3 : c.isArray() ? (c.elementClass().isPrimitive() ? 1 : 2)
                 : 0;
         put(r, c.isInterface() ? 0 : dispatchOf(c));
+        // words 4 and 8: status and lock word, as in every object header (a class is a lock)
         ClassDescriptor sup = c.isArray() ? root : c.superclass;
-        put(r + 4, sup == null || c.isInterface() ? 0 : recordOf(sup));
-        put(r + 8, c.isArray() ? elementShift(c.name) : c.size);
-        put(r + 12, kind);
-        put(r + 16, c.isArray() && !c.elementClass().isPrimitive() ? recordOf(c.elementClass())
+        put(r + 12, sup == null || c.isInterface() ? 0 : recordOf(sup));
+        put(r + 16, c.isArray() ? elementShift(c.name) : c.size);
+        put(r + 24, kind);
+        put(r + 20, c.isArray() && !c.elementClass().isPrimitive() ? recordOf(c.elementClass())
                 : 0);
-        put(r + 20, loaded ? c.staticInitializer : 0);
-        put(r + 24, loaded ? 0 : 2);
-        put(r + 28, string(c.name));
+        put(r + 28, loaded ? c.staticInitializer : 0);
+        put(r + 32, loaded ? 0 : 255);
+        put(r + 36, string(c.name));
         Set<ClassDescriptor> ifaces = new LinkedHashSet<>();
         for (ClassDescriptor k = c; k != null; k = k.superclass) {
             addInterfaces(k, ifaces);
         }
-        put(r + 32, ifaces.size());
+        put(r + 40, ifaces.size());
         int list = allocateData(4 * ifaces.size());
         int i = 0;
         for (ClassDescriptor x : ifaces) {
             put(list + 4 * i++, recordOf(x));
         }
-        put(r + 36, list);
+        put(r + 44, list);
         List<Integer> refs = new ArrayList<>();
         for (ClassDescriptor k = c; k != null && !c.isArray(); k = k.superclass) {
             for (FieldInfo f = k.fields; f != null; f = f.next) {
@@ -259,8 +268,9 @@ final class DiffImage extends ImageBuilder {
         for (int k = 0; k < refs.size(); k++) {
             put(offsets + 4 * k, refs.get(k));
         }
-        put(r + 40, refs.size());
-        put(r + 44, offsets);
+        put(r + 48, refs.size());
+        put(r + 52, r + 32);
+        put(r + 56, offsets);
     }
 
     /** Adds the interfaces of c and their superinterfaces. */
@@ -305,7 +315,7 @@ final class DiffImage extends ImageBuilder {
         String[] names = ArmCodeGenerator.ENTRY_NAMES;
         for (String n : names) {
             s.append("ldr pc, [pc, #-4]\n.word ")
-                    .append(n.equals("timeSliceFlag") ? "0" : "zelk_" + n).append('\n');
+                    .append(dataWord(n) ? "0" : "zelk_" + n).append('\n');
         }
         for (String n : STUBS) {
             s.append("ldr pc, [pc, #-4]\n.word zelk_").append(n).append('\n');
@@ -320,7 +330,8 @@ final class DiffImage extends ImageBuilder {
                     .append('\n');
         }
         s.append(".section .zelkstatics,\"aw\",%progbits\n.space 0x800000\n");
-        s.append(".section .zelkflags,\"aw\",%progbits\n.space 16\n.word 1\n.space 64\n");
+        s.append(".section .zelkflags,\"aw\",%progbits\n.space 16\n.word 1\n")
+                .append(".word zelk_thread_record\n.space 60\n");
         s.append(".section .rodata\n.balign 4\n");
         s.append(".global zelk_builtin\nzelk_builtin:\n");
         for (String n : BUILTIN) {
@@ -338,6 +349,12 @@ final class DiffImage extends ImageBuilder {
                 .append(Integer.toHexString(REFERENCE_STATICS)).append('\n');
         s.append(".global zelk_reference_statics_size\nzelk_reference_statics_size: .word ")
                 .append(referenceStaticsSize).append('\n');
+        s.append(".global zelk_records\nzelk_records:\n");
+        for (Object o : recordOrder) {
+            s.append(".word 0x").append(Integer.toHexString(records.get(o))).append('\n');
+        }
+        s.append(".global zelk_record_count\nzelk_record_count: .word ")
+                .append(recordOrder.size()).append('\n');
         s.append(".global zelk_data_start\nzelk_data_start: .word 0x")
                 .append(Integer.toHexString(DATA_BASE)).append('\n');
         s.append(".global zelk_data_end\nzelk_data_end: .word 0x")

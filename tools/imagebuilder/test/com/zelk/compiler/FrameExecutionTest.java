@@ -3,8 +3,10 @@
  * reports the frame (fp - sp, the marker and caller's fp words, every argument read from its
  * home) and sets a result, and the epilogue. The code is linked at its image addresses
  * (0x40000000) with stand-ins of the runtime entries (0x3F000000) and a data area at
- * 0x55800000 (the time-slice flag word at +0x10 stays 0, the monitor stand-ins log at +0x400,
- * the bodies report at +0x800). A trampoline calls each method with known arguments and
+ * 0x55800000 (the time-slice flag word at +0x10 stays 0, the running thread's word at +0x14,
+ * the monitor stand-ins log at +0x400, the bodies report at +0x800, the lock objects of
+ * synchronized methods lie at +0x1000). The lock words hold another thread's record, so the
+ * inline lock paths must hand both lock operations to the stand-ins. A trampoline calls each method with known arguments and
  * callee-saved values and reports what came back, so homes, layout, argument loads,
  * synchronized entry and exit and the restoring epilogues are checked by execution.
  */
@@ -21,6 +23,12 @@ import org.junit.jupiter.api.Test;
 
 class FrameExecutionTest {
     static final int OUT = 0x55800800;
+    /** The receiver of every method (the lock of synchronized instance methods). */
+    static final int THIS_LOCK = 0x55801000;
+    /** What the class constant resolves to (the lock of static synchronized methods). */
+    static final int CLASS_LOCK = 0x55801010;
+    /** The lock words' owner: a thread other than the running one. */
+    static final int OTHER_OWNER = 0x0BAD0B00;
     static final int CALLER_FP = 0x1200;
     static final int INT = 10;
 
@@ -62,7 +70,7 @@ class FrameExecutionTest {
 
     /** Argument word i passed to every method. */
     static int argument(int i) {
-        return 1000 + 17 * i;
+        return i == 0 ? THIS_LOCK : 1000 + 17 * i;
     }
 
     /** Emits the body that reports the frame into the method's slot of the data area. */
@@ -170,6 +178,11 @@ class FrameExecutionTest {
         }
         assertEquals(2, tableLiterals.size());
         int end = position();
+        for (TestImage.Fixup f : h.image.fixups) {
+            if (f.kind().equals("symbol")) {
+                h.image.writeInt(f.site(), CLASS_LOCK);
+            }
+        }
         byte[] code = h.image.bytes(0x40000000, end);
         Path dir = Files.createTempDirectory("zelk-frames");
         try {
@@ -189,16 +202,22 @@ class FrameExecutionTest {
             }
             c.append("};\nint main(void) {\n  int args[6];\n  for (int i = 0; i < 6; i++) args[i] = "
                     + "1000 + 17 * i;\n"
+                    + "  args[0] = 0x" + Integer.toHexString(THIS_LOCK) + ";\n"
+                    + "  *(volatile int *) 0x55800014 = 0x7e57;\n"
+                    + "  volatile int *locks[2] = {(volatile int *) 0x" + Integer.toHexString(THIS_LOCK + 8)
+                    + ", (volatile int *) 0x" + Integer.toHexString(CLASS_LOCK + 8) + "};\n"
                     + "  volatile int *log = (volatile int *) 0x55800400;\n"
                     + "  volatile int *out = (volatile int *) 0x" + Integer.toHexString(OUT) + ";\n"
                     + "  for (int k = 0; k < " + METHODS.length + "; k++) {\n"
                     + "    int state[10];\n    log[0] = 0;\n"
+                    + "    *locks[0] = *locks[1] = 0x" + Integer.toHexString(OTHER_OWNER) + ";\n"
                     + "    zelk_call(entries[k], args, state);\n"
                     + "    printf(\"%d\", k);\n"
                     + "    for (int i = 0; i < 10; i++) printf(\" %x\", state[i]);\n"
                     + "    for (int i = 0; i < 10; i++) printf(\" %x\", out[16 * k + i]);\n"
                     + "    printf(\" %x\", log[0]);\n"
                     + "    for (int i = 0; i < log[0]; i++) printf(\" %x\", log[1 + i]);\n"
+                    + "    printf(\" %x %x\", *locks[0], *locks[1]);\n"
                     + "    printf(\"\\n\");\n    fflush(stdout);\n  }\n  return 0;\n}\n");
             Files.writeString(dir.resolve("main.c"), c);
             ExecutionTest.exec(dir, "arm-linux-gnueabi-gcc", "-static", "-marm", "-O1", "-o", "prog",
@@ -248,11 +267,14 @@ class FrameExecutionTest {
         }
         int logCount = v[21];
         if ((m.flags & ACC_SYNCHRONIZED) != 0) {
-            int lock = (m.flags & ACC_STATIC) != 0 ? 0x5EB00001 : argument(0);
+            int lock = (m.flags & ACC_STATIC) != 0 ? CLASS_LOCK : argument(0);
             assertArrayEquals(new int[] {4, 0xE0, lock, 0xE1, lock},
                     java.util.Arrays.copyOfRange(v, 21, 26), "monitor enter and exit " + what);
         } else {
             assertEquals(0, logCount, "no monitor calls " + what);
         }
+        assertArrayEquals(new int[] {OTHER_OWNER, OTHER_OWNER},
+                java.util.Arrays.copyOfRange(v, v.length - 2, v.length),
+                "a lock word another thread holds is left to the runtime " + what);
     }
 }

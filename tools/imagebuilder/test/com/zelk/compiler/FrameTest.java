@@ -77,25 +77,39 @@ class FrameTest {
     void synchronizedStaticLocksItsClassAndReturnsThroughR5() throws Exception {
         int flags = ACC_STATIC | ACC_SYNCHRONIZED | MAKES_CALLS;
         EncoderHarness h = method(1, 1, 1, flags, INT);
-        h.expect(withVeneers(0x40000038,
+        // The lock is taken inline when its word is free and left inline when this thread
+        // holds it once; the runtime entries are called only otherwise.
+        h.expect(withVeneers(0x40000068,
                 "mov ip, #2",
                 "push {r4, r5, r6, fp, ip, lr}",
                 "mov r5, r0",
-                "ldr r4, [pc, #32] @ 0x40000034",
+                "ldr r4, [pc, #76] @ 0x40000060",
                 "add fp, sp, #24",
                 "cmp sl, sp",
                 "blhi 0x3f000100",
-                "mov r0, r4",
-                "bl 0x3f000300",
-                "mov r0, r4",
-                "bl 0x3f000400",
+                "ldr ip, [pc, #64] @ 0x40000064",
+                "ldr r1, [r4, #8]",
+                "ldr ip, [ip]",
+                "cmp r1, #0",
+                "streq ip, [r4, #8]",
+                "movne r0, r4",
+                "blne 0x3f000300",
+                "ldr ip, [pc, #36] @ 0x40000064",
+                "ldr r1, [r4, #8]",
+                "ldr ip, [ip]",
+                "cmp r1, ip",
+                "moveq r1, #0",
+                "streq r1, [r4, #8]",
+                "movne r0, r4",
+                "blne 0x3f000400",
                 "mov r0, r5",
                 "pop {r4, r5, r6, fp, ip, pc}",
-                ".word 0x5eb00001"));
+                ".word 0x5eb00001",
+                ".word 0x55800014"));
         assertEquals(R5, homeRegister(LOCAL_ALIAS, 0));
         assertEquals(R6, homeRegister(SPILLED, 0));
-        assertMaps(h, new int[][] {{0x4000001C, 1}, {0x40000024, 1}, {0x4000002C, 0}});
-        assertTrue(h.image.fixups.contains(new TestImage.Fixup("symbol", 0x40000034, 1, 0)));
+        assertMaps(h, new int[][] {{0x4000001C, 1}, {0x40000038, 1}, {0x40000058, 0}});
+        assertTrue(h.image.fixups.contains(new TestImage.Fixup("symbol", 0x40000060, 1, 0)));
     }
 
     @Test

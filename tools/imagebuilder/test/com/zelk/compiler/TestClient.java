@@ -24,6 +24,7 @@ class TestClient implements AssemblerClient {
         ENTRIES.put("throwNoClassDef", 0x3F000700);
         ENTRIES.put("checkTimeSlice", 0x3F000800);
         ENTRIES.put("timeSliceFlag", 0x55800010);
+        ENTRIES.put("currentThreadWord", 0x55800014);
     }
 
     /** One recorded map. */
