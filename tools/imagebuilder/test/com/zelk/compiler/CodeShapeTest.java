@@ -224,4 +224,11 @@ class CodeShapeTest {
         assertTrue(call > 0 && read > call, String.join("\n", c));
         assertTrue(c.get(read - 1).matches(flagLoad() + ".*"), "lr held the call's return: " + c);
     }
+
+    @Test
+    void loopCountingDownOverTheLengthChecksNoBounds() throws Exception {
+        List<String> c = code("countDown");
+        assertEquals(0, count(c, boundsCall()), String.join("\n", c));
+        assertEquals(1, count(c, nullCall()), "the length read before the loop: " + c);
+    }
 }
