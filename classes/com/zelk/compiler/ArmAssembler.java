@@ -73,6 +73,11 @@ public final class ArmAssembler {
      * entries (blThrow) do not, as they never return.
      */
     public static boolean flagInLr;
+    /** Position of the latest MUL and its registers (rd, rm, rs), for folding into MLA. */
+    static int lastMulAt = -1;
+    static int lastMulRd;
+    static int lastMulRm;
+    static int lastMulRs;
     static CodeWriter target;
     static Object owner;
     static int position;
@@ -435,6 +440,36 @@ public final class ArmAssembler {
     /** MUL rd, rm, rs (rd must differ from rm on ARMv4). */
     public static void mul(int rd, int rm, int rs) {
         emitDataOp(0, rd, 0, rs << 8 | 0x90 | rm);
+        lastMulAt = position - 4;
+        lastMulRd = rd;
+        lastMulRm = rm;
+        lastMulRs = rs;
+    }
+
+    /** True when the latest instruction emitted is a MUL into rd. */
+    public static boolean lastIsMulInto(int rd) {
+        return lastMulAt >= 0 && lastMulAt == position - 4 && lastMulRd == rd;
+    }
+
+    /** The rm register of the latest MUL (an MLA made from it must not write it). */
+    public static int lastMulRm() {
+        return lastMulRm;
+    }
+
+    /**
+     * Turns the MUL just emitted into MLA rd, rm, rs, rn, so that the product and its sum take
+     * one instruction; rd must differ from the MUL's rm.
+     */
+    public static void foldIntoMla(int rd, int rn) {
+        if (rd == lastMulRm || lastMulAt != position - 4) {
+            throw new Error("no MUL to fold into r" + rd);
+        }
+        int word = AL << 28 | 0x02 << 20 | rd << 16 | rn << 12 | lastMulRs << 8 | 0x90 | lastMulRm;
+        target.writeInt(lastMulAt, word);
+        if (flagInLr && mayWriteLr(word)) {
+            flagInLr = false;
+        }
+        lastMulAt = -1;
     }
 
     /**
@@ -1334,6 +1369,7 @@ public final class ArmAssembler {
             int arguments, int flags, int result) {
         client = generator;
         flagInLr = false;
+        lastMulAt = -1;
         layoutFrame(stack, locals, arguments, flags, result);
         poolCount = 0;
         pendingMapCount = -1;

@@ -377,7 +377,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     }
 
     /** True when an entry below limit (other than skip) is held in register r. */
-    private boolean held(int r, int limit, int skip) {
+    boolean held(int r, int limit, int skip) {
         for (int i = 0; i < limit; i++) {
             if (i != skip && entryKind[i] == ArmAssembler.IN_REGISTER && entryValue[i] == r) {
                 return true;

@@ -430,6 +430,9 @@ abstract class ValueTranslator extends GeneratorState {
         int rb = materialize(b);
         int ra = materialize(a, 1 << rb);
         depth -= 2;
+        if (!subtract && ra != rb && (foldProduct(rb, ra) || foldProduct(ra, rb))) {
+            return;
+        }
         int rd = resultRegister(depth, 0);
         if (subtract) {
             ArmAssembler.sub(rd, ra, ArmAssembler.reg(rb));
@@ -437,6 +440,25 @@ abstract class ValueTranslator extends GeneratorState {
             ArmAssembler.add(rd, ra, ArmAssembler.reg(rb));
         }
         pushRegister(T_INT, rd);
+    }
+
+    /**
+     * iadd of a product the MUL just emitted (in scratch register product, held by no other
+     * entry) and the value in other: the MUL becomes an MLA into the sum's register. False,
+     * with nothing emitted but what choosing that register needed, when it cannot.
+     */
+    private boolean foldProduct(int product, int other) {
+        if (!isScratch(product) || !ArmAssembler.lastIsMulInto(product)
+                || held(product, depth, -1)) {
+            return false;
+        }
+        int rd = resultRegister(depth, 1 << ArmAssembler.lastMulRm());
+        if (!ArmAssembler.lastIsMulInto(product) || rd == ArmAssembler.lastMulRm()) {
+            return false;
+        }
+        ArmAssembler.foldIntoMla(rd, other);
+        pushRegister(T_INT, rd);
+        return true;
     }
 
     /** imul: shifts for powers of two (and 2^k + 1), else MUL with rd other than rm. */

@@ -231,4 +231,11 @@ class CodeShapeTest {
         assertEquals(0, count(c, boundsCall()), String.join("\n", c));
         assertEquals(1, count(c, nullCall()), "the length read before the loop: " + c);
     }
+
+    @Test
+    void productAddedToASumIsOneMla() throws Exception {
+        List<String> c = code("matmul");
+        assertEquals(1, count(c, "^mla\\s"), String.join("\n", c));
+        assertEquals(0, count(c, "^mul\\s"), String.join("\n", c));
+    }
 }
