@@ -141,20 +141,6 @@ public class Shapes {
         return c[0][0];
     }
 
-    public static int sieve(int limit) {
-        boolean[] composite = new boolean[limit];
-        int count = 0;
-        for (int i = 2; i < limit; i++) {
-            if (!composite[i]) {
-                count++;
-                for (int j = i + i; j < limit; j += i) {
-                    composite[j] = true;
-                }
-            }
-        }
-        return count;
-    }
-
     public static int byteArray(int size, int passes) {
         byte[] v = new byte[size];
         int sum = 0;
