@@ -15,13 +15,18 @@
         stmia   ip, {r4-r9, fp, sp, lr}
         .endm
 
-@ Reloads the (possibly updated) Java registers and the limit, then returns to Java.
-        .macro RETURN_TO_JAVA
+@ Reloads the (possibly updated) Java registers and the limit.
+        .macro RELOAD_JAVA_REGISTERS
         ldr     ip, =Zelk_currentRecord
         ldr     ip, [ip]
         ldmia   ip, {r4-r9, fp, sp, lr}
         ldr     ip, =Zelk_stackLimit
         ldr     sl, [ip]
+        .endm
+
+@ Reloads the Java registers and the limit, then returns to Java.
+        .macro RETURN_TO_JAVA
+        RELOAD_JAVA_REGISTERS
         bx      lr
         .endm
 
@@ -83,7 +88,9 @@ isInstanceOf:
 
 @ Entry that keeps r0-r3: they are parked below the Java sp (and reloaded from there, even
 @ when the stack has moved: the old stack stays allocated until the next growth).
-        .macro KEEPING_ENTRY name, body, needed
+@ With return=flagAddress it returns as checkTimeSlice does, with lr holding the slice flag's
+@ address.
+        .macro KEEPING_ENTRY name, body, needed, return=java
         .global \name
         .type \name, %function
 \name:
@@ -96,23 +103,33 @@ isInstanceOf:
         .endif
         bl      \body
         ldmia   r4, {r0-r3}
+        .ifc \return, flagAddress
+        RELOAD_JAVA_REGISTERS
+        b       flagAddressReturn
+        .else
         RETURN_TO_JAVA
+        .endif
         .size \name, . - \name
         .endm
 
         KEEPING_ENTRY checkStackLimit, zelk_handleStackOverflow, sp
         KEEPING_ENTRY checkStackLimitFor, zelk_handleStackOverflow, r0
-        KEEPING_ENTRY preemptThreadEntry, zelk_preemptEntry, none
+        KEEPING_ENTRY preemptThreadEntry, zelk_preemptEntry, none, flagAddress
 
-@ The yield point: preempts only when the tick has raised the slice flag.
+@ The yield point: preempts only when the tick has raised the slice flag. Returns with lr
+@ holding the flag's address (the yield points of a loop read the flag through it), ip lost,
+@ r0-r3 kept.
         .global checkTimeSlice
         .type checkTimeSlice, %function
 checkTimeSlice:
         ldr     ip, =Zelk_sliceFlag
         ldr     ip, [ip]
         cmp     ip, #0
-        bxeq    lr
-        b       preemptThreadEntry
+        bne     preemptThreadEntry
+flagAddressReturn:
+        mov     ip, lr
+        ldr     lr, =Zelk_sliceFlag
+        bx      ip
         .size checkTimeSlice, . - checkTimeSlice
 
 @ r0 receiver, ip interface descriptor -> ip = the receiver class's block for it; r0-r3 kept.

@@ -83,7 +83,9 @@ fx_spinRun:
         mov     r0, #0x55                   @ r0-r3 must survive the yield point
         mov     r1, #0x66
         bl      checkTimeSlice
-        cmp     r0, #0x55
+        ldr     r2, =Zelk_sliceFlag         @ and lr comes back as the flag's address
+        cmp     lr, r2
+        cmpeq   r0, #0x55
         cmpeq   r1, #0x66
         ldrne   ip, =fx_fail
         blne    zelk_callDirectNative

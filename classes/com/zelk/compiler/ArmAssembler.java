@@ -69,6 +69,17 @@ public final class ArmAssembler {
 
     // ---- encoder state ----
     static AssemblerClient client;
+    /**
+     * True while lr holds the time-slice flag's address, so a yield point reads the flag in one
+     * load. Every emitted instruction that may write lr clears it; calls of the throwing
+     * entries (blThrow) do not, as they never return.
+     */
+    public static boolean flagInLr;
+    /** Position of the latest MUL and its registers (rd, rm, rs), for folding into MLA. */
+    static int lastMulAt = -1;
+    static int lastMulRd;
+    static int lastMulRm;
+    static int lastMulRs;
     static CodeWriter target;
     static Object owner;
     static int position;
@@ -181,14 +192,67 @@ public final class ArmAssembler {
         if (position + 4 > areaLimit) {
             throw new Error();
         }
+        if (flagInLr && mayWriteLr(word)) {
+            flagInLr = false;
+        }
         target.writeInt(position, word);
         position += 4;
+    }
+
+    /**
+     * True when an instruction word may write lr (erring towards true: a load or data word that
+     * only looks like one costs a reload of the flag's address, never a wrong yield point).
+     */
+    static boolean mayWriteLr(int word) {
+        if ((word >>> 28) == 0xF) {
+            return true;
+        }
+        int rd = (word >> 12) & 0xF;
+        int rn = (word >> 16) & 0xF;
+        boolean load = (word & (1 << 20)) != 0;
+        boolean writeBack = (word & (1 << 24)) == 0 || (word & (1 << 21)) != 0;
+        switch ((word >> 25) & 7) {
+            case 5:
+                return (word & (1 << 24)) != 0;
+            case 4:
+                return (load && (word & (1 << 14)) != 0) || ((word & (1 << 21)) != 0 && rn == LR);
+            case 2:
+            case 3:
+                return (load && rd == LR) || (writeBack && rn == LR);
+            case 0:
+            case 1:
+                if ((word & 0x0FFFFFF0) == 0x012FFF30) {
+                    return true;
+                }
+                if ((word & 0x0E000090) == 0x00000090) {
+                    if ((word & 0x60) == 0) {
+                        return rd == LR || rn == LR;
+                    }
+                    return (load && rd == LR) || (writeBack && rn == LR);
+                }
+                int opcode = (word >> 21) & 0xF;
+                if (opcode >= 8 && opcode <= 11 && (word & (1 << 20)) != 0) {
+                    return false;
+                }
+                return rd == LR;
+            default:
+                return true;
+        }
+    }
+
+    /** LDR lr of the time-slice flag's address: yield points then read the flag through lr. */
+    public static void loadFlagAddress() {
+        loadLiteral(LR, client.entryAddress("timeSliceFlag"), LITERAL_STATIC);
+        flagInLr = true;
     }
 
     /** Writes a branch word at the position through the writer and advances. */
     private static void emitBranchWord(int word, int flag) {
         if (position + 4 > areaLimit) {
             throw new Error();
+        }
+        if (flagInLr && mayWriteLr(word)) {
+            flagInLr = false;
         }
         target.writeBranch(position, word, flag);
         position += 4;
@@ -383,6 +447,36 @@ public final class ArmAssembler {
     /** MUL rd, rm, rs (rd must differ from rm on ARMv4). */
     public static void mul(int rd, int rm, int rs) {
         emitDataOp(0, rd, 0, rs << 8 | 0x90 | rm);
+        lastMulAt = position - 4;
+        lastMulRd = rd;
+        lastMulRm = rm;
+        lastMulRs = rs;
+    }
+
+    /** True when the latest instruction emitted is a MUL into rd. */
+    public static boolean lastIsMulInto(int rd) {
+        return lastMulAt >= 0 && lastMulAt == position - 4 && lastMulRd == rd;
+    }
+
+    /** The rm register of the latest MUL (an MLA made from it must not write it). */
+    public static int lastMulRm() {
+        return lastMulRm;
+    }
+
+    /**
+     * Turns the MUL just emitted into MLA rd, rm, rs, rn, so that the product and its sum take
+     * one instruction; rd must differ from the MUL's rm.
+     */
+    public static void foldIntoMla(int rd, int rn) {
+        if (rd == lastMulRm || lastMulAt != position - 4) {
+            throw new Error("no MUL to fold into r" + rd);
+        }
+        int word = AL << 28 | 0x02 << 20 | rd << 16 | rn << 12 | lastMulRs << 8 | 0x90 | lastMulRm;
+        target.writeInt(lastMulAt, word);
+        if (flagInLr && mayWriteLr(word)) {
+            flagInLr = false;
+        }
+        lastMulAt = -1;
     }
 
     /**
@@ -515,6 +609,13 @@ public final class ArmAssembler {
     /** BL{cond} to a label or address; returns the label's new value. */
     public static int bl(int cond, int label) {
         return emitBranch(cond, 1, label);
+    }
+
+    /** BL{cond} to an entry that throws: it never returns, so what lr held still holds after. */
+    public static void blThrow(int cond, int entry) {
+        boolean keep = flagInLr;
+        emitBranch(cond, 1, entry);
+        flagInLr = keep;
     }
 
     // =====================================================================================
@@ -1303,6 +1404,8 @@ public final class ArmAssembler {
     public static int emitPrologue(AssemblerClient generator, int stack, int locals,
             int arguments, int flags, int result) {
         client = generator;
+        flagInLr = false;
+        lastMulAt = -1;
         layoutFrame(stack, locals, arguments, flags, result);
         poolCount = 0;
         pendingMapCount = -1;
@@ -1422,16 +1525,21 @@ public final class ArmAssembler {
     }
 
     /**
-     * Emits the yield point: LDR lr of the time-slice flag, test it, and call the preemption
-     * entry when it is set, with the map of mapDepth recorded first.
+     * Emits the yield point: LDR ip of the time-slice flag through lr (lr first gets the flag's
+     * address unless it holds it), test it, and call the preemption entry when it is set, with
+     * the map of mapDepth recorded first. The entry hands lr back holding the address.
      */
     public static void emitYieldPoint(int mapDepth) {
         reserve(16);
-        client.recordStackMap(position + 4, mapDepth);
-        loadLiteral(LR, client.entryAddress("timeSliceFlag"), LITERAL_STATIC);
-        ldr(LR, LR, 0);
-        cmp(LR, imm(0));
+        if (!flagInLr) {
+            loadFlagAddress();
+        }
+        client.recordStackMap(position + 12, mapDepth);
+        ldr(IP, LR, 0);
+        cmp(IP, imm(0));
         bl(NE, client.entryAddress("checkTimeSlice"));
+        // The entry returns with lr set to the flag's address again.
+        flagInLr = true;
     }
 
     /**
@@ -1453,6 +1561,8 @@ public final class ArmAssembler {
             if (returnType == TYPE_REFERENCE) {
                 mov(R4, reg(R0));
             }
+            // The returns meet here through a plain label: what lr holds is not known.
+            flagInLr = false;
             emitYieldPoint(-1);
             if (returnType == TYPE_REFERENCE) {
                 mov(R0, reg(R4));

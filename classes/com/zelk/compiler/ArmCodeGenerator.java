@@ -430,9 +430,11 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         frameIndex = 0;
         if (frameLabels.length < frameCount) {
             frameLabels = new int[frameCount];
+            frameFlagInLr = new boolean[frameCount];
         }
         for (int i = 0; i < frameCount; i++) {
             frameLabels[i] = 0;
+            frameFlagInLr[i] = true;
         }
     }
 
@@ -530,10 +532,28 @@ public final class ArmCodeGenerator extends ObjectTranslator {
                 addPair(a + 1, countedLoops.indexLocal(f) + 1);
             }
         }
+        bindFlagFact(k, fallsThrough);
         int label = frameLabels[k];
         int here = ArmAssembler.position();
         ArmAssembler.bindChain(label, here);
         frameLabels[k] = here;
+    }
+
+    /**
+     * Whether lr holds the time-slice flag's address at frame k: on every forward edge and the
+     * fall-through (which first loads it when it enters a loop), and never at a handler, which
+     * the runtime enters. Backward edges load it before they branch when the frame counts on it.
+     */
+    private void bindFlagFact(int k, boolean fallsThrough) {
+        if (fallsThrough && !ArmAssembler.flagInLr && loopFacts.startsLoop(pc)) {
+            loadFlagAddress();
+        }
+        boolean holds = frameFlagInLr[k] && (!fallsThrough || ArmAssembler.flagInLr);
+        for (int e = 0; e < handlerCount && holds; e++) {
+            holds = handlers[4 * e + 2] != pc;
+        }
+        frameFlagInLr[k] = holds;
+        ArmAssembler.flagInLr = holds;
     }
 
     /** Entry d of a frame: its type, unknown properties. */
@@ -560,6 +580,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
                 openRecord[e] = addRecord(e, ArmAssembler.position());
             }
             if (pc == handler && handlerAddress[e] == 0) {
+                ArmAssembler.flagInLr = false;
                 handlerAddress[e] = ArmAssembler.position();
                 if (depth != 1) {
                     throw new Error("handler without the exception on the stack");

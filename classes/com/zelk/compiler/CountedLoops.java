@@ -13,6 +13,12 @@
  *   increment, so the increment only runs after i < bound was checked (i + 1 cannot
  *   overflow); the generator confirms that i is a non-negative constant on each entry edge
  *   as it compiles them, before the body.
+ * A loop counting down, "aload a; arraylength; iconst_1; isub; istore i; goto cond; body: ...;
+ * iinc i -1; cond: iload i; ifge body", keeps every a[i] of its body before the decrement in
+ * bounds too: i >= 0 on entry to the body (only the back branch reaches it), i starts at
+ * a.length - 1 (the goto behind its store is the only edge into the loop, and no edge reaches
+ * that sequence) and only ever decreases (the decrement is the only store to i in the loop,
+ * no inner loop repeats it), and a is not stored in the loop.
  * Any handler inside the loop, any other edge into the body or any store the rules do not
  * allow leaves the loop without facts.
  */
@@ -35,6 +41,8 @@ final class CountedLoops {
     private int[] storePc = new int[16];
     /** Per fact: false once an entry edge came without i known non-negative. */
     private boolean[] entryChecked = new boolean[8];
+    /** Per fact: the loop counts down (its entry value is proven by the bytecode alone). */
+    private boolean[] down = new boolean[8];
 
     /** Finds the counted loops of a method and the (index, array) pairs they keep in bounds. */
     void scan(GeneratorState g, byte[] code, int[] handlers, int handlerCount, int arguments,
@@ -53,12 +61,15 @@ final class CountedLoops {
         }
         for (int k = 3; k < startCount; k++) {
             int e = starts[k];
-            if ((code[e] & 0xFF) != 0xa1) {
+            int op = code[e] & 0xFF;
+            if (op != 0xa1 && op != 0x9c) {
                 continue;
             }
             int s = e + (short) ((code[e + 1] & 0xFF) << 8 | (code[e + 2] & 0xFF));
-            if (s < e) {
+            if (s < e && op == 0xa1) {
                 loop(g, code, k, s, handlers, handlerCount, arguments, maxLocals);
+            } else if (s < e) {
+                loopDown(code, k, s, handlers, handlerCount, maxLocals);
             }
         }
     }
@@ -206,8 +217,8 @@ final class CountedLoops {
         if (i < 0 || i >= maxLocals || i >= 64) {
             return;
         }
-        int p = onlyIncrement(code, s, e, i);
-        if (p < 0 || !entriesLandAfter(code, s, e, p) || !notRepeated(code, s, e, p)) {
+        int p = onlyStep(code, s, e, i, 1);
+        if (p < 0 || !entriesLandAfter(code, s, e, p, -1) || !notRepeated(code, s, e, p)) {
             return;
         }
         if (boundArray >= 0) {
@@ -221,6 +232,59 @@ final class CountedLoops {
                 add(s, p, e, i, a);
             }
         }
+    }
+
+    /** Examines the loop counting down whose "ifge" back branch is instruction k, to body s. */
+    private void loopDown(byte[] code, int k, int s, int[] handlers, int handlerCount,
+            int maxLocals) {
+        int e = starts[k];
+        int g = previous(s);
+        if (edgesInto[code.length] != 0 || edgesInto[s] != 1 || edgesInto[e] != 0 || g < 5
+                || (code[starts[g]] & 0xFF) != 0xa7 || !noHandlerIn(handlers, handlerCount, s, e)) {
+            return;
+        }
+        int i = loadedLocal(code, starts[k - 1], 0);
+        if (i < 0 || i >= maxLocals || i >= 64) {
+            return;
+        }
+        int a = loadedLocal(code, starts[g - 5], 4);
+        if (a < 0 || storedIntLocal(code, starts[g - 1]) != i
+                || (code[starts[g - 2]] & 0xFF) != 0x64 || (code[starts[g - 3]] & 0xFF) != 0x04
+                || (code[starts[g - 4]] & 0xFF) != 0xbe) {
+            return;
+        }
+        for (int j = g - 4; j <= g; j++) {
+            if (edgesInto[starts[j]] != 0) {
+                return;
+            }
+        }
+        int p = onlyStep(code, s, e, i, -1);
+        if (p < 0 || !entriesLandAfter(code, s, e, p, starts[g]) || !notRepeated(code, s, e, p)
+                || storedBetween(code, s, e, a)) {
+            return;
+        }
+        add(s, p, e, i, a);
+        down[count - 1] = true;
+    }
+
+    /** True when no handler of the method starts in [s, e]. */
+    private static boolean noHandlerIn(int[] handlers, int handlerCount, int s, int e) {
+        for (int h = 0; h < handlerCount; h++) {
+            int at = handlers[4 * h + 2];
+            if (at >= s && at <= e) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /** Local an istore at p writes, or -1 for any other instruction. */
+    private static int storedIntLocal(byte[] code, int p) {
+        int op = code[p] & 0xFF;
+        if (op == 0x36) {
+            return code[p + 1] & 0xFF;
+        }
+        return op >= 0x3b && op <= 0x3e ? op - 0x3b : -1;
     }
 
     /** Index into starts of the instruction before pc, or -1. */
@@ -238,8 +302,8 @@ final class CountedLoops {
         return lo - 1 >= 0 && lo < startCount && starts[lo] == pc ? lo - 1 : -1;
     }
 
-    /** pc of the one store to local i in [s, e] when it is "iinc i 1", else -1. */
-    private int onlyIncrement(byte[] code, int s, int e, int i) {
+    /** pc of the one store to local i in [s, e] when it is "iinc i step", else -1. */
+    private int onlyStep(byte[] code, int s, int e, int i, int step) {
         int found = -1;
         for (int k = 0; k < startCount; k++) {
             int p = starts[k];
@@ -248,7 +312,7 @@ final class CountedLoops {
             }
             int op = code[p] & 0xFF;
             if (storesTo(code, p, i)) {
-                if (found >= 0 || op != 0x84 || code[p + 2] != 1) {
+                if (found >= 0 || op != 0x84 || code[p + 2] != step) {
                     return -1;
                 }
                 found = p;
@@ -291,12 +355,12 @@ final class CountedLoops {
 
     /**
      * True when every edge from outside [s, e] into it is a branch from before s that lands
-     * after p.
+     * after p, or, when only >= 0, the branch at only.
      */
-    private boolean entriesLandAfter(byte[] code, int s, int e, int p) {
+    private boolean entriesLandAfter(byte[] code, int s, int e, int p, int only) {
         for (int k = 0; k < startCount; k++) {
             int from = starts[k];
-            if (from >= s && from <= e) {
+            if ((from >= s && from <= e) || from == only) {
                 continue;
             }
             int op = code[from] & 0xFF;
@@ -316,7 +380,7 @@ final class CountedLoops {
             } else if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7 || op == 0xc8) {
                 int t = from + (op == 0xc8 ? read32(code, from + 1)
                         : (short) ((code[from + 1] & 0xFF) << 8 | (code[from + 2] & 0xFF)));
-                if (lands(t, s, e) && (from > e || t <= p)) {
+                if (lands(t, s, e) && (from > e || t <= p || only >= 0)) {
                     return false;
                 }
             }
@@ -390,9 +454,13 @@ final class CountedLoops {
             boolean[] c = new boolean[2 * count];
             System.arraycopy(entryChecked, 0, c, 0, count);
             entryChecked = c;
+            boolean[] d = new boolean[2 * count];
+            System.arraycopy(down, 0, d, 0, count);
+            down = d;
         }
         body[count] = s;
         entryChecked[count] = true;
+        down[count] = false;
         increment[count] = p;
         last[count] = e;
         index[count] = i;
@@ -425,7 +493,7 @@ final class CountedLoops {
     void edge(int from, int target, long nonNegative) {
         for (int f = 0; f < count; f++) {
             boolean enters = from < body[f] && target >= body[f] && target <= last[f];
-            if (enters && (nonNegative & (1L << index[f])) == 0) {
+            if (enters && !down[f] && (nonNegative & (1L << index[f])) == 0) {
                 entryChecked[f] = false;
             }
         }

@@ -98,6 +98,12 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     int frameCount;
     int frameIndex;
     int[] frameLabels = new int[8];
+    /**
+     * Per frame: whether lr holds the time-slice flag's address on every forward edge into it
+     * seen so far; once the frame is bound, whether its code takes that for granted (backward
+     * edges then load the address before they branch).
+     */
+    boolean[] frameFlagInLr = new boolean[8];
     int returnLabel;
     int flaggedCallCount;
     int waitingCalls;
@@ -379,7 +385,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     }
 
     /** True when an entry below limit (other than skip) is held in register r. */
-    private boolean held(int r, int limit, int skip) {
+    boolean held(int r, int limit, int skip) {
         for (int i = 0; i < limit; i++) {
             if (i != skip && entryKind[i] == ArmAssembler.IN_REGISTER && entryValue[i] == r) {
                 return true;
@@ -405,10 +411,15 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     /** The same, with the protected part of the stack ending at limit. */
     int allocate(int start, int avoid, int limit) {
         while (true) {
-            for (int k = 0; k < SCRATCH.length; k++) {
-                int r = SCRATCH[(start + k) % SCRATCH.length];
-                if ((avoid & (1 << r)) == 0 && !held(r, limit, -1)) {
-                    return r;
+            // lr goes last while it holds the time-slice flag's address for the yield points.
+            int last = ArmAssembler.flagInLr ? 1 << ArmAssembler.LR : 0;
+            for (int pass = 0; pass < 2; pass++) {
+                for (int k = 0; k < SCRATCH.length; k++) {
+                    int r = SCRATCH[(start + k) % SCRATCH.length];
+                    if ((avoid & (1 << r)) == 0 && !held(r, limit, -1)
+                            && (pass == 1 || (last & (1 << r)) == 0)) {
+                        return r;
+                    }
                 }
             }
             int victim = -1;
@@ -837,7 +848,11 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     void callEntry(int cond, String name, int mapDepth) {
         ArmAssembler.reserve(4);
         recordStackMap(ArmAssembler.position() + 4, mapDepth);
-        ArmAssembler.bl(cond, entryAddress(name));
+        if (name.startsWith("throw")) {
+            ArmAssembler.blThrow(cond, entryAddress(name));
+        } else {
+            ArmAssembler.bl(cond, entryAddress(name));
+        }
     }
 
     // =====================================================================================

@@ -616,7 +616,7 @@ abstract class ObjectTranslator extends ValueTranslator {
         recordStackMap(ArmAssembler.position() + 4, depth);
         if (check) {
             ArmAssembler.cmp(ArmAssembler.R0, ArmAssembler.imm(0));
-            ArmAssembler.bl(ArmAssembler.EQ, entryAddress("throwNullPointer"));
+            ArmAssembler.blThrow(ArmAssembler.EQ, entryAddress("throwNullPointer"));
         }
         if ((m.flags & NATIVE_BOUND) != 0) {
             ArmAssembler.bl(ArmAssembler.AL, entryAddress("saveNativeCallState"));

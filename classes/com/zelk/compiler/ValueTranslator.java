@@ -430,6 +430,9 @@ abstract class ValueTranslator extends GeneratorState {
         int rb = materialize(b);
         int ra = materialize(a, 1 << rb);
         depth -= 2;
+        if (!subtract && ra != rb && (foldProduct(rb, ra) || foldProduct(ra, rb))) {
+            return;
+        }
         int rd = resultRegister(depth, 0);
         if (subtract) {
             ArmAssembler.sub(rd, ra, ArmAssembler.reg(rb));
@@ -437,6 +440,25 @@ abstract class ValueTranslator extends GeneratorState {
             ArmAssembler.add(rd, ra, ArmAssembler.reg(rb));
         }
         pushRegister(T_INT, rd);
+    }
+
+    /**
+     * iadd of a product the MUL just emitted (in scratch register product, held by no other
+     * entry) and the value in other: the MUL becomes an MLA into the sum's register. False,
+     * with nothing emitted but what choosing that register needed, when it cannot.
+     */
+    private boolean foldProduct(int product, int other) {
+        if (!isScratch(product) || !ArmAssembler.lastIsMulInto(product)
+                || held(product, depth, -1)) {
+            return false;
+        }
+        int rd = resultRegister(depth, 1 << ArmAssembler.lastMulRm());
+        if (!ArmAssembler.lastIsMulInto(product) || rd == ArmAssembler.lastMulRm()) {
+            return false;
+        }
+        ArmAssembler.foldIntoMla(rd, other);
+        pushRegister(T_INT, rd);
+        return true;
     }
 
     /** imul: shifts for powers of two (and 2^k + 1), else MUL with rd other than rm. */
@@ -857,11 +879,46 @@ abstract class ValueTranslator extends GeneratorState {
     /** B{cond} to the frame at a bytecode target. */
     private void branchTo(int cond, int target) {
         countedLoops.edge(instructionPc, target, nonNegativeLocals);
-        if (loopFacts.entersLoop(instructionPc, target)) {
+        boolean entersLoop = loopFacts.entersLoop(instructionPc, target);
+        if (entersLoop) {
             loopFacts.enter(instructionPc, target, nonNullLocals());
         }
         int k = frameAt(target);
+        if (target <= instructionPc) {
+            if (frameFlagInLr[k] && !ArmAssembler.flagInLr) {
+                loadFlagAddress();
+            }
+        } else {
+            if (entersLoop && !ArmAssembler.flagInLr) {
+                loadFlagAddress();
+            }
+            frameFlagInLr[k] &= ArmAssembler.flagInLr;
+        }
         frameLabels[k] = ArmAssembler.b(cond, frameLabels[k]);
+    }
+
+    /** True when a branch to target would first load the time-slice flag's address. */
+    private boolean needsFlagAddress(int target) {
+        if (ArmAssembler.flagInLr) {
+            return false;
+        }
+        return target <= instructionPc ? frameFlagInLr[frameAt(target)]
+                : loopFacts.entersLoop(instructionPc, target);
+    }
+
+    /**
+     * Puts the time-slice flag's address into lr (moving an operand-stack entry out of lr
+     * first), so the yield points of the loop ahead read the flag in one load. The LDR leaves
+     * the condition flags alone, so it may sit between a compare and its branch.
+     */
+    void loadFlagAddress() {
+        int limit = busyLimit();
+        for (int i = 0; i < limit; i++) {
+            if (entryKind[i] == ArmAssembler.IN_REGISTER && entryValue[i] == ArmAssembler.LR) {
+                spill(i);
+            }
+        }
+        ArmAssembler.loadFlagAddress();
     }
 
     /** goto: nothing for a goto to the next instruction. */
@@ -931,6 +988,14 @@ abstract class ValueTranslator extends GeneratorState {
             s = allocate(ArmAssembler.R3, 3 | (1 << t), baseDepth);
             ArmAssembler.loadConstant(s, range);
         }
+        // The table's entries are one branch each: lr gets the flag's address before it.
+        boolean load = needsFlagAddress(dflt);
+        for (int i = 0; i < targets.length && !load; i++) {
+            load = needsFlagAddress(targets[i]);
+        }
+        if (load) {
+            loadFlagAddress();
+        }
         ArmAssembler.reserve(4 * (3 + targets.length));
         if (s < 0) {
             ArmAssembler.cmp(t, ArmAssembler.imm(range));
@@ -998,9 +1063,12 @@ abstract class ValueTranslator extends GeneratorState {
             int split = hi + 1 < to ? hi + 1 : lo - 1;
             compareKey(rk, s, keys[split]);
             branchTo(ArmAssembler.EQ, targets[split]);
+            boolean flagInLr = ArmAssembler.flagInLr;
             int upper = ArmAssembler.b(ArmAssembler.GT, 0);
             switchRange(rk, t, s, keys, targets, from, split, dflt);
+            // The lower part ends in a branch: only the BGT reaches the upper part.
             ArmAssembler.bindChain(upper, ArmAssembler.position());
+            ArmAssembler.flagInLr = flagInLr;
             switchRange(rk, t, s, keys, targets, split + 1, to, dflt);
             return;
         }

@@ -104,4 +104,19 @@ public class IntCases {
         int y = a < 0 ? -a : a;
         return x * 31 + y + (a == b ? 1 : 2);
     }
+
+    public static int productsAddedToSums(int n) {
+        int a = n * (n >>> 3);
+        int s = n;
+        s = s * (n | 1) + s;
+        s += (n ^ 0x55) * (n >> 2);
+        int t = (s * n) + (a * s);
+        int[] v = {n, s, t};
+        int u = v[0] * v[1] + v[2];
+        int p;
+        int w = (p = a * t) + p;
+        int x = n;
+        x = n * x + x * x;
+        return s ^ t ^ u ^ (a * a + a) ^ w ^ x;
+    }
 }

@@ -327,6 +327,145 @@ public class LoopCases {
         return s;
     }
 
+    public static int countingDownOverTheLength(int n) {
+        int[] a = new int[n & 7];
+        for (int i = 0; i < a.length; i++) {
+            a[i] = i * 3 + n;
+        }
+        int s = 0;
+        for (int i = a.length - 1; i >= 0; i--) {
+            s = s * 5 + a[i];
+            a[i] = s;
+        }
+        return s + a.length;
+    }
+
+    public static int countingDownOverAnArrayReplacedByAShorterOne(int n) {
+        int[] a = new int[(n & 7) + 4];
+        int s = 0;
+        try {
+            for (int i = a.length - 1; i >= 0; i--) {
+                s += a[i] + i;
+                if (i == (n >>> 3 & 3) + 2) {
+                    a = new int[2];
+                }
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
+    public static int countingDownWithTheIndexRaisedInTheBody(int n) {
+        int[] a = new int[6];
+        int s = 0;
+        int raised = 0;
+        try {
+            for (int i = a.length - 1; i >= 0; i--) {
+                s += a[i] + i;
+                if (raised == 0 && i == (n & 3)) {
+                    i += 3 + (n >>> 2 & 3);
+                    raised = 1;
+                }
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
+    public static int countingDownFromALengthStoredBeforeTheArrayChanges(int n) {
+        int[] a = new int[(n & 7) + 3];
+        int[] b = a;
+        int s = 0;
+        try {
+            int i = b.length - 1;
+            a = new int[n >>> 3 & 3];
+            for (; i >= 0; i--) {
+                s += a[i] + i;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
+    public static int countingDownReenteredFromAHandler(int n) {
+        int[] a = new int[4];
+        int s = 0;
+        int rounds = 0;
+        int i = a.length - 1;
+        while (rounds < 3) {
+            try {
+                for (; i >= 0; i--) {
+                    s += a[i] + i;
+                    if (s > (n & 15)) {
+                        throw new IllegalStateException();
+                    }
+                }
+                rounds = 3;
+            } catch (IllegalStateException e) {
+                i += 2;
+                rounds++;
+            }
+        }
+        try {
+            s += a[i + 3];
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
+    public static int countingDownFromAnEntryThatSkipsTheStart(int n) {
+        int[] a = new int[4];
+        int s = 0;
+        int i = a.length - 1;
+        if ((n & 1) != 0) {
+            i = 4 + (n >>> 1 & 3);
+        }
+        try {
+            for (; i >= 0; i--) {
+                s += a[i] + i;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
+    public static int countingDownFromTwoStartsThatMeet(int n) {
+        int[] a = new int[5];
+        int s = 0;
+        int i;
+        if ((n & 1) != 0) {
+            i = 5 + (n >>> 1 & 3);
+        } else {
+            i = a.length - 1;
+        }
+        try {
+            for (; i >= 0; i--) {
+                s += a[i] + i;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
+    public static int countingDownFromAChoiceOfStarts(int n) {
+        int[] a = new int[5];
+        int s = 0;
+        try {
+            for (int i = (n & 1) != 0 ? 5 + (n >>> 1 & 3) : a.length - 1; i >= 0; i--) {
+                s += a[i] + i;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
+
     static final class Box {
         int value;
     }

@@ -122,4 +122,52 @@ public class Shapes {
     public static int useNative() {
         return nativeArray().length;
     }
+
+    public static int matmul(int size) {
+        int[][] a = new int[size][size];
+        int[][] b = new int[size][size];
+        int[][] c = new int[size][size];
+        for (int i = 0; i < size; i++) {
+            int[] ai = a[i];
+            int[] ci = c[i];
+            for (int j = 0; j < size; j++) {
+                int s = 0;
+                for (int k = 0; k < size; k++) {
+                    s += ai[k] * b[k][j];
+                }
+                ci[j] = s;
+            }
+        }
+        return c[0][0];
+    }
+
+    public static int byteArray(int size, int passes) {
+        byte[] v = new byte[size];
+        int sum = 0;
+        for (int p = 0; p < passes; p++) {
+            for (int i = 0; i < size; i++) {
+                v[i] = (byte) (v[i] * 3 + p);
+            }
+            for (int i = 0; i < size; i++) {
+                sum += v[i];
+            }
+        }
+        return sum;
+    }
+
+    public static int countDown(int[] v) {
+        int s = 0;
+        for (int i = v.length - 1; i >= 0; i--) {
+            s += v[i];
+        }
+        return s;
+    }
+
+    public static int loopWithCall(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            s += increment(i);
+        }
+        return s;
+    }
 }

@@ -108,7 +108,34 @@ zelk_\name:
         ENTRY monitorEnter, rt_monitorEnter
         ENTRY monitorExit, rt_monitorExit
         ENTRY initializeClass, rt_initializeClass
-        KEEP_ENTRY checkTimeSlice, rt_checkTimeSlice
+@ The yield point's entry. ip holds the word the yield point read through lr, which must be
+@ the raised slice flag (a yield point reading through a stale lr reads something else); it
+@ returns as the device's entry does, with lr holding the flag's address.
+        .global zelk_checkTimeSlice
+zelk_checkTimeSlice:
+        stmdb   sp!, {r0}
+        ldr     r0, =zelk_time_slice_flag
+        ldr     r0, [r0]
+        cmp     ip, r0
+        ldmia   sp!, {r0}
+        bne     1f
+        ldr     ip, =zelk_saved
+        stmia   ip, {r4-r11}
+        str     sp, [ip, #32]
+        str     lr, [ip, #36]
+        stmdb   sp!, {r0-r3}
+        mov     r4, sp
+        bic     sp, sp, #7
+        bl      rt_checkTimeSlice
+        mov     sp, r4
+        ldmia   sp!, {r0-r3}
+        ldr     ip, =zelk_saved
+        ldmia   ip, {r4-r9}
+        ldr     ip, [ip, #36]
+        ldr     lr, =zelk_time_slice_flag
+        mov     pc, ip
+1:      bic     sp, sp, #7
+        bl      rt_badYield
         ENTRY throwException, rt_throwException
         ENTRY allocateObject, rt_allocateObject
         ENTRY allocateArray, rt_allocateArray

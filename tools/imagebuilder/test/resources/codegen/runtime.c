@@ -379,6 +379,10 @@ static void maybe_move(void) {
     if (zelk_move_every > 0 && ++allocations % (u32) zelk_move_every == 0) move_objects();
 }
 
+void rt_badYield(void) {
+    fail("BADYIELD: a yield point read a word other than the slice flag");
+}
+
 void rt_checkTimeSlice(void) {
     if (zelk_move_every > 0 && ++yields % 5 == 0) move_objects();
 }

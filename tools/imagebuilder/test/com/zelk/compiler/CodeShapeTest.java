@@ -195,4 +195,47 @@ class CodeShapeTest {
         assertEquals(0, count(c, helpers), String.join("\n", c));
         assertEquals(2, count(c, "^smull\\s"), String.join("\n", c));
     }
+
+    /** The time-slice flag's address as the yield points' literal. */
+    static String flagLoad() {
+        return "^ldr\\s+lr, \\[pc, #\\d+\\]";
+    }
+
+    @Test
+    void loopYieldPointsReadTheFlagThroughLrLoadedOnceBeforeTheLoops() throws Exception {
+        List<String> c = code("byteArray");
+        String check = "blne\\s+0x" + Integer.toHexString(DiffImage.entry("checkTimeSlice"));
+        assertEquals(3, count(c, check), String.join("\n", c));
+        assertEquals(1, count(c, flagLoad()), "one load of the address, before the loops: " + c);
+        int load = indexOf(c, flagLoad(), 0);
+        int first = indexOf(c, "^ldr\\s+ip, \\[lr\\]$", 0);
+        assertTrue(load >= 0 && load < first, String.join("\n", c));
+        for (int at = first; at >= 0; at = indexOf(c, "^ldr\\s+ip, \\[lr\\]$", at + 1)) {
+            assertTrue(c.get(at + 1).matches("cmp\\s+ip, #0") && c.get(at + 2).matches(check + ".*"),
+                    "the flag tested and the entry called: " + c);
+        }
+    }
+
+    @Test
+    void aCallInTheLoopMakesTheYieldPointLoadTheFlagsAddressAgain() throws Exception {
+        List<String> c = code("loopWithCall");
+        int call = indexOf(c, "^bl\\s", 0);
+        int read = indexOf(c, "^ldr\\s+ip, \\[lr\\]$", call);
+        assertTrue(call > 0 && read > call, String.join("\n", c));
+        assertTrue(c.get(read - 1).matches(flagLoad() + ".*"), "lr held the call's return: " + c);
+    }
+
+    @Test
+    void loopCountingDownOverTheLengthChecksNoBounds() throws Exception {
+        List<String> c = code("countDown");
+        assertEquals(0, count(c, boundsCall()), String.join("\n", c));
+        assertEquals(1, count(c, nullCall()), "the length read before the loop: " + c);
+    }
+
+    @Test
+    void productAddedToASumIsOneMla() throws Exception {
+        List<String> c = code("matmul");
+        assertEquals(1, count(c, "^mla\\s"), String.join("\n", c));
+        assertEquals(0, count(c, "^mul\\s"), String.join("\n", c));
+    }
 }

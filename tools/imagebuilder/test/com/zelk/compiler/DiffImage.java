@@ -330,8 +330,10 @@ final class DiffImage extends ImageBuilder {
                     .append('\n');
         }
         s.append(".section .zelkstatics,\"aw\",%progbits\n.space 0x800000\n");
-        s.append(".section .zelkflags,\"aw\",%progbits\n.space 16\n.word 1\n")
-                .append(".word zelk_thread_record\n.space 60\n");
+        // The slice flag stays raised, so every yield point calls the runtime, which checks
+        // that the word the yield point read is this one; the running thread's record follows.
+        s.append(".section .zelkflags,\"aw\",%progbits\n.space 16\n.global zelk_time_slice_flag\n"
+                + "zelk_time_slice_flag:\n.word 0x5a1ce001\n.word zelk_thread_record\n.space 60\n");
         s.append(".section .rodata\n.balign 4\n");
         s.append(".global zelk_builtin\nzelk_builtin:\n");
         for (String n : BUILTIN) {

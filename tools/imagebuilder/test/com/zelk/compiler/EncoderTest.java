@@ -378,4 +378,36 @@ class EncoderTest {
         assertThrows(Error.class, () -> ldrh(R0, R1, 256));
         assertThrows(Error.class, () -> mov(R0, imm(0x101)));
     }
+
+    /**
+     * Which instructions may change lr (the yield points of a loop read the slice flag through
+     * it): each word is checked against the disassembler's reading of it first.
+     */
+    @Test
+    void instructionsThatWriteLrAreRecognised() throws Exception {
+        Object[][] cases = {
+            {0xeb000000, "bl ", true}, {0x0b000000, "bleq ", true}, {0xea000000, "b ", false},
+            {0xe12fff33, "blx r3", true}, {0xe12fff1e, "bx lr", false},
+            {0xe1a0e00f, "mov lr, pc", true}, {0xe1a0000e, "mov r0, lr", false},
+            {0xe28ee001, "add lr, lr, #1", true}, {0xe35e0000, "cmp lr, #0", false},
+            {0xe13e0000, "teq lr, r0", false}, {0xe110000e, "tst r0, lr", false},
+            {0xe590e000, "ldr lr, [r0]", true}, {0xe59fe010, "ldr lr, [pc, #16]", true},
+            {0xe59ec000, "ldr ip, [lr]", false}, {0xe59ec004, "ldr ip, [lr, #4]", false},
+            {0xe49ec004, "ldr ip, [lr], #4", true}, {0xe5bec004, "ldr ip, [lr, #4]!", true},
+            {0xe58de004, "str lr, [sp, #4]", false}, {0xe52e0004, "str r0, [lr, #-4]!", true},
+            {0xe1d0e0b2, "ldrh lr, [r0, #2]", true}, {0xe1de00d1, "ldrsb r0, [lr, #1]", false},
+            {0xe0de00d1, "ldrsb r0, [lr], #1", true}, {0xe1ce10b2, "strh r1, [lr, #2]", false},
+            {0xe00e0190, "mul lr, r0, r1", true}, {0xe000019e, "mul r0, lr, r1", false},
+            {0xe0ce0291, "smull r0, lr, r1, r2", true}, {0xe89d4010, "ldm sp, {r4, lr}", true},
+            {0xe8be0001, "ldm lr!, {r0}", true}, {0xe89e0001, "ldm lr, {r0}", false},
+            {0xe92d4010, "push {r4, lr}", false}, {0xe8bd8010, "pop {r4, pc}", false},
+        };
+        for (Object[] c : cases) {
+            int word = (Integer) c[0];
+            byte[] b = {(byte) word, (byte) (word >> 8), (byte) (word >> 16), (byte) (word >> 24)};
+            String text = Objdump.disassemble(b, 0x40000000).get(0).text();
+            assertTrue(text.startsWith((String) c[1]), c[1] + " is " + text);
+            assertEquals(c[2], mayWriteLr(word), text);
+        }
+    }
 }

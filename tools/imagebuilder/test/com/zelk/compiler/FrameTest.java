@@ -123,8 +123,8 @@ class FrameTest {
                 "blhi 0x3f000200",
                 "mov sp, r0",
                 "ldr lr, [pc, #16] @ 0x40000030",
-                "ldr lr, [lr]",
-                "cmp lr, #0",
+                "ldr ip, [lr]",
+                "cmp ip, #0",
                 "blne 0x3f000800",
                 "add sp, sp, #136 @ 0x88",
                 "pop {r4, r5, r6, r7, r8, r9, fp, ip, pc}",
@@ -139,7 +139,7 @@ class FrameTest {
         }
         // At the stack check sp is not yet lowered: the pushed arguments are frame words 0-3
         // and the caller's outgoing words 13 and 14.
-        assertMaps(h, new int[][] {{0x40000014, 0x1803C0}, {0x4000001C, 0}});
+        assertMaps(h, new int[][] {{0x40000014, 0x1803C0}, {0x40000028, 0}});
         assertTrue(h.image.fixups.contains(new TestImage.Fixup("static", 0x40000030, 0x55800010, 0)));
     }
 
@@ -190,13 +190,13 @@ class FrameTest {
                 "blhi 0x3f000100",
                 "mov r4, r0",
                 "ldr lr, [pc, #16] @ 0x40000030",
-                "ldr lr, [lr]",
-                "cmp lr, #0",
+                "ldr ip, [lr]",
+                "cmp ip, #0",
                 "blne 0x3f000800",
                 "mov r0, r4",
                 "pop {r4, r5, fp, ip, pc}",
                 ".word 0x55800010"));
-        assertMaps(h, new int[][] {{0x40000014, 1}, {0x4000001C, 1}});
+        assertMaps(h, new int[][] {{0x40000014, 1}, {0x40000028, 1}});
     }
 
     /** Checks the single-word maps the client recorded: {return address, map}. */
