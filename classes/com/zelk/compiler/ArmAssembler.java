@@ -87,6 +87,16 @@ public final class ArmAssembler {
     static int frameSize;
     static int frameWords;
     static int keptArguments;
+    /** Bit i: argument word i has a register home (a prefix unless loop weights moved one). */
+    static int keptMask;
+    /** Bit i: argument word i (below 4) is pushed by the prologue from its argument register. */
+    static int pushedMask;
+    /**
+     * Loop weights for the next method's layout: of argument words 0-3, and of the local at
+     * each frame position beyond the arguments (null: no loops, arguments keep their homes).
+     */
+    static int[] nextArgumentWeights;
+    static int[] nextPositionWeights;
     static int localRegisters;
     /** Frame position of each local beyond the arguments (null: declaration order). */
     static int[] localPosition;
@@ -1113,7 +1123,7 @@ public final class ArmAssembler {
         }
         if (kind == LOCAL_ALIAS) {
             if (index < argumentWords) {
-                return index < keptArguments ? base + index : -1;
+                return isKept(index) ? base + keptRank(index) : -1;
             }
             int n = localPosition(index - argumentWords);
             return n < localRegisters ? base + keptArguments + n : -1;
@@ -1133,6 +1143,26 @@ public final class ArmAssembler {
         nextLocalPosition = position;
     }
 
+    /**
+     * Hands the next method's loop weights to its layout: argumentWeights[i] for argument word
+     * i < 4, positionWeights[p] for the local that setNextLocalPositions puts at position p.
+     * An argument that weighs more than the last local given a register takes that register.
+     */
+    public static void setNextHomeWeights(int[] argumentWeights, int[] positionWeights) {
+        nextArgumentWeights = argumentWeights;
+        nextPositionWeights = positionWeights;
+    }
+
+    /** True when argument word i has a register home. */
+    static boolean isKept(int i) {
+        return i < 32 && (keptMask & (1 << i)) != 0;
+    }
+
+    /** Registers below argument word i's among the kept arguments. */
+    static int keptRank(int i) {
+        return bitCount(keptMask & ((1 << i) - 1));
+    }
+
     /** Frame position of local arguments + n. */
     private static int localPosition(int n) {
         return localPosition == null ? n : localPosition[n];
@@ -1145,7 +1175,7 @@ public final class ArmAssembler {
                 if (index >= 4) {
                     return frameSize + 4 * (index - 4);
                 }
-                return frameWords + 4 * (index - keptArguments);
+                return frameWords + 4 * bitCount(pushedMask & ((1 << index) - 1));
             }
             return spillArea + 4 * (localPosition(index - argumentWords) - localRegisters);
         }
@@ -1221,6 +1251,32 @@ public final class ArmAssembler {
         localRegisters = localRegs;
         stackRegisters = stackRegs;
 
+        int argumentRegisters = min(arguments, 4);
+        int mask = kept >= 31 ? -1 : (1 << kept) - 1;
+        int[] argumentWeight = nextArgumentWeights;
+        int[] positionWeight = nextPositionWeights;
+        nextArgumentWeights = null;
+        nextPositionWeights = null;
+        while (!sync && argumentWeight != null && positionWeight != null && localRegs > 0
+                && kept < argumentRegisters) {
+            // Trade the last local register for the heaviest argument left in the frame.
+            int best = -1;
+            for (int a = 0; a < argumentRegisters; a++) {
+                if ((mask & (1 << a)) == 0 && (best < 0 || argumentWeight[a] > argumentWeight[best])) {
+                    best = a;
+                }
+            }
+            if (best < 0 || argumentWeight[best] <= positionWeight[localRegs - 1]) {
+                break;
+            }
+            mask |= 1 << best;
+            kept++;
+            localRegs--;
+        }
+        keptArguments = kept;
+        keptMask = mask;
+        pushedMask = ((1 << argumentRegisters) - 1) & ~mask;
+        localRegisters = localRegs;
         int d = kept + lockOffset + localRegs + stackRegs;
         if (sync && result != TYPE_VOID) {
             d = max(d, result == TYPE_LONG || result == TYPE_DOUBLE ? 3 : 2);
@@ -1231,7 +1287,7 @@ public final class ArmAssembler {
         int outgoing = stack > 4 ? (stack - 4) * 4 : 0;
         spillArea = max(outgoing, (stack - stackRegs) * 4);
         int localWords = (otherLocals - localRegs) * 4;
-        pushedArgumentBytes = max((min(arguments, 4) - kept) * 4, 0);
+        pushedArgumentBytes = 4 * bitCount(pushedMask);
         frameWords = localWords + spillArea;
         if (frameWords + pushedArgumentBytes >= 1) {
             d = 6;
@@ -1287,8 +1343,7 @@ public final class ArmAssembler {
             mov(IP, imm(2));
         }
         int pushedArgWords = pushedArgumentBytes / 4;
-        int list = regRange(keptArguments, keptArguments + pushedArgWords - 1)
-                | regRange(R4, 3 + savedRegisters) | 1 << FP | 1 << LR
+        int list = pushedMask | regRange(R4, 3 + savedRegisters) | 1 << FP | 1 << LR
                 | (marker != 0 ? 1 << IP : 1 << SP);
         int subtract = frameWords;
         if (pushedArgWords == 0 && frameWords == 4) {
@@ -1299,11 +1354,14 @@ public final class ArmAssembler {
         int pushedBytes = 4 * bitCount(list);
 
         int base = homeBase();
-        for (int i = 0; i < keptArguments; i++) {
+        for (int i = 0; i < argumentWords && i < 32; i++) {
+            if (!isKept(i)) {
+                continue;
+            }
             if (i < 4) {
-                mov(base + i, reg(i));
+                mov(base + keptRank(i), reg(i));
             } else {
-                ldr(base + i, SP, pushedBytes + 4 * (i - 4));
+                ldr(base + keptRank(i), SP, pushedBytes + 4 * (i - 4));
             }
         }
         if (sync) {

@@ -252,6 +252,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         nonNegativeLocals = 0;
         pieceCount = 0;
         ArmAssembler.setNextLocalPositions(homeOrder.positions(this, code, maxLocals, argumentWords));
+        ArmAssembler.setNextHomeWeights(homeOrder.argumentWeights(), homeOrder.positionWeights());
         int address = ArmAssembler.emitPrologue(this, maxStack, maxLocals, argumentWords, flags,
                 resultKind(returnType));
         m.code = address;

@@ -78,6 +78,15 @@ public class Shapes {
         return s + a + b + c + d + e + f + g;
     }
 
+    public static int loopBoundByTheSecondArgument(int a, int n) {
+        int b = a * 2, c = a * 3, d = a * 4, e = a * 5, f = a * 6;
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            s += i;
+        }
+        return s + a + b + c + d + e + f;
+    }
+
     public static int loopOverFreshArray(int n) {
         int[] a = new int[n];
         int s = 0;

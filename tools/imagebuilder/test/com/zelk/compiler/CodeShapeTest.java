@@ -169,6 +169,24 @@ class CodeShapeTest {
     }
 
     @Test
+    void anArgumentALoopUsesTakesARegisterFromALocalNoLoopUses() throws Exception {
+        List<String> c = code("loopBoundByTheSecondArgument");
+        int yield = indexOf(c, "blne\\s+0x" + Integer.toHexString(DiffImage.entry("checkTimeSlice")), 0);
+        assertTrue(yield > 0, String.join("\n", c));
+        assertTrue(c.get(0).matches("^push\\s+\\{r0, r4, r5, r6, r7, r8, r9, fp, sp, lr\\}$"),
+                "only the first argument is pushed: " + c);
+        assertEquals(1, count(c, "^mov\\s+r[4-9], r1$"), "the second gets a register: " + c);
+        int loopStart = indexOf(c, "^add\\s+(r[4-9]), \\1, r[4-9]$", 0);
+        assertTrue(loopStart > 0 && loopStart < yield, String.join("\n", c));
+        for (int i = loopStart; i < c.size() && !c.get(i).startsWith("b"); i++) {
+            assertTrue(!c.get(i).matches("^(ldr|str)\\s+\\S+, \\[sp.*"), "no frame word in the loop: " + c);
+        }
+        for (int i = yield; i < yield + 3; i++) {
+            assertTrue(!c.get(i).matches("^(ldr|str)\\s+\\S+, \\[sp.*"), "the bound in a register: " + c);
+        }
+    }
+
+    @Test
     void aLocalKnownNonNullBeforeALoopThatNeverStoresItIsNotCheckedInIt() throws Exception {
         List<String> c = code("loopOverFreshArray");
         assertEquals(0, count(c, nullCall()), String.join("\n", c));
