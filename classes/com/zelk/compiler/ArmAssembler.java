@@ -128,6 +128,9 @@ public final class ArmAssembler {
     /** Symbol serial threaded through resolveChain. */
     static int chainState;
 
+    /** Registers written since markRegisters() (bit r), -1 after any branch or call. */
+    static int writtenSinceMark = -1;
+
     private ArmAssembler() {
     }
 
@@ -191,6 +194,7 @@ public final class ArmAssembler {
         }
         target.writeInt(position, word);
         position += 4;
+        writtenSinceMark |= registersWrittenBy(word);
     }
 
     /** Writes a branch word at the position through the writer and advances. */
@@ -200,6 +204,77 @@ public final class ArmAssembler {
         }
         target.writeBranch(position, word, flag);
         position += 4;
+        writtenSinceMark = -1;
+    }
+
+    /**
+     * Starts watching the registers: registersWrittenSinceMark() then tells which the code
+     * emitted since may have changed (all of them once a branch or call was emitted).
+     */
+    public static void markRegisters() {
+        writtenSinceMark = 0;
+    }
+
+    /** Registers the code emitted since markRegisters() may have written, bit r for register r. */
+    public static int registersWrittenSinceMark() {
+        return writtenSinceMark;
+    }
+
+    /**
+     * Registers an instruction word writes (bit r); -1 for a transfer of control, a word it
+     * does not know, or a literal datum read as an instruction (which only costs a lost fact).
+     */
+    static int registersWrittenBy(int w) {
+        if ((w >>> 28) == 15) {
+            return -1;
+        }
+        int written;
+        switch ((w >>> 25) & 7) {
+            case 0:
+            case 1:
+                if ((w & 0x0E000090) == 0x00000090) {
+                    if ((w & 0x0F800060) == 0x01000000) {
+                        written = -1;  // a swap
+                    } else if ((w & 0x60) == 0) {
+                        // Multiplies: rd in bits 16-19, the long forms also rdLo in 12-15.
+                        written = 1 << ((w >>> 16) & 15)
+                                | ((w & 0x00800000) != 0 ? 1 << ((w >>> 12) & 15) : 0);
+                    } else {
+                        written = transferWrites(w);
+                    }
+                } else {
+                    int opcode = (w >>> 21) & 15;
+                    if (opcode >= 8 && opcode <= 11) {
+                        // Compares write only flags; without S these encode other instructions.
+                        written = (w & 0x00100000) != 0 ? 0 : -1;
+                    } else {
+                        written = 1 << ((w >>> 12) & 15);
+                    }
+                }
+                break;
+            case 2:
+                written = transferWrites(w);
+                break;
+            case 3:
+                written = (w & 0x10) != 0 ? -1 : transferWrites(w);
+                break;
+            case 4:
+                written = ((w & 0x00100000) != 0 ? w & 0xFFFF : 0)
+                        | ((w & 0x00200000) != 0 ? 1 << ((w >>> 16) & 15) : 0);
+                break;
+            default:
+                return -1;
+        }
+        return (written & (1 << PC)) != 0 ? -1 : written;
+    }
+
+    /** Registers a load or store writes: the loaded register, and the base on write-back. */
+    private static int transferWrites(int w) {
+        int written = (w & 0x00100000) != 0 ? 1 << ((w >>> 12) & 15) : 0;
+        if ((w & 0x00200000) != 0 || (w & 0x01000000) == 0) {
+            written |= 1 << ((w >>> 16) & 15);
+        }
+        return written;
     }
 
     /** Emits an unconditional data-processing or transfer instruction. */

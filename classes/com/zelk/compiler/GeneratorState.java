@@ -113,6 +113,14 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     /** Int locals holding a non-negative constant stored since the last frame (bit n, n < 64). */
     long nonNegativeLocals;
 
+    // ---- the last field store, whose value a load of the same field may reuse ----
+    /** Register holding the value of the last forwardable field store, or -1. */
+    int forwardRegister = -1;
+    /** Identity of the local the stored object came from, and the field's offset and type. */
+    int forwardIdentity;
+    int forwardOffset;
+    int forwardType;
+
     // =====================================================================================
     // AssemblerClient
     // =====================================================================================
@@ -396,6 +404,16 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
 
     /** The same, with the protected part of the stack ending at limit. */
     int allocate(int start, int avoid, int limit) {
+        int kept = forwardable();
+        if (kept >= 0 && (avoid & (1 << kept)) == 0) {
+            // The value of the last field store stays put while another register is free.
+            for (int k = 0; k < SCRATCH.length; k++) {
+                int r = SCRATCH[(start + k) % SCRATCH.length];
+                if (r != kept && (avoid & (1 << r)) == 0 && !held(r, limit, -1)) {
+                    return r;
+                }
+            }
+        }
         while (true) {
             for (int k = 0; k < SCRATCH.length; k++) {
                 int r = SCRATCH[(start + k) % SCRATCH.length];
@@ -741,9 +759,45 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         return identity != 0 && (identity & 0xFFFF) == l;
     }
 
+    // =====================================================================================
+    // Field store forwarding
+    // =====================================================================================
+
+    /**
+     * Remembers that the field at offset of the object from the local with identity holds the
+     * value just stored from register r; only 32-bit values (int, float, reference) are kept,
+     * as a narrow store drops bits the register still has.
+     */
+    void rememberFieldStore(int identity, int offset, int type, int r) {
+        forwardRegister = -1;
+        if ((type == T_INT || type == T_FLOAT || type == T_REF) && identity > 0
+                && identity <= 0xFFFF) {
+            forwardRegister = r;
+            forwardIdentity = identity;
+            forwardOffset = offset;
+            forwardType = type;
+            ArmAssembler.markRegisters();
+        }
+    }
+
+    /**
+     * The register still holding the last stored field value, or -1: none is kept once code
+     * that branches, calls or writes that register was emitted since the store.
+     */
+    int forwardable() {
+        if (forwardRegister >= 0
+                && (ArmAssembler.registersWrittenSinceMark() & (1 << forwardRegister)) != 0) {
+            forwardRegister = -1;
+        }
+        return forwardRegister;
+    }
+
     /** Forgets every fact built on local n. */
     void forgetLocal(int n) {
         int l = n + 1;
+        if (forwardRegister >= 0 && forwardIdentity == l) {
+            forwardRegister = -1;
+        }
         if (n < 64) {
             nonNegativeLocals &= ~(1L << n);
         }

@@ -97,6 +97,18 @@ abstract class ObjectTranslator extends ValueTranslator {
     /** getfield: null check, then a load at the field's offset. */
     private void getField(FieldInfo f, int t) {
         int o = depth - 1;
+        int kept = forwardable();
+        if (kept >= 0 && entryIdentity[o] == forwardIdentity && f.offset == forwardOffset
+                && t == forwardType) {
+            // The same local's object, the field just stored with nothing branching, calling
+            // or writing the value's register since: the store proved the object non-null.
+            depth--;
+            pushRegister(t, kept);
+            if (t == T_REF) {
+                entryIdentity[depth - 1] = forwardIdentity + ((f.nameKey + 1) << 16);
+            }
+            return;
+        }
         int ro = materialize(o);
         nullCheck(o, ro);
         int objectIdentity = entryIdentity[o];
@@ -119,11 +131,13 @@ abstract class ObjectTranslator extends ValueTranslator {
             regs[w] = materialize(o + 1 + w, avoid);
             avoid |= 1 << regs[w];
         }
+        int objectIdentity = entryIdentity[o];
         depth = o;
         storeTyped(t, ro, f.offset, regs);
         if (t == T_REF) {
             forgetFields(f.nameKey + 1);
         }
+        rememberFieldStore(objectIdentity, f.offset, t, regs[0]);
     }
 
     /**

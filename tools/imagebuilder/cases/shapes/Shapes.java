@@ -87,6 +87,18 @@ public class Shapes {
         return s + a + b + c + d + e + f;
     }
 
+    static final class Cell {
+        int a;
+        int b;
+    }
+
+    public static int fieldReadAfterItsStore(int n) {
+        Cell c = new Cell();
+        c.a = n * 3;
+        c.b = c.a + 1;
+        return c.b ^ c.a;
+    }
+
     public static int loopOverFreshArray(int n) {
         int[] a = new int[n];
         int s = 0;

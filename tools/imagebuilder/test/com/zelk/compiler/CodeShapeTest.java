@@ -187,6 +187,15 @@ class CodeShapeTest {
     }
 
     @Test
+    void aFieldReadRightAfterItsStoreTakesTheStoredRegister() throws Exception {
+        List<String> c = code("fieldReadAfterItsStore");
+        assertEquals(2, count(c, "^str\\s+\\S+, \\[r[4-9], #\\d+\\]$"), String.join("\n", c));
+        // c.a after its store and c.b after its store come from registers; the last c.a, read
+        // after the store of c.b, is loaded.
+        assertEquals(1, count(c, "^ldr\\s+\\S+, \\[r[4-9], #\\d+\\]$"), String.join("\n", c));
+    }
+
+    @Test
     void aLocalKnownNonNullBeforeALoopThatNeverStoresItIsNotCheckedInIt() throws Exception {
         List<String> c = code("loopOverFreshArray");
         assertEquals(0, count(c, nullCall()), String.join("\n", c));
