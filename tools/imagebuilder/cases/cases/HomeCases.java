@@ -99,4 +99,49 @@ public class HomeCases {
     static int mix(int x, int y) {
         return x * 31 + y;
     }
+
+    /** An instance method: `this` keeps r4, a later argument takes a local's register. */
+    static final class Worker {
+        final int seed;
+
+        Worker(int seed) {
+            this.seed = seed;
+        }
+
+        int run(int a, int b, int n) {
+            int s = 0, t = 1, u = 2, v = 3, w = 4;
+            for (int i = 0; i < (n & 15); i++) {
+                s += b * i + seed;
+                t ^= s + b;
+            }
+            return s + t + u + v + w + a + b + n;
+        }
+
+        synchronized int runLocked(int a, int n) {
+            int s = 0, t = 1, u = 2, v = 3, w = 4;
+            for (int i = 0; i < (n & 15); i++) {
+                s += n * i + seed;
+                t ^= s;
+            }
+            return s + t + u + v + w + a;
+        }
+    }
+
+    /** Instance methods with ranked arguments, plain and synchronized. */
+    public static int instanceArguments(int k, int n) {
+        Worker w = new Worker(k);
+        return w.run(k, n, n + 3) * 31 + w.runLocked(n, k);
+    }
+
+    /** Six argument words: the fifth and sixth come from the caller's frame, a long in r2-r3. */
+    public static long manyArgumentWords(int a, int b, long c, int d, int n) {
+        long s = 0;
+        int t = 0, u = 1, v = 2, w = 3, x = 4;
+        for (int i = 0; i < (n & 15); i++) {
+            s += c + i;
+            t += n ^ i;
+            c = c * 3 + d;
+        }
+        return s + t + u + v + w + x + a + b + d;
+    }
 }
