@@ -62,6 +62,8 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     int baseDepth;
     int depth;
     int storeHint;
+    /** Argument words (with the receiver) of a call that is the next instruction, else 0. */
+    int nextCallWords;
     /**
      * While a call's stack arguments are stored: the highest outgoing word written so far
      * (-1 otherwise). A spill home at or below it now holds an argument, so an entry living
@@ -240,11 +242,18 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
      */
     void lookAhead() {
         storeHint = -1;
+        nextCallWords = 0;
         int next = pc + instructionLength(pc);
         if (next >= code.length || isFrameAt(next)) {
             return;
         }
         int op = code[next] & 0xFF;
+        if (op >= 0xb6 && op <= 0xb9) {
+            int index = (code[next + 1] & 0xFF) << 8 | (code[next + 2] & 0xFF);
+            int sigKey = constantPool.signatureKey(constantPool.getValue(index) & 0xFFFF);
+            nextCallWords = ObjectTranslator.argumentWordsOf(sigKey) + (op == 0xb8 ? 0 : 1);
+            return;
+        }
         int local = -1;
         if (op >= 0x36 && op <= 0x3a) {
             local = code[next + 1] & 0xFF;
@@ -675,12 +684,28 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         }
     }
 
-    /** Register for a result at stack index i: the home of the local about to be stored. */
+    /**
+     * Register for a result at stack index i: the home of the local about to be stored, or the
+     * argument register it is passed in when the next instruction is a call that takes it as
+     * its last argument word (the call spills the values below its arguments anyway, so
+     * that happens first when one of them holds that register).
+     */
     int resultRegister(int i, int avoid) {
         if (storeHint >= 0) {
             int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, storeHint);
             if (home >= 0 && (avoid & (1 << home)) == 0) {
                 return home;
+            }
+        }
+        int base = i + 1 - nextCallWords;
+        int r = ArmAssembler.R0 + nextCallWords - 1;
+        if (nextCallWords > 0 && nextCallWords <= 4 && base >= 0 && (avoid & (1 << r)) == 0
+                && outgoingWritten < 0) {
+            if (held(r, base, -1)) {
+                spillScratch(base);
+            }
+            if (!held(r, i, -1)) {
+                return r;
             }
         }
         return allocate(i & 3, avoid, i);

@@ -99,6 +99,10 @@ public class Shapes {
         return c.b ^ c.a;
     }
 
+    public static int twoCalls(int n) {
+        return n < 2 ? n : twoCalls(n - 1) + twoCalls(n - 2);
+    }
+
     public static int loopOverFreshArray(int n) {
         int[] a = new int[n];
         int s = 0;

@@ -196,6 +196,16 @@ class CodeShapeTest {
     }
 
     @Test
+    void anArgumentIsComputedIntoItsArgumentRegister() throws Exception {
+        List<String> c = code("twoCalls");
+        // The first call's result moves to its home before the second argument is computed
+        // straight into r0.
+        assertEquals(1, count(c, "^sub\\s+r0, r4, #1$"), String.join("\n", c));
+        assertEquals(1, count(c, "^sub\\s+r0, r4, #2$"), String.join("\n", c));
+        assertEquals(0, count(c, "^mov\\s+r0, r[1-3]$"), String.join("\n", c));
+    }
+
+    @Test
     void aLocalKnownNonNullBeforeALoopThatNeverStoresItIsNotCheckedInIt() throws Exception {
         List<String> c = code("loopOverFreshArray");
         assertEquals(0, count(c, nullCall()), String.join("\n", c));
