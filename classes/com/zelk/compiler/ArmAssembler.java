@@ -97,6 +97,8 @@ public final class ArmAssembler {
      */
     static int[] nextArgumentWeights;
     static int[] nextPositionWeights;
+    /** The next prologue is a leaf's: no ADD fp, as no call site can walk its frame. */
+    static boolean nextLeaf;
     static int localRegisters;
     /** Frame position of each local beyond the arguments (null: declaration order). */
     static int[] localPosition;
@@ -1228,6 +1230,11 @@ public final class ArmAssembler {
         nextPositionWeights = positionWeights;
     }
 
+    /** Makes the next prologue leave fp as it is (a method without a call site). */
+    public static void setNextLeaf(boolean leaf) {
+        nextLeaf = leaf;
+    }
+
     /** True when argument word i has a register home. */
     static boolean isKept(int i) {
         return i < 32 && (keptMask & (1 << i)) != 0;
@@ -1446,7 +1453,11 @@ public final class ArmAssembler {
                 loadReference(R4, generator.classConstant());
             }
         }
-        add(FP, SP, imm(pushedBytes));
+        boolean leaf = nextLeaf;
+        nextLeaf = false;
+        if (!leaf) {
+            add(FP, SP, imm(pushedBytes));
+        }
 
         if (subtract <= SHORT_CHECK_LIMIT) {
             if (subtract > 0) {

@@ -226,6 +226,29 @@ public final class ArmCodeGenerator extends ObjectTranslator {
 
     /** Translates one method; returns its code address. */
     int translateMethod(MethodInfo m) {
+        if (LeafScan.mayBeLeaf(m)) {
+            // Translated first without setting fp: nothing can walk the frame of a method
+            // that calls nothing. The first call site it records after all ends the attempt.
+            leafMode = true;
+            try {
+                return translateBody(m);
+            } catch (Error e) {
+                if (e != NOT_A_LEAF) {
+                    throw e;
+                }
+                if (ArmAssembler.areaOpen) {
+                    ArmAssembler.closeArea(ArmAssembler.position());
+                }
+                ArmAssembler.poolCount = 0;
+            } finally {
+                leafMode = false;
+            }
+        }
+        return translateBody(m);
+    }
+
+    /** Translates one method's body between its prologue and epilogue; returns its address. */
+    private int translateBody(MethodInfo m) {
         code = m.bytecode;
         maxStack = m.maxStack;
         maxLocals = m.maxLocals;
@@ -254,6 +277,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         pieceCount = 0;
         ArmAssembler.setNextLocalPositions(homeOrder.positions(this, code, maxLocals, argumentWords));
         ArmAssembler.setNextHomeWeights(homeOrder.argumentWeights(), homeOrder.positionWeights());
+        ArmAssembler.setNextLeaf(leafMode);
         int address = ArmAssembler.emitPrologue(this, maxStack, maxLocals, argumentWords, flags,
                 resultKind(returnType));
         m.code = address;

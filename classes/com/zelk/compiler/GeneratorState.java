@@ -72,6 +72,10 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     int outgoingWritten = -1;
 
     // ---- per method ----
+    /** Ends a translation as a leaf at its first call site. */
+    static final Error NOT_A_LEAF = new Error("a call site in a method translated as a leaf");
+    /** True while a method is translated as a leaf (its prologue leaves fp alone). */
+    boolean leafMode;
     MethodInfo method;
     byte[] code;
     /** Non-null facts that hold throughout the method's loops. */
@@ -150,6 +154,9 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
 
     /** Records the map of the current state for a call returning to returnAddress. */
     public void recordStackMap(int returnAddress, int mapDepth) {
+        if (leafMode) {
+            throw NOT_A_LEAF;
+        }
         int need = ArmAssembler.mapWordCount() + 2;
         if (mapWords.length < need) {
             mapWords = new int[need];

@@ -99,6 +99,12 @@ public class Shapes {
         return c.b ^ c.a;
     }
 
+    int side;
+
+    public int area() {
+        return side * side;
+    }
+
     public static int twoCalls(int n) {
         return n < 2 ? n : twoCalls(n - 1) + twoCalls(n - 2);
     }

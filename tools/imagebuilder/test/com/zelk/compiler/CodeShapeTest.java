@@ -206,6 +206,15 @@ class CodeShapeTest {
     }
 
     @Test
+    void aMethodWithoutCallSitesLeavesFpAlone() throws Exception {
+        List<String> leaf = code("area");
+        assertEquals(0, count(leaf, "^add\\s+fp, sp"), String.join("\n", leaf));
+        assertEquals(1, count(leaf, "^push\\s+\\{.*fp, sp, lr\\}$"), String.join("\n", leaf));
+        List<String> caller = code("twoCalls");
+        assertEquals(1, count(caller, "^add\\s+fp, sp"), String.join("\n", caller));
+    }
+
+    @Test
     void aLocalKnownNonNullBeforeALoopThatNeverStoresItIsNotCheckedInIt() throws Exception {
         List<String> c = code("loopOverFreshArray");
         assertEquals(0, count(c, nullCall()), String.join("\n", c));
