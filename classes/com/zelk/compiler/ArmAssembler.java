@@ -130,8 +130,10 @@ public final class ArmAssembler {
     /** Symbol serial threaded through resolveChain. */
     static int chainState;
 
-    /** Registers written since markRegisters() (bit r), -1 after any branch or call. */
-    static int writtenSinceMark = -1;
+    /** Count of the words emitted; each register's last write and the last branch or call. */
+    static int stamp;
+    static final int[] lastWrite = new int[16];
+    static int lastControl;
 
     private ArmAssembler() {
     }
@@ -196,7 +198,7 @@ public final class ArmAssembler {
         }
         target.writeInt(position, word);
         position += 4;
-        writtenSinceMark |= registersWrittenBy(word);
+        noteWrites(registersWrittenBy(word));
     }
 
     /** Writes a branch word at the position through the writer and advances. */
@@ -206,20 +208,34 @@ public final class ArmAssembler {
         }
         target.writeBranch(position, word, flag);
         position += 4;
-        writtenSinceMark = -1;
+        noteWrites(-1);
+    }
+
+    /** Stamps the registers an emitted word writes (-1: control may leave or join here). */
+    private static void noteWrites(int written) {
+        stamp++;
+        if (written == -1) {
+            lastControl = stamp;
+            return;
+        }
+        for (int r = 0; written != 0; r++, written >>>= 1) {
+            if ((written & 1) != 0) {
+                lastWrite[r] = stamp;
+            }
+        }
+    }
+
+    /** The stamp of the last word emitted, for unchangedSince. */
+    public static int stamp() {
+        return stamp;
     }
 
     /**
-     * Starts watching the registers: registersWrittenSinceMark() then tells which the code
-     * emitted since may have changed (all of them once a branch or call was emitted).
+     * True when register r still holds what it held at stamp s: no word emitted since wrote
+     * it, branched or called.
      */
-    public static void markRegisters() {
-        writtenSinceMark = 0;
-    }
-
-    /** Registers the code emitted since markRegisters() may have written, bit r for register r. */
-    public static int registersWrittenSinceMark() {
-        return writtenSinceMark;
+    public static boolean unchangedSince(int r, int s) {
+        return lastControl <= s && lastWrite[r] <= s;
     }
 
     /**

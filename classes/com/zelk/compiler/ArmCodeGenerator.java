@@ -273,7 +273,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         nonNullCount = 0;
         checkedCount = 0;
         nonNegativeLocals = 0;
-        forwardRegister = -1;
+        forgetFieldValues();
         pieceCount = 0;
         ArmAssembler.setNextLocalPositions(homeOrder.positions(this, code, maxLocals, argumentWords));
         ArmAssembler.setNextHomeWeights(homeOrder.argumentWeights(), homeOrder.positionWeights());
@@ -464,7 +464,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
     /** Binds the frame at pc: canonical state, its types, empty check sets, its label. */
     private void enterFrame(boolean fallsThrough) {
         int k = frameIndex++;
-        forwardRegister = -1;
+        forgetFieldValues();
         baseDepth = depth;
         flushStack(fallsThrough);
         int n = stackMap[0];

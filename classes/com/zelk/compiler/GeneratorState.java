@@ -119,13 +119,16 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     /** Int locals holding a non-negative constant stored since the last frame (bit n, n < 64). */
     long nonNegativeLocals;
 
-    // ---- the last field store, whose value a load of the same field may reuse ----
-    /** Register holding the value of the last forwardable field store, or -1. */
-    int forwardRegister = -1;
-    /** Identity of the local the stored object came from, and the field's offset and type. */
-    int forwardIdentity;
-    int forwardOffset;
-    int forwardType;
+    // ---- field values known to be in registers, which a load of the same field may reuse ----
+    /** Most field values remembered at once. */
+    static final int FIELD_VALUES = 4;
+    /** Register holding each remembered value, or -1 for a free row. */
+    final int[] fieldRegister = {-1, -1, -1, -1};
+    /** The identity of the local the object came from, the field's offset and type, the stamp. */
+    final int[] fieldIdentity = new int[FIELD_VALUES];
+    final int[] fieldOffset = new int[FIELD_VALUES];
+    final int[] fieldType = new int[FIELD_VALUES];
+    final int[] fieldStamp = new int[FIELD_VALUES];
 
     // =====================================================================================
     // AssemblerClient
@@ -420,12 +423,12 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
 
     /** The same, with the protected part of the stack ending at limit. */
     int allocate(int start, int avoid, int limit) {
-        int kept = forwardable();
-        if (kept >= 0 && (avoid & (1 << kept)) == 0) {
-            // The value of the last field store stays put while another register is free.
+        int kept = rememberedRegisters();
+        if ((kept & ~avoid) != 0) {
+            // Remembered field values stay put while another register is free.
             for (int k = 0; k < SCRATCH.length; k++) {
                 int r = SCRATCH[(start + k) % SCRATCH.length];
-                if (r != kept && (avoid & (1 << r)) == 0 && !held(r, limit, -1)) {
+                if (((avoid | kept) & (1 << r)) == 0 && !held(r, limit, -1)) {
                     return r;
                 }
             }
@@ -797,38 +800,94 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
 
     /**
      * Remembers that the field at offset of the object from the local with identity holds the
-     * value just stored from register r; only 32-bit values (int, float, reference) are kept,
-     * as a narrow store drops bits the register still has.
+     * value of register r, just stored (store true) or loaded. Only 32-bit values (int, float,
+     * reference) are kept, as a narrow store drops bits the register still has; a store
+     * forgets every value of a field at that offset, which another local may alias, and any
+     * other store forgets all.
      */
-    void rememberFieldStore(int identity, int offset, int type, int r) {
-        forwardRegister = -1;
-        if ((type == T_INT || type == T_FLOAT || type == T_REF) && identity > 0
-                && identity <= 0xFFFF) {
-            forwardRegister = r;
-            forwardIdentity = identity;
-            forwardOffset = offset;
-            forwardType = type;
-            ArmAssembler.markRegisters();
+    void rememberField(int identity, int offset, int type, int r, boolean store) {
+        boolean kept = (type == T_INT || type == T_FLOAT || type == T_REF) && identity > 0
+                && identity <= 0xFFFF;
+        if (!kept && !store) {
+            return;
         }
+        int free = -1;
+        for (int i = 0; i < FIELD_VALUES; i++) {
+            if (fieldRegister[i] >= 0 && (!kept || fieldOffset[i] == offset && (store
+                    || fieldIdentity[i] == identity))) {
+                fieldRegister[i] = -1;
+            }
+            if (fieldRegister[i] < 0 || !ArmAssembler.unchangedSince(fieldRegister[i],
+                    fieldStamp[i])) {
+                fieldRegister[i] = -1;
+                free = i;
+            }
+        }
+        if (!kept) {
+            return;
+        }
+        if (free < 0) {
+            // The oldest value gives way.
+            free = 0;
+            for (int i = 1; i < FIELD_VALUES; i++) {
+                if (fieldStamp[i] < fieldStamp[free]) {
+                    free = i;
+                }
+            }
+        }
+        fieldRegister[free] = r;
+        fieldIdentity[free] = identity;
+        fieldOffset[free] = offset;
+        fieldType[free] = type;
+        fieldStamp[free] = ArmAssembler.stamp();
     }
 
     /**
-     * The register still holding the last stored field value, or -1: none is kept once code
-     * that branches, calls or writes that register was emitted since the store.
+     * The register still holding the field at offset of the local's object, or -1; a value
+     * is dropped once code that branches, calls or writes its register was emitted since.
      */
-    int forwardable() {
-        if (forwardRegister >= 0
-                && (ArmAssembler.registersWrittenSinceMark() & (1 << forwardRegister)) != 0) {
-            forwardRegister = -1;
+    int rememberedField(int identity, int offset, int type) {
+        for (int i = 0; i < FIELD_VALUES; i++) {
+            if (fieldRegister[i] >= 0 && fieldIdentity[i] == identity
+                    && fieldOffset[i] == offset && fieldType[i] == type) {
+                if (ArmAssembler.unchangedSince(fieldRegister[i], fieldStamp[i])) {
+                    return fieldRegister[i];
+                }
+                fieldRegister[i] = -1;
+            }
         }
-        return forwardRegister;
+        return -1;
+    }
+
+    /** The registers of the remembered field values still valid, bit r for register r. */
+    private int rememberedRegisters() {
+        int mask = 0;
+        for (int i = 0; i < FIELD_VALUES; i++) {
+            if (fieldRegister[i] >= 0) {
+                if (ArmAssembler.unchangedSince(fieldRegister[i], fieldStamp[i])) {
+                    mask |= 1 << fieldRegister[i];
+                } else {
+                    fieldRegister[i] = -1;
+                }
+            }
+        }
+        return mask;
+    }
+
+    /** Forgets every remembered field value (control joins here). */
+    void forgetFieldValues() {
+        for (int i = 0; i < FIELD_VALUES; i++) {
+            fieldRegister[i] = -1;
+        }
     }
 
     /** Forgets every fact built on local n. */
     void forgetLocal(int n) {
         int l = n + 1;
-        if (forwardRegister >= 0 && forwardIdentity == l) {
-            forwardRegister = -1;
+        for (int i = 0; i < FIELD_VALUES; i++) {
+            if (fieldIdentity[i] == l) {
+                fieldRegister[i] = -1;
+            }
         }
         if (n < 64) {
             nonNegativeLocals &= ~(1L << n);

@@ -97,23 +97,25 @@ abstract class ObjectTranslator extends ValueTranslator {
     /** getfield: null check, then a load at the field's offset. */
     private void getField(FieldInfo f, int t) {
         int o = depth - 1;
-        int kept = forwardable();
-        if (kept >= 0 && entryIdentity[o] == forwardIdentity && f.offset == forwardOffset
-                && t == forwardType) {
-            // The same local's object, the field just stored with nothing branching, calling
-            // or writing the value's register since: the store proved the object non-null.
+        int objectIdentity = entryIdentity[o];
+        int kept = rememberedField(objectIdentity, f.offset, t);
+        if (kept >= 0) {
+            // The same local's object and field, stored or loaded with nothing branching,
+            // calling or writing the value's register since: that access proved it non-null.
             depth--;
             pushRegister(t, kept);
             if (t == T_REF) {
-                entryIdentity[depth - 1] = forwardIdentity + ((f.nameKey + 1) << 16);
+                entryIdentity[depth - 1] = objectIdentity + ((f.nameKey + 1) << 16);
             }
             return;
         }
         int ro = materialize(o);
         nullCheck(o, ro);
-        int objectIdentity = entryIdentity[o];
         depth--;
         loadTyped(t, ro, f.offset, depth);
+        if (entryKind[depth - 1] == ArmAssembler.IN_REGISTER) {
+            rememberField(objectIdentity, f.offset, t, entryValue[depth - 1], false);
+        }
         if (t == T_REF && objectIdentity > 0 && objectIdentity <= 0xFFFF) {
             entryIdentity[depth - 1] = objectIdentity + ((f.nameKey + 1) << 16);
         }
@@ -137,7 +139,7 @@ abstract class ObjectTranslator extends ValueTranslator {
         if (t == T_REF) {
             forgetFields(f.nameKey + 1);
         }
-        rememberFieldStore(objectIdentity, f.offset, t, regs[0]);
+        rememberField(objectIdentity, f.offset, t, regs[0], true);
     }
 
     /**

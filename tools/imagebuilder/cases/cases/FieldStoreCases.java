@@ -135,6 +135,25 @@ public class FieldStoreCases {
         return a.i + shared;
     }
 
+    /** A field loaded twice around a store of another local's object at the same offset. */
+    public static int loadsAroundAnAliasStore(int v) {
+        Box a = new Box();
+        Box b = (v & 1) == 0 ? a : new Box();
+        a.i = v;
+        int x = a.i * a.i;
+        b.i = x + 1;
+        return x + a.i * 3 + b.i;
+    }
+
+    /** A field loaded, the value changed in its register's local, the field loaded again. */
+    public static int loadedValueChangedBeforeTheSecondLoad(int v) {
+        Box a = new Box();
+        a.j = v;
+        int x = a.j;
+        x += 5;
+        return x * 31 + a.j;
+    }
+
     /** The kernel's shape: each field read right after the store that made it. */
     public static int chainedFields(int n) {
         Box k = new Box();

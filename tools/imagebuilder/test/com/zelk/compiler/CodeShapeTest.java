@@ -190,9 +190,9 @@ class CodeShapeTest {
     void aFieldReadRightAfterItsStoreTakesTheStoredRegister() throws Exception {
         List<String> c = code("fieldReadAfterItsStore");
         assertEquals(2, count(c, "^str\\s+\\S+, \\[r[4-9], #\\d+\\]$"), String.join("\n", c));
-        // c.a after its store and c.b after its store come from registers; the last c.a, read
-        // after the store of c.b, is loaded.
-        assertEquals(1, count(c, "^ldr\\s+\\S+, \\[r[4-9], #\\d+\\]$"), String.join("\n", c));
+        // Every read comes from the register its field was stored from: c.b's store at
+        // another offset leaves c.a's value known.
+        assertEquals(0, count(c, "^ldr\\s+\\S+, \\[r[4-9], #\\d+\\]$"), String.join("\n", c));
     }
 
     @Test
@@ -209,6 +209,7 @@ class CodeShapeTest {
     void aMethodWithoutCallSitesLeavesFpAlone() throws Exception {
         List<String> leaf = code("area");
         assertEquals(0, count(leaf, "^add\\s+fp, sp"), String.join("\n", leaf));
+        assertEquals(1, count(leaf, "^ldr\\s+"), "the field is loaded once: " + leaf);
         assertEquals(1, count(leaf, "^push\\s+\\{.*fp, sp, lr\\}$"), String.join("\n", leaf));
         List<String> caller = code("twoCalls");
         assertEquals(1, count(caller, "^add\\s+fp, sp"), String.join("\n", caller));
