@@ -129,6 +129,8 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     final int[] fieldOffset = new int[FIELD_VALUES];
     final int[] fieldType = new int[FIELD_VALUES];
     final int[] fieldStamp = new int[FIELD_VALUES];
+    /** True for a value remembered from a store, which the allocator keeps while it can. */
+    final boolean[] fieldStored = new boolean[FIELD_VALUES];
 
     // =====================================================================================
     // AssemblerClient
@@ -707,6 +709,9 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
                 return home;
             }
         }
+        if (storeHint == -2 && (avoid & 1) == 0 && !held(ArmAssembler.R0, i, -1)) {
+            return ArmAssembler.R0;  // a value about to be returned
+        }
         int base = i + 1 - nextCallWords;
         int r = ArmAssembler.R0 + nextCallWords - 1;
         if (nextCallWords > 0 && nextCallWords <= 4 && base >= 0 && (avoid & (1 << r)) == 0
@@ -840,6 +845,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         fieldOffset[free] = offset;
         fieldType[free] = type;
         fieldStamp[free] = ArmAssembler.stamp();
+        fieldStored[free] = store;
     }
 
     /**
@@ -859,11 +865,15 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         return -1;
     }
 
-    /** The registers of the remembered field values still valid, bit r for register r. */
+    /**
+     * The registers of the remembered stored field values still valid, bit r for register r
+     * (a loaded value is reused only while its register happens to survive: keeping it would
+     * cost moves into the result and argument registers).
+     */
     private int rememberedRegisters() {
         int mask = 0;
         for (int i = 0; i < FIELD_VALUES; i++) {
-            if (fieldRegister[i] >= 0) {
+            if (fieldRegister[i] >= 0 && fieldStored[i]) {
                 if (ArmAssembler.unchangedSince(fieldRegister[i], fieldStamp[i])) {
                     mask |= 1 << fieldRegister[i];
                 } else {
