@@ -133,24 +133,25 @@ flagAddressReturn:
         .size checkTimeSlice, . - checkTimeSlice
 
 @ r0 receiver, ip interface descriptor -> ip = the receiver class's block for it; r0-r3 kept.
+@ The walk runs in lr (saved with r1), so the return is the pop itself: every interface call
+@ passes here, and most find their block first.
         .global lookupInterfaceMethod
         .type lookupInterfaceMethod, %function
 lookupInterfaceMethod:
         cmp     r0, #0
         beq     throwNullPointer
-        push    {r0, r1}
-        ldr     r0, [r0]                    @ DispatchTable
-        ldr     r0, [r0, #DT_INTERFACES]    @ first interface block
-1:      cmp     r0, #0
+        push    {r1, lr}
+        ldr     lr, [r0]                    @ DispatchTable
+        ldr     lr, [lr, #DT_INTERFACES]    @ first interface block
+1:      cmp     lr, #0
         beq     2f
-        ldr     r1, [r0, #IB_INTERFACE]     @ the block's interface
+        ldr     r1, [lr, #IB_INTERFACE]     @ the block's interface
         cmp     r1, ip
-        ldrne   r0, [r0, #IB_NEXT]          @ next block
+        ldrne   lr, [lr, #IB_NEXT]          @ next block
         bne     1b
-        mov     ip, r0
-        pop     {r0, r1}
-        bx      lr
-2:      pop     {r0, r1}
+        mov     ip, lr
+        pop     {r1, pc}
+2:      pop     {r1, lr}                    @ the caller's return address names the call site
         b       throwIncompatibleClassChange
         .size lookupInterfaceMethod, . - lookupInterfaceMethod
 

@@ -2,6 +2,8 @@
 // the C++ operators (libgcc's soft-float routines on the device, which round exactly as Java
 // does), and this file adds what Java defines differently: canonical NaNs, saturating
 // float-to-integer conversions, NaN-aware comparisons, wrapping division and shift counts.
+// Every test of a value (NaN, range, order) is made on its bits: under soft float a floating
+// comparison is one more library call, and these routines run for every float operation.
 #include "arith.h"
 
 #include <cmath>
@@ -141,15 +143,28 @@ double doubleOf(uint64_t u) {
   return d;
 }
 
-/// Any NaN becomes the canonical quiet NaN.
-float canonical(float f) { return f != f ? floatOf(kCanonicalFloatNaN) : f; }
+/// Any NaN becomes the canonical quiet NaN; tested on the bits, since a floating comparison
+/// is itself a library call under soft float.
+float canonical(float f) {
+  const uint32_t u = bitsOf(f);
+  return (u & 0x7fffffffu) > 0x7f800000u ? floatOf(kCanonicalFloatNaN) : f;
+}
 
-/// Any NaN becomes the canonical quiet NaN.
-double canonical(double d) { return d != d ? doubleOf(kCanonicalDoubleNaN) : d; }
+/// Any NaN becomes the canonical quiet NaN (tested on the bits).
+double canonical(double d) {
+  const uint64_t u = bitsOf(d);
+  return (u & 0x7fffffffffffffffull) > 0x7ff0000000000000ull ? doubleOf(kCanonicalDoubleNaN) : d;
+}
 
-/// IEEE addition with round to nearest even, done in integers. The device's soft-float
-/// double addition rounds wrongly when the operands' exponents lie far apart, so both widths
-/// add here. Bits is the raw format (uint32_t or uint64_t), kMant the stored fraction width.
+/// True when the raw float bits are a NaN.
+bool isNaNBits(uint32_t u) { return (u & 0x7fffffffu) > 0x7f800000u; }
+
+/// True when the raw double bits are a NaN.
+bool isNaNBits(uint64_t u) { return (u & 0x7fffffffffffffffull) > 0x7ff0000000000000ull; }
+
+/// IEEE addition with round to nearest even, done in integers. The device's soft-float double
+/// addition rounds wrongly in one narrow case (below), which this takes instead. Bits is the
+/// raw format (uint32_t or uint64_t), kMant the stored fraction width.
 template <typename Bits, int kMant, int kExpBits>
 Bits softAdd(Bits a, Bits b) {
   constexpr int kWidth = 8 * sizeof(Bits);
@@ -211,24 +226,50 @@ Bits softAdd(Bits a, Bits b) {
   return sign | (field << kMant) | (static_cast<Bits>(m) & kFrac);
 }
 
-/// Truncation towards zero with Java's saturation: NaN -> 0, beyond the range -> the bound.
-template <typename Int, typename Fp>
-Int saturatingTruncate(Fp v) {
-  if (v != v) return 0;
-  // The bound 2^(bits-1) is a power of two, so it is exact in either floating type.
-  const Fp upper = std::ldexp(static_cast<Fp>(1), 8 * sizeof(Int) - 1);
-  if (v >= upper) return static_cast<Int>(~(static_cast<uint64_t>(1) << (8 * sizeof(Int) - 1)));
-  if (v <= -upper) return static_cast<Int>(static_cast<uint64_t>(1) << (8 * sizeof(Int) - 1));
-  return static_cast<Int>(v);
+/// True for the one double addition the device's soft-float routine rounds wrongly: operands of
+/// opposite signs whose exponents lie 33 apart, where the difference drops below the larger
+/// operand's binade (found by comparing it with the host's hardware over random operands and
+/// the host JVM's vectors; the check takes a margin of two on either side).
+bool libraryAddMisrounds(uint64_t a, uint64_t b) {
+  if (((a ^ b) >> 63) == 0) return false;
+  const int ea = static_cast<int>((a >> 52) & 0x7ff), eb = static_cast<int>((b >> 52) & 0x7ff);
+  const int gap = ea > eb ? ea - eb : eb - ea;
+  return gap >= 31 && gap <= 35;
 }
 
-/// Three-way comparison with the value a NaN operand gives.
-template <typename Fp>
-int32_t compareFp(Fp a, Fp b, int32_t nanResult) {
-  if (a != a || b != b) return nanResult;
-  if (a < b) return -1;
-  if (a > b) return 1;
-  return 0;
+/// Orders raw IEEE bits as signed integers: a negative value's magnitude is negated, so
+/// -0 and +0 share the key 0 and the integer order is the numeric order (NaNs excluded).
+template <typename Bits, typename Signed>
+Signed orderKey(Bits u) {
+  constexpr Bits kSign = static_cast<Bits>(1) << (8 * sizeof(Bits) - 1);
+  const Bits magnitude = u & ~kSign;
+  return (u & kSign) != 0 ? static_cast<Signed>(static_cast<Bits>(0) - magnitude)
+                          : static_cast<Signed>(magnitude);
+}
+
+/// Three-way comparison on the bits, with the value a NaN operand gives.
+template <typename Bits, typename Signed>
+int32_t compareBits(Bits a, Bits b, int32_t nanResult) {
+  if (isNaNBits(a) || isNaNBits(b)) return nanResult;
+  const Signed ka = orderKey<Bits, Signed>(a), kb = orderKey<Bits, Signed>(b);
+  return ka < kb ? -1 : (ka > kb ? 1 : 0);
+}
+
+/// Truncation towards zero with Java's saturation, decided on the bits (NaN -> 0, beyond the
+/// range -> the bound); only a value inside the range reaches the library's conversion.
+/// kBias is the exponent bias, kMant the stored fraction width.
+template <typename Int, typename Fp, typename Bits, int kMant, int kBias>
+Int saturatingTruncate(Fp v) {
+  const Bits u = bitsOf(v);
+  if (isNaNBits(u)) return 0;
+  constexpr int kIntBits = 8 * sizeof(Int);
+  constexpr Bits kSign = static_cast<Bits>(1) << (8 * sizeof(Bits) - 1);
+  const int exponent = static_cast<int>((u & ~kSign) >> kMant) - kBias;
+  if (exponent >= kIntBits - 1) {  // |v| >= 2^(bits-1): the bound of v's sign
+    const uint64_t minimum = static_cast<uint64_t>(1) << (kIntBits - 1);
+    return static_cast<Int>((u & kSign) != 0 ? minimum : minimum - 1);
+  }
+  return static_cast<Int>(v);
 }
 
 }  // namespace
@@ -264,16 +305,16 @@ int64_t longUnsignedShiftRight(int64_t a, int32_t count) {
 int32_t longCompare(int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 int64_t longMultiply64(int64_t a, int64_t b) { return longMultiply(a, b); }
 
-float floatAdd(float a, float b) {
-  return canonical(floatOf(softAdd<uint32_t, 23, 8>(bitsOf(a), bitsOf(b))));
-}
-float floatSubtract(float a, float b) { return floatAdd(a, floatNegate(b)); }
+float floatAdd(float a, float b) { return canonical(a + b); }
+float floatSubtract(float a, float b) { return canonical(a - b); }
 float floatMultiply(float a, float b) { return canonical(a * b); }
 float floatDivide(float a, float b) { return canonical(a / b); }
 float floatRemainder(float a, float b) { return canonical(std::fmod(a, b)); }
 float floatNegate(float a) { return floatOf(bitsOf(a) ^ 0x80000000u); }
 double doubleAdd(double a, double b) {
-  return canonical(doubleOf(softAdd<uint64_t, 52, 11>(bitsOf(a), bitsOf(b))));
+  const uint64_t ua = bitsOf(a), ub = bitsOf(b);
+  if (libraryAddMisrounds(ua, ub)) return canonical(doubleOf(softAdd<uint64_t, 52, 11>(ua, ub)));
+  return canonical(a + b);
 }
 double doubleSubtract(double a, double b) { return doubleAdd(a, doubleNegate(b)); }
 double doubleMultiply(double a, double b) { return canonical(a * b); }
@@ -286,14 +327,26 @@ float longToFloat(int64_t a) { return static_cast<float>(a); }
 double longToDouble(int64_t a) { return static_cast<double>(a); }
 double floatToDouble(float a) { return canonical(static_cast<double>(a)); }
 float doubleToFloat(double a) { return canonical(static_cast<float>(a)); }
-int32_t floatToInt(float a) { return saturatingTruncate<int32_t>(a); }
-int32_t doubleToInt(double a) { return saturatingTruncate<int32_t>(a); }
-int64_t floatToLong(float a) { return saturatingTruncate<int64_t>(a); }
-int64_t doubleToLong(double a) { return saturatingTruncate<int64_t>(a); }
-int32_t floatCompareL(float a, float b) { return compareFp(a, b, -1); }
-int32_t floatCompareG(float a, float b) { return compareFp(a, b, 1); }
-int32_t doubleCompareL(double a, double b) { return compareFp(a, b, -1); }
-int32_t doubleCompareG(double a, double b) { return compareFp(a, b, 1); }
+int32_t floatToInt(float a) { return saturatingTruncate<int32_t, float, uint32_t, 23, 127>(a); }
+int32_t doubleToInt(double a) {
+  return saturatingTruncate<int32_t, double, uint64_t, 52, 1023>(a);
+}
+int64_t floatToLong(float a) { return saturatingTruncate<int64_t, float, uint32_t, 23, 127>(a); }
+int64_t doubleToLong(double a) {
+  return saturatingTruncate<int64_t, double, uint64_t, 52, 1023>(a);
+}
+int32_t floatCompareL(float a, float b) {
+  return compareBits<uint32_t, int32_t>(bitsOf(a), bitsOf(b), -1);
+}
+int32_t floatCompareG(float a, float b) {
+  return compareBits<uint32_t, int32_t>(bitsOf(a), bitsOf(b), 1);
+}
+int32_t doubleCompareL(double a, double b) {
+  return compareBits<uint64_t, int64_t>(bitsOf(a), bitsOf(b), -1);
+}
+int32_t doubleCompareG(double a, double b) {
+  return compareBits<uint64_t, int64_t>(bitsOf(a), bitsOf(b), 1);
+}
 
 }  // extern "C"
 

@@ -144,6 +144,146 @@ TEST(ArithEdges, DivisionAndShiftCases) {
   EXPECT_EQ(bits(doubleDivide(0.0, 0.0)), 0x7ff8000000000000ull);
 }
 
+/// The comparison the host's floating hardware (or the device's library) makes, with the
+/// value a NaN operand gives: the reference the bit-level comparisons are held to.
+template <typename Fp>
+int32_t floatingOrder(Fp a, Fp b, int32_t nanResult) {
+  if (std::isnan(a) || std::isnan(b)) return nanResult;
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+TEST(ArithBits, ComparisonsFollowTheFloatingOrderOverEdgeValues) {
+  // Zeros of both signs, the smallest subnormals, values either side of one, the largest
+  // finite values, infinities and NaNs with and without the sign bit or a payload.
+  const uint32_t floats[] = {0x00000000u, 0x80000000u, 0x00000001u, 0x80000001u, 0x007fffffu,
+                             0x00800000u, 0x3f7fffffu, 0x3f800000u, 0xbf800000u, 0xbf800001u,
+                             0x7f7fffffu, 0xff7fffffu, 0x7f800000u, 0xff800000u, 0x7fc00000u,
+                             0xffc00000u, 0x7f800001u, 0xff800001u};
+  for (uint32_t a : floats) {
+    for (uint32_t b : floats) {
+      EXPECT_EQ(floatCompareL(F(a), F(b)), floatingOrder(F(a), F(b), -1)) << std::hex << a << " " << b;
+      EXPECT_EQ(floatCompareG(F(a), F(b)), floatingOrder(F(a), F(b), 1)) << std::hex << a << " " << b;
+    }
+  }
+  const uint64_t doubles[] = {0x0ull, 0x8000000000000000ull, 0x1ull, 0x8000000000000001ull,
+                              0x000fffffffffffffull, 0x3fefffffffffffffull, 0x3ff0000000000000ull,
+                              0xbff0000000000000ull, 0xbff0000000000001ull,
+                              0x3ff0000000000001ull, 0x7fefffffffffffffull, 0xffefffffffffffffull,
+                              0x7ff0000000000000ull, 0xfff0000000000000ull, 0x7ff8000000000000ull,
+                              0xfff8000000000000ull, 0x7ff0000000000001ull, 0xfff0000000000001ull,
+                              0x4000000000000000ull, 0x4000000100000000ull};
+  for (uint64_t a : doubles) {
+    for (uint64_t b : doubles) {
+      EXPECT_EQ(doubleCompareL(D(a), D(b)), floatingOrder(D(a), D(b), -1)) << std::hex << a << " " << b;
+      EXPECT_EQ(doubleCompareG(D(a), D(b)), floatingOrder(D(a), D(b), 1)) << std::hex << a << " " << b;
+    }
+  }
+}
+
+TEST(ArithBits, ConversionsSaturateExactlyAtTheBounds) {
+  struct FloatCase {
+    uint32_t bits;
+    int32_t toInt;
+    int64_t toLong;
+  };
+  const FloatCase floats[] = {
+      {0x4f000000u, INT32_MAX, 2147483648ll},            // 2^31
+      {0xcf000000u, INT32_MIN, -2147483648ll},           // -2^31, exact
+      {0x4effffffu, 2147483520, 2147483520ll},           // the float just below 2^31
+      {0xceffffffu, -2147483520, -2147483520ll},
+      {0x5f000000u, INT32_MAX, INT64_MAX},               // 2^63
+      {0xdf000000u, INT32_MIN, INT64_MIN},
+      {0x5effffffu, INT32_MAX, 9223371487098961920ll},   // the float just below 2^63
+      {0x7f800000u, INT32_MAX, INT64_MAX},
+      {0xff800000u, INT32_MIN, INT64_MIN},
+      {0x7fc00000u, 0, 0},
+      {0xffc00001u, 0, 0},                               // NaN with the sign bit
+      {0x7f800001u, 0, 0},
+      {0x3f7fffffu, 0, 0},
+      {0xbf7fffffu, 0, 0},
+      {0x80000000u, 0, 0},
+      {0x00000001u, 0, 0},
+      {0xc0200000u, -2, -2},                             // -2.5 truncates towards zero
+  };
+  for (const FloatCase& c : floats) {
+    EXPECT_EQ(floatToInt(F(c.bits)), c.toInt) << std::hex << c.bits;
+    EXPECT_EQ(floatToLong(F(c.bits)), c.toLong) << std::hex << c.bits;
+  }
+  struct DoubleCase {
+    uint64_t bits;
+    int32_t toInt;
+    int64_t toLong;
+  };
+  const DoubleCase doubles[] = {
+      {0x41dfffffffffffffull, INT32_MAX, 2147483647ll},  // just below 2^31: 2147483647.99...
+      {0x41e0000000000000ull, INT32_MAX, 2147483648ll},  // 2^31
+      {0xc1e0000000000000ull, INT32_MIN, -2147483648ll}, // -2^31, exact
+      {0xc1e0000000200000ull, INT32_MIN, -2147483649ll}, // -2^31 - 1
+      {0x43e0000000000000ull, INT32_MAX, INT64_MAX},     // 2^63
+      {0x43dfffffffffffffull, INT32_MAX, 9223372036854774784ll},
+      {0xc3e0000000000000ull, INT32_MIN, INT64_MIN},
+      {0x7ff0000000000000ull, INT32_MAX, INT64_MAX},
+      {0xfff0000000000000ull, INT32_MIN, INT64_MIN},
+      {0x7ff8000000000000ull, 0, 0},
+      {0xfff0000000000001ull, 0, 0},
+      {0x3fefffffffffffffull, 0, 0},
+      {0x8000000000000000ull, 0, 0},
+      {0xc004000000000000ull, -2, -2},                   // -2.5
+  };
+  for (const DoubleCase& c : doubles) {
+    EXPECT_EQ(doubleToInt(D(c.bits)), c.toInt) << std::hex << c.bits;
+    EXPECT_EQ(doubleToLong(D(c.bits)), c.toLong) << std::hex << c.bits;
+  }
+}
+
+TEST(ArithBits, EveryNaNResultIsTheCanonicalOne) {
+  // Signalling, negative and payload NaNs in, the one quiet NaN out, from every routine that
+  // can make a NaN.
+  const uint32_t nanF[] = {0x7f800001u, 0xffc00000u, 0x7fc12345u, 0xff800001u};
+  for (uint32_t n : nanF) {
+    EXPECT_EQ(bits(floatAdd(F(n), 1.0f)), 0x7fc00000u) << std::hex << n;
+    EXPECT_EQ(bits(floatSubtract(1.0f, F(n))), 0x7fc00000u) << std::hex << n;
+    EXPECT_EQ(bits(floatMultiply(F(n), 2.0f)), 0x7fc00000u) << std::hex << n;
+    EXPECT_EQ(bits(floatDivide(F(n), 2.0f)), 0x7fc00000u) << std::hex << n;
+    EXPECT_EQ(bits(floatToDouble(F(n))), 0x7ff8000000000000ull) << std::hex << n;
+  }
+  const uint64_t nanD[] = {0x7ff0000000000001ull, 0xfff8000000000000ull, 0x7ff8000012345678ull};
+  for (uint64_t n : nanD) {
+    EXPECT_EQ(bits(doubleAdd(D(n), 1.0)), 0x7ff8000000000000ull) << std::hex << n;
+    EXPECT_EQ(bits(doubleSubtract(D(n), 1.0)), 0x7ff8000000000000ull) << std::hex << n;
+    EXPECT_EQ(bits(doubleMultiply(2.0, D(n))), 0x7ff8000000000000ull) << std::hex << n;
+    EXPECT_EQ(bits(doubleDivide(D(n), 2.0)), 0x7ff8000000000000ull) << std::hex << n;
+    EXPECT_EQ(bits(doubleToFloat(D(n))), 0x7fc00000u) << std::hex << n;
+  }
+  EXPECT_EQ(bits(floatSubtract(INFINITY, INFINITY)), 0x7fc00000u);
+  EXPECT_EQ(bits(doubleMultiply(0.0, -INFINITY)), 0x7ff8000000000000ull);
+  // Signed zeros: only -0 + -0 and -0 - +0 keep the sign.
+  EXPECT_EQ(bits(floatAdd(-0.0f, -0.0f)), 0x80000000u);
+  EXPECT_EQ(bits(floatSubtract(-0.0f, 0.0f)), 0x80000000u);
+  EXPECT_EQ(bits(floatSubtract(1.5f, 1.5f)), 0x00000000u);
+  EXPECT_EQ(bits(doubleAdd(-0.0, 0.0)), 0x0ull);
+  EXPECT_EQ(bits(doubleSubtract(-0.0, 0.0)), 0x8000000000000000ull);
+}
+
+TEST(ArithBits, DifferencesThatDropBelowTheLargerBinadeRoundToNearest) {
+  // Opposite signs, exponents 33 apart, the larger operand at or just above a power of two:
+  // the device's soft-float addition returned a neighbour of the nearest value here. The
+  // expected sums come from the host's floating hardware.
+  const uint64_t cases[][3] = {
+      {0x4450000000000cb4ull, 0xc24afe922b9c4293ull, 0x444fffffffe51ad6ull},
+      {0x39d0000000000007ull, 0xb7cf45a66e16a966ull, 0x39cfffffffe0ba68ull},
+      {0xbbb0000000000000ull, 0x39aab119c1e8eadcull, 0xbbafffffffe54ee6ull},
+      {0xc380000000000000ull, 0x41718e87f08739eaull, 0xc37fffffffee7178ull},
+      {0x41c000000000067full, 0xbfb860b10ad12b12ull, 0x41bfffffffe7ac4dull},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bits(doubleAdd(D(c[0]), D(c[1]))), c[2]) << std::hex << c[0] << " + " << c[1];
+    EXPECT_EQ(bits(doubleAdd(D(c[1]), D(c[0]))), c[2]) << std::hex << c[1] << " + " << c[0];
+    EXPECT_EQ(bits(doubleSubtract(D(c[0]), D(c[1] ^ 0x8000000000000000ull))), c[2])
+        << std::hex << c[0] << " - " << (c[1] ^ 0x8000000000000000ull);
+  }
+}
+
 TEST(ArithHelpers, UnsignedDividersAndRoots) {
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };

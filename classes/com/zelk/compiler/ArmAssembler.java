@@ -100,6 +100,18 @@ public final class ArmAssembler {
     static int frameSize;
     static int frameWords;
     static int keptArguments;
+    /** Bit i: argument word i has a register home (a prefix unless loop weights moved one). */
+    static int keptMask;
+    /** Bit i: argument word i (below 4) is pushed by the prologue from its argument register. */
+    static int pushedMask;
+    /**
+     * Loop weights for the next method's layout: of argument words 0-3, and of the local at
+     * each frame position beyond the arguments (null: no loops, arguments keep their homes).
+     */
+    static int[] nextArgumentWeights;
+    static int[] nextPositionWeights;
+    /** The next prologue is a leaf's: no ADD fp, as no call site can walk its frame. */
+    static boolean nextLeaf;
     static int localRegisters;
     /** Frame position of each local beyond the arguments (null: declaration order). */
     static int[] localPosition;
@@ -130,6 +142,11 @@ public final class ArmAssembler {
 
     /** Symbol serial threaded through resolveChain. */
     static int chainState;
+
+    /** Count of the words emitted; each register's last write and the last branch or call. */
+    static int stamp;
+    static final int[] lastWrite = new int[16];
+    static int lastControl;
 
     private ArmAssembler() {
     }
@@ -197,6 +214,7 @@ public final class ArmAssembler {
         }
         target.writeInt(position, word);
         position += 4;
+        noteWrites(registersWrittenBy(word));
     }
 
     /**
@@ -256,6 +274,91 @@ public final class ArmAssembler {
         }
         target.writeBranch(position, word, flag);
         position += 4;
+        noteWrites(-1);
+    }
+
+    /** Stamps the registers an emitted word writes (-1: control may leave or join here). */
+    private static void noteWrites(int written) {
+        stamp++;
+        if (written == -1) {
+            lastControl = stamp;
+            return;
+        }
+        for (int r = 0; written != 0; r++, written >>>= 1) {
+            if ((written & 1) != 0) {
+                lastWrite[r] = stamp;
+            }
+        }
+    }
+
+    /** The stamp of the last word emitted, for unchangedSince. */
+    public static int stamp() {
+        return stamp;
+    }
+
+    /**
+     * True when register r still holds what it held at stamp s: no word emitted since wrote
+     * it, branched or called.
+     */
+    public static boolean unchangedSince(int r, int s) {
+        return lastControl <= s && lastWrite[r] <= s;
+    }
+
+    /**
+     * Registers an instruction word writes (bit r); -1 for a transfer of control, a word it
+     * does not know, or a literal datum read as an instruction (which only costs a lost fact).
+     */
+    static int registersWrittenBy(int w) {
+        if ((w >>> 28) == 15) {
+            return -1;
+        }
+        int written;
+        switch ((w >>> 25) & 7) {
+            case 0:
+            case 1:
+                if ((w & 0x0E000090) == 0x00000090) {
+                    if ((w & 0x0F800060) == 0x01000000) {
+                        written = -1;  // a swap
+                    } else if ((w & 0x60) == 0) {
+                        // Multiplies: rd in bits 16-19, the long forms also rdLo in 12-15.
+                        written = 1 << ((w >>> 16) & 15)
+                                | ((w & 0x00800000) != 0 ? 1 << ((w >>> 12) & 15) : 0);
+                    } else {
+                        written = transferWrites(w);
+                    }
+                } else {
+                    int opcode = (w >>> 21) & 15;
+                    if (opcode >= 8 && opcode <= 11) {
+                        // Compares write only flags; without S these encode other instructions.
+                        written = (w & 0x00100000) != 0 ? 0 : -1;
+                    } else {
+                        written = 1 << ((w >>> 12) & 15);
+                    }
+                }
+                break;
+            case 2:
+                written = transferWrites(w);
+                break;
+            case 3:
+                written = (w & 0x10) != 0 ? -1 : transferWrites(w);
+                break;
+            case 4:
+                written = ((w & 0x00100000) != 0 ? w & 0xFFFF : 0)
+                        | ((w & 0x00200000) != 0 ? 1 << ((w >>> 16) & 15) : 0);
+                break;
+            default:
+                return -1;
+        }
+        return (written & (1 << PC)) != 0 ? -1 : written;
+    }
+
+    /** Registers a load or store writes: the loaded register, and the base on write-back. */
+    private static int transferWrites(int w) {
+        int written = (w & 0x00100000) != 0 ? 1 << ((w >>> 12) & 15) : 0;
+        if ((w & 0x00200000) != 0 || (w & 0x01000000) == 0) {
+            written |= 1 << ((w >>> 16) & 15);
+        }
+        return written;
     }
 
     /** Emits an unconditional data-processing or transfer instruction. */
@@ -1250,7 +1353,7 @@ public final class ArmAssembler {
         }
         if (kind == LOCAL_ALIAS) {
             if (index < argumentWords) {
-                return index < keptArguments ? base + index : -1;
+                return isKept(index) ? base + keptRank(index) : -1;
             }
             int n = localPosition(index - argumentWords);
             return n < localRegisters ? base + keptArguments + n : -1;
@@ -1270,6 +1373,31 @@ public final class ArmAssembler {
         nextLocalPosition = position;
     }
 
+    /**
+     * Hands the next method's loop weights to its layout: argumentWeights[i] for argument word
+     * i < 4, positionWeights[p] for the local that setNextLocalPositions puts at position p.
+     * An argument that weighs more than the last local given a register takes that register.
+     */
+    public static void setNextHomeWeights(int[] argumentWeights, int[] positionWeights) {
+        nextArgumentWeights = argumentWeights;
+        nextPositionWeights = positionWeights;
+    }
+
+    /** Makes the next prologue leave fp as it is (a method without a call site). */
+    public static void setNextLeaf(boolean leaf) {
+        nextLeaf = leaf;
+    }
+
+    /** True when argument word i has a register home. */
+    static boolean isKept(int i) {
+        return i < 32 && (keptMask & (1 << i)) != 0;
+    }
+
+    /** Registers below argument word i's among the kept arguments. */
+    static int keptRank(int i) {
+        return bitCount(keptMask & ((1 << i) - 1));
+    }
+
     /** Frame position of local arguments + n. */
     private static int localPosition(int n) {
         return localPosition == null ? n : localPosition[n];
@@ -1282,7 +1410,7 @@ public final class ArmAssembler {
                 if (index >= 4) {
                     return frameSize + 4 * (index - 4);
                 }
-                return frameWords + 4 * (index - keptArguments);
+                return frameWords + 4 * bitCount(pushedMask & ((1 << index) - 1));
             }
             return spillArea + 4 * (localPosition(index - argumentWords) - localRegisters);
         }
@@ -1358,6 +1486,32 @@ public final class ArmAssembler {
         localRegisters = localRegs;
         stackRegisters = stackRegs;
 
+        int argumentRegisters = min(arguments, 4);
+        int mask = kept >= 31 ? -1 : (1 << kept) - 1;
+        int[] argumentWeight = nextArgumentWeights;
+        int[] positionWeight = nextPositionWeights;
+        nextArgumentWeights = null;
+        nextPositionWeights = null;
+        while (!sync && argumentWeight != null && positionWeight != null && localRegs > 0
+                && kept < argumentRegisters) {
+            // Trade the last local register for the heaviest argument left in the frame.
+            int best = -1;
+            for (int a = 0; a < argumentRegisters; a++) {
+                if ((mask & (1 << a)) == 0 && (best < 0 || argumentWeight[a] > argumentWeight[best])) {
+                    best = a;
+                }
+            }
+            if (best < 0 || argumentWeight[best] <= positionWeight[localRegs - 1]) {
+                break;
+            }
+            mask |= 1 << best;
+            kept++;
+            localRegs--;
+        }
+        keptArguments = kept;
+        keptMask = mask;
+        pushedMask = ((1 << argumentRegisters) - 1) & ~mask;
+        localRegisters = localRegs;
         int d = kept + lockOffset + localRegs + stackRegs;
         if (sync && result != TYPE_VOID) {
             d = max(d, result == TYPE_LONG || result == TYPE_DOUBLE ? 3 : 2);
@@ -1368,7 +1522,7 @@ public final class ArmAssembler {
         int outgoing = stack > 4 ? (stack - 4) * 4 : 0;
         spillArea = max(outgoing, (stack - stackRegs) * 4);
         int localWords = (otherLocals - localRegs) * 4;
-        pushedArgumentBytes = max((min(arguments, 4) - kept) * 4, 0);
+        pushedArgumentBytes = 4 * bitCount(pushedMask);
         frameWords = localWords + spillArea;
         if (frameWords + pushedArgumentBytes >= 1) {
             d = 6;
@@ -1426,8 +1580,7 @@ public final class ArmAssembler {
             mov(IP, imm(2));
         }
         int pushedArgWords = pushedArgumentBytes / 4;
-        int list = regRange(keptArguments, keptArguments + pushedArgWords - 1)
-                | regRange(R4, 3 + savedRegisters) | 1 << FP | 1 << LR
+        int list = pushedMask | regRange(R4, 3 + savedRegisters) | 1 << FP | 1 << LR
                 | (marker != 0 ? 1 << IP : 1 << SP);
         int subtract = frameWords;
         if (pushedArgWords == 0 && frameWords == 4) {
@@ -1438,11 +1591,14 @@ public final class ArmAssembler {
         int pushedBytes = 4 * bitCount(list);
 
         int base = homeBase();
-        for (int i = 0; i < keptArguments; i++) {
+        for (int i = 0; i < argumentWords && i < 32; i++) {
+            if (!isKept(i)) {
+                continue;
+            }
             if (i < 4) {
-                mov(base + i, reg(i));
+                mov(base + keptRank(i), reg(i));
             } else {
-                ldr(base + i, SP, pushedBytes + 4 * (i - 4));
+                ldr(base + keptRank(i), SP, pushedBytes + 4 * (i - 4));
             }
         }
         if (sync) {
@@ -1452,7 +1608,11 @@ public final class ArmAssembler {
                 loadReference(R4, generator.classConstant());
             }
         }
-        add(FP, SP, imm(pushedBytes));
+        boolean leaf = nextLeaf;
+        nextLeaf = false;
+        if (!leaf) {
+            add(FP, SP, imm(pushedBytes));
+        }
 
         if (subtract <= SHORT_CHECK_LIMIT) {
             if (subtract > 0) {

@@ -256,6 +256,29 @@ public final class ArmCodeGenerator extends ObjectTranslator {
 
     /** Translates one method; returns its code address. */
     int translateMethod(MethodInfo m) {
+        if (LeafScan.mayBeLeaf(m)) {
+            // Translated first without setting fp: nothing can walk the frame of a method
+            // that calls nothing. The first call site it records after all ends the attempt.
+            leafMode = true;
+            try {
+                return translateBody(m);
+            } catch (Error e) {
+                if (e != NOT_A_LEAF) {
+                    throw e;
+                }
+                if (ArmAssembler.areaOpen) {
+                    ArmAssembler.closeArea(ArmAssembler.position());
+                }
+                ArmAssembler.poolCount = 0;
+            } finally {
+                leafMode = false;
+            }
+        }
+        return translateBody(m);
+    }
+
+    /** Translates one method's body between its prologue and epilogue; returns its address. */
+    private int translateBody(MethodInfo m) {
         code = m.bytecode;
         maxStack = m.maxStack;
         maxLocals = m.maxLocals;
@@ -281,8 +304,11 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         nonNullCount = 0;
         checkedCount = 0;
         nonNegativeLocals = 0;
+        forgetFieldValues();
         pieceCount = 0;
         ArmAssembler.setNextLocalPositions(homeOrder.positions(this, code, maxLocals, argumentWords));
+        ArmAssembler.setNextHomeWeights(homeOrder.argumentWeights(), homeOrder.positionWeights());
+        ArmAssembler.setNextLeaf(leafMode);
         int address = ArmAssembler.emitPrologue(this, maxStack, maxLocals, argumentWords, flags,
                 resultKind(returnType));
         m.code = address;
@@ -471,6 +497,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
     /** Binds the frame at pc: canonical state, its types, empty check sets, its label. */
     private void enterFrame(boolean fallsThrough) {
         int k = frameIndex++;
+        forgetFieldValues();
         baseDepth = depth;
         flushStack(fallsThrough);
         int n = stackMap[0];

@@ -70,6 +70,8 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     int baseDepth;
     int depth;
     int storeHint;
+    /** Argument words (with the receiver) of a call that is the next instruction, else 0. */
+    int nextCallWords;
     /**
      * While a call's stack arguments are stored: the highest outgoing word written so far
      * (-1 otherwise). A spill home at or below it now holds an argument, so an entry living
@@ -78,6 +80,10 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     int outgoingWritten = -1;
 
     // ---- per method ----
+    /** Ends a translation as a leaf at its first call site. */
+    static final Error NOT_A_LEAF = new Error("a call site in a method translated as a leaf");
+    /** True while a method is translated as a leaf (its prologue leaves fp alone). */
+    boolean leafMode;
     MethodInfo method;
     byte[] code;
     /** Non-null facts that hold throughout the method's loops. */
@@ -127,6 +133,19 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     /** Int locals holding a non-negative constant stored since the last frame (bit n, n < 64). */
     long nonNegativeLocals;
 
+    // ---- field values known to be in registers, which a load of the same field may reuse ----
+    /** Most field values remembered at once. */
+    static final int FIELD_VALUES = 4;
+    /** Register holding each remembered value, or -1 for a free row. */
+    final int[] fieldRegister = {-1, -1, -1, -1};
+    /** The identity of the local the object came from, the field's offset and type, the stamp. */
+    final int[] fieldIdentity = new int[FIELD_VALUES];
+    final int[] fieldOffset = new int[FIELD_VALUES];
+    final int[] fieldType = new int[FIELD_VALUES];
+    final int[] fieldStamp = new int[FIELD_VALUES];
+    /** True for a value remembered from a store, which the allocator keeps while it can. */
+    final boolean[] fieldStored = new boolean[FIELD_VALUES];
+
     // =====================================================================================
     // AssemblerClient
     // =====================================================================================
@@ -154,6 +173,9 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
 
     /** Records the map of the current state for a call returning to returnAddress. */
     public void recordStackMap(int returnAddress, int mapDepth) {
+        if (leafMode) {
+            throw NOT_A_LEAF;
+        }
         int need = ArmAssembler.mapWordCount() + 2;
         if (mapWords.length < need) {
             mapWords = new int[need];
@@ -246,11 +268,18 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
      */
     void lookAhead() {
         storeHint = -1;
+        nextCallWords = 0;
         int next = pc + instructionLength(pc);
         if (next >= code.length || isFrameAt(next)) {
             return;
         }
         int op = code[next] & 0xFF;
+        if (op >= 0xb6 && op <= 0xb9) {
+            int index = (code[next + 1] & 0xFF) << 8 | (code[next + 2] & 0xFF);
+            int sigKey = constantPool.signatureKey(constantPool.getValue(index) & 0xFFFF);
+            nextCallWords = ObjectTranslator.argumentWordsOf(sigKey) + (op == 0xb8 ? 0 : 1);
+            return;
+        }
         int local = -1;
         if (op >= 0x36 && op <= 0x3a) {
             local = code[next + 1] & 0xFF;
@@ -410,6 +439,16 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
 
     /** The same, with the protected part of the stack ending at limit. */
     int allocate(int start, int avoid, int limit) {
+        int kept = rememberedRegisters();
+        if ((kept & ~avoid) != 0) {
+            // Remembered field values stay put while another register is free.
+            for (int k = 0; k < SCRATCH.length; k++) {
+                int r = SCRATCH[(start + k) % SCRATCH.length];
+                if (((avoid | kept) & (1 << r)) == 0 && !held(r, limit, -1)) {
+                    return r;
+                }
+            }
+        }
         while (true) {
             // lr goes last while it holds the time-slice flag's address for the yield points.
             int last = ArmAssembler.flagInLr ? 1 << ArmAssembler.LR : 0;
@@ -676,12 +715,31 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         }
     }
 
-    /** Register for a result at stack index i: the home of the local about to be stored. */
+    /**
+     * Register for a result at stack index i: the home of the local about to be stored, or the
+     * argument register it is passed in when the next instruction is a call that takes it as
+     * its last argument word (the call spills the values below its arguments anyway, so
+     * that happens first when one of them holds that register).
+     */
     int resultRegister(int i, int avoid) {
         if (storeHint >= 0) {
             int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, storeHint);
             if (home >= 0 && (avoid & (1 << home)) == 0) {
                 return home;
+            }
+        }
+        if (storeHint == -2 && (avoid & 1) == 0 && !held(ArmAssembler.R0, i, -1)) {
+            return ArmAssembler.R0;  // a value about to be returned
+        }
+        int base = i + 1 - nextCallWords;
+        int r = ArmAssembler.R0 + nextCallWords - 1;
+        if (nextCallWords > 0 && nextCallWords <= 4 && base >= 0 && (avoid & (1 << r)) == 0
+                && outgoingWritten < 0) {
+            if (held(r, base, -1)) {
+                spillScratch(base);
+            }
+            if (!held(r, i, -1)) {
+                return r;
             }
         }
         return allocate(i & 3, avoid, i);
@@ -760,9 +818,106 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         return identity != 0 && (identity & 0xFFFF) == l;
     }
 
+    // =====================================================================================
+    // Field store forwarding
+    // =====================================================================================
+
+    /**
+     * Remembers that the field at offset of the object from the local with identity holds the
+     * value of register r, just stored (store true) or loaded. Only 32-bit values (int, float,
+     * reference) are kept, as a narrow store drops bits the register still has; a store
+     * forgets every value of a field at that offset, which another local may alias, and any
+     * other store forgets all.
+     */
+    void rememberField(int identity, int offset, int type, int r, boolean store) {
+        boolean kept = (type == T_INT || type == T_FLOAT || type == T_REF) && identity > 0
+                && identity <= 0xFFFF;
+        if (!kept && !store) {
+            return;
+        }
+        int free = -1;
+        for (int i = 0; i < FIELD_VALUES; i++) {
+            if (fieldRegister[i] >= 0 && (!kept || fieldOffset[i] == offset && (store
+                    || fieldIdentity[i] == identity))) {
+                fieldRegister[i] = -1;
+            }
+            if (fieldRegister[i] < 0 || !ArmAssembler.unchangedSince(fieldRegister[i],
+                    fieldStamp[i])) {
+                fieldRegister[i] = -1;
+                free = i;
+            }
+        }
+        if (!kept) {
+            return;
+        }
+        if (free < 0) {
+            // The oldest value gives way.
+            free = 0;
+            for (int i = 1; i < FIELD_VALUES; i++) {
+                if (fieldStamp[i] < fieldStamp[free]) {
+                    free = i;
+                }
+            }
+        }
+        fieldRegister[free] = r;
+        fieldIdentity[free] = identity;
+        fieldOffset[free] = offset;
+        fieldType[free] = type;
+        fieldStamp[free] = ArmAssembler.stamp();
+        fieldStored[free] = store;
+    }
+
+    /**
+     * The register still holding the field at offset of the local's object, or -1; a value
+     * is dropped once code that branches, calls or writes its register was emitted since.
+     */
+    int rememberedField(int identity, int offset, int type) {
+        for (int i = 0; i < FIELD_VALUES; i++) {
+            if (fieldRegister[i] >= 0 && fieldIdentity[i] == identity
+                    && fieldOffset[i] == offset && fieldType[i] == type) {
+                if (ArmAssembler.unchangedSince(fieldRegister[i], fieldStamp[i])) {
+                    return fieldRegister[i];
+                }
+                fieldRegister[i] = -1;
+            }
+        }
+        return -1;
+    }
+
+    /**
+     * The registers of the remembered stored field values still valid, bit r for register r
+     * (a loaded value is reused only while its register happens to survive: keeping it would
+     * cost moves into the result and argument registers).
+     */
+    private int rememberedRegisters() {
+        int mask = 0;
+        for (int i = 0; i < FIELD_VALUES; i++) {
+            if (fieldRegister[i] >= 0 && fieldStored[i]) {
+                if (ArmAssembler.unchangedSince(fieldRegister[i], fieldStamp[i])) {
+                    mask |= 1 << fieldRegister[i];
+                } else {
+                    fieldRegister[i] = -1;
+                }
+            }
+        }
+        return mask;
+    }
+
+    /** Forgets every remembered field value (control joins here). */
+    void forgetFieldValues() {
+        for (int i = 0; i < FIELD_VALUES; i++) {
+            fieldRegister[i] = -1;
+        }
+    }
+
     /** Forgets every fact built on local n. */
     void forgetLocal(int n) {
         int l = n + 1;
+        for (int i = 0; i < FIELD_VALUES; i++) {
+            if (fieldIdentity[i] == l) {
+                fieldRegister[i] = -1;
+            }
+        }
         if (n < 64) {
             nonNegativeLocals &= ~(1L << n);
         }

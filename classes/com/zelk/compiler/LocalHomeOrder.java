@@ -2,7 +2,9 @@
  * Chooses which locals of a method get the callee-saved registers: the locals its loops use
  * most, each use weighing eight times more per loop around it, instead of the first locals in
  * declaration order. Locals no loop uses keep their declaration order after the loop locals,
- * so methods without loops lay out their frames exactly as before. Arguments keep their homes.
+ * so methods without loops lay out their frames exactly as before. The weights of the first
+ * four argument words and of the local at each position go to the frame layout too, which
+ * gives a register to an argument that a loop uses more than the last local with one.
  */
 package com.zelk.compiler;
 
@@ -19,14 +21,21 @@ final class LocalHomeOrder {
     private int[] weight = new int[16];
     /** Frame position of each local beyond the arguments (handed to the assembler). */
     private int[] position = new int[16];
+    /** Weight of the local at each frame position. */
+    private int[] positionWeight = new int[16];
+    /** Weight of each of the first four argument words. */
+    private final int[] argumentWeight = new int[4];
+    /** True when the last positions() call weighed the method's uses. */
+    private boolean weighed;
 
     /**
      * Frame positions for the locals of the method whose bytecode the generator is reading:
      * position[n] for local arguments + n, or null to keep declaration order.
      */
     int[] positions(ArmCodeGenerator g, byte[] code, int maxLocals, int arguments) {
+        weighed = false;
         int count = maxLocals - arguments;
-        if (count < 2 || count > MAX_RANKED) {
+        if (count < 1 || count > MAX_RANKED) {
             return null;
         }
         findLoops(g, code);
@@ -36,11 +45,16 @@ final class LocalHomeOrder {
         if (weight.length < count) {
             weight = new int[count];
             position = new int[count];
+            positionWeight = new int[count];
         }
         for (int i = 0; i < count; i++) {
             weight[i] = 0;
         }
+        for (int i = 0; i < argumentWeight.length; i++) {
+            argumentWeight[i] = 0;
+        }
         weighUses(g, code, arguments, count);
+        weighed = true;
         boolean moved = false;
         for (int i = 0; i < count; i++) {
             int p = 0;
@@ -50,9 +64,20 @@ final class LocalHomeOrder {
                 }
             }
             position[i] = p;
+            positionWeight[p] = weight[i];
             moved |= p != i;
         }
         return moved ? position : null;
+    }
+
+    /** Weights of argument words 0-3 from the last positions() call, or null (no loops). */
+    int[] argumentWeights() {
+        return weighed ? argumentWeight : null;
+    }
+
+    /** Weight of the local at each frame position from the last positions() call, or null. */
+    int[] positionWeights() {
+        return weighed ? positionWeight : null;
     }
 
     /** Records every backward branch as a loop from its target to itself. */
@@ -82,7 +107,7 @@ final class LocalHomeOrder {
         }
     }
 
-    /** Adds the weight of every load, store and increment of a local beyond the arguments. */
+    /** Adds the weight of every load, store and increment of a local (the first four argument words too). */
     private void weighUses(ArmCodeGenerator g, byte[] code, int arguments, int count) {
         int p = 0;
         while (p < code.length) {
@@ -109,6 +134,9 @@ final class LocalHomeOrder {
                     int n = index + k - arguments;
                     if (n >= 0 && n < count && weight[n] <= Integer.MAX_VALUE - w) {
                         weight[n] += w;
+                    } else if (n < 0 && index + k < argumentWeight.length
+                            && argumentWeight[index + k] <= Integer.MAX_VALUE - w) {
+                        argumentWeight[index + k] += w;
                     }
                 }
             }

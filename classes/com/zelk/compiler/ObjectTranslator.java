@@ -97,11 +97,25 @@ abstract class ObjectTranslator extends ValueTranslator {
     /** getfield: null check, then a load at the field's offset. */
     private void getField(FieldInfo f, int t) {
         int o = depth - 1;
+        int objectIdentity = entryIdentity[o];
+        int kept = rememberedField(objectIdentity, f.offset, t);
+        if (kept >= 0) {
+            // The same local's object and field, stored or loaded with nothing branching,
+            // calling or writing the value's register since: that access proved it non-null.
+            depth--;
+            pushRegister(t, kept);
+            if (t == T_REF) {
+                entryIdentity[depth - 1] = objectIdentity + ((f.nameKey + 1) << 16);
+            }
+            return;
+        }
         int ro = materialize(o);
         nullCheck(o, ro);
-        int objectIdentity = entryIdentity[o];
         depth--;
         loadTyped(t, ro, f.offset, depth);
+        if (entryKind[depth - 1] == ArmAssembler.IN_REGISTER) {
+            rememberField(objectIdentity, f.offset, t, entryValue[depth - 1], false);
+        }
         if (t == T_REF && objectIdentity > 0 && objectIdentity <= 0xFFFF) {
             entryIdentity[depth - 1] = objectIdentity + ((f.nameKey + 1) << 16);
         }
@@ -119,11 +133,13 @@ abstract class ObjectTranslator extends ValueTranslator {
             regs[w] = materialize(o + 1 + w, avoid);
             avoid |= 1 << regs[w];
         }
+        int objectIdentity = entryIdentity[o];
         depth = o;
         storeTyped(t, ro, f.offset, regs);
         if (t == T_REF) {
             forgetFields(f.nameKey + 1);
         }
+        rememberField(objectIdentity, f.offset, t, regs[0], true);
     }
 
     /**

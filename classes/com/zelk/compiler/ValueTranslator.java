@@ -353,21 +353,39 @@ abstract class ValueTranslator extends GeneratorState {
         }
     }
 
-    /** ineg inline; lneg, fneg, dneg through helpers. */
+    /**
+     * ineg inline; fneg and dneg inline too, as a flip of the sign bit (of the high word for
+     * a double), which is all the negation of an IEEE value is, NaNs and zeros included;
+     * lneg through its helper.
+     */
     private void negate(int type) {
-        if (type == 0) {
+        if (type == 0 || type == 2) {
             depth--;
             int a = materialize(depth);
             int rd = resultRegister(depth, 0);
-            ArmAssembler.rsb(rd, a, ArmAssembler.imm(0));
-            pushRegister(T_INT, rd);
+            if (type == 0) {
+                ArmAssembler.rsb(rd, a, ArmAssembler.imm(0));
+            } else {
+                ArmAssembler.eor(rd, a, ArmAssembler.imm(0x80000000));
+            }
+            pushRegister(type == 0 ? T_INT : T_FLOAT, rd);
         } else if (type == 1) {
             callHelper("longNegate", 2, T_LONG);
-        } else if (type == 2) {
-            callHelper("floatNegate", 1, T_FLOAT);
         } else {
-            callHelper("doubleNegate", 2, T_DOUBLE);
+            negateDouble();
         }
+    }
+
+    /**
+     * dneg: the low word stays where it is; the high word gets a scratch register of its own,
+     * never the home of a local, so that neither word of the operand is overwritten.
+     */
+    private void negateDouble() {
+        int high = materialize(depth - 1);
+        depth--;
+        int rd = allocate(depth & 3, 1 << high, depth);
+        ArmAssembler.eor(rd, high, ArmAssembler.imm(0x80000000));
+        pushRegister(T_DOUBLE_HIGH, rd);
     }
 
     /** True for a constant entry. */

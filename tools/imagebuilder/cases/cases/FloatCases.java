@@ -36,4 +36,37 @@ public class FloatCases {
     }
 
     public static float constants(float x) { return x * 2.0f + 1.0f - 0.0f; }
+
+    /** Negations of a local in place, into another local and inside an expression. */
+    public static float fnegMix(float a, float b) {
+        float x = -a;
+        a = -a;
+        return x * b - (-b) + a;
+    }
+
+    /** Double negations: the high word flips, the low word of both operands stays. */
+    public static double dnegMix(double a, double b) {
+        double x = -a;
+        b = -b;
+        return (x - b) * -(a + b);
+    }
+
+    /** A double local negated in place twice, a copy kept from between. */
+    public static double dnegInPlace(double a, double b) {
+        a = -a;
+        double c = a;
+        a = -a;
+        return a * 3.0 + c - b;
+    }
+
+    /** Negations repeated in a loop with values of several locals live across them. */
+    public static double negLoop(double a, float f, int n) {
+        double s = a;
+        float g = f;
+        for (int i = 0; i < (n & 15); i++) {
+            s = -s + a * 0.5;
+            g = -g - f;
+        }
+        return s + -g;
+    }
 }

@@ -78,6 +78,37 @@ public class Shapes {
         return s + a + b + c + d + e + f + g;
     }
 
+    public static int loopBoundByTheSecondArgument(int a, int n) {
+        int b = a * 2, c = a * 3, d = a * 4, e = a * 5, f = a * 6;
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            s += i;
+        }
+        return s + a + b + c + d + e + f;
+    }
+
+    static final class Cell {
+        int a;
+        int b;
+    }
+
+    public static int fieldReadAfterItsStore(int n) {
+        Cell c = new Cell();
+        c.a = n * 3;
+        c.b = c.a + 1;
+        return c.b ^ c.a;
+    }
+
+    int side;
+
+    public int area() {
+        return side * side;
+    }
+
+    public static int twoCalls(int n) {
+        return n < 2 ? n : twoCalls(n - 1) + twoCalls(n - 2);
+    }
+
     public static int loopOverFreshArray(int n) {
         int[] a = new int[n];
         int s = 0;

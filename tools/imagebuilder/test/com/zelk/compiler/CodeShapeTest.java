@@ -169,6 +169,53 @@ class CodeShapeTest {
     }
 
     @Test
+    void anArgumentALoopUsesTakesARegisterFromALocalNoLoopUses() throws Exception {
+        List<String> c = code("loopBoundByTheSecondArgument");
+        int yield = indexOf(c, "blne\\s+0x" + Integer.toHexString(DiffImage.entry("checkTimeSlice")), 0);
+        assertTrue(yield > 0, String.join("\n", c));
+        assertTrue(c.get(0).matches("^push\\s+\\{r0, r4, r5, r6, r7, r8, r9, fp, sp, lr\\}$"),
+                "only the first argument is pushed: " + c);
+        assertEquals(1, count(c, "^mov\\s+r[4-9], r1$"), "the second gets a register: " + c);
+        int loopStart = indexOf(c, "^add\\s+(r[4-9]), \\1, r[4-9]$", 0);
+        assertTrue(loopStart > 0 && loopStart < yield, String.join("\n", c));
+        for (int i = loopStart; i < c.size() && !c.get(i).startsWith("b"); i++) {
+            assertTrue(!c.get(i).matches("^(ldr|str)\\s+\\S+, \\[sp.*"), "no frame word in the loop: " + c);
+        }
+        for (int i = yield; i < yield + 3; i++) {
+            assertTrue(!c.get(i).matches("^(ldr|str)\\s+\\S+, \\[sp.*"), "the bound in a register: " + c);
+        }
+    }
+
+    @Test
+    void aFieldReadRightAfterItsStoreTakesTheStoredRegister() throws Exception {
+        List<String> c = code("fieldReadAfterItsStore");
+        assertEquals(2, count(c, "^str\\s+\\S+, \\[r[4-9], #\\d+\\]$"), String.join("\n", c));
+        // Every read comes from the register its field was stored from: c.b's store at
+        // another offset leaves c.a's value known.
+        assertEquals(0, count(c, "^ldr\\s+\\S+, \\[r[4-9], #\\d+\\]$"), String.join("\n", c));
+    }
+
+    @Test
+    void anArgumentIsComputedIntoItsArgumentRegister() throws Exception {
+        List<String> c = code("twoCalls");
+        // The first call's result moves to its home before the second argument is computed
+        // straight into r0.
+        assertEquals(1, count(c, "^sub\\s+r0, r4, #1$"), String.join("\n", c));
+        assertEquals(1, count(c, "^sub\\s+r0, r4, #2$"), String.join("\n", c));
+        assertEquals(0, count(c, "^mov\\s+r0, r[1-3]$"), String.join("\n", c));
+    }
+
+    @Test
+    void aMethodWithoutCallSitesLeavesFpAlone() throws Exception {
+        List<String> leaf = code("area");
+        assertEquals(0, count(leaf, "^add\\s+fp, sp"), String.join("\n", leaf));
+        assertEquals(1, count(leaf, "^ldr\\s+"), "the field is loaded once: " + leaf);
+        assertEquals(1, count(leaf, "^push\\s+\\{.*fp, sp, lr\\}$"), String.join("\n", leaf));
+        List<String> caller = code("twoCalls");
+        assertEquals(1, count(caller, "^add\\s+fp, sp"), String.join("\n", caller));
+    }
+
+    @Test
     void aLocalKnownNonNullBeforeALoopThatNeverStoresItIsNotCheckedInIt() throws Exception {
         List<String> c = code("loopOverFreshArray");
         assertEquals(0, count(c, nullCall()), String.join("\n", c));

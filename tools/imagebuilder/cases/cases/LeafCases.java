@@ -1,0 +1,74 @@
+/*
+ * Methods that call nothing keep the caller's fp; methods that look like them but do call
+ * (a null check of a loaded reference, a division) are translated again with a full frame,
+ * and their exceptions must still name and leave them correctly.
+ */
+package cases;
+
+public class LeafCases {
+    static final class Node {
+        int value;
+        int weight;
+        Node next;
+
+        Node(int value) {
+            this.value = value;
+        }
+
+        /** A leaf: this's fields, int arithmetic and forward branches only. */
+        int score(int k) {
+            int s = value * k;
+            if (s < 0) {
+                s = -s;
+            }
+            weight += s & 255;
+            return s ^ weight;
+        }
+
+        /** Looks like a leaf but reads through a loaded reference: a null check, a call site. */
+        int nextValue() {
+            return next.value + value;
+        }
+
+        /** Looks like a leaf but divides by a variable: a call of the division entry. */
+        int ratio(int d) {
+            return value / d;
+        }
+    }
+
+    /** Leaf calls in a loop with a receiver that changes. */
+    public static int leafCalls(int n) {
+        Node a = new Node(n);
+        Node b = new Node(-n - 1);
+        int s = 0;
+        for (int i = 0; i < (n & 15); i++) {
+            s += ((i & 1) == 0 ? a : b).score(i);
+        }
+        return s + a.weight + b.weight;
+    }
+
+    /** A would-be leaf that throws NullPointerException when next is missing. */
+    public static int throughNext(int n) {
+        Node a = new Node(n);
+        if ((n & 1) == 0) {
+            a.next = new Node(n * 3);
+        }
+        return a.nextValue();
+    }
+
+    /** A would-be leaf that throws ArithmeticException for a zero divisor. */
+    public static int divides(int n, int d) {
+        return new Node(n).ratio(d & 7);
+    }
+
+    /** The exception of a would-be leaf caught by its caller, the caller's locals intact. */
+    public static int caughtFromAWouldBeLeaf(int n) {
+        Node a = new Node(n);
+        int keep = n * 7;
+        try {
+            return a.nextValue() + keep;
+        } catch (NullPointerException e) {
+            return keep - 1;
+        }
+    }
+}
