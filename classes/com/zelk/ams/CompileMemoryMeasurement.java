@@ -73,9 +73,6 @@ final class CompileMemoryMeasurement {
         out.println(" - Total memory: " + (long) t * BLOCK_BYTES + " bytes");
         out.println(" - Free memory: " + free + " bytes");
         out.println(" - Memory used by the system: " + (total - free) + " bytes");
-        // the emptied fill chunks go back; the heap grows again up to the ceiling in chunks
-        // of the sizes the compile and the held blocks ask for
-        VMRuntime.releaseEmptyHeapChunks();
         int limit = t;
         int step = (t + 1) / 2;
         int best = 0;
