@@ -2,7 +2,7 @@
 over folders of the WTK's suites (copied unchanged; one descriptor under another name so that
 it is listed first), the screens read back through the input script's "describe".
 
-  1. A folder of three suites installs them all (the progress form with its two gauges is
+  1. A folder of four suites installs them all (the progress form with its two gauges is
      seen on the way), each marked preinstalled and not removable; the process ends by itself.
   2. The same folder again is skipped as a whole: no file of the suites and not the selector
      changes.
@@ -13,6 +13,7 @@ it is listed first), the screens read back through the input script's "describe"
   5. "-dontdelete" keeps the suites preinstalled earlier.
   6. Cancel on the progress form stops the run: the suites after the one being installed are
      not installed, no error alert.
+  7. With "-ginstall" as well, the folder is preinstalled first and the URL installed after.
 Usage: preinstall_test.py EMULATOR EXECUTABLE WORK WTK_FOLDER WORDING_FILE"""
 import os
 import re
@@ -141,15 +142,15 @@ def main():
     os.makedirs(os.path.join(run.root, "Windows"))
     shutil.copy(wording, os.path.join(run.root, "Windows"))
 
-    # 1. Three suites, all installed; the progress form seen while they install.
-    first = folder(run, "pre", ["FPDemo", "Games", "UIDemo"])
+    # 1. Four suites, all installed; the progress form seen while they install.
+    first = folder(run, "pre", ["FPDemo", "Games", "Photoalbum", "UIDemo"])
     rc, out, screens = run.zelk(["-preinstall", first], describe_loop(60, 50))
     run.expect(rc == 0, "the first preinstallation ends by itself")
-    run.expect(progress_form_seen(screens, 3), "the progress form shows the heading and both gauges")
+    run.expect(progress_form_seen(screens, 4), "the progress form shows the heading and both gauges")
     names = installed(run)
-    run.expect(names == {"FPDemo", "SunSamples - Games", "UIDemo"}, "-list shows the three suites: %s" % names)
+    run.expect(names == {"FPDemo", "SunSamples - Games", "UIDemo", "PhotoAlbum"}, "-list shows the four suites: %s" % names)
     suites = run.selector_suites()
-    run.expect(len(suites) == 3 and all(s.get("preinstalled") == "Y" and s.get("removable") == "N"
+    run.expect(len(suites) == 4 and all(s.get("preinstalled") == "Y" and s.get("removable") == "N"
                                         for s in suites.values()),
                "each is preinstalled and not removable: %s" % suites)
     files = run.suite_files()
@@ -169,13 +170,13 @@ def main():
     rc, out, screens = run.zelk(["-viewPreinstalled"], ["wait-window Applications", "sleep 500", "describe @D"]
                                 + ["key f4", "sleep 200"] * 10)
     rows = re.findall(r"^list .* rows (.*)$", screens[0], re.M) if screens else []
-    run.expect(rows == ["[x]FPDemo [ ]SunSamples - Games [ ]UIDemo"],
+    run.expect(rows == ["[x]FPDemo [ ]PhotoAlbum [ ]SunSamples - Games [ ]UIDemo"],
                "the preinstalled view lists exactly the preinstalled suites: %s" % rows)
     run.expect(rc == 0, "the manager ends by the exit key")
 
     # 4. A refused descriptor listed first (so installed last): the suites before it stay,
     # the error alert gives the reason, dismissing it ends the process. Without -dontdelete
-    # the earlier preinstalled Games goes first.
+    # the earlier preinstalled Games and PhotoAlbum go first.
     bad = folder(run, "bad", ["FPDemo", "UIDemo", "WMADemo"], {"WMADemo": "A_WMADemo"})
     rc, out, screens = run.zelk(["-preinstall", bad], ["wait-window Error", "sleep 500", "describe @D"]
                                 + ["key f1", "sleep 200"] * 10)
@@ -185,7 +186,8 @@ def main():
                is not None, "the error alert gives the refusal and its reason 58")
     names = installed(run)
     run.expect(names == {"FPDemo", "UIDemo", "PDAPDemo"},
-               "the suites before the refused one are installed, Games removed, PDAPDemo kept: %s" % names)
+               "the suites before the refused one are installed, Games and PhotoAlbum removed, PDAPDemo kept: %s"
+               % names)
     run.expect(not any(f.startswith("t.p") for f in run.suite_files()), "the refused install leaves no file")
 
     # 5. -dontdelete keeps them while another folder is preinstalled.
@@ -211,6 +213,18 @@ def main():
     run.expect("AudioSamples" not in names and "FPDemo" not in names and "PDAPDemo" in names,
                "the suites after the cancelled one are not installed: %s" % names)
     run.expect(not any(f.startswith("t.p") for f in run.suite_files()), "the cancelled install leaves no file")
+
+    # 7. With "-ginstall" the preinstallation comes first, then the manager installs the URL
+    # in the next run of the same process (not preinstalled); the exit key ends it.
+    shutil.copy(os.path.join(wtk, "Games.jad"), os.path.join(run.root, "suites"))
+    shutil.copy(os.path.join(wtk, "Games.jar"), os.path.join(run.root, "suites"))
+    both = folder(run, "both", ["FPDemo"])
+    rc, out, _ = run.zelk(["-preinstall", both, "-ginstall", "file:///suites/Games.jad", "-force"],
+                          ["wait-window Applications", "sleep 500"] + ["key f4", "sleep 300"] * 10)
+    suites = run.selector_suites()
+    run.expect(rc == 0 and suites.get("FPDemo", {}).get("preinstalled") == "Y"
+               and suites.get("SunSamples - Games", {}).get("preinstalled") == "N",
+               "-preinstall with -ginstall preinstalls the folder, then installs the URL: %s" % suites)
 
     left = [f for f in os.listdir(os.path.join(work, "cwd"))]
     run.expect(not left, "nothing written outside the data root: %s" % left)
