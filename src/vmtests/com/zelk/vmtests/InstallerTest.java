@@ -21,6 +21,7 @@ import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
 import java.util.Hashtable;
+import java.util.Random;
 import java.util.Vector;
 
 public final class InstallerTest implements VmTest {
@@ -38,6 +39,7 @@ public final class InstallerTest implements VmTest {
         }
         jadTable(c);
         manifestTable(c);
+        parserFuzz(c);
         versions(c);
         reasons(c);
         urls(c);
@@ -132,6 +134,77 @@ public final class InstallerTest implements VmTest {
             + "Extra: e\n" + own).getBytes("UTF-8")));
         c.equal("a", a.get("Other"), "an unsigned JAD's value stays");
         c.equal("e", a.get("Extra"), "a manifest-only key is added");
+    }
+
+    /**
+     * Damaged JADs and manifests (bytes changed, inserted, cut and repeated, from a fixed seed)
+     * parse or fail with an IOException: never another exception, never a hang. A JAD that
+     * parsed is checked against its own manifest, which must end the same way.
+     */
+    private static void parserFuzz(Check c) throws IOException {
+        String manifest = "MIDlet-Name: N\nMIDlet-Version: 1.0\nMIDlet-Vendor: V\nMIDlet-1: M, m.png, m.M\n"
+            + "MicroEdition-Profile: MIDP-2.0\nMicroEdition-Configuration: CLDC-1.1\n";
+        byte[][] seeds = {(JAD + "MIDlet-1: M, m.png, m.M\nMIDlet-Permissions: a, b\n").getBytes("UTF-8"),
+            manifest.getBytes("UTF-8")};
+        byte[] alphabet = ":\r\n\t ,.-\u00ef\u00bb\u00bfA9\u00ff\u0000".getBytes("ISO-8859-1");
+        Random r = new Random(0x5eed);
+        int parsed = 0;
+        int refused = 0;
+        String wrong = null;
+        for (int round = 0; round < 1500 && wrong == null; round++) {
+            byte[] seed = seeds[round % 2];
+            byte[] b = mutate(r, seed, alphabet);
+            try {
+                DescriptorAttributes a = new DescriptorAttributes(true);
+                if (round % 2 == 0) {
+                    a.parseJad(new ByteArrayInputStream(b), round % 4 == 0 ? "UTF-8" : "ISO-8859-1");
+                    a.parseManifest(new ByteArrayInputStream(mutate(r, seeds[1], alphabet)));
+                } else {
+                    a.parseManifest(new ByteArrayInputStream(b));
+                }
+                parsed++;
+            } catch (IOException e) {
+                refused++;
+            } catch (RuntimeException e) {
+                wrong = e + " for " + new String(b, "ISO-8859-1");
+            }
+        }
+        c.that(wrong == null, "damaged descriptors parse or are refused: " + wrong);
+        c.that(parsed > 0 && refused > 0, "the damage both passes and fails (" + parsed + "/" + refused + ")");
+    }
+
+    /** A copy of seed with one to four random changes drawn from alphabet. */
+    private static byte[] mutate(Random r, byte[] seed, byte[] alphabet) {
+        ByteArrayOutputStream out = new ByteArrayOutputStream();
+        out.write(seed, 0, seed.length);
+        byte[] b = out.toByteArray();
+        int changes = 1 + (r.nextInt() >>> 1) % 4;
+        for (int i = 0; i < changes; i++) {
+            int at = (r.nextInt() >>> 1) % (b.length + 1);
+            int kind = (r.nextInt() >>> 1) % 4;
+            ByteArrayOutputStream o = new ByteArrayOutputStream();
+            if (kind == 0 && at < b.length) {
+                o.write(b, 0, b.length);
+                byte[] x = o.toByteArray();
+                x[at] = alphabet[(r.nextInt() >>> 1) % alphabet.length];
+                b = x;
+                continue;
+            }
+            o.write(b, 0, at);
+            if (kind == 1) {
+                o.write(alphabet[(r.nextInt() >>> 1) % alphabet.length]);
+                o.write(b, at, b.length - at);
+            } else if (kind == 2) {
+                int end = Math.min(b.length, at + (r.nextInt() >>> 1) % 16);
+                o.write(b, end, b.length - end);
+            } else {
+                int n = Math.min(b.length - at, 40);
+                o.write(b, at, n);
+                o.write(b, at, b.length - at);
+            }
+            b = o.toByteArray();
+        }
+        return b;
     }
 
     /** compareVersions and checkVersion. */
