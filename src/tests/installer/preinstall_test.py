@@ -14,6 +14,7 @@ it is listed first), the screens read back through the input script's "describe"
   6. Cancel on the progress form stops the run: the suites after the one being installed are
      not installed, no error alert.
   7. With "-ginstall" as well, the folder is preinstalled first and the URL installed after.
+  8. The exit key cancels like the cancel command.
 Usage: preinstall_test.py EMULATOR EXECUTABLE WORK WTK_FOLDER WORDING_FILE"""
 import os
 import re
@@ -225,6 +226,15 @@ def main():
     run.expect(rc == 0 and suites.get("FPDemo", {}).get("preinstalled") == "Y"
                and suites.get("SunSamples - Games", {}).get("preinstalled") == "N",
                "-preinstall with -ginstall preinstalls the folder, then installs the URL: %s" % suites)
+
+    # 8. The exit key on the progress form cancels as the cancel command does.
+    slow2 = folder(run, "slow2", ["Audiodemo", "FPDemo", "Games", "Photoalbum", "UIDemo"])
+    rc, out, screens = run.zelk(["-preinstall", slow2],
+                                ["wait-window Installing the preinstalled applications"]
+                                + ["key f4", "sleep 50"] * 30)
+    names = installed(run)
+    run.expect(rc == 0 and "AudioSamples" not in names and "FPDemo" not in names,
+               "the exit key cancels the preinstallation: %s" % names)
 
     left = [f for f in os.listdir(os.path.join(work, "cwd"))]
     run.expect(not left, "nothing written outside the data root: %s" % left)

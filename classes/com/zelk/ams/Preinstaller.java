@@ -193,6 +193,10 @@ public class Preinstaller extends InstallCallbacks implements Runnable, CommandL
         f.addCommand(manager.cancelCommand);
         f.setCommandListener(this);
         progressForm = f;
+        // from the moment the form shows, the exit key cancels: without the flag the manager
+        // would take the key for its own list, and a second press would end the manager while
+        // this thread installs on
+        manager.installing = true;
         display.setCurrent(f);
     }
 
