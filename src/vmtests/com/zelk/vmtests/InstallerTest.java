@@ -48,6 +48,7 @@ public final class InstallerTest implements VmTest {
         SelectorStream.load();
         notifications(c);
         downloads(c);
+        cancelInBlockedRead(c);
     }
 
     /** Parses text as a JAD; the reason thrown, or 0. */
@@ -303,6 +304,8 @@ public final class InstallerTest implements VmTest {
         final int code;
         final String[] headers;
         final byte[] body;
+        /** The body never comes: reads wait until the stream is closed. */
+        StalledStream stalled;
 
         Answer(int code, String[] headers, String body) {
             this.code = code;
@@ -386,7 +389,8 @@ public final class InstallerTest implements VmTest {
         }
 
         public InputStream openInputStream() {
-            return new ByteArrayInputStream(answer().body);
+            Answer a = answer();
+            return a.stalled != null ? (InputStream) a.stalled : new ByteArrayInputStream(a.body);
         }
 
         public OutputStream openOutputStream() {
@@ -395,6 +399,80 @@ public final class InstallerTest implements VmTest {
 
         public void close() {
         }
+    }
+
+    /** A stream whose reads wait until it is closed, as a stalled server's do; then IOException. */
+    static final class StalledStream extends InputStream {
+        private boolean closed;
+        /** Set once a reader waits. */
+        boolean reading;
+
+        public synchronized int read() throws IOException {
+            reading = true;
+            notifyAll();
+            while (!closed) {
+                try {
+                    wait();
+                } catch (InterruptedException e) {
+                    throw new IOException("interrupted");
+                }
+            }
+            throw new IOException("closed");
+        }
+
+        public synchronized void close() {
+            closed = true;
+            notifyAll();
+        }
+
+        /** Waits until a reader blocks in read (at most ms milliseconds); whether one does. */
+        synchronized boolean awaitReader(long ms) throws InterruptedException {
+            long end = System.currentTimeMillis() + ms;
+            while (!reading && System.currentTimeMillis() < end) {
+                wait(50);
+            }
+            return reading;
+        }
+    }
+
+    /**
+     * A cancel while the descriptor's download waits in a read of a server that sends nothing:
+     * the cancel closes the stream, the read ends and the install fails with reason 74.
+     */
+    private static void cancelInBlockedRead(Check c) {
+        final String url = "http://a.example.com/stalled.jad";
+        Server s = new Server();
+        Answer a = new Answer(200, JAD_TYPE, null);
+        final StalledStream stream = new StalledStream();
+        a.stalled = stream;
+        s.answers.put(url, a);
+        // {cancel accepted, the install returned, the read still blocked 5 s after the cancel}
+        final boolean[] flags = new boolean[3];
+        Thread user = new Thread() {
+            public void run() {
+                try {
+                    if (stream.awaitReader(20000)) {
+                        flags[0] = Installer.getInstaller().cancel();
+                    }
+                    for (int i = 0; i < 100 && !flags[1]; i++) {
+                        Thread.sleep(50);
+                    }
+                } catch (InterruptedException e) {
+                    // the checks below fail
+                }
+                if (!flags[1]) {
+                    // the cancel did not unblock the read: end it so the test goes on
+                    flags[2] = true;
+                    stream.close();
+                }
+            }
+        };
+        user.start();
+        String out = install(s, url, null, null);
+        flags[1] = true;
+        c.that(flags[0], "the cancel reaches a download blocked in a read");
+        c.that(!flags[2], "the cancel itself ends the blocked read");
+        c.that(out.equals("reason 74"), "a cancel in a blocked read ends the install with reason 74: " + out);
     }
 
     /** The outcome of installing url through the server: "reason N", "io <message>" or "ok". */
