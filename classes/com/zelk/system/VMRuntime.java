@@ -36,11 +36,6 @@ public final class VMRuntime {
      */
     public static native void collectGarbageIfLow(int percent);
 
-    /** A collection (collect under the collector's own name). */
-    public static void collectGarbage() {
-        collect();
-    }
-
     /** The most bytes the heap may hold in all for the rest of this run (0 = no limit). */
     public static native int heapCeiling();
 
@@ -292,4 +287,11 @@ public final class VMRuntime {
      * was done, and no native producer writes q, so the caller pushes itself.
      */
     public static native int pushIfRegistered(Object q, int word);
+
+    // Plain helpers.
+
+    /** A collection (collect under the collector's own name). */
+    public static void collectGarbage() {
+        collect();
+    }
 }

@@ -2,7 +2,8 @@
  * The installer's rules without real suites: JAD and manifest texts to attributes or reason,
  * versions, the reason table, URL rules, status reports queued in "notify.data", the SHA-1 of
  * the signature kit, and downloads over a scripted HTTP link (redirects, retries, media types,
- * authentication, credentials after a redirect, a remote JAD naming a local JAR).
+ * authentication, credentials after a redirect, a remote JAD naming a local JAR, a cancel in
+ * a blocked read), and damaged descriptors from a fixed seed.
  */
 package com.zelk.vmtests;
 
