@@ -190,6 +190,11 @@ void CommandManager::render() {
     show(b130, true);
     show(b128, false);
     show(b129, false);
+    // The blank bar only carries the soft keys: it lies behind the full-screen window,
+    // which must keep the whole screen.
+    if (b130 && GetForegroundWindow() == parent_) {
+      SetWindowPos(parent_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
     return;
   }
   show(b130, false);

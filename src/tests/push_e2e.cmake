@@ -2,12 +2,19 @@
 # installs a suite of our own around the WTK's WMADemo.jar whose descriptor registers only the
 # SMS push connection (port 50000); instance A, with its own data root and number, runs the same
 # suite's SMS Send with an input script and sends B a text through the shared spool folder
-# before B starts; B then runs the suite's SMS Send
-# MIDlet, its push listener finds the message, the task manager asks, the left soft key
-# answers yes, and the Java side starts again with SMS Receive.
+# before B starts; B then runs the suite's SMS Send MIDlet, its push listener finds the message,
+# the task manager asks, and the user's answers (Yes, then OK on the answers screen) start the
+# Java side again with SMS Receive. SMS Receive asks once for its connection (trusted suites get
+# one-time answers for messaging, and a Yes lets the suite receive), then shows the sender and
+# the text; the user leaves with Exit. The scripts wait for what the screen shows before a key.
 #   -DZELK=<zelk> -DVMTESTS=<zelk_vmtests> -DEMULATOR=<qemu-arm> -DWORK=<folder> -DSUITES=<shared suites>
+#   -DWORDING=<the English wording file>
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/cwd" "${WORK}/B/suites")
+# The soft keys the scripts wait for are read in the English wording.
+foreach(instance A B)
+  file(COPY "${WORDING}" DESTINATION "${WORK}/${instance}/Windows")
+endforeach()
 set(ENV{HOME} "${WORK}/home")
 set(ENV{ZELK_SCREEN} headless)
 set(ENV{ZELK_SMS_SPOOL} "${WORK}/spool")
@@ -23,44 +30,50 @@ file(WRITE "${WORK}/B/suites/Sms.jad" "MIDlet-Name: WMA Demo\nMIDlet-Vendor: Sun
   "MIDlet-Push-1: sms://:50000, example.sms.SMSReceive, *\nSMS-Port: 50000\n"
   "MicroEdition-Configuration: CLDC-1.0\nMicroEdition-Profile: MIDP-2.0\n")
 
-# step(<name> <instance> <number> <timeout> <expect regex> <command...>); a time-out is allowed
-# only for B's run, which does not end by itself.
-function(step name instance number timeout expect)
+# step(<name> <instance> <number> <expect regex> <command...>): every run ends by itself with 0,
+# and its script (if any) runs to the end; the output is left in `output`.
+function(step name instance number expect)
   set(ENV{ZELK_DATA_ROOT} "${WORK}/${instance}")
   set(ENV{ZELK_SMS_NUMBER} "${number}")
   execute_process(COMMAND ${EMULATOR} ${ARGN} WORKING_DIRECTORY "${WORK}/cwd"
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${timeout})
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
   string(REGEX REPLACE "\\[JAVA\\]Dravo Warning[^\n]*\n" "" all "${out}${err}")
   message(STATUS "step ${name} -> ${rc}\n${all}")
-  if(NOT all MATCHES "${expect}")
-    message(FATAL_ERROR "step ${name}: output does not match: ${expect}")
+  if(NOT rc EQUAL 0 OR NOT all MATCHES "${expect}" OR all MATCHES "input script:")
+    message(FATAL_ERROR "step ${name}: exit code ${rc}, a failed script line or no match for ${expect}")
   endif()
+  set(output "${all}" PARENT_SCOPE)
 endfunction()
 
-step(install B 5550200 300 "" ${ZELK} -install file:///suites/Sms.jad -force -domain trusted)
+step(install B 5550200 "" ${ZELK} -install file:///suites/Sms.jad -force -domain trusted)
 file(READ "${WORK}/B/Windows/appdb/pushlist.txt" list)
 if(NOT list MATCHES "^Psms://:50000,\\*,example.sms.SMSReceive,s0_,000[01]\n$")
   message(FATAL_ERROR "pushlist.txt holds:\n${list}")
 endif()
 # A installs the same suite and runs its SMS Send MIDlet with keys: B's number (digit keys, as
-# the number box takes them), OK, the text, Send, and the left soft key for the questions.
+# the number box takes them), OK, the text, Send, and Yes to each question: the connection's
+# and the send's (trusted suites get one-time answers for messaging, and every send asks).
 file(MAKE_DIRECTORY "${WORK}/A/suites")
 file(COPY "${WORK}/B/suites/WMADemo.jar" "${WORK}/B/suites/Sms.jad" DESTINATION "${WORK}/A/suites")
-step(install_A A 5550100 300 "" ${ZELK} -install file:///suites/Sms.jad -force -domain trusted)
-set(keys "sleep 25000\n")
+step(install_A A 5550100 "" ${ZELK} -install file:///suites/Sms.jad -force -domain trusted)
+set(keys "wait-text 120000 title Destination Address?\n")
 foreach(d 5 5 5 0 2 0 0)
   math(EXPR code "48 + ${d}")
-  string(APPEND keys "key ${d} down ${code}\nsleep 200\nkey ${d} up\nsleep 200\n")
+  string(APPEND keys "key ${d} down ${code}\nkey ${d} up\n")
 endforeach()
-string(APPEND keys "sleep 1000\nkey f1\nsleep 3000\n")
+string(APPEND keys "wait-text 20000 textbox 5550200\nkey f1\nwait-text 20000 title Enter Message\n")
 foreach(ch H e l l o)
-  string(APPEND keys "char ${ch}\nsleep 200\n")
+  string(APPEND keys "char ${ch}\n")
 endforeach()
-# Send, then one left soft key for each question: the connection's and the send's.
-string(APPEND keys "sleep 1000\nkey f1\nsleep 5000\nkey f1\nsleep 5000\nkey f1\nsleep 15000\n")
+# The two questions look alike on the screen, so the second is looked for once the first has
+# had time to go.
+string(APPEND keys "wait-text 20000 textbox Hello\nkey f1\nwait-text 60000 soft Yes|No\nkey f1\nsleep 3000\n"
+  "wait-text 60000 soft Yes|No\nkey f1\n")
 file(WRITE "${WORK}/keys_A.txt" "${keys}")
 set(ENV{ZELK_INPUT_SCRIPT} "${WORK}/keys_A.txt")
-step(send A 5550100 150 "ams: register example.sms.SMSSend\n" ${ZELK} -Dcom.zelk.ams.trace=1 -run 0 -midletNum 1)
+step(send A 5550100
+  "ams: register example.sms.SMSSend\n.*ams: question javax.microedition.io.Connector.sms\n.*ams: question javax.wireless.messaging.sms.send\n.*ams: destroyed example.sms.SMSSend\n"
+  ${ZELK} -Dcom.zelk.ams.trace=1 -run 0 -midletNum 1)
 unset(ENV{ZELK_INPUT_SCRIPT})
 file(GLOB sent "${WORK}/spool/5550200/*")
 list(LENGTH sent n)
@@ -72,8 +85,30 @@ file(READ "${sent}" record HEX)
 if(NOT record MATCHES "480065006c006c006f00$")
   message(FATAL_ERROR "A's record for B does not hold the typed text: ${record}")
 endif()
-file(WRITE "${WORK}/keys.txt" "sleep 45000\nkey f1\nsleep 2000\nkey f1\n")
+# B: Yes to the push question, OK on its answers screen, Yes to SMS Receive's connection; once
+# the text is shown, what the form shows is written down and the user leaves with Exit.
+file(WRITE "${WORK}/keys.txt" "wait-text 120000 soft Yes|No\nkey f1\nwait-text 20000 soft OK|Back\nkey f1\n"
+  "wait-text 120000 soft Yes|No\nkey f1\nwait-text 60000 title From: sms://5550100\n"
+  "describe ${WORK}/B_screen.txt\nkey f2\n")
 set(ENV{ZELK_INPUT_SCRIPT} "${WORK}/keys.txt")
-step(push B 5550200 150
-  "ams: register example.sms.SMSSend\n.*ams: push question s0_\n.*ams: push launch s0_ example.sms.SMSReceive\n.*ams: destroyed example.sms.SMSSend\n.*ams: register example.sms.SMSReceive\n"
+step(push B 5550200
+  "ams: register example.sms.SMSSend\n.*ams: push question s0_\n.*ams: push launch s0_ example.sms.SMSReceive\n.*ams: destroyed example.sms.SMSSend\n.*ams: register example.sms.SMSReceive\n.*ams: destroyed example.sms.SMSReceive\n"
   ${ZELK} -Dcom.zelk.ams.trace=1 -run 0 -midletNum 1)
+unset(ENV{ZELK_INPUT_SCRIPT})
+# The push question and the connection's are the only ones: a Yes to messaging lets the suite
+# receive, so no question waits at each message.
+string(REGEX MATCHALL "ams: [a-z ]*question [^\n]*" questions "${output}")
+if(NOT questions STREQUAL "ams: push question s0_;ams: question javax.microedition.io.Connector.sms")
+  message(FATAL_ERROR "B was asked: ${questions}")
+endif()
+# SMS Receive shows who sent the text and the text itself.
+file(READ "${WORK}/B_screen.txt" screen)
+foreach(line "title From: sms://5550100" "soft Reply\\|Exit" "alert Hello" "item [0-9]+ string label= text=Hello")
+  if(NOT screen MATCHES "(^|\n)${line}\n")
+    message(FATAL_ERROR "B's screen lacks \"${line}\":\n${screen}")
+  endif()
+endforeach()
+file(GLOB left "${WORK}/spool/5550200/*")
+if(left)
+  message(FATAL_ERROR "the text stayed in B's spool folder: ${left}")
+endif()

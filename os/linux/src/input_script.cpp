@@ -28,6 +28,18 @@ bool appendDescription(const std::string& hostPath) {
   return static_cast<bool>(out);
 }
 
+// Polls the registered describer until its report holds text, for up to ms milliseconds;
+// false when it never does.
+bool waitForText(const std::string& text, int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    std::string (*describe)() = gDescriber.load();
+    if (describe && describe().find(text) != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 // Parses a decimal or 0x-hex integer; false when the text is not one.
 bool parseInt(const std::string& text, int* value) {
   if (text.empty()) return false;
@@ -101,6 +113,14 @@ bool parseLine(const std::string& line, ScriptCommand* out, std::string* error) 
     out->text = detail::fromUtf8(rest);
   } else if (cmd == "sleep") {
     if (!parseInt(rest, &out->a) || out->a < 0 || out->a > 600000) return fail("bad time");
+  } else if (cmd == "wait-text") {
+    std::string ms;
+    args >> ms;
+    if (!parseInt(ms, &out->a) || out->a < 0 || out->a > 600000) return fail("bad time");
+    std::string text;
+    std::getline(args, text);
+    if (text.size() < 2 || text[0] != ' ') return fail("no text");
+    out->text = detail::fromUtf8(text.substr(1));
   } else if (cmd == "key") {
     std::string name, phase, ch;
     args >> name >> phase >> ch;
@@ -157,6 +177,12 @@ bool runCommand(const ScriptCommand& c, std::string* error) {
     }
   } else if (cmd == "sleep") {
     std::this_thread::sleep_for(std::chrono::milliseconds(c.a));
+  } else if (cmd == "wait-text") {
+    std::string text = detail::toUtf8(c.text);
+    if (!waitForText(text, c.a)) {
+      *error = "not shown in " + std::to_string(c.a) + " ms: " + text;
+      return false;
+    }
   } else if (cmd == "key") {
     if (c.b != 0) injectKey(c.a, true, static_cast<char16_t>(c.c));
     if (c.b != 1) injectKey(c.a, false);

@@ -2,6 +2,7 @@
 // tests read back; input comes from tests or an input script through the inject functions.
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "screen_backends.h"
 #include "window_internal.h"
@@ -9,13 +10,19 @@
 namespace wce {
 namespace {
 
+// A top-level window as the screen knows it, with the pixels it last presented.
 struct Shown {
   HWND hwnd;
   std::u16string title;
   RECT rect;
   bool visible;
+  int width = 0, height = 0;    // size of `pixels`, the window surface's at its last present
+  std::vector<uint16_t> pixels;
 };
 
+// The screen is composed when it is read: each point shows the front-most visible window
+// over it, so a window behind that presents later cannot paint over one in front, and what
+// a hidden or destroyed window covered shows the windows behind it again.
 class HeadlessScreen : public ScreenBackend {
  public:
   const char* name() const override { return "headless"; }
@@ -23,8 +30,18 @@ class HeadlessScreen : public ScreenBackend {
   void windowChanged(HWND hwnd, const std::u16string& title, const RECT& rect, bool visible) override {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = find(hwnd);
-    if (it == windows_.end()) windows_.push_back(Shown{hwnd, title, rect, visible});
-    else *it = Shown{hwnd, title, rect, visible};
+    if (it == windows_.end()) {
+      Shown s{hwnd, title, rect, visible};
+      if (visible) windows_.insert(windows_.begin(), std::move(s));
+      else windows_.push_back(std::move(s));
+      return;
+    }
+    bool appears = visible && !it->visible;
+    it->title = title;
+    it->rect = rect;
+    it->visible = visible;
+    // A window that appears comes out on top, as a window mapped on a real display does.
+    if (appears) toFront(it);
   }
 
   void windowDestroyed(HWND hwnd) override {
@@ -36,32 +53,35 @@ class HeadlessScreen : public ScreenBackend {
   void raised(HWND hwnd) override {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = find(hwnd);
-    if (it == windows_.end()) return;
-    Shown s = *it;
-    windows_.erase(it);
-    windows_.insert(windows_.begin(), s);
+    if (it != windows_.end()) toFront(it);
   }
 
   void present(HWND hwnd, const Surface& surface, const RECT& dirty) override {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = find(hwnd);
-    if (it == windows_.end() || !it->visible) return;
-    fitFrame();
+    if (it == windows_.end()) return;
+    if (it->width != surface.width || it->height != surface.height) {
+      it->width = surface.width;
+      it->height = surface.height;
+      it->pixels.assign(static_cast<size_t>(surface.width) * surface.height, 0);
+    }
     for (LONG y = dirty.top; y < dirty.bottom; ++y) {
-      for (LONG x = dirty.left; x < dirty.right; ++x) {
-        LONG sx = it->rect.left + x, sy = it->rect.top + y;
-        if (sx < 0 || sy < 0 || sx >= width_ || sy >= height_) continue;
-        frame_[static_cast<size_t>(sy) * width_ + sx] = surface.pixels[static_cast<size_t>(y) * surface.stride + x];
-      }
+      const uint16_t* row = surface.pixels + static_cast<size_t>(y) * surface.stride;
+      std::copy(row + dirty.left, row + dirty.right, it->pixels.begin() + static_cast<size_t>(y) * it->width + dirty.left);
     }
   }
 
-  // The frame pixel at (x, y), 0 outside.
+  // The screen pixel at (x, y): the front-most visible window's there, 0 where none is.
   uint16_t pixel(int x, int y) {
     std::lock_guard<std::mutex> lock(mutex_);
-    fitFrame();
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-    return frame_[static_cast<size_t>(y) * width_ + x];
+    if (x < 0 || y < 0 || x >= screenWidth() || y >= screenHeight()) return 0;
+    for (const Shown& s : windows_) {
+      if (!s.visible || x < s.rect.left || y < s.rect.top || x >= s.rect.right || y >= s.rect.bottom) continue;
+      int wx = x - s.rect.left, wy = y - s.rect.top;
+      if (wx >= s.width || wy >= s.height) return 0;
+      return s.pixels[static_cast<size_t>(wy) * s.width + wx];
+    }
+    return 0;
   }
 
   // Titles of the visible windows, front first.
@@ -78,19 +98,11 @@ class HeadlessScreen : public ScreenBackend {
   std::vector<Shown>::iterator find(HWND hwnd) {
     return std::find_if(windows_.begin(), windows_.end(), [&](const Shown& s) { return s.hwnd == hwnd; });
   }
-  // Keeps the frame as large as the screen in its current orientation.
-  void fitFrame() {
-    int w = screenWidth(), h = screenHeight();
-    if (w == width_ && h == height_) return;
-    width_ = w;
-    height_ = h;
-    frame_.assign(static_cast<size_t>(w) * h, 0);
-  }
+  // Moves a window to the front of the stacking order.
+  void toFront(std::vector<Shown>::iterator it) { std::rotate(windows_.begin(), it, it + 1); }
 
   std::mutex mutex_;
-  std::vector<Shown> windows_;
-  std::vector<uint16_t> frame_;
-  int width_ = 0, height_ = 0;
+  std::vector<Shown> windows_;  // front first
 };
 
 HeadlessScreen* gHeadless = nullptr;

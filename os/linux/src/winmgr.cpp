@@ -400,7 +400,10 @@ static void invalidateTree(HWND hwnd) {
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int width, int height, UINT flags) {
   CoreInfo info;
   if (!coreInfo(hwnd, &info)) return FALSE;
-  if (!(flags & SWP_NOZORDER) && info.parent) {
+  if (!(flags & SWP_NOZORDER) && !info.parent && after == HWND_TOP) {
+    // A top-level window goes to the front of the screen without taking the foreground.
+    wce::screen().raised(hwnd);
+  } else if (!(flags & SWP_NOZORDER) && info.parent) {
     TreeGuard g(gTreeLock);
     node(hwnd);
     Node* p = node(info.parent);

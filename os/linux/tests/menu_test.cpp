@@ -227,6 +227,21 @@ TEST_F(Shell, MenuBarSoftKeysDropDownAndTaps) {
   bool ink = false;
   for (int x = 0; x < 240; ++x) ink = ink || wce::headless::pixel(x, y - 5) == wce::gui::toRgb565(GetSysColor(COLOR_BTNTEXT));
   EXPECT_TRUE(ink);
+  // A full-screen window put on top without activation covers the bar, whose soft keys
+  // still work.
+  TBBUTTONINFOW enable{sizeof(enable), TBIF_STATE, 0, 0, TBSTATE_ENABLED, 0, 0, 0, nullptr, 0};
+  SendMessageW(bar, TB_SETBUTTONINFOW, 102, reinterpret_cast<LPARAM>(&enable));
+  MoveWindow(parent, 0, 0, wce::screenWidth(), wce::screenHeight(), TRUE);
+  pump();
+  SetWindowPos(parent, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  wce::Surface surface = wce::windowSurface(parent);
+  for (int i = 0; i < surface.height * surface.stride; ++i) surface.pixels[i] = 0x07E0;
+  wce::presentWindow(parent, nullptr);
+  for (int x = 0; x < 240; x += 7) ASSERT_EQ(wce::headless::pixel(x, y - 5), 0x07E0) << "at " << x;
+  clearSeen();
+  key(VK_F1);
+  pump();
+  EXPECT_EQ(commands(), (std::vector<WPARAM>{102}));
 }
 
 TEST_F(Shell, OverriddenKeysArriveAsHotKeysAndHiddenBarsTakeNothing) {

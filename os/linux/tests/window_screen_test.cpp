@@ -1,6 +1,7 @@
 // The headless screen: surfaces read back as pixels, display orientation, storage-card
 // notifications, the message box and input scripts.
 #include <gtest/gtest.h>
+#include <atomic>
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +68,42 @@ TEST_F(ScreenTest, APresentedSurfaceIsReadBackAsPixels) {
   EXPECT_EQ(wce::headless::pixel(13, 25), 0xF800);
   EXPECT_EQ(wce::headless::pixel(-1, 5), 0) << "off screen";
   EXPECT_EQ(wce::headless::shownTitles(), std::vector<std::u16string>{u"pix"});
+}
+
+// Fills a window's whole surface with one colour and presents it.
+void paintAll(HWND w, uint16_t colour) {
+  wce::Surface s = wce::windowSurface(w);
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) s.pixels[y * s.stride + x] = colour;
+  }
+  wce::presentWindow(w, nullptr);
+}
+
+TEST_F(ScreenTest, WindowsInFrontStayOnTopOfLaterPaintsBehindThem) {
+  const uint16_t back = 0x001F, front = 0xF800, third = 0x07E0;
+  HWND a = CreateWindowW(u"Plain", u"back", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  paintAll(a, back);
+  // A window that appears later comes out on top, like a popup over a form.
+  HWND b = CreateWindowW(u"Plain", u"front", WS_VISIBLE, 20, 20, 40, 40, nullptr, nullptr, nullptr, nullptr);
+  paintAll(b, front);
+  paintAll(a, back);  // the window behind repaints after the one in front
+  EXPECT_EQ(wce::headless::pixel(30, 30), front) << "a paint behind must not cover the window in front";
+  EXPECT_EQ(wce::headless::pixel(10, 10), back);
+  EXPECT_EQ(wce::headless::shownTitles(), (std::vector<std::u16string>{u"front", u"back"}));
+
+  ShowWindow(b, SW_HIDE);
+  EXPECT_EQ(wce::headless::pixel(30, 30), back) << "what a hidden window covered shows the window behind";
+  ShowWindow(b, SW_SHOW);
+  EXPECT_EQ(wce::headless::pixel(30, 30), front) << "shown again, its last pixels are back on top";
+
+  SetForegroundWindow(a);
+  EXPECT_EQ(wce::headless::pixel(30, 30), back) << "raised above the other";
+  HWND c = CreateWindowW(u"Plain", u"third", WS_VISIBLE, 50, 50, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  paintAll(c, third);
+  EXPECT_EQ(wce::headless::pixel(55, 55), third);
+  DestroyWindow(c);
+  EXPECT_EQ(wce::headless::pixel(55, 55), back) << "a destroyed window leaves no stale pixels";
+  EXPECT_EQ(wce::headless::pixel(120, 120), 0) << "where no window lies the screen is blank";
 }
 
 TEST_F(ScreenTest, OrientationTurnsTheScreenAndResizesFullWidthWindows) {
@@ -202,7 +239,9 @@ TEST_F(ScreenTest, InputScriptsReplayInputAndReportBadLines) {
   EXPECT_EQ(MessageBoxW(w, u"q", u"c", MB_YESNO), IDNO);
   struct Bad {
     const char* line;
-  } bad[] = {{"jump 1"}, {"key nokey"}, {"tap 1"}, {"orientation 45"}, {"msgbox maybe"}, {"describe"}};
+  } bad[] = {{"jump 1"},         {"key nokey"},       {"tap 1"},         {"orientation 45"}, {"msgbox maybe"},
+             {"describe"},       {"wait-text"},       {"wait-text 100"}, {"wait-text x y"},  {"wait-text -1 y"},
+             {"wait-text 600001 y"}};
   for (const Bad& b : bad) {
     EXPECT_FALSE(wce::runInputScript(b.line, &error)) << b.line;
     EXPECT_NE(error.find(b.line), std::string::npos) << error;
@@ -233,6 +272,45 @@ TEST(InputScriptTest, DescribeAppendsTheDescriberText) {
   std::remove(file.c_str());
   rmdir(folder);
 }
+// A describer whose report changes on its fourth call, as a screen does when the application
+// gets round to showing what the script waits for.
+std::atomic<int> gDescribeCalls{0};
+std::string changingText() { return ++gDescribeCalls < 4 ? "title Waiting\n" : "title Ready now\nalert x\n"; }
+
+// "wait-text" polls the describer until its report holds the text (spaces and all), and fails
+// the script when the time runs out first, running nothing after it.
+TEST(InputScriptTest, WaitTextPollsTheDescriberUntilTheTextIsShown) {
+  struct Case {
+    const char* script;
+    bool passes;
+    int minCalls;
+    const char* error;
+  } cases[] = {
+      {"wait-text 20000 Ready now\n", true, 4, ""},
+      {"wait-text 20000 title Waiting\n", true, 1, ""},
+      {"wait-text 300 Ready  now\n", false, 2, "not shown in 300 ms: Ready  now"},
+      {"wait-text 0 alert\n", false, 1, "not shown in 0 ms: alert"},
+  };
+  for (const Case& c : cases) {
+    gDescribeCalls = 0;
+    wce::setScriptDescriber(changingText);
+    std::string error;
+    EXPECT_EQ(c.passes, wce::runInputScript(c.script, &error)) << c.script;
+    wce::setScriptDescriber(nullptr);
+    EXPECT_GE(gDescribeCalls.load(), c.minCalls) << c.script;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.script << ": " << error;
+  }
+  // Without a describer nothing is ever shown; a failed wait stops the script there.
+  char folder[] = "/tmp/zelk_waittext_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(folder));
+  std::string file = std::string(folder) + "/screen.txt";
+  std::string error;
+  EXPECT_FALSE(wce::runInputScript("wait-text 200 title\ndescribe " + file + "\n", &error));
+  EXPECT_NE(error.find("not shown in 200 ms: title"), std::string::npos) << error;
+  EXPECT_NE(0, access(file.c_str(), F_OK)) << "nothing runs after a failed wait";
+  rmdir(folder);
+}
+
 #if defined(ZELK_TEST_FACILITIES) && ZELK_TEST_FACILITIES
 TEST_F(ScreenTest, AScreenshotWritesTheScreenAsAPortablePixmap) {
   HWND w = CreateWindowW(u"Plain", u"shot", WS_VISIBLE, 2, 3, 8, 8, nullptr, nullptr, nullptr, nullptr);

@@ -212,14 +212,17 @@ public class DomainPermissions extends PermissionTable {
     /**
      * Applies stored letters to levels of equal length: A and N decide where the level allows
      * them (else the letter becomes D), M and X fix the level, D S s P keep it, any other
-     * letter decides mode 0.
+     * letter decides mode 0. Opening sms connections and receiving keep a stored A under any
+     * level that is not fixed: a Yes to Messaging grants receiving for good (only sending asks
+     * each time), so the answer outlives the run.
      */
     protected void applyChoices(char[] letters, short[] levels) {
+        boolean permissions = levels == permissionLevels;
         for (int i = 0; i < letters.length; i++) {
             short level = levels[i];
             switch (letters[i]) {
             case 'A':
-                if ((level & MODE_BITS[MODE_BLANKET]) != 0) {
+                if ((level & MODE_BITS[MODE_BLANKET]) != 0 || (permissions && isReceiving(i) && !isFixed(level))) {
                     levels[i] = decided(level, MODE_BLANKET);
                 } else {
                     letters[i] = 'D';
@@ -253,6 +256,16 @@ public class DomainPermissions extends PermissionTable {
     /** The level with its allowed answers kept, bit 15 cleared and mode in force. */
     static short decided(int level, int mode) {
         return (short) ((level & 0x7FF8) | (mode & LEVEL_MODE_MASK));
+    }
+
+    /** Whether permission p is one that a Yes to Messaging grants for good (sms, sms.receive). */
+    private static boolean isReceiving(int p) {
+        return p == PERMISSION_SMS || p == PERMISSION_SMS_RECEIVE;
+    }
+
+    /** Whether a level is fixed (mandatory, excluded or a policy's fixed level). */
+    private static boolean isFixed(int level) {
+        return (level & LEVEL_FIXED_BIT) != 0;
     }
 
     /** Whether a level offers the answer A. */
@@ -370,18 +383,17 @@ public class DomainPermissions extends PermissionTable {
     }
 
     /**
-     * Messaging: opening sms connections and receiving may become blanket on a one-time or
-     * session answer, but only where the level allows A; elsewhere a one-time answer stays
-     * one time and a session answer lasts the session. A blanket answer that the level does
-     * not allow counts as a session answer. The group letter never changes here.
+     * Messaging: sending costs the user, receiving does not. A one-time Yes allows opening sms
+     * connections and receiving for good (letters A) while every send still asks; a session
+     * answer decides the group for the session, with receiving kept for good; a blanket answer
+     * the level does not offer counts as a session answer. The group letter never changes here.
      */
     private void setMessagingMode(int mode, PermissionChoiceStore store) throws IOException {
         if (mode == MODE_ONESHOT_DENIED || mode < 0 || mode > MODE_BLANKET) {
             return;
         }
         int group = GROUP_MESSAGING;
-        boolean blanketAllowed = allowsBlanket(groupLevels[group]);
-        if (mode == MODE_BLANKET && !blanketAllowed) {
+        if (mode == MODE_BLANKET && !allowsBlanket(groupLevels[group])) {
             mode = MODE_SESSION;
         }
         char receiveLetter;
@@ -389,9 +401,6 @@ public class DomainPermissions extends PermissionTable {
         short receiveLevel;
         short sendLevel;
         if (mode == MODE_ONESHOT) {
-            if (!blanketAllowed) {
-                return;
-            }
             receiveLevel = decided(groupLevels[group], MODE_BLANKET);
             sendLevel = groupLevels[group];
             receiveLetter = 'A';
@@ -401,7 +410,7 @@ public class DomainPermissions extends PermissionTable {
             receiveLevel = groupLevels[group];
             sendLevel = groupLevels[group];
             sendLetter = MODE_LETTERS[mode];
-            receiveLetter = mode >= MODE_SESSION && blanketAllowed ? 'A' : MODE_LETTERS[mode];
+            receiveLetter = mode >= MODE_SESSION ? 'A' : MODE_LETTERS[mode];
         }
         setMember(PERMISSION_SMS, receiveLevel, receiveLetter, store != null);
         setMember(PERMISSION_SMS_RECEIVE, receiveLevel, receiveLetter, store != null);

@@ -62,11 +62,15 @@ public final class PushRegistryImpl {
         return r == 1;
     }
 
-    /** PushRegistry.listConnections. */
+    /**
+     * PushRegistry.listConnections: the running suite's registered connections. A suite that
+     * is not installed (run from a JAR, or none at all) can have registered nothing, so it
+     * gets an empty list rather than an error.
+     */
     public static String[] listConnections(boolean available) {
         String suite = currentSuiteName(null);
         if (suite == null) {
-            throw new SecurityException();
+            return new String[0];
         }
         return listConnections(available, suite);
     }

@@ -76,6 +76,8 @@ void injectClose();
 //   card-add <path> | card-remove <path> | msgbox yes|no|ok|cancel | close
 //   screenshot <host file> (test facilities only: the headless screen as a binary PPM)
 //   describe <host file>: appends what the registered describer reports, then "---"
+//   wait-text <ms> <text>: until the describer's report holds the text (the rest of the line,
+//   as it stands), for up to ms; the script fails when it never does
 // The whole script is read first: a bad line runs nothing. After each command the script
 // waits until the windows' threads have taken what it posted. Returns false at the first bad
 // line or failed wait (message in *error).

@@ -236,13 +236,23 @@ public final class SecurityTest implements VmTest {
         d = new DomainPermissions("untrusted", "DDDDA", null);
         c.equal(0x80FC, d.getPermissionLevel(http) & 0xFFFF, "A where it does not: the policy's level");
         c.equal('D', d.getPermissionChoice(4), "and the letter becomes D");
-        // Receiving for good needs a level that offers A, for Messaging as for every group.
+        // Opening sms connections and receiving keep a stored A under a level without A (a Yes
+        // to Messaging granted them for good); sending, like every other permission, does not.
+        d = new DomainPermissions("trusted", "DA" + "DDDDDDDDDDDDD" + "A" + "DDA", null);
+        c.equal(0x009D, d.getPermissionLevel("javax.microedition.io.Connector.sms") & 0xFFFF,
+            "a stored A for sms under trusted Messaging: mode 5, decided");
+        c.equal(0x009D, d.getPermissionLevel("javax.wireless.messaging.sms.receive") & 0xFFFF,
+            "and for sms.receive");
+        c.equal('A', d.getPermissionChoice(15), "the letter stays A");
+        c.equal(0x809B, d.getPermissionLevel("javax.wireless.messaging.sms.send") & 0xFFFF,
+            "a stored A for sms.send under a level without A is not applied");
+        c.equal('D', d.getPermissionChoice(18), "the letter becomes D");
+        // A level the policy fixes is never opened by a letter.
+        writePolicy(new String[] {"X:trusted", "\tjavax.wireless.messaging.sms.receive"});
         d = new DomainPermissions("trusted", "DA" + "DDDDDDDDDDDDD" + "A", null);
-        c.equal(0x809B, d.getPermissionLevel("javax.microedition.io.Connector.sms") & 0xFFFF,
-            "a stored A for sms under a level without A is not applied");
-        c.equal(0x809B, d.getPermissionLevel("javax.wireless.messaging.sms.receive") & 0xFFFF,
-            "nor for sms.receive");
-        c.equal('D', d.getPermissionChoice(15), "the letter becomes D");
+        c.equal(0x280, d.getPermissionLevel("javax.wireless.messaging.sms.receive") & 0xFFFF,
+            "a stored A leaves an excluded sms.receive excluded");
+        removePolicy();
         d = new DomainPermissions("trusted", "DDDDN", "DDDDDDM");
         c.equal(0x01F8, d.getPermissionLevel(http) & 0xFFFF, "N decides mode 0");
         c.equal(0x305, d.getGroupLevel(6) & 0xFFFF, "M fixes a group");
@@ -284,18 +294,29 @@ public final class SecurityTest implements VmTest {
         String receive = "javax.wireless.messaging.sms.receive";
         String send = "javax.wireless.messaging.sms.send";
         removePolicy();
-        // Trusted Messaging offers no A: a one-time Yes stays one time.
+        // Trusted Messaging offers only one-time answers; a one-time Yes still makes opening
+        // connections and receiving silent for good, while every send asks.
         DomainPermissions d = new DomainPermissions("trusted", null, null);
         Saved saved = new Saved();
         d.setGroupMode(2, 3, saved);
-        c.equal(0, PermissionTable.checkLevel(d.getPermissionLevel(receive)), "one-time Yes: receive asks again");
-        c.equal(0, saved.saves, "and nothing is saved");
-        d.setGroupMode(2, 4, saved);
-        c.equal('S', saved.permissions.charAt(1), "a session answer stores no A for sms");
-        c.equal('S', saved.permissions.charAt(15), "nor for sms.receive");
-        c.equal(1, PermissionTable.checkLevel(d.getPermissionLevel(receive)), "it allows for the session");
+        c.equal(1, PermissionTable.checkLevel(d.getPermissionLevel(sms)), "one-time Yes: sms silent");
+        c.equal(1, PermissionTable.checkLevel(d.getPermissionLevel(receive)), "receive silent");
+        c.equal(0, PermissionTable.checkLevel(d.getPermissionLevel(send)), "send still asks");
+        c.equal(1, saved.saves, "the decision is saved");
+        c.equal("AAD", "" + saved.permissions.charAt(1) + saved.permissions.charAt(15) + saved.permissions.charAt(18),
+            "letters A, A, D");
         DomainPermissions after = new DomainPermissions("trusted", saved.permissions, saved.groups);
-        c.equal(0, PermissionTable.checkLevel(after.getPermissionLevel(receive)), "and asks again after a restart");
+        c.equal(1, PermissionTable.checkLevel(after.getPermissionLevel(receive)), "receive stays silent after a restart");
+        c.equal(0, PermissionTable.checkLevel(after.getPermissionLevel(send)), "and send asks");
+        d = new DomainPermissions("trusted", null, null);
+        d.setGroupMode(2, 2, saved);
+        c.equal(0, PermissionTable.checkLevel(d.getPermissionLevel(receive)), "a one-time No: receive asks again");
+        c.equal(1, saved.saves, "and nothing is saved");
+        d.setGroupMode(2, 5, saved);
+        c.equal('S', saved.permissions.charAt(18), "a blanket answer trusted does not offer: a session send");
+        c.equal(1, PermissionTable.checkLevel(d.getPermissionLevel(send)), "sending allowed for the session");
+        after = new DomainPermissions("trusted", saved.permissions, saved.groups);
+        c.equal(0, PermissionTable.checkLevel(after.getPermissionLevel(send)), "and asked again after a restart");
         // Where the policy offers A, mode 3 makes connections and receiving silent; sending asks.
         writePolicy(new String[] {"ANSsOo(O):trusted", "\tMessaging"});
         d = new DomainPermissions("trusted", null, null);

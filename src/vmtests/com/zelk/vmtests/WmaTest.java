@@ -12,6 +12,7 @@ import java.io.InterruptedIOException;
 
 import javax.microedition.io.ConnectionNotFoundException;
 import javax.microedition.io.Connector;
+import javax.microedition.io.PushRegistry;
 import javax.wireless.messaging.BinaryMessage;
 import javax.wireless.messaging.Message;
 import javax.wireless.messaging.MessageConnection;
@@ -161,7 +162,10 @@ public final class WmaTest implements VmTest {
         m.close();
     }
 
-    /** Push registrations: filter syntax, schemes without a listener, injected fields, duplicates. */
+    /**
+     * Push registrations: filter syntax, schemes without a listener, injected fields,
+     * duplicates; a run that is no installed suite lists none.
+     */
     private void pushFilters(Check c) {
         String suite = "wmatest_";
         Object[][] cases = {
@@ -195,6 +199,20 @@ public final class WmaTest implements VmTest {
         String all = listed.length == 2 ? listed[0] + " " + listed[1] : "";
         c.that(all.indexOf("sms://:5000") >= 0 && all.indexOf("socket://:5003") >= 0, "the accepted ones: " + all);
         c.equal(0, PushRegistryImpl.listConnections(true, suite).length, "nothing has input waiting");
+        // This run is no installed suite (as a suite run from a JAR is not): whatever other
+        // suites registered, it has registered nothing, which is no error.
+        for (int i = 0; i < 2; i++) {
+            String[] own = null;
+            String error = null;
+            try {
+                own = PushRegistry.listConnections(i == 1);
+            } catch (RuntimeException e) {
+                error = e.toString();
+            }
+            c.equal(null, error, "a suite that is not installed lists its connections (available " + (i == 1) + ")");
+            c.equal(0, own == null ? -1 : own.length, "and has none");
+        }
+        c.equal(null, PushRegistry.getMIDlet("sms://:5000"), "nor sees another suite's MIDlet");
         PushRegistryImpl.markSuiteEntries(suite, false);
         c.equal(0, PushRegistryImpl.listConnections(false, suite).length, "the suite's removal clears them");
     }

@@ -333,6 +333,9 @@ class DifferentialTest {
                 .append(words.size()).append(", ").append(kind).append("); }\n");
     }
 
+    /** Longest a differential program may run under qemu before it counts as hung. */
+    static final int RUN_LIMIT_SECONDS = 240;
+
     /** Builds the ARM program from the image and main, runs it, returns its output lines. */
     static String[] runProgram(String image, String main) throws Exception {
         Path resources = Paths.get(System.getenv("ZELK_SOURCE_DIR"),
@@ -350,10 +353,17 @@ class DifferentialTest {
                     "-Wl,--section-start=.zelkdata=0x50000000",
                     "-Wl,--section-start=.zelkstatics=0x55000000",
                     "-Wl,--section-start=.zelkflags=0x55800000");
-            Process p = new ProcessBuilder("qemu-arm", "./prog").directory(dir.toFile())
-                    .redirectErrorStream(true).start();
+            // A miscompiled loop can spin forever; bound the run so the fault shows as a
+            // failure with the program's last lines instead of as ctest's timeout.
+            Process p = new ProcessBuilder("timeout", "-k", "5", String.valueOf(RUN_LIMIT_SECONDS),
+                    "qemu-arm", "./prog").directory(dir.toFile()).redirectErrorStream(true).start();
             String out = new String(p.getInputStream().readAllBytes());
             p.waitFor();
+            if (p.exitValue() == 124 || p.exitValue() == 137) {
+                String[] l = out.split("\n");
+                fail("test program ran past " + RUN_LIMIT_SECONDS + " s after " + l.length + " lines: "
+                        + String.join("\n", Arrays.copyOfRange(l, Math.max(0, l.length - 5), l.length)));
+            }
             if (p.exitValue() != 0) {
                 String[] l = out.split("\n");
                 fail("test program failed (" + p.exitValue() + ") after " + l.length + " lines: "
