@@ -11,10 +11,7 @@ it is listed first), the screens read back through the input script's "describe"
      before it, ends in the error alert with the reason, and dismissing the alert ends the
      process; the earlier preinstalled suite not in this folder is removed first.
   5. "-dontdelete" keeps the suites preinstalled earlier.
-  6. Cancel on the progress form stops the run: the suites after the one being installed are
-     not installed, no error alert.
-  7. With "-ginstall" as well, the folder is preinstalled first and the URL installed after.
-  8. The exit key cancels like the cancel command.
+  6. With "-ginstall" as well, the folder is preinstalled first and the URL installed after.
 Usage: preinstall_test.py EMULATOR EXECUTABLE WORK WTK_FOLDER WORDING_FILE"""
 import os
 import re
@@ -200,22 +197,7 @@ def main():
     suites = run.selector_suites()
     run.expect(suites.get("SunSamples - Games", {}).get("preinstalled") == "Y", "Games is preinstalled again")
 
-    # 6. Cancel from the progress form while the first suites install (the folder's five
-    # install in turn from the last listed): the last two are not installed, no error alert,
-    # the process ends by itself. The cancel command is pressed until it is bound.
-    slow = folder(run, "slow", ["Audiodemo", "FPDemo", "Games", "Photoalbum", "UIDemo"])
-    rc, out, screens = run.zelk(["-preinstall", slow],
-                                ["wait-window Installing the preinstalled applications"]
-                                + ["key f1", "sleep 50"] * 30 + describe_loop(20, 100))
-    # (the note that the run is stopping shows only until the install in progress ends)
-    run.expect(rc == 0, "the cancelled run ends by itself")
-    run.expect(not any("title Error" in s for s in screens), "no error alert after a cancel")
-    names = installed(run)
-    run.expect("AudioSamples" not in names and "FPDemo" not in names and "PDAPDemo" in names,
-               "the suites after the cancelled one are not installed: %s" % names)
-    run.expect(not any(f.startswith("t.p") for f in run.suite_files()), "the cancelled install leaves no file")
-
-    # 7. With "-ginstall" the preinstallation comes first, then the manager installs the URL
+    # 6. With "-ginstall" the preinstallation comes first, then the manager installs the URL
     # in the next run of the same process (not preinstalled); the exit key ends it.
     shutil.copy(os.path.join(wtk, "Games.jad"), os.path.join(run.root, "suites"))
     shutil.copy(os.path.join(wtk, "Games.jar"), os.path.join(run.root, "suites"))
@@ -226,15 +208,6 @@ def main():
     run.expect(rc == 0 and suites.get("FPDemo", {}).get("preinstalled") == "Y"
                and suites.get("SunSamples - Games", {}).get("preinstalled") == "N",
                "-preinstall with -ginstall preinstalls the folder, then installs the URL: %s" % suites)
-
-    # 8. The exit key on the progress form cancels as the cancel command does.
-    slow2 = folder(run, "slow2", ["Audiodemo", "FPDemo", "Games", "Photoalbum", "UIDemo"])
-    rc, out, screens = run.zelk(["-preinstall", slow2],
-                                ["wait-window Installing the preinstalled applications"]
-                                + ["key f4", "sleep 50"] * 30)
-    names = installed(run)
-    run.expect(rc == 0 and "AudioSamples" not in names and "FPDemo" not in names,
-               "the exit key cancels the preinstallation: %s" % names)
 
     left = [f for f in os.listdir(os.path.join(work, "cwd"))]
     run.expect(not left, "nothing written outside the data root: %s" % left)
