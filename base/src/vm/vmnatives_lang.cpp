@@ -217,6 +217,23 @@ void Java_com_zelk_system_VMRuntime_collect() {
   }
 }
 
+void Java_com_zelk_system_VMRuntime_collectGarbageIfLow(int32_t percent) {
+  Zelk_CollectGarbageIfLow(percent);
+  // as collect: the finalizers queued run on the VM thread before the caller goes on
+  if (finalizersPending(vmCore().heap) && currentThread() != vmThread() && !finalizersRunning()) {
+    wakeVmThread();
+  }
+}
+
+int32_t Java_com_zelk_system_VMRuntime_heapCeiling() { return static_cast<int32_t>(heapCeiling()); }
+
+int32_t Java_com_zelk_system_VMRuntime_setHeapCeiling(int32_t bytes) {
+  if (bytes < 0) throwKindFromNative(RtException::IllegalArgument, nullptr);
+  return static_cast<int32_t>(setHeapCeiling(static_cast<uint32_t>(bytes)));
+}
+
+void Java_com_zelk_system_VMRuntime_releaseEmptyHeapChunks() { Zelk_CollectGarbage(2); }
+
 int64_t Java_com_zelk_system_VMRuntime_freeMemory() { return vmCore().heap.freeBytes(); }
 
 int64_t Java_com_zelk_system_VMRuntime_totalMemory() { return vmCore().heap.totalBytes(); }

@@ -44,6 +44,10 @@ void Java_java_lang_System_arraycopy(zelk::Addr src, int32_t srcPos, zelk::Addr 
 int32_t Java_com_zelk_system_VMRuntime_identityHash(zelk::Addr o);
 zelk::Addr Java_com_zelk_system_VMRuntime_internString(zelk::Addr s, int32_t add);
 void Java_com_zelk_system_VMRuntime_collect();
+void Java_com_zelk_system_VMRuntime_collectGarbageIfLow(int32_t percent);
+int32_t Java_com_zelk_system_VMRuntime_heapCeiling();
+int32_t Java_com_zelk_system_VMRuntime_setHeapCeiling(int32_t bytes);
+void Java_com_zelk_system_VMRuntime_releaseEmptyHeapChunks();
 int64_t Java_com_zelk_system_VMRuntime_freeMemory();
 int64_t Java_com_zelk_system_VMRuntime_totalMemory();
 zelk::Addr Java_com_zelk_system_VMRuntime_resizeArray(zelk::Addr a, int32_t n);

@@ -541,6 +541,14 @@ void setGcStressInterval(uint32_t n) { g.gcStress = n; }
 
 void setHeapLimit(uint32_t bytes) { g.heapLimit = bytes; }
 
+uint32_t heapCeiling() { return g.source.limit; }
+
+uint32_t setHeapCeiling(uint32_t bytes) {
+  uint32_t old = g.source.limit;
+  g.source.limit = bytes;
+  return old;
+}
+
 VmCore& vmCore() { return g_core; }
 ClassRegistry& classRegistry() { return g.registry; }
 ConsoleLine& consoleLine() { return g.console; }
@@ -718,6 +726,13 @@ void Zelk_CollectGarbage(int32_t mode) {
   if (mode == 0) g_core.heap.collectGarbage();
   else if (mode == 1) g_core.heap.collectGarbageIfLow(100);
   else g_core.heap.releaseEmptyChunks();
+  g.collecting = false;
+}
+
+void Zelk_CollectGarbageIfLow(int32_t percent) {
+  if (!g.running || g.collecting) return;  // ignored while a collection runs
+  g.collecting = true;
+  g_core.heap.collectGarbageIfLow(percent < 0 ? 0 : static_cast<uint32_t>(percent));
   g.collecting = false;
 }
 

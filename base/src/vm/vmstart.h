@@ -63,6 +63,12 @@ void setGcStressInterval(uint32_t n);
 // From the next start on, the heap holds at most bytes in all (its first area and every chunk
 // it adds; 0 = no limit): a test setting under which a run can run out of heap on purpose.
 void setHeapLimit(uint32_t bytes);
+// The running Java side's heap ceiling: the most bytes its heap may hold in all (0 = no limit).
+// A run starts with the heap limit setting.
+uint32_t heapCeiling();
+// Sets the running Java side's heap ceiling (0 = no limit) and returns the one it replaces; a
+// ceiling below what the heap holds already only stops its growth.
+uint32_t setHeapCeiling(uint32_t bytes);
 
 // Starts the Java side with the arguments (modified UTF-8); false when the runtime could not
 // come up (the reason went to the debug output).
@@ -115,6 +121,9 @@ void Zelk_RequestVmExit(int32_t code);
 
 // Native-callable entries over the heap and the classes.
 void Zelk_CollectGarbage(int32_t mode);
+// A collection, and a compaction after it, when free memory is at or below percent of the
+// heap (100: always both).
+void Zelk_CollectGarbageIfLow(int32_t percent);
 int32_t Zelk_AddHeapChunk(void* address, int32_t size, int32_t flag);
 int32_t Zelk_ReleaseHeapChunk(void* address);
 int32_t Zelk_MoveHeapChunk(void* oldAddress, void* newAddress, int32_t size, int32_t flag);

@@ -22,6 +22,7 @@ public final class CommandLineInstaller extends SuiteInstaller {
         InstallRequest r = new InstallRequest(state.url, state.force, InstallRequest.ORIGIN_COMMAND);
         r.userName = state.userName;
         r.password = state.password;
+        r.measureMemory = state.measureMemory;
         r.callbacks = new InstallCallbacks() {
             public SelectorNode chooseFolder() {
                 return SelectorStream.root;

@@ -188,6 +188,9 @@ public final class Installer {
                 requestPermissions(r, true);
                 break;
             case 18:
+                if (r.measureMemory) {
+                    measureCompileMemory(r);
+                }
                 compile(r);
                 r.state = 19;
                 break;
@@ -869,6 +872,22 @@ public final class Installer {
     }
 
     /**
+     * The memory measurement before the compile: the compile tried under ever smaller heaps,
+     * the findings printed; a trial that fails leaves no trace for the real compile.
+     */
+    private void measureCompileMemory(final InstallRequest r) {
+        CompileMemoryMeasurement.measure(new CompileMemoryMeasurement.Trial() {
+            void run() throws Exception {
+                try {
+                    compile(r);
+                } finally {
+                    SuiteFiles.delete(tempPath() + ".obj");
+                }
+            }
+        }, System.out);
+    }
+
+    /**
      * The commit's part for the code image: moves the image compiled in state 18 to the
      * suite's ".obj"; a failed move fails the commit, which then rolls back.
      */
@@ -1132,6 +1151,37 @@ public final class Installer {
         PushRegistryImpl.markSuiteEntries(storageName, false);
         if (notify != null && InstallNotifier.isReportUrl(notify)) {
             InstallNotifier.queueReport(notify, null, 1, InstallNotifier.statusText(12));
+        }
+    }
+
+    /**
+     * Removes what an earlier preinstallation installed: every preinstalled suite not linked
+     * in elsewhere, then every preinstalled folder not linked in that is empty by then. A
+     * folder that still holds other entries stays: unlinking it would drop their selector
+     * entries and leave their files to the next clean load.
+     */
+    public void removeAllPreinstalled() {
+        Vector suites = SelectorStream.allSuites();
+        for (int i = 0; i < suites.size(); i++) {
+            SelectorNode s = (SelectorNode) suites.elementAt(i);
+            if (s.preinstalled && !s.linkedIn) {
+                try {
+                    removeSuite(s.storageName);
+                } catch (IOException e) {
+                    System.out.println("Installer: preinstalled suite " + s.storageName + " not removed: " + e);
+                }
+            }
+        }
+        Vector folders = SelectorStream.listFolders(null);
+        for (int i = folders.size() - 1; i >= 0; i--) {
+            SelectorNode f = (SelectorNode) folders.elementAt(i);
+            if (f.preinstalled && !f.linkedIn && f.parent != null && f.firstChild == null) {
+                try {
+                    NodeOperations.removeEmptyFolder(f);
+                } catch (IOException e) {
+                    System.out.println("Installer: preinstalled folder " + f.name + " not removed: " + e);
+                }
+            }
         }
     }
 

@@ -64,6 +64,8 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
     SelectorNode target;
     SelectorNode lastLaunched;
     InstallRequest installRequest;
+    /** The preinstaller of a run with command 11, or null. */
+    Preinstaller preinstaller;
     final Command[] nativeMenu;
 
     public final Command openCommand;
@@ -199,6 +201,10 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
                 installRequest.jarUrl = st.jarPath;
                 st.descriptor = null;
                 fromCommandState(st);
+                break;
+            case AmsCommandLine.MANAGER_PREINSTALL:
+                preinstaller = new Preinstaller(this, display);
+                new Thread(preinstaller).start();
                 break;
             default:
                 showMain();
@@ -902,6 +908,10 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
             return;
         }
         if (installing) {
+            if (preinstaller != null) {
+                preinstaller.exitKeyPressed();
+                return;
+            }
             AmsScreens s = AmsScreens.current;
             if (s != null) {
                 s.exitKeyPressed();

@@ -165,6 +165,24 @@ public final class NodeOperations {
         }
     }
 
+    /** Unlinks an empty folder and saves the tree; a failed save links it again and throws. */
+    static void removeEmptyFolder(SelectorNode folder) throws IOException {
+        synchronized (SelectorStream.lock) {
+            SelectorNode parent = folder.parent;
+            SelectorNode prev = folder.prev;
+            if (parent == null || folder.firstChild != null) {
+                return;
+            }
+            SelectorStream.removeNode(folder);
+            try {
+                SelectorStream.save(parent);
+            } catch (IOException e) {
+                linkAfter(folder, parent, prev);
+                throw e;
+            }
+        }
+    }
+
     /** Deletes a node: a suite (refused when not removable), or a folder once emptied. */
     public static void delete(SelectorNode node) throws NodeRefused, IOException {
         if (node.kind == SelectorNode.MIDLET) {

@@ -30,6 +30,28 @@ public final class VMRuntime {
      */
     public static native void collect();
 
+    /**
+     * A collection, and a compaction after it, when free memory is at or below percent of the
+     * heap (100: always both); the finalizers it queued run first, as with collect.
+     */
+    public static native void collectGarbageIfLow(int percent);
+
+    /** The most bytes the heap may hold in all for the rest of this run (0 = no limit). */
+    public static native int heapCeiling();
+
+    /**
+     * Sets the heap's ceiling for the rest of this run (0 = no limit; a ceiling below what the
+     * heap holds only stops its growth) and returns the one it replaces.
+     * IllegalArgumentException when negative.
+     */
+    public static native int setHeapCeiling(int bytes);
+
+    /**
+     * A collection and compaction, then every heap chunk left empty goes back to the platform,
+     * so that later large objects get chunks of their own size.
+     */
+    public static native void releaseEmptyHeapChunks();
+
     /** Bytes free in the heap. */
     public static native long freeMemory();
 
@@ -265,4 +287,11 @@ public final class VMRuntime {
      * was done, and no native producer writes q, so the caller pushes itself.
      */
     public static native int pushIfRegistered(Object q, int word);
+
+    // Plain helpers.
+
+    /** A collection (collect under the collector's own name). */
+    public static void collectGarbage() {
+        collect();
+    }
 }

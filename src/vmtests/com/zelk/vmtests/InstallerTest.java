@@ -2,7 +2,8 @@
  * The installer's rules without real suites: JAD and manifest texts to attributes or reason,
  * versions, the reason table, URL rules, status reports queued in "notify.data", the SHA-1 of
  * the signature kit, and downloads over a scripted HTTP link (redirects, retries, media types,
- * authentication, credentials after a redirect, a remote JAD naming a local JAR).
+ * authentication, credentials after a redirect, a remote JAD naming a local JAR, a cancel in
+ * a blocked read), and damaged descriptors from a fixed seed.
  */
 package com.zelk.vmtests;
 
@@ -21,6 +22,7 @@ import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
 import java.util.Hashtable;
+import java.util.Random;
 import java.util.Vector;
 
 public final class InstallerTest implements VmTest {
@@ -38,6 +40,7 @@ public final class InstallerTest implements VmTest {
         }
         jadTable(c);
         manifestTable(c);
+        parserFuzz(c);
         versions(c);
         reasons(c);
         urls(c);
@@ -46,6 +49,7 @@ public final class InstallerTest implements VmTest {
         SelectorStream.load();
         notifications(c);
         downloads(c);
+        cancelInBlockedRead(c);
     }
 
     /** Parses text as a JAD; the reason thrown, or 0. */
@@ -132,6 +136,77 @@ public final class InstallerTest implements VmTest {
             + "Extra: e\n" + own).getBytes("UTF-8")));
         c.equal("a", a.get("Other"), "an unsigned JAD's value stays");
         c.equal("e", a.get("Extra"), "a manifest-only key is added");
+    }
+
+    /**
+     * Damaged JADs and manifests (bytes changed, inserted, cut and repeated, from a fixed seed)
+     * parse or fail with an IOException: never another exception, never a hang. A JAD that
+     * parsed is checked against its own manifest, which must end the same way.
+     */
+    private static void parserFuzz(Check c) throws IOException {
+        String manifest = "MIDlet-Name: N\nMIDlet-Version: 1.0\nMIDlet-Vendor: V\nMIDlet-1: M, m.png, m.M\n"
+            + "MicroEdition-Profile: MIDP-2.0\nMicroEdition-Configuration: CLDC-1.1\n";
+        byte[][] seeds = {(JAD + "MIDlet-1: M, m.png, m.M\nMIDlet-Permissions: a, b\n").getBytes("UTF-8"),
+            manifest.getBytes("UTF-8")};
+        byte[] alphabet = ":\r\n\t ,.-\u00ef\u00bb\u00bfA9\u00ff\u0000".getBytes("ISO-8859-1");
+        Random r = new Random(0x5eed);
+        int parsed = 0;
+        int refused = 0;
+        String wrong = null;
+        for (int round = 0; round < 1500 && wrong == null; round++) {
+            byte[] seed = seeds[round % 2];
+            byte[] b = mutate(r, seed, alphabet);
+            try {
+                DescriptorAttributes a = new DescriptorAttributes(true);
+                if (round % 2 == 0) {
+                    a.parseJad(new ByteArrayInputStream(b), round % 4 == 0 ? "UTF-8" : "ISO-8859-1");
+                    a.parseManifest(new ByteArrayInputStream(mutate(r, seeds[1], alphabet)));
+                } else {
+                    a.parseManifest(new ByteArrayInputStream(b));
+                }
+                parsed++;
+            } catch (IOException e) {
+                refused++;
+            } catch (RuntimeException e) {
+                wrong = e + " for " + new String(b, "ISO-8859-1");
+            }
+        }
+        c.that(wrong == null, "damaged descriptors parse or are refused: " + wrong);
+        c.that(parsed > 0 && refused > 0, "the damage both passes and fails (" + parsed + "/" + refused + ")");
+    }
+
+    /** A copy of seed with one to four random changes drawn from alphabet. */
+    private static byte[] mutate(Random r, byte[] seed, byte[] alphabet) {
+        ByteArrayOutputStream out = new ByteArrayOutputStream();
+        out.write(seed, 0, seed.length);
+        byte[] b = out.toByteArray();
+        int changes = 1 + (r.nextInt() >>> 1) % 4;
+        for (int i = 0; i < changes; i++) {
+            int at = (r.nextInt() >>> 1) % (b.length + 1);
+            int kind = (r.nextInt() >>> 1) % 4;
+            ByteArrayOutputStream o = new ByteArrayOutputStream();
+            if (kind == 0 && at < b.length) {
+                o.write(b, 0, b.length);
+                byte[] x = o.toByteArray();
+                x[at] = alphabet[(r.nextInt() >>> 1) % alphabet.length];
+                b = x;
+                continue;
+            }
+            o.write(b, 0, at);
+            if (kind == 1) {
+                o.write(alphabet[(r.nextInt() >>> 1) % alphabet.length]);
+                o.write(b, at, b.length - at);
+            } else if (kind == 2) {
+                int end = Math.min(b.length, at + (r.nextInt() >>> 1) % 16);
+                o.write(b, end, b.length - end);
+            } else {
+                int n = Math.min(b.length - at, 40);
+                o.write(b, at, n);
+                o.write(b, at, b.length - at);
+            }
+            b = o.toByteArray();
+        }
+        return b;
     }
 
     /** compareVersions and checkVersion. */
@@ -230,6 +305,8 @@ public final class InstallerTest implements VmTest {
         final int code;
         final String[] headers;
         final byte[] body;
+        /** The body never comes: reads wait until the stream is closed. */
+        StalledStream stalled;
 
         Answer(int code, String[] headers, String body) {
             this.code = code;
@@ -313,7 +390,8 @@ public final class InstallerTest implements VmTest {
         }
 
         public InputStream openInputStream() {
-            return new ByteArrayInputStream(answer().body);
+            Answer a = answer();
+            return a.stalled != null ? (InputStream) a.stalled : new ByteArrayInputStream(a.body);
         }
 
         public OutputStream openOutputStream() {
@@ -322,6 +400,80 @@ public final class InstallerTest implements VmTest {
 
         public void close() {
         }
+    }
+
+    /** A stream whose reads wait until it is closed, as a stalled server's do; then IOException. */
+    static final class StalledStream extends InputStream {
+        private boolean closed;
+        /** Set once a reader waits. */
+        boolean reading;
+
+        public synchronized int read() throws IOException {
+            reading = true;
+            notifyAll();
+            while (!closed) {
+                try {
+                    wait();
+                } catch (InterruptedException e) {
+                    throw new IOException("interrupted");
+                }
+            }
+            throw new IOException("closed");
+        }
+
+        public synchronized void close() {
+            closed = true;
+            notifyAll();
+        }
+
+        /** Waits until a reader blocks in read (at most ms milliseconds); whether one does. */
+        synchronized boolean awaitReader(long ms) throws InterruptedException {
+            long end = System.currentTimeMillis() + ms;
+            while (!reading && System.currentTimeMillis() < end) {
+                wait(50);
+            }
+            return reading;
+        }
+    }
+
+    /**
+     * A cancel while the descriptor's download waits in a read of a server that sends nothing:
+     * the cancel closes the stream, the read ends and the install fails with reason 74.
+     */
+    private static void cancelInBlockedRead(Check c) {
+        final String url = "http://a.example.com/stalled.jad";
+        Server s = new Server();
+        Answer a = new Answer(200, JAD_TYPE, null);
+        final StalledStream stream = new StalledStream();
+        a.stalled = stream;
+        s.answers.put(url, a);
+        // {cancel accepted, the install returned, the read still blocked 5 s after the cancel}
+        final boolean[] flags = new boolean[3];
+        Thread user = new Thread() {
+            public void run() {
+                try {
+                    if (stream.awaitReader(20000)) {
+                        flags[0] = Installer.getInstaller().cancel();
+                    }
+                    for (int i = 0; i < 100 && !flags[1]; i++) {
+                        Thread.sleep(50);
+                    }
+                } catch (InterruptedException e) {
+                    // the checks below fail
+                }
+                if (!flags[1]) {
+                    // the cancel did not unblock the read: end it so the test goes on
+                    flags[2] = true;
+                    stream.close();
+                }
+            }
+        };
+        user.start();
+        String out = install(s, url, null, null);
+        flags[1] = true;
+        c.that(flags[0], "the cancel reaches a download blocked in a read");
+        c.that(!flags[2], "the cancel itself ends the blocked read");
+        c.that(out.equals("reason 74"), "a cancel in a blocked read ends the install with reason 74: " + out);
     }
 
     /** The outcome of installing url through the server: "reason N", "io <message>" or "ok". */

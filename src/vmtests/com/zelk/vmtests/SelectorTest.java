@@ -12,6 +12,7 @@ package com.zelk.vmtests;
 import com.zelk.ams.AmsPlatform;
 import com.zelk.ams.CodeLoader;
 import com.zelk.ams.InstalledSuite;
+import com.zelk.ams.Installer;
 import com.zelk.ams.NodeOperations;
 import com.zelk.ams.NodeRefused;
 import com.zelk.ams.NodeSorter;
@@ -75,6 +76,7 @@ public final class SelectorTest implements VmTest {
             displayOrder(c);
             lookups(c);
             operations(c);
+            removePreinstalled(c);
             suiteFiles(c);
             platform(c);
             tooLarge(c);
@@ -612,6 +614,48 @@ public final class SelectorTest implements VmTest {
         SelectorStream.load();
         c.equal("", shape(SelectorStream.root), "and was saved");
         c.that(get("s1_suite.jar") == null, "the files went after the save");
+    }
+
+    /**
+     * The removal of what an earlier preinstallation installed: preinstalled suites go with
+     * their files unless linked in elsewhere, a preinstalled folder goes once emptied, but one
+     * that still holds a suite of the user stays (and with it that suite's entry and files).
+     */
+    private static void removePreinstalled(Check c) throws IOException {
+        clearBase();
+        SelectorStream.load();
+        SelectorNode root = SelectorStream.root;
+        SelectorNode pre = new SelectorNode(SelectorNode.FOLDER, "Pre");
+        pre.preinstalled = true;
+        SelectorStream.appendChild(pre, root);
+        SelectorNode mixed = new SelectorNode(SelectorNode.FOLDER, "Mixed");
+        mixed.preinstalled = true;
+        SelectorStream.appendChild(mixed, root);
+        SelectorNode a = suiteIn(pre, "A", false);
+        SelectorNode b = suiteIn(mixed, "B", false);
+        SelectorNode user = suiteIn(mixed, "U", true);
+        SelectorNode linked = suiteIn(root, "L", false);
+        SelectorNode p = suiteIn(root, "P", false);
+        SelectorNode own = suiteIn(root, "N", true);
+        SelectorNode[] preinstalled = {a, b, linked, p};
+        for (int i = 0; i < preinstalled.length; i++) {
+            preinstalled[i].preinstalled = true;
+        }
+        linked.linkedIn = true;
+        SelectorNode[] all = {a, b, user, linked, p, own};
+        for (int i = 0; i < all.length; i++) {
+            put(all[i].storageName + "suite.jar", utf(all[i].name));
+        }
+        SelectorStream.save(root);
+        Installer.getInstaller().removeAllPreinstalled();
+        SelectorStream.load();
+        c.equal("f:Mixed[s:U/" + user.storageName + "] s:L/" + linked.storageName + " s:N/" + own.storageName,
+            shape(SelectorStream.root), "preinstalled suites and the emptied folder go, the rest stays (saved)");
+        boolean[] kept = {false, false, true, true, false, true};
+        for (int i = 0; i < all.length; i++) {
+            c.that(kept[i] == (get(all[i].storageName + "suite.jar") != null),
+                "the files of " + all[i].name + (kept[i] ? " stay" : " go"));
+        }
     }
 
     /** A suite of one MIDlet with a new storage name in folder. */
