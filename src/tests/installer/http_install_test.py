@@ -2,11 +2,14 @@
 suite whose descriptor and JAR the server gives (the descriptor naming a status-report URL on
 the same server), a missing descriptor (404), a descriptor of the wrong media type, and a
 descriptor that names a JAR on the device's own files (refused for a remote descriptor).
-Checks the requests the server saw, the report it was sent and the suites listed after.
+Checks the requests the server saw, the report it was sent and the suites listed after; a
+suite whose report URL nobody answers installs and leaves the report queued in "notify.data".
 Usage: http_install_test.py EMULATOR EXECUTABLE WORK SUITES"""
 import http.server
 import os
 import shutil
+import socket
+import struct
 import subprocess
 import sys
 import threading
@@ -53,6 +56,30 @@ def handler_for(site):
             reply(self, 200)
 
     return Handler
+
+
+def read_notify_queue(path):
+    """The records of a report queue file: (retries, key, status, url) each."""
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        data = f.read()
+    records, at = [], 0
+
+    def utf():
+        nonlocal at
+        (n,) = struct.unpack_from(">H", data, at)
+        text = data[at + 2:at + 2 + n].decode("utf-8")
+        at += 2 + n
+        return text
+
+    while at < len(data):
+        (retries,) = struct.unpack_from(">i", data, at)
+        has_key = data[at + 4] != 0
+        at += 5
+        key = utf() if has_key else ""
+        records.append((retries, key, utf(), utf()))
+    return records
 
 
 def main():
@@ -108,6 +135,18 @@ def main():
     expect(not local_jar, "a local JAR name was fetched from the server")
     out = run("-list")
     expect(out.count("Name: ") == 1, "a refused install left a suite listed")
+    # A report URL on a port nobody listens on: the install still succeeds and the report
+    # waits in the queue file for later retries.
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        closed = "http://127.0.0.1:%d/notify" % s.getsockname()[1]
+    site.files["/Unheard.jad"] = (JAD_TYPE, site.jad.rstrip(b"\r\n") + ("\nMIDlet-Install-Notify: %s\n" % closed).encode())
+    env["ZELK_DATA_ROOT"] = os.path.join(work, "root2")
+    os.makedirs(env["ZELK_DATA_ROOT"])
+    out = run("-install", base + "/Unheard.jad", "-force")
+    expect("failed" not in out and "stopped" not in out, "the install with an unheard report URL does not end cleanly")
+    queue = read_notify_queue(os.path.join(env["ZELK_DATA_ROOT"], "Windows", "appdb", "notify.data"))
+    expect(queue == [(9, "", "900 Success", closed)], "queued reports: %r" % queue)
     server.shutdown()
     for f in failures:
         print("FAILED: " + f)
