@@ -109,11 +109,11 @@ def installed(run):
     return set(re.findall(r"\[JAVA\]  Name: (.*)", out))
 
 
-def describe_loop(n, pause):
-    lines = []
-    for _ in range(n):
-        lines += ["sleep %d" % pause, "describe @D"]
-    return lines
+def describe_when_built():
+    """Script lines writing the screen down once the progress form holds its last gauge (the
+    form is filled item by item, so a description taken at a fixed time may catch it half
+    built)."""
+    return ["wait-text 60000 max=100", "describe @D"]
 
 
 def progress_form_seen(screens, count):
@@ -142,7 +142,7 @@ def main():
 
     # 1. Four suites, all installed; the progress form seen while they install.
     first = folder(run, "pre", ["FPDemo", "Games", "Photoalbum", "UIDemo"])
-    rc, out, screens = run.zelk(["-preinstall", first], describe_loop(60, 50))
+    rc, out, screens = run.zelk(["-preinstall", first], describe_when_built())
     run.expect(rc == 0, "the first preinstallation ends by itself")
     run.expect(progress_form_seen(screens, 4), "the progress form shows the heading and both gauges")
     names = installed(run)
