@@ -3,10 +3,14 @@ suite whose descriptor and JAR the server gives (the descriptor naming a status-
 the same server), a missing descriptor (404), a descriptor of the wrong media type, and a
 descriptor that names a JAR on the device's own files (refused for a remote descriptor).
 Checks the requests the server saw, the report it was sent and the suites listed after; a
-suite whose report URL nobody answers installs and leaves the report queued in "notify.data".
+suite whose report URL nobody answers installs and leaves the report queued in "notify.data";
+a table of failing answers (403, 500, 406, a scheme other than Basic, a content encoding,
+endless redirects, a JAR missing or of another size than the descriptor says, nobody
+listening) each refuses the install with its reason.
 Usage: http_install_test.py EMULATOR EXECUTABLE WORK SUITES"""
 import http.server
 import os
+import re
 import shutil
 import socket
 import struct
@@ -26,6 +30,7 @@ class Site:
 
     def __init__(self, suites):
         self.files = {}
+        self.scripted = {}  # path -> (status, [(header, value)], body)
         self.requests = []
         self.posts = []
         self.lock = threading.Lock()
@@ -45,6 +50,10 @@ def handler_for(site):
         def do_GET(self):
             with site.lock:
                 site.requests.append((self.command, self.path, self.headers.get("User-Agent", "")))
+            if self.path in site.scripted:
+                status, headers, body = site.scripted[self.path]
+                reply(self, status, JAD_TYPE, body, headers)
+                return
             entry = site.files.get(self.path)
             reply_file(self, entry)
 
@@ -147,6 +156,35 @@ def main():
     expect("failed" not in out and "stopped" not in out, "the install with an unheard report URL does not end cleanly")
     queue = read_notify_queue(os.path.join(env["ZELK_DATA_ROOT"], "Windows", "appdb", "notify.data"))
     expect(queue == [(9, "", "900 Success", closed)], "queued reports: %r" % queue)
+    # Failing answers, each with the reason the install must end with.
+    env["ZELK_DATA_ROOT"] = os.path.join(work, "root3")
+    os.makedirs(env["ZELK_DATA_ROOT"])
+    site.scripted["/Forbidden.jad"] = (403, [], b"")
+    site.scripted["/Broken.jad"] = (500, [], b"")
+    site.scripted["/NotAcceptable.jad"] = (406, [], b"")
+    site.scripted["/Digest.jad"] = (401, [("WWW-Authenticate", 'Digest realm="suites"')], b"")
+    site.scripted["/Packed.jad"] = (200, [("Content-Encoding", "gzip")], site.jad)
+    site.scripted["/Loop.jad"] = (302, [("Location", base + "/Loop.jad")], b"")
+    size = len(site.files["/Games.jar"][1])
+    site.files["/NoJar.jad"] = (JAD_TYPE, site.jad.replace(b"MIDlet-Jar-URL: Games.jar", b"MIDlet-Jar-URL: Missing.jar"))
+    longer = re.sub(rb"MIDlet-Jar-Size: *\d+", b"MIDlet-Jar-Size: %d" % (size + 1), site.jad)
+    site.files["/Longer.jad"] = (JAD_TYPE, longer)
+    rows = (("Forbidden.jad", "reason 90"), ("Broken.jad", "reason 89"), ("NotAcceptable.jad", "reason 37"),
+            ("Digest.jad", "reason 35"), ("Packed.jad", "reason 45"), ("NoJar.jad", "reason 20"),
+            ("Longer.jad", "reason 31"))
+    for name, reason in rows:
+        out = run("-install", base + "/" + name, "-force")
+        expect(("Install of %s/%s failed: %s\n" % (base, name, reason)) in out, "%s: not refused with %s" % (name, reason))
+    out = run("-install", base + "/Loop.jad", "-force")
+    with site.lock:
+        loops = [r for r in site.requests if r[1] == "/Loop.jad"]
+    expect(("Install of %s/Loop.jad failed: java.io.IOException: Failed to download " % base) in out and len(loops) == 6,
+           "endless redirects: five followed, the sixth ends the install (%d requests)" % len(loops))
+    nobody = closed.replace("/notify", "/Games.jad")
+    out = run("-install", nobody, "-force")
+    expect(("Install of %s failed: reason 1\n" % nobody) in out, "a server nobody answers: not refused with reason 1")
+    out = run("-list")
+    expect("Name: " not in out, "a refused install left a suite listed")
     server.shutdown()
     for f in failures:
         print("FAILED: " + f)
