@@ -593,6 +593,25 @@ public final class ArmAssembler {
         emitDataOp(0x0C, rdHi, rdLo, rs << 8 | 0x90 | rm);
     }
 
+    /**
+     * UMULL rdLo, rdHi, rm, rs: the unsigned 64-bit product (rdLo, rdHi and rm must differ on
+     * ARMv5).
+     */
+    public static void umull(int rdLo, int rdHi, int rm, int rs) {
+        if (rdLo == rdHi || rdLo == rm || rdHi == rm) {
+            throw new Error("UMULL needs three different registers");
+        }
+        emitDataOp(0x08, rdHi, rdLo, rs << 8 | 0x90 | rm);
+    }
+
+    /** MLA rd, rm, rs, rn: rd = rm * rs + rn (rd must differ from rm on ARMv5). */
+    public static void mla(int rd, int rm, int rs, int rn) {
+        if (rd == rm) {
+            throw new Error("MLA must not write its rm");
+        }
+        emitDataOp(0x02, rd, rn, rs << 8 | 0x90 | rm);
+    }
+
     /** Op8 and offset field of a word or byte transfer with a signed 12-bit offset. */
     private static void transfer(int op8, int rd, int rn, int offset) {
         if (offset <= -4096 || offset >= 4096) {
@@ -1728,6 +1747,30 @@ public final class ArmAssembler {
                 mov(R0, reg(R4));
             }
         }
+        releaseFrame();
+        if (poolCount > 0) {
+            flushPool();
+        }
+        emitVeneers();
+        closeArea(position);
+    }
+
+    /**
+     * Releases the frame and returns: the words below the saved registers (one of them popped
+     * into r3, which no result uses), then one LDM of the saved registers, fp, the marker word
+     * (into ip) and the return address (into pc). Without monitor exit or yield point, so a
+     * return may use it in place of a branch to the epilogue only when it needs neither.
+     */
+    public static void emitFrameRelease() {
+        if ((methodFlags & ACC_SYNCHRONIZED) != 0) {
+            throw new Error("a synchronized method returns through its epilogue");
+        }
+        reserve(12);
+        releaseFrame();
+    }
+
+    /** The frame release of emitFrameRelease, also after the epilogue's monitor exit. */
+    private static void releaseFrame() {
         int release = frameSize - savedAreaBytes;
         int list = regRange(R4, 3 + savedRegisters) | 1 << FP | 1 << IP | 1 << PC;
         if (release == 4) {
@@ -1736,11 +1779,6 @@ public final class ArmAssembler {
             addImmediate(SP, SP, release);
         }
         ldmia(SP, list);
-        if (poolCount > 0) {
-            flushPool();
-        }
-        emitVeneers();
-        closeArea(position);
     }
 
     /** Emits LDR pc, [pc, #-4] and the target for each far-branch triple without a veneer. */

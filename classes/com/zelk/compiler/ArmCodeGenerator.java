@@ -288,6 +288,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         readSignature(m);
         readFrames(m);
         readHandlers(m);
+        loopFree = isLoopFree();
         loopFacts.scan(this, code, handlers, handlerCount);
         countedLoops.scan(this, code, handlers, handlerCount, argumentWords, maxLocals);
         int flags = m.flags & ~(ArmAssembler.HAS_EXCEPTION_TABLE);
@@ -345,6 +346,45 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         bytecodeBytes += code.length;
         writeExceptionTable();
         return address;
+    }
+
+    /** True when no branch or switch of the method leads backward and none is a subroutine's. */
+    private boolean isLoopFree() {
+        for (int p = 0; p < code.length; p += instructionLength(p)) {
+            int op = code[p] & 0xFF;
+            if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7) {
+                if ((short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF)) <= 0) {
+                    return false;
+                }
+            } else if (op == 0xc8) {
+                if (codeWord(p + 1) <= 0) {
+                    return false;
+                }
+            } else if (op == 0xa8 || op == 0xa9 || op == 0xc9 || op == 0xc4) {
+                // subroutines return backward; wide forms (big methods) are not worth telling apart
+                return false;
+            } else if (op == 0xaa || op == 0xab) {
+                int q = (p + 4) & ~3;
+                int first = q + 12;
+                int step = op == 0xaa ? 4 : 8;
+                int n = op == 0xaa ? codeWord(q + 8) - codeWord(q + 4) + 1 : codeWord(q + 4);
+                if (codeWord(q) <= 0) {
+                    return false;
+                }
+                for (int i = 0; i < n; i++) {
+                    if (codeWord(first + step * i) <= 0) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+    /** The signed big-endian word of the bytecode at p. */
+    private int codeWord(int p) {
+        return code[p] << 24 | (code[p + 1] & 0xFF) << 16 | (code[p + 2] & 0xFF) << 8
+                | (code[p + 3] & 0xFF);
     }
 
     /** Appends a finished piece [start, end) of the current method. */

@@ -201,4 +201,27 @@ public class Shapes {
         }
         return s;
     }
+
+    /** A value behind an interface method. */
+    interface Weight {
+        int weight();
+    }
+
+    /** A value behind an abstract method. */
+    abstract static class Sized {
+        abstract int size();
+    }
+
+    public static int twoInterfaceCalls(Weight a, Weight b) {
+        return a.weight() + b.weight();
+    }
+
+    public static int twoAbstractCalls(Sized a, Sized b) {
+        return a.size() + b.size();
+    }
+
+    public static long longOps(long a, long b, int s) {
+        return (a + b) ^ (a - b) ^ (a * b) ^ (a << s) ^ (a >> s) ^ (a >>> s) ^ (a & b) ^ (a | b)
+                ^ (a < b ? 1L : 0L);
+    }
 }

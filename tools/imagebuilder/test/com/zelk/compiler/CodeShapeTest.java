@@ -285,4 +285,35 @@ class CodeShapeTest {
         assertEquals(1, count(c, "^mla\\s"), String.join("\n", c));
         assertEquals(0, count(c, "^mul\\s"), String.join("\n", c));
     }
+
+    /** Calls of the time-slice entry (the yield points). */
+    static String yieldCall() {
+        return "blne\\s+0x" + Integer.toHexString(DiffImage.entry("checkTimeSlice")) + "\\b";
+    }
+
+    @Test
+    void aReturnReachedBeforeAnyCallReleasesTheFrameWithoutAYieldPoint() throws Exception {
+        List<String> c = code("twoCalls");
+        assertEquals(2, count(c, "^pop\\s"), "the early return and the epilogue: " + c);
+        assertEquals(1, count(c, yieldCall()), String.join("\n", c));
+        assertTrue(indexOf(c, "^pop\\s", 0) < indexOf(c, "^bl\\s", 0), String.join("\n", c));
+        assertEquals(0, count(c, "^b\\s"), "no branch to a shared exit: " + c);
+    }
+
+    @Test
+    void twoCallsThatMayReachAnyOverrideYieldBeforeTheReturn() throws Exception {
+        for (String name : List.of("twoInterfaceCalls", "twoAbstractCalls")) {
+            List<String> c = code(name);
+            assertEquals(1, count(c, yieldCall()), name + ": " + c);
+        }
+    }
+
+    @Test
+    void longArithmeticIsInline() throws Exception {
+        List<String> c = code("longOps");
+        assertEquals(0, count(c, "^bl"), String.join("\n", c));
+        assertEquals(1, count(c, "^umull\\s"), String.join("\n", c));
+        assertEquals(1, count(c, "^adc\\s"), String.join("\n", c));
+        assertEquals(1, count(c, "^sbc\\s"), String.join("\n", c));
+    }
 }
