@@ -36,6 +36,12 @@ public final class ArmCodeGenerator extends ObjectTranslator {
     public static long compiledBytes;
     public static long bytecodeBytes;
     public static int areaSwitches;
+    /**
+     * Methods whose translation failed other than for a missing class (a fault of the generator
+     * or a member the class names but nothing declares), and the latest of them with its reason.
+     */
+    public static int failedTranslations;
+    public static String lastFailure;
 
     /** A generator calling the runtime entries where the VM facade says they are. */
     public ArmCodeGenerator() {
@@ -199,6 +205,10 @@ public final class ArmCodeGenerator extends ObjectTranslator {
 
     /** A method whose translation failed gets the link-error stub and no code. */
     private int failedMethod(Throwable t) {
+        if (!(t instanceof NoClassDefFoundError)) {
+            failedTranslations++;
+            lastFailure = Linkage.methodName(method.nameKey) + " of " + currentClass.name + ": " + t;
+        }
         if (ArmAssembler.areaOpen) {
             ArmAssembler.closeArea(ArmAssembler.position());
         }
@@ -256,6 +266,26 @@ public final class ArmCodeGenerator extends ObjectTranslator {
 
     /** Translates one method; returns its code address. */
     int translateMethod(MethodInfo m) {
+        if (LeafScan.mayBeBare(m)) {
+            // First without any frame; a spill or a call site ends the attempt.
+            leafMode = true;
+            ArmAssembler.setNextBare(true);
+            try {
+                return translateBody(m);
+            } catch (Error e) {
+                if (e != NOT_A_LEAF) {
+                    throw e;
+                }
+                if (ArmAssembler.areaOpen) {
+                    ArmAssembler.closeArea(ArmAssembler.position());
+                }
+                ArmAssembler.poolCount = 0;
+            } finally {
+                leafMode = false;
+                ArmAssembler.setNextBare(false);
+                ArmAssembler.bare = false;
+            }
+        }
         if (LeafScan.mayBeLeaf(m)) {
             // Translated first without setting fp: nothing can walk the frame of a method
             // that calls nothing. The first call site it records after all ends the attempt.

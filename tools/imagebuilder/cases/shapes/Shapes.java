@@ -212,6 +212,19 @@ public class Shapes {
         abstract int size();
     }
 
+    /** A leaf with a branch: a frame, but fp left alone. */
+    public static int clampLeaf(int v) {
+        if (v < 0) {
+            v = -v;
+        }
+        return v & 255;
+    }
+
+    /** A straight leaf with three arguments in r0-r2, two scratch registers left. */
+    public static int threeArguments(int a, int b, int c) {
+        return (a + b) * (c - a) ^ (b | c);
+    }
+
     public static int twoInterfaceCalls(Weight a, Weight b) {
         return a.weight() + b.weight();
     }
@@ -224,4 +237,5 @@ public class Shapes {
         return (a + b) ^ (a - b) ^ (a * b) ^ (a << s) ^ (a >> s) ^ (a >>> s) ^ (a & b) ^ (a | b)
                 ^ (a < b ? 1L : 0L);
     }
+
 }
