@@ -80,7 +80,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
     /**
      * Bytes beyond ten per bytecode byte that the instructions from p on may need: aastore,
      * monitorenter, monitorexit, checkcast and instanceof carry their inline paths, static
-     * accesses and new their class-initialisation test.
+     * accesses and new their class-initialisation test, new also its inline allocation.
      */
     int inlinePathBytes(int p) {
         if (code == null) {
@@ -97,6 +97,9 @@ public final class ArmCodeGenerator extends ObjectTranslator {
                     || op == 0xbb) {
                 // type checks; the class-initialisation test of statics and allocation
                 extra += 24;
+                if (op == 0xbb) {
+                    extra += INLINE_NEW_BYTES;
+                }
             }
             int n = instructionLength(p);
             if (n <= 0) {
@@ -197,8 +200,19 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         }
     }
 
+    /** Methods whose translation failed through a fault of the generator (not of linkage). */
+    public static int internalFailures;
+    /** The first of them, named for the image builder's error. */
+    public static String firstInternalFailure;
+
     /** A method whose translation failed gets the link-error stub and no code. */
     private int failedMethod(Throwable t) {
+        if (t.getClass() == Error.class || t instanceof RuntimeException) {
+            // Not a linkage failure of the code but one of the generator itself.
+            if (internalFailures++ == 0) {
+                firstInternalFailure = currentClass.name + " method " + method.nameKey + ": " + t;
+            }
+        }
         if (ArmAssembler.areaOpen) {
             ArmAssembler.closeArea(ArmAssembler.position());
         }

@@ -35,12 +35,13 @@ typedef struct Cls {
     i32 kind;          /* 0 class, 1 primitive array, 2 reference array, 3 interface */
     u32 clinit;        /* static initialiser body or 0 */
     i32 state;         /* initialisation: 0 not begun, 1 running, 255 done */
-    u32 name;          /* char * */
+    u32 dispatch_copy; /* the DispatchTable again, where compiled code reads a class's */
     i32 ninterfaces;   /* every interface the class implements */
     u32 interfaces;
     i32 nrefs;         /* offsets of the reference fields */
     u32 state_byte;    /* the address of state (its low byte): compiled code tests it for 255 */
     u32 refs;
+    u32 name;          /* char * */
 } Cls;
 
 #define W(a) (*(volatile u32 *) (uintptr_t) (a))

@@ -191,6 +191,7 @@ public final class Main {
     public static Build build(Map<String, byte[]> classes, NativeTable natives, ApiRules api, List<String[]> props,
                               List<String[]> fieldTable) throws IOException {
         Build b = build(classes, natives, api, props, loadBackEnd());
+        checkGeneratorFailures(b);
         if (b.errors.isEmpty()) {
             nativeFields(fieldTable, b);
             if (b.errors.isEmpty()) {
@@ -472,6 +473,13 @@ public final class Main {
             {"com.zelk.compiler.GeneratorState", "CLASS_INIT_STATE", Layout.CLASS_INIT_STATE},
             {"com.zelk.compiler.GeneratorState", "STATE_DONE", Layout.INIT_STATE_DONE},
             {"com.zelk.compiler.ArmAssembler", "OBJECT_LOCK", Layout.OBJ_LOCK},
+            {"com.zelk.compiler.GeneratorState", "CLASS_DISPATCH", Layout.CLASS_DISPATCH},
+            {"com.zelk.compiler.GeneratorState", "FREE_NEXT", Layout.FREE_NEXT},
+            {"com.zelk.compiler.GeneratorState", "FREE_SIZE", Layout.FREE_SIZE},
+            {"com.zelk.compiler.GeneratorState", "FREE_MARK_DELTA", Layout.FREE_MARK_DELTA},
+            {"com.zelk.compiler.GeneratorState", "GRANULE", Layout.GRANULE},
+            {"com.zelk.compiler.GeneratorState", "ALLOC_LINK", Layout.ALLOC_LINK},
+            {"com.zelk.compiler.GeneratorState", "ALLOC_IN_USE", Layout.ALLOC_IN_USE},
         };
         for (Object[] copy : copies) {
             String where = copy[0] + "." + copy[1];
@@ -631,6 +639,25 @@ public final class Main {
         }
         if (c.dispatchTable == 0) {
             b.errors.add("no DispatchTable for " + c.name);
+        }
+    }
+
+    /**
+     * A method the generator failed on would silently become a stub throwing
+     * IncompatibleClassChangeError: a fault of the generator (not of the code's linkage) fails
+     * the build instead.
+     */
+    static void checkGeneratorFailures(Build b) {
+        try {
+            Class<?> g = Class.forName("com.zelk.compiler.ArmCodeGenerator");
+            int n = g.getField("internalFailures").getInt(null);
+            if (n > 0) {
+                b.errors.add("the code generator failed on " + n + " methods, the first "
+                    + g.getField("firstInternalFailure").get(null));
+            }
+            g.getField("internalFailures").setInt(null, 0);
+        } catch (ReflectiveOperationException | LinkageError e) {
+            // No code generator in this build of the compiler.
         }
     }
 
