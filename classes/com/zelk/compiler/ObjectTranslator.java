@@ -8,6 +8,7 @@ package com.zelk.compiler;
 import com.zelk.vm.ClassDescriptor;
 import com.zelk.vm.FieldInfo;
 import com.zelk.vm.MethodInfo;
+import com.zelk.vm.NameTable;
 import com.zelk.vm.VM;
 
 abstract class ObjectTranslator extends ValueTranslator {
@@ -724,10 +725,16 @@ abstract class ObjectTranslator extends ValueTranslator {
             ArmAssembler.cmp(ArmAssembler.R0, ArmAssembler.imm(0));
             ArmAssembler.blThrow(ArmAssembler.EQ, entryAddress("throwNullPointer"));
         }
-        if ((m.flags & NATIVE_BOUND) != 0) {
+        if (op == 0xb8 && isArrayCopy(m)) {
+            // The runtime's own entry copies arrays of one class without the native-call record
+            // and hands every other case to the native.
+            ArmAssembler.bl(ArmAssembler.AL, entryAddress("copyArray"));
+        } else if ((m.flags & NATIVE_BOUND) != 0) {
             ArmAssembler.bl(ArmAssembler.AL, entryAddress("saveNativeCallState"));
         }
-        if (viaInterface) {
+        if (op == 0xb8 && isArrayCopy(m)) {
+            // called above
+        } else if (viaInterface) {
             ArmAssembler.loadReference(ArmAssembler.IP, m.owner);
             ArmAssembler.bl(ArmAssembler.AL, entryAddress("lookupInterfaceMethod"));
             dispatchCall(m.slot);
@@ -744,6 +751,15 @@ abstract class ObjectTranslator extends ValueTranslator {
             flaggedCallCount++;
         }
         finishCall(result == 0 ? 0 : result);
+    }
+
+    /** Whether m is System.arraycopy (suites cannot define classes of java.lang). */
+    private static boolean isArrayCopy(MethodInfo m) {
+        if (m.owner == null || !"java.lang.System".equals(m.owner.name)) {
+            return false;
+        }
+        byte[] name = NameTable.utf8("arraycopy");
+        return m.nameKey == VM.internName(VM.METHOD_NAMES, name, 0, name.length, true);
     }
 
     /** MOV lr, pc; LDR pc, [ip, #(8 + 4 * slot)] (large offsets split through ip). */

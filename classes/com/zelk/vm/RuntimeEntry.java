@@ -32,6 +32,8 @@ public final class RuntimeEntry {
         "currentThreadWord",
         // the address of the heap's allocation words (inline allocation)
         "allocationWords",
+        // System.arraycopy's fast path
+        "copyArray",
     };
 
     /** Constants only. */
