@@ -86,8 +86,12 @@ public final class CollectionTest implements VmTest {
         }
         c.that(same, "identity hash codes survive moving collections");
         compaction(c, rt);
-        smallObjects(c, rt);
-        smallObjectsRunOut(c);
+        // The stress mode collects before every allocation: fewer rounds, and no heap filled.
+        boolean stress = System.getProperty("com.zelk.vm.gcStress") != null;
+        smallObjects(c, rt, stress ? 300 : 3000);
+        if (!stress) {
+            smallObjectsRunOut(c);
+        }
     }
 
     /** One granule: the header and one field. */
@@ -127,11 +131,11 @@ public final class CollectionTest implements VmTest {
      * held garbage full of non-zero words: each starts cleared, the kept ones survive moving
      * collections intact, and the heap counts every block taken.
      */
-    private static void smallObjects(Check c, Runtime rt) {
+    private static void smallObjects(Check c, Runtime rt, int rounds) {
         One ones = null;
         Many manys = null;
         boolean cleared = true;
-        for (int round = 0; round < 3000; round++) {
+        for (int round = 0; round < rounds; round++) {
             int[] junk = new int[5 + round % 40];
             for (int k = 0; k < junk.length; k++) {
                 junk[k] = -1;
@@ -147,24 +151,25 @@ public final class CollectionTest implements VmTest {
                 m.link = manys;
                 manys = m;
             }
-            if (round % 1000 == 999) {
+            if (round % 1000 == 999 || round == rounds / 2) {
                 System.gc();
             }
         }
         c.that(cleared, "small objects start cleared in reused memory");
         int count = 0;
         boolean intact = true;
-        int round = 2996;
+        int last = (rounds - 1) / 7 * 7;
+        int round = last;
         for (One o = ones; o != null; o = o.link, round -= 7) {
             intact &= o.a == round;
             count++;
         }
-        round = 2996;
+        round = last;
         for (Many m = manys; m != null; m = m.link, round -= 7) {
             intact &= m.holds(round);
             count++;
         }
-        c.equal(2 * 429, count, "every kept small object is still linked");
+        c.equal(2 * (last / 7 + 1), count, "every kept small object is still linked");
         c.that(intact, "kept small objects survive collections intact");
         System.gc();
         // No loop, so no yield point lets another thread allocate in between.
