@@ -9,23 +9,38 @@ package com.zelk.vmtests;
 public final class ArrayCopyTest implements VmTest {
     private static final int N = 11;
 
+    // The arrays every case fills again (made once: the stress mode collects at each allocation).
+    private final byte[] b = new byte[N], b2 = new byte[N];
+    private final char[] ch = new char[N], ch2 = new char[N];
+    private final int[] in = new int[N], in2 = new int[N], map = new int[N], taken = new int[N];
+    private final long[] lo = new long[N], lo2 = new long[N];
+    private final Object[] ob = new Object[N], ob2 = new Object[N], boxes = new Object[N];
+    // Into the second arrays first, while the sources still hold their first values.
+    private final Object[][] pairs = {{b, b2}, {ch, ch2}, {in, in2}, {lo, lo2}, {ob, ob2},
+        {b, b}, {ch, ch}, {in, in}, {lo, lo}, {ob, ob}};
+
     public void run(Check c) {
+        for (int k = 0; k < N; k++) {
+            boxes[k] = new Integer(k);
+        }
+        // The stress mode collects at every allocation, thrown exceptions too: every 7th range.
+        int stride = System.getProperty("com.zelk.vm.gcStress") != null ? 7 : 1;
         int bad = 0;
         int refused = 0;
         int cases = 0;
         for (int from = -1; from <= N; from++) {
             for (int to = -1; to <= N; to++) {
                 for (int len = -1; len <= N; len++) {
-                    cases++;
+                    if (++cases % stride != 0) {
+                        continue;
+                    }
                     boolean inside = from >= 0 && to >= 0 && len >= 0 && from + len <= N
                         && to + len <= N;
                     // Which original element each position holds after the copy over itself.
-                    int[] map = new int[N];
                     for (int k = 0; k < N; k++) {
                         map[k] = k;
                     }
                     if (inside) {
-                        int[] taken = new int[len];
                         for (int k = 0; k < len; k++) {
                             taken[k] = map[from + k];
                         }
@@ -33,7 +48,7 @@ public final class ArrayCopyTest implements VmTest {
                             map[to + k] = taken[k];
                         }
                     }
-                    int wrong = copyEach(from, to, len, map, inside);
+                    int wrong = copyEach(from, to, len, inside);
                     if (wrong < 0) {
                         refused++;
                     } else {
@@ -53,28 +68,20 @@ public final class ArrayCopyTest implements VmTest {
      * the number of elements that differ from map, or -1 when every copy was refused as it
      * must be (a copy that is refused where it must not be, or the reverse, counts 1000).
      */
-    private static int copyEach(int from, int to, int len, int[] map, boolean inside) {
-        byte[] b = new byte[N];
-        char[] ch = new char[N];
-        int[] in = new int[N];
-        long[] lo = new long[N];
-        Object[] ob = new Object[N];
+    private int copyEach(int from, int to, int len, boolean inside) {
         for (int k = 0; k < N; k++) {
             b[k] = (byte) (k * 17 + 1);
             ch[k] = (char) (k * 4099 + 2);
             in[k] = k * 1000003 + 3;
             lo[k] = (long) k << 40 | k;
-            ob[k] = new Integer(k);
+            ob[k] = boxes[k];
+            b2[k] = 0;
+            ch2[k] = 0;
+            in2[k] = 0;
+            lo2[k] = 0;
+            ob2[k] = null;
         }
-        byte[] b2 = new byte[N];
-        char[] ch2 = new char[N];
-        int[] in2 = new int[N];
-        long[] lo2 = new long[N];
-        Object[] ob2 = new Object[N];
         int refusedCopies = 0;
-        // Into the second arrays first, while the sources still hold their first values.
-        Object[][] pairs = {{b, b2}, {ch, ch2}, {in, in2}, {lo, lo2}, {ob, ob2},
-            {b, b}, {ch, ch}, {in, in}, {lo, lo}, {ob, ob}};
         for (int p = 0; p < pairs.length; p++) {
             try {
                 System.arraycopy(pairs[p][0], from, pairs[p][1], to, len);
