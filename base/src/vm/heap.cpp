@@ -10,11 +10,6 @@
 
 #include "lowmemory.h"
 
-// The allocation words of the started heap, read by compiled code's inline allocation.
-extern "C" {
-extern zelk::Addr allocationWords;
-zelk::Addr allocationWords = 0;
-}
 
 namespace zelk {
 
@@ -117,7 +112,6 @@ void Heap::syncInlineLink() {
 // Gives every chunk and the globals back.
 Heap::~Heap() {
   if (source_ != nullptr) releaseAllChunks();
-  if (::allocationWords == allocWords_) ::allocationWords = 0;
   lowMemoryUnmap(freeHeadWord_ - kHeadWordOffset, kGlobalsSize);
 }
 
@@ -127,7 +121,6 @@ bool Heap::start(Addr sentinel, Addr* heapLowWord, Addr* heapHighWord, ChunkSour
   if (heapLowWord != nullptr) lowWord_ = heapLowWord;
   if (heapHighWord != nullptr) highWord_ = heapHighWord;
   source_ = source;
-  ::allocationWords = allocWords_;
   chunks_ = 0;
   chunkIndex_.clear();
   total_ = 0;
