@@ -9,6 +9,7 @@
  */
 package com.zelk.imagebuilder;
 
+import com.zelk.compiler.ArmCodeGenerator;
 import com.zelk.compiler.BytecodeCompiler;
 import com.zelk.compiler.ClassFileParser;
 import com.zelk.compiler.ClassLayout;
@@ -191,7 +192,6 @@ public final class Main {
     public static Build build(Map<String, byte[]> classes, NativeTable natives, ApiRules api, List<String[]> props,
                               List<String[]> fieldTable) throws IOException {
         Build b = build(classes, natives, api, props, loadBackEnd());
-        checkGeneratorFailures(b);
         if (b.errors.isEmpty()) {
             nativeFields(fieldTable, b);
             if (b.errors.isEmpty()) {
@@ -300,10 +300,17 @@ public final class Main {
         Map<MethodInfo, Integer> forms = new IdentityHashMap<>();
         bindNatives(natives, nativeSymbols, forms, b.thunkStackWords, b.stubData, b.errors);
         BytecodeCompiler.setBackEnd(backEnd);
+        int failedBefore = ArmCodeGenerator.failedTranslations;
         try {
             BytecodeCompiler.linkAll();
         } finally {
             BytecodeCompiler.setBackEnd(null);
+        }
+        if (ArmCodeGenerator.failedTranslations != failedBefore) {
+            // The generator turns such a method into a stub that throws: the image would run,
+            // but not the code it was given.
+            b.errors.add((ArmCodeGenerator.failedTranslations - failedBefore)
+                + " methods failed to compile, the last " + ArmCodeGenerator.lastFailure);
         }
         checkKnownLayouts(b.errors);
         for (String n : NEED_TABLES) {
@@ -639,25 +646,6 @@ public final class Main {
         }
         if (c.dispatchTable == 0) {
             b.errors.add("no DispatchTable for " + c.name);
-        }
-    }
-
-    /**
-     * A method the generator failed on would silently become a stub throwing
-     * IncompatibleClassChangeError: a fault of the generator (not of the code's linkage) fails
-     * the build instead.
-     */
-    static void checkGeneratorFailures(Build b) {
-        try {
-            Class<?> g = Class.forName("com.zelk.compiler.ArmCodeGenerator");
-            int n = g.getField("internalFailures").getInt(null);
-            if (n > 0) {
-                b.errors.add("the code generator failed on " + n + " methods, the first "
-                    + g.getField("firstInternalFailure").get(null));
-            }
-            g.getField("internalFailures").setInt(null, 0);
-        } catch (ReflectiveOperationException | LinkageError e) {
-            // No code generator in this build of the compiler.
         }
     }
 
