@@ -513,6 +513,9 @@ public final class LcduiTest implements VmTest {
     private void events(Check c, Display d) throws Throwable {
         final LogCanvas a = (LogCanvas) d.getCurrent();
         int id = ((Integer) LcduiAccess.getDisplayableData(a)).intValue();
+        // A paint still pending from the screen switches above is not one of the posts below.
+        a.serviceRepaints();
+        drain(d);
         a.take();
         LISTENER.take();
         int[][] posts = {
