@@ -277,6 +277,7 @@ public class BoundLoopCases {
         int[] a = new int[12];
         int step = 1;
         int s = 0;
+        int visits = 0;
         try {
             for (int j = 0; j < 12; j += step) {
                 s += a[j] + j;
@@ -284,10 +285,13 @@ public class BoundLoopCases {
                 if (step == 0) {
                     step = 5;
                 }
+                if (++visits > 30) {
+                    break;
+                }
             }
         } catch (ArrayIndexOutOfBoundsException e) {
             s += 1000;
         }
-        return s;
+        return s * 31 + visits;
     }
 }

@@ -201,4 +201,12 @@ public class Shapes {
         }
         return s;
     }
+
+    public static int sumUpTo(int[] a, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            s += a[i];
+        }
+        return s;
+    }
 }
