@@ -29,12 +29,13 @@ bool appendDescription(const std::string& hostPath) {
 }
 
 // Polls the registered describer until its report holds text, for up to ms milliseconds;
-// false when it never does.
-bool waitForText(const std::string& text, int ms) {
+// false when it never does. The last report is left in *lastShown.
+bool waitForText(const std::string& text, int ms, std::string* lastShown) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
     std::string (*describe)() = gDescriber.load();
-    if (describe && describe().find(text) != std::string::npos) return true;
+    if (describe) *lastShown = describe();
+    if (describe && lastShown->find(text) != std::string::npos) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -179,8 +180,10 @@ bool runCommand(const ScriptCommand& c, std::string* error) {
     std::this_thread::sleep_for(std::chrono::milliseconds(c.a));
   } else if (cmd == "wait-text") {
     std::string text = detail::toUtf8(c.text);
-    if (!waitForText(text, c.a)) {
-      *error = "not shown in " + std::to_string(c.a) + " ms: " + text;
+    std::string shown;
+    if (!waitForText(text, c.a, &shown)) {
+      // What was shown instead tells a slow screen from a wrong one.
+      *error = "not shown in " + std::to_string(c.a) + " ms: " + text + "\nshown instead:\n" + shown;
       return false;
     }
   } else if (cmd == "key") {

@@ -67,6 +67,7 @@ struct KMutex : KObject {
 struct KThread : KObject {
   KThread() : KObject(KType::Thread) {}
   bool done = false;
+  bool endDeferred = false;  // the end signal waits one round of thread-specific destructors
   DWORD exitCode = STILL_ACTIVE;
   DWORD returnedCode = 0;  // the routine's result, until the end is signalled
   int priority = THREAD_PRIORITY_NORMAL;
@@ -150,12 +151,22 @@ DWORD GetCurrentThreadId() {
 
 namespace {
 
+pthread_key_t threadEndKey();
+
 // Marks a thread ended and signals its handle. Runs as the destructor of a thread-specific
 // key, which the C library calls after the thread's C++ thread_local objects are destroyed:
 // like a Windows thread handle, ours is signalled only when nothing of the thread runs any
 // more, so a waiter may tear down what those destructors touch (the GUI's message queues).
+// Other libraries' key destructors (the TLS library's per-thread state) run in the same
+// round in key order, so the first call sets the key again and the signal waits for the next
+// round: a waiter that then exits the process does not run the libraries' process clean-up
+// beside their thread clean-up.
 void signalThreadEnded(void* arg) {
   KThread* thread = static_cast<KThread*>(arg);
+  if (!thread->endDeferred) {
+    thread->endDeferred = true;
+    if (pthread_setspecific(threadEndKey(), thread) == 0) return;
+  }
   {
     std::lock_guard<std::mutex> guard(ks().lock);
     thread->done = true;

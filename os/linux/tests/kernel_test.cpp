@@ -1,6 +1,7 @@
 // Kernel objects of the platform layer: events, waits, threads, mutexes across processes,
 // critical sections, time conversions, memory status, debug output, processes and timers.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +175,43 @@ TEST(Threads, HandleSignalledAfterThreadLocalTeardown) {
   EXPECT_TRUE(GetExitCodeThread(t, &code));
   EXPECT_EQ(code, 7u);
   CloseHandle(t);
+}
+
+// A library's own per-thread clean-up (a thread-specific key made after the kernel's, as the
+// TLS library makes its key at first use) must also be over when the handle is signalled: a
+// waiter that then exits the process runs that library's process clean-up, and the two
+// running side by side corrupted the heap.
+std::atomic<bool> g_libraryTeardownFinished{false};
+
+void slowLibraryTeardown(void*) {
+  Sleep(200);
+  g_libraryTeardownFinished.store(true);
+}
+
+pthread_key_t g_libraryKey;
+
+DWORD threadWithLibraryState(LPVOID) {
+  pthread_setspecific(g_libraryKey, &g_libraryKey);
+  return 3;
+}
+
+TEST(Threads, HandleSignalledAfterOtherLibrariesThreadTeardown) {
+  // The kernel's key exists once a first thread was made.
+  HANDLE first = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, 0, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(WaitForSingleObject(first, 10000), WAIT_OBJECT_0);
+  CloseHandle(first);
+  ASSERT_EQ(pthread_key_create(&g_libraryKey, slowLibraryTeardown), 0);
+  g_libraryTeardownFinished.store(false);
+  HANDLE t = CreateThread(nullptr, 0, threadWithLibraryState, nullptr, 0, nullptr);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(WaitForSingleObject(t, 10000), WAIT_OBJECT_0);
+  EXPECT_TRUE(g_libraryTeardownFinished.load()) << "signalled before the library's per-thread clean-up ended";
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeThread(t, &code));
+  EXPECT_EQ(code, 3u);
+  CloseHandle(t);
+  pthread_key_delete(g_libraryKey);
 }
 
 TEST(CriticalSections, RecursiveAndExclusive) {

@@ -10,6 +10,8 @@ import java.io.IOException;
 
 import javax.microedition.io.ConnectionNotFoundException;
 
+import com.zelk.wma.SmsReceiveThread;
+
 public final class PushRegistryImpl {
     /** Field numbers of an entry text. */
     public static final int FIELD_CONNECTION = 0;
@@ -210,12 +212,44 @@ public final class PushRegistryImpl {
         return previous[0];
     }
 
-    /** Field 0 of the suite's socket and SMS entries (with available, those with input). */
+    /**
+     * Field 0 of the suite's socket and SMS entries (with available, those with input: waiting
+     * in the push list, or taken in by the application's open connection and not yet received).
+     */
     public static String[] listConnections(boolean available, String suite) {
+        String[] all = entryConnections(false, suite);
+        if (!available) {
+            return all;
+        }
+        String[] waiting = entryConnections(true, suite);
+        String[] out = new String[all.length];
+        int count = 0;
+        for (int i = 0; i < all.length; i++) {
+            if (contains(waiting, all[i]) || SmsReceiveThread.hasUnread(all[i])) {
+                out[count++] = all[i];
+            }
+        }
+        String[] trimmed = new String[count];
+        System.arraycopy(out, 0, trimmed, 0, count);
+        return trimmed;
+    }
+
+    /** Field 0 of the suite's socket and SMS entries as the native list gives them. */
+    private static String[] entryConnections(boolean available, String suite) {
         int n = listEntries0(available, suite, null);
         int[] handles = new int[n];
         int m = listEntries0(available, suite, handles);
         return fieldsOf(handles, Math.min(n, m), FIELD_CONNECTION);
+    }
+
+    /** Whether texts holds text. */
+    private static boolean contains(String[] texts, String text) {
+        for (int i = 0; i < texts.length; i++) {
+            if (texts[i] != null && texts[i].equals(text)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     /** The suite of every entry (the installer removes those of suites that no longer exist). */

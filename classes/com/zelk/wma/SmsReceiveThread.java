@@ -26,6 +26,8 @@ public final class SmsReceiveThread extends Thread {
 
     private static SmsConnection first;
     private static SmsReceiveThread thread;
+    /** The destination port of the message taken from the native layer and not yet handed on (-1: none). */
+    private static int heldPort = -1;
 
     /** Made by register only. */
     private SmsReceiveThread() {
@@ -80,6 +82,35 @@ public final class SmsReceiveThread extends Thread {
         return null;
     }
 
+    /** Records the port of the message in hand (-1: none). */
+    private static synchronized void hold(int port) {
+        heldPort = port;
+    }
+
+    /**
+     * Whether the SMS connection string (e.g. "sms://:5000") names a port whose server
+     * connection has a message the application has not received yet, counting the one this
+     * thread is handing on. Once the application's connection has taken a pushed message in,
+     * the push list no longer holds it, yet for the application it is still input waiting.
+     */
+    public static synchronized boolean hasUnread(String connection) {
+        String prefix = "sms://:";
+        if (connection == null || !connection.startsWith(prefix)) {
+            return false;
+        }
+        int port;
+        try {
+            port = Integer.parseInt(connection.substring(prefix.length()));
+        } catch (NumberFormatException e) {
+            return false;
+        }
+        if (port == heldPort) {
+            return true;
+        }
+        SmsConnection c = find(port);
+        return c != null && c.waitingMessages() > 0;
+    }
+
     /** Whether a server connection is open. */
     private static synchronized boolean haveServers() {
         return first != null;
@@ -107,15 +138,20 @@ public final class SmsReceiveThread extends Thread {
             if (got == 0) {
                 continue;
             }
-            MessageBase m;
+            hold(info[DESTINATION_PORT]);
             try {
-                m = take(info);
+                MessageBase m;
+                try {
+                    m = take(info);
+                } finally {
+                    release0();
+                }
+                SmsConnection c = find(info[DESTINATION_PORT]);
+                if (c != null && m != null) {
+                    c.deliver(m);
+                }
             } finally {
-                release0();
-            }
-            SmsConnection c = find(info[DESTINATION_PORT]);
-            if (c != null && m != null) {
-                c.deliver(m);
+                hold(-1);
             }
         }
     }

@@ -35,6 +35,7 @@ public final class WmaTest implements VmTest {
         pushFilters(c);
         receiveEndedByClose(c);
         listenerOverWaiting(c);
+        pushedInputStaysAvailable(c);
         roundTrips(c);
     }
 
@@ -277,6 +278,40 @@ public final class WmaTest implements VmTest {
         server.setMessageListener(null);
         client.close();
         server.close();
+    }
+
+    /**
+     * A pushed message the suite's own connection has taken in is still input available until
+     * the application receives it: a pushed MIDlet asks for such connections right after
+     * opening its own, while the receive thread may already have moved the message over.
+     */
+    private void pushedInputStaysAvailable(Check c) throws Exception {
+        String suite = "wmapush_";
+        String connection = "sms://:5400";
+        PushRegistryImpl.addEntry(connection, "*", "com.zelk.Some", suite, 0, true);
+        PushRegistryImpl.setRunningSuite(suite);
+        try {
+            SmsConnection server = (SmsConnection) Connector.open(connection);
+            MessageConnection client = (MessageConnection) Connector.open("sms://" + own + ":5400");
+            TextMessage t = (TextMessage) client.newMessage(MessageConnection.TEXT_MESSAGE);
+            t.setPayloadText("pushed");
+            client.send(t);
+            for (int i = 0; i < 100 && server.waitingMessages() < 1; i++) {
+                Thread.sleep(100);
+            }
+            c.equal(1, server.waitingMessages(), "the connection took the pushed message in");
+            String[] listed = PushRegistryImpl.listConnections(true, suite);
+            c.equal(1, listed.length, "the taken-in message is input available");
+            c.equal(connection, listed.length == 1 ? listed[0] : null, "on its connection");
+            c.equal("pushed", ((TextMessage) server.receive()).getPayloadText(), "the application receives it");
+            c.equal(0, PushRegistryImpl.listConnections(true, suite).length, "nothing waits once received");
+            c.equal(1, PushRegistryImpl.listConnections(false, suite).length, "the registration stays");
+            client.close();
+            server.close();
+        } finally {
+            PushRegistryImpl.setRunningSuite(null);
+            PushRegistryImpl.markSuiteEntries(suite, false);
+        }
     }
 
     /** GSM, UCS-2, a three-segment text and bytes to a port come back whole with the sender. */
