@@ -318,7 +318,8 @@ final class CountedLoops {
             }
             int a = loadedLocal(code, q, 4);
             if (a < 0 || loadedLocal(code, starts[k + 1], 0) != i
-                    || (a < 64 && (proven & (1L << a)) != 0) || storedBetween(code, g, e, a)) {
+                    || (a < 64 && (proven & (1L << a)) != 0) || storedBetween(code, g, e, a)
+                    || !indexesArray(code, k + 2)) {
                 continue;
             }
             boolean seen = false;
@@ -387,6 +388,46 @@ final class CountedLoops {
             found = starts[k - 3];
         }
         return found;
+    }
+
+    /**
+     * True when the reference and int pushed just before instruction k are an array and its
+     * index: the straight-line code from k (constants, loads, int and float arithmetic and
+     * narrowing, other array loads) reaches an array load or store that takes them. Anything
+     * else, even a call that would take them, says no, so the guard only ever reads the
+     * length word of an array.
+     */
+    private boolean indexesArray(byte[] code, int k) {
+        int depth = 2;
+        for (int n = 0; n < 16 && k < startCount; n++, k++) {
+            int p = starts[k];
+            int op = code[p] & 0xFF;
+            if (n > 0 && edgesInto[p] != 0) {
+                return false;
+            }
+            if ((op >= 0x2e && op <= 0x35) && depth == 2) {
+                return true;
+            }
+            if (op >= 0x4f && op <= 0x56) {
+                return depth == (op == 0x50 || op == 0x52 ? 4 : 3);
+            }
+            if ((op >= 0x02 && op <= 0x08) || op == 0x10 || op == 0x11 || op == 0x15
+                    || op == 0x17 || op == 0x19 || (op >= 0x1a && op <= 0x1d)
+                    || (op >= 0x22 && op <= 0x25) || (op >= 0x2a && op <= 0x2d)) {
+                depth++;
+            } else if (op == 0x2e || op == 0x30 || (op >= 0x32 && op <= 0x35)
+                    || (op >= 0x60 && op <= 0x72 && (op & 1) == 0) || op == 0x78 || op == 0x7a || op == 0x7c
+                    || op == 0x7e || op == 0x80 || op == 0x82) {
+                depth--;
+            } else if (!(op == 0x74 || op == 0x76 || op == 0x86 || op == 0x8b
+                    || (op >= 0x91 && op <= 0x93))) {
+                return false;
+            }
+            if (depth < 2) {
+                return false;
+            }
+        }
+        return false;
     }
 
     /** True when no branch or switch from outside [g, e] lands in (g, e]. */

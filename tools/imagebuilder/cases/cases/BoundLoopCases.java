@@ -294,4 +294,31 @@ public class BoundLoopCases {
         }
         return s * 31 + visits;
     }
+
+    /** An object indexed through a method, not an array. */
+    static final class Indexed {
+        int base;
+
+        int at(int i) {
+            return base + i * i;
+        }
+    }
+
+    /** "object, index" pairs that a call takes are not arrays to guard. */
+    public static int objectIndexedByACall(int n) {
+        Indexed x = new Indexed();
+        x.base = n;
+        int[] a = new int[(n & 7) + 1];
+        int len = n >>> 3 & 15;
+        int s = 0;
+        try {
+            for (int i = 0; i < len; i++) {
+                s += x.at(i);
+                a[i] = s;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        return s;
+    }
 }
