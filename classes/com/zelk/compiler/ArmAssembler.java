@@ -112,6 +112,12 @@ public final class ArmAssembler {
     static int[] nextPositionWeights;
     /** The next prologue is a leaf's: no ADD fp, as no call site can walk its frame. */
     static boolean nextLeaf;
+    /**
+     * The method being translated has no frame at all: straight code without call sites whose
+     * locals are its arguments, kept in r0-r3 where they arrive; lr keeps the return address.
+     */
+    static boolean bare;
+    static boolean nextBare;
     static int localRegisters;
     /** Frame position of each local beyond the arguments (null: declaration order). */
     static int[] localPosition;
@@ -591,6 +597,25 @@ public final class ArmAssembler {
             throw new Error("SMULL needs three different registers");
         }
         emitDataOp(0x0C, rdHi, rdLo, rs << 8 | 0x90 | rm);
+    }
+
+    /**
+     * UMULL rdLo, rdHi, rm, rs: the unsigned 64-bit product (rdLo, rdHi and rm must differ on
+     * ARMv5).
+     */
+    public static void umull(int rdLo, int rdHi, int rm, int rs) {
+        if (rdLo == rdHi || rdLo == rm || rdHi == rm) {
+            throw new Error("UMULL needs three different registers");
+        }
+        emitDataOp(0x08, rdHi, rdLo, rs << 8 | 0x90 | rm);
+    }
+
+    /** MLA rd, rm, rs, rn: rd = rm * rs + rn (rd must differ from rm on ARMv5). */
+    public static void mla(int rd, int rm, int rs, int rn) {
+        if (rd == rm) {
+            throw new Error("MLA must not write its rm");
+        }
+        emitDataOp(0x02, rd, rn, rs << 8 | 0x90 | rm);
     }
 
     /** Op8 and offset field of a word or byte transfer with a signed 12-bit offset. */
@@ -1347,6 +1372,12 @@ public final class ArmAssembler {
      * IN_REGISTER the index is the register. -1 when the home is a frame word.
      */
     public static int homeRegister(int kind, int index) {
+        if (bare) {
+            if (kind == IN_REGISTER) {
+                return index;
+            }
+            return kind == LOCAL_ALIAS && index < argumentWords ? R0 + index : -1;
+        }
         int base = homeBase();
         if (kind == IN_REGISTER) {
             return index;
@@ -1381,6 +1412,21 @@ public final class ArmAssembler {
     public static void setNextHomeWeights(int[] argumentWeights, int[] positionWeights) {
         nextArgumentWeights = argumentWeights;
         nextPositionWeights = positionWeights;
+    }
+
+    /** Makes the next method frameless (see bare); its translation must fail on any spill. */
+    public static void setNextBare(boolean b) {
+        nextBare = b;
+    }
+
+    /** True while a frameless method is translated. */
+    public static boolean isBare() {
+        return bare;
+    }
+
+    /** Registers a frameless method must not take as scratch: its arguments' and lr. */
+    public static int bareReserved() {
+        return bare ? ((1 << argumentWords) - 1) | 1 << LR : 0;
     }
 
     /** Makes the next prologue leave fp as it is (a method without a call site). */
@@ -1571,6 +1617,17 @@ public final class ArmAssembler {
             flushPool();
         }
         bodyAddress = position;
+        bare = nextBare;
+        nextBare = false;
+        if (bare) {
+            if ((flags & (ACC_SYNCHRONIZED | HAS_EXCEPTION_TABLE | STATIC_INITIALIZER)) != 0
+                    || arguments > 4 || locals != arguments) {
+                bare = false;
+                throw new Error("a frameless method with a frame's needs");
+            }
+            nextLeaf = false;
+            return codeAddress;
+        }
         boolean sync = (flags & ACC_SYNCHRONIZED) != 0;
 
         int marker = ((flags & HAS_EXCEPTION_TABLE) != 0 ? 1 : 0) | (sync ? 2 : 0);
@@ -1728,6 +1785,34 @@ public final class ArmAssembler {
                 mov(R0, reg(R4));
             }
         }
+        releaseFrame();
+        if (poolCount > 0) {
+            flushPool();
+        }
+        emitVeneers();
+        closeArea(position);
+    }
+
+    /**
+     * Releases the frame and returns: the words below the saved registers (one of them popped
+     * into r3, which no result uses), then one LDM of the saved registers, fp, the marker word
+     * (into ip) and the return address (into pc). Without monitor exit or yield point, so a
+     * return may use it in place of a branch to the epilogue only when it needs neither.
+     */
+    public static void emitFrameRelease() {
+        if ((methodFlags & ACC_SYNCHRONIZED) != 0) {
+            throw new Error("a synchronized method returns through its epilogue");
+        }
+        reserve(12);
+        releaseFrame();
+    }
+
+    /** The frame release of emitFrameRelease, also after the epilogue's monitor exit. */
+    private static void releaseFrame() {
+        if (bare) {
+            mov(PC, reg(LR));
+            return;
+        }
         int release = frameSize - savedAreaBytes;
         int list = regRange(R4, 3 + savedRegisters) | 1 << FP | 1 << IP | 1 << PC;
         if (release == 4) {
@@ -1736,11 +1821,6 @@ public final class ArmAssembler {
             addImmediate(SP, SP, release);
         }
         ldmia(SP, list);
-        if (poolCount > 0) {
-            flushPool();
-        }
-        emitVeneers();
-        closeArea(position);
     }
 
     /** Emits LDR pc, [pc, #-4] and the target for each far-branch triple without a veneer. */

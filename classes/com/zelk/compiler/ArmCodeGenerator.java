@@ -36,6 +36,12 @@ public final class ArmCodeGenerator extends ObjectTranslator {
     public static long compiledBytes;
     public static long bytecodeBytes;
     public static int areaSwitches;
+    /**
+     * Methods whose translation failed other than for a missing class (a fault of the generator
+     * or a member the class names but nothing declares), and the latest of them with its reason.
+     */
+    public static int failedTranslations;
+    public static String lastFailure;
 
     /** A generator calling the runtime entries where the VM facade says they are. */
     public ArmCodeGenerator() {
@@ -199,6 +205,10 @@ public final class ArmCodeGenerator extends ObjectTranslator {
 
     /** A method whose translation failed gets the link-error stub and no code. */
     private int failedMethod(Throwable t) {
+        if (!(t instanceof NoClassDefFoundError)) {
+            failedTranslations++;
+            lastFailure = Linkage.methodName(method.nameKey) + " of " + currentClass.name + ": " + t;
+        }
         if (ArmAssembler.areaOpen) {
             ArmAssembler.closeArea(ArmAssembler.position());
         }
@@ -256,6 +266,26 @@ public final class ArmCodeGenerator extends ObjectTranslator {
 
     /** Translates one method; returns its code address. */
     int translateMethod(MethodInfo m) {
+        if (LeafScan.mayBeBare(m)) {
+            // First without any frame; a spill or a call site ends the attempt.
+            leafMode = true;
+            ArmAssembler.setNextBare(true);
+            try {
+                return translateBody(m);
+            } catch (Error e) {
+                if (e != NOT_A_LEAF) {
+                    throw e;
+                }
+                if (ArmAssembler.areaOpen) {
+                    ArmAssembler.closeArea(ArmAssembler.position());
+                }
+                ArmAssembler.poolCount = 0;
+            } finally {
+                leafMode = false;
+                ArmAssembler.setNextBare(false);
+                ArmAssembler.bare = false;
+            }
+        }
         if (LeafScan.mayBeLeaf(m)) {
             // Translated first without setting fp: nothing can walk the frame of a method
             // that calls nothing. The first call site it records after all ends the attempt.
@@ -288,6 +318,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         readSignature(m);
         readFrames(m);
         readHandlers(m);
+        loopFree = isLoopFree();
         loopFacts.scan(this, code, handlers, handlerCount);
         countedLoops.scan(this, code, handlers, handlerCount, argumentWords, maxLocals);
         int flags = m.flags & ~(ArmAssembler.HAS_EXCEPTION_TABLE);
@@ -515,6 +546,45 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         }
         guarded = -1;
         return fallsThrough || fastFallsThrough;
+    }
+
+    /** True when no branch or switch of the method leads backward and none is a subroutine's. */
+    private boolean isLoopFree() {
+        for (int p = 0; p < code.length; p += instructionLength(p)) {
+            int op = code[p] & 0xFF;
+            if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7) {
+                if ((short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF)) <= 0) {
+                    return false;
+                }
+            } else if (op == 0xc8) {
+                if (codeWord(p + 1) <= 0) {
+                    return false;
+                }
+            } else if (op == 0xa8 || op == 0xa9 || op == 0xc9 || op == 0xc4) {
+                // subroutines return backward; wide forms (big methods) are not worth telling apart
+                return false;
+            } else if (op == 0xaa || op == 0xab) {
+                int q = (p + 4) & ~3;
+                int first = q + 12;
+                int step = op == 0xaa ? 4 : 8;
+                int n = op == 0xaa ? codeWord(q + 8) - codeWord(q + 4) + 1 : codeWord(q + 4);
+                if (codeWord(q) <= 0) {
+                    return false;
+                }
+                for (int i = 0; i < n; i++) {
+                    if (codeWord(first + step * i) <= 0) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+    /** The signed big-endian word of the bytecode at p. */
+    private int codeWord(int p) {
+        return code[p] << 24 | (code[p + 1] & 0xFF) << 16 | (code[p + 2] & 0xFF) << 8
+                | (code[p + 3] & 0xFF);
     }
 
     /** Appends a finished piece [start, end) of the current method. */

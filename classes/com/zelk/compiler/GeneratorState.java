@@ -439,6 +439,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
 
     /** The same, with the protected part of the stack ending at limit. */
     int allocate(int start, int avoid, int limit) {
+        avoid |= ArmAssembler.bareReserved();
         int kept = rememberedRegisters();
         if ((kept & ~avoid) != 0) {
             // Remembered field values stay put while another register is free.
@@ -562,6 +563,9 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     void spill(int i) {
         if (entryKind[i] == ArmAssembler.SPILLED && entryValue[i] == i) {
             return;
+        }
+        if (ArmAssembler.isBare()) {
+            throw NOT_A_LEAF;  // no spill home without a frame: translated again with one
         }
         int home = ArmAssembler.homeRegister(ArmAssembler.SPILLED, i);
         if (home >= 0) {

@@ -34,6 +34,17 @@ final class LeafScan {
     }
 
     /**
+     * True when m may also go without a frame: a leaf without branches (so no frame joins
+     * stack values in r0 and r1) whose locals are its at most four argument words.
+     */
+    static boolean mayBeBare(MethodInfo m) {
+        int words = ObjectTranslator.argumentWordsOf(m.signatureKey) + (m.isStatic() ? 0 : 1);
+        return words <= 4 && m.maxLocals == words
+                && (m.stackMap == null || m.stackMap.length == 0 || m.stackMap[0] == 0)
+                && mayBeLeaf(m);
+    }
+
+    /**
      * Length of the instruction at p when its translation never calls, else 0: int constants,
      * int locals, `this`, int arithmetic other than division, fields (of `this` when the
      * generator keeps it non-null; another object is caught by the confirmation), forward

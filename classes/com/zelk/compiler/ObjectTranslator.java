@@ -649,11 +649,21 @@ abstract class ObjectTranslator extends ValueTranslator {
         } else {
             m.code = ArmAssembler.bl(ArmAssembler.AL, m.code);
         }
-        if ((m.flags & MethodInfo.CALLS_METHODS) != 0 && m.owner != null
-                && (m.owner.flags & ClassDescriptor.LOADED) != 0) {
+        if (mayCallOn(m, viaInterface || dispatch)) {
             flaggedCallCount++;
         }
         finishCall(result == 0 ? 0 : result);
+    }
+
+    /**
+     * Whether a call of m may run code that calls again, so that two such calls on a path make
+     * the epilogue's yield point necessary: a dispatched call may reach any override, abstract
+     * and interface methods have no code of their own to judge by, and a method not yet loaded
+     * is not known; only a directly bound, loaded method without calls is known not to.
+     */
+    private static boolean mayCallOn(MethodInfo m, boolean dispatched) {
+        return dispatched || (m.flags & (MethodInfo.CALLS_METHODS | MethodInfo.ACC_ABSTRACT)) != 0
+                || m.owner == null || (m.owner.flags & ClassDescriptor.LOADED) == 0;
     }
 
     /** MOV lr, pc; LDR pc, [ip, #(8 + 4 * slot)] (large offsets split through ip). */

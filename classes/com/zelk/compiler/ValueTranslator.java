@@ -9,6 +9,9 @@ import com.zelk.vm.MethodInfo;
 import com.zelk.vm.VM;
 
 abstract class ValueTranslator extends GeneratorState {
+    /** The method being translated has no backward branch, switch target or subroutine. */
+    boolean loopFree;
+
     /** A translator calling the runtime entries at the given addresses. */
     ValueTranslator(int[] addresses) {
         super(addresses);
@@ -301,6 +304,9 @@ abstract class ValueTranslator extends GeneratorState {
 
     /** Arithmetic and logic: int forms inline, the rest through helpers. */
     void arithmetic(int op) {
+        if (LongArithmetic.translate(this, op)) {
+            return;
+        }
         int type = (op - 0x60) & 3;
         int group = (op - 0x60) >> 2;
         if (op >= 0x74 && op <= 0x77) {
@@ -820,7 +826,7 @@ abstract class ValueTranslator extends GeneratorState {
                 break;
             }
             case 0x94:
-                callHelper("longCompare", 4, T_INT);
+                LongArithmetic.translate(this, op);
                 break;
             case 0x95:
                 callHelper("floatCompareL", 2, T_INT);
@@ -944,6 +950,12 @@ abstract class ValueTranslator extends GeneratorState {
         int target = instructionPc + offset;
         if (target == pc) {
             return true;
+        }
+        int targetOp = target < code.length ? code[target] & 0xFF : -1;
+        if (offset > 0 && targetOp >= 0xac && targetOp <= 0xb1 && returnsWithoutYield()) {
+            // A jump to a return is that return, made here: no branch, no shared exit.
+            doReturn(targetOp, false);
+            return false;
         }
         baseDepth = depth;
         if (offset <= 0) {
@@ -1118,9 +1130,24 @@ abstract class ValueTranslator extends GeneratorState {
             placeGroup(depth, words, first);
         }
         if (!last) {
-            returnLabel = ArmAssembler.b(ArmAssembler.AL, returnLabel);
+            if (returnsWithoutYield()) {
+                ArmAssembler.emitFrameRelease();
+            } else {
+                returnLabel = ArmAssembler.b(ArmAssembler.AL, returnLabel);
+            }
             ArmAssembler.flushPoolIfFar();
         }
+    }
+
+    /**
+     * Whether the return being translated may release the frame in place, skipping the
+     * epilogue's yield point: the method is not synchronized, has no handlers and no backward
+     * transfer, so every path to here runs only the code before it, which makes fewer than two
+     * calls of methods that call (the epilogue's own rule for leaving out its yield point).
+     */
+    private boolean returnsWithoutYield() {
+        return loopFree && handlerCount == 0 && flaggedCallCount < 2
+                && (method.flags & MethodInfo.ACC_SYNCHRONIZED) == 0;
     }
 
 }

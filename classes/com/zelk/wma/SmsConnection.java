@@ -270,9 +270,26 @@ public final class SmsConnection extends DataConnectionBase implements MessageCo
             listener = l;
             waiting = written - read;
         }
-        for (int i = 0; l != null && i < waiting; i++) {
-            notifyListener(l);
+        if (l != null && waiting > 0) {
+            notifyLater(l, waiting);
         }
+    }
+
+    /**
+     * Tells a new listener of the messages that waited before it was set, from a thread of
+     * its own as arrivals are told, not from the caller's. A pushed MIDlet typically sets its
+     * listener, whose call starts the MIDlet's receiving thread, and then asks the push
+     * registry whether input waits; told from the caller's thread, any switch in between let
+     * that receiving thread take the message first, and the MIDlet showed it had none.
+     */
+    private void notifyLater(final MessageListener l, final int count) {
+        new Thread() {
+            public void run() {
+                for (int i = 0; i < count; i++) {
+                    notifyListener(l);
+                }
+            }
+        }.start();
     }
 
     /** Messages waiting in the inbox (0 for a client). */

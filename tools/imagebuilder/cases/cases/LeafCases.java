@@ -1,7 +1,9 @@
 /*
  * Methods that call nothing keep the caller's fp; methods that look like them but do call
  * (a null check of a loaded reference, a division) are translated again with a full frame,
- * and their exceptions must still name and leave them correctly.
+ * and their exceptions must still name and leave them correctly. Straight leaves whose locals
+ * are their arguments run without a frame, their arguments in r0-r3: those that need more
+ * scratch registers than the arguments leave are translated again with one.
  */
 package cases;
 
@@ -70,5 +72,56 @@ public class LeafCases {
         } catch (NullPointerException e) {
             return keep - 1;
         }
+    }
+
+    /** Straight leaves: arguments read after results are made, stored into, and wide. */
+    static final class Pair {
+        int x;
+        int y;
+
+        int area() {
+            return x * y;
+        }
+
+        /** All four argument registers live; the products need more scratch than is left. */
+        int blend(int a, int b, int c) {
+            return a * b + c * x - a + (b ^ c) * y + (a & c) * (b | x);
+        }
+
+        /** Stores into its arguments. */
+        int shuffle(int a, int b) {
+            a = a + b;
+            b = a - b;
+            x = a ^ y;
+            return a * 3 + b;
+        }
+
+        /** A long argument and a long result in the argument registers. */
+        long widen(long v, int k) {
+            return (v << 3) + k * (long) y - v;
+        }
+    }
+
+    /** Static straight leaves: every argument register an operand to the end. */
+    static int four(int a, int b, int c, int d) {
+        return ((a - b) ^ (c + d)) * (a | d) + (b & c) - (d << (a & 7));
+    }
+
+    static long longSum(long a, long b) {
+        return a * b + (a ^ b) - (a >>> 7);
+    }
+
+    public static long straightLeaves(int n, long w) {
+        Pair p = new Pair();
+        p.x = n;
+        p.y = n ^ 0x5a5a;
+        long h = p.area();
+        h = h * 31 + p.blend(n, n >> 3, ~n);
+        h = h * 31 + p.shuffle(n * 5, n - 9);
+        h = h * 31 + p.x;
+        h = h * 31 + p.widen(w, n);
+        h = h * 31 + four(n, n * 3, n - 77, n ^ 123456);
+        h = h * 31 + longSum(w, h);
+        return h;
     }
 }

@@ -209,4 +209,41 @@ public class Shapes {
         }
         return s;
     }
+
+    /** A value behind an interface method. */
+    interface Weight {
+        int weight();
+    }
+
+    /** A value behind an abstract method. */
+    abstract static class Sized {
+        abstract int size();
+    }
+
+    /** A leaf with a branch: a frame, but fp left alone. */
+    public static int clampLeaf(int v) {
+        if (v < 0) {
+            v = -v;
+        }
+        return v & 255;
+    }
+
+    /** A straight leaf with three arguments in r0-r2, two scratch registers left. */
+    public static int threeArguments(int a, int b, int c) {
+        return (a + b) * (c - a) ^ (b | c);
+    }
+
+    public static int twoInterfaceCalls(Weight a, Weight b) {
+        return a.weight() + b.weight();
+    }
+
+    public static int twoAbstractCalls(Sized a, Sized b) {
+        return a.size() + b.size();
+    }
+
+    public static long longOps(long a, long b, int s) {
+        return (a + b) ^ (a - b) ^ (a * b) ^ (a << s) ^ (a >> s) ^ (a >>> s) ^ (a & b) ^ (a | b)
+                ^ (a < b ? 1L : 0L);
+    }
+
 }

@@ -251,7 +251,10 @@ public final class WmaTest implements VmTest {
         c.equal("java.io.IOException", after, "receive on a closed connection");
     }
 
-    /** Three messages wait; setting a listener calls it three times at once. */
+    /**
+     * Three messages wait; setting a listener has it called three times, soon and not from
+     * the setting thread (which a pushed MIDlet goes on using before its receiver may run).
+     */
     private void listenerOverWaiting(Check c) throws Exception {
         SmsConnection server = (SmsConnection) Connector.open("sms://:5200");
         MessageConnection client = (MessageConnection) Connector.open("sms://" + own + ":5200");
@@ -265,12 +268,19 @@ public final class WmaTest implements VmTest {
         }
         c.equal(3, server.waitingMessages(), "three messages arrived");
         final int[] calls = {0};
+        final Thread[] caller = {null};
         server.setMessageListener(new MessageListener() {
             public void notifyIncomingMessage(MessageConnection conn) {
                 calls[0]++;
+                caller[0] = Thread.currentThread();
             }
         });
-        c.equal(3, calls[0], "the listener heard of every waiting message");
+        for (int i = 0; i < 50 && calls[0] < 3; i++) {
+            Thread.sleep(100);
+        }
+        Thread.sleep(200);
+        c.equal(3, calls[0], "the listener heard of every waiting message, once each");
+        c.that(caller[0] != null && caller[0] != Thread.currentThread(), "told from a thread other than the one setting it");
         for (int i = 0; i < 3; i++) {
             Message got = server.receive();
             c.equal("waiting " + i, ((TextMessage) got).getPayloadText(), "message " + i + " in order");

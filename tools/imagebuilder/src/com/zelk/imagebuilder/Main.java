@@ -9,6 +9,7 @@
  */
 package com.zelk.imagebuilder;
 
+import com.zelk.compiler.ArmCodeGenerator;
 import com.zelk.compiler.BytecodeCompiler;
 import com.zelk.compiler.ClassFileParser;
 import com.zelk.compiler.ClassLayout;
@@ -299,10 +300,17 @@ public final class Main {
         Map<MethodInfo, Integer> forms = new IdentityHashMap<>();
         bindNatives(natives, nativeSymbols, forms, b.thunkStackWords, b.stubData, b.errors);
         BytecodeCompiler.setBackEnd(backEnd);
+        int failedBefore = ArmCodeGenerator.failedTranslations;
         try {
             BytecodeCompiler.linkAll();
         } finally {
             BytecodeCompiler.setBackEnd(null);
+        }
+        if (ArmCodeGenerator.failedTranslations != failedBefore) {
+            // The generator turns such a method into a stub that throws: the image would run,
+            // but not the code it was given.
+            b.errors.add((ArmCodeGenerator.failedTranslations - failedBefore)
+                + " methods failed to compile, the last " + ArmCodeGenerator.lastFailure);
         }
         checkKnownLayouts(b.errors);
         for (String n : NEED_TABLES) {

@@ -82,7 +82,8 @@ class CodeShapeTest {
     @Test
     void incrementOfARegisterLocalIsOneAdd() throws Exception {
         List<String> c = code("increment");
-        assertEquals(1, count(c, "^add\\s+r4, r4, #5$"), String.join("\n", c));
+        assertEquals(1, count(c, "^add\\s+(r\\d), \\1, #5$"), String.join("\n", c));
+        assertEquals(1, count(c, "^add\\s"), String.join("\n", c));
     }
 
     @Test
@@ -207,9 +208,8 @@ class CodeShapeTest {
 
     @Test
     void aMethodWithoutCallSitesLeavesFpAlone() throws Exception {
-        List<String> leaf = code("area");
+        List<String> leaf = code("clampLeaf");
         assertEquals(0, count(leaf, "^add\\s+fp, sp"), String.join("\n", leaf));
-        assertEquals(1, count(leaf, "^ldr\\s+"), "the field is loaded once: " + leaf);
         assertEquals(1, count(leaf, "^push\\s+\\{.*fp, sp, lr\\}$"), String.join("\n", leaf));
         List<String> caller = code("twoCalls");
         assertEquals(1, count(caller, "^add\\s+fp, sp"), String.join("\n", caller));
@@ -294,5 +294,49 @@ class CodeShapeTest {
         assertEquals(2, count(c, "^add\\s.*lsl #2"), String.join("\n", c));
         assertEquals(1, count(c, boundsCall()), String.join("\n", c));
         assertEquals(1, count(c, nullCall()), String.join("\n", c));
+    }
+
+    /** Calls of the time-slice entry (the yield points). */
+    static String yieldCall() {
+        return "blne\\s+0x" + Integer.toHexString(DiffImage.entry("checkTimeSlice")) + "\\b";
+    }
+
+    @Test
+    void aReturnReachedBeforeAnyCallReleasesTheFrameWithoutAYieldPoint() throws Exception {
+        List<String> c = code("twoCalls");
+        assertEquals(2, count(c, "^pop\\s"), "the early return and the epilogue: " + c);
+        assertEquals(1, count(c, yieldCall()), String.join("\n", c));
+        assertTrue(indexOf(c, "^pop\\s", 0) < indexOf(c, "^bl\\s", 0), String.join("\n", c));
+        assertEquals(0, count(c, "^b\\s"), "no branch to a shared exit: " + c);
+    }
+
+    @Test
+    void twoCallsThatMayReachAnyOverrideYieldBeforeTheReturn() throws Exception {
+        for (String name : List.of("twoInterfaceCalls", "twoAbstractCalls")) {
+            List<String> c = code(name);
+            assertEquals(1, count(c, yieldCall()), name + ": " + c);
+        }
+    }
+
+    @Test
+    void longArithmeticIsInline() throws Exception {
+        List<String> c = code("longOps");
+        assertEquals(0, count(c, "^bl"), String.join("\n", c));
+        assertEquals(1, count(c, "^umull\\s"), String.join("\n", c));
+        assertEquals(1, count(c, "^adc\\s"), String.join("\n", c));
+        assertEquals(1, count(c, "^sbc\\s"), String.join("\n", c));
+    }
+
+    @Test
+    void aStraightLeafOverItsArgumentsHasNoFrame() throws Exception {
+        List<String> c = code("area");
+        assertEquals(List.of("ldr", "mul", "mov"), c.stream().map(x -> x.split("\\s")[0]).toList(),
+                String.join("\n", c));
+        assertEquals("mov pc, lr", c.get(2).replaceAll("\\s+", " "));
+        assertTrue(c.get(0).matches("^ldr\\s+r\\d, \\[r0, #\\d+\\]$"), "this stays in r0: " + c);
+        List<String> wide = code("threeArguments");
+        assertEquals(0, count(wide, "^(push|pop|stm|ldm)"), String.join("\n", wide));
+        assertEquals(0, count(wide, "\\blr\\b(?!$)"), "lr only returns: " + wide);
+        assertEquals(1, count(wide, "^mov\\s+pc, lr$"), String.join("\n", wide));
     }
 }
