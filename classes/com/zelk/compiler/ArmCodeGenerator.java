@@ -439,6 +439,9 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         slowChain = 0;
         exitChain = 0;
         baseDepth = 0;
+        // Room for the whole guard (index, step, and per array its loads, compares and
+        // branches) in this code area, so it is never split.
+        ArmAssembler.reserve(4 * (4 + 8 + 10 * CountedLoops.GUARD_ARRAYS));
         int i = countedLoops.guardIndex(v);
         if ((nonNegativeLocals & (1L << i)) == 0 || i >= 64) {
             pushLocal(T_INT, i);
@@ -507,6 +510,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             fastFallsThrough = fallsThrough;
             fastExitFlag = ArmAssembler.flagInLr;
             if (fallsThrough) {
+                ArmAssembler.reserve(4);
                 exitChain = ArmAssembler.b(ArmAssembler.AL, exitChain);
                 ArmAssembler.flushPoolIfFar();
             }
