@@ -381,28 +381,140 @@ throwPendingException:
         b       throwException
         .size throwPendingException, . - throwPendingException
 
-@ Copies and clears for compiled code and the allocator (byte counts, any alignment).
+@ Copies and clears for compiled code and the allocator (byte counts, any alignment): in
+@ words where source and destination share their alignment, in halfwords where they share
+@ it, else in bytes. r0 source, r1 destination, r2 bytes; r0-r3 are lost.
         .global copyForward
         .type copyForward, %function
 copyForward:
+        eor     r3, r0, r1
+        tst     r3, #1
+        bne     3f
+        tst     r3, #2
+        bne     2f
+1:      tst     r0, #3                      @ bytes up to the word boundary
+        beq     4f
         subs    r2, r2, #1
+        bxmi    lr
+        ldrb    r3, [r0], #1
+        strb    r3, [r1], #1
+        b       1b
+4:      subs    r2, r2, #4
+        ldrpl   r3, [r0], #4
+        strpl   r3, [r1], #4
+        bpl     4b
+        add     r2, r2, #4
+        b       3f
+2:      tst     r0, #1                      @ a byte up to the halfword boundary
+        beq     5f
+        subs    r2, r2, #1
+        bxmi    lr
+        ldrb    r3, [r0], #1
+        strb    r3, [r1], #1
+5:      subs    r2, r2, #2
+        ldrhpl  r3, [r0], #2
+        strhpl  r3, [r1], #2
+        bpl     5b
+        add     r2, r2, #2
+3:      subs    r2, r2, #1
         ldrbpl  r3, [r0], #1
         strbpl  r3, [r1], #1
-        bpl     copyForward
+        bpl     3b
         bx      lr
         .size copyForward, . - copyForward
 
+@ As copyForward from the ends down, for a destination above an overlapping source.
         .global copyBackward
         .type copyBackward, %function
 copyBackward:
         add     r0, r0, r2
         add     r1, r1, r2
-1:      subs    r2, r2, #1
+        eor     r3, r0, r1
+        tst     r3, #1
+        bne     3f
+        tst     r3, #2
+        bne     2f
+1:      tst     r0, #3
+        beq     4f
+        subs    r2, r2, #1
+        bxmi    lr
+        ldrb    r3, [r0, #-1]!
+        strb    r3, [r1, #-1]!
+        b       1b
+4:      subs    r2, r2, #4
+        ldrpl   r3, [r0, #-4]!
+        strpl   r3, [r1, #-4]!
+        bpl     4b
+        add     r2, r2, #4
+        b       3f
+2:      tst     r0, #1
+        beq     5f
+        subs    r2, r2, #1
+        bxmi    lr
+        ldrb    r3, [r0, #-1]!
+        strb    r3, [r1, #-1]!
+5:      subs    r2, r2, #2
+        ldrhpl  r3, [r0, #-2]!
+        strhpl  r3, [r1, #-2]!
+        bpl     5b
+        add     r2, r2, #2
+3:      subs    r2, r2, #1
         ldrbpl  r3, [r0, #-1]!
         strbpl  r3, [r1, #-1]!
-        bpl     1b
+        bpl     3b
         bx      lr
         .size copyBackward, . - copyBackward
+
+@ System.arraycopy for compiled code (Java convention: r0 source, r1 its position, r2
+@ destination, r3 its position, [sp] the length). Arrays of one class with both ranges inside
+@ are copied here, with no native-call record: nothing here collects, throws or switches
+@ threads. Everything else (null, not arrays, classes that differ, a range outside) takes the
+@ library's native through the direct native entry, which throws exactly as it does.
+        .weak Java_java_lang_System_arraycopy     @ absent from runtime tests without natives
+        .global copyArray
+        .type copyArray, %function
+copyArray:
+        cmp     r0, #0
+        cmpne   r2, #0
+        beq     9f
+        stmdb   sp!, {r4, r5}
+        ldr     ip, [r0, #OBJ_DISPATCH]
+        ldr     r4, [r2, #OBJ_DISPATCH]
+        ldr     r5, [sp, #8]                @ the length
+        cmp     ip, r4
+        bne     8f
+        ldr     r4, [ip, #DT_SIZE_WORD]
+        tst     r4, #0x80000000             @ an array's size word
+        beq     8f
+        orr     ip, r1, r3
+        orrs    ip, ip, r5
+        bmi     8f                          @ a negative position or length
+        ldr     ip, [r0, #ARRAY_LENGTH]
+        sub     ip, ip, r5
+        cmp     r1, ip
+        bgt     8f
+        ldr     ip, [r2, #ARRAY_LENGTH]
+        sub     ip, ip, r5
+        cmp     r3, ip
+        bgt     8f
+        and     r4, r4, #3                  @ the element shift
+        add     r0, r0, #ARRAY_DATA
+        add     r0, r0, r1, lsl r4
+        add     r1, r2, #ARRAY_DATA
+        add     r1, r1, r3, lsl r4
+        mov     r2, r5, lsl r4
+        ldmia   sp!, {r4, r5}
+        cmp     r1, r0
+        bls     copyForward
+        add     r3, r0, r2
+        cmp     r1, r3
+        bhs     copyForward
+        b       copyBackward
+8:      ldmia   sp!, {r4, r5}
+9:      adr     ip, 7f
+        b       zelk_directNativeEntry
+7:      .word   Java_java_lang_System_arraycopy, 1
+        .size copyArray, . - copyArray
 
         .global clearWords
         .type clearWords, %function

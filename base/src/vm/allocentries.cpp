@@ -5,6 +5,13 @@
 #include "monitors.h"
 #include "nativebridge.h"
 
+// The address of the allocation words of the heap the entries allocate in, which compiled
+// code allocates through.
+extern "C" {
+extern zelk::Addr allocationWords;
+zelk::Addr allocationWords = 0;
+}
+
 namespace zelk {
 
 namespace {
@@ -17,7 +24,10 @@ ObjectSpace& objects() {
 }
 }  // namespace
 
-void setObjectSpace(ObjectSpace* objects) { g_objects = objects; }
+void setObjectSpace(ObjectSpace* objects) {
+  g_objects = objects;
+  allocationWords = objects != nullptr ? objects->heap().allocationWords() : 0;
+}
 
 ObjectSpace* objectSpace() { return g_objects; }
 

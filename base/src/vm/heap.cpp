@@ -10,12 +10,17 @@
 
 #include "lowmemory.h"
 
+
 namespace zelk {
 
 namespace {
 constexpr uint32_t kNoHint = 0x7fffffff;
 constexpr uint32_t kGlobalsSize = 65536;
 constexpr uint32_t kHeadWordOffset = 0;
+// Allocation words [4, 12), the closed link at 12 and its empty block at 16 (size word 0).
+constexpr uint32_t kAllocWordsOffset = 4;
+constexpr uint32_t kClosedLinkOffset = 12;
+constexpr uint32_t kEmptyBlockOffset = 16;
 constexpr uint32_t kRootWordsOffset = 32;
 constexpr uint32_t kLocalRootsOffset = 128;
 constexpr uint32_t kMaxLocalRoots = (kGlobalsSize - kLocalRootsOffset) / 4;
@@ -43,6 +48,7 @@ void makeFree(Addr b, uint32_t size, Addr next) {
 }
 }  // namespace
 
+
 // Maps a low-memory block for a chunk (the initial area for a request of 0).
 Addr LowMemoryChunkSource::obtain(uint32_t size, uint32_t* got) {
   uint32_t want = size == 0 ? initial_ : roundUp(size, kPageSize);
@@ -65,12 +71,42 @@ Heap::Heap() {
   Addr g = lowMemoryMap(kGlobalsSize);
   if (g == 0) heapFatal("heap globals: no low memory");
   freeHeadWord_ = g + kHeadWordOffset;
+  allocWords_ = g + kAllocWordsOffset;
   rootWords_ = g + kRootWordsOffset;
+  static_assert(kAllocWordsOffset + kInUseWord + 4 <= kClosedLinkOffset, "allocation words");
+  static_assert(kEmptyBlockOffset + sizeof(FreeBlock) <= kRootWordsOffset, "empty block");
+  // The closed link leads to a free-looking block of size 0, which no request fits.
+  makeFree(g + kEmptyBlockOffset, 0, 0);
+  storeWord(g + kClosedLinkOffset, g + kEmptyBlockOffset);
   localRoots_ = g + kLocalRootsOffset;
   lowWord_ = &ownLow_;
   highWord_ = &ownHigh_;
   hooks_ = &defaultHooks_;
-  roving_ = freeHeadWord_;
+  setRoving(freeHeadWord_);
+}
+
+// Sets the roving pointer; the inline link follows it.
+void Heap::setRoving(Addr link) {
+  roving_ = link;
+  syncInlineLink();
+}
+
+// Sets the allocation mode; the inline link closes outside the normal mode.
+void Heap::setMode(int32_t mode) {
+  mode_ = mode;
+  syncInlineLink();
+}
+
+// Compiled code may carve from the roving block only in the normal mode, outside the stress
+// mode (which must see every allocation to collect before it) and while the block is not the
+// sentinel; every change of the roving pointer, of the mode or of the block its link word
+// names calls this.
+void Heap::syncInlineLink() {
+  // The sentinel's size fits every request: the link must never lead compiled code to it.
+  bool open = mode_ == kModeNormal && stressInterval_ == 0 && sentinel_ != 0 &&
+              loadWord(roving_) != sentinel_;
+  Addr closed = allocWords_ - kAllocWordsOffset + kClosedLinkOffset;
+  storeWord(allocWords_ + kInlineLinkWord, open ? roving_ : closed);
 }
 
 // Gives every chunk and the globals back.
@@ -88,8 +124,8 @@ bool Heap::start(Addr sentinel, Addr* heapLowWord, Addr* heapHighWord, ChunkSour
   chunks_ = 0;
   chunkIndex_.clear();
   total_ = 0;
-  inUse_ = 0;
-  mode_ = kModeNormal;
+  setBytesInUse(0);
+  setMode(kModeNormal);
   *lowWord_ = 0xffffffffu;
   *highWord_ = 0;
   std::memset(ptr<void>(rootWords_), 0, sizeof(HeapRootWords));
@@ -104,7 +140,7 @@ bool Heap::start(Addr sentinel, Addr* heapLowWord, Addr* heapHighWord, ChunkSour
 void Heap::setFreeListHead(Addr head) {
   storeWord(freeHeadWord_, head);
   hint_ = kNoHint;
-  roving_ = freeHeadWord_;
+  setRoving(freeHeadWord_);
 }
 
 // Rounds, searches, clears and counts a block.
@@ -148,10 +184,10 @@ Addr Heap::allocateBlock(uint32_t size) {
     return 0;
   }
   clearBlockWords(b + 4, r - 4);
-  inUse_ += r;
+  addBytesInUse(r);
   if (mode_ == kModePinNext) {
     storeWord(b + layout::OBJ_STATUS, status::kPinOne);
-    mode_ = kModeNormal;
+    setMode(kModeNormal);
   }
   return b;
 }
@@ -163,7 +199,7 @@ Addr Heap::search(uint32_t r, bool pinned) {
     Addr link = 0;
     Addr b = searchPinned(r, &link);
     hint_ = kNoHint;
-    roving_ = freeHeadWord_;
+    setRoving(freeHeadWord_);
     if (b == 0) return 0;
     return carve(link, b, r, true);
   }
@@ -175,11 +211,11 @@ Addr Heap::search(uint32_t r, bool pinned) {
   }
   if (b == sentinel_) {
     hint_ = kNoHint;
-    roving_ = freeHeadWord_;
+    setRoving(freeHeadWord_);
     return 0;
   }
   hint_ = r;
-  roving_ = link;
+  setRoving(link);
   return carve(link, b, r, false);
 }
 
@@ -209,6 +245,7 @@ Addr Heap::carve(Addr link, Addr b, uint32_t r, bool pinned) {
   uint32_t m = f.size - r;
   if (m == 0) {
     storeWord(link, f.next);
+    syncInlineLink();
     return b;
   }
   if (pinned) {
@@ -231,7 +268,7 @@ Addr Heap::allocateOrRecover(uint32_t size) {
     if (collector_ != nullptr) collector_->collect();
     if (compactor_ != nullptr && holdDepth_ == 0) compactor_->collect();
     hooks_->giveReserve();
-    mode_ = mode;
+    setMode(mode);
     stressing_ = false;
   }
   Addr b = allocateBlock(size);
@@ -240,13 +277,13 @@ Addr Heap::allocateOrRecover(uint32_t size) {
 
 // Retries the failed request under the caller's mode when it can fit.
 Addr Heap::retry() {
-  if (static_cast<uint64_t>(inUse_) + failedSize_ >= total_) return 0;
+  if (static_cast<uint64_t>(bytesInUse()) + failedSize_ >= total_) return 0;
   int32_t saved = failedMode_;
   uint32_t size = failedSize_;
-  mode_ = saved;
+  setMode(saved);
   Addr b = allocateBlock(size);
   if (b == 0) {
-    mode_ = kModeNormal;
+    setMode(kModeNormal);
     failedMode_ = saved;
     failedSize_ = size;
   }
@@ -258,7 +295,7 @@ Addr Heap::allocationFailed() {
   int32_t callerMode = failedMode_;
   uint32_t size = failedSize_;
   bool pinned = callerMode != kModeNormal;
-  mode_ = kModeNormal;
+  setMode(kModeNormal);
   hooks_->takeReserve();
   Addr b = 0;
   if (collector_ != nullptr) {
@@ -266,7 +303,7 @@ Addr Heap::allocationFailed() {
     b = retry();
   }
   if (b == 0 && compactor_ != nullptr && holdDepth_ == 0 &&
-      static_cast<uint64_t>(inUse_) + size < total_) {
+      static_cast<uint64_t>(bytesInUse()) + size < total_) {
     compactor_->collect();
     b = retry();
   }
@@ -275,8 +312,8 @@ Addr Heap::allocationFailed() {
     if (pinned) claimPinChunk(size);
     b = retry();
   }
-  if (b == 0) mode_ = kModeNormal;
-  else if (callerMode == kModePinAll) mode_ = kModePinAll;
+  if (b == 0) setMode(kModeNormal);
+  else if (callerMode == kModePinAll) setMode(kModePinAll);
   hooks_->giveReserve();
   return b;
 }
@@ -284,6 +321,7 @@ Addr Heap::allocationFailed() {
 void Heap::setStressInterval(uint32_t n) {
   stressInterval_ = n;
   stressCount_ = 0;
+  syncInlineLink();
 }
 
 // Registers the marker; a different kind already registered is refused.
@@ -325,7 +363,7 @@ void Heap::collectGarbageIfLow(uint32_t percent) {
 // Switches pinned placement of every allocation.
 bool Heap::setPinAllocations(bool on) {
   bool was = mode_ == kModePinAll;
-  mode_ = on ? kModePinAll : kModeNormal;
+  setMode(on ? kModePinAll : kModeNormal);
   return was;
 }
 
@@ -425,7 +463,7 @@ void Heap::unlinkFree(Addr b) {
     }
   }
   hint_ = kNoHint;
-  roving_ = freeHeadWord_;
+  setRoving(freeHeadWord_);
 }
 
 // Marks a chunk for pinned objects and moves it and its free blocks to the ends of the lists.
@@ -504,7 +542,7 @@ void Heap::releaseAllChunks() {
   }
   chunkIndex_.clear();
   total_ = 0;
-  inUse_ = 0;
+  setBytesInUse(0);
   if (sentinel_ != 0) setFreeListHead(sentinel_);
 }
 

@@ -148,12 +148,12 @@ class Heap {
   // pinObject: raises the pin count of a movable object in a pin chunk.
   bool pinObject(Addr object, VmStatus* st);
   // pinNextAllocation: the next allocation gets pin count 1.
-  void pinNextAllocation() { mode_ = kModePinNext; }
+  void pinNextAllocation() { setMode(kModePinNext); }
   // setPinAllocations: every allocation is placed as pinned while on; returns the old state.
   bool setPinAllocations(bool on);
   // Drops a pending pin request (before an exception leaves an allocation entry).
   void dropPinRequest() {
-    if (mode_ == kModePinNext) mode_ = kModeNormal;
+    if (mode_ == kModePinNext) setMode(kModeNormal);
   }
   // The allocation mode word.
   int32_t mode() const { return mode_; }
@@ -182,14 +182,22 @@ class Heap {
   // The chunk holding address a, or 0.
   Addr chunkOf(Addr a) const;
   // freeBytes / totalBytes / adjustTotal / bytes in use.
-  uint32_t freeBytes() const { return total_ - inUse_; }
+  uint32_t freeBytes() const { return total_ - bytesInUse(); }
   uint32_t totalBytes() const { return total_; }
   void adjustTotal(int32_t delta) { total_ += static_cast<uint32_t>(delta); }
-  uint32_t bytesInUse() const { return inUse_; }
-  void setBytesInUse(uint32_t n) { inUse_ = n; }
+  uint32_t bytesInUse() const { return loadWord(allocWords_ + kInUseWord); }
+  void setBytesInUse(uint32_t n) { storeWord(allocWords_ + kInUseWord, n); }
+  void addBytesInUse(uint32_t n) { setBytesInUse(bytesInUse() + n); }
   // The size hint and roving pointer of the first-fit search.
   uint32_t sizeHint() const { return hint_; }
   Addr rovingPointer() const { return roving_; }
+  // The words compiled code allocates through: [0] the link word it carves from (the roving
+  // pointer, or a link to an empty block while allocation must reach the runtime), [1] the
+  // bytes in use.
+  Addr allocationWords() const { return allocWords_; }
+  // Offsets within the allocation words.
+  static constexpr uint32_t kInlineLinkWord = layout::ALLOC_LINK;
+  static constexpr uint32_t kInUseWord = layout::ALLOC_IN_USE;
   // The size of the last failed request.
   uint32_t failedSize() const { return failedSize_; }
   // Lowest and highest heap address.
@@ -232,6 +240,12 @@ class Heap {
   Addr carve(Addr link, Addr b, uint32_t r, bool pinned);
   // Allocates again under the caller's mode when the request can fit.
   Addr retry();
+  // Sets the roving pointer and the link compiled code carves from.
+  void setRoving(Addr link);
+  // Sets the allocation mode and the link compiled code carves from.
+  void setMode(int32_t mode);
+  // Opens the inline link on the roving pointer, or closes it (pinned modes, stress mode).
+  void syncInlineLink();
   // Unlinks chunk c from the chunk list.
   void unlinkChunk(Addr c);
   // Unlinks free block b from the free list.
@@ -243,7 +257,6 @@ class Heap {
   std::vector<Addr> chunkIndex_;  // chunk records sorted by usable start
   Addr roving_ = 0;  // address of the link word that led to the block last served
   uint32_t hint_ = 0x7fffffff;
-  uint32_t inUse_ = 0;
   uint32_t total_ = 0;
   int32_t mode_ = kModeNormal;
   int32_t failedMode_ = kModeNormal;
@@ -258,6 +271,7 @@ class Heap {
   Addr ownLow_ = 0xffffffffu;
   Addr ownHigh_ = 0;
   Addr freeHeadWord_ = 0;  // low-memory word holding the free-list head (a link word)
+  Addr allocWords_ = 0;  // low-memory words of allocationWords()
   Addr rootWords_ = 0;
   Addr localRoots_ = 0;
   uint32_t localRootCount_ = 0;

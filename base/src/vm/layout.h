@@ -140,6 +140,9 @@
   X(FREE_SIZE, 0x0c)                                                                \
   X(FREE_MARK_DELTA, 16)                                                            \
   X(GRANULE, 32)                                                                    \
+  /* Allocation words: the link word compiled code carves from, the bytes in use */   \
+  X(ALLOC_LINK, 0x00)                                                               \
+  X(ALLOC_IN_USE, 0x04)                                                             \
   /* StackMapTable record */                                                        \
   X(SMT_CODE_START, 0x00)                                                           \
   X(SMT_NEXT_OFFSET, 0x04)                                                          \

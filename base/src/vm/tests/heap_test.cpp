@@ -2,6 +2,7 @@
 // ends, the recovery steps in order, registration and pinning errors, chunk release.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,105 @@ TEST(HeapAllocator, RemainderTakesTheBlocksPlaceInTheList) {
   EXPECT_TRUE(isFreeBlock(rest));
   EXPECT_EQ(ptr<FreeBlock>(rest)->size, 32u);
   EXPECT_EQ(ptr<FreeBlock>(base)->next, rest);
+}
+
+// The block the inline link word leads to (the one compiled code would carve from).
+Addr inlineBlock(Heap& h) {
+  Addr words = h.allocationWords();
+  return loadWord(loadWord(words + Heap::kInlineLinkWord));
+}
+
+// Whether block b is on the free list (the sentinel excluded).
+bool onFreeList(Heap& h, Addr b) {
+  for (Addr x = h.freeListHead(); x != h.sentinel(); x = ptr<FreeBlock>(x)->next) {
+    if (x == b) return true;
+  }
+  return false;
+}
+
+TEST(HeapInlineLink, LeadsToAListBlockOnlyInTheNormalModeAndNeverToTheSentinel) {
+  // A closed link leads to a block of size 0, which no request fits.
+  struct Case {
+    const char* what;
+    std::function<void(HeapFixture&, Addr base)> step;
+    bool open;
+  } cases[] = {
+      {"fresh heap", [](HeapFixture&, Addr) {}, true},
+      {"pinned request pending", [](HeapFixture& f, Addr) { f.heap.pinNextAllocation(); }, false},
+      {"after the pinned allocation",
+       [](HeapFixture& f, Addr) {
+         f.heap.pinNextAllocation();
+         f.heap.allocateBlock(32);
+       },
+       true},
+      {"every allocation pinned", [](HeapFixture& f, Addr) { f.heap.setPinAllocations(true); },
+       false},
+      {"pinning switched off again",
+       [](HeapFixture& f, Addr) {
+         f.heap.setPinAllocations(true);
+         f.heap.setPinAllocations(false);
+       },
+       true},
+      {"stress mode", [](HeapFixture& f, Addr) { f.heap.setStressInterval(1); }, false},
+      {"stress mode off",
+       [](HeapFixture& f, Addr) {
+         f.heap.setStressInterval(1);
+         f.heap.setStressInterval(0);
+       },
+       true},
+      {"empty free list", [](HeapFixture& f, Addr) { f.heap.setFreeListHead(f.heap.sentinel()); },
+       false},
+      {"exact fit leaves the link at the sentinel",
+       [](HeapFixture& f, Addr base) {
+         writeFree(base, 64, f.heap.sentinel());
+         f.heap.setFreeListHead(base);
+         f.heap.allocateBlock(64);
+       },
+       false},
+      {"exact fit leaves the link at the next block",
+       [](HeapFixture& f, Addr base) {
+         writeFree(base + 256, 128, f.heap.sentinel());
+         writeFree(base, 64, base + 256);
+         f.heap.setFreeListHead(base);
+         f.heap.allocateBlock(64);
+       },
+       true},
+      {"a remainder takes the block's place",
+       [](HeapFixture& f, Addr base) {
+         writeFree(base, 128, f.heap.sentinel());
+         f.heap.setFreeListHead(base);
+         f.heap.allocateBlock(64);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    HeapFixture f;
+    ASSERT_TRUE(f.started);
+    c.step(f, firstChunk(f.heap).usableStart);
+    Addr b = inlineBlock(f.heap);
+    ASSERT_NE(b, f.heap.sentinel()) << c.what;
+    EXPECT_TRUE(isFreeBlock(b)) << c.what;
+    if (c.open) {
+      EXPECT_EQ(loadWord(f.heap.allocationWords() + Heap::kInlineLinkWord), f.heap.rovingPointer())
+          << c.what;
+      EXPECT_TRUE(onFreeList(f.heap, b)) << c.what;
+      EXPECT_GT(ptr<FreeBlock>(b)->size, 0u) << c.what;
+    } else {
+      EXPECT_EQ(ptr<FreeBlock>(b)->size, 0u) << c.what;
+      EXPECT_FALSE(onFreeList(f.heap, b)) << c.what;
+    }
+  }
+}
+
+TEST(HeapInlineLink, BytesInUseLiveInTheAllocationWords) {
+  HeapFixture f;
+  uint32_t before = loadWord(f.heap.allocationWords() + Heap::kInUseWord);
+  EXPECT_EQ(before, f.heap.bytesInUse());
+  f.heap.allocateBlock(40);
+  EXPECT_EQ(loadWord(f.heap.allocationWords() + Heap::kInUseWord), before + 64);
+  // Compiled code adds what it takes there; the heap's accounting reads it back.
+  storeWord(f.heap.allocationWords() + Heap::kInUseWord, before + 96);
+  EXPECT_EQ(f.heap.freeBytes(), f.heap.totalBytes() - before - 96);
 }
 
 TEST(HeapAllocator, LargeRequestsStartAtTheRovingPointer) {

@@ -141,6 +141,32 @@ TEST(Entries, CallFunctionCopiesAndClears) {
   EXPECT_EQ(words[3], 4u);
 }
 
+TEST(Entries, CopiesAgreeWithMemmoveForEveryAlignmentAndOverlap) {
+  // Sources and destinations at every offset within a word (words, halfwords or bytes at a
+  // time), lengths across the word loop's edges, apart and overlapping both ways.
+  for (uint32_t from = 0; from < 8; ++from) {
+    for (uint32_t to = 0; to < 8; ++to) {
+      for (uint32_t n = 0; n <= 19; ++n) {
+        alignas(4) uint8_t got[56], want[56];
+        for (uint32_t i = 0; i < sizeof got; ++i) got[i] = want[i] = static_cast<uint8_t>(i * 7 + 1);
+        // Apart: the destination in the upper half.
+        std::memmove(want + 28 + to, want + from, n);
+        copyForward(got + from, got + 28 + to, n);
+        ASSERT_EQ(0, std::memcmp(got, want, sizeof got)) << "apart " << from << " " << to << " " << n;
+        // Overlapping: forward copies when the destination lies below, backward above.
+        for (uint32_t i = 0; i < sizeof got; ++i) got[i] = want[i] = static_cast<uint8_t>(i * 5 + 3);
+        std::memmove(want + to, want + from, n);
+        if (to <= from) {
+          copyForward(got + from, got + to, n);
+        } else {
+          copyBackward(got + from, got + to, n);
+        }
+        ASSERT_EQ(0, std::memcmp(got, want, sizeof got)) << "overlap " << from << " " << to << " " << n;
+      }
+    }
+  }
+}
+
 TEST(ThreadStacks, ALargeFrameGrowsTheStackThroughCheckStackLimitFor) {
   setUpRuntime();
   JavaThread* o = nullptr;

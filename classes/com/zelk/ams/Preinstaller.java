@@ -198,6 +198,15 @@ public class Preinstaller extends InstallCallbacks implements Runnable, CommandL
         // this thread installs on
         manager.installing = true;
         display.setCurrent(f);
+        // The installs keep this thread busy from here on, and the switch happens on the event
+        // thread: give the form a moment to show, so the progress is seen from the first suite.
+        for (int waited = 0; !f.isShown() && waited < 3000; waited += 20) {
+            try {
+                Thread.sleep(20);
+            } catch (InterruptedException e) {
+                break;
+            }
+        }
     }
 
     /** Cancel stops the run at the installer's next test; dismissing the error alert ends the manager. */

@@ -478,6 +478,11 @@ public final class ArmAssembler {
         emitDataOp(OP_SUB, rn, rd, op2);
     }
 
+    /** SUB{cond} rd, rn, op2. */
+    public static void sub(int cond, int rd, int rn, int op2) {
+        emitOp(cond, OP_SUB, rn, rd, op2);
+    }
+
     /** SUBS rd, rn, op2. */
     public static void subs(int rd, int rn, int op2) {
         emitDataOp(OP_SUB | SET_FLAGS, rn, rd, op2);
@@ -727,6 +732,14 @@ public final class ArmAssembler {
     /** STMIA rn, {registers} without writeback. */
     public static void stmiaKeep(int rn, int registers) {
         emitDataOp(0x88, rn, 0, registers);
+    }
+
+    /** Forms of STM: increment after, increment after with writeback, increment before. */
+    public static final int STM_IA = 0x88, STM_IA_WRITEBACK = 0x8A, STM_IB = 0x98;
+
+    /** STM{cond} rn, {registers} of the given form (STM_IA, STM_IA_WRITEBACK, STM_IB). */
+    public static void stm(int cond, int form, int rn, int registers) {
+        emitOp(cond, form, rn, 0, registers);
     }
 
     /** B{cond} to a label or address; returns the label's new value. */

@@ -86,7 +86,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
     /**
      * Bytes beyond ten per bytecode byte that the instructions from p on may need: aastore,
      * monitorenter, monitorexit, checkcast and instanceof carry their inline paths, static
-     * accesses and new their class-initialisation test.
+     * accesses and new their class-initialisation test, new also its inline allocation.
      */
     int inlinePathBytes(int p) {
         if (code == null) {
@@ -103,6 +103,9 @@ public final class ArmCodeGenerator extends ObjectTranslator {
                     || op == 0xbb) {
                 // type checks; the class-initialisation test of statics and allocation
                 extra += 24;
+                if (op == 0xbb) {
+                    extra += INLINE_NEW_BYTES;
+                }
             }
             int n = instructionLength(p);
             if (n <= 0) {

@@ -38,6 +38,14 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     static final int CLASS_ELEMENT = 0x14;
     /** Offset of a class descriptor's per-task initialisation state byte address (or 0). */
     static final int CLASS_INIT_STATE = 0x34;
+    /** Offset of a class descriptor's DispatchTable address (0 for none). */
+    static final int CLASS_DISPATCH = 0x24;
+    /** A free block of the heap: the next block's and the size word's offsets, the mark. */
+    static final int FREE_NEXT = 0x08, FREE_SIZE = 0x0c, FREE_MARK_DELTA = 16;
+    /** The heap's block size unit. */
+    static final int GRANULE = 32;
+    /** The allocation words: the link word inline allocation carves from, the bytes in use. */
+    static final int ALLOC_LINK = 0x00, ALLOC_IN_USE = 0x04;
     /** The state byte of an initialised class. */
     static final int STATE_DONE = 255;
     /** Method flag of a native method bound directly to native code. */

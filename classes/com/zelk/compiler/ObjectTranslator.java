@@ -8,6 +8,7 @@ package com.zelk.compiler;
 import com.zelk.vm.ClassDescriptor;
 import com.zelk.vm.FieldInfo;
 import com.zelk.vm.MethodInfo;
+import com.zelk.vm.NameTable;
 import com.zelk.vm.VM;
 
 abstract class ObjectTranslator extends ValueTranslator {
@@ -417,8 +418,98 @@ abstract class ObjectTranslator extends ValueTranslator {
             c.flags |= ClassDescriptor.HAS_CONSTRUCTOR;
         }
         pushObject(c);
-        callHelper("allocateObject", 1, T_REF);
+        int size = inlineBlockSize(c);
+        if (size == 0) {
+            callHelper("allocateObject", 1, T_REF);
+        } else {
+            prepareCall(1);
+            allocateInline(size);
+            finishCall(T_REF);
+        }
         entryState[depth - 1] = KNOWN_NON_NULL;
+    }
+
+    /** The largest block compiled code allocates itself; larger ones ask the runtime. */
+    static final int INLINE_BLOCK_LIMIT = 128;
+    /** The most bytes an inline allocation emits, its pool slot included. */
+    static final int INLINE_NEW_BYTES = 4 * (32 + INLINE_BLOCK_LIMIT / 4) + 4;
+
+    /**
+     * The heap block size of an instance of c when compiled code may allocate it itself (its
+     * size is settled and it needs nothing but a cleared block with its DispatchTable: no
+     * backtrace, no finalization link), else 0.
+     */
+    static int inlineBlockSize(ClassDescriptor c) {
+        int flags = c.flags;
+        if ((flags & ClassDescriptor.LAID_OUT) == 0 || (flags & (ClassDescriptor.THROWABLE
+                | ClassDescriptor.FINALIZABLE | ClassDescriptor.ARRAY)) != 0 || c.size <= 0) {
+            return 0;
+        }
+        int block = (c.size + GRANULE - 1) & -GRANULE;
+        return block <= INLINE_BLOCK_LIMIT ? block : 0;
+    }
+
+    /**
+     * Allocates a block of the given size for the class in r0, leaving the object in r0: the
+     * front of the free block the heap's inline link word names is taken when the block is
+     * larger than the request (the rest is written as a free block in its place, so the heap
+     * stays walkable), the bytes in use are counted and the object cleared. A closed link (an
+     * empty block), a block too small and a class without a DispatchTable call
+     * allocateObject, which also collects and grows the heap. Green threads switch only at
+     * calls, so nothing runs between the loads and the stores. r1-r3, ip and lr are lost.
+     */
+    private void allocateInline(int size) {
+        int r0 = ArmAssembler.R0, r1 = ArmAssembler.R1, r2 = ArmAssembler.R2;
+        int r3 = ArmAssembler.R3, ip = ArmAssembler.IP, lr = ArmAssembler.LR;
+        int gt = ArmAssembler.GT;
+        int words = size / 4;
+        ArmAssembler.reserve(INLINE_NEW_BYTES);
+        ArmAssembler.loadLiteral(ip, entryAddress("allocationWords"), ArmAssembler.LITERAL_STATIC);
+        ArmAssembler.ldr(ip, ip, 0);
+        ArmAssembler.ldr(lr, r0, CLASS_DISPATCH);
+        ArmAssembler.ldr(r1, ip, ALLOC_LINK);
+        ArmAssembler.ldr(r2, r1, 0);
+        ArmAssembler.ldr(r3, r2, FREE_SIZE);
+        // GT only for a table and a block larger than the request (a size is a positive int).
+        ArmAssembler.cmp(lr, ArmAssembler.imm(0));
+        ArmAssembler.cmp(ArmAssembler.NE, r3, ArmAssembler.imm(size));
+        ArmAssembler.sub(gt, r3, r3, ArmAssembler.imm(size));
+        ArmAssembler.str(gt, r3, r2, size + FREE_SIZE);
+        ArmAssembler.ldr(gt, r3, r2, FREE_NEXT);
+        ArmAssembler.str(gt, r3, r2, size + FREE_NEXT);
+        ArmAssembler.add(gt, r3, r2, ArmAssembler.imm(size));
+        ArmAssembler.str(gt, r3, r1, 0);
+        ArmAssembler.add(gt, r1, r3, ArmAssembler.imm(FREE_MARK_DELTA));
+        ArmAssembler.str(gt, r1, r3, 0);
+        ArmAssembler.ldr(gt, r1, ip, ALLOC_IN_USE);
+        ArmAssembler.add(gt, r1, r1, ArmAssembler.imm(size));
+        ArmAssembler.str(gt, r1, ip, ALLOC_IN_USE);
+        ArmAssembler.str(gt, lr, r2, 0);
+        ArmAssembler.mov(gt, r1, ArmAssembler.imm(0));
+        ArmAssembler.str(gt, r1, r3, 4);
+        ArmAssembler.mov(gt, r3, ArmAssembler.imm(0));
+        ArmAssembler.mov(gt, ip, ArmAssembler.imm(0));
+        ArmAssembler.mov(gt, lr, ArmAssembler.imm(0));
+        int zeros = 1 << r1 | 1 << r3 | 1 << ip | 1 << lr;
+        // Words 1 to 4 (status, lock and the first fields) at once, the rest by fours from r0.
+        ArmAssembler.stm(gt, ArmAssembler.STM_IB, r2, zeros);
+        int left = words - 5;
+        if (left > 2) {
+            ArmAssembler.add(gt, r0, r2, ArmAssembler.imm(20));
+            for (; left >= 4; left -= 4) {
+                ArmAssembler.stm(gt, ArmAssembler.STM_IA_WRITEBACK, r0, zeros);
+            }
+            if (left > 0) {
+                ArmAssembler.stm(gt, ArmAssembler.STM_IA, r0, zeros & ~(1 << lr)
+                        & (left == 1 ? 1 << r1 : left == 2 ? 1 << r1 | 1 << r3 : zeros));
+            }
+        } else {
+            for (int k = words - left; k < words; k++) {
+                ArmAssembler.str(gt, r1, r2, 4 * k);
+            }
+        }
+        ArmAssembler.mov(gt, r0, ArmAssembler.reg(r2));
+        callEntry(ArmAssembler.LE, "allocateObject", depth);
     }
 
     /** Emits the call of the throwing stub of a failed resolution. */
@@ -634,10 +725,16 @@ abstract class ObjectTranslator extends ValueTranslator {
             ArmAssembler.cmp(ArmAssembler.R0, ArmAssembler.imm(0));
             ArmAssembler.blThrow(ArmAssembler.EQ, entryAddress("throwNullPointer"));
         }
-        if ((m.flags & NATIVE_BOUND) != 0) {
+        if (op == 0xb8 && isArrayCopy(m)) {
+            // The runtime's own entry copies arrays of one class without the native-call record
+            // and hands every other case to the native.
+            ArmAssembler.bl(ArmAssembler.AL, entryAddress("copyArray"));
+        } else if ((m.flags & NATIVE_BOUND) != 0) {
             ArmAssembler.bl(ArmAssembler.AL, entryAddress("saveNativeCallState"));
         }
-        if (viaInterface) {
+        if (op == 0xb8 && isArrayCopy(m)) {
+            // called above
+        } else if (viaInterface) {
             ArmAssembler.loadReference(ArmAssembler.IP, m.owner);
             ArmAssembler.bl(ArmAssembler.AL, entryAddress("lookupInterfaceMethod"));
             dispatchCall(m.slot);
@@ -653,6 +750,15 @@ abstract class ObjectTranslator extends ValueTranslator {
             flaggedCallCount++;
         }
         finishCall(result == 0 ? 0 : result);
+    }
+
+    /** Whether m is System.arraycopy (suites cannot define classes of java.lang). */
+    private static boolean isArrayCopy(MethodInfo m) {
+        if (m.owner == null || !"java.lang.System".equals(m.owner.name)) {
+            return false;
+        }
+        byte[] name = NameTable.utf8("arraycopy");
+        return m.nameKey == VM.internName(VM.METHOD_NAMES, name, 0, name.length, true);
     }
 
     /**

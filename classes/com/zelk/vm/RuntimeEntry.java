@@ -30,6 +30,10 @@ public final class RuntimeEntry {
         "doubleToFloat", "doubleCompareL", "doubleCompareG", "saveNativeCallState",
         // data words compiled code reads: the running thread's record (inline lock paths)
         "currentThreadWord",
+        // the address of the heap's allocation words (inline allocation)
+        "allocationWords",
+        // System.arraycopy's fast path
+        "copyArray",
     };
 
     /** Constants only. */

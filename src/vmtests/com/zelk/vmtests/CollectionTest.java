@@ -6,6 +6,7 @@
  */
 package com.zelk.vmtests;
 
+import com.zelk.system.VMRuntime;
 import java.lang.ref.WeakReference;
 
 public final class CollectionTest implements VmTest {
@@ -85,6 +86,144 @@ public final class CollectionTest implements VmTest {
         }
         c.that(same, "identity hash codes survive moving collections");
         compaction(c, rt);
+        // The stress mode collects before every allocation: fewer rounds, and no heap filled.
+        boolean stress = System.getProperty("com.zelk.vm.gcStress") != null;
+        smallObjects(c, rt, stress ? 300 : 3000);
+        if (!stress) {
+            smallObjectsRunOut(c);
+        }
+    }
+
+    /** One granule: the header and one field. */
+    static final class One {
+        int a;
+        One link;
+    }
+
+    /** Three granules: the header and twenty words. */
+    static final class Many {
+        int f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16;
+        long wide;
+        Many link;
+
+        /** Whether every field still holds what fill(v) put there (or 0 for v == 0). */
+        boolean holds(int v) {
+            return f0 == v && f1 == v + 1 && f2 == v + 2 && f3 == v + 3 && f4 == v + 4
+                && f5 == v + 5 && f6 == v + 6 && f7 == v + 7 && f8 == v + 8 && f9 == v + 9
+                && f10 == v + 10 && f11 == v + 11 && f12 == v + 12 && f13 == v + 13
+                && f14 == v + 14 && f15 == v + 15 && f16 == v + 16 && wide == (long) v << 33
+                || v == 0 && f0 == 0 && f1 == 0 && f2 == 0 && f3 == 0 && f4 == 0 && f5 == 0
+                && f6 == 0 && f7 == 0 && f8 == 0 && f9 == 0 && f10 == 0 && f11 == 0
+                && f12 == 0 && f13 == 0 && f14 == 0 && f15 == 0 && f16 == 0 && wide == 0
+                && link == null;
+        }
+
+        /** Sets every field from v. */
+        void fill(int v) {
+            f0 = v; f1 = v + 1; f2 = v + 2; f3 = v + 3; f4 = v + 4; f5 = v + 5; f6 = v + 6;
+            f7 = v + 7; f8 = v + 8; f9 = v + 9; f10 = v + 10; f11 = v + 11; f12 = v + 12;
+            f13 = v + 13; f14 = v + 14; f15 = v + 15; f16 = v + 16; wide = (long) v << 33;
+        }
+    }
+
+    /**
+     * Small objects made by compiled code between arrays made by the runtime, in memory that
+     * held garbage full of non-zero words: each starts cleared, the kept ones survive moving
+     * collections intact, and the heap counts every block taken.
+     */
+    private static void smallObjects(Check c, Runtime rt, int rounds) {
+        One ones = null;
+        Many manys = null;
+        boolean cleared = true;
+        for (int round = 0; round < rounds; round++) {
+            int[] junk = new int[5 + round % 40];
+            for (int k = 0; k < junk.length; k++) {
+                junk[k] = -1;
+            }
+            One o = new One();
+            Many m = new Many();
+            cleared &= o.a == 0 && o.link == null && m.holds(0);
+            if (round % 7 == 0) {
+                o.a = round;
+                o.link = ones;
+                ones = o;
+                m.fill(round);
+                m.link = manys;
+                manys = m;
+            }
+            if (round % 1000 == 999 || round == rounds / 2) {
+                System.gc();
+            }
+        }
+        c.that(cleared, "small objects start cleared in reused memory");
+        int count = 0;
+        boolean intact = true;
+        int last = (rounds - 1) / 7 * 7;
+        int round = last;
+        for (One o = ones; o != null; o = o.link, round -= 7) {
+            intact &= o.a == round;
+            count++;
+        }
+        round = last;
+        for (Many m = manys; m != null; m = m.link, round -= 7) {
+            intact &= m.holds(round);
+            count++;
+        }
+        c.equal(2 * (last / 7 + 1), count, "every kept small object is still linked");
+        c.that(intact, "kept small objects survive collections intact");
+        System.gc();
+        // No loop, so no yield point lets another thread allocate in between.
+        Object[] held = new Object[6];
+        long before = rt.freeMemory();
+        held[0] = new One();
+        held[1] = new Many();
+        held[2] = new One();
+        held[3] = new Many();
+        held[4] = new One();
+        held[5] = new Many();
+        c.equal(before - 3 * 32 - 3 * 96, rt.freeMemory(), "the heap counts each block taken");
+    }
+
+    /**
+     * With the heap held at its size, small objects fill it until the allocation throws
+     * OutOfMemoryError; once they are dropped allocation works again.
+     */
+    private static void smallObjectsRunOut(Check c) {
+        System.gc();
+        int ceiling = VMRuntime.setHeapCeiling(1);
+        Object[] arrays = null;
+        One ones = null;
+        boolean thrown = false;
+        int count = 0;
+        try {
+            try {
+                while (true) {
+                    Object[] a = new Object[2];
+                    a[0] = new byte[16384];
+                    a[1] = arrays;
+                    arrays = a;
+                }
+            } catch (OutOfMemoryError e) {
+                // the rest is filled by small objects
+            }
+            while (true) {
+                One o = new One();
+                o.link = ones;
+                ones = o;
+                count++;
+            }
+        } catch (OutOfMemoryError e) {
+            thrown = true;
+        } finally {
+            arrays = null;
+            ones = null;
+            VMRuntime.setHeapCeiling(ceiling);
+        }
+        c.that(thrown, "small objects run out with OutOfMemoryError (" + count + " made)");
+        System.gc();
+        One after = new One();
+        after.a = 5;
+        c.equal(5, after.a, "allocation works again once the heap is freed");
     }
 
     /**

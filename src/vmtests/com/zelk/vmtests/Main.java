@@ -10,6 +10,7 @@ public final class Main {
         "com.zelk.vmtests.RunnerTest",
         "com.zelk.vmtests.LocalizedTest",
         "com.zelk.vmtests.ArithmeticTest",
+        "com.zelk.vmtests.ArrayCopyTest",
         "com.zelk.vmtests.StringTest",
         "com.zelk.vmtests.ExceptionTest",
         "com.zelk.vmtests.DispatchTest",

@@ -185,6 +185,7 @@ zelk_checkTimeSlice:
         ENTRY doubleCompareL, rt_doubleCompareL
         ENTRY doubleCompareG, rt_doubleCompareG
         ENTRY saveNativeCallState, rt_unsupported
+        ENTRY copyArray, rt_copyArray
         ENTRY libraryMethod, rt_libraryMethod
 
 @ A library constructor: the tests' library classes keep no state of their own.

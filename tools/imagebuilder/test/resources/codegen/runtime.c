@@ -35,12 +35,13 @@ typedef struct Cls {
     i32 kind;          /* 0 class, 1 primitive array, 2 reference array, 3 interface */
     u32 clinit;        /* static initialiser body or 0 */
     i32 state;         /* initialisation: 0 not begun, 1 running, 255 done */
-    u32 name;          /* char * */
+    u32 dispatch_copy; /* the DispatchTable again, where compiled code reads a class's */
     i32 ninterfaces;   /* every interface the class implements */
     u32 interfaces;
     i32 nrefs;         /* offsets of the reference fields */
     u32 state_byte;    /* the address of state (its low byte): compiled code tests it for 255 */
     u32 refs;
+    u32 name;          /* char * */
 } Cls;
 
 #define W(a) (*(volatile u32 *) (uintptr_t) (a))
@@ -444,6 +445,31 @@ void rt_checkArrayStore(u32 a, i32 index, u32 v) {
     Cls *c = class_of(a);
     if (v && !assignable(class_of(v), (Cls *) (uintptr_t) c->element)) throw_builtin(ARRAY_STORE);
     W(a + 16 + 4 * index) = v;
+}
+
+/* System.arraycopy (the length is the caller's stack argument word): nulls, arrays of other
+ * kinds, ranges outside and, element by element, references the destination cannot hold throw
+ * as the library's native does. */
+void rt_copyArray(u32 src, i32 srcPos, u32 dst, i32 dstPos) {
+    i32 length = (i32) W(zelk_saved[8]);
+    if (!src || !dst) throw_builtin(NPE);
+    Cls *s = class_of(src), *d = class_of(dst);
+    if (s->kind == 0 || s->kind == 3 || d->kind == 0 || d->kind == 3 || s->kind != d->kind
+        || (s->kind == 1 && s != d)) throw_builtin(ARRAY_STORE);
+    i32 sl = (i32) W(src + 12), dl = (i32) W(dst + 12);
+    if (srcPos < 0 || dstPos < 0 || length < 0 || srcPos > sl - length || dstPos > dl - length)
+        throw_builtin(INDEX);
+    if (s->kind == 2 && !assignable(s, d)) {
+        for (i32 i = 0; i < length; i++) {
+            u32 v = W(src + 16 + 4 * (u32) (srcPos + i));
+            if (v && !assignable(class_of(v), (Cls *) (uintptr_t) d->element)) throw_builtin(ARRAY_STORE);
+            W(dst + 16 + 4 * (u32) (dstPos + i)) = v;
+        }
+        return;
+    }
+    u32 shift = (u32) s->size;
+    memmove((void *) (uintptr_t) (dst + 16 + ((u32) dstPos << shift)),
+            (void *) (uintptr_t) (src + 16 + ((u32) srcPos << shift)), (u32) length << shift);
 }
 
 /* Runs a class's static initialiser once, on a nested entry into compiled code. */

@@ -139,6 +139,9 @@ public final class Layout {
     public static final int FREE_SIZE = 0x0c;
     public static final int FREE_MARK_DELTA = 16;
     public static final int GRANULE = 32;
+    // Allocation words: the link word compiled code carves from, the bytes in use
+    public static final int ALLOC_LINK = 0x00;
+    public static final int ALLOC_IN_USE = 0x04;
     // StackMapTable record
     public static final int SMT_CODE_START = 0x00;
     public static final int SMT_NEXT_OFFSET = 0x04;

@@ -480,6 +480,13 @@ public final class Main {
             {"com.zelk.compiler.GeneratorState", "CLASS_INIT_STATE", Layout.CLASS_INIT_STATE},
             {"com.zelk.compiler.GeneratorState", "STATE_DONE", Layout.INIT_STATE_DONE},
             {"com.zelk.compiler.ArmAssembler", "OBJECT_LOCK", Layout.OBJ_LOCK},
+            {"com.zelk.compiler.GeneratorState", "CLASS_DISPATCH", Layout.CLASS_DISPATCH},
+            {"com.zelk.compiler.GeneratorState", "FREE_NEXT", Layout.FREE_NEXT},
+            {"com.zelk.compiler.GeneratorState", "FREE_SIZE", Layout.FREE_SIZE},
+            {"com.zelk.compiler.GeneratorState", "FREE_MARK_DELTA", Layout.FREE_MARK_DELTA},
+            {"com.zelk.compiler.GeneratorState", "GRANULE", Layout.GRANULE},
+            {"com.zelk.compiler.GeneratorState", "ALLOC_LINK", Layout.ALLOC_LINK},
+            {"com.zelk.compiler.GeneratorState", "ALLOC_IN_USE", Layout.ALLOC_IN_USE},
         };
         for (Object[] copy : copies) {
             String where = copy[0] + "." + copy[1];

@@ -28,6 +28,12 @@ final class DiffImage extends ImageBuilder {
     static final int TIME_SLICE_FLAG = FLAGS_BASE + 0x10;
     /** The word holding the one thread's record (a non-zero stand-in the runtime knows). */
     static final int CURRENT_THREAD = FLAGS_BASE + 0x14;
+    /**
+     * The word holding the address of the allocation words; the link word there leads to an
+     * empty block, so inline allocation always calls the runtime, whose mover must know every
+     * object.
+     */
+    static final int ALLOCATION_WORDS = FLAGS_BASE + 0x18;
     static final int RECORD_BYTES = 64;
     /** Names of the extra stubs after the generator's entries. */
     static final String[] STUBS = {"libraryMethod", "libraryConstructor"};
@@ -56,7 +62,8 @@ final class DiffImage extends ImageBuilder {
         for (int i = 0; i < names.length; i++) {
             if (names[i].equals(name)) {
                 return name.equals("timeSliceFlag") ? TIME_SLICE_FLAG
-                        : name.equals("currentThreadWord") ? CURRENT_THREAD : ENTRY_BASE + 8 * i;
+                        : name.equals("currentThreadWord") ? CURRENT_THREAD
+                        : name.equals("allocationWords") ? ALLOCATION_WORDS : ENTRY_BASE + 8 * i;
             }
         }
         for (int i = 0; i < STUBS.length; i++) {
@@ -69,7 +76,8 @@ final class DiffImage extends ImageBuilder {
 
     /** Whether an entry name is a data word compiled code loads rather than code it calls. */
     static boolean dataWord(String name) {
-        return name.equals("timeSliceFlag") || name.equals("currentThreadWord");
+        return name.equals("timeSliceFlag") || name.equals("currentThreadWord")
+                || name.equals("allocationWords");
     }
 
     /** The generator's entry table. */
@@ -244,7 +252,9 @@ final class DiffImage extends ImageBuilder {
                 : 0);
         put(r + 28, loaded ? c.staticInitializer : 0);
         put(r + 32, loaded ? 0 : 255);
-        put(r + 36, string(c.name));
+        // word 36 is where compiled code reads a class's DispatchTable; the name follows refs
+        put(r + 36, c.isInterface() ? 0 : dispatchOf(c));
+        put(r + 60, string(c.name));
         Set<ClassDescriptor> ifaces = new LinkedHashSet<>();
         for (ClassDescriptor k = c; k != null; k = k.superclass) {
             addInterfaces(k, ifaces);
@@ -333,7 +343,11 @@ final class DiffImage extends ImageBuilder {
         // The slice flag stays raised, so every yield point calls the runtime, which checks
         // that the word the yield point read is this one; the running thread's record follows.
         s.append(".section .zelkflags,\"aw\",%progbits\n.space 16\n.global zelk_time_slice_flag\n"
-                + "zelk_time_slice_flag:\n.word 0x5a1ce001\n.word zelk_thread_record\n.space 60\n");
+                + "zelk_time_slice_flag:\n.word 0x5a1ce001\n.word zelk_thread_record\n"
+                // allocation words at +0x20 (link, bytes in use), the closed link at +0x28
+                // and its empty block (mark, order, next, size 0) at +0x30
+                + ".word 0x55800020\n.word 0\n.word 0x55800028\n.word 0\n.word 0x55800030\n"
+                + ".word 0\n.word 0x55800040\n.word 0\n.word 0\n.word 0\n.space 20\n");
         s.append(".section .rodata\n.balign 4\n");
         s.append(".global zelk_builtin\nzelk_builtin:\n");
         for (String n : BUILTIN) {
