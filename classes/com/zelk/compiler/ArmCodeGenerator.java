@@ -352,6 +352,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         }
         boolean fallsThrough = true;
         int lastReturnAt = lastInstructionPc();
+        guarded = -1;
         while (pc < code.length) {
             if (fallsThrough && loopFacts.startsLoop(pc)) {
                 loopFacts.enter(pc - 1, pc, nonNullLocals());
@@ -360,11 +361,17 @@ public final class ArmCodeGenerator extends ObjectTranslator {
                 enterFrame(fallsThrough);
             }
             markHandlers();
+            if (guarded < 0 && depth == 0 && countedLoops.guardAt(pc) >= 0) {
+                startGuardedLoop(countedLoops.guardAt(pc), fallsThrough);
+            }
             instructionPc = pc;
             baseDepth = depth;
             lookAhead();
             fallsThrough = translate(pc == lastReturnAt);
             storeHint = -1;
+            if (guarded >= 0 && pc == countedLoops.guardEnd(guarded)) {
+                fallsThrough = endGuardedCopy(fallsThrough);
+            }
         }
         markHandlers();
         ArmAssembler.bindChain(returnLabel, ArmAssembler.position());
@@ -379,6 +386,173 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         bytecodeBytes += code.length;
         writeExceptionTable();
         return address;
+    }
+
+    // =====================================================================================
+    // Loops compiled twice
+    // =====================================================================================
+
+    /** The guarded loop being compiled, or -1. */
+    private int guarded = -1;
+    /** True while its checked-once copy is compiled, false for its plain copy. */
+    private boolean guardedFast;
+    /** Branches to the plain copy, and from the end of the checked-once copy past both. */
+    private int slowChain, exitChain;
+    /** Whether the checked-once copy falls through its end, with lr holding the flag then. */
+    private boolean fastFallsThrough, fastExitFlag;
+    /** The state at the guard, given again to the plain copy. */
+    private int savedFrameIndex, savedNonNullCount, savedCheckedCount;
+    private long savedNonNegative;
+    private boolean savedThisIntact, savedFlag;
+    private int[] savedNonNull = new int[SET_SIZE];
+    private int[] savedCheckedArrays = new int[SET_SIZE];
+    private int[] savedCheckedIndexes = new int[SET_SIZE];
+    private byte[] savedReference = new byte[16];
+    private int[] savedLabels = new int[8];
+    private boolean[] savedFrameFlags = new boolean[8];
+
+    /**
+     * At the goto of guarded loop v (empty stack): keeps the state for the plain copy, emits
+     * the guard (i >= 0, each array non-null and at least as long as the bound; any failure
+     * branches to the plain copy) and starts the checked-once copy.
+     */
+    private void startGuardedLoop(int v, boolean fallsThrough) {
+        forgetFieldValues();
+        guarded = v;
+        guardedFast = true;
+        savedFrameIndex = frameIndex;
+        savedNonNullCount = nonNullCount;
+        savedCheckedCount = checkedCount;
+        savedNonNegative = nonNegativeLocals;
+        savedThisIntact = thisIntact;
+        savedFlag = ArmAssembler.flagInLr;
+        System.arraycopy(nonNullSet, 0, savedNonNull, 0, SET_SIZE);
+        System.arraycopy(checkedArrays, 0, savedCheckedArrays, 0, SET_SIZE);
+        System.arraycopy(checkedIndexes, 0, savedCheckedIndexes, 0, SET_SIZE);
+        if (savedReference.length < localIsReference.length) {
+            savedReference = new byte[localIsReference.length];
+        }
+        System.arraycopy(localIsReference, 0, savedReference, 0, localIsReference.length);
+        if (savedLabels.length < frameCount) {
+            savedLabels = new int[frameCount];
+            savedFrameFlags = new boolean[frameCount];
+        }
+        System.arraycopy(frameLabels, 0, savedLabels, 0, frameCount);
+        System.arraycopy(frameFlagInLr, 0, savedFrameFlags, 0, frameCount);
+        slowChain = 0;
+        exitChain = 0;
+        baseDepth = 0;
+        // Room for the whole guard (index, step, and per array its loads, compares and
+        // branches) in this code area, so it is never split.
+        ArmAssembler.reserve(4 * (4 + 8 + 10 * CountedLoops.GUARD_ARRAYS));
+        int i = countedLoops.guardIndex(v);
+        if ((nonNegativeLocals & (1L << i)) == 0 || i >= 64) {
+            pushLocal(T_INT, i);
+            int ri = materialize(0);
+            ArmAssembler.reserve(8);
+            ArmAssembler.cmp(ri, ArmAssembler.imm(0));
+            slowChain = ArmAssembler.b(ArmAssembler.LT, slowChain);
+            depth = 0;
+        }
+        int step = countedLoops.guardStep(v);
+        if (step >= 0) {
+            // i + step stays below the bound plus step, which must not overflow.
+            pushLocal(T_INT, step);
+            int rs = materialize(0);
+            pushLocal(T_INT, countedLoops.guardBound(v));
+            int rn = materialize(1, 1 << rs);
+            int sum = allocate(0, (1 << rs) | (1 << rn));
+            ArmAssembler.reserve(16);
+            ArmAssembler.cmp(rs, ArmAssembler.imm(0));
+            slowChain = ArmAssembler.b(ArmAssembler.LT, slowChain);
+            ArmAssembler.adds(sum, rn, ArmAssembler.reg(rs));
+            slowChain = ArmAssembler.b(ArmAssembler.VS, slowChain);
+            depth = 0;
+        }
+        for (int j = 0; countedLoops.guardArray(v, j) >= 0; j++) {
+            pushLocal(T_REF, countedLoops.guardArray(v, j));
+            int ra = materialize(0);
+            if (entryState[0] != KNOWN_NON_NULL) {
+                ArmAssembler.reserve(8);
+                ArmAssembler.cmp(ra, ArmAssembler.imm(0));
+                slowChain = ArmAssembler.b(ArmAssembler.EQ, slowChain);
+            }
+            int length = allocate(0, 1 << ra);
+            ArmAssembler.ldr(length, ra, ARRAY_LENGTH);
+            int n = countedLoops.guardBound(v);
+            if (n >= 0) {
+                pushLocal(T_INT, n);
+                int rn = materialize(1, (1 << ra) | (1 << length));
+                ArmAssembler.reserve(8);
+                ArmAssembler.cmp(length, ArmAssembler.reg(rn));
+            } else {
+                int c = countedLoops.guardConstant(v);
+                int scratch = allocate(0, (1 << ra) | (1 << length));
+                ArmAssembler.reserve(12);
+                ArmAssembler.compareImmediate(length, c, scratch, ArmAssembler.LT);
+            }
+            slowChain = ArmAssembler.b(ArmAssembler.LT, slowChain);
+            depth = 0;
+        }
+        if (ArmAssembler.flagInLr != savedFlag) {
+            throw new Error("the loop guard changed lr");
+        }
+        countedLoops.compileFastCopy(v);
+    }
+
+    /**
+     * At the end of a guarded loop's copy: after the checked-once copy, branches past the
+     * plain copy and starts it from the state at the guard; after the plain copy, joins the
+     * two exits. Returns whether control falls through to what follows the loop.
+     */
+    private boolean endGuardedCopy(boolean fallsThrough) {
+        if (guardedFast) {
+            if (depth != 0) {
+                throw new Error("a guarded loop ends with operands on the stack");
+            }
+            fastFallsThrough = fallsThrough;
+            fastExitFlag = ArmAssembler.flagInLr;
+            if (fallsThrough) {
+                ArmAssembler.reserve(4);
+                exitChain = ArmAssembler.b(ArmAssembler.AL, exitChain);
+                ArmAssembler.flushPoolIfFar();
+            }
+            guardedFast = false;
+            countedLoops.compileFastCopy(-1);
+            forgetFieldValues();
+            pc = countedLoops.guardStart(guarded);
+            frameIndex = savedFrameIndex;
+            nonNullCount = savedNonNullCount;
+            checkedCount = savedCheckedCount;
+            nonNegativeLocals = savedNonNegative;
+            thisIntact = savedThisIntact;
+            System.arraycopy(savedNonNull, 0, nonNullSet, 0, SET_SIZE);
+            System.arraycopy(savedCheckedArrays, 0, checkedArrays, 0, SET_SIZE);
+            System.arraycopy(savedCheckedIndexes, 0, checkedIndexes, 0, SET_SIZE);
+            System.arraycopy(savedReference, 0, localIsReference, 0, localIsReference.length);
+            int end = countedLoops.guardEnd(guarded);
+            for (int k = savedFrameIndex; k < frameCount && stackMap[1 + k] < end; k++) {
+                frameLabels[k] = savedLabels[k];
+                frameFlagInLr[k] = savedFrameFlags[k];
+            }
+            depth = 0;
+            ArmAssembler.flagInLr = savedFlag;
+            ArmAssembler.bindChain(slowChain, ArmAssembler.position());
+            // The plain copy starts at the goto, whose frame and handlers were done once.
+            instructionPc = pc;
+            baseDepth = 0;
+            lookAhead();
+            boolean falls = translate(false);
+            storeHint = -1;
+            return falls;
+        }
+        ArmAssembler.bindChain(exitChain, ArmAssembler.position());
+        if (fastFallsThrough) {
+            ArmAssembler.flagInLr = fallsThrough ? ArmAssembler.flagInLr && fastExitFlag
+                    : fastExitFlag;
+        }
+        guarded = -1;
+        return fallsThrough || fastFallsThrough;
     }
 
     /** True when no branch or switch of the method leads backward and none is a subroutine's. */

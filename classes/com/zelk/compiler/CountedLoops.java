@@ -21,6 +21,13 @@
  * no inner loop repeats it), and a is not stored in the loop.
  * Any handler inside the loop, any other edge into the body or any store the rules do not
  * allow leaves the loop without facts.
+ * A counted loop up to a local n (or a constant) that is not stored in it, whose arrays a
+ * (read as "aload a; iload i") are not stored in it either, is compiled twice: a guard at
+ * its goto sends control to the plain copy unless i >= 0, and, for every such a, a is not
+ * null and n <= a.length; the copy after a passing guard keeps every a[i] of the body before
+ * the increment in bounds. n, a and the length cannot change inside the loop, and nothing
+ * enters it but through the goto (no branch from outside, no handler, no handler range
+ * starting or ending inside), so what the guard saw holds on every iteration.
  */
 package com.zelk.compiler;
 
@@ -43,11 +50,33 @@ final class CountedLoops {
     private boolean[] entryChecked = new boolean[8];
     /** Per fact: the loop counts down (its entry value is proven by the bytecode alone). */
     private boolean[] down = new boolean[8];
+    /** Per fact: the guarded loop whose checked-once copy it holds in, or -1 for always. */
+    private int[] guard = new int[8];
+
+    /** Most arrays one guard checks. */
+    static final int GUARD_ARRAYS = 4;
+    /** Largest loop (bytecode bytes from its goto to the end) compiled twice. */
+    static final int GUARD_LIMIT = 400;
+    /** Per guarded loop: goto pc, end pc (after the back branch), index, bound local or -1. */
+    private int[] guardStart = new int[4];
+    private int[] guardEnd = new int[4];
+    private int[] guardIndex = new int[4];
+    private int[] guardBound = new int[4];
+    /** Per guarded loop: the constant bound (bound local -1), the arrays (-1 past the last). */
+    private int[] guardConstant = new int[4];
+    /** Per guarded loop: the local it steps by, or -1 for a step of 1. */
+    private int[] guardStep = new int[4];
+    private int[] guardArrays = new int[4 * GUARD_ARRAYS];
+    private int guardCount;
+    /** The guarded loop whose checked-once copy is being compiled, or -1. */
+    private int fastCopy = -1;
 
     /** Finds the counted loops of a method and the (index, array) pairs they keep in bounds. */
     void scan(GeneratorState g, byte[] code, int[] handlers, int handlerCount, int arguments,
             int maxLocals) {
         count = 0;
+        guardCount = 0;
+        fastCopy = -1;
         prepare(g, code, maxLocals);
         for (int e = 0; e < handlerCount; e++) {
             int h = handlers[4 * e + 2];
@@ -72,6 +101,7 @@ final class CountedLoops {
                 loopDown(code, k, s, handlers, handlerCount, maxLocals);
             }
         }
+        dropOuterGuards();
     }
 
     /** Lists the instruction starts and counts the branch and switch edges into every pc. */
@@ -218,7 +248,23 @@ final class CountedLoops {
             return;
         }
         int p = onlyStep(code, s, e, i, 1);
-        if (p < 0 || !entriesLandAfter(code, s, e, p, -1) || !notRepeated(code, s, e, p)) {
+        if (p < 0) {
+            // A step by a local: "iload i; iload d; iadd; istore i" (either order), guarded
+            // only, as i + d may overflow unless the guard proves n + d does not.
+            int q = strideStep(code, s, e, i);
+            int d = q < 0 ? -1 : strideLocal;
+            if (d < 0 || boundLength < 0 || !entriesLandAfter(code, s, e, q, -1)
+                    || !notRepeated(code, s, e, q) || storedBetween(code, s, e, d)) {
+                return;
+            }
+            guarded(code, starts[before], s, q, e, i, boundLength, 0, handlers, handlerCount,
+                    0);
+            if (guardCount > 0 && guardStart[guardCount - 1] == starts[before]) {
+                guardStep[guardCount - 1] = d;
+            }
+            return;
+        }
+        if (!entriesLandAfter(code, s, e, p, -1) || !notRepeated(code, s, e, p)) {
             return;
         }
         if (boundArray >= 0) {
@@ -227,9 +273,208 @@ final class CountedLoops {
             }
             return;
         }
+        long proven = 0;
         for (int a = arguments; a < maxLocals && boundLength >= 0; a++) {
             if (lengthLocal(code, a, arguments, maxLocals) == boundLength) {
                 add(s, p, e, i, a);
+                if (a < 64) {
+                    proven |= 1L << a;
+                }
+            }
+        }
+        guarded(code, starts[before], s, p, e, i, boundLength,
+                boundLength >= 0 ? 0 : constantAt(code, starts[k - 1]), handlers, handlerCount,
+                proven);
+    }
+
+    /**
+     * Records the loop from the goto at g (body s, increment p, back branch e, index i) as
+     * guarded when it qualifies: bound local n (or constant c when n is -1) not stored in it,
+     * only entered through g, no handler range edge inside, and some array local read as
+     * "aload a; iload i" before the increment, not stored in it, not among proven (bit a).
+     */
+    private void guarded(byte[] code, int g, int s, int p, int e, int i, int n, int c,
+            int[] handlers, int handlerCount, long proven) {
+        int end = e + 3;
+        int target = g + (short) ((code[g + 1] & 0xFF) << 8 | (code[g + 2] & 0xFF));
+        if (target <= p || target > e || end - g > GUARD_LIMIT || (n >= 0 && storedBetween(code, g, e, n))
+                || !onlyEnteredAt(code, g, e)) {
+            return;
+        }
+        for (int h = 0; h < handlerCount; h++) {
+            int from = handlers[4 * h];
+            int to = handlers[4 * h + 1];
+            int at = handlers[4 * h + 2];
+            if ((from > g && from < end) || (to > g && to < end) || (at >= g && at < end)) {
+                return;
+            }
+        }
+        int found = 0;
+        int[] arrays = new int[GUARD_ARRAYS];
+        for (int k = 0; k + 1 < startCount && found < GUARD_ARRAYS; k++) {
+            int q = starts[k];
+            if (q < s || starts[k + 1] >= p) {
+                continue;
+            }
+            int a = loadedLocal(code, q, 4);
+            if (a < 0 || loadedLocal(code, starts[k + 1], 0) != i
+                    || (a < 64 && (proven & (1L << a)) != 0) || storedBetween(code, g, e, a)
+                    || !indexesArray(code, k + 2)) {
+                continue;
+            }
+            boolean seen = false;
+            for (int j = 0; j < found; j++) {
+                seen |= arrays[j] == a;
+            }
+            if (!seen) {
+                arrays[found++] = a;
+            }
+        }
+        if (found == 0) {
+            return;
+        }
+        if (guardCount == guardStart.length) {
+            guardStart = grow(guardStart);
+            guardEnd = grow(guardEnd);
+            guardIndex = grow(guardIndex);
+            guardBound = grow(guardBound);
+            guardConstant = grow(guardConstant);
+            guardStep = grow(guardStep);
+            guardArrays = grow(guardArrays);
+        }
+        int v = guardCount++;
+        guardStart[v] = g;
+        guardEnd[v] = end;
+        guardIndex[v] = i;
+        guardBound[v] = n;
+        guardConstant[v] = c;
+        guardStep[v] = -1;
+        for (int j = 0; j < GUARD_ARRAYS; j++) {
+            guardArrays[GUARD_ARRAYS * v + j] = j < found ? arrays[j] : -1;
+            if (j < found) {
+                add(s, p, e, i, arrays[j]);
+                guard[count - 1] = v;
+            }
+        }
+    }
+
+    /** Step local of the last strideStep found. */
+    private int strideLocal;
+
+    /**
+     * pc of the "iload i" that starts the only store to i in [s, e] when that store is
+     * "iload i; iload d; iadd; istore i" or "iload d; iload i; iadd; istore i" (d != i, no
+     * edge into the sequence after its start), with d in strideLocal; else -1.
+     */
+    private int strideStep(byte[] code, int s, int e, int i) {
+        int found = -1;
+        for (int k = 0; k < startCount; k++) {
+            int p = starts[k];
+            if (p < s || p > e || !storesTo(code, p, i)) {
+                continue;
+            }
+            if (found >= 0 || k < 3 || storedIntLocal(code, p) != i
+                    || (code[starts[k - 1]] & 0xFF) != 0x60) {
+                return -1;
+            }
+            int x = loadedLocal(code, starts[k - 3], 0);
+            int y = loadedLocal(code, starts[k - 2], 0);
+            int d = x == i ? y : y == i ? x : -1;
+            if (d < 0 || d == i || starts[k - 3] < s || edgesInto[starts[k - 2]] != 0
+                    || edgesInto[starts[k - 1]] != 0 || edgesInto[p] != 0) {
+                return -1;
+            }
+            strideLocal = d;
+            found = starts[k - 3];
+        }
+        return found;
+    }
+
+    /**
+     * True when the reference and int pushed just before instruction k are an array and its
+     * index: the straight-line code from k (constants, loads, int and float arithmetic and
+     * narrowing, other array loads) reaches an array load or store that takes them. Anything
+     * else, even a call that would take them, says no, so the guard only ever reads the
+     * length word of an array.
+     */
+    private boolean indexesArray(byte[] code, int k) {
+        int depth = 2;
+        for (int n = 0; n < 16 && k < startCount; n++, k++) {
+            int p = starts[k];
+            int op = code[p] & 0xFF;
+            if (n > 0 && edgesInto[p] != 0) {
+                return false;
+            }
+            if ((op >= 0x2e && op <= 0x35) && depth == 2) {
+                return true;
+            }
+            if (op >= 0x4f && op <= 0x56) {
+                return depth == (op == 0x50 || op == 0x52 ? 4 : 3);
+            }
+            if ((op >= 0x02 && op <= 0x08) || op == 0x10 || op == 0x11 || op == 0x15
+                    || op == 0x17 || op == 0x19 || (op >= 0x1a && op <= 0x1d)
+                    || (op >= 0x22 && op <= 0x25) || (op >= 0x2a && op <= 0x2d)) {
+                depth++;
+            } else if (op == 0x2e || op == 0x30 || (op >= 0x32 && op <= 0x35)
+                    || (op >= 0x60 && op <= 0x72 && (op & 1) == 0) || op == 0x78 || op == 0x7a || op == 0x7c
+                    || op == 0x7e || op == 0x80 || op == 0x82) {
+                depth--;
+            } else if (!(op == 0x74 || op == 0x76 || op == 0x86 || op == 0x8b
+                    || (op >= 0x91 && op <= 0x93))) {
+                return false;
+            }
+            if (depth < 2) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    /** True when no branch or switch from outside [g, e] lands in (g, e]. */
+    private boolean onlyEnteredAt(byte[] code, int g, int e) {
+        for (int k = 0; k < startCount; k++) {
+            int from = starts[k];
+            if (from >= g && from <= e) {
+                continue;
+            }
+            int op = code[from] & 0xFF;
+            if (op == 0xaa || op == 0xab) {
+                int q = (from + 4) & ~3;
+                if (lands(from + read32(code, q), g + 1, e)) {
+                    return false;
+                }
+                int n = op == 0xaa ? read32(code, q + 8) - read32(code, q + 4) + 1
+                        : read32(code, q + 4);
+                for (int j = 0; j < n; j++) {
+                    int t = from + read32(code, op == 0xaa ? q + 12 + 4 * j : q + 12 + 8 * j);
+                    if (lands(t, g + 1, e)) {
+                        return false;
+                    }
+                }
+            } else if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7 || op == 0xc8) {
+                int t = from + (op == 0xc8 ? read32(code, from + 1)
+                        : (short) ((code[from + 1] & 0xFF) << 8 | (code[from + 2] & 0xFF)));
+                if (lands(t, g + 1, e)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    /** Keeps only innermost guarded loops: a loop compiled twice holds no other. */
+    private void dropOuterGuards() {
+        for (int v = 0; v < guardCount; v++) {
+            for (int w = 0; w < guardCount; w++) {
+                if (w != v && guardStart[v] >= 0 && guardStart[w] >= 0
+                        && guardStart[w] > guardStart[v] && guardStart[w] < guardEnd[v]) {
+                    guardStart[v] = -1;
+                }
+            }
+        }
+        for (int f = 0; f < count; f++) {
+            if (guard[f] >= 0 && guardStart[guard[f]] < 0) {
+                entryChecked[f] = false;
             }
         }
     }
@@ -457,7 +702,9 @@ final class CountedLoops {
             boolean[] d = new boolean[2 * count];
             System.arraycopy(down, 0, d, 0, count);
             down = d;
+            guard = grow(guard);
         }
+        guard[count] = -1;
         body[count] = s;
         entryChecked[count] = true;
         down[count] = false;
@@ -493,7 +740,7 @@ final class CountedLoops {
     void edge(int from, int target, long nonNegative) {
         for (int f = 0; f < count; f++) {
             boolean enters = from < body[f] && target >= body[f] && target <= last[f];
-            if (enters && !down[f] && (nonNegative & (1L << index[f])) == 0) {
+            if (enters && !down[f] && guard[f] < 0 && (nonNegative & (1L << index[f])) == 0) {
                 entryChecked[f] = false;
             }
         }
@@ -501,7 +748,58 @@ final class CountedLoops {
 
     /** True when fact f holds at pc (from the body's start up to its increment). */
     boolean holdsAt(int f, int pc) {
-        return entryChecked[f] && pc >= body[f] && pc <= increment[f];
+        return entryChecked[f] && (guard[f] < 0 || guard[f] == fastCopy) && pc >= body[f]
+                && pc <= increment[f];
+    }
+
+    /** The guarded loop whose goto is at pc, or -1. */
+    int guardAt(int pc) {
+        for (int v = 0; v < guardCount; v++) {
+            if (guardStart[v] == pc) {
+                return v;
+            }
+        }
+        return -1;
+    }
+
+    /** pc of guarded loop v's goto. */
+    int guardStart(int v) {
+        return guardStart[v];
+    }
+
+    /** pc just after guarded loop v. */
+    int guardEnd(int v) {
+        return guardEnd[v];
+    }
+
+    /** Index local of guarded loop v. */
+    int guardIndex(int v) {
+        return guardIndex[v];
+    }
+
+    /** Bound local of guarded loop v, or -1 for a constant bound. */
+    int guardBound(int v) {
+        return guardBound[v];
+    }
+
+    /** Constant bound of guarded loop v (when it has no bound local). */
+    int guardConstant(int v) {
+        return guardConstant[v];
+    }
+
+    /** Step local of guarded loop v, or -1 when it steps by 1. */
+    int guardStep(int v) {
+        return guardStep[v];
+    }
+
+    /** Array local j of guarded loop v, or -1 past its last. */
+    int guardArray(int v, int j) {
+        return j < GUARD_ARRAYS ? guardArrays[GUARD_ARRAYS * v + j] : -1;
+    }
+
+    /** Starts (v) or ends (-1) the compiling of guarded loop v's checked-once copy. */
+    void compileFastCopy(int v) {
+        fastCopy = v;
     }
 
     /** Index local of fact f. */

@@ -202,6 +202,14 @@ public class Shapes {
         return s;
     }
 
+    public static int sumUpTo(int[] a, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            s += a[i];
+        }
+        return s;
+    }
+
     /** A value behind an interface method. */
     interface Weight {
         int weight();

@@ -282,8 +282,18 @@ class CodeShapeTest {
     @Test
     void productAddedToASumIsOneMla() throws Exception {
         List<String> c = code("matmul");
-        assertEquals(1, count(c, "^mla\\s"), String.join("\n", c));
+        // One in each of the two copies of the inner loop.
+        assertEquals(2, count(c, "^mla\\s"), String.join("\n", c));
         assertEquals(0, count(c, "^mul\\s"), String.join("\n", c));
+    }
+
+    @Test
+    void loopUpToAnArgumentHasACopyWithoutChecks() throws Exception {
+        List<String> c = code("sumUpTo");
+        // Two copies of the loop, each with its element address; only the plain one checks.
+        assertEquals(2, count(c, "^add\\s.*lsl #2"), String.join("\n", c));
+        assertEquals(1, count(c, boundsCall()), String.join("\n", c));
+        assertEquals(1, count(c, nullCall()), String.join("\n", c));
     }
 
     /** Calls of the time-slice entry (the yield points). */
