@@ -267,44 +267,50 @@ public final class ArmCodeGenerator extends ObjectTranslator {
     // Translation loop
     // =====================================================================================
 
-    /** Translates one method; returns its code address. */
-    int translateMethod(MethodInfo m) {
-        if (LeafScan.mayBeBare(m)) {
-            // First without any frame; a spill or a call site ends the attempt.
-            leafMode = true;
+    /**
+     * One attempt at translating m as a leaf (bare: with no frame at all); its code address,
+     * or -1 when it turned out to be no leaf.
+     */
+    private int translateAsLeaf(MethodInfo m, boolean bare) {
+        leafMode = true;
+        if (bare) {
             ArmAssembler.setNextBare(true);
-            try {
-                return translateBody(m);
-            } catch (Error e) {
-                if (e != NOT_A_LEAF) {
-                    throw e;
-                }
-                if (ArmAssembler.areaOpen) {
-                    ArmAssembler.closeArea(ArmAssembler.position());
-                }
-                ArmAssembler.poolCount = 0;
-            } finally {
-                leafMode = false;
+        }
+        try {
+            return translateBody(m);
+        } catch (Error e) {
+            if (e != NOT_A_LEAF) {
+                throw e;
+            }
+            if (ArmAssembler.areaOpen) {
+                ArmAssembler.closeArea(ArmAssembler.position());
+            }
+            ArmAssembler.poolCount = 0;
+            return -1;
+        } finally {
+            leafMode = false;
+            if (bare) {
                 ArmAssembler.setNextBare(false);
                 ArmAssembler.bare = false;
             }
         }
+    }
+
+    /** Translates one method; returns its code address. */
+    int translateMethod(MethodInfo m) {
+        // First without any frame; a spill or a call site ends the attempt.
+        if (LeafScan.mayBeBare(m)) {
+            int address = translateAsLeaf(m, true);
+            if (address != -1) {
+                return address;
+            }
+        }
+        // Then without setting fp: nothing can walk the frame of a method that calls nothing.
+        // The first call site it records after all ends the attempt.
         if (LeafScan.mayBeLeaf(m)) {
-            // Translated first without setting fp: nothing can walk the frame of a method
-            // that calls nothing. The first call site it records after all ends the attempt.
-            leafMode = true;
-            try {
-                return translateBody(m);
-            } catch (Error e) {
-                if (e != NOT_A_LEAF) {
-                    throw e;
-                }
-                if (ArmAssembler.areaOpen) {
-                    ArmAssembler.closeArea(ArmAssembler.position());
-                }
-                ArmAssembler.poolCount = 0;
-            } finally {
-                leafMode = false;
+            int address = translateAsLeaf(m, false);
+            if (address != -1) {
+                return address;
             }
         }
         return translateBody(m);
