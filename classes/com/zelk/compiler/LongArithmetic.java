@@ -32,10 +32,10 @@ final class LongArithmetic {
     static boolean translate(GeneratorState g, int op) {
         switch (op) {
             case 0x61:
-                addSubtract(g, false);
+                wordByWord(g, ArmAssembler.OP_ADD | ArmAssembler.SET_FLAGS, OP_ADC);
                 return true;
             case 0x65:
-                addSubtract(g, true);
+                wordByWord(g, ArmAssembler.OP_SUB | ArmAssembler.SET_FLAGS, OP_SBC);
                 return true;
             case 0x69:
                 multiply(g);
@@ -44,13 +44,13 @@ final class LongArithmetic {
                 negate(g);
                 return true;
             case 0x7f:
-                bitwise(g, ArmAssembler.OP_AND);
+                wordByWord(g, ArmAssembler.OP_AND, ArmAssembler.OP_AND);
                 return true;
             case 0x81:
-                bitwise(g, ArmAssembler.OP_ORR);
+                wordByWord(g, ArmAssembler.OP_ORR, ArmAssembler.OP_ORR);
                 return true;
             case 0x83:
-                bitwise(g, ArmAssembler.OP_EOR);
+                wordByWord(g, ArmAssembler.OP_EOR, ArmAssembler.OP_EOR);
                 return true;
             case 0x79: case 0x7b: case 0x7d:
                 shift(g, (op - 0x79) >> 1);
@@ -88,19 +88,6 @@ final class LongArithmetic {
         return g.allocate(g.depth & 3, avoid, g.depth);
     }
 
-    /** ladd, lsub: the low words set the carry that the high words take in. */
-    private static void addSubtract(GeneratorState g, boolean subtract) {
-        materializeTop(g, 4);
-        int al = operand[0], ah = operand[1], bl = operand[2], bh = operand[3];
-        g.depth -= 4;
-        int rl = g.resultRegister(g.depth, 1 << ah | 1 << bh);
-        int rh = scratch(g, 1 << rl);
-        int low = (subtract ? ArmAssembler.OP_SUB : ArmAssembler.OP_ADD) | ArmAssembler.SET_FLAGS;
-        ArmAssembler.emitDataOp(low, al, rl, ArmAssembler.reg(bl));
-        ArmAssembler.emitDataOp(subtract ? OP_SBC : OP_ADC, ah, rh, ArmAssembler.reg(bh));
-        pushPair(g, rl, rh);
-    }
-
     /** lneg: 0 minus the pair, the borrow carried into the high word. */
     private static void negate(GeneratorState g) {
         materializeTop(g, 2);
@@ -114,15 +101,18 @@ final class LongArithmetic {
         pushPair(g, rl, rh);
     }
 
-    /** land, lor, lxor: word by word. */
-    private static void bitwise(GeneratorState g, int opcode) {
+    /**
+     * ladd, lsub, land, lor, lxor: lowOp on the low words, highOp on the high words (for an
+     * add or subtract the low words set the carry that the high words take in).
+     */
+    private static void wordByWord(GeneratorState g, int lowOp, int highOp) {
         materializeTop(g, 4);
         int al = operand[0], ah = operand[1], bl = operand[2], bh = operand[3];
         g.depth -= 4;
         int rl = g.resultRegister(g.depth, 1 << ah | 1 << bh);
         int rh = scratch(g, 1 << rl);
-        ArmAssembler.emitDataOp(opcode, al, rl, ArmAssembler.reg(bl));
-        ArmAssembler.emitDataOp(opcode, ah, rh, ArmAssembler.reg(bh));
+        ArmAssembler.emitDataOp(lowOp, al, rl, ArmAssembler.reg(bl));
+        ArmAssembler.emitDataOp(highOp, ah, rh, ArmAssembler.reg(bh));
         pushPair(g, rl, rh);
     }
 
