@@ -330,6 +330,20 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         loopFree = isLoopFree();
         loopFacts.scan(this, code, handlers, handlerCount);
         countedLoops.scan(this, code, handlers, handlerCount, argumentWords, maxLocals);
+        chunkEndLocal = -1;
+        activeChunk = -1;
+        if (countedLoops.chunkCount() > 0) {
+            // One hidden int local past the method's own holds the running chunk's end.
+            chunkEndLocal = maxLocals++;
+            for (int w = 0; w < countedLoops.chunkCount(); w++) {
+                homeOrder.addHiddenUse(countedLoops.chunkCond(w));
+            }
+            if (localIsReference.length < maxLocals + 2) {
+                byte[] r = new byte[maxLocals + 2];
+                System.arraycopy(localIsReference, 0, r, 0, localIsReference.length);
+                localIsReference = r;
+            }
+        }
         int flags = m.flags & ~(ArmAssembler.HAS_EXCEPTION_TABLE);
         if (handlerCount > 0) {
             flags |= ArmAssembler.HAS_EXCEPTION_TABLE;
@@ -372,8 +386,12 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             }
             instructionPc = pc;
             baseDepth = depth;
-            lookAhead();
-            fallsThrough = translate(pc == lastReturnAt);
+            if (activeChunk >= 0 && pc == countedLoops.chunkCond(activeChunk) && depth == 0) {
+                fallsThrough = chunkBackEdge(activeChunk);
+            } else {
+                lookAhead();
+                fallsThrough = translate(pc == lastReturnAt);
+            }
             storeHint = -1;
             if (guarded >= 0 && pc == countedLoops.guardEnd(guarded)) {
                 fallsThrough = endGuardedCopy(fallsThrough);
@@ -462,7 +480,8 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         }
         int step = countedLoops.guardStep(v);
         if (step >= 0) {
-            // i + step stays below the bound plus step, which must not overflow.
+            // i + step stays below the bound plus step, which must not overflow; a step of at
+            // least 1 bounds the chunks of a chunked copy by iterations.
             pushLocal(T_INT, step);
             int rs = materialize(0);
             pushLocal(T_INT, countedLoops.guardBound(v));
@@ -470,7 +489,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             int sum = allocate(0, (1 << rs) | (1 << rn));
             ArmAssembler.reserve(16);
             ArmAssembler.cmp(rs, ArmAssembler.imm(0));
-            slowChain = ArmAssembler.b(ArmAssembler.LT, slowChain);
+            slowChain = ArmAssembler.b(ArmAssembler.LE, slowChain);
             ArmAssembler.adds(sum, rn, ArmAssembler.reg(rs));
             slowChain = ArmAssembler.b(ArmAssembler.VS, slowChain);
             depth = 0;

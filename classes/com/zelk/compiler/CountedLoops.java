@@ -102,6 +102,16 @@ final class CountedLoops {
             }
         }
         dropOuterGuards();
+        chunkCount = 0;
+        for (int k = 3; k < startCount; k++) {
+            int e = starts[k];
+            if ((code[e] & 0xFF) == 0xa1) {
+                int s = e + (short) ((code[e + 1] & 0xFF) << 8 | (code[e + 2] & 0xFF));
+                if (s < e) {
+                    chunked(code, k, s, handlers, handlerCount, maxLocals);
+                }
+            }
+        }
     }
 
     /** Lists the instruction starts and counts the branch and switch edges into every pc. */
@@ -726,6 +736,249 @@ final class CountedLoops {
     private static int read32(byte[] code, int p) {
         return (code[p] << 24) | (code[p + 1] & 0xFF) << 16 | (code[p + 2] & 0xFF) << 8
                 | (code[p + 3] & 0xFF);
+    }
+
+    // ---- loops run in chunks ----
+
+    /** Most index units (so iterations) a chunk of a chunked loop runs without a yield point. */
+    static final int CHUNK = 1024;
+    /** Per chunked loop: goto pc, condition pc, back branch pc, index local. */
+    private int[] chunkGoto = new int[4];
+    private int[] chunkCond = new int[4];
+    private int[] chunkBack = new int[4];
+    private int[] chunkIndex = new int[4];
+    /** Per chunked loop: bound local, constant and array local (-1 for the forms not used). */
+    private int[] chunkBound = new int[4];
+    private int[] chunkConstant = new int[4];
+    private int[] chunkArray = new int[4];
+    /** Per chunked loop: the local it steps by (-1 for iinc by 1), the guard it needs or -1. */
+    private int[] chunkStep = new int[4];
+    private int[] chunkGuard = new int[4];
+    /** Per chunked loop: no instruction of its body calls code that returns to it. */
+    private boolean[] chunkCallFree = new boolean[4];
+    private int chunkCount;
+
+    /**
+     * Records the loop whose if_icmplt back branch is instruction k (body s) as run in chunks
+     * when a chunk can be bounded: "goto cond; body: ...; step; cond: iload i; <bound>;
+     * if_icmplt body", the goto the only edge into cond, the step (iinc i 1, or i += d with d
+     * a local the loop does not store, taken only behind a guard that proves d > 0) the only
+     * store to i and right before cond, so every iteration advances i by at least 1; the bound
+     * a local or array the loop does not store, or a constant; no other backward branch in the
+     * loop (innermost), nothing enters it but through the goto, no handler or handler range
+     * edge inside. Then i < min(bound, i0 + CHUNK) bounds every chunk by CHUNK iterations.
+     */
+    private void chunked(byte[] code, int k, int s, int[] handlers, int handlerCount,
+            int maxLocals) {
+        int e = starts[k];
+        int before = previous(s);
+        if (edgesInto[code.length] != 0 || edgesInto[s] != 1 || edgesInto[e] != 0
+                || before < 0 || (code[starts[before]] & 0xFF) != 0xa7) {
+            return;
+        }
+        int g = starts[before];
+        int end = e + 3;
+        int n = -1;
+        int a = -1;
+        int c = 0;
+        int cond;
+        if ((code[starts[k - 1]] & 0xFF) == 0xbe) {
+            a = loadedLocal(code, starts[k - 2], 4);
+            cond = k - 3;
+            if (a < 0 || edgesInto[starts[k - 1]] != 0 || edgesInto[starts[k - 2]] != 0
+                    || storedBetween(code, g, e, a)) {
+                return;
+            }
+        } else {
+            n = loadedLocal(code, starts[k - 1], 0);
+            cond = k - 2;
+            if (n < 0) {
+                c = constantAt(code, starts[k - 1]);
+                if (c < 0) {
+                    return;
+                }
+            }
+            if (edgesInto[starts[k - 1]] != 0 || (n >= 0 && storedBetween(code, g, e, n))) {
+                return;
+            }
+        }
+        int target = g + (short) ((code[g + 1] & 0xFF) << 8 | (code[g + 2] & 0xFF));
+        int i = loadedLocal(code, starts[cond], 0);
+        if (i < 0 || i >= maxLocals || i == n || target != starts[cond]
+                || edgesInto[target] != 1 || !innermost(code, s, e)
+                || !onlyEnteredAt(code, g, e)) {
+            return;
+        }
+        for (int h = 0; h < handlerCount; h++) {
+            int from = handlers[4 * h];
+            int to = handlers[4 * h + 1];
+            int at = handlers[4 * h + 2];
+            if ((from > g && from < end) || (to > g && to < end) || (at >= g && at < end)) {
+                return;
+            }
+        }
+        int d = -1;
+        int p = onlyStep(code, s, e, i, 1);
+        if (p >= 0) {
+            if (p + 3 != target) {
+                return;
+            }
+        } else {
+            int q = strideStep(code, s, e, i);
+            d = q < 0 ? -1 : strideLocal;
+            int m = q < 0 ? -1 : previous(target);
+            if (d < 0 || d == n || starts[m] + instructionBytes(code, starts[m]) != target
+                    || storedIntLocal(code, starts[m]) != i || storedBetween(code, g, e, d)) {
+                return;
+            }
+        }
+        if (chunkCount == chunkGoto.length) {
+            chunkGoto = grow(chunkGoto);
+            chunkCond = grow(chunkCond);
+            chunkBack = grow(chunkBack);
+            chunkIndex = grow(chunkIndex);
+            chunkBound = grow(chunkBound);
+            chunkConstant = grow(chunkConstant);
+            chunkArray = grow(chunkArray);
+            chunkStep = grow(chunkStep);
+            chunkGuard = grow(chunkGuard);
+            boolean[] f = new boolean[2 * chunkCount];
+            System.arraycopy(chunkCallFree, 0, f, 0, chunkCount);
+            chunkCallFree = f;
+        }
+        int v = guardAt(g);
+        if (d >= 0 && (v < 0 || guardStep[v] != d)) {
+            return;
+        }
+        int w = chunkCount++;
+        chunkGoto[w] = g;
+        chunkCond[w] = target;
+        chunkBack[w] = e;
+        chunkIndex[w] = i;
+        chunkBound[w] = n;
+        chunkConstant[w] = c;
+        chunkArray[w] = a;
+        chunkStep[w] = d;
+        chunkGuard[w] = v;
+        chunkCallFree[w] = callFree(code, s, e);
+    }
+
+    /**
+     * True when every instruction in [s, e] is translated without a call that returns: local,
+     * constant and stack operations, int arithmetic but division, the inline long operations,
+     * primitive array accesses, reads of arrays' elements and lengths, instance fields,
+     * branches, switches and returns. A check that fails calls an entry that throws and never
+     * comes back. Static fields (their class may still need initialising), aastore, division,
+     * floating point, allocation, type checks, monitors and invocations may call.
+     */
+    private boolean callFree(byte[] code, int s, int e) {
+        for (int k = 0; k < startCount; k++) {
+            int p = starts[k];
+            if (p < s || p > e) {
+                continue;
+            }
+            int op = code[p] & 0xFF;
+            boolean inline = op <= 0x11 || (op >= 0x15 && op <= 0x52)
+                    || (op >= 0x54 && op <= 0x61) || op == 0x64 || op == 0x65 || op == 0x68
+                    || op == 0x69 || op == 0x74 || op == 0x75 || (op >= 0x78 && op <= 0x85)
+                    || op == 0x88 || (op >= 0x91 && op <= 0x94) || (op >= 0x99 && op <= 0xa7)
+                    || (op >= 0xaa && op <= 0xb1) || op == 0xb4 || op == 0xb5 || op == 0xbe
+                    || op == 0xc6 || op == 0xc7;
+            if (!inline) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /** True when no instruction of chunked loop w's body calls code that returns to it. */
+    boolean chunkCallFree(int w) {
+        return chunkCallFree[w];
+    }
+
+    /** Bytes of the (not wide) store or increment at p. */
+    private static int instructionBytes(byte[] code, int p) {
+        int op = code[p] & 0xFF;
+        return op == 0x84 ? 3 : op >= 0x36 && op <= 0x3a ? 2 : 1;
+    }
+
+    /** True when no branch or switch in [s, e) leads backward (the loop holds no other). */
+    private boolean innermost(byte[] code, int s, int e) {
+        for (int k = 0; k < startCount; k++) {
+            int from = starts[k];
+            if (from < s || from >= e) {
+                continue;
+            }
+            int op = code[from] & 0xFF;
+            if (op == 0xaa || op == 0xab) {
+                int q = (from + 4) & ~3;
+                if (read32(code, q) <= 0) {
+                    return false;
+                }
+                int m = op == 0xaa ? read32(code, q + 8) - read32(code, q + 4) + 1
+                        : read32(code, q + 4);
+                for (int j = 0; j < m; j++) {
+                    if (read32(code, op == 0xaa ? q + 12 + 4 * j : q + 12 + 8 * j) <= 0) {
+                        return false;
+                    }
+                }
+            } else if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7) {
+                if ((short) ((code[from + 1] & 0xFF) << 8 | (code[from + 2] & 0xFF)) <= 0) {
+                    return false;
+                }
+            } else if (op == 0xc8 && read32(code, from + 1) <= 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /** Number of chunked loops found. */
+    int chunkCount() {
+        return chunkCount;
+    }
+
+    /**
+     * The chunked loop whose goto is at pc and runs in chunks in the copy being compiled, or
+     * -1: a loop needing a guard runs in chunks only in the guard's checked-once copy.
+     */
+    int chunkAt(int pc) {
+        for (int w = 0; w < chunkCount; w++) {
+            if (chunkGoto[w] == pc && (chunkGuard[w] < 0 || chunkGuard[w] == fastCopy)) {
+                return w;
+            }
+        }
+        return -1;
+    }
+
+    /** pc of chunked loop w's condition (the goto's target). */
+    int chunkCond(int w) {
+        return chunkCond[w];
+    }
+
+    /** pc of chunked loop w's back branch. */
+    int chunkBack(int w) {
+        return chunkBack[w];
+    }
+
+    /** Index local of chunked loop w. */
+    int chunkIndex(int w) {
+        return chunkIndex[w];
+    }
+
+    /** Bound local of chunked loop w, or -1. */
+    int chunkBound(int w) {
+        return chunkBound[w];
+    }
+
+    /** Constant bound of chunked loop w (without bound local or array). */
+    int chunkConstant(int w) {
+        return chunkConstant[w];
+    }
+
+    /** Array local whose length bounds chunked loop w, or -1. */
+    int chunkArray(int w) {
+        return chunkArray[w];
     }
 
     /** Number of facts found. */

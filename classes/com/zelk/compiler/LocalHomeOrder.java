@@ -36,10 +36,12 @@ final class LocalHomeOrder {
         weighed = false;
         int count = maxLocals - arguments;
         if (count < 1 || count > MAX_RANKED) {
+            hiddenUseCount = 0;
             return null;
         }
         findLoops(g, code);
         if (loopCount == 0) {
+            hiddenUseCount = 0;
             return null;
         }
         if (weight.length < count) {
@@ -54,6 +56,11 @@ final class LocalHomeOrder {
             argumentWeight[i] = 0;
         }
         weighUses(g, code, arguments, count);
+        for (int k = 0; k < hiddenUseCount; k++) {
+            // The hidden last local is read by the compare at each of these pcs.
+            weight[count - 1] += 2 * weightAt(hiddenUses[k]);
+        }
+        hiddenUseCount = 0;
         weighed = true;
         boolean moved = false;
         for (int i = 0; i < count; i++) {
@@ -68,6 +75,23 @@ final class LocalHomeOrder {
             moved |= p != i;
         }
         return moved ? position : null;
+    }
+
+    /** pcs at which the next method's hidden last local is read, and their number. */
+    private int[] hiddenUses = new int[4];
+    private int hiddenUseCount;
+
+    /**
+     * Counts a read of the next method's hidden last local (one the generator adds past the
+     * bytecode's) at pc, weighing twice a local's use there: it is read on every iteration.
+     */
+    void addHiddenUse(int pc) {
+        if (hiddenUseCount == hiddenUses.length) {
+            int[] grown = new int[2 * hiddenUses.length];
+            System.arraycopy(hiddenUses, 0, grown, 0, hiddenUseCount);
+            hiddenUses = grown;
+        }
+        hiddenUses[hiddenUseCount++] = pc;
     }
 
     /** Weights of argument words 0-3 from the last positions() call, or null (no loops). */

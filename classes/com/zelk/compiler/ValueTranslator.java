@@ -962,16 +962,119 @@ abstract class ValueTranslator extends GeneratorState {
             yieldPoint();
         }
         flushStack(true);
+        int w = chunkEndLocal >= 0 && depth == 0 ? countedLoops.chunkAt(instructionPc) : -1;
+        if (w >= 0) {
+            setChunkEnd(w);
+            activeChunk = w;
+            if (!countedLoops.chunkCallFree(w)) {
+                // The body holds no yield point of its own: it need not keep the flag's
+                // address in lr, so a call in it costs no reload on every back branch.
+                int back = countedLoops.chunkBack(w);
+                frameFlagInLr[frameAt(back + (short) ((code[back + 1] & 0xFF) << 8
+                        | (code[back + 2] & 0xFF)))] = false;
+            }
+        }
         branchTo(ArmAssembler.AL, target);
         ArmAssembler.flushPoolIfFar();
         return false;
+    }
+
+    // ---- loops run in chunks ----
+
+    /** The hidden int local holding the end of the running chunk, or -1 (no chunked loop). */
+    int chunkEndLocal = -1;
+    /** The chunked loop whose goto set its chunk end and whose condition is ahead, or -1. */
+    int activeChunk = -1;
+
+    /**
+     * Sets the hidden local to the end of the next chunk of loop w: min(bound, i + CHUNK),
+     * where i + CHUNK overflowing means the bound is the smaller. The stack is empty.
+     */
+    private void setChunkEnd(int w) {
+        pushLocal(T_INT, countedLoops.chunkIndex(w));
+        int ri = materialize(0);
+        int rn = materializeBound(w, 1 << ri);
+        int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, chunkEndLocal);
+        int rt = home >= 0 ? home : allocate(0, (1 << ri) | (1 << rn));
+        ArmAssembler.reserve(20);
+        ArmAssembler.adds(rt, ri, ArmAssembler.imm(CountedLoops.CHUNK));
+        ArmAssembler.mov(ArmAssembler.VS, rt, ArmAssembler.reg(rn));
+        ArmAssembler.cmp(rt, ArmAssembler.reg(rn));
+        ArmAssembler.mov(ArmAssembler.GT, rt, ArmAssembler.reg(rn));
+        if (home < 0) {
+            ArmAssembler.str(rt, ArmAssembler.SP,
+                    ArmAssembler.frameSlotOffset(ArmAssembler.LOCAL_ALIAS, chunkEndLocal));
+        }
+        depth = 0;
+    }
+
+    /** Pushes loop w's bound (a local, a constant or an array's length) and returns its register. */
+    private int materializeBound(int w, int avoid) {
+        int a = countedLoops.chunkArray(w);
+        if (a >= 0) {
+            pushLocal(T_REF, a);
+            int ra = materialize(depth - 1, avoid);
+            nullCheck(depth - 1, ra);
+            depth--;
+            int rl = allocate(depth, avoid | (1 << ra));
+            ArmAssembler.ldr(rl, ra, ARRAY_LENGTH);
+            pushRegister(T_INT, rl);
+            return rl;
+        }
+        int n = countedLoops.chunkBound(w);
+        if (n >= 0) {
+            pushLocal(T_INT, n);
+        } else {
+            pushConstant(T_INT, countedLoops.chunkConstant(w));
+        }
+        return materialize(depth - 1, avoid);
+    }
+
+    /**
+     * Translates the condition and back branch of chunked loop w (its pc is at the condition,
+     * the stack empty): i < chunk end goes round again without a yield point; past the chunk
+     * end, i < bound takes the yield point, sets the next chunk's end and goes round, else
+     * the loop is left. Returns true (control falls through to the exit).
+     */
+    boolean chunkBackEdge(int w) {
+        activeChunk = -1;
+        int back = countedLoops.chunkBack(w);
+        int body = back + (short) ((code[back + 1] & 0xFF) << 8 | (code[back + 2] & 0xFF));
+        instructionPc = back;
+        pc = back + 3;
+        baseDepth = 0;
+        int i = countedLoops.chunkIndex(w);
+        pushLocal(T_INT, i);
+        pushLocal(T_INT, chunkEndLocal);
+        int ri = materialize(0);
+        int re = materialize(1, 1 << ri);
+        ArmAssembler.reserve(8);
+        ArmAssembler.cmp(ri, ArmAssembler.reg(re));
+        depth = 0;
+        branchTo(ArmAssembler.LT, body);
+        pushLocal(T_INT, i);
+        ri = materialize(0);
+        int rn = materializeBound(w, 1 << ri);
+        ArmAssembler.reserve(8);
+        ArmAssembler.cmp(ri, ArmAssembler.reg(rn));
+        int exit = ArmAssembler.b(ArmAssembler.GE, 0);
+        depth = 0;
+        boolean flag = ArmAssembler.flagInLr;
+        yieldPoint();
+        setChunkEnd(w);
+        branchTo(ArmAssembler.AL, body);
+        ArmAssembler.flushPoolIfFar();
+        ArmAssembler.bindChain(exit, ArmAssembler.position());
+        ArmAssembler.flagInLr = flag;
+        forgetFieldValues();
+        return true;
     }
 
     /**
      * The yield point: references and whatever lives in ip or lr are spilled, the map is
      * recorded, then the time-slice flag is tested.
      */
-    private void yieldPoint() {
+    void yieldPoint() {
         int limit = busyLimit();
         for (int i = 0; i < limit; i++) {
             if (entryKind[i] == ArmAssembler.IN_REGISTER && isScratch(entryValue[i])

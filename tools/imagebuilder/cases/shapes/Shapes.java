@@ -17,6 +17,14 @@ public class Shapes {
         return s;
     }
 
+    public static int backwardLoopByTwo(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i += 2) {
+            s += i;
+        }
+        return s;
+    }
+
     public static int lookup(int k) {
         switch (k) {
             case 1: return 11;
@@ -190,6 +198,14 @@ public class Shapes {
         int s = 0;
         for (int i = v.length - 1; i >= 0; i--) {
             s += v[i];
+        }
+        return s;
+    }
+
+    public static int loopByTwoWithCall(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i += 2) {
+            s += increment(i);
         }
         return s;
     }

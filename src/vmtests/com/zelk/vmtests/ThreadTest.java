@@ -2,8 +2,9 @@
  * Threads: monitors that keep a shared counter exact under contention, wait/notify hand-offs,
  * sleep that lasts, interrupt that ends a wait and a sleep with InterruptedException, join
  * and isAlive, IllegalMonitorStateException outside a monitor, a monitor released when an
- * exception leaves it, an interrupt that is pending when a sleep begins, and counted loops over
- * an array that another thread keeps replacing.
+ * exception leaves it, an interrupt that is pending when a sleep begins, counted loops over
+ * an array that another thread keeps replacing, and a long counted loop without calls that
+ * still lets another thread run.
  */
 package com.zelk.vmtests;
 
@@ -190,6 +191,47 @@ public final class ThreadTest implements VmTest {
         self.join();
         c.equal("interrupted", pending[0], "a pending interrupt ends the next sleep, once");
         loopsWhileAnotherThreadSwapsTheArray(c);
+        spinningLoopLetsAnotherThreadRun(c);
+    }
+
+    /** Set by the main thread to end the spinning loop. */
+    private static boolean stopSpinning;
+
+    /** Iterations a spinning loop may run: far more than one time slice's worth. */
+    private static final int SPIN_LIMIT = 1 << 28;
+
+    /**
+     * A thread spinning in a long counted loop without calls must still reach a yield point
+     * within a bounded number of iterations: the main thread, sleeping meanwhile, gets to run
+     * and stops it long before the loop's bound.
+     */
+    private static void spinningLoopLetsAnotherThreadRun(Check c) throws InterruptedException {
+        stopSpinning = false;
+        final int[] reached = {-1};
+        Thread spinner = new Thread() {
+            public void run() {
+                reached[0] = spin(SPIN_LIMIT);
+            }
+        };
+        spinner.start();
+        Thread.sleep(5);
+        stopSpinning = true;
+        spinner.join();
+        c.that(reached[0] >= 0 && reached[0] < SPIN_LIMIT,
+                "a spinning counted loop lets another thread run (" + reached[0] + ")");
+    }
+
+    /** Counts up to n unless told to stop; returns where it stopped. */
+    static int spin(int n) {
+        int x = 0;
+        int i = 0;
+        for (; i < n; i++) {
+            if (stopSpinning) {
+                break;
+            }
+            x ^= i;
+        }
+        return x == 0x7fffffff ? -2 : i;
     }
 
     /** The array that another thread replaces while counted loops read it. */

@@ -1,6 +1,7 @@
 /*
  * The shapes of generated code that the differential tests cannot see: increments straight
- * into a local's register, the yield point before a backward compare, switch tables, the
+ * into a local's register, the yield point before a backward compare (once per chunk of a
+ * counted loop), switch tables, the
  * scratch copy of a switch key, null and bounds checks that are not made twice, no
  * extension of a value narrowed only to be stored into a narrow array, registers for the
  * locals that loops use, null facts that a loop keeps, counted loops whose bounds are checked
@@ -96,7 +97,8 @@ class CodeShapeTest {
 
     @Test
     void backwardBranchHasItsYieldPointBeforeTheCompare() throws Exception {
-        List<String> c = code("backwardLoop");
+        // A loop stepping by two is not run in chunks: every back branch has its yield point.
+        List<String> c = code("backwardLoopByTwo");
         int yield = indexOf(c, "blne\\s+0x" + Integer.toHexString(DiffImage.entry("checkTimeSlice")), 0);
         assertTrue(yield > 0, String.join("\n", c));
         int compare = indexOf(c, "^cmp\\s", yield);
@@ -265,11 +267,30 @@ class CodeShapeTest {
 
     @Test
     void aCallInTheLoopMakesTheYieldPointLoadTheFlagsAddressAgain() throws Exception {
-        List<String> c = code("loopWithCall");
-        int call = indexOf(c, "^bl\\s", 0);
-        int read = indexOf(c, "^ldr\\s+ip, \\[lr\\]$", call);
-        assertTrue(call > 0 && read > call, String.join("\n", c));
-        assertTrue(c.get(read - 1).matches(flagLoad() + ".*"), "lr held the call's return: " + c);
+        for (String name : List.of("loopByTwoWithCall", "loopWithCall")) {
+            List<String> c = code(name);
+            int call = indexOf(c, "^bl\\s", 0);
+            int read = indexOf(c, "^ldr\\s+ip, \\[lr\\]$", call);
+            assertTrue(call > 0 && read > call, name + ": " + String.join("\n", c));
+            assertTrue(c.get(read - 1).matches(flagLoad() + ".*"),
+                    name + ": lr held the call's return: " + c);
+        }
+    }
+
+    @Test
+    void countedLoopTakesItsYieldPointOncePerChunk() throws Exception {
+        for (String name : List.of("backwardLoop", "loopWithCall")) {
+            List<String> c = code(name);
+            assertEquals(1, count(c, yieldCall()), name + ": " + String.join("\n", c));
+            int back = indexOf(c, "^blt\\s", 0);
+            int yield = indexOf(c, yieldCall(), 0);
+            assertTrue(back > 0 && yield > back, name + ": no yield point inside a chunk: " + c);
+            // The chunk's end: on entry to the loop and again after the yield point.
+            assertEquals(2, count(c, "^adds\\s+r\\d+, r\\d+, #1024\\b"), name + ": " + c);
+            int call = indexOf(c, "^bl\\s", 0);
+            assertEquals(0, call < 0 ? 0 : count(c.subList(call, back), flagLoad()),
+                    name + ": the body does not keep the flag's address: " + c);
+        }
     }
 
     @Test
