@@ -93,6 +93,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             return 0;
         }
         int extra = 0;
+        int from = p;
         while (p >= 0 && p < code.length) {
             int op = code[p] & 0xFF;
             if (op == 0x53) {
@@ -113,8 +114,22 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             }
             p += n;
         }
+        for (int v = 0; v < countedLoops.guardCount(); v++) {
+            if (countedLoops.guardStart(v) >= from || (v == guarded && guardedFast)) {
+                // A guarded loop is compiled twice: its second copy is still to come.
+                extra += 10 * (countedLoops.guardEnd(v) - countedLoops.guardStart(v));
+            }
+        }
+        for (int w = 0; w < countedLoops.chunkCount(); w++) {
+            if (countedLoops.chunkCond(w) >= from) {
+                extra += CHUNK_BYTES;
+            }
+        }
         return extra;
     }
+
+    /** Bytes a chunked loop may add: the chunk's end set twice, the test past it, its yield point. */
+    static final int CHUNK_BYTES = 160;
 
     /** Open exception-table records end at the switch and start again in the new area. */
     public void codeAreaSwitched(int pieceStart, int pieceEnd, int newStart) {

@@ -1015,6 +1015,11 @@ final class CountedLoops {
         return -1;
     }
 
+    /** Number of guarded loops recorded (a dropped one has a guardStart of -1). */
+    int guardCount() {
+        return guardCount;
+    }
+
     /** pc of guarded loop v's goto. */
     int guardStart(int v) {
         return guardStart[v];

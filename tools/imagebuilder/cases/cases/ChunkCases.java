@@ -244,6 +244,52 @@ public class ChunkCases {
         return s;
     }
 
+    /** Copies between arrays made from n, through a method of many array loops. */
+    public static int manyCopyLoops(int n) {
+        int len = (n & 1023) + 1000;
+        int[] a = new int[len];
+        int[] b = new int[len];
+        int[] c = new int[len];
+        int[] d = new int[len];
+        int[] e = new int[len];
+        for (int i = 0; i < len; i++) {
+            a[i] = i ^ n;
+        }
+        copies(a, b, c, d, e, len - ((n >>> 10) & 3));
+        return e[len / 2] + e[len - 5] * 3 + d[7];
+    }
+
+    /** Many loops each copying one array into another; every loop is compiled twice. */
+    private static void copies(int[] a, int[] b, int[] c, int[] d, int[] e, int n) {
+        for (int i = 0; i < n; i++) {
+            b[i] = a[i];
+        }
+        for (int i = 0; i < n; i++) {
+            c[i] = b[i] + a[i];
+        }
+        for (int i = 0; i < n; i++) {
+            d[i] = c[i] - b[i];
+        }
+        for (int i = 0; i < n; i++) {
+            e[i] = d[i] ^ c[i];
+        }
+        for (int i = 0; i < n; i++) {
+            a[i] = e[i] + d[i];
+        }
+        for (int i = 0; i < n; i++) {
+            b[i] = a[i] - e[i];
+        }
+        for (int i = 0; i < n; i++) {
+            c[i] = b[i] ^ a[i];
+        }
+        for (int i = 0; i < n; i++) {
+            d[i] = c[i] + b[i];
+        }
+        for (int i = 0; i < n; i++) {
+            e[i] = d[i] - c[i];
+        }
+    }
+
     /** A loop whose body holds a switch and an inner branch, across chunks. */
     public static int branchyBody(int n) {
         int s = 0;
