@@ -346,12 +346,23 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         loopFacts.scan(this, code, handlers, handlerCount);
         countedLoops.scan(this, code, handlers, handlerCount, argumentWords, maxLocals);
         chunkEndLocal = -1;
+        chunkConstantLocal = -1;
         activeChunk = -1;
         if (countedLoops.chunkCount() > 0) {
-            // One hidden int local past the method's own holds the running chunk's end.
+            // Hidden int locals past the method's own hold the running chunk's end and, when a
+            // body stores a constant into an array, that constant.
             chunkEndLocal = maxLocals++;
             for (int w = 0; w < countedLoops.chunkCount(); w++) {
-                homeOrder.addHiddenUse(countedLoops.chunkCond(w));
+                homeOrder.addHiddenUse(chunkEndLocal, countedLoops.chunkCond(w));
+            }
+            for (int w = 0; w < countedLoops.chunkCount(); w++) {
+                int k = countedLoops.chunkStoredConstant(w);
+                if (k >= 0 && chunkConstantLocal < 0) {
+                    chunkConstantLocal = maxLocals++;
+                }
+                if (k >= 0) {
+                    homeOrder.addHiddenUse(chunkConstantLocal, k);
+                }
             }
             if (localIsReference.length < maxLocals + 2) {
                 byte[] r = new byte[maxLocals + 2];

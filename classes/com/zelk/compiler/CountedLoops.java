@@ -756,6 +756,8 @@ final class CountedLoops {
     private int[] chunkGuard = new int[4];
     /** Per chunked loop: no instruction of its body calls code that returns to it. */
     private boolean[] chunkCallFree = new boolean[4];
+    /** Per chunked loop: pc of an int constant its body stores into an array, or -1. */
+    private int[] chunkStoredConstant = new int[4];
     private int chunkCount;
 
     /**
@@ -842,6 +844,7 @@ final class CountedLoops {
             chunkArray = grow(chunkArray);
             chunkStep = grow(chunkStep);
             chunkGuard = grow(chunkGuard);
+            chunkStoredConstant = grow(chunkStoredConstant);
             boolean[] f = new boolean[2 * chunkCount];
             System.arraycopy(chunkCallFree, 0, f, 0, chunkCount);
             chunkCallFree = f;
@@ -861,6 +864,30 @@ final class CountedLoops {
         chunkStep[w] = d;
         chunkGuard[w] = v;
         chunkCallFree[w] = callFree(code, s, e);
+        chunkStoredConstant[w] = chunkCallFree[w] ? storedConstant(code, s, e) : -1;
+    }
+
+    /**
+     * pc of the first int constant in [s, e) that is the value of the array store right after
+     * it (sieve's "composite[j] = true"), or -1.
+     */
+    private int storedConstant(byte[] code, int s, int e) {
+        for (int k = 0; k + 1 < startCount; k++) {
+            int p = starts[k];
+            int op = code[p] & 0xFF;
+            int next = code[starts[k + 1]] & 0xFF;
+            if (p >= s && p < e && ((op >= 0x02 && op <= 0x08) || op == 0x10 || op == 0x11)
+                    && (next == 0x4f || (next >= 0x54 && next <= 0x56))
+                    && edgesInto[starts[k + 1]] == 0) {
+                return p;
+            }
+        }
+        return -1;
+    }
+
+    /** pc of the int constant chunked loop w's body stores into an array, or -1. */
+    int chunkStoredConstant(int w) {
+        return chunkStoredConstant[w];
     }
 
     /**

@@ -57,8 +57,10 @@ final class LocalHomeOrder {
         }
         weighUses(g, code, arguments, count);
         for (int k = 0; k < hiddenUseCount; k++) {
-            // The hidden last local is read by the compare at each of these pcs.
-            weight[count - 1] += 2 * weightAt(hiddenUses[k]);
+            int n = hiddenLocals[k] - arguments;
+            if (n >= 0 && n < count) {
+                weight[n] += 2 * weightAt(hiddenUses[k]);
+            }
         }
         hiddenUseCount = 0;
         weighed = true;
@@ -77,20 +79,25 @@ final class LocalHomeOrder {
         return moved ? position : null;
     }
 
-    /** pcs at which the next method's hidden last local is read, and their number. */
+    /** Reads of the next method's hidden locals: the local and the pc, and their number. */
+    private int[] hiddenLocals = new int[4];
     private int[] hiddenUses = new int[4];
     private int hiddenUseCount;
 
     /**
-     * Counts a read of the next method's hidden last local (one the generator adds past the
+     * Counts a read of the next method's hidden local (one the generator adds past the
      * bytecode's) at pc, weighing twice a local's use there: it is read on every iteration.
      */
-    void addHiddenUse(int pc) {
+    void addHiddenUse(int local, int pc) {
         if (hiddenUseCount == hiddenUses.length) {
             int[] grown = new int[2 * hiddenUses.length];
             System.arraycopy(hiddenUses, 0, grown, 0, hiddenUseCount);
             hiddenUses = grown;
+            grown = new int[2 * hiddenLocals.length];
+            System.arraycopy(hiddenLocals, 0, grown, 0, hiddenUseCount);
+            hiddenLocals = grown;
         }
+        hiddenLocals[hiddenUseCount] = local;
         hiddenUses[hiddenUseCount++] = pc;
     }
 

@@ -19,6 +19,14 @@ abstract class ValueTranslator extends GeneratorState {
 
     /** Constants: nothing emitted, a constant entry pushed. */
     void constant(int op) {
+        if (activeChunk >= 0 && instructionPc == countedLoops.chunkStoredConstant(activeChunk)
+                && chunkConstantLocal >= 0
+                && ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, chunkConstantLocal) >= 0) {
+            // Loaded into its register once before the loop.
+            pc = instructionPc + instructionLength(instructionPc);
+            pushLocal(T_INT, chunkConstantLocal);
+            return;
+        }
         switch (op) {
             case 0x01:
                 pushConstant(T_REF, 0);
@@ -966,6 +974,12 @@ abstract class ValueTranslator extends GeneratorState {
         if (w >= 0) {
             setChunkEnd(w);
             activeChunk = w;
+            int k = countedLoops.chunkStoredConstant(w);
+            int home = chunkConstantLocal < 0 ? -1
+                    : ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, chunkConstantLocal);
+            if (k >= 0 && home >= 0) {
+                ArmAssembler.loadConstant(home, constantValue(k));
+            }
             if (!countedLoops.chunkCallFree(w)) {
                 // The body holds no yield point of its own: it need not keep the flag's
                 // address in lr, so a call in it costs no reload on every back branch.
@@ -985,6 +999,18 @@ abstract class ValueTranslator extends GeneratorState {
     int chunkEndLocal = -1;
     /** The chunked loop whose goto set its chunk end and whose condition is ahead, or -1. */
     int activeChunk = -1;
+    /** The hidden int local holding the constant a chunked loop's body stores, or -1. */
+    int chunkConstantLocal = -1;
+
+    /** The int constant pushed by the instruction at p (iconst, bipush, sipush). */
+    private int constantValue(int p) {
+        int op = code[p] & 0xFF;
+        if (op <= 0x08) {
+            return op - 0x03;
+        }
+        return op == 0x10 ? code[p + 1]
+                : (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF));
+    }
 
     /**
      * Sets the hidden local to the end of the next chunk of loop w: min(bound, i + CHUNK),

@@ -100,6 +100,29 @@ public class ChunkCases {
         return s;
     }
 
+    /** A sieve: constants stored into arrays by loops run in chunks, then counted. */
+    public static int storedConstants(int n) {
+        int limit = 2000 + (n & 4095);
+        boolean[] composite = new boolean[limit];
+        short[] mark = new short[limit];
+        int count = 0;
+        for (int i = 2; i < limit; i++) {
+            if (!composite[i]) {
+                count++;
+                for (int j = i + i; j < limit; j += i) {
+                    composite[j] = true;
+                }
+                for (int j = i; j < limit && j < i + 40; j++) {
+                    mark[j] = -3;
+                }
+            }
+        }
+        for (int i = 0; i < limit; i++) {
+            count = count * 3 + mark[i];
+        }
+        return count;
+    }
+
     /** Marks every step-th element from a start, steps below, at and above a chunk. */
     public static int stepsOverChunkEnds(int n) {
         int[] steps = {1, 3, 1000, 1023, 1024, 1025, 2049, 5000};
