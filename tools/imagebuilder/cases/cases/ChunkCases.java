@@ -100,27 +100,35 @@ public class ChunkCases {
         return s;
     }
 
-    /** A sieve: constants stored into arrays by loops run in chunks, then counted. */
+    /** A sieve by the first primes: constants stored by loops run in chunks, then counted. */
     public static int storedConstants(int n) {
         int limit = 2000 + (n & 4095);
         boolean[] composite = new boolean[limit];
         short[] mark = new short[limit];
         int count = 0;
-        for (int i = 2; i < limit; i++) {
+        for (int i = 2; i < 40; i++) {
             if (!composite[i]) {
                 count++;
-                for (int j = i + i; j < limit; j += i) {
-                    composite[j] = true;
-                }
-                for (int j = i; j < limit && j < i + 40; j++) {
-                    mark[j] = -3;
-                }
+                markMultiples(composite, i, limit);
+                markRun(mark, i, i + 40 < limit ? i + 40 : limit);
             }
         }
         for (int i = 0; i < limit; i++) {
             count = count * 3 + mark[i];
         }
         return count;
+    }
+
+    private static void markMultiples(boolean[] composite, int i, int limit) {
+        for (int j = i + i; j < limit; j += i) {
+            composite[j] = true;
+        }
+    }
+
+    private static void markRun(short[] mark, int from, int to) {
+        for (int j = from; j < to; j++) {
+            mark[j] = -3;
+        }
     }
 
     /** Marks every step-th element from a start, steps below, at and above a chunk. */
