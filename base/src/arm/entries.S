@@ -155,6 +155,26 @@ lookupInterfaceMethod:
         b       throwIncompatibleClassChange
         .size lookupInterfaceMethod, . - lookupInterfaceMethod
 
+@ ip the receiver class's first interface block (0 when it has none), known not to be the
+@ one wanted; r3 the interface -> ip = the class's block for it; r0-r2 kept, r3 too. The call
+@ sites that test the first block inline come here for the rest of the list.
+        .global lookupInterfaceBeyondFirst
+        .type lookupInterfaceBeyondFirst, %function
+lookupInterfaceBeyondFirst:
+        cmp     ip, #0
+        beq     throwIncompatibleClassChange
+        push    {r1, lr}
+1:      ldr     ip, [ip, #IB_NEXT]          @ next block
+        cmp     ip, #0
+        beq     2f
+        ldr     r1, [ip, #IB_INTERFACE]     @ the block's interface
+        cmp     r1, r3
+        bne     1b
+        pop     {r1, pc}
+2:      pop     {r1, lr}                    @ the caller's return address names the call site
+        b       throwIncompatibleClassChange
+        .size lookupInterfaceBeyondFirst, . - lookupInterfaceBeyondFirst
+
 @ r0 code, r1 argument: calls code with the argument in r0.
         .global callFunction
         .type callFunction, %function

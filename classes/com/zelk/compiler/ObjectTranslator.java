@@ -719,7 +719,9 @@ abstract class ObjectTranslator extends ValueTranslator {
         // virtual slot, so the call must look up the receiver's interface block.
         boolean viaInterface = op == 0xb9 || (op == 0xb6 && m.owner != null && m.owner.isInterface());
         boolean dispatch = viaInterface || (op == 0xb6 && usesDispatch(m));
-        ArmAssembler.reserve(28);
+        // A call passing at most three words leaves r3 free for the inline first-block test.
+        boolean firstBlockInline = viaInterface && words <= 3;
+        ArmAssembler.reserve(firstBlockInline ? 52 : 28);
         recordStackMap(ArmAssembler.position() + 4, depth);
         if (check) {
             ArmAssembler.cmp(ArmAssembler.R0, ArmAssembler.imm(0));
@@ -734,6 +736,9 @@ abstract class ObjectTranslator extends ValueTranslator {
         }
         if (op == 0xb8 && isArrayCopy(m)) {
             // called above
+        } else if (firstBlockInline) {
+            interfaceBlockByFirst(m.owner);
+            dispatchCall(m.slot);
         } else if (viaInterface) {
             ArmAssembler.loadReference(ArmAssembler.IP, m.owner);
             ArmAssembler.bl(ArmAssembler.AL, entryAddress("lookupInterfaceMethod"));
@@ -770,6 +775,26 @@ abstract class ObjectTranslator extends ValueTranslator {
     private static boolean mayCallOn(MethodInfo m, boolean dispatched) {
         return dispatched || (m.flags & (MethodInfo.CALLS_METHODS | MethodInfo.ACC_ABSTRACT)) != 0
                 || m.owner == null || (m.owner.flags & ClassDescriptor.LOADED) == 0;
+    }
+
+    /**
+     * ip := the receiver's interface block of iface, the receiver (non-null) in r0: most
+     * receivers' classes list the interface first, so that block is tested inline and only
+     * the rest of the list is left to the runtime's walk. r3 and lr are lost.
+     */
+    private void interfaceBlockByFirst(ClassDescriptor iface) {
+        int ip = ArmAssembler.IP;
+        int r3 = ArmAssembler.R3;
+        int lr = ArmAssembler.LR;
+        ArmAssembler.ldr(ip, ArmAssembler.R0, 0);
+        ArmAssembler.loadReference(r3, iface);
+        ArmAssembler.ldr(ip, ip, DISPATCH_INTERFACES);
+        // Against 1, not 0: a class without blocks (0) leaves NE for the call, a block (an
+        // aligned address, so never 1) leaves HS for the inline test.
+        ArmAssembler.cmp(ip, ArmAssembler.imm(1));
+        ArmAssembler.ldr(ArmAssembler.HS, lr, ip, BLOCK_INTERFACE);
+        ArmAssembler.cmp(ArmAssembler.HS, lr, ArmAssembler.reg(r3));
+        ArmAssembler.bl(ArmAssembler.NE, entryAddress("lookupInterfaceBeyondFirst"));
     }
 
     /** MOV lr, pc; LDR pc, [ip, #(8 + 4 * slot)] (large offsets split through ip). */
