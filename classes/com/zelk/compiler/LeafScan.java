@@ -45,7 +45,8 @@ final class LeafScan {
     }
 
     /**
-     * Length of the instruction at p when its translation never calls, else 0: int constants,
+     * Length of the instruction at p when its translation never calls, else 0: int constants
+     * (those of the constant pool too: a literal load, as are its float and string constants),
      * int locals, `this`, int arithmetic other than division, fields (of `this` when the
      * generator keeps it non-null; another object is caught by the confirmation), forward
      * branches and returns.
@@ -61,10 +62,10 @@ final class LeafScan {
         if (op == 0x2a) {
             return isStatic ? 0 : 1;
         }
-        if (op == 0x10 || op == 0x15 || op == 0x36) {
+        if (op == 0x10 || op == 0x12 || op == 0x15 || op == 0x36) {
             return p + 1 < code.length ? 2 : 0;
         }
-        if (op == 0x11 || op == 0x84 || op == 0xb4 || op == 0xb5) {
+        if (op == 0x11 || op == 0x13 || op == 0x84 || op == 0xb4 || op == 0xb5) {
             return p + 2 < code.length ? 3 : 0;
         }
         if ((op >= 0x99 && op <= 0xa4) || op == 0xa7) {
