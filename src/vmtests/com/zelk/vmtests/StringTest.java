@@ -8,6 +8,34 @@ public final class StringTest implements VmTest {
     /** A literal that StringPeer holds too. */
     static final String SHARED = "zelk-shared-literal";
 
+    /** Decimal forms written by StringBuffer.append(int), each with the text it must give. */
+    private static final Object[][] DECIMALS = {
+        {new Integer(0), "0"}, {new Integer(7), "7"}, {new Integer(-7), "-7"},
+        {new Integer(9), "9"}, {new Integer(10), "10"}, {new Integer(-10), "-10"},
+        {new Integer(99), "99"}, {new Integer(100), "100"}, {new Integer(-999), "-999"},
+        {new Integer(1000000000), "1000000000"}, {new Integer(999999999), "999999999"},
+        {new Integer(-1000000000), "-1000000000"}, {new Integer(2147483647), "2147483647"},
+        {new Integer(-2147483648), "-2147483648"}, {new Integer(-2147483647), "-2147483647"},
+    };
+
+    /**
+     * StringBuffer.append(int): every length of decimal form, behind text and across the
+     * array's growth, and a String taken before the append keeps its characters.
+     */
+    private static void appendInt(Check c) {
+        for (int k = 0; k < DECIMALS.length; k++) {
+            int v = ((Integer) DECIMALS[k][0]).intValue();
+            String text = (String) DECIMALS[k][1];
+            c.equal(text, new StringBuffer(0).append(v).toString(), "append(int) alone: " + text);
+            StringBuffer sb = new StringBuffer(3).append("ab");
+            String before = sb.toString();
+            sb.append(v).append('|');
+            c.equal("ab" + text + "|", sb.toString(), "append(int) after text: " + text);
+            c.equal(2 + text.length() + 1, sb.length(), "length after append(int): " + text);
+            c.equal("ab", before, "a String taken before append(int): " + text);
+        }
+    }
+
     /** Runs the string checks. */
     public void run(Check c) {
         int i = -42;
@@ -27,6 +55,7 @@ public final class StringTest implements VmTest {
         }
         c.equal(100, sb.length(), "StringBuffer grows");
         c.equal('9', sb.charAt(99), "StringBuffer keeps its content");
+        appendInt(c);
         String built = new StringBuffer("zelk-").append("shared-literal").toString();
         c.that(built != SHARED, "a built String is a new object");
         c.that(built.equals(SHARED), "a built String equals the literal");
