@@ -90,12 +90,41 @@ public final class Integer {
     }
 
     /**
-     * The decimal form of i: the constant divisor lets the compiler multiply instead of
-     * calling the runtime's division for every digit.
+     * The decimal form of i, made in an array of exactly its length that the String keeps
+     * (no second copy). The constant divisor lets the compiler multiply instead of calling the
+     * runtime's division for every digit.
      */
     private static String decimal(int i) {
-        char[] buf = new char[11];
-        int pos = 11;
+        int n = decimalLength(i);
+        char[] buf = new char[n];
+        putDecimal(i, buf, n);
+        String s = new String();
+        s.initChars(0, n, buf);
+        return s;
+    }
+
+    /** The number of characters of the decimal form of i, its sign included. */
+    static int decimalLength(int i) {
+        int n = 1;
+        if (i < 0) {
+            n = 2;
+        } else {
+            i = -i;
+        }
+        while (i <= -10) {
+            i /= 10;
+            n++;
+        }
+        return n;
+    }
+
+    /**
+     * Writes the decimal form of i into buf so that it ends just before end; the caller has
+     * made room for decimalLength(i) characters. Works on the negative value, which holds
+     * Integer.MIN_VALUE too.
+     */
+    static void putDecimal(int i, char[] buf, int end) {
+        int pos = end;
         boolean negative = i < 0;
         if (!negative) {
             i = -i;
@@ -108,7 +137,6 @@ public final class Integer {
         if (negative) {
             buf[--pos] = '-';
         }
-        return new String(buf, pos, 11 - pos);
     }
 
     /** The digit for a remainder r in -35..0. */

@@ -192,31 +192,13 @@ public final class StringBuffer {
         return this;
     }
 
-    /**
-     * Appends the decimal form of i, written straight into the array (no String and no copy
-     * on the way). Digits are made from the negative magnitude, which also holds MIN_VALUE.
-     */
+    /** Appends the decimal form of i, written straight into the array. */
     public StringBuffer append(int i) {
-        int x = i < 0 ? i : -i;
-        int digits = 1;
-        // At most ten digits: the bound stops the loop before p leaves the int range.
-        for (int p = -10; digits < 10 && x <= p; p *= 10) {
-            digits++;
-        }
-        int newCount = count + digits + (i < 0 ? 1 : 0);
+        int newCount = count + Integer.decimalLength(i);
         if (newCount > value.length) {
             expandCapacity(newCount);
         }
-        char[] v = value;
-        int pos = newCount;
-        do {
-            int q = x / 10;
-            v[--pos] = (char) ('0' + (q * 10 - x));
-            x = q;
-        } while (x != 0);
-        if (i < 0) {
-            v[--pos] = '-';
-        }
+        Integer.putDecimal(i, value, newCount);
         count = newCount;
         return this;
     }
