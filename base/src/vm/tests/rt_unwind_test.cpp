@@ -113,15 +113,16 @@ TEST(Unwinding, InlineFirstBlockTestLeavesTheRestOfTheListToTheRuntime) {
   withBlocks[1] = zelk::addrOf(blockA);
   withoutBlocks[1] = 0;
   struct Case {
+    const char* name;
     uint32_t* table;
     uint32_t* iface;
     int32_t result;  // 7: the method ran with the receiver and r1, r2 intact; -5: the error
   } cases[] = {
-      {withBlocks, ifaceA, 7},       // found inline
-      {withBlocks, ifaceB, 7},       // the second block
-      {withBlocks, ifaceC, 7},       // the last block
-      {withBlocks, missing, -5},     // not in the list
-      {withoutBlocks, ifaceA, -5},   // no list at all
+      {"first block, found inline", withBlocks, ifaceA, 7},
+      {"second block", withBlocks, ifaceB, 7},
+      {"last block", withBlocks, ifaceC, 7},
+      {"not in the list", withBlocks, missing, -5},
+      {"no list at all", withoutBlocks, ifaceA, -5},
   };
   for (const Case& c : cases) {
     JavaObject* receiver = newObject();
@@ -130,7 +131,7 @@ TEST(Unwinding, InlineFirstBlockTestLeavesTheRestOfTheListToTheRuntime) {
     setCatchClass(fx_interfaceInlineTable, 0, classOf(RtException::IncompatibleClassChange));
     EXPECT_EQ(call2(fx_interfaceCallInline, zelk::addrOf(receiver), zelk::addrOf(c.iface)),
               c.result)
-        << "interface " << (c.iface == ifaceA ? "A" : c.iface == ifaceB ? "B" : c.iface == ifaceC ? "C" : "missing");
+        << c.name;
   }
 }
 
