@@ -713,6 +713,12 @@ abstract class ObjectTranslator extends ValueTranslator {
         if (op != 0xb8 && (m.flags & MethodInfo.CONSTRUCTOR) == 0) {
             addNonNull(entryIdentity[receiver]);
         }
+        if (op == 0xb7 && m == emptyRootConstructor) {
+            // The root class's constructor does nothing: its call (every constructor's first
+            // step) is left out, and its receiver is never null.
+            depth -= words;
+            return;
+        }
         prepareCall(words);
         // A virtual call through an abstract class may name an interface method the class
         // inherits without declaring; the method's number is then an interface index, not a
@@ -755,6 +761,23 @@ abstract class ObjectTranslator extends ValueTranslator {
             flaggedCallCount++;
         }
         finishCall(result == 0 ? 0 : result);
+    }
+
+    /**
+     * The root class's no-argument constructor when this generator compiled it and its body is
+     * a lone return, else null: calls of it are left out.
+     */
+    static MethodInfo emptyRootConstructor;
+
+    /** Records m as the empty root constructor when it is one (before its bytecode is dropped). */
+    static void noteEmptyRootConstructor(MethodInfo m) {
+        byte[] b = m.bytecode;
+        if ((m.flags & MethodInfo.CONSTRUCTOR) != 0 && (m.flags & MethodInfo.ACC_SYNCHRONIZED) == 0
+                && m.owner != null && m.owner.superclass == null && !m.owner.isInterface()
+                && m.signatureKey == ClassFileParser.VOID_SIGNATURE
+                && b != null && b.length == 1 && (b[0] & 0xFF) == 0xb1) {
+            emptyRootConstructor = m;
+        }
     }
 
     /** Whether m is System.arraycopy (suites cannot define classes of java.lang). */

@@ -140,6 +140,28 @@ public class LeafCases {
         return h * 31 + same + (int) (t.scaled() * 4);
     }
 
+    /** Constructors whose only call is the root class's (left out), and one calling another. */
+    static final class Boxed {
+        final int v;
+        Object link;
+
+        Boxed(int v) {
+            this.v = v;
+        }
+
+        Boxed(Object link) {
+            this(-3);
+            this.link = link;
+        }
+    }
+
+    public static int emptySuperConstructor(int n) {
+        Boxed a = new Boxed(n);
+        Boxed b = new Boxed(a);
+        Boxed c = new Boxed(new int[] {n});
+        return a.v * 31 + b.v + (b.link == a ? 100 : 0) + ((int[]) c.link)[0] + c.v;
+    }
+
     public static long straightLeaves(int n, long w) {
         Pair p = new Pair();
         p.x = n;
