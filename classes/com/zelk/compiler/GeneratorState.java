@@ -993,17 +993,31 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         forgetFields(0);
     }
 
+    /** True when entry i's state or identity says it is non-null. */
+    boolean knownNonNull(int i) {
+        int identity = entryIdentity[i];
+        return entryState[i] >= 0 || (identity != 0 && inSet(nonNullSet, nonNullCount,
+                identity));
+    }
+
+    /** Entry i (a reference) is known non-null from here on, with its local's identity. */
+    void provenNonNull(int i) {
+        if (entryState[i] < 0) {
+            entryState[i] = KNOWN_NON_NULL;
+        }
+        addNonNull(entryIdentity[i]);
+    }
+
     /**
      * Null check of entry i held in register r, unless its state or identity says it is
      * non-null; afterwards it is known to be.
      */
     void nullCheck(int i, int r) {
-        int identity = entryIdentity[i];
-        if (entryState[i] >= 0 || (identity != 0 && inSet(nonNullSet, nonNullCount,
-                identity))) {
+        if (knownNonNull(i)) {
             entryState[i] = entryState[i] >= 0 ? entryState[i] : KNOWN_NON_NULL;
             return;
         }
+        int identity = entryIdentity[i];
         ArmAssembler.reserve(8);
         ArmAssembler.cmp(r, ArmAssembler.imm(0));
         callEntry(ArmAssembler.EQ, "throwNullPointer", depth);

@@ -132,4 +132,87 @@ public class ArrayAccessCases {
         }
         return i * 100 + j;
     }
+
+    /** Rows of several lengths and a null one. */
+    static int[][] rows() {
+        int[][] m = new int[4][];
+        m[0] = new int[2];
+        m[2] = new int[5];
+        m[3] = new int[0];
+        for (int k = 0; k < 5; k++) {
+            m[2][k] = 10 * k + 1;
+        }
+        return m;
+    }
+
+    /** An element of a row taken from an array (row null, index one past either end). */
+    public static int rowElement(int n) {
+        int[][] m = rows();
+        int r = n & 3;
+        int j = ((n >> 2) & 7) - 1;
+        try {
+            return m[r][j] + 100 * m[r].length;
+        } catch (NullPointerException e) {
+            return -1;
+        } catch (ArrayIndexOutOfBoundsException e) {
+            return -2;
+        }
+    }
+
+    /** The same checks on stores of every width, the exception leaving the method. */
+    public static int rowStores(int n) {
+        int r = n & 3;
+        int j = ((n >> 2) & 7) - 1;
+        byte[][] b = {new byte[2], null, new byte[5], new byte[0]};
+        char[][] c = {new char[2], null, new char[5], new char[0]};
+        long[][] l = {new long[2], null, new long[5], new long[0]};
+        int k = (n >> 5) & 3;
+        if (k == 0) {
+            b[r][j] = (byte) n;
+            return b[r][j];
+        } else if (k == 1) {
+            c[r][j] = (char) n;
+            return c[r][j];
+        } else if (k == 2) {
+            l[r][j] = n;
+            return (int) (l[r][j] >> 1);
+        }
+        int[][] m = rows();
+        m[r][3] = n;
+        return m[r][3] + m[r][0];
+    }
+
+    /** Reference stores into a row: null row, index out of range by one, wrong element class. */
+    public static int referenceRowStore(int n) {
+        Object[][] rows = {new String[2], null, new Object[3], new Integer[1]};
+        int r = n & 3;
+        int j = ((n >> 2) & 3) - 1;
+        Object value = (n & 64) == 0 ? (Object) "s" : new Object();
+        try {
+            rows[r][j] = value;
+            return rows[r][j] == value ? 1 : 0;
+        } catch (NullPointerException e) {
+            return -1;
+        } catch (ArrayIndexOutOfBoundsException e) {
+            return -2;
+        } catch (ArrayStoreException e) {
+            return -3;
+        }
+    }
+
+    /** A local array that is null on one path, read at a variable and a constant index. */
+    public static int nullLocalArray(int n) {
+        int[] a = (n & 1) == 0 ? new int[3] : null;
+        int j = (n >> 1) & 3;
+        try {
+            if ((n & 2) == 0) {
+                return a[2] + 7;
+            }
+            return a[j] + 5;
+        } catch (NullPointerException e) {
+            return -1;
+        } catch (ArrayIndexOutOfBoundsException e) {
+            return -2;
+        }
+    }
 }
