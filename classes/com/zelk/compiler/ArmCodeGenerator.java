@@ -327,6 +327,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         readSignature(m);
         readFrames(m);
         readHandlers(m);
+        countLocalStores();
         loopFree = isLoopFree();
         loopFacts.scan(this, code, handlers, handlerCount);
         countedLoops.scan(this, code, handlers, handlerCount, argumentWords, maxLocals);

@@ -141,6 +141,20 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     /** Int locals holding a non-negative constant stored since the last frame (bit n, n < 64). */
     long nonNegativeLocals;
 
+    // ---- array lengths and index ranges known without a check ----
+    /**
+     * Per local: the length of the array it holds wherever it is read, 0 when not known. Only
+     * a local that one instruction of the method stores (never an argument) gets one, from a
+     * store of an array made with a constant length: every value it can hold is such an array.
+     */
+    int[] localLength = new int[16];
+    /** Per local: how many instructions of the method store to it (2 for two or more). */
+    byte[] localStores = new byte[16];
+    /** A register holding a value in [0, boundedMax] since stamp boundedStamp, or -1. */
+    int boundedRegister = -1;
+    int boundedStamp;
+    int boundedMax;
+
     // ---- field values known to be in registers, which a load of the same field may reuse ----
     /** Most field values remembered at once. */
     static final int FIELD_VALUES = 4;
@@ -406,6 +420,9 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         if (type == T_REF && ((index == 0 && thisIntact) || inSet(nonNullSet, nonNullCount,
                 identity))) {
             state = KNOWN_NON_NULL;
+        }
+        if (type == T_REF && index < localLength.length && localLength[index] > 0) {
+            state = localLength[index];
         }
         setEntry(depth++, ArmAssembler.LOCAL_ALIAS, index, state, type == T_REF || type == T_INT
                 ? identity : 0, null);
@@ -807,6 +824,59 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
             }
         }
         return false;
+    }
+
+    /** Counts the stores to each local (two-word stores count for both words; iinc too). */
+    void countLocalStores() {
+        if (localStores.length < maxLocals + 1) {
+            localStores = new byte[maxLocals + 1];
+            localLength = new int[maxLocals + 1];
+        }
+        for (int n = 0; n <= maxLocals; n++) {
+            localStores[n] = (byte) (n < argumentWords ? 2 : 0);
+            localLength[n] = 0;
+        }
+        boundedRegister = -1;
+        for (int p = 0; p < code.length; p += instructionLength(p)) {
+            int op = code[p] & 0xFF;
+            boolean wide = op == 0xc4;
+            int kind = wide ? code[p + 1] & 0xFF : op;
+            int n;
+            if (kind >= 0x36 && kind <= 0x3a || kind == 0x84) {
+                n = wide ? (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF) : code[p + 1] & 0xFF;
+            } else if (kind >= 0x3b && kind <= 0x4e) {
+                n = (kind - 0x3b) & 3;
+                kind = 0x36 + ((kind - 0x3b) >> 2);
+            } else {
+                continue;
+            }
+            boolean twoWords = kind == 0x37 || kind == 0x39;
+            for (int w = n; w <= n + (twoWords ? 1 : 0) && w <= maxLocals; w++) {
+                if (localStores[w] < 2) {
+                    localStores[w]++;
+                }
+            }
+        }
+    }
+
+    /** After a store of entry e to local n: the length its every value has, if known. */
+    void noteStoredLength(int n, int length) {
+        localLength[n] = length > 0 && localStores[n] == 1 ? length : 0;
+    }
+
+    /** Register r now holds a value in [0, max] (written by the last emitted instruction). */
+    void rememberBound(int r, int max) {
+        boundedRegister = r;
+        boundedStamp = ArmAssembler.stamp();
+        boundedMax = max;
+    }
+
+    /** The largest value register r can hold here, or -1 when nothing is known. */
+    int boundOf(int r) {
+        if (r == boundedRegister && ArmAssembler.unchangedSince(r, boundedStamp)) {
+            return boundedMax;
+        }
+        return -1;
     }
 
     /** Adds a checked pair when there is room. */

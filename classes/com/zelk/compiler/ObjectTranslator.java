@@ -284,6 +284,11 @@ abstract class ObjectTranslator extends ValueTranslator {
             nullCheck(a, ra);
         }
         int ri = materialize(i, avoid | (1 << ra));
+        int bound = boundOf(ri);
+        if (!known && bound >= 0 && bound < entryState[a]) {
+            // An index masked into [0, c] of an array known to be longer than c.
+            known = true;
+        }
         if (!known) {
             int tmp = allocate(0, avoid | (1 << ra) | (1 << ri), baseDepth);
             lengthCheck(a, ra, tmp, ri, 0);

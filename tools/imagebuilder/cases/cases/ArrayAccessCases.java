@@ -215,4 +215,96 @@ public class ArrayAccessCases {
             return -2;
         }
     }
+
+    /** Indexes masked with a constant: within, at and past the length, and negative masks. */
+    public static int maskedIndexes(int n) {
+        int[] a = {1, 2, 3, 4};
+        int s = 0;
+        for (int i = 0; i < 6; i++) {
+            s += a[(n + i) & 3] * (i + 1);
+        }
+        int[] masks = {4, 5, -4, -1, 0x7fffffff, 1};
+        for (int k = 0; k < masks.length; k++) {
+            try {
+                s = s * 7 + a[n & masks[k]];
+            } catch (ArrayIndexOutOfBoundsException e) {
+                s = s * 7 - 1 - k;
+            }
+        }
+        try {
+            s += a[n & 4];
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 1000;
+        }
+        try {
+            s += a[n & -4];
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s += 2000;
+        }
+        return s;
+    }
+
+    /** An array local stored twice, with lengths 4 and 2: a mask of 3 proves nothing. */
+    public static int maskedIndexOfAReassignedArray(int n) {
+        int[] a = new int[4];
+        a[3] = 9;
+        if ((n & 1) != 0) {
+            a = new int[2];
+        }
+        try {
+            return a[(n >> 1) & 3] + a.length;
+        } catch (ArrayIndexOutOfBoundsException e) {
+            return -2;
+        }
+    }
+
+    /** One store of either of two arrays of different lengths (the choice joins first). */
+    public static int maskedIndexOfAChosenArray(int n) {
+        int[] a = (n & 1) == 0 ? new int[4] : new int[2];
+        try {
+            return a[(n >> 1) & 3] + a.length;
+        } catch (ArrayIndexOutOfBoundsException e) {
+            return -2;
+        }
+    }
+
+    /** A value behind a virtual method. */
+    static class Shape {
+        final int size;
+
+        Shape(int size) {
+            this.size = size;
+        }
+
+        int area() {
+            return size * size;
+        }
+    }
+
+    /** The second receiver class. */
+    static final class Bar extends Shape {
+        Bar(int size) {
+            super(size);
+        }
+
+        int area() {
+            return size + 1;
+        }
+    }
+
+    /** Alternating receivers from fixed-length local arrays, made again on every round. */
+    public static int alternatingElements(int n) {
+        int s = 0;
+        for (int r = 0; r < 3; r++) {
+            Shape[] pair = {new Shape(r + 2), new Bar(n & 15)};
+            Shape[] some = new Shape[2];
+            some[r & 1] = pair[r & 1];
+            for (int i = 0; i < 5; i++) {
+                s = s * 3 + pair[(i + n) & 1].area();
+                Shape one = some[(i + n) & 1];
+                s += one == null ? 1 : one.area() * 5;
+            }
+        }
+        return s;
+    }
 }
