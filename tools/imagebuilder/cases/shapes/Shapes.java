@@ -246,4 +246,34 @@ public class Shapes {
                 ^ (a < b ? 1L : 0L);
     }
 
+    /** An element of a row of an argument array: two accesses, each checked once. */
+    public static int rowElement(int[][] m, int r, int j) {
+        return m[r][j];
+    }
+
+    /** Indexes masked into a local array made with a constant length. */
+    public static int maskedIndexes(int n) {
+        int[] a = new int[4];
+        a[n & 3] = n;
+        return a[(n >> 2) & 3] + a[n & 4];
+    }
+
+    /** The scans of a partition: the array is checked for null once, before them. */
+    public static int scans(int[] v, int pivot) {
+        int i = 0;
+        int j = v[0];
+        while (i <= j) {
+            while (v[i] < pivot) {
+                i++;
+            }
+            while (v[j] > pivot) {
+                j--;
+            }
+            if (i <= j) {
+                i++;
+                j--;
+            }
+        }
+        return i;
+    }
 }
