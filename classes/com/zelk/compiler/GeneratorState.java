@@ -155,6 +155,18 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     int boundedStamp;
     int boundedMax;
 
+    /**
+     * An element address (array local, index local, element size) kept in a register while
+     * neither local is stored and no code branches, calls or writes the register (objects
+     * move only at calls and yield points), or -1.
+     */
+    static final int ADDRESSES = 2;
+    final int[] addressRegister = {-1, -1};
+    final int[] addressArray = new int[ADDRESSES];
+    final int[] addressIndex = new int[ADDRESSES];
+    final int[] addressShift = new int[ADDRESSES];
+    final int[] addressStamp = new int[ADDRESSES];
+
     // ---- field values known to be in registers, which a load of the same field may reuse ----
     /** Most field values remembered at once. */
     static final int FIELD_VALUES = 4;
@@ -465,7 +477,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     /** The same, with the protected part of the stack ending at limit. */
     int allocate(int start, int avoid, int limit) {
         avoid |= ArmAssembler.bareReserved();
-        int kept = rememberedRegisters();
+        int kept = rememberedRegisters() | addressRegisters();
         if ((kept & ~avoid) != 0) {
             // Remembered field values stay put while another register is free.
             for (int k = 0; k < SCRATCH.length; k++) {
@@ -864,6 +876,49 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         localLength[n] = length > 0 && localStores[n] == 1 ? length : 0;
     }
 
+    /** Register r now holds the element address of the locals' array and index. */
+    void rememberAddress(int arrayId, int indexId, int shift, int r) {
+        if (!(arrayId > 0 && arrayId <= 0xFFFF && indexId > 0 && indexId <= 0xFFFF)) {
+            return;
+        }
+        // The older (or a lost) one gives way.
+        int k = addressRegister[0] < 0 ? 0 : addressRegister[1] < 0 ? 1
+                : addressStamp[0] <= addressStamp[1] ? 0 : 1;
+        addressRegister[k] = r;
+        addressArray[k] = arrayId;
+        addressIndex[k] = indexId;
+        addressShift[k] = shift;
+        addressStamp[k] = ArmAssembler.stamp();
+    }
+
+    /** The register still holding that element address, or -1. */
+    int rememberedAddress(int arrayId, int indexId, int shift) {
+        for (int k = 0; k < ADDRESSES; k++) {
+            int r = addressRegister[k];
+            if (r >= 0 && !ArmAssembler.unchangedSince(r, addressStamp[k])) {
+                addressRegister[k] = -1;
+            } else if (r >= 0 && addressArray[k] == arrayId && addressIndex[k] == indexId
+                    && addressShift[k] == shift) {
+                return r;
+            }
+        }
+        return -1;
+    }
+
+    /** The registers of the element addresses still kept, bit r for register r. */
+    private int addressRegisters() {
+        int mask = 0;
+        for (int k = 0; k < ADDRESSES; k++) {
+            int r = addressRegister[k];
+            if (r >= 0 && ArmAssembler.unchangedSince(r, addressStamp[k])) {
+                mask |= 1 << r;
+            } else {
+                addressRegister[k] = -1;
+            }
+        }
+        return mask;
+    }
+
     /** Register r now holds a value in [0, max] (written by the last emitted instruction). */
     void rememberBound(int r, int max) {
         boundedRegister = r;
@@ -985,8 +1040,10 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         return mask;
     }
 
-    /** Forgets every remembered field value (control joins here). */
+    /** Forgets every remembered field value and element address (control joins here). */
     void forgetFieldValues() {
+        addressRegister[0] = -1;
+        addressRegister[1] = -1;
         for (int i = 0; i < FIELD_VALUES; i++) {
             fieldRegister[i] = -1;
         }
@@ -995,6 +1052,11 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     /** Forgets every fact built on local n. */
     void forgetLocal(int n) {
         int l = n + 1;
+        for (int k = 0; k < ADDRESSES; k++) {
+            if (addressArray[k] == l || addressIndex[k] == l) {
+                addressRegister[k] = -1;
+            }
+        }
         for (int i = 0; i < FIELD_VALUES; i++) {
             if (fieldIdentity[i] == l) {
                 fieldRegister[i] = -1;

@@ -282,6 +282,11 @@ abstract class ObjectTranslator extends ValueTranslator {
         }
         if (known) {
             nullCheck(a, ra);
+            int kept = rememberedAddress(arrayId, indexId, shift);
+            if (kept >= 0) {
+                // Checked and computed since, with neither local stored nor anything moved.
+                return new int[] {kept, ARRAY_DATA};
+            }
         }
         int ri = materialize(i, avoid | (1 << ra));
         int bound = boundOf(ri);
@@ -298,6 +303,7 @@ abstract class ObjectTranslator extends ValueTranslator {
         }
         int rb = allocate(0, avoid | (1 << ra) | (1 << ri), baseDepth);
         ArmAssembler.add(rb, ra, ArmAssembler.lsl(ri, shift));
+        rememberAddress(arrayId, indexId, shift, rb);
         return new int[] {rb, ARRAY_DATA};
     }
 

@@ -307,4 +307,44 @@ public class ArrayAccessCases {
         }
         return s;
     }
+
+    /** Elements read and written again: swaps, read-modify-writes, and locals stored between. */
+    public static int elementsAgain(int n) {
+        int[] v = values(n, 8);
+        int[] w = values(n + 1, 8);
+        int i = n & 7;
+        int j = (n >> 3) & 7;
+        int t = v[i];
+        v[i] = v[j];
+        v[j] = t;
+        v[i] = v[i] + (n & 255);
+        v[j] += v[i];
+        int[] u = v;
+        v = w;
+        v[i] = v[i] * 3;
+        u[i] = u[i] - v[i];
+        i = (i + 1) & 7;
+        v[i] = v[i] ^ u[i];
+        long[] l = new long[8];
+        l[j] = n;
+        l[j] = l[j] * 5 + v[j];
+        return digest(u) * 31 + digest(v) + (int) (l[j] >> 2);
+    }
+
+    /** The same with a call, a handler and a moving collector between the accesses. */
+    public static int elementsAgainAcrossCalls(int n) {
+        int[] v = values(n, 6);
+        int i = n & 7;
+        int s = 0;
+        try {
+            v[i] = v[i] + digest(values(n + 2, 4));
+            s = v[i];
+            v[i] = v[i] + (n & 1);
+        } catch (ArrayIndexOutOfBoundsException e) {
+            s = -1;
+            i = 0;
+        }
+        v[i] = v[i] + 1;
+        return s * 31 + digest(v) + i;
+    }
 }
