@@ -276,4 +276,11 @@ public class Shapes {
         }
         return i;
     }
+
+    /** Two elements exchanged: each address computed once. */
+    public static void swap(int[] v, int i, int j) {
+        int t = v[i];
+        v[i] = v[j];
+        v[j] = t;
+    }
 }

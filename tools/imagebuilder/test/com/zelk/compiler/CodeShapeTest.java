@@ -375,4 +375,11 @@ class CodeShapeTest {
         List<String> c = code("scans");
         assertEquals(1, count(c, nullCheck()), "checked once, by v[0]: " + c);
     }
+
+    @Test
+    void aSwapComputesEachElementAddressOnce() throws Exception {
+        List<String> c = code("swap");
+        assertEquals(2, count(c, "^add\\s.*lsl #2$"), String.join("\n", c));
+        assertEquals(2, count(c, boundsCall()), String.join("\n", c));
+    }
 }
