@@ -23,10 +23,11 @@ import zipfile
 
 NAMES = ["sieve", "matmul", "fib", "calls", "fields", "intarray", "bytearray",
          "strbuf", "hashtable", "fmandel", "dmandel", "qsort", "alloc"]
-# Repeats per kernel for a measurement: about 50 to 200 ms of C time for each under qemu-arm.
-REPEATS = {"sieve": 200, "matmul": 30, "fib": 300, "calls": 200, "fields": 300, "intarray": 60,
-           "bytearray": 300, "strbuf": 30, "hashtable": 30, "fmandel": 20, "dmandel": 20,
-           "qsort": 100, "alloc": 20}
+# Repeats per kernel for a measurement: about 60 to 200 ms of C time for each under qemu-arm, so
+# that the clocks' millisecond steps and the runs' fixed costs stay small against the time.
+REPEATS = {"sieve": 800, "matmul": 120, "fib": 900, "calls": 200, "fields": 600, "intarray": 600,
+           "bytearray": 600, "strbuf": 60, "hashtable": 60, "fmandel": 20, "dmandel": 20,
+           "qsort": 200, "alloc": 20}
 LINE = re.compile(r"kernel (\w+) n (\d+) checksum (-?\d+) ms (\d+)")
 
 

@@ -95,7 +95,32 @@ public final class Integer {
      */
     private static String decimal(int i) {
         char[] buf = new char[11];
-        int pos = 11;
+        int pos = putDecimal(i, buf, 11);
+        return new String(buf, pos, 11 - pos);
+    }
+
+    /** The number of characters of the decimal form of i, its sign included. */
+    static int decimalLength(int i) {
+        int n = 1;
+        if (i < 0) {
+            n = 2;
+        } else {
+            i = -i;
+        }
+        while (i <= -10) {
+            i /= 10;
+            n++;
+        }
+        return n;
+    }
+
+    /**
+     * Writes the decimal form of i into buf so that it ends just before end and returns where
+     * it starts; the caller has made room for decimalLength(i) characters. Works on the
+     * negative value, which holds Integer.MIN_VALUE too.
+     */
+    static int putDecimal(int i, char[] buf, int end) {
+        int pos = end;
         boolean negative = i < 0;
         if (!negative) {
             i = -i;
@@ -108,7 +133,7 @@ public final class Integer {
         if (negative) {
             buf[--pos] = '-';
         }
-        return new String(buf, pos, 11 - pos);
+        return pos;
     }
 
     /** The digit for a remainder r in -35..0. */

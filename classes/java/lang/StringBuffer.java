@@ -192,9 +192,15 @@ public final class StringBuffer {
         return this;
     }
 
-    /** Appends the decimal form of i. */
+    /** Appends the decimal form of i, written straight into the array. */
     public StringBuffer append(int i) {
-        return append(Integer.toString(i, 10));
+        int newCount = count + Integer.decimalLength(i);
+        if (newCount > value.length) {
+            expandCapacity(newCount);
+        }
+        Integer.putDecimal(i, value, newCount);
+        count = newCount;
+        return this;
     }
 
     /** Appends the decimal form of l. */

@@ -45,13 +45,16 @@ final class LeafScan {
     }
 
     /**
-     * Length of the instruction at p when its translation never calls, else 0: int constants,
-     * int locals, `this`, int arithmetic other than division, fields (of `this` when the
+     * Length of the instruction at p when its translation never calls, else 0: int constants
+     * and null, pool constants (one that needs the runtime is caught by the confirmation), int
+     * and reference locals, int arithmetic other than division, fields (of `this` when the
      * generator keeps it non-null; another object is caught by the confirmation), forward
-     * branches and returns.
+     * branches and int, reference and void returns. A method without call sites meets no
+     * collection, so its references need no stack map.
      */
     private static int callFreeLength(int op, boolean isStatic, byte[] code, int p) {
-        if (op == 0x00 || (op >= 0x02 && op <= 0x08) || (op >= 0x1a && op <= 0x1d)
+        if (op == 0x00 || (op >= 0x01 && op <= 0x08) || (op >= 0x1a && op <= 0x1d)
+                || (op >= 0x2b && op <= 0x2d) || (op >= 0x4c && op <= 0x4e) || op == 0xb0
                 || (op >= 0x3b && op <= 0x3e) || op == 0x57 || op == 0x59
                 || op == 0x60 || op == 0x64 || op == 0x68 || op == 0x74 || op == 0x78
                 || op == 0x7a || op == 0x7c || op == 0x7e || op == 0x80 || op == 0x82
@@ -61,10 +64,10 @@ final class LeafScan {
         if (op == 0x2a) {
             return isStatic ? 0 : 1;
         }
-        if (op == 0x10 || op == 0x15 || op == 0x36) {
+        if (op == 0x10 || op == 0x15 || op == 0x36 || op == 0x19 || op == 0x3a || op == 0x12) {
             return p + 1 < code.length ? 2 : 0;
         }
-        if (op == 0x11 || op == 0x84 || op == 0xb4 || op == 0xb5) {
+        if (op == 0x11 || op == 0x84 || op == 0xb4 || op == 0xb5 || op == 0x13) {
             return p + 2 < code.length ? 3 : 0;
         }
         if ((op >= 0x99 && op <= 0xa4) || op == 0xa7) {

@@ -105,6 +105,28 @@ public class Shapes {
         return side * side;
     }
 
+    Object held;
+
+    /** A reference getter. */
+    public Object held() {
+        return held;
+    }
+
+    /** A reference setter. */
+    public void hold(Object o) {
+        held = o;
+    }
+
+    /** A multiplicative hash: its constant comes from the literal pool. */
+    public int spread(int h) {
+        return (h * 0x6ac593a3) >>> side;
+    }
+
+    /** Reads a field of an argument that may be null: needs its check, so a frame. */
+    public static int sideOf(Shapes s) {
+        return s.side;
+    }
+
     public static int twoCalls(int n) {
         return n < 2 ? n : twoCalls(n - 1) + twoCalls(n - 2);
     }

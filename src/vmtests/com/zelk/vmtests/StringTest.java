@@ -27,6 +27,7 @@ public final class StringTest implements VmTest {
         }
         c.equal(100, sb.length(), "StringBuffer grows");
         c.equal('9', sb.charAt(99), "StringBuffer keeps its content");
+        appendedNumbers(c);
         String built = new StringBuffer("zelk-").append("shared-literal").toString();
         c.that(built != SHARED, "a built String is a new object");
         c.that(built.equals(SHARED), "a built String equals the literal");
@@ -38,5 +39,29 @@ public final class StringTest implements VmTest {
         c.equal("abc".hashCode(), 96354, "String.hashCode");
         c.equal("lo w", "hello world".substring(3, 7), "substring");
         c.equal(6, "hello world".indexOf("wor"), "indexOf");
+    }
+
+    /** Numbers written straight into a buffer: every length, the sign, growth, shared arrays. */
+    private static void appendedNumbers(Check c) {
+        int[] values = {0, 7, -7, 9, 10, -10, 99, 100, -100, 123456789, 1000000000, -1000000000,
+            Integer.MAX_VALUE, Integer.MIN_VALUE, Integer.MIN_VALUE + 1};
+        String[] texts = {"0", "7", "-7", "9", "10", "-10", "99", "100", "-100", "123456789",
+            "1000000000", "-1000000000", "2147483647", "-2147483648", "-2147483647"};
+        for (int k = 0; k < values.length; k++) {
+            // Capacity 1 makes every append of two or more characters grow the array.
+            StringBuffer small = new StringBuffer(1).append('[').append(values[k]).append(']');
+            c.equal("[" + texts[k] + "]", small.toString(), "append(int) of " + texts[k]);
+            c.equal(texts[k], Integer.toString(values[k]), "Integer.toString of " + texts[k]);
+            c.equal(texts[k].length(), Integer.toString(values[k]).length(), "length of " + texts[k]);
+        }
+        StringBuffer exact = new StringBuffer(3);
+        exact.append(-12);
+        c.equal(3, exact.capacity(), "a number that just fits does not grow the array");
+        StringBuffer shared = new StringBuffer(32).append(12);
+        String before = shared.toString();
+        shared.append(345).setLength(1);
+        shared.append(-6);
+        c.equal("12", before, "a String made earlier keeps its characters");
+        c.equal("1-6", shared.toString(), "appending after a shorter length");
     }
 }

@@ -268,6 +268,15 @@ final class LibraryCopies {
             static void installImageInternTable() { }
             static void setDynamicInternTable(ZString[] table) { }
         }
+        /** The JDK's decimal text in place of Integer's package-private digit writers. */
+        final class HostDigits {
+            static int decimalLength(int i) { return java.lang.Integer.toString(i).length(); }
+            static int putDecimal(int i, char[] buf, int end) {
+                java.lang.String t = java.lang.Integer.toString(i);
+                t.getChars(0, t.length(), buf, end - t.length());
+                return end - t.length();
+            }
+        }
         abstract class CharConv {
             /** The library's name normalisation over host strings. */
             static ZString normalizeName(ZString name) {
@@ -337,6 +346,7 @@ final class LibraryCopies {
         for (String n : new String[] {"Character", "Math"}) {
             text = text.replaceAll("(?<![\\w.])" + n + "\\b", "Z" + n);
         }
+        text = text.replaceAll("(?<![\\w.])Integer\\.(decimalLength|putDecimal)\\(", "HostDigits.$1(");
         text = text.replaceAll("(?<![\\w.])(Integer|Long|Float|Double)\\.toString\\(([^()]*)\\)",
                 "ZString.lit(java.lang.$1.toString($2))");
         int end = text.lastIndexOf('}');

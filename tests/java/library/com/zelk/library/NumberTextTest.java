@@ -52,6 +52,20 @@ class NumberTextTest {
     }
 
     @Test
+    void decimalDigitsWrittenInPlaceMatchTheJdk() throws Throwable {
+        for (long l : longSamples(300)) {
+            int i = (int) l;
+            String text = Integer.toString(i);
+            assertEquals(text.length(), call("Integer", "decimalLength", new Class<?>[] {int.class}, i), "length of " + i);
+            char[] buf = "xxxxxxxxxxxxxxx".toCharArray();
+            int end = buf.length - 2;
+            int start = (Integer) call("Integer", "putDecimal", new Class<?>[] {int.class, char[].class, int.class}, i, buf, end);
+            assertEquals(end - text.length(), start, "start of " + i);
+            assertEquals("x".repeat(start) + text + "xx", new String(buf), "characters of " + i);
+        }
+    }
+
+    @Test
     void integerTextMatchesTheJdkInEveryRadix() throws Throwable {
         for (long l : longSamples(300)) {
             int i = (int) l;

@@ -342,6 +342,13 @@ class CodeShapeTest {
                 String.join("\n", c));
         assertEquals("mov pc, lr", c.get(2).replaceAll("\\s+", " "));
         assertTrue(c.get(0).matches("^ldr\\s+r\\d, \\[r0, #\\d+\\]$"), "this stays in r0: " + c);
+        for (String name : List.of("held", "hold", "spread")) {
+            List<String> r = code(name);
+            assertEquals(0, count(r, "^(push|pop|stm|ldm|bl)"), name + ":\n" + String.join("\n", r));
+            assertEquals(1, count(r, "^mov\s+pc, lr$"), name + ":\n" + String.join("\n", r));
+        }
+        List<String> checked = code("sideOf");
+        assertEquals(1, count(checked, nullCall()), "an argument's field is null-checked: " + checked);
         List<String> wide = code("threeArguments");
         assertEquals(0, count(wide, "^(push|pop|stm|ldm)"), String.join("\n", wide));
         assertEquals(0, count(wide, "\\blr\\b(?!$)"), "lr only returns: " + wide);
