@@ -479,7 +479,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         for (int j = 0; countedLoops.guardArray(v, j) >= 0; j++) {
             pushLocal(T_REF, countedLoops.guardArray(v, j));
             int ra = materialize(0);
-            if (entryState[0] != KNOWN_NON_NULL) {
+            if (entryState[0] < 0) {
                 ArmAssembler.reserve(8);
                 ArmAssembler.cmp(ra, ArmAssembler.imm(0));
                 slowChain = ArmAssembler.b(ArmAssembler.EQ, slowChain);

@@ -305,4 +305,15 @@ public class Shapes {
         v[i] = v[j];
         v[j] = t;
     }
+
+    /** A guarded loop over a local array of constant length: its guard tests no null. */
+    public static int sumOfAFixedArray(int n) {
+        int[] a = new int[8];
+        a[n & 7] = n;
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            s += a[i];
+        }
+        return s;
+    }
 }

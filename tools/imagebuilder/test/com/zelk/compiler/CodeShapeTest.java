@@ -389,4 +389,11 @@ class CodeShapeTest {
         assertEquals(2, count(c, "^add\\s.*lsl #2$"), String.join("\n", c));
         assertEquals(2, count(c, boundsCall()), String.join("\n", c));
     }
+
+    @Test
+    void theGuardOfALoopOverAnArrayOfKnownLengthTestsNoNull() throws Exception {
+        List<String> c = code("sumOfAFixedArray");
+        assertEquals(0, count(c, nullCheck()), String.join("\n", c));
+        assertEquals(0, count(c, "^cmp\\s+r\\d+, #0$"), "no null test in the guard: " + c);
+    }
 }
