@@ -62,11 +62,71 @@
         RUNTIME_ENTRY dispatchException, zelk_dispatchEntry
         RUNTIME_ENTRY initializeClass, zelk_initializeClassEntry
         RUNTIME_ENTRY allocateObject, zelk_allocateObjectEntry
-        RUNTIME_ENTRY allocateArray, zelk_allocateArrayEntry
+        RUNTIME_ENTRY allocateArrayInRuntime, zelk_allocateArrayEntry
         RUNTIME_ENTRY allocateMultiArray, zelk_allocateMultiArrayEntry
         RUNTIME_ENTRY resizeArray, zelk_resizeArrayEntry
         RUNTIME_ENTRY checkCast, zelk_checkCastEntry
         RUNTIME_ENTRY checkArrayStore, zelk_checkArrayStoreEntry
+
+@ allocateArray (length, array class) -> the array. A length below 65536 whose block fits in
+@ the free block the heap's inline link names, with room to spare, is carved from its front
+@ here, as compiled code carves objects: the rest stays a free block in its place, the bytes
+@ in use are counted, the array is cleared. Nothing can run meanwhile (no call), so the Java
+@ registers need no record. Everything else (a negative or large length, a closed link in
+@ the pinned and stress modes, a block too small, a class without a table) goes to the
+@ runtime, which also collects, grows the heap and throws.
+        .global allocateArray
+        .type allocateArray, %function
+allocateArray:
+        cmp     r0, #0x10000
+        bhs     allocateArrayInRuntime      @ negative lengths too
+        ldr     ip, [r1, #CLASS_DISPATCH]
+        cmp     ip, #0
+        beq     allocateArrayInRuntime
+        push    {r4-r6}
+        ldr     r2, [ip, #DT_SIZE_WORD]
+        and     r2, r2, #3                  @ the element size's shift
+        mov     r2, r0, lsl r2
+        add     r2, r2, #(ARRAY_HEADER_SIZE + GRANULE - 1)
+        bic     r2, r2, #(GRANULE - 1)      @ the block size
+        ldr     r3, =allocationWords
+        ldr     r3, [r3]
+        ldr     r6, [r3, #ALLOC_LINK]       @ the link word
+        ldr     r4, [r6]                    @ the free block it names
+        ldr     r5, [r4, #FREE_SIZE]
+        cmp     r5, r2
+        pople   {r4-r6}
+        ble     allocateArrayInRuntime
+        sub     r5, r5, r2
+        add     r1, r4, r2                  @ the rest, a free block
+        str     r5, [r1, #FREE_SIZE]
+        ldr     r5, [r4, #FREE_NEXT]
+        str     r5, [r1, #FREE_NEXT]
+        add     r5, r1, #FREE_MARK_DELTA
+        str     r5, [r1, #FREE_MARK]
+        mov     r5, #0
+        str     r5, [r1, #FREE_ORDER]
+        str     r1, [r6]
+        ldr     r5, [r3, #ALLOC_IN_USE]
+        add     r5, r5, r2
+        str     r5, [r3, #ALLOC_IN_USE]
+        mov     r6, r1                      @ the array's end
+        str     ip, [r4, #OBJ_DISPATCH]
+        mov     r1, #0
+        mov     r2, #0
+        mov     r3, #0
+        mov     r5, #0
+        str     r1, [r4, #OBJ_STATUS]
+        str     r1, [r4, #OBJ_LOCK]
+        str     r0, [r4, #ARRAY_LENGTH]
+        add     r0, r4, #ARRAY_HEADER_SIZE
+1:      stmia   r0!, {r1, r2, r3, r5}       @ blocks are whole granules: 16 + 32n bytes of elements
+        cmp     r0, r6
+        blo     1b
+        mov     r0, r4
+        pop     {r4-r6}
+        bx      lr
+        .size allocateArray, . - allocateArray
 
 @ isInstanceOf (object, class) -> 0 or 1: no allocation, so only the stack is aligned for C++.
         .global isInstanceOf
@@ -164,6 +224,26 @@ lookupInterfaceMethod:
 2:      pop     {r1, lr}                    @ the caller's return address names the call site
         b       throwIncompatibleClassChange
         .size lookupInterfaceMethod, . - lookupInterfaceMethod
+
+@ ip the receiver class's first interface block (0 when it has none), known not to be the
+@ one wanted; r3 the interface -> ip = the class's block for it; r0-r2 kept, r3 too. The call
+@ sites that test the first block inline come here for the rest of the list.
+        .global lookupInterfaceBeyondFirst
+        .type lookupInterfaceBeyondFirst, %function
+lookupInterfaceBeyondFirst:
+        cmp     ip, #0
+        beq     throwIncompatibleClassChange
+        push    {r1, lr}
+1:      ldr     ip, [ip, #IB_NEXT]          @ next block
+        cmp     ip, #0
+        beq     2f
+        ldr     r1, [ip, #IB_INTERFACE]     @ the block's interface
+        cmp     r1, r3
+        bne     1b
+        pop     {r1, pc}
+2:      pop     {r1, lr}                    @ the caller's return address names the call site
+        b       throwIncompatibleClassChange
+        .size lookupInterfaceBeyondFirst, . - lookupInterfaceBeyondFirst
 
 @ r0 code, r1 argument: calls code with the argument in r0.
         .global callFunction

@@ -49,6 +49,53 @@ TEST(AllocationEntries, AllocateCheckAndStoreThroughTheEntries) {
   EXPECT_EQ(zelk::ptr<zelk::ArrayHeader>(ints)->length, 4);
 }
 
+TEST(AllocationEntries, SmallArraysAreCarvedClearedAndCountedWithTheHeapKeptWalkable) {
+  zelk::test::GcWorld world;
+  setUpRuntime();
+  zelk::setObjectSpace(&world.f.objects);
+  zelk::Heap& heap = world.f.heap;
+  // Dirty the free space first: arrays filled with ones, then collected, leave their bytes.
+  for (int i = 0; i < 40; ++i) {
+    Addr a = world.newIntArray(37 + i);
+    for (int k = 0; k < 37 + i; ++k) zelk::storeWord(a + 16 + 4 * k, 0xffffffffu);
+  }
+  world.fullCollection();
+  struct Case {
+    Addr cls;
+    uint32_t length;
+    uint32_t elementBytes;
+  } cases[] = {
+      {world.byteArray, 0, 1},  {world.byteArray, 1, 1},   {world.byteArray, 16, 1},
+      {world.byteArray, 17, 1}, {world.byteArray, 33, 1},  {world.intArray, 0, 4},
+      {world.intArray, 4, 4},   {world.intArray, 5, 4},    {world.intArray, 300, 4},
+      {world.objectArray, 7, 4}, {world.byteArray, 0xffff, 1},
+  };
+  for (const Case& c : cases) {
+    uint32_t inUse = heap.bytesInUse();
+    Addr a = callEntry(allocateArray, c.length, c.cls);
+    ASSERT_NE(a, 0u) << c.length;
+    EXPECT_EQ(zelk::classOfObject(a), c.cls) << c.length;
+    EXPECT_EQ(zelk::ptr<zelk::ArrayHeader>(a)->length, static_cast<int32_t>(c.length));
+    EXPECT_EQ(zelk::loadWord(a + zelk::layout::OBJ_STATUS), 0u) << c.length;
+    EXPECT_EQ(zelk::loadWord(a + zelk::layout::OBJ_LOCK), 0u) << c.length;
+    uint32_t block = zelk::blockSizeFor(16 + c.length * c.elementBytes);
+    EXPECT_EQ(heap.bytesInUse() - inUse, block) << c.length;
+    uint32_t dirty = 0;
+    for (uint32_t off = 16; off < block; off += 4) dirty |= zelk::loadWord(a + off);
+    EXPECT_EQ(dirty, 0u) << "the whole block is cleared, length " << c.length;
+    zelk::storeWord(world.extraSlot(), a);
+  }
+  // Every block, carved or free, still follows the one before it, to the chunks' ends.
+  uint32_t used = 0;
+  zelk::test::forEachBlock(heap, [&](Addr, uint32_t size, bool free) {
+    ASSERT_GT(size, 0u);
+    if (!free) used += size;
+  });
+  EXPECT_EQ(used, heap.bytesInUse());
+  world.fullCollection();
+  zelk::test::forEachBlock(heap, [&](Addr, uint32_t size, bool) { ASSERT_GT(size, 0u); });
+}
+
 TEST(AllocationEntries, HugeArraysThrowOutOfMemoryErrorsAtTheCallSite) {
   zelk::test::GcWorld world(64 * 1024, 64 * 1024);
   setUpRuntime();

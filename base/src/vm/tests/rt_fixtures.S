@@ -275,6 +275,41 @@ fx_interfaceHandler:
         sub     sp, fp, #12
         pop     {fp, ip, pc}
 
+@ int fx_interfaceCallInline(Object receiver, Class iface): the same call in the shape compiled
+@ code gives a call passing at most three words: the receiver class's first interface block
+@ tested inline, the rest of the list left to lookupInterfaceBeyondFirst (r1 and r2 set
+@ before it and checked after; r3 holds the interface). -5 when the incompatible-class-change
+@ error reaches the call.
+        .global fx_interfaceCallInline
+fx_interfaceCallInline:
+        ldr     ip, =fx_interfaceInlineTable + 1
+        push    {fp, ip, lr}
+        add     fp, sp, #12
+        cmp     sp, sl
+        blcc    checkStackLimit
+        mov     r3, r1
+        mov     r1, #0x11                   @ r0-r2 must survive the lookup
+        mov     r2, #0x22
+        ldr     ip, [r0]
+        ldr     ip, [ip, #4]                @ first interface block
+        cmp     ip, #1                      @ NE for no block, HS for a block
+        ldrhs   lr, [ip]                    @ its interface
+        cmphs   lr, r3
+fx_interfaceInlineLookup:
+        blne    lookupInterfaceBeyondFirst
+fx_interfaceInlineAfter:
+        cmp     r1, #0x11
+        cmpeq   r2, #0x22
+        movne   r0, #0                      @ a lost register shows as a wrong result
+        ldr     ip, [ip, #8]                @ interface method 0
+        blx     ip
+        sub     sp, fp, #12
+        pop     {fp, ip, pc}
+fx_interfaceInlineHandler:
+        mvn     r0, #4
+        sub     sp, fp, #12
+        pop     {fp, ip, pc}
+
 @ Tail-calls args[0](args[1], ..., args[4]): lets C++ call methods of up to four arguments.
         .global fx_call2
 fx_call2:
@@ -653,5 +688,10 @@ fx_clinitException:
         .global fx_interfaceTable
 fx_interfaceTable:
         .word   fx_interfaceLookup, fx_interfaceAfter, fx_interfaceHandler, 0
+        .word   0
+        .word   fx_interfaceInlineTable + 1
+        .global fx_interfaceInlineTable
+fx_interfaceInlineTable:
+        .word   fx_interfaceInlineLookup, fx_interfaceInlineAfter, fx_interfaceInlineHandler, 0
         .word   0
         .section .note.GNU-stack,"",%progbits

@@ -74,6 +74,7 @@ uint32_t fx_catchAround();
 uint32_t fx_catchNative();
 uint32_t fx_divide();
 uint32_t fx_interfaceCall();
+uint32_t fx_interfaceCallInline();
 uint32_t fx_seven();
 uint32_t fx_receiverValue();
 uint32_t fx_call2();
@@ -95,4 +96,5 @@ uint32_t fx_upcall();
 extern uint32_t fx_recurseTable[];
 extern uint32_t fx_catchTable[];
 extern uint32_t fx_interfaceTable[];
+extern uint32_t fx_interfaceInlineTable[];
 }

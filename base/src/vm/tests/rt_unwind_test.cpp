@@ -95,6 +95,46 @@ TEST(Unwinding, InterfaceLookupFindsTheBlockOrRaisesAtTheCallSite) {
   EXPECT_EQ(call2(fx_interfaceCall, zelk::addrOf(receiver), zelk::addrOf(missing)), -5);
 }
 
+TEST(Unwinding, InlineFirstBlockTestLeavesTheRestOfTheListToTheRuntime) {
+  setUpRuntime();
+  static uint32_t ifaceA[4], ifaceB[4], ifaceC[4], missing[4];
+  // Blocks [interface][next][method 0]: A first, then B, then C; a class without interfaces.
+  static uint32_t blockA[3], blockB[3], blockC[3];
+  blockA[0] = zelk::addrOf(ifaceA);
+  blockA[1] = zelk::addrOf(blockB);
+  blockA[2] = code(fx_receiverValue);
+  blockB[0] = zelk::addrOf(ifaceB);
+  blockB[1] = zelk::addrOf(blockC);
+  blockB[2] = code(fx_receiverValue);
+  blockC[0] = zelk::addrOf(ifaceC);
+  blockC[1] = 0;
+  blockC[2] = code(fx_receiverValue);
+  static uint32_t withBlocks[3], withoutBlocks[3];
+  withBlocks[1] = zelk::addrOf(blockA);
+  withoutBlocks[1] = 0;
+  struct Case {
+    const char* name;
+    uint32_t* table;
+    uint32_t* iface;
+    int32_t result;  // 7: the method ran with the receiver and r1, r2 intact; -5: the error
+  } cases[] = {
+      {"first block, found inline", withBlocks, ifaceA, 7},
+      {"second block", withBlocks, ifaceB, 7},
+      {"last block", withBlocks, ifaceC, 7},
+      {"not in the list", withBlocks, missing, -5},
+      {"no list at all", withoutBlocks, ifaceA, -5},
+  };
+  for (const Case& c : cases) {
+    JavaObject* receiver = newObject();
+    receiver->header.dispatch = zelk::addrOf(c.table);
+    receiver->value = 7;
+    setCatchClass(fx_interfaceInlineTable, 0, classOf(RtException::IncompatibleClassChange));
+    EXPECT_EQ(call2(fx_interfaceCallInline, zelk::addrOf(receiver), zelk::addrOf(c.iface)),
+              c.result)
+        << c.name;
+  }
+}
+
 TEST(ThreadStacks, RecursionGrowsTheStackThenOverflowsAtItsCallSite) {
   struct Case {
     int32_t depth;

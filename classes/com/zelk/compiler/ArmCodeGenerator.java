@@ -170,6 +170,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         waitingCalls = m.code;
         int address;
         if (m.bytecode != null) {
+            noteEmptyRootConstructor(m);
             m.code = 0;
             Linkage.setLinkContext(currentClass.name, m.nameKey);
             try {

@@ -34,6 +34,10 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     static final int ARRAY_LENGTH = 12, ARRAY_DATA = 16;
     /** Offset of the class descriptor in a DispatchTable (an object's first word points there). */
     static final int DISPATCH_CLASS = 0;
+    /** Offset of a DispatchTable's first interface block (0 for none). */
+    static final int DISPATCH_INTERFACES = 4;
+    /** Offset of an interface block's interface. */
+    static final int BLOCK_INTERFACE = 0;
     /** Offset of an array class descriptor's element class (its superclass word). */
     static final int CLASS_ELEMENT = 0x14;
     /** Offset of a class descriptor's per-task initialisation state byte address (or 0). */

@@ -6,6 +6,7 @@
  */
 package com.zelk.compiler;
 
+import com.zelk.vm.ClassDescriptor;
 import com.zelk.vm.MethodInfo;
 
 final class LeafScan {
@@ -25,12 +26,40 @@ final class LeafScan {
         while (p < code.length) {
             int op = code[p] & 0xFF;
             int length = callFreeLength(op, isStatic, code, p);
+            if (length == 0 && op == 0xb7 && callsEmptyRootConstructor(m, p)) {
+                length = 3;
+            }
             if (length == 0) {
                 return false;
             }
             p += length;
         }
         return true;
+    }
+
+    /**
+     * Whether the invokespecial at p is a constructor's call of its superclass's constructor
+     * when that is the empty root constructor, whose call the generator leaves out. Only a
+     * constructor of a direct subclass of the root is asked, so resolving the call loads
+     * nothing new (the class and its superclass are loaded already).
+     */
+    private static boolean callsEmptyRootConstructor(MethodInfo m, int p) {
+        MethodInfo root = ObjectTranslator.emptyRootConstructor;
+        ClassDescriptor c = m.owner;
+        if (root == null || (m.flags & MethodInfo.CONSTRUCTOR) == 0 || c == null
+                || c.superclass != root.owner || !(c.constantPool instanceof ConstantPool)
+                || p + 2 >= m.bytecode.length) {
+            return false;
+        }
+        int index = (m.bytecode[p + 1] & 0xFF) << 8 | (m.bytecode[p + 2] & 0xFF);
+        ConstantPool pool = (ConstantPool) c.constantPool;
+        try {
+            return pool.resolveMethod(index, ConstantPool.INVOKE_SPECIAL) == root;
+        } catch (OutOfMemoryError e) {
+            throw e;
+        } catch (Throwable t) {
+            return false;
+        }
     }
 
     /**

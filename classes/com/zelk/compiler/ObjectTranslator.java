@@ -755,13 +755,21 @@ abstract class ObjectTranslator extends ValueTranslator {
         if (op != 0xb8 && (m.flags & MethodInfo.CONSTRUCTOR) == 0) {
             addNonNull(entryIdentity[receiver]);
         }
+        if (op == 0xb7 && m == emptyRootConstructor) {
+            // The root class's constructor does nothing: its call (every constructor's first
+            // step) is left out, and its receiver is never null.
+            depth -= words;
+            return;
+        }
         prepareCall(words);
         // A virtual call through an abstract class may name an interface method the class
         // inherits without declaring; the method's number is then an interface index, not a
         // virtual slot, so the call must look up the receiver's interface block.
         boolean viaInterface = op == 0xb9 || (op == 0xb6 && m.owner != null && m.owner.isInterface());
         boolean dispatch = viaInterface || (op == 0xb6 && usesDispatch(m));
-        ArmAssembler.reserve(28);
+        // A call passing at most three words leaves r3 free for the inline first-block test.
+        boolean firstBlockInline = viaInterface && words <= 3;
+        ArmAssembler.reserve(firstBlockInline ? 52 : 28);
         recordStackMap(ArmAssembler.position() + 4, depth);
         if (check) {
             ArmAssembler.cmp(ArmAssembler.R0, ArmAssembler.imm(0));
@@ -776,6 +784,9 @@ abstract class ObjectTranslator extends ValueTranslator {
         }
         if (op == 0xb8 && isArrayCopy(m)) {
             // called above
+        } else if (firstBlockInline) {
+            interfaceBlockByFirst(m.owner);
+            dispatchCall(m.slot);
         } else if (viaInterface) {
             ArmAssembler.loadReference(ArmAssembler.IP, m.owner);
             ArmAssembler.bl(ArmAssembler.AL, entryAddress("lookupInterfaceMethod"));
@@ -792,6 +803,23 @@ abstract class ObjectTranslator extends ValueTranslator {
             flaggedCallCount++;
         }
         finishCall(result == 0 ? 0 : result);
+    }
+
+    /**
+     * The root class's no-argument constructor when this generator compiled it and its body is
+     * a lone return, else null: calls of it are left out.
+     */
+    static MethodInfo emptyRootConstructor;
+
+    /** Records m as the empty root constructor when it is one (before its bytecode is dropped). */
+    static void noteEmptyRootConstructor(MethodInfo m) {
+        byte[] b = m.bytecode;
+        if ((m.flags & MethodInfo.CONSTRUCTOR) != 0 && (m.flags & MethodInfo.ACC_SYNCHRONIZED) == 0
+                && m.owner != null && m.owner.superclass == null && !m.owner.isInterface()
+                && m.signatureKey == ClassFileParser.VOID_SIGNATURE
+                && b != null && b.length == 1 && (b[0] & 0xFF) == 0xb1) {
+            emptyRootConstructor = m;
+        }
     }
 
     /** Whether m is System.arraycopy (suites cannot define classes of java.lang). */
@@ -812,6 +840,26 @@ abstract class ObjectTranslator extends ValueTranslator {
     private static boolean mayCallOn(MethodInfo m, boolean dispatched) {
         return dispatched || (m.flags & (MethodInfo.CALLS_METHODS | MethodInfo.ACC_ABSTRACT)) != 0
                 || m.owner == null || (m.owner.flags & ClassDescriptor.LOADED) == 0;
+    }
+
+    /**
+     * ip := the receiver's interface block of iface, the receiver (non-null) in r0: most
+     * receivers' classes list the interface first, so that block is tested inline and only
+     * the rest of the list is left to the runtime's walk. r3 and lr are lost.
+     */
+    private void interfaceBlockByFirst(ClassDescriptor iface) {
+        int ip = ArmAssembler.IP;
+        int r3 = ArmAssembler.R3;
+        int lr = ArmAssembler.LR;
+        ArmAssembler.ldr(ip, ArmAssembler.R0, 0);
+        ArmAssembler.loadReference(r3, iface);
+        ArmAssembler.ldr(ip, ip, DISPATCH_INTERFACES);
+        // Against 1, not 0: a class without blocks (0) leaves NE for the call, a block (an
+        // aligned address, so never 1) leaves HS for the inline test.
+        ArmAssembler.cmp(ip, ArmAssembler.imm(1));
+        ArmAssembler.ldr(ArmAssembler.HS, lr, ip, BLOCK_INTERFACE);
+        ArmAssembler.cmp(ArmAssembler.HS, lr, ArmAssembler.reg(r3));
+        ArmAssembler.bl(ArmAssembler.NE, entryAddress("lookupInterfaceBeyondFirst"));
     }
 
     /** MOV lr, pc; LDR pc, [ip, #(8 + 4 * slot)] (large offsets split through ip). */

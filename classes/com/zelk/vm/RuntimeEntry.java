@@ -34,6 +34,8 @@ public final class RuntimeEntry {
         "allocationWords",
         // System.arraycopy's fast path
         "copyArray",
+        // the interface lookup of call sites that test the first interface block inline
+        "lookupInterfaceBeyondFirst",
     };
 
     /** Constants only. */

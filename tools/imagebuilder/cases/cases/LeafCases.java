@@ -111,6 +111,57 @@ public class LeafCases {
         return a * b + (a ^ b) - (a >>> 7);
     }
 
+    /** Leaves whose constants come from the constant pool (literal loads). */
+    static final class Buckets {
+        int shift = 27;
+
+        int bucket(int h) {
+            return (h * 0x6ac593a3) >>> shift;
+        }
+
+        String label(int k) {
+            return k > 0 ? "plus" : "minus";
+        }
+
+        float scaled() {
+            return 2.75f;
+        }
+    }
+
+    static int spread(int a, int b) {
+        return (a ^ 0x12345678) * b + 100000 - (b & 0x7f0000ff);
+    }
+
+    public static int poolConstants(int n) {
+        Buckets t = new Buckets();
+        t.shift = (n & 15) + 16;
+        int h = t.bucket(n) * 31 + spread(n, n >>> 3);
+        int same = (t.label(n) == t.label(1) ? 3 : 5) + (t.label(-n) == t.label(-1) ? 7 : 11);
+        return h * 31 + same + (int) (t.scaled() * 4);
+    }
+
+    /** Constructors whose only call is the root class's (left out), and one calling another. */
+    static final class Boxed {
+        final int v;
+        Object link;
+
+        Boxed(int v) {
+            this.v = v;
+        }
+
+        Boxed(Object link) {
+            this(-3);
+            this.link = link;
+        }
+    }
+
+    public static int emptySuperConstructor(int n) {
+        Boxed a = new Boxed(n);
+        Boxed b = new Boxed(a);
+        Boxed c = new Boxed(new int[] {n});
+        return a.v * 31 + b.v + (b.link == a ? 100 : 0) + ((int[]) c.link)[0] + c.v;
+    }
+
     public static long straightLeaves(int n, long w) {
         Pair p = new Pair();
         p.x = n;

@@ -196,6 +196,24 @@ zelk_checkTimeSlice:
         ENTRY copyArray, rt_copyArray
         ENTRY libraryMethod, rt_libraryMethod
 
+@ ip the receiver's first interface block (0 for none; not the one wanted), r3 the interface
+@ record: returns the receiver's block for it in ip and keeps r0-r3.
+        .global zelk_lookupInterfaceBeyondFirst
+zelk_lookupInterfaceBeyondFirst:
+        cmp     ip, #0
+        beq     zelk_throwIncompatibleClassChange
+        stmdb   sp!, {r1}
+1:      ldr     ip, [ip, #4]
+        cmp     ip, #0
+        beq     2f
+        ldr     r1, [ip]
+        cmp     r1, r3
+        bne     1b
+        ldmia   sp!, {r1}
+        mov     pc, lr
+2:      ldmia   sp!, {r1}
+        b       zelk_throwIncompatibleClassChange
+
 @ A library constructor: the tests' library classes keep no state of their own.
         .global zelk_libraryConstructor
 zelk_libraryConstructor:

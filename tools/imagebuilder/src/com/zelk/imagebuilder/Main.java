@@ -476,6 +476,8 @@ public final class Main {
             {"com.zelk.compiler.GeneratorState", "ARRAY_LENGTH", Layout.ARRAY_LENGTH},
             {"com.zelk.compiler.GeneratorState", "ARRAY_DATA", Layout.ARRAY_DATA},
             {"com.zelk.compiler.GeneratorState", "DISPATCH_CLASS", Layout.DT_CLASS},
+            {"com.zelk.compiler.GeneratorState", "DISPATCH_INTERFACES", Layout.DT_INTERFACES},
+            {"com.zelk.compiler.GeneratorState", "BLOCK_INTERFACE", Layout.IB_INTERFACE},
             {"com.zelk.compiler.GeneratorState", "CLASS_ELEMENT", Layout.CLASS_SUPER},
             {"com.zelk.compiler.GeneratorState", "CLASS_INIT_STATE", Layout.CLASS_INIT_STATE},
             {"com.zelk.compiler.GeneratorState", "STATE_DONE", Layout.INIT_STATE_DONE},
