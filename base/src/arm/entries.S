@@ -141,7 +141,17 @@ isInstanceOf:
         .size isInstanceOf, . - isInstanceOf
         THROW_ENTRY throwNullPointer, 0
         THROW_ENTRY throwDivideByZero, 1
-        THROW_ENTRY throwIndexOutOfBounds, 2
+@ The failed bounds check, or a null array when the flags are Z set and C clear: compiled code
+@ folds an array's null check into its bounds check (CMN of the array with 0, then the length
+@ compare only for a non-null array), and only that CMN of a null reference leaves those flags,
+@ as a compare that finds two values equal also sets C. lr stays the call site for both.
+        .global throwIndexOutOfBounds
+        .type throwIndexOutOfBounds, %function
+throwIndexOutOfBounds:
+        bne     indexOutOfBounds
+        bcc     throwNullPointer
+        .size throwIndexOutOfBounds, . - throwIndexOutOfBounds
+        THROW_ENTRY indexOutOfBounds, 2
         THROW_ENTRY throwIncompatibleClassChange, 5
         THROW_ENTRY throwClassCast, 6
         THROW_ENTRY throwNoClassDef, 7

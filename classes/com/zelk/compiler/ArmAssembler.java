@@ -752,11 +752,16 @@ public final class ArmAssembler {
         return emitBranch(cond, 1, label);
     }
 
-    /** BL{cond} to an entry that throws: it never returns, so what lr held still holds after. */
+    /**
+     * BL{cond} to an entry that throws: it never returns, so what lr and every other register
+     * held still holds after (values and addresses kept in registers stay usable past it).
+     */
     public static void blThrow(int cond, int entry) {
         boolean keep = flagInLr;
+        int control = lastControl;
         emitBranch(cond, 1, entry);
         flagInLr = keep;
+        lastControl = control;
     }
 
     // =====================================================================================

@@ -343,6 +343,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         readSignature(m);
         readFrames(m);
         readHandlers(m);
+        countLocalStores();
         loopFree = isLoopFree();
         loopFacts.scan(this, code, handlers, handlerCount);
         countedLoops.scan(this, code, handlers, handlerCount, argumentWords, maxLocals);
@@ -524,7 +525,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         for (int j = 0; countedLoops.guardArray(v, j) >= 0; j++) {
             pushLocal(T_REF, countedLoops.guardArray(v, j));
             int ra = materialize(0);
-            if (entryState[0] != KNOWN_NON_NULL) {
+            if (entryState[0] < 0) {
                 ArmAssembler.reserve(8);
                 ArmAssembler.cmp(ra, ArmAssembler.imm(0));
                 slowChain = ArmAssembler.b(ArmAssembler.EQ, slowChain);

@@ -145,6 +145,32 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     /** Int locals holding a non-negative constant stored since the last frame (bit n, n < 64). */
     long nonNegativeLocals;
 
+    // ---- array lengths and index ranges known without a check ----
+    /**
+     * Per local: the length of the array it holds wherever it is read, 0 when not known. Only
+     * a local that one instruction of the method stores (never an argument) gets one, from a
+     * store of an array made with a constant length: every value it can hold is such an array.
+     */
+    int[] localLength = new int[16];
+    /** Per local: how many instructions of the method store to it (2 for two or more). */
+    byte[] localStores = new byte[16];
+    /** A register holding a value in [0, boundedMax] since stamp boundedStamp, or -1. */
+    int boundedRegister = -1;
+    int boundedStamp;
+    int boundedMax;
+
+    /**
+     * An element address (array local, index local, element size) kept in a register while
+     * neither local is stored and no code branches, calls or writes the register (objects
+     * move only at calls and yield points), or -1.
+     */
+    static final int ADDRESSES = 2;
+    final int[] addressRegister = {-1, -1};
+    final int[] addressArray = new int[ADDRESSES];
+    final int[] addressIndex = new int[ADDRESSES];
+    final int[] addressShift = new int[ADDRESSES];
+    final int[] addressStamp = new int[ADDRESSES];
+
     // ---- field values known to be in registers, which a load of the same field may reuse ----
     /** Most field values remembered at once. */
     static final int FIELD_VALUES = 4;
@@ -411,6 +437,9 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
                 identity))) {
             state = KNOWN_NON_NULL;
         }
+        if (type == T_REF && index < localLength.length && localLength[index] > 0) {
+            state = localLength[index];
+        }
         setEntry(depth++, ArmAssembler.LOCAL_ALIAS, index, state, type == T_REF || type == T_INT
                 ? identity : 0, null);
     }
@@ -452,7 +481,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     /** The same, with the protected part of the stack ending at limit. */
     int allocate(int start, int avoid, int limit) {
         avoid |= ArmAssembler.bareReserved();
-        int kept = rememberedRegisters();
+        int kept = rememberedRegisters() | addressRegisters();
         if ((kept & ~avoid) != 0) {
             // Remembered field values stay put while another register is free.
             for (int k = 0; k < SCRATCH.length; k++) {
@@ -813,6 +842,102 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         return false;
     }
 
+    /** Counts the stores to each local (two-word stores count for both words; iinc too). */
+    void countLocalStores() {
+        if (localStores.length < maxLocals + 1) {
+            localStores = new byte[maxLocals + 1];
+            localLength = new int[maxLocals + 1];
+        }
+        for (int n = 0; n <= maxLocals; n++) {
+            localStores[n] = (byte) (n < argumentWords ? 2 : 0);
+            localLength[n] = 0;
+        }
+        boundedRegister = -1;
+        for (int p = 0; p < code.length; p += instructionLength(p)) {
+            int op = code[p] & 0xFF;
+            boolean wide = op == 0xc4;
+            int kind = wide ? code[p + 1] & 0xFF : op;
+            int n;
+            if (kind >= 0x36 && kind <= 0x3a || kind == 0x84) {
+                n = wide ? (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF) : code[p + 1] & 0xFF;
+            } else if (kind >= 0x3b && kind <= 0x4e) {
+                n = (kind - 0x3b) & 3;
+                kind = 0x36 + ((kind - 0x3b) >> 2);
+            } else {
+                continue;
+            }
+            boolean twoWords = kind == 0x37 || kind == 0x39;
+            for (int w = n; w <= n + (twoWords ? 1 : 0) && w <= maxLocals; w++) {
+                if (localStores[w] < 2) {
+                    localStores[w]++;
+                }
+            }
+        }
+    }
+
+    /** After a store of entry e to local n: the length its every value has, if known. */
+    void noteStoredLength(int n, int length) {
+        localLength[n] = length > 0 && localStores[n] == 1 ? length : 0;
+    }
+
+    /** Register r now holds the element address of the locals' array and index. */
+    void rememberAddress(int arrayId, int indexId, int shift, int r) {
+        if (!(arrayId > 0 && arrayId <= 0xFFFF && indexId > 0 && indexId <= 0xFFFF)) {
+            return;
+        }
+        // The older (or a lost) one gives way.
+        int k = addressRegister[0] < 0 ? 0 : addressRegister[1] < 0 ? 1
+                : addressStamp[0] <= addressStamp[1] ? 0 : 1;
+        addressRegister[k] = r;
+        addressArray[k] = arrayId;
+        addressIndex[k] = indexId;
+        addressShift[k] = shift;
+        addressStamp[k] = ArmAssembler.stamp();
+    }
+
+    /** The register still holding that element address, or -1. */
+    int rememberedAddress(int arrayId, int indexId, int shift) {
+        for (int k = 0; k < ADDRESSES; k++) {
+            int r = addressRegister[k];
+            if (r >= 0 && !ArmAssembler.unchangedSince(r, addressStamp[k])) {
+                addressRegister[k] = -1;
+            } else if (r >= 0 && addressArray[k] == arrayId && addressIndex[k] == indexId
+                    && addressShift[k] == shift) {
+                return r;
+            }
+        }
+        return -1;
+    }
+
+    /** The registers of the element addresses still kept, bit r for register r. */
+    private int addressRegisters() {
+        int mask = 0;
+        for (int k = 0; k < ADDRESSES; k++) {
+            int r = addressRegister[k];
+            if (r >= 0 && ArmAssembler.unchangedSince(r, addressStamp[k])) {
+                mask |= 1 << r;
+            } else {
+                addressRegister[k] = -1;
+            }
+        }
+        return mask;
+    }
+
+    /** Register r now holds a value in [0, max] (written by the last emitted instruction). */
+    void rememberBound(int r, int max) {
+        boundedRegister = r;
+        boundedStamp = ArmAssembler.stamp();
+        boundedMax = max;
+    }
+
+    /** The largest value register r can hold here, or -1 when nothing is known. */
+    int boundOf(int r) {
+        if (r == boundedRegister && ArmAssembler.unchangedSince(r, boundedStamp)) {
+            return boundedMax;
+        }
+        return -1;
+    }
+
     /** Adds a checked pair when there is room. */
     void addPair(int array, int index) {
         for (int i = 0; i < checkedCount; i++) {
@@ -919,8 +1044,10 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         return mask;
     }
 
-    /** Forgets every remembered field value (control joins here). */
+    /** Forgets every remembered field value and element address (control joins here). */
     void forgetFieldValues() {
+        addressRegister[0] = -1;
+        addressRegister[1] = -1;
         for (int i = 0; i < FIELD_VALUES; i++) {
             fieldRegister[i] = -1;
         }
@@ -929,6 +1056,11 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     /** Forgets every fact built on local n. */
     void forgetLocal(int n) {
         int l = n + 1;
+        for (int k = 0; k < ADDRESSES; k++) {
+            if (addressArray[k] == l || addressIndex[k] == l) {
+                addressRegister[k] = -1;
+            }
+        }
         for (int i = 0; i < FIELD_VALUES; i++) {
             if (fieldIdentity[i] == l) {
                 fieldRegister[i] = -1;
@@ -997,17 +1129,31 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         forgetFields(0);
     }
 
+    /** True when entry i's state or identity says it is non-null. */
+    boolean knownNonNull(int i) {
+        int identity = entryIdentity[i];
+        return entryState[i] >= 0 || (identity != 0 && inSet(nonNullSet, nonNullCount,
+                identity));
+    }
+
+    /** Entry i (a reference) is known non-null from here on, with its local's identity. */
+    void provenNonNull(int i) {
+        if (entryState[i] < 0) {
+            entryState[i] = KNOWN_NON_NULL;
+        }
+        addNonNull(entryIdentity[i]);
+    }
+
     /**
      * Null check of entry i held in register r, unless its state or identity says it is
      * non-null; afterwards it is known to be.
      */
     void nullCheck(int i, int r) {
-        int identity = entryIdentity[i];
-        if (entryState[i] >= 0 || (identity != 0 && inSet(nonNullSet, nonNullCount,
-                identity))) {
+        if (knownNonNull(i)) {
             entryState[i] = entryState[i] >= 0 ? entryState[i] : KNOWN_NON_NULL;
             return;
         }
+        int identity = entryIdentity[i];
         ArmAssembler.reserve(8);
         ArmAssembler.cmp(r, ArmAssembler.imm(0));
         callEntry(ArmAssembler.EQ, "throwNullPointer", depth);

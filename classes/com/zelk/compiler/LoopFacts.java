@@ -6,7 +6,8 @@
  * outside and nothing in the range stores to it. Edges from before the range are seen as the
  * generator compiles them (branches and the fall-through into the loop's first instruction);
  * a loop that can be entered in any other way (a branch from after it, an exception handler
- * inside it whose protected code is not, a subroutine) gets no facts.
+ * inside it whose protected code is not, a subroutine) gets no facts. Two loops that overlap
+ * without nesting also give the range that joins them.
  */
 package com.zelk.compiler;
 
@@ -39,6 +40,7 @@ final class LoopFacts {
             count = 0;
             return;
         }
+        addUnions();
         for (int i = 0; i < count; i++) {
             usable[i] = true;
             entry[i] = -1L;
@@ -61,6 +63,39 @@ final class LoopFacts {
         }
     }
 
+    /** Most ranges one method gets from joining loops that overlap. */
+    static final int MAX_UNIONS = 16;
+
+    /**
+     * Two loops that overlap without one holding the other (the increment of an inner scan
+     * loop laid out just before the outer loop's first instruction, which the outer back branch
+     * then enters from after) also make one range from the first's start to the second's end.
+     * That range's only entries are the outer ones, so it may keep facts that neither loop
+     * keeps alone; each range is judged on its own, so the narrower ones lose nothing.
+     */
+    private void addUnions() {
+        int added = 0;
+        for (int i = 0; i < count && added < MAX_UNIONS; i++) {
+            for (int j = 0; j < count && added < MAX_UNIONS; j++) {
+                if (start[i] < start[j] && start[j] <= end[i] && end[i] < end[j]
+                        && !hasRange(start[i], end[j])) {
+                    addRange(start[i], end[j]);
+                    added++;
+                }
+            }
+        }
+    }
+
+    /** True when a range [first, last] is already known. */
+    private boolean hasRange(int first, int last) {
+        for (int i = 0; i < count; i++) {
+            if (start[i] == first && end[i] == last) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     /** Adds a loop, or widens the one that starts at the same pc. */
     private void addLoop(int first, int last) {
         for (int i = 0; i < count; i++) {
@@ -71,6 +106,11 @@ final class LoopFacts {
                 return;
             }
         }
+        addRange(first, last);
+    }
+
+    /** Appends the range [first, last]. */
+    private void addRange(int first, int last) {
         if (count == start.length) {
             start = grow(start);
             end = grow(end);

@@ -250,11 +250,12 @@ abstract class ObjectTranslator extends ValueTranslator {
 
     /**
      * Null and bounds checks of array entry a and index entry i (unless known), then the
-     * element address: returns {base register, offset}.
+     * element address: returns {base register, offset}. When both checks are needed they are
+     * one: CMN of the array with 0 leaves Z set and C clear for null, which no compare of the
+     * length leaves, and the index entry throws NullPointerException for those flags.
      */
     private int[] elementAddress(int a, int i, int t, int avoid) {
         int ra = materialize(a, avoid);
-        nullCheck(a, ra);
         int shift = elementShift(t);
         int arrayId = entryIdentity[a];
         int indexId = entryIdentity[i];
@@ -264,10 +265,9 @@ abstract class ObjectTranslator extends ValueTranslator {
             int length = entryState[a];
             if (!(length > 0 && v < length) && !known) {
                 int tmp = allocate(0, avoid | (1 << ra), baseDepth);
-                ArmAssembler.reserve(12);
-                ArmAssembler.ldr(tmp, ra, ARRAY_LENGTH);
-                ArmAssembler.cmp(tmp, ArmAssembler.imm(v));
-                callEntry(ArmAssembler.LE, "throwIndexOutOfBounds", depth);
+                lengthCheck(a, ra, tmp, -1, v);
+            } else {
+                nullCheck(a, ra);
             }
             if (arrayId != 0 && indexId != 0) {
                 addPair(arrayId, indexId);
@@ -280,20 +280,51 @@ abstract class ObjectTranslator extends ValueTranslator {
             }
             return new int[] {ra, off};
         }
+        if (known) {
+            nullCheck(a, ra);
+            int kept = rememberedAddress(arrayId, indexId, shift);
+            if (kept >= 0) {
+                // Checked and computed since, with neither local stored nor anything moved.
+                return new int[] {kept, ARRAY_DATA};
+            }
+        }
         int ri = materialize(i, avoid | (1 << ra));
+        int bound = boundOf(ri);
+        if (!known && bound >= 0 && bound < entryState[a]) {
+            // An index masked into [0, c] of an array known to be longer than c.
+            known = true;
+        }
         if (!known) {
             int tmp = allocate(0, avoid | (1 << ra) | (1 << ri), baseDepth);
-            ArmAssembler.reserve(12);
-            ArmAssembler.ldr(tmp, ra, ARRAY_LENGTH);
-            ArmAssembler.cmp(tmp, ArmAssembler.reg(ri));
-            callEntry(ArmAssembler.LS, "throwIndexOutOfBounds", depth);
+            lengthCheck(a, ra, tmp, ri, 0);
             if (arrayId != 0 && indexId != 0) {
                 addPair(arrayId, indexId);
             }
         }
         int rb = allocate(0, avoid | (1 << ra) | (1 << ri), baseDepth);
         ArmAssembler.add(rb, ra, ArmAssembler.lsl(ri, shift));
+        rememberAddress(arrayId, indexId, shift, rb);
         return new int[] {rb, ARRAY_DATA};
+    }
+
+    /**
+     * The bounds check of array entry a in register ra against index register ri (or the
+     * constant v when ri is -1), through tmp; with the array's null check folded in when it
+     * is not known non-null. The array is known non-null afterwards.
+     */
+    private void lengthCheck(int a, int ra, int tmp, int ri, int v) {
+        int op2 = ri >= 0 ? ArmAssembler.reg(ri) : ArmAssembler.imm(v);
+        ArmAssembler.reserve(16);
+        if (knownNonNull(a)) {
+            ArmAssembler.ldr(tmp, ra, ARRAY_LENGTH);
+            ArmAssembler.cmp(tmp, op2);
+        } else {
+            ArmAssembler.cmn(ra, ArmAssembler.imm(0));
+            ArmAssembler.ldr(ArmAssembler.NE, tmp, ra, ARRAY_LENGTH);
+            ArmAssembler.cmp(ArmAssembler.NE, tmp, op2);
+        }
+        callEntry(ArmAssembler.LS, "throwIndexOutOfBounds", depth);
+        provenNonNull(a);
     }
 
     /** xaload. */
@@ -335,18 +366,29 @@ abstract class ObjectTranslator extends ValueTranslator {
      */
     private void referenceStore() {
         int a = depth - 3;
-        nullCheck(a, materialize(a));
         int arrayId = entryIdentity[a];
         int indexId = entryIdentity[a + 1];
         boolean known = arrayId != 0 && indexId != 0 && pairChecked(arrayId, indexId);
+        boolean nonNull = knownNonNull(a);
+        if (known) {
+            nullCheck(a, materialize(a));
+        }
         prepareCall(3);
         int r0 = ArmAssembler.R0, r1 = ArmAssembler.R1, r2 = ArmAssembler.R2;
         int ip = ArmAssembler.IP, lr = ArmAssembler.LR;
         if (!known) {
-            ArmAssembler.reserve(12);
-            ArmAssembler.ldr(ip, r0, ARRAY_LENGTH);
-            ArmAssembler.cmp(ip, ArmAssembler.reg(r1));
+            // The array's null check joins the bounds check (see elementAddress).
+            ArmAssembler.reserve(16);
+            if (nonNull) {
+                ArmAssembler.ldr(ip, r0, ARRAY_LENGTH);
+                ArmAssembler.cmp(ip, ArmAssembler.reg(r1));
+            } else {
+                ArmAssembler.cmn(r0, ArmAssembler.imm(0));
+                ArmAssembler.ldr(ArmAssembler.NE, ip, r0, ARRAY_LENGTH);
+                ArmAssembler.cmp(ArmAssembler.NE, ip, ArmAssembler.reg(r1));
+            }
             callEntry(ArmAssembler.LS, "throwIndexOutOfBounds", depth);
+            addNonNull(arrayId);
             if (arrayId != 0 && indexId != 0) {
                 addPair(arrayId, indexId);
             }

@@ -148,7 +148,8 @@ abstract class ValueTranslator extends GeneratorState {
             return;
         }
         depth--;
-        boolean nonNull = entryState[depth] >= 0;
+        int state = entryState[depth];
+        boolean nonNull = state >= 0;
         boolean nonNegative = kind == 0 && entryKind[depth] == ArmAssembler.INT_CONSTANT
                 && entryValue[depth] >= 0;
         storeLocal(index, depth, depth);
@@ -160,6 +161,7 @@ abstract class ValueTranslator extends GeneratorState {
         if (kind == 4 && nonNull) {
             addNonNull(index + 1);
         }
+        noteStoredLength(index, kind == 4 ? state : 0);
         if (index == 0) {
             thisIntact = false;
         }
@@ -704,17 +706,17 @@ abstract class ValueTranslator extends GeneratorState {
             }
             if (ArmAssembler.isImmediate(c)) {
                 ArmAssembler.emitDataOp(opcode, ra, rd, ArmAssembler.imm(c));
-                pushRegister(T_INT, rd);
-                return;
-            }
-            if (opcode == ArmAssembler.OP_AND && ArmAssembler.isImmediate(~c)) {
+            } else if (opcode == ArmAssembler.OP_AND && ArmAssembler.isImmediate(~c)) {
                 ArmAssembler.bic(rd, ra, ArmAssembler.imm(~c));
-                pushRegister(T_INT, rd);
-                return;
+            } else {
+                int s = allocate(0, (1 << rd) | (1 << ra), depth);
+                ArmAssembler.loadConstant(s, c);
+                ArmAssembler.emitDataOp(opcode, ra, rd, ArmAssembler.reg(s));
             }
-            int s = allocate(0, (1 << rd) | (1 << ra), depth);
-            ArmAssembler.loadConstant(s, c);
-            ArmAssembler.emitDataOp(opcode, ra, rd, ArmAssembler.reg(s));
+            if (opcode == ArmAssembler.OP_AND && c >= 0) {
+                // x & c lies in [0, c] for a non-negative c: an index a bounds check may trust.
+                rememberBound(rd, c);
+            }
             pushRegister(T_INT, rd);
             return;
         }

@@ -284,4 +284,52 @@ public class Shapes {
                 ^ (a < b ? 1L : 0L);
     }
 
+    /** An element of a row of an argument array: two accesses, each checked once. */
+    public static int rowElement(int[][] m, int r, int j) {
+        return m[r][j];
+    }
+
+    /** Indexes masked into a local array made with a constant length. */
+    public static int maskedIndexes(int n) {
+        int[] a = new int[4];
+        a[n & 3] = n;
+        return a[(n >> 2) & 3] + a[n & 4];
+    }
+
+    /** The scans of a partition: the array is checked for null once, before them. */
+    public static int scans(int[] v, int pivot) {
+        int i = 0;
+        int j = v[0];
+        while (i <= j) {
+            while (v[i] < pivot) {
+                i++;
+            }
+            while (v[j] > pivot) {
+                j--;
+            }
+            if (i <= j) {
+                i++;
+                j--;
+            }
+        }
+        return i;
+    }
+
+    /** Two elements exchanged: each address computed once. */
+    public static void swap(int[] v, int i, int j) {
+        int t = v[i];
+        v[i] = v[j];
+        v[j] = t;
+    }
+
+    /** A guarded loop over a local array of constant length: its guard tests no null. */
+    public static int sumOfAFixedArray(int n) {
+        int[] a = new int[8];
+        a[n & 7] = n;
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            s += a[i];
+        }
+        return s;
+    }
 }

@@ -98,7 +98,15 @@ zelk_\name:
         .endm
 
         ENTRY throwNullPointer, rt_throwNullPointer
-        ENTRY throwIndexOutOfBounds, rt_throwIndexOutOfBounds
+        ENTRY indexOutOfBounds, rt_throwIndexOutOfBounds
+@ A null array when the flags are Z set and C clear (the CMN of the check that folds the null
+@ check into the bounds check; a compare that finds two values equal also sets C), else the
+@ failed bounds check, as on the device; lr stays the call site.
+        .global zelk_throwIndexOutOfBounds
+zelk_throwIndexOutOfBounds:
+        bne     zelk_indexOutOfBounds
+        bcc     zelk_throwNullPointer
+        b       zelk_indexOutOfBounds
         ENTRY throwDivideByZero, rt_throwDivideByZero
         ENTRY throwIncompatibleClassChange, rt_throwIncompatibleClassChange
         ENTRY throwClassCast, rt_throwClassCast

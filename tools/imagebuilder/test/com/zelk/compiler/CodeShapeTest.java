@@ -80,6 +80,14 @@ class CodeShapeTest {
         return "bl\\w*\\s+0x" + Integer.toHexString(DiffImage.entry("throwNullPointer")) + "\\b";
     }
 
+    /**
+     * Null checks: calls of the null-check entry, and the CMN with 0 that folds an array's
+     * null check into its bounds check.
+     */
+    static String nullCheck() {
+        return nullCall() + "|^cmn\\s+\\S+, #0$";
+    }
+
     @Test
     void incrementOfARegisterLocalIsOneAdd() throws Exception {
         List<String> c = code("increment");
@@ -132,7 +140,7 @@ class CodeShapeTest {
     void secondAccessWithTheSameConstantIndexIsNotChecked() throws Exception {
         List<String> c = code("sameIndexTwice");
         assertEquals(1, count(c, boundsCall()), String.join("\n", c));
-        assertEquals(1, count(c, nullCall()), String.join("\n", c));
+        assertEquals(1, count(c, nullCheck()), String.join("\n", c));
     }
 
     @Test
@@ -220,15 +228,15 @@ class CodeShapeTest {
     @Test
     void aLocalKnownNonNullBeforeALoopThatNeverStoresItIsNotCheckedInIt() throws Exception {
         List<String> c = code("loopOverFreshArray");
-        assertEquals(0, count(c, nullCall()), String.join("\n", c));
+        assertEquals(0, count(c, nullCheck()), String.join("\n", c));
         List<String> r = code("loopReplacingArray");
-        assertEquals(1, count(r, nullCall()), "a local the loop stores is checked in it: " + r);
+        assertEquals(1, count(r, nullCheck()), "a local the loop stores is checked in it: " + r);
     }
 
     @Test
     void resultOfANativeMethodIsNullChecked() throws Exception {
         List<String> c = code("useNative");
-        assertEquals(1, count(c, nullCall()), String.join("\n", c));
+        assertEquals(1, count(c, nullCheck()), String.join("\n", c));
     }
     @Test
     void countedLoopsMakeNoBoundsChecks() throws Exception {
@@ -297,7 +305,7 @@ class CodeShapeTest {
     void loopCountingDownOverTheLengthChecksNoBounds() throws Exception {
         List<String> c = code("countDown");
         assertEquals(0, count(c, boundsCall()), String.join("\n", c));
-        assertEquals(1, count(c, nullCall()), "the length read before the loop: " + c);
+        assertEquals(1, count(c, nullCheck()), "the length read before the loop: " + c);
     }
 
     @Test
@@ -314,7 +322,7 @@ class CodeShapeTest {
         // Two copies of the loop, each with its element address; only the plain one checks.
         assertEquals(2, count(c, "^add\\s.*lsl #2"), String.join("\n", c));
         assertEquals(1, count(c, boundsCall()), String.join("\n", c));
-        assertEquals(1, count(c, nullCall()), String.join("\n", c));
+        assertEquals(1, count(c, nullCheck()), String.join("\n", c));
     }
 
     /** Calls of the time-slice entry (the yield points). */
@@ -366,5 +374,47 @@ class CodeShapeTest {
         assertEquals(0, count(wide, "^(push|pop|stm|ldm)"), String.join("\n", wide));
         assertEquals(0, count(wide, "\\blr\\b(?!$)"), "lr only returns: " + wide);
         assertEquals(1, count(wide, "^mov\\s+pc, lr$"), String.join("\n", wide));
+    }
+
+    @Test
+    void aRowOfAnArgumentArrayGetsOneCheckForNullAndBoundsPerAccess() throws Exception {
+        List<String> c = code("rowElement");
+        assertEquals(0, count(c, nullCall()), String.join("\n", c));
+        assertEquals(2, count(c, boundsCall()), String.join("\n", c));
+        for (int at = indexOf(c, "^cmn\\s", 0), k = 0; k < 2; k++, at = indexOf(c, "^cmn\\s", at + 1)) {
+            assertTrue(at >= 0, String.join("\n", c));
+            assertTrue(c.get(at + 1).matches("ldrne\\s+(r\\d+|ip|lr), \\[\\S+, #12\\]"), c.get(at + 1));
+            assertTrue(c.get(at + 2).startsWith("cmpne"), c.get(at + 2));
+            assertTrue(c.get(at + 3).matches("(" + boundsCall() + ").*")
+                    && c.get(at + 3).startsWith("blls"), c.get(at + 3));
+        }
+    }
+
+    @Test
+    void anIndexMaskedBelowTheLengthOfALocalArrayIsNotChecked() throws Exception {
+        List<String> c = code("maskedIndexes");
+        // n & 3 and (n >> 2) & 3 lie within the four elements; n & 4 may be 4.
+        assertEquals(1, count(c, boundsCall()), String.join("\n", c));
+        assertEquals(0, count(c, nullCheck()), String.join("\n", c));
+    }
+
+    @Test
+    void scanLoopsInsideAnotherLoopKeepTheArraysNullCheck() throws Exception {
+        List<String> c = code("scans");
+        assertEquals(1, count(c, nullCheck()), "checked once, by v[0]: " + c);
+    }
+
+    @Test
+    void aSwapComputesEachElementAddressOnce() throws Exception {
+        List<String> c = code("swap");
+        assertEquals(2, count(c, "^add\\s.*lsl #2$"), String.join("\n", c));
+        assertEquals(2, count(c, boundsCall()), String.join("\n", c));
+    }
+
+    @Test
+    void theGuardOfALoopOverAnArrayOfKnownLengthTestsNoNull() throws Exception {
+        List<String> c = code("sumOfAFixedArray");
+        assertEquals(0, count(c, nullCheck()), String.join("\n", c));
+        assertEquals(0, count(c, "^cmp\\s+r\\d+, #0$"), "no null test in the guard: " + c);
     }
 }
