@@ -343,10 +343,10 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         readSignature(m);
         readFrames(m);
         readHandlers(m);
-        countLocalStores();
         loopFree = isLoopFree();
         loopFacts.scan(this, code, handlers, handlerCount);
         countedLoops.scan(this, code, handlers, handlerCount, argumentWords, maxLocals);
+        countLocalStores();
         chunkEndLocal = -1;
         chunkConstantLocal = -1;
         activeChunk = -1;

@@ -159,6 +159,11 @@ final class CountedLoops {
         }
     }
 
+    /** How many instructions of the scanned method store to local n (0 past its locals). */
+    int storesTo(int n) {
+        return n < storeCount.length ? storeCount[n] : 0;
+    }
+
     /** Counts one edge into target (a target outside the code poisons the method). */
     private void edge(byte[] code, int target) {
         edgesInto[target >= 0 && target < code.length ? target : code.length]++;

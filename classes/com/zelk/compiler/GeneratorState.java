@@ -842,37 +842,22 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         return false;
     }
 
-    /** Counts the stores to each local (two-word stores count for both words; iinc too). */
+    /**
+     * Takes each local's store count from the loop scan, which has already counted the stores
+     * of the whole method (two-word stores count for both words; iinc too). Arguments count as
+     * stored twice: their first value comes from the caller.
+     */
     void countLocalStores() {
         if (localStores.length < maxLocals + 1) {
             localStores = new byte[maxLocals + 1];
             localLength = new int[maxLocals + 1];
         }
         for (int n = 0; n <= maxLocals; n++) {
-            localStores[n] = (byte) (n < argumentWords ? 2 : 0);
+            int stores = countedLoops.storesTo(n);
+            localStores[n] = (byte) (n < argumentWords || stores > 2 ? 2 : stores);
             localLength[n] = 0;
         }
         boundedRegister = -1;
-        for (int p = 0; p < code.length; p += instructionLength(p)) {
-            int op = code[p] & 0xFF;
-            boolean wide = op == 0xc4;
-            int kind = wide ? code[p + 1] & 0xFF : op;
-            int n;
-            if (kind >= 0x36 && kind <= 0x3a || kind == 0x84) {
-                n = wide ? (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF) : code[p + 1] & 0xFF;
-            } else if (kind >= 0x3b && kind <= 0x4e) {
-                n = (kind - 0x3b) & 3;
-                kind = 0x36 + ((kind - 0x3b) >> 2);
-            } else {
-                continue;
-            }
-            boolean twoWords = kind == 0x37 || kind == 0x39;
-            for (int w = n; w <= n + (twoWords ? 1 : 0) && w <= maxLocals; w++) {
-                if (localStores[w] < 2) {
-                    localStores[w]++;
-                }
-            }
-        }
     }
 
     /** After a store of entry e to local n: the length its every value has, if known. */
