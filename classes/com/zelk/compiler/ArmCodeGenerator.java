@@ -107,6 +107,9 @@ public final class ArmCodeGenerator extends ObjectTranslator {
                 if (op == 0xbb) {
                     extra += INLINE_NEW_BYTES;
                 }
+                if (op == 0xb8 && isListedTailSite(p)) {
+                    extra += TAIL_JUMP_BYTES;
+                }
             }
             int n = instructionLength(p);
             if (n <= 0) {
@@ -127,6 +130,9 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         }
         return extra;
     }
+
+    /** Bytes a tail call's jump may add: four stores, the sum, its yield point and jump. */
+    static final int TAIL_JUMP_BYTES = 64;
 
     /** Bytes a chunked loop may add: the chunk's end set twice, the test past it, its yield point. */
     static final int CHUNK_BYTES = 160;
@@ -347,6 +353,14 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         loopFacts.scan(this, code, handlers, handlerCount);
         countedLoops.scan(this, code, handlers, handlerCount, argumentWords, maxLocals);
         countLocalStores();
+        tailSumLocal = -1;
+        if (findTailSites()) {
+            tailSumLocal = maxLocals++;
+            for (int i = 0; i < tailSiteCount; i++) {
+                homeOrder.addHiddenUse(tailSumLocal, tailSites[i]);
+            }
+            growLocalFlags();
+        }
         chunkEndLocal = -1;
         chunkConstantLocal = -1;
         activeChunk = -1;
@@ -355,7 +369,14 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             // body stores a constant into an array, that constant.
             chunkEndLocal = maxLocals++;
             for (int w = 0; w < countedLoops.chunkCount(); w++) {
-                homeOrder.addHiddenUse(chunkEndLocal, countedLoops.chunkCond(w));
+                int cond = countedLoops.chunkCond(w);
+                homeOrder.addHiddenUse(chunkEndLocal, cond);
+                // The condition reads the chunk's end; the bound only when a chunk ends.
+                int bound = countedLoops.chunkBound(w) >= 0 ? countedLoops.chunkBound(w)
+                        : countedLoops.chunkArray(w);
+                if (bound >= 0) {
+                    homeOrder.discountUse(bound, cond);
+                }
             }
             for (int w = 0; w < countedLoops.chunkCount(); w++) {
                 int k = countedLoops.chunkStoredConstant(w);
@@ -366,11 +387,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
                     homeOrder.addHiddenUse(chunkConstantLocal, k);
                 }
             }
-            if (localIsReference.length < maxLocals + 2) {
-                byte[] r = new byte[maxLocals + 2];
-                System.arraycopy(localIsReference, 0, r, 0, localIsReference.length);
-                localIsReference = r;
-            }
+            growLocalFlags();
         }
         int flags = m.flags & ~(ArmAssembler.HAS_EXCEPTION_TABLE);
         if (handlerCount > 0) {
@@ -398,6 +415,10 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             currentClass.staticInitializer = ArmAssembler.bodyAddress();
             storeConstantStatics();
         }
+        if (tailSumLocal >= 0) {
+            clearTailSum();
+        }
+        tailEntry = ArmAssembler.position();
         boolean fallsThrough = true;
         int lastReturnAt = lastInstructionPc();
         guarded = -1;
@@ -693,6 +714,28 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         }
         int size = pieces[1] - address;
         return size < 0xffff ? size : 0xffff;
+    }
+
+    /** Makes the reference flags of the locals cover the hidden locals just added. */
+    private void growLocalFlags() {
+        if (localIsReference.length < maxLocals + 2) {
+            byte[] r = new byte[maxLocals + 2];
+            System.arraycopy(localIsReference, 0, r, 0, localIsReference.length);
+            localIsReference = r;
+        }
+    }
+
+    /** Sets the tail calls' running sum to 0 (before the body's start, where they jump). */
+    private void clearTailSum() {
+        int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, tailSumLocal);
+        ArmAssembler.reserve(8);
+        if (home >= 0) {
+            ArmAssembler.mov(home, ArmAssembler.imm(0));
+        } else {
+            ArmAssembler.mov(ArmAssembler.IP, ArmAssembler.imm(0));
+            ArmAssembler.str(ArmAssembler.IP, ArmAssembler.SP,
+                    ArmAssembler.frameSlotOffset(ArmAssembler.LOCAL_ALIAS, tailSumLocal));
+        }
     }
 
     /** Makes the work arrays large enough for the method. */
@@ -1069,7 +1112,13 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             case 0xb2: case 0xb3: case 0xb4: case 0xb5:
                 field(op);
                 return true;
-            case 0xb6: case 0xb7: case 0xb8: case 0xb9:
+            case 0xb8:
+                if (tailSiteCount > 0 && tailJump()) {
+                    return false;
+                }
+                invoke(op);
+                return true;
+            case 0xb6: case 0xb7: case 0xb9:
                 invoke(op);
                 return true;
             case 0xbb:

@@ -57,9 +57,13 @@ final class LocalHomeOrder {
         }
         weighUses(g, code, arguments, count);
         for (int k = 0; k < hiddenUseCount; k++) {
-            int n = hiddenLocals[k] - arguments;
+            int local = hiddenLocals[k];
+            int n = local - arguments;
+            int w = hiddenFactors[k] * (weightAt(hiddenUses[k]) / 8);
             if (n >= 0 && n < count) {
-                weight[n] += 2 * weightAt(hiddenUses[k]);
+                weight[n] = Math.max(0, weight[n] + w);
+            } else if (n < 0 && local < argumentWeight.length) {
+                argumentWeight[local] = Math.max(0, argumentWeight[local] + w);
             }
         }
         hiddenUseCount = 0;
@@ -82,6 +86,8 @@ final class LocalHomeOrder {
     /** Reads of the next method's hidden locals: the local and the pc, and their number. */
     private int[] hiddenLocals = new int[4];
     private int[] hiddenUses = new int[4];
+    /** How many eighths of a use at its pc each entry adds (negative: takes away). */
+    private int[] hiddenFactors = new int[4];
     private int hiddenUseCount;
 
     /**
@@ -89,6 +95,20 @@ final class LocalHomeOrder {
      * bytecode's) at pc, weighing twice a local's use there: it is read on every iteration.
      */
     void addHiddenUse(int local, int pc) {
+        addWeight(local, pc, 16);
+    }
+
+    /**
+     * Weighs the bytecode's read of local at pc as if it sat one loop further out: the
+     * generator makes it only once in many iterations (a chunked loop's bound, read when a
+     * chunk ends).
+     */
+    void discountUse(int local, int pc) {
+        addWeight(local, pc, -7);
+    }
+
+    /** Records factor eighths of a use of local at pc for the next positions() call. */
+    private void addWeight(int local, int pc, int factor) {
         if (hiddenUseCount == hiddenUses.length) {
             int[] grown = new int[2 * hiddenUses.length];
             System.arraycopy(hiddenUses, 0, grown, 0, hiddenUseCount);
@@ -96,8 +116,12 @@ final class LocalHomeOrder {
             grown = new int[2 * hiddenLocals.length];
             System.arraycopy(hiddenLocals, 0, grown, 0, hiddenUseCount);
             hiddenLocals = grown;
+            grown = new int[2 * hiddenFactors.length];
+            System.arraycopy(hiddenFactors, 0, grown, 0, hiddenUseCount);
+            hiddenFactors = grown;
         }
         hiddenLocals[hiddenUseCount] = local;
+        hiddenFactors[hiddenUseCount] = factor;
         hiddenUses[hiddenUseCount++] = pc;
     }
 

@@ -805,6 +805,155 @@ abstract class ObjectTranslator extends ValueTranslator {
         finishCall(result == 0 ? 0 : result);
     }
 
+    // ---- self calls in tail position ----
+
+    /**
+     * Lists the self calls that may become jumps back to the body's start: in a static,
+     * unsynchronized method without loops or handlers whose arguments are at most four int
+     * words, an invokestatic of the method itself followed at once by its return, or by an
+     * iadd and ireturn when the method returns int. Returns true when one of them adds
+     * (the method then needs the running sum of what the jumps left to add).
+     */
+    boolean findTailSites() {
+        tailSiteCount = 0;
+        if (!isStatic || !loopFree || handlerCount != 0 || argumentWords > 4
+                || (method.flags & (MethodInfo.ACC_SYNCHRONIZED | MethodInfo.STATIC_INITIALIZER)) != 0
+                || !intArguments()) {
+            return false;
+        }
+        boolean sums = false;
+        for (int p = 0; p < code.length; p += instructionLength(p)) {
+            if ((code[p] & 0xFF) == 0xb8 && isTailSite(p)) {
+                if (tailSiteCount == tailSites.length) {
+                    int[] grown = new int[2 * tailSites.length];
+                    System.arraycopy(tailSites, 0, grown, 0, tailSiteCount);
+                    tailSites = grown;
+                }
+                tailSites[tailSiteCount++] = p;
+                sums |= (code[p + 3] & 0xFF) == 0x60;
+            }
+        }
+        return sums;
+    }
+
+    /** Whether every argument of the method is an int, short, char, byte or boolean. */
+    private boolean intArguments() {
+        int[] types = SignatureUtil.argumentTypes(method.signatureKey);
+        for (int i = 0; i < types.length; i++) {
+            int t = types[i];
+            if (t != T_INT && t != T_SHORT && t != T_CHAR && t != T_BYTE && t != T_BOOLEAN) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /**
+     * Whether the invokestatic at p calls this method and is followed by its return (or by
+     * iadd and ireturn in a method returning int).
+     */
+    private boolean isTailSite(int p) {
+        int after = p + 3;
+        if (after >= code.length) {
+            return false;
+        }
+        int next = code[after] & 0xFF;
+        int ret = next;
+        if (next == 0x60) {
+            if (returnType != T_INT || after + 1 >= code.length) {
+                return false;
+            }
+            ret = code[after + 1] & 0xFF;
+        }
+        if (ret != returnOpcode()) {
+            return false;
+        }
+        int index = (code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF);
+        int nat = constantPool.getValue(index) & 0xFFFF;
+        if (constantPool.memberNameKey(nat) != method.nameKey
+                || constantPool.signatureKey(nat) != method.signatureKey) {
+            return false;
+        }
+        return constantPool.resolveMethod(index, ConstantPool.INVOKE_STATIC) == method;
+    }
+
+    /** The return instruction matching the method's result type. */
+    private int returnOpcode() {
+        switch (returnType) {
+            case 0:
+                return 0xb1;
+            case T_LONG:
+                return 0xad;
+            case T_FLOAT:
+                return 0xae;
+            case T_DOUBLE:
+                return 0xaf;
+            case T_REF:
+                return 0xb0;
+            default:
+                return 0xac;
+        }
+    }
+
+    /** Whether a StackMap frame (a branch target) sits at p. */
+    private boolean hasFrameAt(int p) {
+        for (int k = 0; k < frameCount; k++) {
+            if (stackMap[1 + k] == p) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /** Whether the invokestatic at p is a listed tail site. */
+    boolean isListedTailSite(int p) {
+        for (int i = 0; i < tailSiteCount; i++) {
+            if (tailSites[i] == p) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /**
+     * A listed self call in tail position (the opcode read, the stack holding just its
+     * arguments, below them the int to add when it adds) becomes: the arguments stored into
+     * the argument locals, the int added to the running sum, a yield point and a jump back to
+     * the body's start. The result is the same, as int addition is associative; only the
+     * frames between are gone. The iadd and return after the call are skipped up to the first
+     * that other branches reach: that one is translated as usual, from its frame. False, with
+     * nothing emitted, when the stack holds more (the call is then made as usual).
+     */
+    boolean tailJump() {
+        if (!isListedTailSite(instructionPc)) {
+            return false;
+        }
+        boolean sums = (code[instructionPc + 3] & 0xFF) == 0x60;
+        if (depth != argumentWords + (sums ? 1 : 0)) {
+            return false;
+        }
+        pc = instructionPc + 3;
+        baseDepth = depth;
+        for (int i = argumentWords - 1; i >= 0; i--) {
+            storeTo(i, 0);
+        }
+        if (sums) {
+            pushLocal(T_INT, tailSumLocal);
+            arithmetic(0x60);
+            storeTo(tailSumLocal, 0);
+        }
+        yieldPoint();
+        flushStack(true);
+        ArmAssembler.b(ArmAssembler.AL, tailEntry);
+        ArmAssembler.flushPoolIfFar();
+        int end = instructionPc + (sums ? 5 : 4);
+        pc = instructionPc + 3;
+        while (pc < end && !hasFrameAt(pc)) {
+            pc++;
+        }
+        return true;
+    }
+
     /**
      * The root class's no-argument constructor when this generator compiled it and its body is
      * a lone return, else null: calls of it are left out.

@@ -134,6 +134,11 @@ abstract class ValueTranslator extends GeneratorState {
         if (index >= maxLocals) {
             throw new Error("local out of range");
         }
+        storeTo(index, kind);
+    }
+
+    /** Pops the top entry (two for kinds 1 and 3: long, double) into local index's home. */
+    void storeTo(int index, int kind) {
         if (kind == 1 || kind == 3) {
             depth -= 2;
             storeLocal(index + 1, depth + 1, depth + 1);
@@ -997,6 +1002,14 @@ abstract class ValueTranslator extends GeneratorState {
 
     // ---- loops run in chunks ----
 
+    /** The hidden int local summing what tail calls left to add to the result, or -1. */
+    int tailSumLocal = -1;
+    /** pcs of the self calls in tail position that jump back to the body's start; their count. */
+    int[] tailSites = new int[4];
+    int tailSiteCount;
+    /** The address right after the prologue, where a tail call starts the body again. */
+    int tailEntry;
+
     /** The hidden int local holding the end of the running chunk, or -1 (no chunked loop). */
     int chunkEndLocal = -1;
     /** The chunked loop whose goto set its chunk end and whose condition is ahead, or -1. */
@@ -1252,6 +1265,11 @@ abstract class ValueTranslator extends GeneratorState {
 
     /** Returns: the result into r0 (r0, r1), or r5 (r5, r6) when synchronized. */
     void doReturn(int op, boolean last) {
+        if (op == 0xac && tailSumLocal >= 0) {
+            // What the tail calls on the way here left to add.
+            pushLocal(T_INT, tailSumLocal);
+            arithmetic(0x60);
+        }
         baseDepth = depth;
         int words = op == 0xb1 ? 0 : (op == 0xad || op == 0xaf) ? 2 : 1;
         depth -= words;

@@ -136,7 +136,26 @@ public class Shapes {
     }
 
     public static int twoCalls(int n) {
-        return n < 2 ? n : twoCalls(n - 1) + twoCalls(n - 2);
+        return n < 2 ? n : twoCalls(n - 2) + twoCalls(n - 1) * 3;
+    }
+
+    public static int productSum(int[][] a, int[][] b, int size) {
+        int sum = 0;
+        for (int i = 0; i < size; i++) {
+            int[] ai = a[i];
+            for (int j = 0; j < size; j++) {
+                int s = 0;
+                for (int k = 0; k < size; k++) {
+                    s += ai[k] * b[k][j];
+                }
+                sum += s;
+            }
+        }
+        return sum;
+    }
+
+    public static int selfCallAddedLast(int n) {
+        return n < 2 ? n : selfCallAddedLast(n - 1) + selfCallAddedLast(n - 2);
     }
 
     public static int loopOverFreshArray(int n) {

@@ -192,6 +192,7 @@ public final class ThreadTest implements VmTest {
         c.equal("interrupted", pending[0], "a pending interrupt ends the next sleep, once");
         loopsWhileAnotherThreadSwapsTheArray(c);
         spinningLoopLetsAnotherThreadRun(c);
+        spinningTailCallsLetAnotherThreadRun(c);
     }
 
     /** Set by the main thread to end the spinning loop. */
@@ -219,6 +220,35 @@ public final class ThreadTest implements VmTest {
         spinner.join();
         c.that(reached[0] >= 0 && reached[0] < SPIN_LIMIT,
                 "a spinning counted loop lets another thread run (" + reached[0] + ")");
+    }
+
+    /**
+     * A thread counting by calls of a static method to itself, each its method's last step,
+     * neither runs out of stack (the calls run in one frame) nor keeps the main thread from
+     * running and stopping it.
+     */
+    private static void spinningTailCallsLetAnotherThreadRun(Check c) throws InterruptedException {
+        stopSpinning = false;
+        final int[] reached = {-1};
+        Thread spinner = new Thread() {
+            public void run() {
+                reached[0] = spinByCalls(0, SPIN_LIMIT);
+            }
+        };
+        spinner.start();
+        Thread.sleep(5);
+        stopSpinning = true;
+        spinner.join();
+        c.that(reached[0] >= 0 && reached[0] < SPIN_LIMIT,
+                "calls of a method to itself let another thread run (" + reached[0] + ")");
+    }
+
+    /** Counts from i up to n by calling itself, unless told to stop; returns where it stopped. */
+    static int spinByCalls(int i, int n) {
+        if (i >= n || stopSpinning) {
+            return i;
+        }
+        return spinByCalls(i + 1, n);
     }
 
     /** Counts up to n unless told to stop; returns where it stopped. */

@@ -47,6 +47,17 @@ class CodeShapeTest {
         throw new AssertionError("no method " + name);
     }
 
+    /** The code address of a method of shapes.Shapes. */
+    static int codeAddress(String name) {
+        ClassDescriptor c = suite.defined().get("shapes.Shapes");
+        for (MethodInfo m = c.methods; m != null; m = m.next) {
+            if (Linkage.methodName(m.nameKey).equals(name)) {
+                return m.code;
+            }
+        }
+        throw new AssertionError("no method " + name);
+    }
+
     /** Number of instructions matching regex. */
     static int count(List<String> code, String regex) {
         Pattern p = Pattern.compile(regex);
@@ -337,6 +348,32 @@ class CodeShapeTest {
         assertEquals(1, count(c, yieldCall()), String.join("\n", c));
         assertTrue(indexOf(c, "^pop\\s", 0) < indexOf(c, "^bl\\s", 0), String.join("\n", c));
         assertEquals(0, count(c, "^b\\s"), "no branch to a shared exit: " + c);
+    }
+
+    @Test
+    void theInnermostLoopsLocalsTakeTheRegistersOfBoundsReadOncePerChunk() throws Exception {
+        List<String> c = code("productSum");
+        int mla = indexOf(c, "^mla\\s", 0);
+        int back = indexOf(c, "^blt\\s", mla);
+        assertTrue(mla > 0 && back > mla, String.join("\n", c));
+        Matcher m = Pattern.compile("^blt\\s+0x([0-9a-f]+)").matcher(c.get(back));
+        assertTrue(m.find(), c.get(back));
+        int start = back - (int) ((codeAddress("productSum") + 4L * back
+                - Long.parseLong(m.group(1), 16)) / 4);
+        assertTrue(start > 0 && start < mla, String.join("\n", c));
+        for (int i = start; i <= back; i++) {
+            assertTrue(!c.get(i).matches("^(ldr|str)\\s+\\S+, \\[sp.*"),
+                    "no frame word in the innermost loop: " + c.subList(start, back + 1));
+        }
+    }
+
+    @Test
+    void aSelfCallAddedLastJumpsBackToTheStartInsteadOfCalling() throws Exception {
+        List<String> c = code("selfCallAddedLast");
+        String self = "^bl\\s+0x" + Integer.toHexString(codeAddress("selfCallAddedLast")) + "\\b";
+        assertEquals(1, count(c, self), "only the first call stays one: " + c);
+        assertEquals(1, count(c, "^b\\s"), "the jump back: " + c);
+        assertEquals(1, count(c, yieldCall()), "the jump's yield point: " + c);
     }
 
     @Test
