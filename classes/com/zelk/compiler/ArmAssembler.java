@@ -1644,7 +1644,12 @@ public final class ArmAssembler {
                 throw new Error("a frameless method with a frame's needs");
             }
             nextLeaf = false;
+            nextEntryGuard = null;
             return codeAddress;
+        }
+        if (nextEntryGuard != null) {
+            emitEntryGuard(nextEntryGuard);
+            nextEntryGuard = null;
         }
         boolean sync = (flags & ACC_SYNCHRONIZED) != 0;
 
@@ -1711,6 +1716,30 @@ public final class ArmAssembler {
             emitLockEnter(R4, 0);
         }
         return codeAddress;
+    }
+
+    /**
+     * The early return the next framed prologue starts with, or null: {condition, compared
+     * register, operand (an operand-2 word), result (an operand-2 word)}. When the condition
+     * holds on the compared register against the operand, the method returns the result
+     * before it sets up its frame.
+     */
+    private static int[] nextEntryGuard;
+
+    /** Sets the early return of the next framed prologue (null: none). */
+    public static void setNextEntryGuard(int[] guard) {
+        nextEntryGuard = guard;
+    }
+
+    /** CMP the guard's register and operand; on its condition r0 := result and return. */
+    private static void emitEntryGuard(int[] guard) {
+        int cond = guard[0];
+        reserve(12);
+        cmp(guard[1], guard[2]);
+        if (guard[3] != reg(R0)) {
+            mov(cond, R0, guard[3]);
+        }
+        mov(cond, PC, reg(LR));
     }
 
     /** BL{cond} to an entry with the stack map of depth recorded for its return address. */

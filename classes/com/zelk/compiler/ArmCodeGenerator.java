@@ -408,6 +408,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         ArmAssembler.setNextLocalPositions(homeOrder.positions(this, code, maxLocals, argumentWords));
         ArmAssembler.setNextHomeWeights(homeOrder.argumentWeights(), homeOrder.positionWeights());
         ArmAssembler.setNextLeaf(leafMode);
+        ArmAssembler.setNextEntryGuard(entryGuard(m));
         int address = ArmAssembler.emitPrologue(this, maxStack, maxLocals, argumentWords, flags,
                 resultKind(returnType));
         m.code = address;
@@ -714,6 +715,103 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         }
         int size = pieces[1] - address;
         return size < 0xffff ? size : 0xffff;
+    }
+
+    // =====================================================================================
+    // Early return before the frame
+    // =====================================================================================
+
+    /** ARM condition under which each Java compare's branch is not taken (eq ne lt ge gt le). */
+    private static final int[] NOT_TAKEN = {ArmAssembler.NE, ArmAssembler.EQ, ArmAssembler.GE,
+        ArmAssembler.LT, ArmAssembler.LE, ArmAssembler.GT};
+
+    /**
+     * The early return m's first instructions make, for the prologue to make before the
+     * frame (see ArmAssembler.setNextEntryGuard), or null: an int argument in r0-r3 compared
+     * with zero, a small constant or another such argument, the compare's branch leading on
+     * and its fall-through returning such an argument or a small constant at once.
+     */
+    private int[] entryGuard(MethodInfo m) {
+        if ((m.flags & (MethodInfo.ACC_SYNCHRONIZED | MethodInfo.STATIC_INITIALIZER)) != 0) {
+            return null;
+        }
+        int p = 0;
+        int a = argumentRegisterAt(p);
+        if (a < 0) {
+            return null;
+        }
+        p += loadLength(p);
+        int operand = ArmAssembler.imm(0);
+        int op = code[p] & 0xFF;
+        if (op < 0x99 || op > 0x9e) {
+            operand = operandAt(p);
+            if (operand < 0) {
+                return null;
+            }
+            p += loadLength(p);
+            op = code[p] & 0xFF;
+            if (op < 0x9f || op > 0xa4) {
+                return null;
+            }
+        }
+        int cond = NOT_TAKEN[(op - 0x99) % 6];
+        if ((short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF)) <= 0) {
+            return null;
+        }
+        p += 3;
+        int result = operandAt(p);
+        if (result < 0) {
+            return null;
+        }
+        p += loadLength(p);
+        if (p < code.length && (code[p] & 0xFF) == 0xa7) {
+            p += (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF));
+        }
+        if (p < 0 || p >= code.length || (code[p] & 0xFF) != 0xac) {
+            return null;
+        }
+        return new int[] {cond, a, operand, result};
+    }
+
+    /** The register of the int argument the iload at p reads, when it is in r0-r3; else -1. */
+    private int argumentRegisterAt(int p) {
+        int op = code[p] & 0xFF;
+        int n = op >= 0x1a && op <= 0x1d ? op - 0x1a
+                : op == 0x15 && p + 1 < code.length ? code[p + 1] & 0xFF : -1;
+        // The verifier lets iload read int words only: never a reference or half a long.
+        return n >= 0 && n < argumentWords && n < 4 ? ArmAssembler.R0 + n : -1;
+    }
+
+    /**
+     * The operand-2 word of what the instruction at p pushes when it is an int argument in a
+     * register or a constant with an immediate form; else -1.
+     */
+    private int operandAt(int p) {
+        if (p >= code.length) {
+            return -1;
+        }
+        int r = argumentRegisterAt(p);
+        if (r >= 0) {
+            return ArmAssembler.reg(r);
+        }
+        int op = code[p] & 0xFF;
+        int v;
+        if (op >= 0x02 && op <= 0x08) {
+            v = op - 0x03;
+        } else if (op == 0x10 && p + 1 < code.length) {
+            v = code[p + 1];
+        } else if (op == 0x11 && p + 2 < code.length) {
+            v = (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF));
+        } else {
+            return -1;
+        }
+        return ArmAssembler.isImmediate(v) ? ArmAssembler.imm(v) : -1;
+    }
+
+    /** Length of the load or constant instruction at p. */
+    private int loadLength(int p) {
+        int op = code[p] & 0xFF;
+        return op == 0x15 || op == 0x10 ? 2 : op == 0x11 ? 3 : 1;
     }
 
     /** Makes the reference flags of the locals cover the hidden locals just added. */

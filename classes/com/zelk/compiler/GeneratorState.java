@@ -299,10 +299,14 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
                 | (code[p + 3] & 0xFF);
     }
 
+    /** Whether the invokestatic at p is a self call in tail position that jumps back. */
+    abstract boolean isListedTailSite(int p);
+
     /**
      * Peeks at the instruction after the current one: a store to a local makes it the store
      * hint and moves every stack value that still depends on that local out of the way; a
-     * value return gives the hint -2.
+     * value return gives the hint -2; a self call that jumps back hints its last argument's
+     * local.
      */
     void lookAhead() {
         storeHint = -1;
@@ -312,6 +316,14 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
             return;
         }
         int op = code[next] & 0xFF;
+        if (op == 0xb8 && argumentWords > 0 && isListedTailSite(next)) {
+            // The arguments of a call that becomes a jump back go to the argument locals,
+            // not to the registers of a call: the last one straight into its local's home.
+            int local = argumentWords - 1;
+            protectLocal(local, busyLimit() - consumedInPlace(code[pc] & 0xFF));
+            storeHint = local;
+            return;
+        }
         if (op >= 0xb6 && op <= 0xb9) {
             int index = (code[next + 1] & 0xFF) << 8 | (code[next + 2] & 0xFF);
             int sigKey = constantPool.signatureKey(constantPool.getValue(index) & 0xFFFF);

@@ -939,8 +939,10 @@ abstract class ObjectTranslator extends ValueTranslator {
         }
         if (sums) {
             pushLocal(T_INT, tailSumLocal);
+            storeHint = tailSumLocal;
             arithmetic(0x60);
             storeTo(tailSumLocal, 0);
+            storeHint = -1;
         }
         yieldPoint();
         flushStack(true);

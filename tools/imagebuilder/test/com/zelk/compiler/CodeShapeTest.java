@@ -377,6 +377,14 @@ class CodeShapeTest {
     }
 
     @Test
+    void anEarlyReturnOfAnArgumentIsMadeBeforeTheFrame() throws Exception {
+        List<String> c = code("selfCallAddedLast");
+        assertTrue(c.get(0).matches("^cmp\\s+r0, #2$"), String.join("\n", c));
+        assertTrue(c.get(1).matches("^movlt\\s+pc, lr$"), String.join("\n", c));
+        assertTrue(c.get(2).startsWith("push"), String.join("\n", c));
+    }
+
+    @Test
     void twoCallsThatMayReachAnyOverrideYieldBeforeTheReturn() throws Exception {
         for (String name : List.of("twoInterfaceCalls", "twoAbstractCalls")) {
             List<String> c = code(name);
