@@ -207,19 +207,7 @@ public final class ThreadTest implements VmTest {
      * and stops it long before the loop's bound.
      */
     private static void spinningLoopLetsAnotherThreadRun(Check c) throws InterruptedException {
-        stopSpinning = false;
-        final int[] reached = {-1};
-        Thread spinner = new Thread() {
-            public void run() {
-                reached[0] = spin(SPIN_LIMIT);
-            }
-        };
-        spinner.start();
-        Thread.sleep(5);
-        stopSpinning = true;
-        spinner.join();
-        c.that(reached[0] >= 0 && reached[0] < SPIN_LIMIT,
-                "a spinning counted loop lets another thread run (" + reached[0] + ")");
+        spinnerLetsAnotherThreadRun(c, false, "a spinning counted loop");
     }
 
     /**
@@ -228,11 +216,17 @@ public final class ThreadTest implements VmTest {
      * running and stopping it.
      */
     private static void spinningTailCallsLetAnotherThreadRun(Check c) throws InterruptedException {
+        spinnerLetsAnotherThreadRun(c, true, "calls of a method to itself");
+    }
+
+    /** Starts a spinner (by calls or by a loop), sleeps, stops it and checks where it stopped. */
+    private static void spinnerLetsAnotherThreadRun(Check c, final boolean byCalls, String what)
+            throws InterruptedException {
         stopSpinning = false;
         final int[] reached = {-1};
         Thread spinner = new Thread() {
             public void run() {
-                reached[0] = spinByCalls(0, SPIN_LIMIT);
+                reached[0] = byCalls ? spinByCalls(0, SPIN_LIMIT) : spin(SPIN_LIMIT);
             }
         };
         spinner.start();
@@ -240,7 +234,7 @@ public final class ThreadTest implements VmTest {
         stopSpinning = true;
         spinner.join();
         c.that(reached[0] >= 0 && reached[0] < SPIN_LIMIT,
-                "calls of a method to itself let another thread run (" + reached[0] + ")");
+                what + " lets another thread run (" + reached[0] + ")");
     }
 
     /** Counts from i up to n by calling itself, unless told to stop; returns where it stopped. */
