@@ -1807,6 +1807,26 @@ public final class ArmAssembler {
     }
 
     /**
+     * A yield point fused with the jump to target after it: a clear flag branches straight to
+     * target, so the usual path ends in one branch; a set flag calls checkTimeSlice (the map
+     * of mapDepth recorded for it) and then jumps.
+     */
+    public static void emitYieldPointAndJump(int mapDepth, int target) {
+        reserve(20);
+        if (!flagInLr) {
+            loadFlagAddress();
+        }
+        ldr(IP, LR, 0);
+        cmp(IP, imm(0));
+        b(EQ, target);
+        client.recordStackMap(position + 4, mapDepth);
+        bl(AL, client.entryAddress("checkTimeSlice"));
+        // The entry returns with lr set to the flag's address again.
+        flagInLr = true;
+        b(AL, target);
+    }
+
+    /**
      * Emits the single exit of a method: monitor exit or return yield point, frame release and
      * return, then the literal pool and the far-branch veneers; closes the code area.
      */

@@ -132,7 +132,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
     }
 
     /** Bytes a tail call's jump may add: four stores, the sum, its yield point and jump. */
-    static final int TAIL_JUMP_BYTES = 64;
+    static final int TAIL_JUMP_BYTES = 80;
 
     /** Bytes a chunked loop may add: the chunk's end set twice, the test past it, its yield point. */
     static final int CHUNK_BYTES = 160;

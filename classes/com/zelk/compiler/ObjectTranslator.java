@@ -944,9 +944,8 @@ abstract class ObjectTranslator extends ValueTranslator {
             storeTo(tailSumLocal, 0);
             storeHint = -1;
         }
-        yieldPoint();
         flushStack(true);
-        ArmAssembler.b(ArmAssembler.AL, tailEntry);
+        yieldPointAndJump(tailEntry);
         ArmAssembler.flushPoolIfFar();
         int end = instructionPc + (sums ? 5 : 4);
         pc = instructionPc + 3;

@@ -1116,6 +1116,16 @@ abstract class ValueTranslator extends GeneratorState {
      * recorded, then the time-slice flag is tested.
      */
     void yieldPoint() {
+        ArmAssembler.emitYieldPoint(spillForYield());
+    }
+
+    /** The yield point fused with a jump to target (the stack empty), see yieldPoint. */
+    void yieldPointAndJump(int target) {
+        ArmAssembler.emitYieldPointAndJump(spillForYield(), target);
+    }
+
+    /** Spills what a yield point may not keep in scratch registers; returns the map's depth. */
+    private int spillForYield() {
         int limit = busyLimit();
         for (int i = 0; i < limit; i++) {
             if (entryKind[i] == ArmAssembler.IN_REGISTER && isScratch(entryValue[i])
@@ -1123,7 +1133,7 @@ abstract class ValueTranslator extends GeneratorState {
                 spill(i);
             }
         }
-        ArmAssembler.emitYieldPoint(limit);
+        return limit;
     }
 
     /** tableswitch: a bounded jump table on a scratch copy of the key. */

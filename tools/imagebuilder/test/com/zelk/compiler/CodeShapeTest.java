@@ -372,8 +372,14 @@ class CodeShapeTest {
         List<String> c = code("selfCallAddedLast");
         String self = "^bl\\s+0x" + Integer.toHexString(codeAddress("selfCallAddedLast")) + "\\b";
         assertEquals(1, count(c, self), "only the first call stays one: " + c);
-        assertEquals(1, count(c, "^b\\s"), "the jump back: " + c);
-        assertEquals(1, count(c, yieldCall()), "the jump's yield point: " + c);
+        // The jump back is the yield point's branch when the flag is clear, and after the
+        // call of the time-slice entry when it is set.
+        String slice = "^bl\\s+0x" + Integer.toHexString(DiffImage.entry("checkTimeSlice")) + "\\b";
+        int yield = indexOf(c, slice, 0);
+        assertTrue(yield > 0 && count(c, slice) == 1, String.join("\n", c));
+        String start = c.get(yield + 1).replaceFirst("^b\\s+", "");
+        assertTrue(c.get(yield + 1).matches("^b\\s+0x[0-9a-f]+$"), String.join("\n", c));
+        assertEquals("beq " + start, c.get(yield - 1).replaceFirst("\\s+", " "), String.join("\n", c));
     }
 
     @Test
