@@ -740,7 +740,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         if (a < 0) {
             return null;
         }
-        p += loadLength(p);
+        p += instructionLength(p);
         int operand = ArmAssembler.imm(0);
         int op = code[p] & 0xFF;
         if (op < 0x99 || op > 0x9e) {
@@ -748,7 +748,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             if (operand < 0) {
                 return null;
             }
-            p += loadLength(p);
+            p += instructionLength(p);
             op = code[p] & 0xFF;
             if (op < 0x9f || op > 0xa4) {
                 return null;
@@ -763,7 +763,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         if (result < 0) {
             return null;
         }
-        p += loadLength(p);
+        p += instructionLength(p);
         if (p < code.length && (code[p] & 0xFF) == 0xa7) {
             p += (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF));
         }
@@ -795,23 +795,11 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             return ArmAssembler.reg(r);
         }
         int op = code[p] & 0xFF;
-        int v;
-        if (op >= 0x02 && op <= 0x08) {
-            v = op - 0x03;
-        } else if (op == 0x10 && p + 1 < code.length) {
-            v = code[p + 1];
-        } else if (op == 0x11 && p + 2 < code.length) {
-            v = (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF));
-        } else {
+        if ((op < 0x02 || op > 0x08) && op != 0x10 && op != 0x11) {
             return -1;
         }
+        int v = constantValue(p);
         return ArmAssembler.isImmediate(v) ? ArmAssembler.imm(v) : -1;
-    }
-
-    /** Length of the load or constant instruction at p. */
-    private int loadLength(int p) {
-        int op = code[p] & 0xFF;
-        return op == 0x15 || op == 0x10 ? 2 : op == 0x11 ? 3 : 1;
     }
 
     /** Makes the reference flags of the locals cover the hidden locals just added. */
@@ -858,11 +846,14 @@ public final class ArmCodeGenerator extends ObjectTranslator {
     private void readSignature(MethodInfo m) {
         int[] types = SignatureUtil.argumentTypes(m.signatureKey);
         int w = 0;
+        intArgumentsOnly = true;
         if (!isStatic) {
             localIsReference[w++] = 1;
         }
         for (int i = 0; i < types.length; i++) {
             int t = SignatureUtil.clampTypeCode(types[i]);
+            intArgumentsOnly &= t == T_INT || t == T_SHORT || t == T_CHAR || t == T_BYTE
+                    || t == T_BOOLEAN;
             if (t == T_LONG || t == T_DOUBLE) {
                 w += 2;
             } else {

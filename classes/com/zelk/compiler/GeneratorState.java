@@ -375,7 +375,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     }
 
     /** True when a StackMap frame starts at p. */
-    private boolean isFrameAt(int p) {
+    boolean isFrameAt(int p) {
         for (int k = frameIndex; k < frameCount; k++) {
             if (stackMap[1 + k] == p) {
                 return true;

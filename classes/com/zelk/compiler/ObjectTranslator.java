@@ -818,7 +818,7 @@ abstract class ObjectTranslator extends ValueTranslator {
         tailSiteCount = 0;
         if (!isStatic || !loopFree || handlerCount != 0 || argumentWords > 4
                 || (method.flags & (MethodInfo.ACC_SYNCHRONIZED | MethodInfo.STATIC_INITIALIZER)) != 0
-                || !intArguments()) {
+                || !intArgumentsOnly) {
             return false;
         }
         boolean sums = false;
@@ -834,18 +834,6 @@ abstract class ObjectTranslator extends ValueTranslator {
             }
         }
         return sums;
-    }
-
-    /** Whether every argument of the method is an int, short, char, byte or boolean. */
-    private boolean intArguments() {
-        int[] types = SignatureUtil.argumentTypes(method.signatureKey);
-        for (int i = 0; i < types.length; i++) {
-            int t = types[i];
-            if (t != T_INT && t != T_SHORT && t != T_CHAR && t != T_BYTE && t != T_BOOLEAN) {
-                return false;
-            }
-        }
-        return true;
     }
 
     /**
@@ -895,16 +883,6 @@ abstract class ObjectTranslator extends ValueTranslator {
         }
     }
 
-    /** Whether a StackMap frame (a branch target) sits at p. */
-    private boolean hasFrameAt(int p) {
-        for (int k = 0; k < frameCount; k++) {
-            if (stackMap[1 + k] == p) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     /** Whether the invokestatic at p is a listed tail site. */
     boolean isListedTailSite(int p) {
         for (int i = 0; i < tailSiteCount; i++) {
@@ -949,7 +927,7 @@ abstract class ObjectTranslator extends ValueTranslator {
         ArmAssembler.flushPoolIfFar();
         int end = instructionPc + (sums ? 5 : 4);
         pc = instructionPc + 3;
-        while (pc < end && !hasFrameAt(pc)) {
+        while (pc < end && !isFrameAt(pc)) {
             pc++;
         }
         return true;

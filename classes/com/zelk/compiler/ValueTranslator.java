@@ -1000,8 +1000,10 @@ abstract class ValueTranslator extends GeneratorState {
         return false;
     }
 
-    // ---- loops run in chunks ----
+    // ---- self calls in tail position ----
 
+    /** Whether every argument is an int, short, char, byte or boolean (set with the signature). */
+    boolean intArgumentsOnly;
     /** The hidden int local summing what tail calls left to add to the result, or -1. */
     int tailSumLocal = -1;
     /** pcs of the self calls in tail position that jump back to the body's start; their count. */
@@ -1009,6 +1011,8 @@ abstract class ValueTranslator extends GeneratorState {
     int tailSiteCount;
     /** The address right after the prologue, where a tail call starts the body again. */
     int tailEntry;
+
+    // ---- loops run in chunks ----
 
     /** The hidden int local holding the end of the running chunk, or -1 (no chunked loop). */
     int chunkEndLocal = -1;
@@ -1018,7 +1022,7 @@ abstract class ValueTranslator extends GeneratorState {
     int chunkConstantLocal = -1;
 
     /** The int constant pushed by the instruction at p (iconst, bipush, sipush). */
-    private int constantValue(int p) {
+    int constantValue(int p) {
         int op = code[p] & 0xFF;
         if (op <= 0x08) {
             return op - 0x03;
