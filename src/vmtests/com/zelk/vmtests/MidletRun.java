@@ -160,10 +160,13 @@ public final class MidletRun {
         }
     }
 
-    /** Waits up to about 20 s for the worm to show. */
+    /**
+     * Waits up to about 20 s for the worm and the text below the pit to show: the game paints
+     * the text after the pit, so a frame read while it paints may hold the worm alone.
+     */
     static Frame awaitWorm() throws InterruptedException {
         Frame f = new Frame();
-        for (int i = 0; i < 100 && f.count == 0; i++) {
+        for (int i = 0; i < 100 && (f.count == 0 || f.text == 0); i++) {
             Thread.sleep(200);
             f = new Frame();
         }
