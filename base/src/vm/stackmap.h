@@ -59,6 +59,8 @@ class StackMapRegistry {
   // set when further words follow, 0 beyond the last word; sets *found false when ra lies in
   // no registered table.
   uint32_t findStackMap(Addr ra, uint32_t wordIndex, bool* found);
+  // True when the return address ra lies in a registered table's code: compiled Java code.
+  bool covers(Addr ra) const { return tableFor(ra) != 0; }
   // Decodes the map of the call site ra into the buffer; returns the word count, or -1 when ra
   // lies in no table or has no entry.
   int32_t decode(Addr ra);

@@ -18,6 +18,7 @@ zelk_gtest(vm_console_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/console_test.
 if(ZELK_ARM)
   add_library(zelk_vmstart STATIC
     ${CMAKE_CURRENT_LIST_DIR}/vmstart.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/faulttraps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/finalizers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vmnatives.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vmstart_arm.S)

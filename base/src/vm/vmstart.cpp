@@ -11,6 +11,7 @@
 
 #include "allocentries.h"
 #include "exceptions.h"
+#include "faulttraps.h"
 #include "finalizers.h"
 #include "kni.h"
 #include "lowmemory.h"
@@ -575,6 +576,7 @@ bool startJava(int32_t count, char** argv) {
   g.source.held = 0;
   if (!g_core.start(g.image->imageStart, &g.source, &g.roots, &st)) return startFailed("no heap memory");
   g_core.stackMaps.registerChain(addrOf(zelk_taskRunMaps));
+  installFaultTraps();
   const ImageParameters& p = g_core.image.parameters();
 
   // 2. The runtime's tables before any Java code: classes, services, the lock table, the name

@@ -6,8 +6,16 @@
 
 #include <string>
 
+#include "faulttraps.h"
+#include "layout.h"
 #include "lowmemory.h"
+#include "stackmap.h"
 #include "vmstart_world.h"
+
+extern "C" {
+void throwNullPointer();
+void indexOutOfBounds();
+}
 
 namespace {
 
@@ -184,6 +192,37 @@ TEST(VmStart, AStartWithoutHeapMemoryFailsAndTheJavaSideEndsWithAFailureCode) {
   EXPECT_TRUE(code != 0 && code != 1 && code != 2 && code != 5) << "neither success nor a restart";
   zelk::stopJava();
   EXPECT_EQ(g_log, "") << "no Java code ran";
+}
+
+TEST(VmStart, OnlyLowPageFaultsOfRegisteredCompiledCodeBecomeThrows) {
+  World w(false);
+  ASSERT_TRUE(zelk::startJava(0, nullptr));
+  // The task glue's table is registered at every start: its code counts as compiled code.
+  const auto* table = zelk::ptr<zelk::StackMapTableRecord>(zelk::addrOf(zelk_taskRunMaps));
+  Addr pc = table->codeStart;
+  Addr npe = zelk::addrOf(reinterpret_cast<void*>(throwNullPointer));
+  Addr bounds = zelk::addrOf(reinterpret_cast<void*>(indexOutOfBounds));
+  struct Case {
+    Addr address;
+    Addr entry;
+  };
+  const Case cases[] = {
+      {zelk::layout::ARRAY_LENGTH, npe},        // a null array's length
+      {zelk::layout::ARRAY_DATA, bounds},       // base and index masked to 0
+      {zelk::layout::ARRAY_DATA + 4, bounds},   // the second word of a long element
+      {0, 0},
+      {zelk::layout::ARRAY_LENGTH - 4, 0},      // no check reads there
+      {zelk::layout::ARRAY_DATA + 8, 0},
+      {4096 + zelk::layout::ARRAY_LENGTH, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zelk::faultTrapEntry(pc, c.address), c.entry) << "address " << c.address;
+  }
+  // The same faults outside compiled code (here, this test's own code) stay faults.
+  Addr native = zelk::addrOf(reinterpret_cast<void*>(&runToExit));
+  EXPECT_EQ(zelk::faultTrapEntry(native, zelk::layout::ARRAY_LENGTH), 0u);
+  EXPECT_EQ(zelk::faultTrapEntry(native, zelk::layout::ARRAY_DATA), 0u);
+  zelk::stopJava();
 }
 
 }  // namespace

@@ -345,6 +345,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         maxLocals = m.maxLocals;
         isStatic = m.isStatic();
         thisIntact = !isStatic;
+        trapDepth = -1;
         sizeArrays();
         readSignature(m);
         readFrames(m);

@@ -168,12 +168,14 @@ abstract class ObjectTranslator extends ValueTranslator {
         if (t == T_LONG || t == T_DOUBLE) {
             rd = allocate(at & 3, 1 << b, at);
             int rh = allocate((at + 1) & 3, (1 << rd) | (1 << b), at);
+            trapPoint();
             ArmAssembler.ldr(rd, b, off);
             ArmAssembler.ldr(rh, b, off + 4);
             pushRegister(t, rd);
             pushRegister(t == T_LONG ? T_LONG_HIGH : T_DOUBLE_HIGH, rh);
             return;
         }
+        trapPoint();
         switch (t) {
             case T_BOOLEAN:
             case T_BYTE:
@@ -202,6 +204,7 @@ abstract class ObjectTranslator extends ValueTranslator {
             ArmAssembler.addImmediate(b, base, off, s);
             off = 0;
         }
+        trapPoint();
         switch (t) {
             case T_BOOLEAN:
             case T_BYTE:
@@ -265,7 +268,7 @@ abstract class ObjectTranslator extends ValueTranslator {
             int length = entryState[a];
             if (!(length > 0 && v < length) && !known) {
                 int tmp = allocate(0, avoid | (1 << ra), baseDepth);
-                lengthCheck(a, ra, tmp, -1, v);
+                lengthCheck(a, ra, tmp, v);
             } else {
                 nullCheck(a, ra);
             }
@@ -296,10 +299,13 @@ abstract class ObjectTranslator extends ValueTranslator {
         }
         if (!known) {
             int tmp = allocate(0, avoid | (1 << ra) | (1 << ri), baseDepth);
-            lengthCheck(a, ra, tmp, ri, 0);
+            int rb = allocate(0, avoid | (1 << ra) | (1 << ri) | (1 << tmp), baseDepth);
+            maskedAddress(a, ra, ri, tmp, rb, shift);
             if (arrayId != 0 && indexId != 0) {
                 addPair(arrayId, indexId);
             }
+            rememberAddress(arrayId, indexId, shift, rb);
+            return new int[] {rb, ARRAY_DATA};
         }
         int rb = allocate(0, avoid | (1 << ra) | (1 << ri), baseDepth);
         ArmAssembler.add(rb, ra, ArmAssembler.lsl(ri, shift));
@@ -308,12 +314,47 @@ abstract class ObjectTranslator extends ValueTranslator {
     }
 
     /**
-     * The bounds check of array entry a in register ra against index register ri (or the
-     * constant v when ri is -1), through tmp; with the array's null check folded in when it
-     * is not known non-null. The array is known non-null afterwards.
+     * The element address of array entry a (register ra) at index ri into rb, with the null
+     * and bounds checks made without a compare or branch, through tmp. The length load faults
+     * on a null array; an index outside [0, length) turns base and index to 0, so the element
+     * access that follows faults on the low page at the data offset. Both faulting
+     * instructions are recorded as call sites of the throw entries, where the runtime's fault
+     * handler sends them; the element access's is recorded by trapPoint, just before it.
      */
-    private void lengthCheck(int a, int ra, int tmp, int ri, int v) {
-        int op2 = ri >= 0 ? ArmAssembler.reg(ri) : ArmAssembler.imm(v);
+    private void maskedAddress(int a, int ra, int ri, int tmp, int rb, int shift) {
+        ArmAssembler.reserve(24);
+        if (!knownNonNull(a)) {
+            recordStackMap(ArmAssembler.position() + 4, depth);
+        }
+        ArmAssembler.ldr(tmp, ra, ARRAY_LENGTH);
+        // The sign of (index - length) & ~index is set exactly when 0 <= index < length: the
+        // subtraction cannot overflow for a non-negative index and length.
+        ArmAssembler.sub(tmp, ri, ArmAssembler.reg(tmp));
+        ArmAssembler.bic(tmp, tmp, ArmAssembler.reg(ri));
+        ArmAssembler.and(rb, ra, ArmAssembler.asr(tmp, 31));
+        ArmAssembler.and(tmp, ri, ArmAssembler.asr(tmp, 31));
+        ArmAssembler.add(rb, rb, ArmAssembler.lsl(tmp, shift));
+        provenNonNull(a);
+        trapDepth = depth;
+    }
+
+    /** Records the element access about to be emitted as the trap site of maskedAddress. */
+    private void trapPoint() {
+        int mapDepth = trapDepth;
+        trapDepth = -1;
+        if (mapDepth >= 0) {
+            ArmAssembler.reserve(4);
+            recordStackMap(ArmAssembler.position() + 4, mapDepth);
+        }
+    }
+
+    /**
+     * The bounds check of array entry a in register ra against the constant index v, through
+     * tmp; with the array's null check folded in when it is not known non-null. The array is
+     * known non-null afterwards.
+     */
+    private void lengthCheck(int a, int ra, int tmp, int v) {
+        int op2 = ArmAssembler.imm(v);
         ArmAssembler.reserve(16);
         if (knownNonNull(a)) {
             ArmAssembler.ldr(tmp, ra, ARRAY_LENGTH);
@@ -420,6 +461,8 @@ abstract class ObjectTranslator extends ValueTranslator {
     }
 
     private ClassDescriptor rootClass;
+    /** Map depth of the element access that maskedAddress leaves to trapPoint; -1 for none. */
+    int trapDepth = -1;
 
     /** arraylength. */
     void arrayLength() {

@@ -64,6 +64,7 @@ public final class ExceptionTest implements VmTest {
         }
         c.equal(4, caught, "ArrayIndexOutOfBoundsException on stores out of range");
         c.that(a[0] == 0 && a[1] == 0 && a[2] == 0, "a refused store writes nothing");
+        elementFaults(c);
         try {
             step = 1;
             step = a[3];
@@ -151,6 +152,95 @@ public final class ExceptionTest implements VmTest {
         } catch (NullPointerException e) {
             return true;
         }
+    }
+
+    /** Loads and stores of every element type through null, inside and outside the bounds. */
+    private static void elementFaults(Check c) {
+        Object[] arrays = {new boolean[2], new byte[2], new char[2], new short[2], new int[2],
+            new long[2], new float[2], new double[2], new Object[2]};
+        int[] outside = {-1, 2, Integer.MIN_VALUE, Integer.MAX_VALUE, 1 << 30, -(1 << 30)};
+        for (int t = 0; t < arrays.length; t++) {
+            for (int k = 0; k < 2; k++) {
+                boolean store = k == 1;
+                String what = (store ? "store" : "load") + " of element type " + t;
+                c.equal(0, elementAccess(arrays[t], t, 1, store), what + " at 1 goes through");
+                c.equal(1, elementAccess(null, t, 0, store), what + " through null");
+                for (int j = 0; j < outside.length; j++) {
+                    c.equal(2, elementAccess(arrays[t], t, outside[j], store),
+                            what + " at " + outside[j]);
+                }
+            }
+        }
+        int[] values = {1, 2, 3, 4, 5, 6, 7, 8};
+        int[] counted = new int[1];
+        c.equal(8 * 10000 + 36, sumUntilFault(values, 11, counted), "a sum in registers survives the throw");
+        c.equal(8, counted[0], "so do the stores through a reference local");
+        c.equal(-(5 * 10000 + 15), sumUntilFault(values, 5, new int[1]), "a sum that ends in bounds");
+    }
+
+    /**
+     * Accesses element i of array (of element type t: boolean, byte, char, short, int, long,
+     * float, double, Object) for a load or a store: 0 when it went through, 1 for
+     * NullPointerException, 2 for ArrayIndexOutOfBoundsException.
+     */
+    private static int elementAccess(Object array, int t, int i, boolean store) {
+        try {
+            switch (t) {
+                case 0:
+                    if (store) ((boolean[]) array)[i] = true; else zero += ((boolean[]) array)[i] ? 1 : 0;
+                    break;
+                case 1:
+                    if (store) ((byte[]) array)[i] = 1; else zero += ((byte[]) array)[i];
+                    break;
+                case 2:
+                    if (store) ((char[]) array)[i] = 'a'; else zero += ((char[]) array)[i];
+                    break;
+                case 3:
+                    if (store) ((short[]) array)[i] = 1; else zero += ((short[]) array)[i];
+                    break;
+                case 4:
+                    if (store) ((int[]) array)[i] = 1; else zero += ((int[]) array)[i];
+                    break;
+                case 5:
+                    if (store) ((long[]) array)[i] = 1L << 40; else zero += (int) ((long[]) array)[i];
+                    break;
+                case 6:
+                    if (store) ((float[]) array)[i] = 1.5f; else zero += (int) ((float[]) array)[i];
+                    break;
+                case 7:
+                    if (store) ((double[]) array)[i] = 2.5; else zero += (int) ((double[]) array)[i];
+                    break;
+                default:
+                    if (store) ((Object[]) array)[i] = array; else zero += ((Object[]) array)[i] == null ? 0 : 1;
+                    break;
+            }
+            zero = 0;
+            return 0;
+        } catch (NullPointerException e) {
+            return 1;
+        } catch (ArrayIndexOutOfBoundsException e) {
+            return 2;
+        }
+    }
+
+    /**
+     * Sums values[0..to), stopped by the first access past values' end: 10000 times the
+     * elements summed plus their sum, negated when the loop ended in bounds; the count so far
+     * is also stored in counted[0].
+     */
+    private static int sumUntilFault(int[] values, int to, int[] counted) {
+        int s = 0;
+        int n = 0;
+        try {
+            for (int i = 0; i < to; i++) {
+                s += values[i];
+                n++;
+                counted[0] = n;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            return n * 10000 + s;
+        }
+        return -(n * 10000 + s);
     }
 
     /** Recurses depth times, then throws at the bottom. */

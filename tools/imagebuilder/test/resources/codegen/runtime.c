@@ -619,9 +619,42 @@ static u32 stack_limit(void) {
     return (u32) (uintptr_t) &here - (4u << 20);
 }
 
-/* A crash reports where it happened (compiled code has no other debugger here). */
+/* True when the return address ra lies in code that some map table covers: compiled Java code. */
+static int in_compiled_code(u32 ra) {
+    for (int t = 0; t < zelk_map_table_count; t++) {
+        u32 tab = zelk_map_tables[t];
+        if (ra >= W(tab) && ra <= W(tab) + W(tab + 8)) return 1;
+    }
+    return 0;
+}
+
+extern void zelk_throwNullPointer(void);
+extern void zelk_indexOutOfBounds(void);
+
+/* The throw entry a compiled array access that faulted on the low page stands for, as the
+ * device's fault handler decides it: the length load of a null array faults at the length's
+ * offset, an access outside the bounds at the element data's; 0 for any other fault. Compiled
+ * code makes no other access below the first page. */
+static u32 trap_entry(u32 pc, u32 address) {
+    if (!in_compiled_code(pc + 4)) return 0;
+    if (address == 12) return (u32) (uintptr_t) zelk_throwNullPointer;
+    if (address >= 16 && address < 24) return (u32) (uintptr_t) zelk_indexOutOfBounds;
+    return 0;
+}
+
+/* A crash reports where it happened (compiled code has no other debugger here); a trapping
+ * check continues in its throw entry as if called from the faulting instruction. */
 static void on_fault(int sig, siginfo_t *info, void *context) {
     ucontext_t *uc = (ucontext_t *) context;
+    if (sig == SIGSEGV) {
+        u32 pc = (u32) uc->uc_mcontext.arm_pc;
+        u32 entry = trap_entry(pc, (u32) (uintptr_t) info->si_addr);
+        if (entry != 0) {
+            uc->uc_mcontext.arm_lr = pc + 4;
+            uc->uc_mcontext.arm_pc = entry;
+            return;
+        }
+    }
     printf("SIGNAL %d at pc %08lx lr %08lx address %p\n", sig,
            (unsigned long) uc->uc_mcontext.arm_pc, (unsigned long) uc->uc_mcontext.arm_lr,
            info->si_addr);

@@ -86,6 +86,14 @@ class CodeShapeTest {
         return "bl\\w*\\s+0x" + Integer.toHexString(DiffImage.entry("throwIndexOutOfBounds")) + "\\b";
     }
 
+    /**
+     * Bounds checks: calls of the bounds-check entry, and the BIC of the index from
+     * (index - length) that only the branch-free check makes.
+     */
+    static String boundsCheck() {
+        return boundsCall() + "|^bic\\s+(r\\d+|ip|lr), \\1, (r\\d+|ip|lr)$";
+    }
+
     /** Calls of the null-check entry. */
     static String nullCall() {
         return "bl\\w*\\s+0x" + Integer.toHexString(DiffImage.entry("throwNullPointer")) + "\\b";
@@ -150,20 +158,20 @@ class CodeShapeTest {
     @Test
     void secondAccessWithTheSameConstantIndexIsNotChecked() throws Exception {
         List<String> c = code("sameIndexTwice");
-        assertEquals(1, count(c, boundsCall()), String.join("\n", c));
+        assertEquals(1, count(c, boundsCheck()), String.join("\n", c));
         assertEquals(1, count(c, nullCheck()), String.join("\n", c));
     }
 
     @Test
     void storingTheLocalMakesTheNextAccessCheckAgain() throws Exception {
         List<String> c = code("afterStore");
-        assertEquals(2, count(c, boundsCall()), String.join("\n", c));
+        assertEquals(2, count(c, boundsCheck()), String.join("\n", c));
     }
 
     @Test
     void constantIndexBelowAKnownLengthIsNotChecked() throws Exception {
-        assertEquals(0, count(code("newArrayConstantIndex"), boundsCall()));
-        assertEquals(1, count(code("newArrayOutside"), boundsCall()));
+        assertEquals(0, count(code("newArrayConstantIndex"), boundsCheck()));
+        assertEquals(1, count(code("newArrayOutside"), boundsCheck()));
     }
 
     @Test
@@ -241,7 +249,8 @@ class CodeShapeTest {
         List<String> c = code("loopOverFreshArray");
         assertEquals(0, count(c, nullCheck()), String.join("\n", c));
         List<String> r = code("loopReplacingArray");
-        assertEquals(1, count(r, nullCheck()), "a local the loop stores is checked in it: " + r);
+        // The branch-free check of the element, whose length load faults for a null array.
+        assertEquals(1, count(r, boundsCheck()), "a local the loop stores is checked in it: " + r);
     }
 
     @Test
@@ -252,7 +261,7 @@ class CodeShapeTest {
     @Test
     void countedLoopsMakeNoBoundsChecks() throws Exception {
         List<String> c = code("countedLoops");
-        assertEquals(0, count(c, boundsCall()), String.join("\n", c));
+        assertEquals(0, count(c, boundsCheck()), String.join("\n", c));
     }
 
     @Test
@@ -315,7 +324,7 @@ class CodeShapeTest {
     @Test
     void loopCountingDownOverTheLengthChecksNoBounds() throws Exception {
         List<String> c = code("countDown");
-        assertEquals(0, count(c, boundsCall()), String.join("\n", c));
+        assertEquals(0, count(c, boundsCheck()), String.join("\n", c));
         assertEquals(1, count(c, nullCheck()), "the length read before the loop: " + c);
     }
 
@@ -330,10 +339,11 @@ class CodeShapeTest {
     @Test
     void loopUpToAnArgumentHasACopyWithoutChecks() throws Exception {
         List<String> c = code("sumUpTo");
-        // Two copies of the loop, each with its element address; only the plain one checks.
+        // Two copies of the loop, each with its element address; only the plain one checks,
+        // with the branch-free check whose length load also faults for a null array.
         assertEquals(2, count(c, "^add\\s.*lsl #2"), String.join("\n", c));
-        assertEquals(1, count(c, boundsCall()), String.join("\n", c));
-        assertEquals(1, count(c, nullCheck()), String.join("\n", c));
+        assertEquals(1, count(c, boundsCheck()), String.join("\n", c));
+        assertEquals(0, count(c, nullCheck()), String.join("\n", c));
     }
 
     /** Calls of the time-slice entry (the yield points). */
@@ -428,16 +438,26 @@ class CodeShapeTest {
     }
 
     @Test
-    void aRowOfAnArgumentArrayGetsOneCheckForNullAndBoundsPerAccess() throws Exception {
+    void aRowOfAnArgumentArrayGetsOneBranchFreeCheckForNullAndBoundsPerAccess() throws Exception {
         List<String> c = code("rowElement");
         assertEquals(0, count(c, nullCall()), String.join("\n", c));
-        assertEquals(2, count(c, boundsCall()), String.join("\n", c));
-        for (int at = indexOf(c, "^cmn\\s", 0), k = 0; k < 2; k++, at = indexOf(c, "^cmn\\s", at + 1)) {
-            assertTrue(at >= 0, String.join("\n", c));
-            assertTrue(c.get(at + 1).matches("ldrne\\s+(r\\d+|ip|lr), \\[\\S+, #12\\]"), c.get(at + 1));
-            assertTrue(c.get(at + 2).startsWith("cmpne"), c.get(at + 2));
-            assertTrue(c.get(at + 3).matches("(" + boundsCall() + ").*")
-                    && c.get(at + 3).startsWith("blls"), c.get(at + 3));
+        assertEquals(0, count(c, boundsCall()), String.join("\n", c));
+        assertEquals(0, count(c, "^bl?(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le)?\\s"), "no branch: " + c);
+        assertEquals(2, count(c, boundsCheck()), String.join("\n", c));
+        String reg = "(r\\d+|ip|lr)";
+        for (int at = indexOf(c, "^sub\\s", 0), k = 0; k < 2; k++, at = indexOf(c, "^sub\\s", at + 1)) {
+            // The length load (which faults for a null array), then index - length, with the
+            // index's own sign cleared, masking base and index.
+            assertTrue(at >= 1, String.join("\n", c));
+            Matcher load = Pattern.compile("^ldr\\s+" + reg + ", \\[" + reg + ", #12\\]$").matcher(c.get(at - 1));
+            assertTrue(load.find(), c.get(at - 1));
+            Matcher sub = Pattern.compile("^sub\\s+" + reg + ", " + reg + ", " + reg + "$").matcher(c.get(at));
+            assertTrue(sub.find() && sub.group(1).equals(load.group(1)) && sub.group(3).equals(load.group(1)), c.get(at));
+            String index = sub.group(2);
+            assertEquals("bic " + load.group(1) + ", " + load.group(1) + ", " + index,
+                    c.get(at + 1).replaceAll("\\s+", " "));
+            assertTrue(c.get(at + 2).matches("and\\s+" + reg + ", " + load.group(2) + ", " + load.group(1) + ", asr #31"), c.get(at + 2));
+            assertTrue(c.get(at + 3).matches("and\\s+" + load.group(1) + ", " + index + ", " + load.group(1) + ", asr #31"), c.get(at + 3));
         }
     }
 
@@ -445,7 +465,7 @@ class CodeShapeTest {
     void anIndexMaskedBelowTheLengthOfALocalArrayIsNotChecked() throws Exception {
         List<String> c = code("maskedIndexes");
         // n & 3 and (n >> 2) & 3 lie within the four elements; n & 4 may be 4.
-        assertEquals(1, count(c, boundsCall()), String.join("\n", c));
+        assertEquals(1, count(c, boundsCheck()), String.join("\n", c));
         assertEquals(0, count(c, nullCheck()), String.join("\n", c));
     }
 
@@ -459,7 +479,7 @@ class CodeShapeTest {
     void aSwapComputesEachElementAddressOnce() throws Exception {
         List<String> c = code("swap");
         assertEquals(2, count(c, "^add\\s.*lsl #2$"), String.join("\n", c));
-        assertEquals(2, count(c, boundsCall()), String.join("\n", c));
+        assertEquals(2, count(c, boundsCheck()), String.join("\n", c));
     }
 
     @Test
