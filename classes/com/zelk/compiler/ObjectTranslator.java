@@ -316,7 +316,7 @@ abstract class ObjectTranslator extends ValueTranslator {
     /**
      * The element address of array entry a (register ra) at index ri into rb, with the null
      * and bounds checks made without a compare or branch, through tmp. The length load faults
-     * on a null array; an index outside [0, length) turns base and index to 0, so the element
+     * on a null array; an index outside [0, length) masks the address to 0, so the element
      * access that follows faults on the low page at the data offset. Both faulting
      * instructions are recorded as call sites of the throw entries, where the runtime's fault
      * handler sends them; the element access's is recorded by trapPoint, just before it.
@@ -331,9 +331,8 @@ abstract class ObjectTranslator extends ValueTranslator {
         // subtraction cannot overflow for a non-negative index and length.
         ArmAssembler.sub(tmp, ri, ArmAssembler.reg(tmp));
         ArmAssembler.bic(tmp, tmp, ArmAssembler.reg(ri));
-        ArmAssembler.and(rb, ra, ArmAssembler.asr(tmp, 31));
-        ArmAssembler.and(tmp, ri, ArmAssembler.asr(tmp, 31));
-        ArmAssembler.add(rb, rb, ArmAssembler.lsl(tmp, shift));
+        ArmAssembler.add(rb, ra, ArmAssembler.lsl(ri, shift));
+        ArmAssembler.and(rb, rb, ArmAssembler.asr(tmp, 31));
         provenNonNull(a);
         trapDepth = depth;
     }

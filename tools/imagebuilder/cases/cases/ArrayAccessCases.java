@@ -182,6 +182,63 @@ public class ArrayAccessCases {
         return m[r][3] + m[r][0];
     }
 
+    /**
+     * A load or a store of every element width, at indexes in, around and far outside the
+     * bounds (their scaled offsets wrap), through null on some arguments.
+     */
+    public static int elementWidths(int n) {
+        int[] indexes = {-1, 0, 1, 2, Integer.MIN_VALUE, Integer.MAX_VALUE, 1 << 30, -(1 << 30)};
+        int i = indexes[n & 7];
+        int width = ((n >> 3) & 15) % 9;
+        boolean store = (n & 128) != 0;
+        boolean none = (n & 256) != 0;
+        boolean[] z = none ? null : new boolean[] {true, false};
+        byte[] b = none ? null : new byte[] {-3, 4};
+        char[] c = none ? null : new char[] {'x', 'y'};
+        short[] h = none ? null : new short[] {-300, 400};
+        int[] w = none ? null : new int[] {-70000, 80000};
+        long[] l = none ? null : new long[] {-1L << 40, 1L << 41};
+        float[] f = none ? null : new float[] {1.5f, -2.5f};
+        double[] d = none ? null : new double[] {0.25, -8.0};
+        Object[] o = none ? null : new Object[] {null, "o"};
+        int before = n * 3;
+        try {
+            switch (width) {
+                case 0:
+                    if (store) z[i] = (n & 1) == 0;
+                    return z[i] ? 1 : 0;
+                case 1:
+                    if (store) b[i] = (byte) n;
+                    return b[i];
+                case 2:
+                    if (store) c[i] = (char) n;
+                    return c[i];
+                case 3:
+                    if (store) h[i] = (short) n;
+                    return h[i];
+                case 4:
+                    if (store) w[i] = n;
+                    return w[i];
+                case 5:
+                    if (store) l[i] = (long) n << 20;
+                    return (int) (l[i] >> 20) + (int) (l[i] >>> 44);
+                case 6:
+                    if (store) f[i] = n;
+                    return (int) (f[i] * 4);
+                case 7:
+                    if (store) d[i] = n;
+                    return (int) (d[i] * 4);
+                default:
+                    if (store) o[i] = o;
+                    return o[i] == null ? 5 : o[i] == o ? 6 : 7;
+            }
+        } catch (NullPointerException e) {
+            return before - 1;
+        } catch (ArrayIndexOutOfBoundsException e) {
+            return before - 2;
+        }
+    }
+
     /** Reference stores into a row: null row, index out of range by one, wrong element class. */
     public static int referenceRowStore(int n) {
         Object[][] rows = {new String[2], null, new Object[3], new Integer[1]};

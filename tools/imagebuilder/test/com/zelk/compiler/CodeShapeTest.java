@@ -447,7 +447,7 @@ class CodeShapeTest {
         String reg = "(r\\d+|ip|lr)";
         for (int at = indexOf(c, "^sub\\s", 0), k = 0; k < 2; k++, at = indexOf(c, "^sub\\s", at + 1)) {
             // The length load (which faults for a null array), then index - length, with the
-            // index's own sign cleared, masking base and index.
+            // index's own sign cleared, masking the element address.
             assertTrue(at >= 1, String.join("\n", c));
             Matcher load = Pattern.compile("^ldr\\s+" + reg + ", \\[" + reg + ", #12\\]$").matcher(c.get(at - 1));
             assertTrue(load.find(), c.get(at - 1));
@@ -456,8 +456,10 @@ class CodeShapeTest {
             String index = sub.group(2);
             assertEquals("bic " + load.group(1) + ", " + load.group(1) + ", " + index,
                     c.get(at + 1).replaceAll("\\s+", " "));
-            assertTrue(c.get(at + 2).matches("and\\s+" + reg + ", " + load.group(2) + ", " + load.group(1) + ", asr #31"), c.get(at + 2));
-            assertTrue(c.get(at + 3).matches("and\\s+" + load.group(1) + ", " + index + ", " + load.group(1) + ", asr #31"), c.get(at + 3));
+            Matcher add = Pattern.compile("^add\\s+" + reg + ", " + load.group(2) + ", " + index + ", lsl #2$").matcher(c.get(at + 2));
+            assertTrue(add.find(), c.get(at + 2));
+            assertEquals("and " + add.group(1) + ", " + add.group(1) + ", " + load.group(1) + ", asr #31",
+                    c.get(at + 3).replaceAll("\\s+", " "));
         }
     }
 
