@@ -7,7 +7,7 @@
       [--kernels a,b] [--image-map classimage.map --classes classes.jar]
       per kernel: guest instructions of the kernel alone (a run with the repeats minus a run
       with none, counted by the qemu plugin), the median of the kernels' own wall times over
-      interleaved runs, the Java/C ratio of each and their geometric means; with the image map
+      interleaved runs (both sides of a run pinned to one CPU), the Java/C ratio of each and their geometric means; with the image map
       and the library's classes, the compiled code bytes per bytecode byte of the library.
 """
 import argparse
@@ -52,11 +52,14 @@ class Runner:
                        "-Dkernel.name=" + name, "-Dkernel.n=%d" % n,
                        "run:/suites/kernels.jar:com.zelk.kernels.Kernels"]
 
-    def run(self, side, name, n, count=False):
-        """Runs once; (lines by kernel name, instructions or None)."""
+    def run(self, side, name, n, count=False, cpu=None):
+        """Runs once, on the given CPU alone when one is given; (lines by kernel name,
+        instructions or None)."""
         count_file = os.path.join(self.work, "count.txt") if count else None
         env = dict(os.environ, ZELK_DATA_ROOT=self.root)
+        pin = None if cpu is None else (lambda: os.sched_setaffinity(0, {cpu}))
         out = subprocess.run(self.command(side, name, n, count_file), env=env, timeout=900,
+                             preexec_fn=pin,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                              errors="replace").stdout
         lines = {}
@@ -99,8 +102,12 @@ def geomean(values):
 
 
 def measure(runner, names, runs):
-    """The table of instruction and time ratios."""
+    """The table of instruction and time ratios. The two sides of each timed run go back to
+    back on the same CPU, a different one for each run: the CPUs of a virtual machine can
+    differ by half in speed, and a side timed on fast ones against the other on slow ones would
+    show that difference rather than the code's."""
     rows = []
+    cpus = sorted(os.sched_getaffinity(0))
     for name in names:
         n = REPEATS[name]
         sides = {}
@@ -108,9 +115,9 @@ def measure(runner, names, runs):
             lines, full = runner.run(side, name, n, count=True)
             _, empty = runner.run(side, name, 0, count=True)
             sides[side] = {"insns": max(full - empty, 1), "sum": lines.get(name, (None,))[0], "ms": []}
-        for _ in range(runs):
+        for r in range(runs):
             for side in ("java", "c"):
-                lines, _ = runner.run(side, name, n)
+                lines, _ = runner.run(side, name, n, cpu=cpus[r % len(cpus)])
                 if name in lines:
                     sides[side]["ms"].append(max(lines[name][1], 1))
         j, c = sides["java"], sides["c"]

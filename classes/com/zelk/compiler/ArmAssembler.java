@@ -125,6 +125,17 @@ public final class ArmAssembler {
     static int[] nextLocalPosition;
     static int stackRegisters;
     static int lockOffset;
+    /** Operand-stack register homes the method's code asked for (entries 0 to n - 1). */
+    static int stackHomesUsed;
+    /** Addresses of the prologue's STMDB and fp set-up (-1 for none), and of every LDM that
+     * releases the frame; areaSwitches counts code-area switches, so a method that switched
+     * areas after its prologue is left alone. */
+    static int pushAt = -1;
+    static int frameSetAt = -1;
+    static int[] releaseAt = new int[8];
+    static int releaseCount;
+    static int areaSwitches;
+    static int prologueSwitches;
     static int savedRegisters;
     static int frameAdjustment;
     static int bodyAddress;
@@ -1050,6 +1061,7 @@ public final class ArmAssembler {
 
     /** Continues the method in a new code area behind a branch (block mode). */
     private static void switchArea(int n) {
+        areaSwitches++;
         int placeholder = position;
         emitWord(0);
         if (poolCount > 0) {
@@ -1408,7 +1420,11 @@ public final class ArmAssembler {
             return n < localRegisters ? base + keptArguments + n : -1;
         }
         if (kind == SPILLED) {
-            return index < stackRegisters ? base + keptArguments + localRegisters + index : -1;
+            if (index >= stackRegisters) {
+                return -1;
+            }
+            stackHomesUsed = max(stackHomesUsed, index + 1);
+            return base + keptArguments + localRegisters + index;
         }
         return -1;
     }
@@ -1520,6 +1536,10 @@ public final class ArmAssembler {
      * deepest operand-stack entries; a method with any frame word saves all six.
      */
     static void layoutFrame(int stack, int locals, int arguments, int flags, int result) {
+        stackHomesUsed = 0;
+        pushAt = -1;
+        frameSetAt = -1;
+        releaseCount = 0;
         maxStack = stack;
         maxLocals = locals;
         argumentWords = arguments;
@@ -1668,6 +1688,8 @@ public final class ArmAssembler {
             subtract = 0;
         }
         stmdb(SP, list);
+        pushAt = position - 4;
+        prologueSwitches = areaSwitches;
         int pushedBytes = 4 * bitCount(list);
 
         int base = homeBase();
@@ -1692,6 +1714,7 @@ public final class ArmAssembler {
         nextLeaf = false;
         if (!leaf) {
             add(FP, SP, imm(pushedBytes));
+            frameSetAt = position - 4;
         }
 
         if (subtract <= SHORT_CHECK_LIMIT) {
@@ -1853,6 +1876,7 @@ public final class ArmAssembler {
             }
         }
         releaseFrame();
+        trimSaveArea();
         if (poolCount > 0) {
             flushPool();
         }
@@ -1888,6 +1912,55 @@ public final class ArmAssembler {
             addImmediate(SP, SP, release);
         }
         ldmia(SP, list);
+        if (releaseCount == releaseAt.length) {
+            int[] grown = new int[releaseCount * 2];
+            System.arraycopy(releaseAt, 0, grown, 0, releaseCount);
+            releaseAt = grown;
+        }
+        releaseAt[releaseCount++] = position - 4;
+    }
+
+    /**
+     * Takes the operand-stack homes the code never used out of a frame that holds nothing but
+     * the saved registers: the prologue's STMDB, its fp set-up and every releasing LDM save
+     * and restore fewer registers. The registers dropped are the highest of the save area, and
+     * the method never writes them, so they keep the caller's values; the walkers of frames
+     * count a frame's saved registers from fp and sp. Methods with a lock, a handler, a frame
+     * word, arguments beyond r0-r3 or code in more than one area keep their save area.
+     */
+    static void trimSaveArea() {
+        int keep = savedRegisters - (stackRegisters - stackHomesUsed);
+        if ((methodFlags & MAKES_CALLS) != 0 && returnType == TYPE_REFERENCE) {
+            keep = max(keep, 1);  // the epilogue parks the result in r4 over its yield point
+        }
+        if (bare || pushAt < 0 || keep >= savedRegisters || frameWords != 0
+                || pushedArgumentBytes != 0 || lockOffset != 0 || argumentWords > 4
+                || (methodFlags & HAS_EXCEPTION_TABLE) != 0 || areaSwitches != prologueSwitches) {
+            return;
+        }
+        int dropped = regRange(R4 + keep, R4 + savedRegisters - 1);
+        int push = target.readInt(pushAt);
+        if ((push & 0xFFFF0000) != 0xE92D0000 || (push & dropped) != dropped) {
+            throw new Error("no prologue STMDB at " + Integer.toHexString(pushAt));
+        }
+        target.writeInt(pushAt, push & ~dropped);
+        if (frameSetAt >= 0) {
+            int set = target.readInt(frameSetAt);
+            if ((set & 0xFFFFFF00) != 0xE28DB000) {
+                throw new Error("no fp set-up at " + Integer.toHexString(frameSetAt));
+            }
+            target.writeInt(frameSetAt, set - 4 * bitCount(dropped));
+        }
+        for (int i = 0; i < releaseCount; i++) {
+            int release = target.readInt(releaseAt[i]);
+            if ((release & 0xFFFF0000) != 0xE8BD0000 || (release & dropped) != dropped) {
+                throw new Error("no frame release at " + Integer.toHexString(releaseAt[i]));
+            }
+            target.writeInt(releaseAt[i], release & ~dropped);
+        }
+        savedRegisters = keep;
+        savedAreaBytes = keep * 4 + 12;
+        frameSize = savedAreaBytes;
     }
 
     /** Emits LDR pc, [pc, #-4] and the target for each far-branch triple without a veneer. */

@@ -464,6 +464,23 @@ class CodeShapeTest {
     }
 
     @Test
+    void aFrameSavesOnlyTheRegistersItsCodeWrites() throws Exception {
+        // n and the running sum of the self call live in r4 and r5; no operand-stack value
+        // outlives the call, so no stack home is saved.
+        List<String> fib = code("selfCallAddedLast");
+        assertEquals(1, count(fib, "^push\\s+\\{r4, r5, fp, sp, lr\\}$"), String.join("\n", fib));
+        assertEquals(1, count(fib, "^add\\s+fp, sp, #20\\b"), String.join("\n", fib));
+        assertEquals(count(fib, "^pop\\s"), count(fib, "^pop\\s+\\{r4, r5, fp, ip, pc\\}$"),
+                String.join("\n", fib));
+        // The first call's result outlives the second call in the first stack home, r5.
+        List<String> two = code("twoCalls");
+        assertEquals(1, count(two, "^push\\s+\\{r4, r5, fp, sp, lr\\}$"), String.join("\n", two));
+        assertTrue(count(two, "^mov\\s+r5, r0$") >= 1, String.join("\n", two));
+        assertEquals(count(two, "^pop\\s"), count(two, "^pop\\s+\\{r4, r5, fp, ip, pc\\}$"),
+                String.join("\n", two));
+    }
+
+    @Test
     void anIndexMaskedBelowTheLengthOfALocalArrayIsNotChecked() throws Exception {
         List<String> c = code("maskedIndexes");
         // n & 3 and (n >> 2) & 3 lie within the four elements; n & 4 may be 4.
