@@ -1876,7 +1876,6 @@ public final class ArmAssembler {
             }
         }
         releaseFrame();
-        trimSaveArea();
         if (poolCount > 0) {
             flushPool();
         }
@@ -1926,9 +1925,10 @@ public final class ArmAssembler {
      * and restore fewer registers. The registers dropped are the highest of the save area, and
      * the method never writes them, so they keep the caller's values; the walkers of frames
      * count a frame's saved registers from fp and sp. Methods with a lock, a handler, a frame
-     * word, arguments beyond r0-r3 or code in more than one area keep their save area.
+     * word, arguments beyond r0-r3 or code in more than one area keep their save area. The
+     * generator calls it after the epilogue, when the body's use of the homes is known.
      */
-    static void trimSaveArea() {
+    public static void trimSaveArea() {
         int keep = savedRegisters - (stackRegisters - stackHomesUsed);
         if ((methodFlags & MAKES_CALLS) != 0 && returnType == TYPE_REFERENCE) {
             keep = max(keep, 1);  // the epilogue parks the result in r4 over its yield point

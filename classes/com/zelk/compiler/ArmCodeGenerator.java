@@ -456,6 +456,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             epilogueFlags &= ~ArmAssembler.MAKES_CALLS;
         }
         ArmAssembler.emitEpilogue(this, epilogueFlags);
+        ArmAssembler.trimSaveArea();
         int end = ArmAssembler.position();
         m.maxLocals = codeSizeWord(m, address, end);
         bytecodeBytes += code.length;
