@@ -1,6 +1,6 @@
 // Turns the faults of compiled code's branch-free array checks into Java exceptions. A check
 // loads the length (which faults on a null array) and, for an index outside [0, length),
-// masks base and index to 0 so the element access faults on the lowest page. The handler
+// masks the element address to 0 so the element access faults on the lowest page. The handler
 // makes the thread continue in the throw entry as though the faulting instruction had called
 // it: lr is the next instruction, every other register as it was. The compiler recorded the
 // stack map of that call site, so the unwinder and the collector see the usual throw.

@@ -8,7 +8,7 @@ namespace zelk {
 
 // The throw entry for a fault at pc on address, or 0 when the fault is not a check's: the
 // length load of a null array faults at the length's offset, an access outside an array's
-// bounds (base and index both masked to 0) at the element data's. pc must lie in compiled
+// bounds (its address masked to 0) at the element data's. pc must lie in compiled
 // Java code, whose registered stack maps hold the call site pc + 4.
 Addr faultTrapEntry(Addr pc, Addr address);
 

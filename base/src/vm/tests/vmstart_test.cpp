@@ -208,7 +208,7 @@ TEST(VmStart, OnlyLowPageFaultsOfRegisteredCompiledCodeBecomeThrows) {
   };
   const Case cases[] = {
       {zelk::layout::ARRAY_LENGTH, npe},        // a null array's length
-      {zelk::layout::ARRAY_DATA, bounds},       // base and index masked to 0
+      {zelk::layout::ARRAY_DATA, bounds},       // an element address masked to 0
       {zelk::layout::ARRAY_DATA + 4, bounds},   // the second word of a long element
       {0, 0},
       {zelk::layout::ARRAY_LENGTH - 4, 0},      // no check reads there
