@@ -60,23 +60,12 @@ add_custom_command(
   VERBATIM)
 add_custom_target(zelk_java ALL DEPENDS ${ZELK_CLASSES_JAR})
 
-# zelk_java_suite(name dir [STANDINS standin-dir library-dir] [RESOURCES file name ...]): the
-# suite of every source under dir, plus each source under standin-dir whose class library-dir
-# does not have, plus each file as the JAR resource of the name after it (ProGuard copies what
-# is not a class file).
+# zelk_java_suite(name dir [RESOURCES file name ...]): the suite of every source under dir,
+# plus each file as the JAR resource of the name after it (ProGuard copies what is not a class
+# file).
 function(zelk_java_suite name dir)
-  cmake_parse_arguments(ARG "" "" "STANDINS;RESOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "RESOURCES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.java)
-  if(ARG_STANDINS)
-    list(GET ARG_STANDINS 0 standins)
-    list(GET ARG_STANDINS 1 library)
-    file(GLOB_RECURSE standin_srcs RELATIVE ${standins} CONFIGURE_DEPENDS ${standins}/*.java)
-    foreach(s ${standin_srcs})
-      if(NOT EXISTS ${library}/${s})
-        list(APPEND srcs ${standins}/${s})
-      endif()
-    endforeach()
-  endif()
   set(out ${ZELK_JAVA_DIR}/suites/${name})
   set(copies)
   set(resource_files)

@@ -2,8 +2,9 @@
 # stay alike: "arm" (the device build, tests under qemu-arm), "host" (x86-64, g++) and
 # "san" (x86-64, clang, AddressSanitizer and UndefinedBehaviorSanitizer, plus libFuzzer).
 #
-#   zelk_gtest(NAME SOURCES... [LIBS ...] [ARM_ONLY] [PORTABLE_ONLY])
-#       A GoogleTest program, registered in every configuration (ARM_ONLY: arm only).
+#   zelk_gtest(NAME SOURCES... [LIBS ...] [ARM_ONLY] [SAN_ONLY])
+#       A GoogleTest program, registered in every configuration (ARM_ONLY: arm only;
+#       SAN_ONLY: the sanitizer build only).
 #   zelk_fuzzer(NAME SOURCES... [LIBS ...] [CORPUS dir] [SEEDS kind...])
 #       A libFuzzer target, built in "san" only; CTest runs it for ZELK_FUZZ_SECONDS (from the
 #       inputs in CORPUS when given). SEEDS names seed corpora gathered from the shared suites
@@ -14,8 +15,11 @@ set(ZELK_FUZZ_SECONDS 15 CACHE STRING "seconds each fuzzer runs under CTest")
 set(ZELK_CLASSFILE_FUZZ_SECONDS 40 CACHE STRING "seconds the class-file fuzz run takes under CTest")
 
 function(zelk_gtest name)
-  cmake_parse_arguments(ARG "ARM_ONLY" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "ARM_ONLY;SAN_ONLY" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_ARM_ONLY AND NOT ZELK_ARM)
+    return()
+  endif()
+  if(ARG_SAN_ONLY AND NOT ZELK_CONFIG STREQUAL "san")
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})

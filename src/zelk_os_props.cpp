@@ -127,25 +127,12 @@ const char* OPL_os_getProperty(const char* key) {
 const char* OPL_os_getBaseDir() { return OPL_os_getProperty("File.basedir"); }
 
 const char* OPL_os_propertyOfJavaKey(const uint16_t* chars, int count) {
-  char key[128];
-  int used = 0;
-  for (int i = 0; i < count; i++) {
-    uint16_t c = chars[i];
-    int need = (c >= 1 && c <= 0x7F) ? 1 : c <= 0x7FF ? 2 : 3;
-    if (used + need + 1 > static_cast<int>(sizeof key)) return nullptr;
-    if (need == 1) {
-      key[used++] = static_cast<char>(c);
-    } else if (need == 2) {
-      key[used++] = static_cast<char>(0xC0 | (c >> 6));
-      key[used++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      key[used++] = static_cast<char>(0xE0 | (c >> 12));
-      key[used++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      key[used++] = static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  key[used] = 0;
-  return OPL_os_getProperty(key);
+  // Keys are C strings: a NUL takes two bytes, so a key holding one never matches.
+  std::string key;
+  wce::appendUtf8(&key, reinterpret_cast<const char16_t*>(chars), count < 0 ? 0 : count,
+                  wce::NulForm::kTwoBytes);
+  if (key.size() > 127) return nullptr;
+  return OPL_os_getProperty(key.c_str());
 }
 
 void* OPL_os_nativeGetProperty(const uint16_t* chars, int count) {
@@ -251,33 +238,20 @@ int Zelk_latin1ToUtf16(const char* source, int count, uint16_t* destination, int
 }
 
 int Zelk_utf16ToUtf8(const uint16_t* source, int count, char* destination, int size) {
-  int bytes = 0;
-  if (destination == nullptr) {
-    for (int i = 0; i < count; i++) {
-      uint16_t c = source[i];
-      bytes += (c >= 1 && c <= 127) ? 1 : c <= 2047 ? 2 : 3;
-    }
-    return bytes + 1;
-  }
+  std::string text;
+  wce::appendUtf8(&text, reinterpret_cast<const char16_t*>(source), count < 0 ? 0 : count,
+                  wce::NulForm::kTwoBytes);
+  if (destination == nullptr) return static_cast<int>(text.size()) + 1;
   if (size <= 0) return -1;  // not even the NUL fits
-  int i = 0;
-  for (; i < count; i++) {
-    uint16_t c = source[i];
-    int need = (c >= 1 && c <= 127) ? 1 : c <= 2047 ? 2 : 3;
-    if (bytes + need + 1 > size) break;
-    if (need == 1) {
-      destination[bytes++] = static_cast<char>(c);
-    } else if (need == 2) {
-      destination[bytes++] = static_cast<char>(0xC0 | (c >> 6));
-      destination[bytes++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      destination[bytes++] = static_cast<char>(0xE0 | (c >> 12));
-      destination[bytes++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      destination[bytes++] = static_cast<char>(0x80 | (c & 0x3F));
-    }
+  size_t fits = text.size();
+  if (fits + 1 > static_cast<size_t>(size)) {
+    // Cut before the character that does not fit with the NUL, never inside its bytes.
+    fits = static_cast<size_t>(size) - 1;
+    while (fits > 0 && (static_cast<unsigned char>(text[fits]) & 0xC0) == 0x80) fits--;
   }
-  destination[bytes] = 0;
-  return i < count ? -1 : bytes + 1;
+  std::memcpy(destination, text.data(), fits);
+  destination[fits] = 0;
+  return fits < text.size() ? -1 : static_cast<int>(fits) + 1;
 }
 
 uint32_t Zelk_crc32(uint32_t running, const uint8_t* bytes, int count) {

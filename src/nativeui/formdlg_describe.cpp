@@ -8,25 +8,19 @@
 #include "formdlg.h"
 #include "formwnd.h"
 #include "items.h"
+#include "wce/text.h"
 
 namespace {
 
 
+// Appends text as UTF-8 on one line: a line break becomes the two characters "\\n".
 void appendUtf8(std::string* out, const std::u16string& text) {
-  for (char16_t ch : text) {
-    uint32_t c = ch;
-    if (c == '\n') {
-      *out += "\\n";
-    } else if (c < 0x80) {
-      *out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      *out += static_cast<char>(0xC0 | (c >> 6));
-      *out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      *out += static_cast<char>(0xE0 | (c >> 12));
-      *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); i++) {
+    if (i < text.size() && text[i] != u'\n') continue;
+    wce::appendUtf8(out, text.data() + start, i - start);
+    if (i < text.size()) *out += "\\n";
+    start = i + 1;
   }
 }
 

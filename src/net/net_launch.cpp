@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "wce/kernel.h"
+#include "wce/text.h"
 #include "wce/window.h"
 
 extern char** environ;
@@ -16,34 +17,7 @@ extern char** environ;
 namespace {
 
 // UTF-16 to UTF-8 (unpaired surrogates become U+FFFD).
-std::string utf8(LPCWSTR s) {
-  std::string out;
-  for (; *s; ++s) {
-    uint32_t c = *s;
-    if (c >= 0xD800 && c <= 0xDBFF && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[1] - 0xDC00);
-      ++s;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string utf8(LPCWSTR s) { return wce::toUtf8(s); }
 
 // One line on the debug output.
 void logLine(const std::u16string& text) { OutputDebugStringW((text + u"\n").c_str()); }

@@ -19,6 +19,7 @@
 #include "pim_port.h"
 #include "vmstart.h"
 #include "vmword.h"
+#include "wce/text.h"
 #include "zelk_asynch.h"
 
 using zelk::Addr;
@@ -66,26 +67,12 @@ int32_t handleOf(Addr list) {
              : 0;
 }
 
-// The UTF-8 form of a String (each UTF-16 unit as 1 to 3 bytes); "" for null.
+// The UTF-8 form of a String, U+0000 as two bytes so the store's C strings keep it; "" for null.
 std::string utf8Of(Addr string) {
   std::string out;
   if (string == 0) return out;
-  const uint16_t* c = zelk::javaStringChars(string);
-  int32_t n = zelk::javaStringLength(string);
-  out.reserve(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) {
-    uint16_t u = c[i];
-    if (u != 0 && u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
+  wce::appendUtf8(&out, reinterpret_cast<const char16_t*>(zelk::javaStringChars(string)),
+                  static_cast<size_t>(zelk::javaStringLength(string)), wce::NulForm::kTwoBytes);
   return out;
 }
 

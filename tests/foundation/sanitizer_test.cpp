@@ -1,6 +1,6 @@
 // Proves that the "san" build really runs under AddressSanitizer and
 // UndefinedBehaviorSanitizer, with its asserts compiled in: each fault below must stop the
-// program. Other builds skip.
+// program. Registered in that build only; built without the sanitizers it fails.
 #include <gtest/gtest.h>
 #include <cassert>
 #include <climits>
@@ -22,7 +22,7 @@ __attribute__((noinline)) int addOne(int v) { return v + 1; }
 
 TEST(SanitizerDeathTest, HeapOverflowIsCaught) {
 #ifndef ZELK_TEST_SANITIZED
-  GTEST_SKIP() << "not a sanitizer build";
+  FAIL() << "the checking build runs without AddressSanitizer";
 #else
   EXPECT_DEATH(
       {
@@ -37,7 +37,7 @@ TEST(SanitizerDeathTest, HeapOverflowIsCaught) {
 
 TEST(SanitizerDeathTest, SignedOverflowIsCaught) {
 #ifndef ZELK_TEST_SANITIZED
-  GTEST_SKIP() << "not a sanitizer build";
+  FAIL() << "the checking build runs without AddressSanitizer";
 #else
   EXPECT_DEATH({ volatile int v = addOne(INT_MAX); (void)v; }, "signed integer overflow");
 #endif
@@ -45,7 +45,7 @@ TEST(SanitizerDeathTest, SignedOverflowIsCaught) {
 
 TEST(SanitizerDeathTest, AssertsAreCompiledIn) {
 #ifndef ZELK_TEST_SANITIZED
-  GTEST_SKIP() << "not a sanitizer build";
+  FAIL() << "the checking build runs without AddressSanitizer";
 #else
   EXPECT_DEATH({ volatile int v = addOne(1); assert(v == 3 && "the checking build keeps its asserts"); },
                "the checking build keeps its asserts");

@@ -5,8 +5,14 @@ namespace zelk {
 
 namespace {
 
-/// Bytes of the sequence a lead byte starts.
-int32_t sequenceLength(uint8_t lead) { return lead < 0x80 ? 1 : (lead < 0xe0 ? 2 : 3); }
+/// Bytes of the sequence a lead byte starts: modified UTF-8 has at most three, but text from
+/// the platform is plain UTF-8, whose four-byte sequences stand for a surrogate pair.
+int32_t sequenceLength(uint8_t lead) {
+  return lead < 0x80 ? 1 : (lead < 0xe0 ? 2 : (lead < 0xf0 ? 3 : 4));
+}
+
+/// UTF-16 units a sequence of len bytes decodes to.
+int32_t unitsOf(int32_t len) { return len == 4 ? 2 : 1; }
 
 /// Bytes one character takes in modified UTF-8.
 int32_t encodedLength(uint16_t c) { return (c >= 1 && c <= 0x7f) ? 1 : (c <= 0x7ff ? 2 : 3); }
@@ -19,7 +25,7 @@ int32_t countModifiedUtf8(const uint8_t* bytes, int32_t n) {
     int32_t len = sequenceLength(bytes[i]);
     if (i + len > n) break;
     i += len;
-    ++chars;
+    chars += unitsOf(len);
   }
   return chars;
 }
@@ -35,9 +41,23 @@ int32_t decodeModifiedUtf8(const uint8_t* bytes, int32_t n, uint16_t* out, bool 
       c = b0;
     } else if (len == 2) {
       c = static_cast<uint16_t>(((b0 & 0x1f) << 6) | (bytes[i + 1] & 0x3f));
-    } else {
+    } else if (len == 3) {
       c = static_cast<uint16_t>(((b0 & 0x0f) << 12) | ((bytes[i + 1] & 0x3f) << 6) |
                                 (bytes[i + 2] & 0x3f));
+    } else {
+      uint32_t cp = ((b0 & 0x07u) << 18) | ((bytes[i + 1] & 0x3fu) << 12) |
+                    ((bytes[i + 2] & 0x3fu) << 6) | (bytes[i + 3] & 0x3fu);
+      if (cp >= 0x10000 && cp <= 0x10ffff) {
+        cp -= 0x10000;
+        out[chars++] = static_cast<uint16_t>(0xd800 + (cp >> 10));
+        out[chars++] = static_cast<uint16_t>(0xdc00 + (cp & 0x3ff));
+      } else {
+        // Malformed: two replacement units keep the count the sizing pass made.
+        out[chars++] = 0xfffd;
+        out[chars++] = 0xfffd;
+      }
+      i += len;
+      continue;
     }
     if (slashToDot && c == '/') c = '.';
     out[chars++] = c;

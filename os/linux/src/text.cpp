@@ -29,9 +29,8 @@ static void appendCodePoint(std::string* out, uint32_t c) {
   }
 }
 
-std::string toUtf8(LPCWSTR s, size_t count) {
-  std::string out;
-  out.reserve(count);
+void appendUtf8(std::string* out, const char16_t* s, size_t count, NulForm nul) {
+  out->reserve(out->size() + count);
   for (size_t i = 0; i < count; i++) {
     uint32_t c = s[i];
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
@@ -40,8 +39,18 @@ std::string toUtf8(LPCWSTR s, size_t count) {
     } else if (c >= 0xD800 && c < 0xE000) {
       c = 0xFFFD;
     }
-    appendCodePoint(&out, c);
+    if (c == 0 && nul == NulForm::kTwoBytes) {
+      out->push_back(static_cast<char>(0xC0));
+      out->push_back(static_cast<char>(0x80));
+      continue;
+    }
+    appendCodePoint(out, c);
   }
+}
+
+std::string toUtf8(LPCWSTR s, size_t count) {
+  std::string out;
+  appendUtf8(&out, s, count);
   return out;
 }
 

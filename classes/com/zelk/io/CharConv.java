@@ -84,7 +84,7 @@ public abstract class CharConv {
             try {
                 return defaultConverterLocked();
             } catch (UnsupportedEncodingException e) {
-                throw new Error("UnsupportedEncodingException for defaqult encoding");
+                throw new Error("UnsupportedEncodingException for default encoding");
             }
         }
     }

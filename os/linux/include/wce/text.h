@@ -8,6 +8,13 @@
 
 namespace wce {
 
+// How an encoder writes U+0000: as the byte 0, or as the two bytes C0 80 so that a C string
+// built from the result keeps the character instead of ending at it.
+enum class NulForm { kByte, kTwoBytes };
+
+// Appends the UTF-8 form of count UTF-16 units to out: a surrogate pair becomes one
+// four-byte sequence, an unpaired surrogate U+FFFD.
+void appendUtf8(std::string* out, const char16_t* s, size_t count, NulForm nul = NulForm::kByte);
 // Number of UTF-16 units before the terminating NUL; 0 for null.
 size_t wideLength(LPCWSTR s);
 // UTF-8 form of a NUL-terminated UTF-16 string (unpaired surrogates become U+FFFD).

@@ -264,7 +264,7 @@ public final class NetTest implements VmTest {
         }
     }
 
-    /** The DataInput and DataOutput operations of a connection object fail as specified. */
+    /** The DataInput and DataOutput operations of a connection object that was never opened: empty writes pass, the rest fail. */
     private void connectionBase(Check c) throws IOException {
         SocketConnectionImpl s = new SocketConnectionImpl();
         s.writeChars("");

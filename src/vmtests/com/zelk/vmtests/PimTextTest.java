@@ -103,7 +103,7 @@ public final class PimTextTest implements VmTest {
         return PIM.getInstance().fromSerialFormat(new ByteArrayInputStream(text.getBytes("UTF-8")), "UTF-8");
     }
 
-    /** The exact output of the Parts' examples. */
+    /** The exact vCard and vCalendar text the writers give for a contact, an event and a to-do. */
     private static void writers(Check c) throws Exception {
         ContactList cl = (ContactList) PIM.getInstance().openPIMList(PIM.CONTACT_LIST, PIM.READ_WRITE);
         Contact p = cl.createContact();
@@ -150,7 +150,7 @@ public final class PimTextTest implements VmTest {
         t.addBoolean(ToDo.COMPLETED, 0, false);
         c.equal("BEGIN: VCALENDAR\r\nVERSION: 1.0\r\nBEGIN: VTODO\r\nSUMMARY: Pay rent\r\n"
             + "STATUS: NEEDS ACTION\r\nPRIORITY: 1\r\nEND: VTODO\r\nEND: VCALENDAR\r\n", write(t, "VCALENDAR/1.0"), "a to-do");
-        // Repeat rules: the Part's examples.
+        // Repeat rules, from the simplest to a rule with every field.
         Object[][] rules = {
             {new int[] {RepeatRule.DAILY}, null, "RRULE: D1 #0"},
             {new int[] {RepeatRule.WEEKLY, RepeatRule.INTERVAL, 2, RepeatRule.DAY_IN_WEEK,
