@@ -194,6 +194,10 @@ TEST(Conversions, Utf16ToUtf8) {
       << "stops before a character that does not fit with the NUL";
   EXPECT_EQ(Zelk_utf16ToUtf8(text, 1, out, 1), -1);
   EXPECT_EQ(out[0], 0);
+  const uint16_t pair[] = {'x', 0xD83D, 0xDE00};
+  EXPECT_EQ(Zelk_utf16ToUtf8(pair, 3, nullptr, 0), 1 + 4 + 1) << "a pair is one four-byte sequence";
+  EXPECT_EQ(Zelk_utf16ToUtf8(pair, 3, out, 5), -1);
+  EXPECT_EQ(std::string(out), "x") << "never cut inside the pair's bytes";
 }
 
 TEST(Crc32, KnownValuesAndContinuation) {
