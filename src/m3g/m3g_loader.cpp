@@ -756,20 +756,7 @@ void LoaderObj::loadObject(uint8_t type, Reader& r) {
                                           static_cast<int32_t>(count)));
         }
       }
-      Node* from = as<Node>(scratch.h);
-      Node* to = as<Node>(h);
-      std::memcpy(to->translation, from->translation, sizeof to->translation);
-      std::memcpy(to->scale, from->scale, sizeof to->scale);
-      to->orientation = from->orientation;
-      to->matrix = from->matrix;
-      to->renderingEnabled = from->renderingEnabled;
-      to->pickingEnabled = from->pickingEnabled;
-      to->alphaFactor = from->alphaFactor;
-      to->scope = from->scope;
-      to->zTarget = from->zTarget;
-      to->yTarget = from->yTarget;
-      to->zRef = from->zRef;
-      to->yRef = from->yRef;
+      as<Node>(scratch.h)->copyNodeFieldsInto(as<Node>(h));
       applyBase(h, b);
       break;
     }
@@ -780,12 +767,7 @@ void LoaderObj::loadObject(uint8_t type, Reader& r) {
       readTransformable(r, scratch.h);
       M3GHandle img = refHandle<Image2D>(r);
       ck(M3G_Texture2D_create(img, &h));
-      Transformable* from = as<Transformable>(scratch.h);
-      Transformable* to = as<Transformable>(h);
-      std::memcpy(to->translation, from->translation, sizeof to->translation);
-      std::memcpy(to->scale, from->scale, sizeof to->scale);
-      to->orientation = from->orientation;
-      to->matrix = from->matrix;
+      as<Transformable>(scratch.h)->copyTransformFieldsInto(as<Transformable>(h));
       ck(M3G_Texture2D_setBlendColor(h, r.rgb()));
       ck(M3G_Texture2D_setBlending(h, r.u8()));
       int32_t ws = r.u8(), wt = r.u8();
@@ -806,16 +788,8 @@ void LoaderObj::loadObject(uint8_t type, Reader& r) {
       ck(M3G_Sprite3D_create(scaled, img, ap, &h));
       int32_t cx = r.i32(), cy = r.i32(), cw = r.i32(), chh = r.i32();
       ck(M3G_Sprite3D_setCrop(h, cx, cy, cw, chh));
-      Node* from = as<Node>(scratch.h);
-      Node* to = as<Node>(h);
-      std::memcpy(to->translation, from->translation, sizeof to->translation);
-      std::memcpy(to->scale, from->scale, sizeof to->scale);
-      to->orientation = from->orientation;
-      to->matrix = from->matrix;
-      to->renderingEnabled = from->renderingEnabled;
-      to->pickingEnabled = from->pickingEnabled;
-      to->alphaFactor = from->alphaFactor;
-      to->scope = from->scope;
+      // The alignment a sprite's node part names is kept like every other node's.
+      as<Node>(scratch.h)->copyNodeFieldsInto(as<Node>(h));
       applyBase(h, b);
       break;
     }

@@ -56,6 +56,8 @@ class Transformable : public Object {
   float scale[3] = {1, 1, 1};
   Quat orientation{0, 0, 0, 1};
   Mat4 matrix;
+  /// Copies the transform components and the general matrix into c, nothing else.
+  void copyTransformFieldsInto(Transformable* c) const;
 
  protected:
   void copyTransformableInto(Transformable* c) const;
@@ -86,6 +88,9 @@ class Node : public Transformable {
   int32_t scope = -1;
   int32_t zTarget = NODE_NONE, yTarget = NODE_NONE;
   Weak zRef, yRef;  // not counted: an alignment target may be an ancestor
+  /// Copies the transform and the node's own state (flags, alpha, scope, alignment) into c,
+  /// without the base object's state and without the place in the scene graph.
+  void copyNodeFieldsInto(Node* c) const;
 
  protected:
   void copyNodeInto(Node* c) const;

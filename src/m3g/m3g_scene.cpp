@@ -38,6 +38,10 @@ void Transformable::applyAnimation(int32_t p, const float* v, int n) {
 
 void Transformable::copyTransformableInto(Transformable* c) const {
   copyBaseInto(c);
+  copyTransformFieldsInto(c);
+}
+
+void Transformable::copyTransformFieldsInto(Transformable* c) const {
   std::memcpy(c->translation, translation, sizeof translation);
   std::memcpy(c->scale, scale, sizeof scale);
   c->orientation = orientation;
@@ -89,7 +93,12 @@ float Node::effectiveAlpha() const {
 }
 
 void Node::copyNodeInto(Node* c) const {
-  copyTransformableInto(c);
+  copyBaseInto(c);
+  copyNodeFieldsInto(c);
+}
+
+void Node::copyNodeFieldsInto(Node* c) const {
+  copyTransformFieldsInto(c);
   c->renderingEnabled = renderingEnabled;
   c->pickingEnabled = pickingEnabled;
   c->alphaFactor = alphaFactor;

@@ -345,3 +345,42 @@ TEST_F(Loader, FeedingRangeAndStateErrors) {
   EXPECT_EQ(8, lastError());
   M3G_Object3D_release(l);
 }
+
+TEST_F(Loader, SpriteKeepsItsWholeNodePart) {
+  // Objects from 2: a group A, an image, a sprite whose node part carries a translation,
+  // alpha 128, picking off, scope 5 and a z alignment to A, and a root group holding A and
+  // the sprite.
+  Out a, image, sprite, root;
+  a.object3d(1).plainNode().u32(0);
+  image.object3d(2).u8(99).boolean(true).u32(4).u32(4);
+  sprite.object3d(3);
+  sprite.boolean(true).f32(1).f32(2).f32(3).f32(1).f32(1).f32(1).f32(0).f32(0).f32(1).f32(0);
+  sprite.boolean(false);
+  sprite.boolean(true).boolean(false).u8(128).u32(5);
+  sprite.boolean(true).u8(145).u8(144).u32(2).u32(0);  // z: ORIGIN of A; y: NONE
+  sprite.u32(3).u32(0).boolean(true).u32(0).u32(0).u32(4).u32(4);
+  root.object3d(4).plainNode().u32(2).u32(2).u32(4);
+  Bytes f = file({{Obj{9, a.b}, Obj{10, image.b}, Obj{18, sprite.b}, Obj{9, root.b}}});
+  LoadResult r = load(f);
+  ASSERT_EQ(-1, r.end) << "the file loads";
+  ASSERT_EQ(1u, r.roots.size());
+  M3GHandle s = 0;
+  ASSERT_EQ(1, M3G_Object3D_find(r.roots[0], 3, &s));
+  ASSERT_NE(0u, s);
+  int32_t target = 0;
+  ASSERT_EQ(1, M3G_Node_getAlignmentTarget(s, 148, &target));
+  EXPECT_EQ(145, target) << "the z alignment of a sprite's node part";
+  M3GHandle ref = 0;
+  ASSERT_EQ(1, M3G_Node_getAlignmentReference(s, 148, &ref));
+  ASSERT_NE(0u, ref);
+  EXPECT_EQ(1, intOf(M3G_Object3D_getUserID, ref));
+  M3G_Object3D_release(ref);
+  int32_t scope = 0;
+  ASSERT_EQ(1, M3G_Node_getScope(s, &scope));
+  EXPECT_EQ(5, scope);
+  float t[3] = {};
+  ASSERT_EQ(1, M3G_Transformable_getTranslation(s, t));
+  EXPECT_EQ(2.0f, t[1]);
+  M3G_Object3D_release(s);
+  r.release();
+}

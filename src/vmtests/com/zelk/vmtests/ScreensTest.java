@@ -653,8 +653,8 @@ public final class ScreensTest implements VmTest {
             }
         }), "notifyStateChanged on an Alert's gauge notifies nobody, without an exception");
         a.setIndicator(null);
-        g.setLabel(null);
-        c.that(true, "released, it accepts setLabel again");
+        g.setLabel("free");
+        c.equal("free", g.getLabel(), "released, it accepts setLabel again");
     }
 
     private void dates(Check c) throws Throwable {

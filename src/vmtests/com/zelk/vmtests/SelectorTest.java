@@ -23,12 +23,14 @@ import com.zelk.io.NativeFile;
 import com.zelk.io.ZipArchiveReader;
 import com.zelk.system.AttributeList;
 import com.zelk.system.ObjectList;
+import com.zelk.system.VMRuntime;
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.DataOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
+import java.io.PrintStream;
 import java.util.Random;
 import java.util.Vector;
 
@@ -540,7 +542,7 @@ public final class SelectorTest implements VmTest {
         });
         try {
             NodeOperations.rename(games, "Games");
-            c.that(true, "a node keeps its own name");
+            c.equal("Games", games.name, "a node keeps its own name");
             NodeOperations.rename(games, "Play\r\nTime");
         } catch (NodeRefused e) {
             c.that(false, "rename refused " + e.textId);
@@ -857,8 +859,40 @@ public final class SelectorTest implements VmTest {
         c.equal("_logo_8.png", AmsPlatform.startScreenImageName(8), "kind 8: the logo");
         c.equal(500, AmsPlatform.startScreenTime(8), "kind 8 stays 500 ms");
         c.that(!AmsPlatform.startScreenDismissible(8) && AmsPlatform.startScreenDismissible(1), "dismissible");
-        AmsPlatform.getInstance().onUncaughtException(new RuntimeException("ignored"));
-        c.that(true, "onUncaughtException neither prints nor throws");
+        String control = printedBy(new Runnable() {
+            public void run() {
+                System.err.println("seen");
+            }
+        });
+        c.that(control.indexOf("seen") >= 0, "the capture sees what is printed (" + control + ")");
+        String printed = printedBy(new Runnable() {
+            public void run() {
+                AmsPlatform.getInstance().onUncaughtException(new RuntimeException("ignored"));
+            }
+        });
+        c.equal("", printed, "onUncaughtException prints nothing and does not throw");
+    }
+
+    /**
+     * What r prints on System.out and System.err (one stream), or "threw " and the throwable;
+     * the console is restored whatever happens.
+     */
+    private static String printedBy(Runnable r) {
+        PrintStream console = System.out;
+        ByteArrayOutputStream bytes = new ByteArrayOutputStream();
+        PrintStream capture = new PrintStream(bytes);
+        VMRuntime.setSystemOut(capture);
+        VMRuntime.setSystemErr(capture);
+        try {
+            r.run();
+        } catch (Throwable t) {
+            return "threw " + t;
+        } finally {
+            capture.flush();
+            VMRuntime.setSystemOut(console);
+            VMRuntime.setSystemErr(console);
+        }
+        return new String(bytes.toByteArray());
     }
 
     /**
