@@ -30,7 +30,7 @@ TEST(ModifiedUtf8, DecodesOneTwoAndThreeByteSequences) {
 
 TEST(ModifiedUtf8, DecodesThePlatformsFourByteSequencesAsSurrogatePairs) {
   // U+1F600 arrives from Linux (file names, settings) as plain UTF-8.
-  EXPECT_EQ(decode("a\xf0\x9f\x98\x80b"), u"a\U0001F600b");
+  EXPECT_EQ(decode("a\xf0\x9f\x98\x80" "b"), u"a\U0001F600b");
   EXPECT_EQ(decode("\xf4\x8f\xbf\xbf"), u"\U0010FFFF");
   EXPECT_EQ(decode("\xf7\xbf\xbf\xbf"), u"\uFFFD\uFFFD") << "beyond U+10FFFF";
   EXPECT_EQ(decode("\xf0\x80\x80\x80"), u"\uFFFD\uFFFD") << "an overlong form";
