@@ -62,10 +62,6 @@ public final class M3GCanvasTest implements VmTest {
     }
 
     public void run(Check c) throws Throwable {
-        if (System.getProperty("com.zelk.vm.gcStress") != null) {
-            c.that(true, "the screen is checked without the collection stress");
-            return;
-        }
         if (MIDPToolkit.getToolkit() == null) {
             new VizEdaMidpToolkit();
         }

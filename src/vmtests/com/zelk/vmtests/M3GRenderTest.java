@@ -34,10 +34,6 @@ public final class M3GRenderTest implements VmTest {
     }
 
     public void run(Check c) throws Throwable {
-        if (System.getProperty("com.zelk.vm.gcStress") != null) {
-            c.that(true, "rendering is checked without the collection stress");
-            return;
-        }
         String[] names = {"swerve", "pogoroo", "skaterboy"};
         for (int i = 0; i < names.length; i++) {
             byte[] file = M3GProbe.hostFile(0, names[i] + ".m3g");
