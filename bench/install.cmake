@@ -1,12 +1,12 @@
 # install_bench_run (device build, by hand): each suite of the shared wtk folder installed by
 # the real executable into a fresh data root under qemu-arm (download from the file, checks,
-# the compile to its code image, commit): the median time by the clock and the guest
-# instructions of one install, counted by the qemu plugin of bench/kernels
-# (bench/install_bench.py).
+# the compile to its code image, commit): the median time by the clock, the guest
+# instructions of one install, counted by the qemu plugin of bench/kernels, and the install's
+# peak heap, the smallest heap limit it still succeeds under (bench/install_bench.py).
 if(ZELK_ARM AND TARGET zelk)
   add_custom_target(install_bench_run
     COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/install_bench.py --exe $<TARGET_FILE:zelk>
-      --suites ${ZELK_SHARED_DIR}/suites/wtk --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so
+      --suites ${ZELK_SHARED_DIR}/suites/wtk --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so --heap
     DEPENDS zelk
     USES_TERMINAL)
 endif()

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Install time of each suite of a folder of descriptors (the WTK's) under qemu-arm.
+"""Install time and peak heap of each suite of a folder of descriptors (the WTK's) under qemu-arm.
 
-  install_bench.py --exe zelk --suites DIR [--plugin libzelk_insn_count.so] [--runs 3]
+  install_bench.py --exe zelk --suites DIR [--plugin libzelk_insn_count.so] [--runs 3] [--heap]
       lays each suite's descriptor and JAR into a fresh data root and installs it with the real
       executable (`-install file:///suites/<name>.jad -force`: download from the file, checks,
       the compile to its code image, commit). For each suite: the median time of the runs by
       the clock and, with the plugin, the guest instructions of one install, which stay the
       same from run to run. A suite the installer refuses is reported with its reason.
+      With --heap, also the install's peak heap: the smallest heap limit
+      (-Dcom.zelk.vm.heapLimit, in steps of HEAP_STEP_KB) under which the install still
+      succeeds, found by bisection, beside the sizes of the suite's JAR and code image, so that
+      a peak that grows with the suite's code shows.
 """
 import argparse
 import os
@@ -19,7 +23,11 @@ import tempfile
 import time
 
 
-def install(args, jad, work, count):
+HEAP_STEP_KB = 32
+HEAP_MAX_KB = 32768
+
+
+def install(args, jad, work, count, limit_kb=None):
     """One install into a fresh data root: (seconds, guest instructions or None, failure or None)."""
     root = os.path.join(work, "root")
     shutil.rmtree(root, ignore_errors=True)
@@ -32,7 +40,10 @@ def install(args, jad, work, count):
     cmd = ["qemu-arm"]
     if count:
         cmd += ["-plugin", "%s,out=%s" % (args.plugin, count_file)]
-    cmd += [args.exe, "-install", "file:///suites/" + jad, "-force"]
+    cmd += [args.exe]
+    if limit_kb is not None:
+        cmd += ["-Dcom.zelk.vm.heapLimit=%dK" % limit_kb]
+    cmd += ["-install", "file:///suites/" + jad, "-force"]
     env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless")
     env.pop("ZELK_INPUT_SCRIPT", None)
     start = time.monotonic()
@@ -49,18 +60,52 @@ def install(args, jad, work, count):
     return seconds, insns, (m.group(2) if m else None)
 
 
+def installs(args, jad, work, limit_kb):
+    """Whether the install succeeds under a heap limit of limit_kb."""
+    try:
+        return install(args, jad, work, False, limit_kb)[2] is None
+    except subprocess.TimeoutExpired:
+        return False
+
+
+def peak_heap_kb(args, jad, work):
+    """The smallest heap limit (KB, a multiple of HEAP_STEP_KB) the install succeeds under, or None."""
+    if not installs(args, jad, work, HEAP_MAX_KB):
+        return None
+    low, high = 0, HEAP_MAX_KB // HEAP_STEP_KB
+    while high - low > 1:
+        mid = (low + high) // 2
+        if installs(args, jad, work, mid * HEAP_STEP_KB):
+            high = mid
+        else:
+            low = mid
+    return high * HEAP_STEP_KB
+
+
+def image_size(work, jad):
+    """Bytes of the code image the last install left in the data root, or None."""
+    for top, _, files in os.walk(os.path.join(work, "root")):
+        for f in files:
+            if f.endswith(".obj"):
+                return os.path.getsize(os.path.join(top, f))
+    return None
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--exe", required=True)
     p.add_argument("--suites", required=True)
     p.add_argument("--plugin")
     p.add_argument("--runs", type=int, default=3)
+    p.add_argument("--heap", action="store_true", help="also find each install's peak heap")
     args = p.parse_args()
     args.exe = os.path.abspath(args.exe)
     if args.plugin:
         args.plugin = os.path.abspath(args.plugin)
     jads = sorted(f for f in os.listdir(args.suites) if f.lower().endswith(".jad"))
-    print("%-16s %10s %16s  %s" % ("suite", "median s", "guest insns", "(runs by the clock, then one counted)"))
+    print("%-16s %10s %16s %s %s" % ("suite", "median s", "guest insns",
+                                     "%10s %10s %12s" % ("jar KB", "image KB", "peak heap KB") if args.heap else "",
+                                     "(runs by the clock, then one counted)"))
     with tempfile.TemporaryDirectory() as work:
         for jad in jads:
             times = []
@@ -71,6 +116,13 @@ def main():
             insns = install(args, jad, work, True)[1] if args.plugin else None
             line = "%-16s %10.2f %16s" % (os.path.splitext(jad)[0], statistics.median(times),
                                           "%d" % insns if insns is not None else "-")
+            if args.heap:
+                image = image_size(work, jad)
+                jar = os.path.join(args.suites, os.path.splitext(jad)[0] + ".jar")
+                peak = peak_heap_kb(args, jad, work)
+                line += " %10d %10s %12s" % (os.path.getsize(jar) // 1024 if os.path.exists(jar) else 0,
+                                            "%d" % (image // 1024) if image is not None else "-",
+                                            "%d" % peak if peak is not None else "-")
             if failure:
                 line += "  refused: " + failure
             print(line)

@@ -13,6 +13,7 @@
 
 set(ZELK_FUZZ_SECONDS 15 CACHE STRING "seconds each fuzzer runs under CTest")
 set(ZELK_CLASSFILE_FUZZ_SECONDS 40 CACHE STRING "seconds the class-file fuzz run takes under CTest")
+set(ZELK_CODEIMAGE_FUZZ_SECONDS 30 CACHE STRING "seconds the code-image fuzz run takes under CTest")
 
 function(zelk_gtest name)
   cmake_parse_arguments(ARG "ARM_ONLY;SAN_ONLY" "" "SOURCES;LIBS" ${ARGN})

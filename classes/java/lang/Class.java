@@ -35,25 +35,35 @@ public final class Class extends ClassDescriptor {
     }
 
     /**
-     * A new instance made with the no-argument constructor. Primitive classes, arrays,
-     * interfaces and abstract classes give InstantiationException; a missing or inaccessible
-     * constructor, and a class an application may not use, give IllegalAccessException.
+     * A new instance made with the no-argument constructor. Compiled code never arrives here:
+     * the compiler replaces every call by one of newInstanceFor with the calling class. Any
+     * other path is judged as an application's call.
      */
     public Object newInstance() throws InstantiationException, IllegalAccessException {
+        return newInstanceFor(null);
+    }
+
+    /**
+     * newInstance as called from caller (null: a caller not known, held to an application's
+     * rules). Primitive classes, arrays, interfaces and abstract classes give
+     * InstantiationException; a missing or inaccessible constructor, and a class an
+     * application may not use, give IllegalAccessException.
+     */
+    private Object newInstanceFor(Class caller) throws InstantiationException, IllegalAccessException {
         if ((flags & (PRIMITIVE | ARRAY | ACC_INTERFACE | ACC_ABSTRACT)) != 0) {
             throw new InstantiationException();
         }
         if (noArgConstructor == 0 || dispatchTable == 0) {
             throw new IllegalAccessException();
         }
-        Class caller = VMRuntime.callerClass();
-        if (caller != this && caller != null) {
-            boolean allowed = (flags & PUBLIC_NO_ARG_CONSTRUCTOR) != 0
-                    || ((flags & PRIVATE_NO_ARG_CONSTRUCTOR) == 0 && samePackage(caller.getName(), getName()));
+        if (caller != this) {
+            boolean allowed = (flags & PUBLIC_NO_ARG_CONSTRUCTOR) != 0 || (caller != null
+                    && (flags & PRIVATE_NO_ARG_CONSTRUCTOR) == 0 && samePackage(caller.getName(), getName()));
             if (!allowed) {
                 throw new IllegalAccessException();
             }
-            if (caller.isDefinedOnDevice() && !isDefinedOnDevice() && (flags & LISTED_API) == 0) {
+            boolean application = caller == null || caller.isDefinedOnDevice();
+            if (application && !isDefinedOnDevice() && (flags & LISTED_API) == 0) {
                 throw new IllegalAccessException();
             }
         }

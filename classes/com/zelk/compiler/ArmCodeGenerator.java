@@ -688,7 +688,9 @@ public final class ArmCodeGenerator extends ObjectTranslator {
      * one piece below 64 KB keeps its size. Otherwise, when the run registers code ranges, its
      * pieces go to the runtime's code-range table and the word is the index of the first (the
      * method is flagged ranged); without ranges only the piece holding the entry is counted, as
-     * a size reaching over other blocks would claim code that is not the method's own.
+     * a size reaching over other blocks would claim code that is not the method's own. A
+     * writer that stores its code for later (a code image) keeps the pieces, so that the
+     * loader can register them where the blocks land.
      */
     private int codeSizeWord(MethodInfo m, int address, int end) {
         if (pieceCount == 0) {
@@ -703,6 +705,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
                 compiledBytes += pieces[2 * i + 1] - pieces[2 * i];
             }
         }
+        writer.keepPieces(m, pieces, pieceCount);
         if ((BytecodeCompiler.options() & BytecodeCompiler.OPTION_CODE_RANGES) != 0) {
             int first = VM.registerCodeRange(pieces[0], pieces[1]);
             for (int i = 1; i < pieceCount && first >= 0; i++) {

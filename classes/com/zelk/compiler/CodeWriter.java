@@ -409,6 +409,14 @@ public class CodeWriter {
         throw new Error("symbol fixups need an image builder");
     }
 
+    /**
+     * Offered the pieces of a method whose code continues in other blocks: count pairs of
+     * (start, end) in pieces, the entry's piece first. Code placed in the running VM registers
+     * its pieces itself; an image builder keeps them for the loader.
+     */
+    public void keepPieces(MethodInfo m, int[] pieces, int count) {
+    }
+
     // ---- helpers ----
 
     /** Shrinks the finished buffer, flushes the instruction cache and links it to its class. */

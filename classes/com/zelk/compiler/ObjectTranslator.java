@@ -786,6 +786,16 @@ abstract class ObjectTranslator extends ValueTranslator {
         int sigKey = constantPool.signatureKey(natIndex);
         int words = argumentWordsOf(sigKey) + (op == 0xb8 ? 0 : 1);
         int result = SignatureUtil.clampTypeCode(SignatureUtil.returnType(sigKey));
+        if ((op == 0xb6 || op == 0xb7) && isClassNewInstance(m)) {
+            // The access rules of newInstance depend on who calls it: the caller is known here,
+            // so it is passed along instead of being looked for on the stack at run time.
+            m = callerCheckingNewInstance(m.owner);
+            pushObject(currentClass);
+            words++;
+            if ((currentClass.flags & ClassDescriptor.LOADED) != 0) {
+                currentClass.flags |= ClassDescriptor.HAS_CONSTRUCTOR;
+            }
+        }
         if (op == 0xb8 && m.owner != null) {
             initBarrier(m.owner);
         }
@@ -990,6 +1000,28 @@ abstract class ObjectTranslator extends ValueTranslator {
                 && b != null && b.length == 1 && (b[0] & 0xFF) == 0xb1) {
             emptyRootConstructor = m;
         }
+    }
+
+    /** Whether m is java.lang.Class.newInstance() (the only newInstance of that class). */
+    private static boolean isClassNewInstance(MethodInfo m) {
+        return m.owner != null && "java.lang.Class".equals(m.owner.name) && m.nameKey == methodKey("newInstance");
+    }
+
+    /** java.lang.Class.newInstanceFor(Class), the entry that takes its caller as an argument. */
+    private static MethodInfo callerCheckingNewInstance(ClassDescriptor classClass) {
+        int key = methodKey("newInstanceFor");
+        for (MethodInfo m = classClass.methodList(); m != null; m = m.next) {
+            if (m.nameKey == key) {
+                return m;
+            }
+        }
+        throw new Error("java.lang.Class has no newInstanceFor");
+    }
+
+    /** The key of a method name. */
+    private static int methodKey(String name) {
+        byte[] b = NameTable.utf8(name);
+        return VM.internName(VM.METHOD_NAMES, b, 0, b.length, true);
     }
 
     /** Whether m is System.arraycopy (suites cannot define classes of java.lang). */

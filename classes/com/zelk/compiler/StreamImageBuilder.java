@@ -42,6 +42,8 @@ public abstract class StreamImageBuilder extends ImageBuilder {
     private int fixCount;
     /** Per ring slot, one bit per word: a fixup sits there (its number is found by search). */
     private int[][] fixBits;
+    /** The pieces of methods continued in other blocks: MethodInfo to (start, end) pairs. */
+    private final java.util.Hashtable pieces = new java.util.Hashtable();
 
     /** A builder with a ring of 8 blocks that grows as code needs. */
     protected StreamImageBuilder(ImageObjectModel model) {
@@ -103,6 +105,18 @@ public abstract class StreamImageBuilder extends ImageBuilder {
         // Code that fits a block is never split: a method's code must be one range for the
         // lookups by code address once the blocks lie apart in memory.
         return super.reserve(owner, size, size <= BLOCK_SIZE ? -1 : minimum);
+    }
+
+    /** Keeps a copy of the method's pieces for the image's method records. */
+    public void keepPieces(MethodInfo m, int[] p, int count) {
+        int[] copy = new int[2 * count];
+        System.arraycopy(p, 0, copy, 0, 2 * count);
+        pieces.put(m, copy);
+    }
+
+    /** The (start, end) pairs of a method kept by keepPieces, or null for a method in one piece. */
+    public int[] piecesOf(MethodInfo m) {
+        return (int[]) pieces.get(m);
     }
 
     // ---- fixups ----

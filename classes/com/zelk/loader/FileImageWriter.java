@@ -10,7 +10,8 @@
  *            primitive and reference statics sizes; the block stack-map table addresses; the
  *            dynamic names of the three name tables in key order; the run's class table in
  *            number order, each class with what the runtime needs of it (fields of the
- *            descriptor, methods, fields); the Strings and classes that symbols stand for; 0
+ *            descriptor, methods with the pieces of those continued in other blocks, fields);
+ *            the Strings and classes that symbols stand for; 0
  *   digest   SHA-256 of everything before it
  *
  * The loader makes the classes and Strings live objects of the heap again (classes under the
@@ -30,20 +31,6 @@ import java.io.DataOutputStream;
 import java.io.IOException;
 
 public final class FileImageWriter extends StreamImageBuilder {
-    /** First word of a code image file. */
-    public static final int MAGIC = 0xCAFEB00B;
-    /** Bytes of the header. */
-    public static final int HEADER_BYTES = 28;
-    /** Header word 4, and word 5 the block size. */
-    public static final int HEADER_WORD4 = 0x64000000;
-    /** Kinds of class table entries. */
-    static final int ENTRY_EMPTY = 0;
-    static final int ENTRY_NAMED = 1;
-    static final int ENTRY_DEFINED = 2;
-    static final int ENTRY_FAILED = 3;
-    /** Kinds of objects that symbols stand for. */
-    static final int OBJECT_STRING = 1;
-    static final int OBJECT_CLASS = 2;
     /** First dynamic key of a name table and the blocks of its dynamic part. */
     static final int DYNAMIC_KEY = 0x8000;
     static final int DYNAMIC_BLOCKS = 128;
@@ -68,13 +55,13 @@ public final class FileImageWriter extends StreamImageBuilder {
         byte[] tail = tail();
         ByteArrayOutputStream file = new ByteArrayOutputStream();
         DataOutputStream out = new DataOutputStream(file);
-        out.writeInt(MAGIC);
+        out.writeInt(ImageChecks.MAGIC);
         out.writeInt(CodeImageNatives.buildKey());
         out.writeInt(CodeImageNatives.headerAddress());
         out.writeInt(callerValue);
-        out.writeInt(HEADER_WORD4);
+        out.writeInt(ImageChecks.HEADER_WORD4);
         out.writeInt(BLOCK_SIZE);
-        out.writeInt(HEADER_BYTES + body.size());
+        out.writeInt(ImageChecks.HEADER_BYTES + body.size());
         out.write(body.toByteArray());
         out.write(tail);
         out.flush();
@@ -116,10 +103,10 @@ public final class FileImageWriter extends StreamImageBuilder {
             Object o = r.objectAt(i);
             t.writeInt(r.serialOf(o));
             if (o instanceof String) {
-                t.writeInt(OBJECT_STRING);
+                t.writeInt(ImageChecks.OBJECT_STRING);
                 writeChars(t, (String) o);
             } else if (o instanceof ClassDescriptor) {
-                t.writeInt(OBJECT_CLASS);
+                t.writeInt(ImageChecks.OBJECT_CLASS);
                 writeChars(t, ((ClassDescriptor) o).name);
             } else {
                 throw new Error("no image form for " + o);
@@ -164,22 +151,22 @@ public final class FileImageWriter extends StreamImageBuilder {
     }
 
     /** One entry of the class table. */
-    private static void writeClass(DataOutputStream t, ClassDescriptor c) throws IOException {
+    private void writeClass(DataOutputStream t, ClassDescriptor c) throws IOException {
         if (c == null) {
-            t.writeInt(ENTRY_EMPTY);
+            t.writeInt(ImageChecks.ENTRY_EMPTY);
             return;
         }
         boolean loaded = (c.flags & ClassDescriptor.LOADED) != 0 && !c.isArray();
-        int kind = !loaded ? ENTRY_NAMED : c.size >= 0 ? ENTRY_DEFINED : ENTRY_FAILED;
+        int kind = !loaded ? ImageChecks.ENTRY_NAMED : c.size >= 0 ? ImageChecks.ENTRY_DEFINED : ImageChecks.ENTRY_FAILED;
         t.writeInt(kind);
         writeChars(t, c.name);
         t.writeInt(c.classNumber);
-        if (kind == ENTRY_NAMED) {
+        if (kind == ImageChecks.ENTRY_NAMED) {
             return;
         }
         t.writeInt(c.flags);
         t.writeInt(c.size);
-        if (kind == ENTRY_FAILED) {
+        if (kind == ImageChecks.ENTRY_FAILED) {
             Throwable e = c.failure();
             writeChars(t, e == null || e.getMessage() == null ? "" : e.getMessage());
             return;
@@ -208,6 +195,12 @@ public final class FileImageWriter extends StreamImageBuilder {
             t.writeInt(m.slot);
             t.writeInt(m.maxLocals);
             t.writeInt(m.maxStack);
+            int[] p = piecesOf(m);
+            int n = p == null ? 0 : p.length / 2;
+            t.writeInt(n);
+            for (int i = 0; i < 2 * n; i++) {
+                t.writeInt(p[i]);
+            }
         }
         int fields = 0;
         for (FieldInfo f = c.fields; f != null; f = f.next) {

@@ -1,19 +1,17 @@
 /*
  * Loads a code image file written by FileImageWriter. Nothing of the file is used before its
- * digest matched and its header named this build; every count, length, key, site and offset
- * is then checked against the file's size and the image's bounds before it is used, so a
- * damaged or forged file is refused with ImageFormatException (never followed). Loading
- * makes the run's classes again (same numbers, same name keys), resolves the Strings and
- * classes that symbols stand for, relocates the blocks into a CodeBlockArray group by group
- * (the fixup chains are applied while a block is in the buffer), then fills in the classes
- * and registers their stack-map tables.
+ * digest matched and its header named this build; the checks of ImageChecks then bound every
+ * count, length, key, site and offset before it is used, so a damaged or forged file is
+ * refused with ImageFormatException (never followed). Loading makes the run's classes again
+ * (same numbers, same name keys), resolves the Strings and classes that symbols stand for,
+ * relocates the blocks into a CodeBlockArray group by group (the fixup chains are applied
+ * while a block is in the buffer), then fills in the classes, registers the code ranges of
+ * methods continued in other blocks and the blocks' stack-map tables.
  */
 package com.zelk.loader;
 
 import com.zelk.compiler.BytecodeCompiler;
 import com.zelk.compiler.CodeSpaceError;
-import com.zelk.compiler.ImageBuilder;
-import com.zelk.compiler.StreamImageBuilder;
 import com.zelk.io.InflatingInputStream;
 import com.zelk.system.VMRuntime;
 import com.zelk.vm.ClassDescriptor;
@@ -21,72 +19,26 @@ import com.zelk.vm.FieldInfo;
 import com.zelk.vm.MethodInfo;
 import com.zelk.vm.VM;
 import java.io.DataInputStream;
-import java.io.EOFException;
 import java.io.IOException;
 import java.io.InputStream;
 
-public final class ImageLoader {
+public final class ImageLoader extends ImageChecks {
     /** Largest image file accepted (bytes). */
     public static final int MAX_FILE = 8 << 20;
-    /** Largest fixup tables of one group: every word of four blocks a chain of its own. */
-    static final int MAX_GROUP_TABLES = 16 + 8 * StreamImageBuilder.GROUP_BLOCKS * ImageBuilder.BLOCK_SIZE / 4;
     /** Bytes of the smallest file: header, an empty tail of counts, the digest. */
-    static final int MIN_FILE = FileImageWriter.HEADER_BYTES + 4 + CodeImageNatives.DIGEST_BYTES;
-
-    private static final int BLOCK = ImageBuilder.BLOCK_SIZE;
-    private static final int CODE_BASE = ImageBuilder.CODE_BASE;
+    static final int MIN_FILE = HEADER_BYTES + 4 + CodeImageNatives.DIGEST_BYTES;
 
     /** The blocks that receive the code. */
     private final CodeBlockArray blocks;
-    private int blockCount;
-    /** Memory value of each symbol serial (index 0 unused). */
-    private int[] symbols;
-    private int[] blockAddresses;
+    /** The memory of each block, by index. */
     private byte[][] blockArrays;
-    private int primitiveBase;
-    private int referenceBase;
-    private int primitiveSize;
-    private int referenceSize;
-    private byte[] buffer;
-
-    // The parsed tail.
-    private int[] stackMaps;
-    private int[][] nameKeys;
-    private byte[][][] names;
-    private ClassEntry[] classes;
-    private int[] objectSerials;
-    private int[] objectKinds;
-    private String[] objectNames;
-
     /** Arrays the loaded code needs for as long as it runs. */
     private static Object[] keepAlive;
-
-    /** One entry of the image's class table. */
-    static final class ClassEntry {
-        int kind;
-        String name;
-        int number;
-        int flags;
-        int size;
-        String failure;
-        String superName;
-        String[] interfaceNames;
-        int slotsAndDepth;
-        int dispatchTable;
-        int constructor;
-        int staticInitializer;
-        int memberCounts;
-        int[] methods;
-        int[] fields;
-    }
 
     /** A loader that places code into blocks of the given array. */
     public ImageLoader(CodeBlockArray blocks) {
         this.blocks = blocks;
     }
-
-    /** Largest statics area a loaded image may ask for (bytes). */
-    static final int MAX_STATICS = 0x40000;
 
     /** Reads the whole stream (at most MAX_FILE bytes) and loads it. */
     public void load(InputStream in, int callerValue) throws IOException {
@@ -185,7 +137,7 @@ public final class ImageLoader {
 
     /** Magic, digest, build and caller value; returns the tail offset. */
     int check(byte[] f, int callerValue) throws ImageFormatException {
-        if (f.length >= 4 && word(f, 0) != FileImageWriter.MAGIC) {
+        if (f.length >= 4 && word(f, 0) != MAGIC) {
             throw new ImageFormatException(ImageFormatException.BAD_MAGIC, "not a code image");
         }
         if (f.length < MIN_FILE) {
@@ -208,212 +160,10 @@ public final class ImageLoader {
             throw refused("block size " + word(f, 20));
         }
         int tail = word(f, 24);
-        if (tail < FileImageWriter.HEADER_BYTES || tail > end - 4) {
+        if (tail < HEADER_BYTES || tail > end - 4) {
             throw refused("tail offset " + tail);
         }
         return tail;
-    }
-
-    /** A big-endian word of f at i. */
-    public static int word(byte[] f, int i) {
-        return (f[i] & 0xFF) << 24 | (f[i + 1] & 0xFF) << 16 | (f[i + 2] & 0xFF) << 8 | (f[i + 3] & 0xFF);
-    }
-
-    /** The refusal of a damaged or unusable image. */
-    static ImageFormatException refused(String what) {
-        return new ImageFormatException(ImageFormatException.OTHER_BUILD, what);
-    }
-
-    /** A bounded reader of the tail: every read past its end is a refusal. */
-    static final class Cursor {
-        final byte[] b;
-        int pos;
-        final int end;
-
-        Cursor(byte[] b, int pos, int end) {
-            this.b = b;
-            this.pos = pos;
-            this.end = end;
-        }
-
-        /** The next word. */
-        int readInt() throws ImageFormatException {
-            if (end - pos < 4) {
-                throw refused("tail ends early");
-            }
-            int v = word(b, pos);
-            pos += 4;
-            return v;
-        }
-
-        /** A count of items of at least unit bytes each that the rest of the tail can hold. */
-        int readCount(int unit) throws ImageFormatException {
-            int n = readInt();
-            if (n < 0 || n > (end - pos) / unit) {
-                throw refused("count " + n + " exceeds the tail");
-            }
-            return n;
-        }
-
-        /** A String as its length and UTF-16 units. */
-        String readChars() throws ImageFormatException {
-            int n = readCount(2);
-            char[] c = new char[n];
-            for (int i = 0; i < n; i++) {
-                c[i] = (char) ((b[pos] & 0xFF) << 8 | (b[pos + 1] & 0xFF));
-                pos += 2;
-            }
-            return new String(c);
-        }
-
-        /** n bytes. */
-        byte[] readBytes(int n) throws ImageFormatException {
-            if (n < 0 || n > end - pos) {
-                throw refused("bytes exceed the tail");
-            }
-            byte[] r = new byte[n];
-            System.arraycopy(b, pos, r, 0, n);
-            pos += n;
-            return r;
-        }
-    }
-
-    /** Reads and checks the tail in [tail, end) into this loader's tables. */
-    void parseTail(byte[] f, int tail, int end) throws ImageFormatException {
-        Cursor c = new Cursor(f, tail, end);
-        blockCount = c.readInt();
-        if (blockCount < 0 || blockCount > CodeBlockArray.MAX_BLOCKS) {
-            throw refused("block count " + blockCount);
-        }
-        int n = c.readCount(4);
-        symbols = new int[n + 1];
-        for (int i = 1; i <= n; i++) {
-            symbols[i] = c.readInt();
-        }
-        primitiveSize = c.readInt();
-        referenceSize = c.readInt();
-        if (primitiveSize < 0 || primitiveSize > MAX_STATICS || referenceSize < 0
-                || referenceSize > MAX_STATICS || (referenceSize & 3) != 0) {
-            throw refused("statics sizes");
-        }
-        stackMaps = new int[c.readCount(4)];
-        for (int i = 0; i < stackMaps.length; i++) {
-            stackMaps[i] = c.readInt();
-            checkCodeAddress(stackMaps[i], 20);
-        }
-        nameKeys = new int[3][];
-        names = new byte[3][][];
-        for (int t = 0; t < 3; t++) {
-            int count = c.readCount(8);
-            nameKeys[t] = new int[count];
-            names[t] = new byte[count][];
-            for (int i = 0; i < count; i++) {
-                nameKeys[t][i] = c.readInt();
-                names[t][i] = c.readBytes(c.readInt());
-            }
-        }
-        classes = new ClassEntry[c.readCount(4)];
-        for (int k = 0; k < classes.length; k++) {
-            classes[k] = readClass(c);
-        }
-        int objects = c.readCount(12);
-        objectSerials = new int[objects];
-        objectKinds = new int[objects];
-        objectNames = new String[objects];
-        for (int i = 0; i < objects; i++) {
-            objectSerials[i] = c.readInt();
-            objectKinds[i] = c.readInt();
-            objectNames[i] = c.readChars();
-            if (objectSerials[i] < 1 || objectSerials[i] > n
-                    || (objectKinds[i] != FileImageWriter.OBJECT_STRING && objectKinds[i] != FileImageWriter.OBJECT_CLASS)) {
-                throw refused("object entry " + i);
-            }
-        }
-        if (c.readInt() != 0 || c.pos != c.end) {
-            throw refused("tail does not end where it should");
-        }
-    }
-
-    /** One class table entry. */
-    private ClassEntry readClass(Cursor c) throws ImageFormatException {
-        ClassEntry e = new ClassEntry();
-        e.kind = c.readInt();
-        if (e.kind == FileImageWriter.ENTRY_EMPTY) {
-            return e;
-        }
-        if (e.kind < FileImageWriter.ENTRY_NAMED || e.kind > FileImageWriter.ENTRY_FAILED) {
-            throw refused("class entry kind " + e.kind);
-        }
-        e.name = c.readChars();
-        e.number = c.readInt();
-        if (e.kind == FileImageWriter.ENTRY_NAMED) {
-            return e;
-        }
-        e.flags = c.readInt();
-        e.size = c.readInt();
-        if (e.kind == FileImageWriter.ENTRY_FAILED) {
-            e.failure = c.readChars();
-            if (e.size >= 0) {
-                throw refused("failed class with a size");
-            }
-            return e;
-        }
-        if (e.size < 0) {
-            throw refused("defined class without a size");
-        }
-        e.superName = c.readChars();
-        e.interfaceNames = new String[c.readCount(4)];
-        for (int i = 0; i < e.interfaceNames.length; i++) {
-            e.interfaceNames[i] = c.readChars();
-        }
-        e.slotsAndDepth = c.readInt();
-        e.dispatchTable = c.readInt();
-        e.constructor = c.readInt();
-        e.staticInitializer = c.readInt();
-        e.memberCounts = c.readInt();
-        if (e.dispatchTable != 0) {
-            checkCodeAddress(e.dispatchTable, 4);
-        }
-        e.methods = new int[7 * c.readCount(28)];
-        for (int i = 0; i < e.methods.length; i++) {
-            e.methods[i] = c.readInt();
-        }
-        e.fields = new int[6 * c.readCount(24)];
-        for (int i = 0; i < e.fields.length; i++) {
-            e.fields[i] = c.readInt();
-        }
-        return e;
-    }
-
-    /** Refuses an image address that does not leave size bytes inside the image's blocks. */
-    private void checkCodeAddress(int a, int size) throws ImageFormatException {
-        int offset = a - CODE_BASE;
-        if (offset < 0 || offset > blockCount * BLOCK - size || (a & 3) != 0) {
-            throw refused("address " + Integer.toHexString(a) + " outside the image");
-        }
-    }
-
-    /** Whether a code word is an image address (else 0 or an address of the running build). */
-    private boolean inImage(int a) {
-        int offset = a - CODE_BASE;
-        return offset >= 0 && offset < 0x15000000;
-    }
-
-    /** The memory address of an image code address; 0 stays 0; outside the blocks a refusal. */
-    public int mapCodeAddress(int a) throws ImageFormatException {
-        if (a == 0) {
-            return 0;
-        }
-        int offset = a - CODE_BASE;
-        if (offset < 0 || offset >= blockCount * BLOCK) {
-            throw refused("code address " + Integer.toHexString(a) + " outside the image");
-        }
-        return blockAddresses[offset >>> ImageBuilder.BLOCK_SHIFT] + (a & (BLOCK - 1));
-    }
-
-    /** A code word of a record: image addresses mapped, others (runtime entries) as they are. */
-    private int codeWord(int a) throws ImageFormatException {
-        return inImage(a) ? mapCodeAddress(a) : a;
     }
 
     // ---- making the run's classes again ----
@@ -436,7 +186,7 @@ public final class ImageLoader {
         ClassDescriptor[] live = new ClassDescriptor[classes.length];
         for (int k = 0; k < classes.length; k++) {
             ClassEntry e = classes[k];
-            if (e.kind == FileImageWriter.ENTRY_EMPTY) {
+            if (e.kind == ENTRY_EMPTY) {
                 // A number the registry never hands out: registering the next class skips it
                 // the same way.
                 continue;
@@ -445,13 +195,13 @@ public final class ImageLoader {
             if (c == null || c.classNumber != e.number || VM.loadedClassAt(k) != c) {
                 throw refused("class " + e.name + " not reproduced");
             }
-            if (e.kind != FileImageWriter.ENTRY_NAMED && (c.flags != 0 || c.size != ClassDescriptor.STATE_REGISTERED)) {
+            if (e.kind != ENTRY_NAMED && (c.flags != 0 || c.size != ClassDescriptor.STATE_REGISTERED)) {
                 throw refused("class " + e.name + " already defined");
             }
             live[k] = c;
         }
         for (int k = 0; k < classes.length; k++) {
-            if (classes[k].kind == FileImageWriter.ENTRY_EMPTY && VM.loadedClassAt(k) != null) {
+            if (classes[k].kind == ENTRY_EMPTY && VM.loadedClassAt(k) != null) {
                 throw refused("class table entry " + k + " not reproduced");
             }
         }
@@ -475,7 +225,7 @@ public final class ImageLoader {
         boolean[] isObject = new boolean[symbols.length];
         for (int i = 0; i < objectSerials.length; i++) {
             Object o;
-            if (objectKinds[i] == FileImageWriter.OBJECT_STRING) {
+            if (objectKinds[i] == OBJECT_STRING) {
                 o = VM.internString(objectNames[i]);
             } else {
                 o = classNamed(objectNames[i]);
@@ -496,50 +246,17 @@ public final class ImageLoader {
      * blockCount blocks before any block is allocated.
      */
     private void scanBody(byte[] file, int tail) throws IOException {
-        InflatingInputStream inflater = new InflatingInputStream(file, FileImageWriter.HEADER_BYTES,
-                tail - FileImageWriter.HEADER_BYTES);
+        InflatingInputStream inflater = new InflatingInputStream(file, HEADER_BYTES, tail - HEADER_BYTES);
         try {
-            DataInputStream in = new DataInputStream(inflater);
-            byte[] scratch = new byte[BLOCK];
-            int done = 0;
-            while (done < blockCount) {
-                int length = in.readInt();
-                if (length < 16 || length > MAX_GROUP_TABLES) {
-                    throw refused("group tables of " + length + " bytes");
-                }
-                skip(in, scratch, length);
-                int count = in.readInt();
-                if (count < 1 || count > StreamImageBuilder.GROUP_BLOCKS || count > blockCount - done) {
-                    throw refused("group of " + count + " blocks");
-                }
-                for (int k = 0; k < count; k++) {
-                    int used = in.readInt();
-                    if (used < 0 || used > BLOCK) {
-                        throw refused("block of " + used + " bytes");
-                    }
-                    skip(in, scratch, used);
-                }
-                done += count;
-            }
-        } catch (EOFException e) {
-            throw refused("body ends early");
-        } catch (ImageFormatException e) {
-            throw e;
-        } catch (IOException e) {
-            // The body's deflate data is damaged.
-            throw refused("body: " + e.getMessage());
+            scanGroups(new DataInputStream(inflater));
         } finally {
             inflater.close();
         }
     }
 
-    /** Reads and drops n bytes. */
-    private static void skip(DataInputStream in, byte[] scratch, int n) throws IOException {
-        while (n > 0) {
-            int k = n < scratch.length ? n : scratch.length;
-            in.readFully(scratch, 0, k);
-            n -= k;
-        }
+    /** A relocated block goes to its code block's memory. */
+    void placeBlock(int index, byte[] buffer) {
+        System.arraycopy(buffer, 0, blockArrays[index], 0, BLOCK);
     }
 
     /**
@@ -564,204 +281,16 @@ public final class ImageLoader {
         if (keep) {
             keepAlive = new Object[] {primitive, reference, keepAlive};
         }
-        for (int i = 1; i < symbols.length; i++) {
-            if (!objectSymbol[i] && inImage(symbols[i])) {
-                symbols[i] = mapCodeAddress(symbols[i]);
-            }
-        }
-        buffer = new byte[BLOCK];
-        InflatingInputStream inflater = new InflatingInputStream(file, FileImageWriter.HEADER_BYTES,
-                tail - FileImageWriter.HEADER_BYTES);
+        mapCodeSymbols(objectSymbol);
+        InflatingInputStream inflater = new InflatingInputStream(file, HEADER_BYTES, tail - HEADER_BYTES);
         try {
-            DataInputStream in = new DataInputStream(inflater);
-            byte[] tables = new byte[256];
-            int done = 0;
-            while (done < blockCount) {
-                int length = in.readInt();
-                if (length < 16 || length > MAX_GROUP_TABLES) {
-                    throw refused("group tables of " + length + " bytes");
-                }
-                if (tables.length < length) {
-                    tables = new byte[length];
-                }
-                in.readFully(tables, 0, length);
-                int count = in.readInt();
-                if (count < 1 || count > StreamImageBuilder.GROUP_BLOCKS || count > blockCount - done) {
-                    throw refused("group of " + count + " blocks");
-                }
-                int[][] chains = readTables(tables, length, done, count);
-                for (int k = 0; k < count; k++) {
-                    readBlock(in, done + k, chains);
-                }
-                for (int t = 0; t < 4; t++) {
-                    for (int j = 1; j < chains[t].length; j += 2) {
-                        if (chains[t][j] != 0) {
-                            throw refused("a chain runs past its group");
-                        }
-                    }
-                }
-                done += count;
-            }
-        } catch (EOFException e) {
-            throw refused("body ends early");
+            readGroups(new DataInputStream(inflater));
         } finally {
             inflater.close();
         }
         DeviceCodeHeap heap = new DeviceCodeHeap();
         for (int i = 0; i < blockCount; i++) {
             heap.flushInstructionCache(blockAddresses[i], BLOCK);
-        }
-    }
-
-    /**
-     * The four tables of a group: per table pairs (key, next site), keys checked against the
-     * image's bounds and first sites against the group's blocks.
-     */
-    private int[][] readTables(byte[] b, int length, int first, int count) throws ImageFormatException {
-        Cursor c = new Cursor(b, 0, length);
-        int start = CODE_BASE + first * BLOCK;
-        int end = start + count * BLOCK;
-        int[][] chains = new int[4][];
-        for (int t = 0; t < 4; t++) {
-            int n = c.readCount(8);
-            int[] pairs = new int[2 * n];
-            for (int i = 0; i < n; i++) {
-                int key = c.readInt();
-                int site = c.readInt();
-                checkKey(t + 1, key);
-                if (site < start || site >= end || (site & 3) != 0) {
-                    throw refused("chain site " + Integer.toHexString(site) + " outside its group");
-                }
-                pairs[2 * i] = key;
-                pairs[2 * i + 1] = site;
-            }
-            chains[t] = pairs;
-        }
-        if (c.pos != length) {
-            throw refused("group tables do not end where they should");
-        }
-        return chains;
-    }
-
-    /** Refuses a chain key that names nothing of this image. */
-    private void checkKey(int table, int key) throws ImageFormatException {
-        boolean ok;
-        switch (table) {
-            case StreamImageBuilder.CODE_CHAIN:
-                ok = key >= 0 && key < blockCount * (BLOCK >> StreamImageBuilder.CODE_PAGE_SHIFT);
-                break;
-            case StreamImageBuilder.SYMBOL_CHAIN:
-                ok = key >= 0 && key <= (symbols.length - 1) >> 9;
-                break;
-            case StreamImageBuilder.EXTERNAL_CHAIN:
-                ok = (key & 0x1FF) == 0;
-                break;
-            default:
-                ok = (key & ~StreamImageBuilder.STATICS_PAGE_MASK) == 0 && staticsArea(key) >= 0
-                        && (key & 0x3FFFFF) < staticsSize(staticsArea(key));
-                break;
-        }
-        if (!ok) {
-            throw refused("chain key " + Integer.toHexString(key) + " of table " + table);
-        }
-    }
-
-    /** The statics area of an address: 0 reference, 1 primitive; -1 for any other. */
-    private static int staticsArea(int a) {
-        if ((a >>> 24) != 0x55) {
-            return -1;
-        }
-        int area = (a >> 22) & 3;
-        return area <= 1 ? area : -1;
-    }
-
-    /** Bytes of a statics area. */
-    private int staticsSize(int area) {
-        return area == 0 ? referenceSize : primitiveSize;
-    }
-
-    /** Reads block index, applies the chains that have sites in it, and places it. */
-    private void readBlock(DataInputStream in, int index, int[][] chains) throws IOException {
-        int used = in.readInt();
-        if (used < 0 || used > BLOCK) {
-            throw refused("block of " + used + " bytes");
-        }
-        in.readFully(buffer, 0, used);
-        for (int i = used; i < BLOCK; i++) {
-            buffer[i] = 0;
-        }
-        int b = CODE_BASE + index * BLOCK;
-        for (int t = 0; t < 4; t++) {
-            int[] pairs = chains[t];
-            for (int j = 0; j < pairs.length; j += 2) {
-                int s = pairs[j + 1];
-                if (s != 0 && s >= b && s < b + BLOCK) {
-                    pairs[j + 1] = applyChain(t + 1, pairs[j], s, b, used, index);
-                }
-            }
-        }
-        System.arraycopy(buffer, 0, blockArrays[index], 0, BLOCK);
-    }
-
-    /**
-     * Walks one chain from site s inside the block at b (used bytes): each word becomes its
-     * target (or a branch to it). Returns 0 at the chain's end, or the next site when it lies in
-     * a later block. Sites must ascend and lie in the used part of a block.
-     */
-    int applyChain(int table, int key, int s, int b, int used, int index) throws ImageFormatException {
-        while (true) {
-            int off = s - b;
-            if (off < 0 || off > used - 4) {
-                throw refused("chain site " + Integer.toHexString(s) + " outside the block's bytes");
-            }
-            int w = (buffer[off] & 0xFF) | (buffer[off + 1] & 0xFF) << 8 | (buffer[off + 2] & 0xFF) << 16
-                    | buffer[off + 3] << 24;
-            int value;
-            if (table == StreamImageBuilder.STATICS_CHAIN) {
-                int k = (key & 0x3FFFFF) + (w & 0x7FFF);
-                int area = staticsArea(key);
-                if (k >= staticsSize(area)) {
-                    throw refused("statics address beyond its area");
-                }
-                value = (area == 0 ? referenceBase : primitiveBase) + k;
-            } else {
-                int target;
-                if (table == StreamImageBuilder.CODE_CHAIN) {
-                    target = mapCodeAddress(CODE_BASE + (key << StreamImageBuilder.CODE_PAGE_SHIFT) + (w & 0x1FF));
-                } else if (table == StreamImageBuilder.SYMBOL_CHAIN) {
-                    int serial = (key << 9) + (w & 0x1FF);
-                    if (serial < 1 || serial >= symbols.length) {
-                        throw refused("symbol " + serial + " outside the image");
-                    }
-                    target = symbols[serial];
-                } else {
-                    target = key + (w & 0x1FF);
-                }
-                if ((w & ImageBuilder.BRANCH_FIXUP) != 0) {
-                    try {
-                        value = ImageBuilder.encodeBranch(blockAddresses[index] + off, target, (w >> 10) & 0x1F);
-                    } catch (CodeSpaceError e) {
-                        throw refused("branch out of reach in this run");
-                    }
-                } else {
-                    value = target;
-                }
-            }
-            buffer[off] = (byte) value;
-            buffer[off + 1] = (byte) (value >> 8);
-            buffer[off + 2] = (byte) (value >> 16);
-            buffer[off + 3] = (byte) (value >> 24);
-            int distance = w >> 15;
-            if (distance == 0) {
-                return 0;
-            }
-            if (distance < 0 || (distance & 3) != 0) {
-                throw refused("chain does not ascend");
-            }
-            s += distance;
-            if (s - b >= BLOCK) {
-                return s;
-            }
         }
     }
 
@@ -772,11 +301,11 @@ public final class ImageLoader {
         for (int k = 0; k < classes.length; k++) {
             ClassEntry e = classes[k];
             ClassDescriptor c = live[k];
-            if (e.kind == FileImageWriter.ENTRY_FAILED) {
+            if (e.kind == ENTRY_FAILED) {
                 c.interfaceNamesOrError = new Error(e.failure);
                 c.flags = e.flags | ClassDescriptor.LOADED;
                 c.size = e.size;
-            } else if (e.kind == FileImageWriter.ENTRY_DEFINED) {
+            } else if (e.kind == ENTRY_DEFINED) {
                 fillClass(c, e);
             }
         }
@@ -800,13 +329,17 @@ public final class ImageLoader {
         for (int i = 0; i < e.methods.length; i += 7) {
             MethodInfo m = new MethodInfo();
             m.owner = c;
-            m.flags = e.methods[i];
+            // Ranges are registered here, never taken from the file.
+            m.flags = e.methods[i] & ~MethodInfo.CODEGEN_RANGED;
             m.nameKey = e.methods[i + 1];
             m.signatureKey = e.methods[i + 2];
             m.code = codeWord(e.methods[i + 3]);
             m.slot = e.methods[i + 4];
             m.maxLocals = e.methods[i + 5];
-            if (inImage(e.methods[i + 3])) {
+            int[] pieces = e.pieces[i / 7];
+            // A ranged method's size word is the index of its first registered piece.
+            boolean ranged = pieces != null && registerPieces(m, pieces);
+            if (!ranged && inImage(e.methods[i + 3])) {
                 // A method larger than a block continues in another one: the lookup by code
                 // address covers its first piece only, never memory after that block.
                 int room = BLOCK - (e.methods[i + 3] & (BLOCK - 1));
@@ -843,6 +376,31 @@ public final class ImageLoader {
         c.size = e.size;
         c.flags = (e.flags | ClassDescriptor.LOADED)
                 & ~(ClassDescriptor.INIT_BEGUN | ClassDescriptor.INITIALIZED);
+    }
+
+    /**
+     * Registers the pieces of a method continued in other blocks at the addresses their blocks
+     * got, so that lookups by code address find the method in any of them; the method is then
+     * flagged ranged with the index of its first piece. False when the runtime's table is full.
+     */
+    private boolean registerPieces(MethodInfo m, int[] pieces) throws ImageFormatException {
+        int first = -1;
+        for (int i = 0; i < pieces.length; i += 2) {
+            int start = mapCodeAddress(pieces[i]);
+            int k = VM.registerCodeRange(start, start + (pieces[i + 1] - pieces[i]));
+            if (k < 0) {
+                return false;
+            }
+            if (first < 0) {
+                first = k;
+            }
+        }
+        if (first > 0xffff || VM.registerCodeRange(0, 0) < 0) {
+            return false;
+        }
+        m.flags |= MethodInfo.CODEGEN_RANGED;
+        m.maxLocals = first;
+        return true;
     }
 
     /** A field's offset word: statics addresses of the image relocated, others as they are. */

@@ -101,14 +101,25 @@ public class Probe implements Runnable {
         check("getRGB last pixel", 0xFF000000, p[5]);
         // 1 + 2 + ... + 8 = 36, a hundred times.
         int[] eight = {1, 2, 3, 4, 5, 6, 7, 8};
-        check("method over several code blocks", 3600, big(eight, false));
         try {
-            big(eight, true);
-            check("throw from a later code block", 1, 0);
-        } catch (ProbeFailure f) {
-            check("throw from a later code block", 3600, f.value);
-            // Made in the method's last piece: the trace must still name the method.
-            f.printStackTrace();
+            check("method over several code blocks", 3600, big(eight, 0));
+            try {
+                big(eight, 1);
+                check("throw from a later code block", 1, 0);
+            } catch (ProbeFailure f) {
+                check("throw from a later code block", 3600, f.value);
+                // Made in the method's last piece: the trace must still name the method.
+                f.printStackTrace();
+            }
+            try {
+                big(eight, 2);
+                check("newInstance of a runtime class from a later code block refused", 1, 0);
+            } catch (IllegalAccessException e) {
+                check("newInstance of a runtime class from a later code block refused", 1, 1);
+                e.printStackTrace();
+            }
+        } catch (Exception e) {
+            check("method over several code blocks: " + e, 0, 1);
         }
         traced();
         grids();
@@ -170,9 +181,10 @@ public class Probe implements Runnable {
 
     /**
      * Sums a[0..7] a hundred times in straight-line code, more than one code block holds, so
-     * the method continues in other blocks; with fail it throws from its last part.
+     * the method continues in other blocks; in its last part mode 1 throws, and mode 2 makes
+     * an instance of a class of the runtime that applications may not make.
      */
-    static int big(int[] a, boolean fail) {
+    static int big(int[] a, int mode) throws InstantiationException, IllegalAccessException, ClassNotFoundException {
         int s = 0;
         s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
         s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
@@ -274,8 +286,11 @@ public class Probe implements Runnable {
         s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
         s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
         s += a[0]; s += a[1]; s += a[2]; s += a[3]; s += a[4]; s += a[5]; s += a[6]; s += a[7];
-        if (fail) {
+        if (mode == 1) {
             throw new ProbeFailure(s);
+        }
+        if (mode == 2) {
+            Class.forName("com.zelk.ams.Installer").newInstance();
         }
         return s;
     }

@@ -33,6 +33,14 @@ class PieceRangeTest {
 
     /** Compiles cases.BigCases into a code space whose first block has 200 bytes left. */
     private MethodInfo compileLongBody(int options) throws Exception {
+        return compileLongBody(options, null);
+    }
+
+    /**
+     * Compiles cases.BigCases into the given image builder, or (null) into a code space, whose
+     * first block has 200 bytes left.
+     */
+    private MethodInfo compileLongBody(int options, ImageBuilder image) throws Exception {
         Path jar = Paths.get(System.getenv("ZELK_JAVA_DIR"), "suites", "codegen_cases.jar");
         Map<String, byte[]> all = Harness.readClasses(jar);
         Map<String, byte[]> api = new LinkedHashMap<>();
@@ -44,9 +52,15 @@ class PieceRangeTest {
         Harness.bootWithApi(api);
         WriterTest.FakeHeap heap = new WriterTest.FakeHeap();
         CodeWriter.setHeap(heap);
-        space = new MemoryCodeSpace(new MemoryCodeSpaceTest.FakeBlocks(heap));
-        space.allocate("earlier code", 8192 - 200);
-        CodeWriter.setCurrent(space);
+        CodeWriter writer;
+        if (image == null) {
+            space = new MemoryCodeSpace(new MemoryCodeSpaceTest.FakeBlocks(heap));
+            writer = space;
+        } else {
+            writer = image;
+        }
+        writer.allocate("earlier code", 8192 - 200);
+        CodeWriter.setCurrent(writer);
         BytecodeCompiler.setOptions(options);
         BytecodeCompiler.setBackEnd(new ArmCodeGenerator(DiffImage.entryTable()));
         Map<String, byte[]> classes = new LinkedHashMap<>();
@@ -92,6 +106,38 @@ class PieceRangeTest {
             total += p[1] - p[0];
         }
         assertTrue(total > 8192, "the pieces hold the whole method: " + total);
+    }
+
+    /** The image builder of code image files, over no object model. */
+    static final class StreamImage extends StreamImageBuilder {
+        StreamImage() {
+            super(null);
+        }
+    }
+
+    @Test
+    void anImageBuilderKeepsEveryPieceForTheLoader() throws Exception {
+        StreamImage image = new StreamImage();
+        MethodInfo m = compileLongBody(0, image);
+        int[] p = image.piecesOf(m);
+        assertNotNull(p, "the pieces of a method over several blocks are kept");
+        assertTrue(p.length >= 6, "the first block's 200 bytes, then more than a block: " + p.length / 2);
+        assertEquals(m.code, p[0], "the first piece starts at the entry");
+        int total = 0;
+        for (int i = 0; i < p.length; i += 2) {
+            assertEquals(ImageBuilder.blockStart(p[i]), ImageBuilder.blockStart(p[i + 1] - 4),
+                "a piece lies inside one block");
+            if (i > 0) {
+                assertTrue(ImageBuilder.blockStart(p[i]) > ImageBuilder.blockStart(p[i - 2]), "pieces ascend");
+            }
+            total += p[i + 1] - p[i];
+        }
+        assertTrue(total > 8192, "the pieces hold the whole method: " + total);
+        for (MethodInfo o = m.owner.methods; o != null; o = o.next) {
+            if (o != m && o.code != 0 && (o.code & 1) == 0) {
+                assertNull(image.piecesOf(o), "a method in one piece keeps none");
+            }
+        }
     }
 
     @Test
