@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "midi_device.h"
 #include "midi_voice.h"
 #include "pcm_voice.h"
 
@@ -76,6 +77,16 @@ int32_t MediaEngine::createPlayer(int32_t type, const uint8_t* data, uint32_t le
   return handle;
 }
 
+int32_t MediaEngine::createMidiDevice(std::string* error) {
+  auto device = std::make_unique<MidiDeviceVoice>();
+  std::lock_guard<std::mutex> guard(mixer_.lock());
+  int32_t handle = 0;
+  if (!takeHandle(&handle, error)) return 0;
+  mixer_.add(device.get());
+  players_[handle] = Player{kTypeMidi, std::move(device)};
+  return handle;
+}
+
 int32_t MediaEngine::openPcm(int32_t handle, const PcmFormat& format, const uint8_t* initial,
                              uint32_t count, std::string* error) {
   if (!checkPcmFormat(format, error)) return 0;
@@ -132,6 +143,20 @@ int32_t MediaEngine::command(int32_t handle, int32_t command, int32_t value, Wak
     return 0;
   }
   return runCommand(*p.voice, command, value, std::move(waker));
+}
+
+int32_t MediaEngine::midiEvent(int32_t handle, uint8_t status, uint8_t data1, uint8_t data2) {
+  std::lock_guard<std::mutex> guard(mixer_.lock());
+  auto it = players_.find(handle);
+  if (it == players_.end() || it->second.voice == nullptr) return -1;
+  return it->second.voice->midiEvent(status, data1, data2);
+}
+
+int32_t MediaEngine::midiBytes(int32_t handle, const uint8_t* data, uint32_t length) {
+  std::lock_guard<std::mutex> guard(mixer_.lock());
+  auto it = players_.find(handle);
+  if (it == players_.end() || it->second.voice == nullptr) return -1;
+  return it->second.voice->midiBytes(data, length);
 }
 
 int32_t MediaEngine::streamWrite(int32_t handle, const uint8_t* data, uint32_t length,

@@ -67,6 +67,9 @@ class MediaEngine {
   /// Makes a player of type over its whole content (MIDI: the file; PCM: ignored); the new
   /// handle, or 0 with a reason in error (unknown type, malformed content, engine shut down).
   int32_t createPlayer(int32_t type, const uint8_t* data, uint32_t length, std::string* error);
+  /// Makes the MIDI device: a MIDI player without content whose synthesizer sounds what
+  /// midiEvent and midiBytes send; the new handle, or 0 with a reason (engine shut down).
+  int32_t createMidiDevice(std::string* error);
   /// Opens the PCM output of player handle with format and writes the initial data as a first
   /// chunk; the handle, or 0 with a reason when the format is refused or the handle unknown.
   int32_t openPcm(int32_t handle, const PcmFormat& format, const uint8_t* initial, uint32_t count,
@@ -79,6 +82,12 @@ class MediaEngine {
   /// unknown handle.
   int32_t streamWrite(int32_t handle, const uint8_t* data, uint32_t length, int32_t last,
                       Waker waker = nullptr);
+  /// Sends a MIDI channel message to player handle's synthesizer: 0, or -1 for an unknown
+  /// handle or a player that plays no MIDI.
+  int32_t midiEvent(int32_t handle, uint8_t status, uint8_t data1, uint8_t data2);
+  /// Sends a run of raw MIDI messages to player handle: the bytes taken, -1 as for midiEvent
+  /// or for bytes that begin with no status (see applyMidiBytes).
+  int32_t midiBytes(int32_t handle, const uint8_t* data, uint32_t length);
   /// Capabilities: key 204 (fed with PCM chunks), 205 (size of the first chunk); 0 otherwise.
   static int32_t parameter(int32_t type, int32_t key);
   /// Players alive.

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int32_t kTypePcm = 3;
 constexpr int32_t kCmdDrain = 12;
+constexpr int32_t kTypeMidi = 2;
+// The creation argument of a MIDI player without content: the MIDI device.
+constexpr int32_t kCreateMidiDevice = 1;
 
 /// The bytes [off, off + len) of a Java byte array (null only with len 0);
 /// ArrayIndexOutOfBoundsException outside it.
@@ -46,7 +49,7 @@ extern "C" {
 
 int32_t MediaNative_createPlayer(Addr player, int32_t type, int32_t arg, Addr data, int32_t count) {
   (void)player;
-  (void)arg;
+  if (type == kTypeMidi && arg == kCreateMidiDevice) return CPL_media_createMidiDevice();
   const uint8_t* bytes = byteRange(data, 0, count);
   return CPL_media_createPlayer(type, bytes, count);
 }
@@ -83,19 +86,16 @@ int32_t MediaNative_streamWrite(Addr player, int32_t handle, int32_t type, Addr 
   return CPL_media_streamWrite(handle, bytes, count, last, Zelk_currentAsynchContext());
 }
 
+// shortMidiEvent of a MIDI player: the message goes to its synthesizer.
 int32_t MediaNative_echo(int32_t handle, int32_t status, int32_t data1, int32_t data2) {
-  (void)status;
-  (void)data1;
-  (void)data2;
-  return handle;
+  return CPL_media_shortMidiEvent(handle, status, data1, data2);
 }
 
+// longMidiEvent of a MIDI player: the messages in data[offset, offset + length) go to its
+// synthesizer; the bytes taken, or -1.
 int32_t MediaNative_unsupportedQuery(int32_t handle, Addr data, int32_t offset, int32_t length) {
-  (void)handle;
-  (void)data;
-  (void)offset;
-  (void)length;
-  return -1;
+  const uint8_t* bytes = byteRange(data, offset, length);
+  return CPL_media_longMidiEvent(handle, bytes, length);
 }
 
 int32_t MediaNative_open() { return CPL_media_open(); }

@@ -129,6 +129,14 @@ int32_t CPL_media_createPlayer(int32_t type, const uint8_t* data, int32_t length
   return h;
 }
 
+int32_t CPL_media_createMidiDevice() {
+  Port& p = port();
+  if (p.engine == nullptr) return 0;
+  int32_t h = p.engine->createMidiDevice(nullptr);
+  if (h != 0) fitQueue(p);
+  return h;
+}
+
 int32_t CPL_media_openPcm(int32_t handle, int32_t channels, int32_t rate, int32_t bits,
                           const uint8_t* initial, int32_t count) {
   Port& p = port();
@@ -166,6 +174,19 @@ int32_t CPL_media_streamWrite(int32_t handle, const uint8_t* data, int32_t lengt
   if (p.engine == nullptr || length < 0) return -1;
   return waitOr(p.engine->streamWrite(handle, data, static_cast<uint32_t>(length), last, wakerFor(waiter)),
                 waiter);
+}
+
+int32_t CPL_media_shortMidiEvent(int32_t handle, int32_t status, int32_t data1, int32_t data2) {
+  Port& p = port();
+  if (p.engine == nullptr || status < 0x80 || status > 0xFF) return -1;
+  return p.engine->midiEvent(handle, static_cast<uint8_t>(status), static_cast<uint8_t>(data1 & 0x7F),
+                             static_cast<uint8_t>(data2 & 0x7F));
+}
+
+int32_t CPL_media_longMidiEvent(int32_t handle, const uint8_t* data, int32_t length) {
+  Port& p = port();
+  if (p.engine == nullptr || length < 0 || (data == nullptr && length > 0)) return -1;
+  return p.engine->midiBytes(handle, data, static_cast<uint32_t>(length));
 }
 
 int32_t MediaNative_postEvent(int32_t handle, int32_t kind, int32_t value) {

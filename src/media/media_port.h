@@ -20,6 +20,8 @@ int32_t CPL_media_close();
 void CPL_media_shutdown();
 /// A player of type over its whole content (PCM: ignored); its id, 0 when none.
 int32_t CPL_media_createPlayer(int32_t type, const uint8_t* data, int32_t length);
+/// The MIDI device player (a synthesizer played by MIDI events); its id, 0 when none.
+int32_t CPL_media_createMidiDevice();
 /// Opens the PCM output of handle and writes the initial data; the handle, 0 when it does not open.
 int32_t CPL_media_openPcm(int32_t handle, int32_t channels, int32_t rate, int32_t bits,
                           const uint8_t* initial, int32_t count);
@@ -30,6 +32,10 @@ int32_t CPL_media_getPlayerParameter(int32_t type, int32_t key);
 /// Hands a PCM chunk to handle: bytes taken, 0 when waiter was set to wait, -1 when unsupported.
 int32_t CPL_media_streamWrite(int32_t handle, const uint8_t* data, int32_t length, int32_t last,
                               AsynchContext* waiter);
+/// Sends a MIDI channel message to handle's synthesizer: 0, or -1 when handle plays no MIDI.
+int32_t CPL_media_shortMidiEvent(int32_t handle, int32_t status, int32_t data1, int32_t data2);
+/// Sends raw MIDI messages to handle's synthesizer: the bytes taken, or -1.
+int32_t CPL_media_longMidiEvent(int32_t handle, const uint8_t* data, int32_t length);
 /// Posts a media event (kind, value) of handle to Java; 0 when there is no queue or no room.
 int32_t MediaNative_postEvent(int32_t handle, int32_t kind, int32_t value);
 /// Events the media queue can hold now (tests); 0 when the layer is closed.

@@ -52,6 +52,11 @@ class MediaVoice : public MixSource {
   /// 1 when everything written has been played (the voice then stops), kMustWait when the
   /// caller must wait (waker is called when it has), -2 when the voice takes no chunks.
   virtual int32_t drain(Waker waker) { return -2; }
+  /// Applies one MIDI channel message (a synthesizer's voices only): 0, or -1 when the voice
+  /// plays no MIDI.
+  virtual int32_t midiEvent(uint8_t status, uint8_t data1, uint8_t data2) { return -1; }
+  /// Applies a run of raw MIDI messages: the bytes taken, or -1 (see applyMidiBytes).
+  virtual int32_t midiBytes(const uint8_t* data, uint32_t length) { return -1; }
   /// Releases waiters before the voice goes away.
   virtual void close() {}
   /// Lets go of every waker without calling it (their waiters no longer exist).

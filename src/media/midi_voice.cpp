@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 
+#include "midi_device.h"
+
 namespace zelk::media {
 
 MidiVoice::MidiVoice(std::shared_ptr<const MidiSong> song, EndListener onEnd)
@@ -105,6 +107,15 @@ void MidiVoice::mix(int32_t* acc, uint32_t frames) {
     }
     done += n;
   }
+}
+
+int32_t MidiVoice::midiEvent(uint8_t status, uint8_t data1, uint8_t data2) {
+  synth_.event(status, data1 & 0x7F, data2 & 0x7F);
+  return 0;
+}
+
+int32_t MidiVoice::midiBytes(const uint8_t* data, uint32_t length) {
+  return applyMidiBytes(data, length, [this](uint8_t s, uint8_t a, uint8_t b) { synth_.event(s, a, b); });
 }
 
 }  // namespace zelk::media

@@ -30,6 +30,9 @@ class MidiVoice : public MediaVoice {
   int32_t setVolume(int32_t level) override;
   int32_t getDuration() override;
   void mix(int32_t* acc, uint32_t frames) override;
+  /// A message sent by the MIDlet: it sounds over the song from the next block.
+  int32_t midiEvent(uint8_t status, uint8_t data1, uint8_t data2) override;
+  int32_t midiBytes(const uint8_t* data, uint32_t length) override;
 
   /// True while playing.
   bool playing() const { return playing_; }

@@ -819,6 +819,9 @@ HWND FormDlg_createWindow(HINSTANCE instance) {
     wc.lpszClassName = kClassName;
     RegisterClassW(&wc);
   }
+  // The call and exit keys reach the main window from every loop of the UI thread, also
+  // while a soft-key menu or a dialog holds the keys.
+  SetModalKeyFilter([](const MSG* msg) -> BOOL { return msg && preTranslate(*msg) ? TRUE : FALSE; });
   FormWnd& f = nuiForm();
   f.screenWidth = GetSystemMetrics(SM_CXSCREEN);
   f.screenHeight = GetSystemMetrics(SM_CYSCREEN);

@@ -45,6 +45,11 @@ class ChoiceListBase : public NativeItem {
   virtual void setItemCount();
   void highlight(int32_t index);
   void drawRow(const DRAWITEMSTRUCT& d, bool asSelected = false);
+  // Width of the radio or check box at a row's start (0 for other types).
+  int32_t indicatorWidth() const;
+  // Where a row's text starts in a row from left to right (after indicator, indent and
+  // image), with the text to draw (indent marker taken off) in *text.
+  int32_t textLeft(const ListEntry& e, int32_t left, int32_t right, std::u16string* text) const;
   void redrawRow(int32_t index);
   int32_t selectionMark() const;
   void startMarquee();

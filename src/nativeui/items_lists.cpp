@@ -166,6 +166,24 @@ void ChoiceListBase::userSelect(int32_t index) {
   }
 }
 
+int32_t ChoiceListBase::indicatorWidth() const {
+  return type == kChoiceMultiple || type == kChoiceExclusive ? rowHeight : 0;
+}
+
+int32_t ChoiceListBase::textLeft(const ListEntry& e, int32_t left, int32_t right, std::u16string* text) const {
+  int32_t x = left + indicatorWidth();
+  *text = e.text;
+  if (text->size() >= 2 && (*text)[0] == 7) {
+    x += std::min<int32_t>((*text)[1], std::max<int32_t>(0, right - x));
+    text->erase(0, 2);
+  }
+  // A row is one line: line breaks show as blanks.
+  for (char16_t& c : *text) {
+    if (c == u'\r' || c == u'\n') c = u' ';
+  }
+  return x + (e.image ? e.image->width + 1 : 3);
+}
+
 void ChoiceListBase::drawRow(const DRAWITEMSTRUCT& d, bool asSelected) {
   if (d.itemID >= entries.size()) return;
   const ListEntry& e = entries[d.itemID];
@@ -179,58 +197,53 @@ void ChoiceListBase::drawRow(const DRAWITEMSTRUCT& d, bool asSelected) {
     FillRect(dc, &r, brush);
     DeleteObject(brush);
   }
-  int32_t x = r.left, h = r.bottom - r.top;
-  if (type == kChoiceMultiple || type == kChoiceExclusive) {
-    RECT box{x, r.top, x + h, r.bottom};
-    box.left += 3;
-    box.top += 3;
-    box.right -= 3;
-    box.bottom -= 3;
+  int32_t h = r.bottom - r.top;
+  if (indicatorWidth() > 0) {
+    RECT box{r.left + 3, r.top + 3, r.left + h - 3, r.bottom - 3};
     DrawFrameControl(dc, &box, DFC_BUTTON,
                      (type == kChoiceMultiple ? DFCS_BUTTONCHECK : DFCS_BUTTONRADIO) | (e.selected ? DFCS_CHECKED : 0));
-    x += h;
   }
-  std::u16string text = e.text;
-  if (text.size() >= 2 && text[0] == 7) {
-    x += std::min<int32_t>(text[1], std::max<int32_t>(0, r.right - x));
-    text.erase(0, 2);
-  }
+  std::u16string text;
+  int32_t textX = textLeft(e, r.left, r.right, &text);
   if (e.image) {
+    int32_t x = textX - e.image->width - 1;
     int32_t ih = std::min(e.image->height, h);
     int32_t sy = (e.image->height - ih) / 2;
     nuiDrawSurface(dc, *e.image, x, r.top + (h - ih) / 2, 0, sy, e.image->width, ih);
-    x += e.image->width + 1;
-  } else {
-    x += 3;
   }
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, fore);
-  RECT tr{x, r.top, r.right, r.bottom};
+  // The marquee moves the text inside its own area: whatever scrolls out to the left is cut
+  // at the area's edge and never reaches the indicator or the image.
+  RECT area{std::min<LONG>(textX, r.right), r.top, r.right, r.bottom};
   int32_t offset = static_cast<int32_t>(d.itemID) == marqueeRow ? marqueeOffset : 0;
-  tr.left += offset;
-  DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()), &tr,
-            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  int32_t y = r.top + (h - tm.tmHeight) / 2;
+  ExtTextOutW(dc, area.left + offset, y, ETO_CLIPPED, &area, reinterpret_cast<LPCWSTR>(text.c_str()),
+              static_cast<UINT>(text.size()), nullptr);
 }
 
 void ChoiceListBase::startMarquee() {
   stopMarquee();
   int32_t row = selectionMark();
   if (row < 0 || row >= static_cast<int32_t>(entries.size()) || GetFocus() != hwnd) return;
-  const std::u16string& text = entries[static_cast<size_t>(row)].text;
+  RECT c{};
+  GetClientRect(hwnd, &c);
+  int32_t right = static_cast<int32_t>(SendMessageW(hwnd, LVM_GETCOLUMNWIDTH, 0, 0));
+  if (right <= 0) right = c.right;
+  std::u16string text;
+  int32_t room = right - textLeft(entries[static_cast<size_t>(row)], 0, right, &text);
   HDC dc = GetDC(hwnd);
   SIZE size{};
   GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()), &size);
   ReleaseDC(hwnd, dc);
-  RECT c{};
-  GetClientRect(hwnd, &c);
-  int32_t room = c.right - c.left - 3 - (type == kChoiceMultiple || type == kChoiceExclusive ? rowHeight : 0);
-  if (entries[static_cast<size_t>(row)].image) room -= entries[static_cast<size_t>(row)].image->width - 2;
   if (size.cx <= room) return;
   marqueeRow = row;
   marqueeOffset = 0;
   marqueeStep = -2;
   marqueePause = 0;
-  marqueeWidth = size.cx - room;
+  marqueeWidth = size.cx - std::max(room, 0);
   SetTimer(hwnd, kMarqueeTimer, 100, nullptr);
 }
 

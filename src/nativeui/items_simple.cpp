@@ -330,7 +330,8 @@ bool NativeGauge::onMessage(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
         } else if (ellipse) {
           Ellipse(dc, c.left, c.top, c.right, c.bottom);
         } else {
-          FillRect(dc, &c, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+          // The dark shadow colour, so that a filled step stands out from the window fill.
+          FillRect(dc, &c, GetSysColorBrush(COLOR_3DDKSHADOW));
         }
         nuiFocusFrame(hwnd, dc, focused);
         ReleaseDC(hwnd, dc);

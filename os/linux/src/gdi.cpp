@@ -135,7 +135,7 @@ const COLORREF kSysColours[COLOR_COUNT] = {
     RGB(0, 0, 0),        // button text
     RGB(0, 0, 0),        // 19
     RGB(255, 255, 255),  // button highlight
-    RGB(0, 0, 0),        // 21
+    RGB(0, 0, 0),        // 3-D dark shadow
     RGB(0, 0, 0),        // 22
     RGB(0, 0, 0),        // 23
     RGB(0, 0, 0),        // 24

@@ -1,6 +1,8 @@
 // Input scripts: a small line language that replays platform input into the window system,
 // for headless runs of the whole runtime (see runInputScript in wce/screen.h).
 #include <atomic>
+#include <cassert>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,34 @@ bool parseInt(const std::string& text, int* value) {
   return true;
 }
 
+// Reads a character argument: a single character is itself ("1" is the digit one), a longer
+// text a decimal or 0x-hex code; false when it is neither or beyond U+FFFF.
+bool parseCharacter(const std::string& text, int* value) {
+  std::u16string chars = detail::fromUtf8(text);
+  if (chars.size() == 1) {
+    *value = chars[0];
+    return true;
+  }
+  return parseInt(text, value) && *value >= 0 && *value <= 0xFFFF;
+}
+
+// The character a key of that name makes by itself (0 for keys that make none): a digit or a
+// letter named by itself is that character as written, a key named by its code the lower-case
+// letter or digit, and return, tab, backspace, escape and space their control characters.
+int keyCharacter(const std::string& name, int vk) {
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) return name[0];
+  if (vk >= '0' && vk <= '9') return vk;
+  if (vk >= 'A' && vk <= 'Z') return vk - 'A' + 'a';
+  switch (vk) {
+    case VK_RETURN: return '\r';
+    case VK_TAB: return '\t';
+    case VK_BACK: return '\b';
+    case VK_ESCAPE: return 0x1B;
+    case VK_SPACE: return ' ';
+    default: return 0;
+  }
+}
+
 // Waits up to 10 s for a shown top-level window with that title in the foreground.
 bool waitForWindow(const std::u16string& title) {
   for (int i = 0; i < 1000; ++i) {
@@ -73,12 +103,15 @@ bool waitForWindow(const std::u16string& title) {
 // channel widened by repeating its top bits, so that the 565 value is the top bits of each
 // byte); false when the file cannot be written.
 bool writeScreenshot(const std::string& path) {
-  int w = screenWidth(), h = screenHeight();
+  // One copy taken under one lock: a screen that changes meanwhile cannot tear the picture.
+  int w = 0, h = 0;
+  std::vector<uint16_t> frame = headless::frame(&w, &h);
+  assert(frame.size() == static_cast<size_t>(w) * h && "the frame covers the screen");
   std::string data = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-  data.reserve(data.size() + static_cast<size_t>(w) * h * 3);
+  data.reserve(data.size() + frame.size() * 3);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      uint16_t p = headless::pixel(x, y);
+      uint16_t p = frame[static_cast<size_t>(y) * w + x];
       unsigned r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
       data += static_cast<char>(r << 3 | r >> 2);
       data += static_cast<char>(g << 2 | g >> 4);
@@ -129,15 +162,12 @@ bool parseLine(const std::string& line, ScriptCommand* out, std::string* error) 
     if (out->a <= 0) return fail("unknown key");
     if (!phase.empty() && phase != "down" && phase != "up") return fail("key phase is down or up");
     out->b = phase.empty() ? 2 : phase == "down" ? 1 : 0;
-    if (!ch.empty() && !parseInt(ch, &out->c)) out->c = static_cast<unsigned char>(ch[0]);
-    if (out->c < 0 || out->c > 0xFFFF) return fail("bad character");
+    // Without a character the key carries its own, as a key of a real keyboard does.
+    if (ch.empty()) out->c = keyCharacter(name, out->a);
+    else if (!parseCharacter(ch, &out->c)) return fail("bad character");
   } else if (cmd == "char") {
-    if (!parseInt(rest, &out->a)) {
-      std::u16string text = detail::fromUtf8(rest);
-      if (text.empty()) return fail("no character");
-      out->a = text[0];
-    }
-    if (out->a < 0 || out->a > 0xFFFF) return fail("bad character");
+    if (rest.empty()) return fail("no character");
+    if (!parseCharacter(rest, &out->a)) return fail("bad character");
   } else if (cmd == "press" || cmd == "move" || cmd == "release" || cmd == "tap") {
     std::string xs, ys;
     args >> xs >> ys;

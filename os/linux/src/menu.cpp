@@ -325,6 +325,8 @@ UINT trackMenu(HMENU menu, UINT flags, int x, int y, HWND owner, bool* chosenAny
       break;
     }
     if (owner && !IsWindow(owner)) break;
+    // Keys the application must always hear (the exit key) pass the open menu.
+    if (FilterModalKey(&msg)) continue;
     switch (msg.message) {
       case WM_KEYDOWN: {
         Level& l = t.levels.back();

@@ -74,14 +74,20 @@ class HeadlessScreen : public ScreenBackend {
   // The screen pixel at (x, y): the front-most visible window's there, 0 where none is.
   uint16_t pixel(int x, int y) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (x < 0 || y < 0 || x >= screenWidth() || y >= screenHeight()) return 0;
-    for (const Shown& s : windows_) {
-      if (!s.visible || x < s.rect.left || y < s.rect.top || x >= s.rect.right || y >= s.rect.bottom) continue;
-      int wx = x - s.rect.left, wy = y - s.rect.top;
-      if (wx >= s.width || wy >= s.height) return 0;
-      return s.pixels[static_cast<size_t>(wy) * s.width + wx];
+    return pixelLocked(x, y);
+  }
+
+  // The whole screen, composed under one hold of the lock.
+  std::vector<uint16_t> frame(int* width, int* height) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int w = screenWidth(), h = screenHeight();
+    *width = w;
+    *height = h;
+    std::vector<uint16_t> out(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) out[static_cast<size_t>(y) * w + x] = pixelLocked(x, y);
     }
-    return 0;
+    return out;
   }
 
   // Titles of the visible windows, front first.
@@ -95,6 +101,17 @@ class HeadlessScreen : public ScreenBackend {
   }
 
  private:
+  // The pixel at (x, y) as pixel() gives it; the lock is held.
+  uint16_t pixelLocked(int x, int y) const {
+    if (x < 0 || y < 0 || x >= screenWidth() || y >= screenHeight()) return 0;
+    for (const Shown& s : windows_) {
+      if (!s.visible || x < s.rect.left || y < s.rect.top || x >= s.rect.right || y >= s.rect.bottom) continue;
+      int wx = x - s.rect.left, wy = y - s.rect.top;
+      if (wx >= s.width || wy >= s.height) return 0;
+      return s.pixels[static_cast<size_t>(wy) * s.width + wx];
+    }
+    return 0;
+  }
   std::vector<Shown>::iterator find(HWND hwnd) {
     return std::find_if(windows_.begin(), windows_.end(), [&](const Shown& s) { return s.hwnd == hwnd; });
   }
@@ -119,6 +136,11 @@ namespace headless {
 uint16_t pixel(int x, int y) {
   auto* s = static_cast<HeadlessScreen*>(createHeadlessBackend());
   return s->pixel(x, y);
+}
+
+std::vector<uint16_t> frame(int* width, int* height) {
+  auto* s = static_cast<HeadlessScreen*>(createHeadlessBackend());
+  return s->frame(width, height);
 }
 
 std::vector<std::u16string> shownTitles() {

@@ -47,14 +47,37 @@ int virtualKeyOf(KeySym sym) {
   }
 }
 
-// Position of the lowest set bit of a colour mask.
-int shiftOf(unsigned long mask) {
-  int s = 0;
+// One colour channel of the server's visual: where its bits lie in a pixel and how many.
+struct ChannelField {
+  int shift = 0, bits = 0;
+};
+
+// The field of a colour mask: its lowest set bit and its width.
+ChannelField fieldOf(unsigned long mask) {
+  ChannelField f;
   while (mask && !(mask & 1)) {
     mask >>= 1;
-    ++s;
+    ++f.shift;
   }
-  return s;
+  while (mask & 1) {
+    mask >>= 1;
+    ++f.bits;
+  }
+  return f;
+}
+
+// A channel value of `from` bits scaled to `to` bits, rounded to the nearest.
+unsigned long scaleChannel(unsigned v, int from, int to) {
+  if (to <= 0) return 0;
+  unsigned long inMax = (1ul << from) - 1, outMax = (1ul << to) - 1;
+  return (v * outMax + inMax / 2) / inMax;
+}
+
+// The pixel of the visual's masks for an RGB565 value (5, 6 and 5 bits widened or narrowed
+// to each field of the visual, whatever depth the server offers).
+unsigned long packRgb565(uint16_t p, const ChannelField& r, const ChannelField& g, const ChannelField& b) {
+  return scaleChannel((p >> 11) & 0x1F, 5, r.bits) << r.shift | scaleChannel((p >> 5) & 0x3F, 6, g.bits) << g.shift |
+         scaleChannel(p & 0x1F, 5, b.bits) << b.shift;
 }
 
 // Ignores X protocol errors (a window gone between two requests) instead of ending the process.
@@ -145,12 +168,11 @@ class X11Screen : public ScreenBackend {
         return;
       }
     }
-    int rs = shiftOf(visual_->red_mask), gs = shiftOf(visual_->green_mask), bs = shiftOf(visual_->blue_mask);
+    ChannelField r = fieldOf(visual_->red_mask), g = fieldOf(visual_->green_mask), b = fieldOf(visual_->blue_mask);
     for (LONG y = dirty.top; y < dirty.bottom; ++y) {
       for (LONG x = dirty.left; x < dirty.right; ++x) {
         uint16_t p = surface.pixels[static_cast<size_t>(y) * surface.stride + x];
-        unsigned long r = ((p >> 11) & 0x1F) * 255 / 31, g = ((p >> 5) & 0x3F) * 255 / 63, b = (p & 0x1F) * 255 / 31;
-        XPutPixel(w.image, x, y, (r << rs) | (g << gs) | (b << bs));
+        XPutPixel(w.image, x, y, packRgb565(p, r, g, b));
       }
     }
     if (w.mapped) {

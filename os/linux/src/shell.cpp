@@ -3,6 +3,7 @@
 // loops, full-screen mode and the work area, shell dialogs, the send-back of hot keys to
 // the focus window, tap-and-hold, and showing windows without activating them.
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "gui_internal.h"
@@ -359,8 +360,21 @@ void registerMenuBarTemplate(UINT id, const std::vector<MenuBarButton>& buttons)
 using namespace wce::gui;
 using namespace wce::gui::detail;
 
+namespace {
+std::atomic<BOOL (*)(const MSG*)> gModalKeyFilter{nullptr};
+}  // namespace
+
+void SetModalKeyFilter(BOOL (*filter)(const MSG* msg)) { gModalKeyFilter.store(filter); }
+
+BOOL FilterModalKey(const MSG* msg) {
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP)) return FALSE;
+  BOOL (*filter)(const MSG*) = gModalKeyFilter.load();
+  return filter && filter(msg) ? TRUE : FALSE;
+}
+
 BOOL PreTranslateGuiMessage(const MSG* msg) {
   if (!msg) return FALSE;
+  if (FilterModalKey(msg)) return TRUE;
   if (TranslateHotKey(msg)) return TRUE;
   if (barKey(msg)) return TRUE;
   return barPointer(msg) ? TRUE : FALSE;

@@ -128,6 +128,30 @@ TEST_F(Shell, TrackPopupMenuByKeys) {
   DestroyMenu(menu);
 }
 
+// Keys the modal key filter takes pass an open popup menu (the menu neither sees nor
+// swallows them); the others still drive the menu.
+std::vector<std::pair<UINT, WPARAM>> gFiltered;
+
+TEST_F(Shell, TheModalKeyFilterHearsItsKeysWhileAMenuIsOpen) {
+  HMENU menu = sampleMenu();
+  SetModalKeyFilter([](const MSG* m) -> BOOL {
+    if (m->wParam != VK_F4) return FALSE;
+    gFiltered.push_back({m->message, m->wParam});
+    return TRUE;
+  });
+  gFiltered.clear();
+  key(VK_F4);
+  key(VK_F4);
+  key(VK_DOWN);
+  key(VK_RETURN);
+  UINT got = static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY, 20, 20, parent, nullptr));
+  SetModalKeyFilter(nullptr);
+  EXPECT_EQ(got, 3u) << "the menu still answers its own keys";
+  EXPECT_EQ(gFiltered, (std::vector<std::pair<UINT, WPARAM>>{
+                           {WM_KEYDOWN, VK_F4}, {WM_KEYUP, VK_F4}, {WM_KEYDOWN, VK_F4}, {WM_KEYUP, VK_F4}}));
+  DestroyMenu(menu);
+}
+
 TEST_F(Shell, TrackPopupMenuByTapsAndOwnerDestroyed) {
   HMENU menu = sampleMenu();
   // Rows of the system font: the first row starts one pixel below the popup's top.

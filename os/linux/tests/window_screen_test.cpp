@@ -233,7 +233,7 @@ TEST_F(ScreenTest, InputScriptsReplayInputAndReportBadLines) {
   std::vector<std::pair<UINT, WPARAM>> got;
   for (const MSG& m : drain()) got.push_back({m.message, m.message >= WM_MOUSEMOVE ? static_cast<WPARAM>(m.lParam) : m.wParam});
   std::vector<std::pair<UINT, WPARAM>> expected = {
-      {WM_KEYDOWN, VK_ACTION}, {WM_KEYUP, VK_ACTION}, {WM_KEYDOWN, '3'}, {WM_KEYUP, '3'}, {WM_CHAR, 'a'},
+      {WM_KEYDOWN, VK_ACTION}, {WM_KEYUP, VK_ACTION}, {WM_KEYDOWN, '3'}, {WM_CHAR, '3'}, {WM_KEYUP, '3'}, {WM_CHAR, 'a'},
       {WM_LBUTTONDOWN, static_cast<WPARAM>(MAKELPARAM(5, 6))}, {WM_LBUTTONUP, static_cast<WPARAM>(MAKELPARAM(5, 6))}};
   EXPECT_EQ(got, expected);
   EXPECT_EQ(MessageBoxW(w, u"q", u"c", MB_YESNO), IDNO);
@@ -248,6 +248,52 @@ TEST_F(ScreenTest, InputScriptsReplayInputAndReportBadLines) {
   }
   EXPECT_FALSE(wce::runInputScript("key up\njump 2\n", &error));
   EXPECT_TRUE(drain().empty()) << "a script with a bad line runs nothing";
+}
+
+// A key carries its own character when the script gives none, as a real keyboard's does; a
+// single character argument is that character, a longer one a code.
+TEST_F(ScreenTest, ScriptKeysCarryTheirOwnCharacterAndASingleCharacterIsItself) {
+  CreateWindowW(u"Plain", u"Chars", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  std::string shown;
+  ASSERT_TRUE(wce::runInputScript("wait-window Chars\n", &shown)) << shown;
+  drain();
+  const struct {
+    const char* line;
+    std::vector<std::pair<UINT, WPARAM>> messages;
+  } cases[] = {
+      {"key 4", {{WM_KEYDOWN, '4'}, {WM_CHAR, '4'}, {WM_KEYUP, '4'}}},
+      {"key a", {{WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYUP, 'A'}}},
+      {"key Q down", {{WM_KEYDOWN, 'Q'}, {WM_CHAR, 'Q'}}},
+      {"key 0x35", {{WM_KEYDOWN, '5'}, {WM_CHAR, '5'}, {WM_KEYUP, '5'}}},
+      {"key 0x42", {{WM_KEYDOWN, 'B'}, {WM_CHAR, 'b'}, {WM_KEYUP, 'B'}}},
+      {"key return", {{WM_KEYDOWN, VK_RETURN}, {WM_CHAR, 13}, {WM_KEYUP, VK_RETURN}}},
+      {"key tab", {{WM_KEYDOWN, VK_TAB}, {WM_CHAR, 9}, {WM_KEYUP, VK_TAB}}},
+      {"key back", {{WM_KEYDOWN, VK_BACK}, {WM_CHAR, 8}, {WM_KEYUP, VK_BACK}}},
+      {"key escape", {{WM_KEYDOWN, VK_ESCAPE}, {WM_CHAR, 27}, {WM_KEYUP, VK_ESCAPE}}},
+      {"key space", {{WM_KEYDOWN, VK_SPACE}, {WM_CHAR, ' '}, {WM_KEYUP, VK_SPACE}}},
+      {"key up", {{WM_KEYDOWN, VK_UP}, {WM_KEYUP, VK_UP}}},
+      {"key f1", {{WM_KEYDOWN, VK_F1}, {WM_KEYUP, VK_F1}}},
+      {"key 5 down 1", {{WM_KEYDOWN, '5'}, {WM_CHAR, '1'}}},
+      {"key 5 down 53", {{WM_KEYDOWN, '5'}, {WM_CHAR, '5'}}},
+      {"key 5 down 0x0", {{WM_KEYDOWN, '5'}}},
+      {"key 5 up", {{WM_KEYUP, '5'}}},
+      {"char 1", {{WM_CHAR, '1'}}},
+      {"char x", {{WM_CHAR, 'x'}}},
+      {"char 97", {{WM_CHAR, 'a'}}},
+      {"char 0x263A", {{WM_CHAR, 0x263A}}},
+      {"char \xc3\xa9", {{WM_CHAR, 0xE9}}},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    ASSERT_TRUE(wce::runInputScript(std::string(c.line) + "\n", &error)) << c.line << ": " << error;
+    std::vector<std::pair<UINT, WPARAM>> got;
+    for (const MSG& m : drain()) got.push_back({m.message, m.wParam});
+    EXPECT_EQ(got, c.messages) << c.line;
+  }
+  std::string error;
+  for (const char* bad : {"char", "char 0x10000", "char -1", "char ab", "key 5 down xy"}) {
+    EXPECT_FALSE(wce::runInputScript(std::string(bad) + "\n", &error)) << bad;
+  }
 }
 
 // "describe" appends the registered describer's text and a separator to a host file, each
@@ -312,6 +358,39 @@ TEST(InputScriptTest, WaitTextPollsTheDescriberUntilTheTextIsShown) {
 }
 
 #if defined(ZELK_TEST_FACILITIES) && ZELK_TEST_FACILITIES
+// A screen that changes while the screenshot is taken never tears: each picture shows the
+// window wholly in one of its two colours.
+TEST_F(ScreenTest, AScreenshotOfAChangingScreenDoesNotTear) {
+  const int w = wce::screenWidth(), h = wce::screenHeight();
+  HWND win = CreateWindowW(u"Plain", u"flip", WS_VISIBLE, 0, 0, w, h, nullptr, nullptr, nullptr, nullptr);
+  paintAll(win, 0xF800);
+  std::atomic<bool> stop{false};
+  std::thread painter([&] {
+    for (uint16_t c = 0x001F; !stop; c = c == 0x001F ? 0xF800 : 0x001F) paintAll(win, c);
+  });
+  std::string path = ::testing::TempDir() + "zelk_flip.ppm";
+  int torn = 0;
+  for (int i = 0; i < 12; ++i) {
+    std::string error;
+    ASSERT_TRUE(wce::runInputScript("screenshot " + path + "\n", &error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string head = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    ASSERT_EQ(data.size(), head.size() + static_cast<size_t>(w) * h * 3);
+    std::string first = data.substr(head.size(), 3);
+    for (size_t at = head.size(); at < data.size(); at += 3) {
+      if (data.compare(at, 3, first) != 0) {
+        ++torn;
+        break;
+      }
+    }
+  }
+  stop = true;
+  painter.join();
+  std::remove(path.c_str());
+  EXPECT_EQ(torn, 0) << "screenshots that show two colours";
+}
+
 TEST_F(ScreenTest, AScreenshotWritesTheScreenAsAPortablePixmap) {
   HWND w = CreateWindowW(u"Plain", u"shot", WS_VISIBLE, 2, 3, 8, 8, nullptr, nullptr, nullptr, nullptr);
   wce::Surface s = wce::windowSurface(w);

@@ -250,6 +250,59 @@ TEST_F(ItemsTest, MarqueeScrollsALongFocusedRowByTheClock) {
   EXPECT_EQ(list->marqueeRow, -1) << "the marquee stops without the focus";
 }
 
+// The first column of a row region that is neither the window nor the highlight colour
+// (rows of surfaceRows text, width w); w when there is none.
+size_t firstInk(const std::string& rows, size_t w) {
+  size_t first = w;
+  for (size_t at = 0; at + w <= rows.size(); at += w + 1) {
+    size_t x = rows.substr(at, w).find_first_not_of(".h");
+    if (x != std::string::npos) first = std::min(first, x);
+  }
+  return first;
+}
+
+TEST_F(ItemsTest, AFocusedWideRowScrollsInsideItsTextAreaAndKeepsItsIndicatorClear) {
+  // The colours as the 16-bit surface holds them.
+  const COLORREF highlight = wce::gui::fromRgb565(wce::gui::toRgb565(GetSysColor(COLOR_HIGHLIGHT)));
+  const COLORREF highText = wce::gui::fromRgb565(wce::gui::toRgb565(GetSysColor(COLOR_HIGHLIGHTTEXT)));
+  const std::vector<std::pair<COLORREF, char>> colours = {{highlight, 'h'}, {highText, 't'}};
+  for (int32_t type : {kChoiceExclusive, kChoiceMultiple}) {
+    SCOPED_TRACE(type);
+    FormDlg_clear();
+    int32_t id = FormDlg_createList(listOf(world, type, {std::u16string(60, u'W'), u"W"}));
+    FormDlg_show(id, kNuiKindList);
+    auto* list = items().findAs<NativeList>(id, kNuiKindList);
+    ASSERT_EQ(GetFocus(), list->hwnd);
+    ASSERT_EQ(list->marqueeRow, 0) << "the wide focused row scrolls";
+    pump();
+    POINT origin{0, 0};
+    MapWindowPoints(list->hwnd, form(), &origin, 1);
+    const LONG top = origin.y;
+    ASSERT_EQ(origin.x, 0);
+    // The indicator is a square as high as the row (24); the text area starts 3 pixels later.
+    std::string box = nuitest::surfaceRows(form(), RECT{0, top, 24, top + 24}, colours);
+    std::string start = nuitest::surfaceRows(form(), RECT{24, top, 40, top + 24}, colours);
+    EXPECT_NE(box.find_first_not_of("h\n"), std::string::npos) << "the indicator is drawn\n" << box;
+    size_t ink = firstInk(start, 16);
+    EXPECT_GE(ink, 3u) << "the text starts in its area\n" << start;
+    EXPECT_LT(ink, 8u) << "the text is shown from its start\n" << start;
+    // The unfocused row below starts its text at the same place.
+    std::string other = nuitest::surfaceRows(form(), RECT{24, top + 24, 40, top + 48});
+    EXPECT_EQ(firstInk(other, 16), ink);
+    // Scroll well into the text: the indicator and the gap after it do not change.
+    for (int i = 0; i < 30; ++i) {
+      advance(100);
+      pump();
+    }
+    ASSERT_LE(list->marqueeOffset, -40);
+    EXPECT_EQ(nuitest::surfaceRows(form(), RECT{0, top, 24, top + 24}, colours), box) << "the indicator stays clear";
+    std::string gap = nuitest::surfaceRows(form(), RECT{24, top, 27, top + 24}, colours);
+    EXPECT_EQ(gap.find_first_not_of("h\n"), std::string::npos) << "nothing is drawn before the text area\n" << gap;
+    std::string scrolled = nuitest::surfaceRows(form(), RECT{27, top, 60, top + 24}, colours);
+    EXPECT_NE(scrolled.find('t'), std::string::npos) << "the scrolled text still shows in its area";
+  }
+}
+
 // --- editors ---
 
 TEST_F(ItemsTest, TextBoxCommitsLineFeedsAndKeepsPasswordsPlain) {
@@ -507,6 +560,34 @@ TEST_F(ItemsTest, GaugeKeysAndTaps) {
   FormDlg_gaugeSetMaxValue(id, -1, kContinuousRunning);
   GetClientRect(w, &c);
   EXPECT_EQ(c.right, 32) << "an indefinite gauge is 32 by 32";
+}
+
+TEST_F(ItemsTest, AnIndefiniteGaugeShowsInEveryState) {
+  showForm();
+  int32_t id = FormDlg_createPeer(kNuiKindGauge, gauge(false, -1, kContinuousIdle));
+  HWND w = hwndOf(id);
+  SetFocus(nullptr);  // no focus frame: only the gauge's own drawing counts
+  // Ink ('#') in the gauge's 32 by 32 pixels after the paint of a state change.
+  auto inkInside = [&] {
+    pump();
+    POINT origin{0, 0};
+    MapWindowPoints(w, form(), &origin, 1);
+    std::string rows = nuitest::surfaceRows(form(), RECT{origin.x, origin.y, origin.x + 32, origin.y + 32});
+    return rows.find('#') != std::string::npos;
+  };
+  EXPECT_TRUE(inkInside()) << "continuous idle";
+  FormDlg_gaugeSetMaxValue(id, -1, kIncrementalIdle);
+  EXPECT_TRUE(inkInside()) << "incremental idle";
+  FormDlg_gaugeSetMaxValue(id, -1, kIncrementalUpdating);
+  for (int step = 0; step < 8; ++step) {
+    EXPECT_TRUE(inkInside()) << "incremental updating, step " << step;
+    FormDlg_gaugeSetMaxValue(id, -1, kIncrementalUpdating);
+  }
+  FormDlg_gaugeSetMaxValue(id, -1, kContinuousRunning);
+  for (int step = 0; step < 8; ++step) {
+    EXPECT_TRUE(inkInside()) << "continuous running, step " << step;
+    advance(200);
+  }
 }
 
 TEST_F(ItemsTest, OnlyOneAlertIndicatorAtATime) {

@@ -116,7 +116,7 @@ public class ContentTypeRegistry implements PlayerEventSink {
     /** Records the Java player of a native handle; refused after the media layer stopped. */
     static synchronized void registerHandle(int handle, PlatformPlayer player) throws MediaFailure {
         if (!started) {
-            throw new MediaFailure();
+            throw new MediaFailure("the media layer is stopped");
         }
         handles.put(new Integer(handle), player);
     }

@@ -67,11 +67,11 @@ public final class CoreBasicPlayer implements Player, PlayerListener, ImplEventL
     /** Attaches content read from stream of length bytes (-1 unknown). */
     public void attachStream(InputStream stream, int length) throws MediaFailure {
         if (stream == null) {
-            throw new MediaFailure();
+            throw new MediaFailure("stream: null");
         }
         MediaSource s = PlayerFactory.createSource(implementation.contentType);
         if (s == null) {
-            throw new MediaFailure();
+            throw new MediaFailure("type: unsupported");
         }
         try {
             s.setStream(stream, implementation.contentType, length);
@@ -86,12 +86,12 @@ public final class CoreBasicPlayer implements Player, PlayerListener, ImplEventL
     /** Attaches content read from an application's DataSource. */
     public void attachDataSource(DataSource ds) throws MediaFailure {
         if (ds == null) {
-            throw new MediaFailure();
+            throw new MediaFailure("source: null");
         }
         String type = ds.getContentType();
         MediaSource s = PlayerFactory.createSource(type);
         if (s == null) {
-            throw new MediaFailure();
+            throw new MediaFailure("type: unsupported");
         }
         s.setReader(new DataSourceStreamReader(ds), type);
         implementation.setSource(s);
@@ -153,7 +153,7 @@ public final class CoreBasicPlayer implements Player, PlayerListener, ImplEventL
                 state = PREFETCHED;
             } catch (MediaFailure f) {
                 postEvent(ERROR, "cannot prefetch player");
-                throw new MediaException(f.getMessage());
+                throw new MediaException(f.messageOr("cannot prefetch player"));
             }
         }
     }
@@ -553,7 +553,7 @@ public final class CoreBasicPlayer implements Player, PlayerListener, ImplEventL
         state = Player.CLOSED;
         postEvent(ERROR, message);
         if (failure != null) {
-            throw new MediaException(failure.getMessage());
+            throw new MediaException(failure.messageOr(message));
         }
     }
 

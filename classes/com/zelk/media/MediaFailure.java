@@ -14,4 +14,10 @@ public class MediaFailure extends Exception {
     public MediaFailure(String message) {
         super(message);
     }
+
+    /** The failure's message, or what failed when it has none, so that no MediaException made from it is without words. */
+    public String messageOr(String what) {
+        String m = getMessage();
+        return m != null && m.length() > 0 ? m : what;
+    }
 }

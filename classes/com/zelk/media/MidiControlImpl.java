@@ -53,7 +53,7 @@ final class MidiControlImpl extends RateControlImpl implements MIDIControl, Temp
         try {
             return midi.getProgram(channel);
         } catch (MediaFailure f) {
-            throw new MediaException(f.getMessage());
+            throw new MediaException(f.messageOr("no MIDI bank data"));
         }
     }
 
@@ -86,7 +86,7 @@ final class MidiControlImpl extends RateControlImpl implements MIDIControl, Temp
         try {
             return midi.getBankList(custom);
         } catch (MediaFailure f) {
-            throw new MediaException(f.getMessage());
+            throw new MediaException(f.messageOr("no MIDI bank data"));
         }
     }
 
@@ -94,7 +94,7 @@ final class MidiControlImpl extends RateControlImpl implements MIDIControl, Temp
         try {
             return midi.getProgramList(bank);
         } catch (MediaFailure f) {
-            throw new MediaException(f.getMessage());
+            throw new MediaException(f.messageOr("no MIDI bank data"));
         }
     }
 
@@ -102,7 +102,7 @@ final class MidiControlImpl extends RateControlImpl implements MIDIControl, Temp
         try {
             return midi.getProgramName(bank, prog);
         } catch (MediaFailure f) {
-            throw new MediaException(f.getMessage());
+            throw new MediaException(f.messageOr("no MIDI bank data"));
         }
     }
 
@@ -110,7 +110,7 @@ final class MidiControlImpl extends RateControlImpl implements MIDIControl, Temp
         try {
             return midi.getKeyName(bank, prog, key);
         } catch (MediaFailure f) {
-            throw new MediaException(f.getMessage());
+            throw new MediaException(f.messageOr("no MIDI bank data"));
         }
     }
 

@@ -2,6 +2,8 @@
 package com.zelk.media;
 
 final class MidiPlatformPlayer extends RatePlatformPlayer implements MidiSupport {
+    /** The creation argument that asks the media port for the MIDI device instead of a file player. */
+    static final int CREATE_MIDI_DEVICE = 1;
     int pitch;
     final int maxPitch;
     final int minPitch;
@@ -13,7 +15,15 @@ final class MidiPlatformPlayer extends RatePlatformPlayer implements MidiSupport
         minPitch = peer.getParameter(201);
     }
 
+    /** A file player is made from its content at realize; the MIDI device waits for prefetch. */
+    boolean isReady() throws MediaFailure {
+        return source != null && super.isReady();
+    }
+
     void doPrefetch() throws MediaFailure {
+        if (source == null && nativeHandle() == 0 && peer.create(CREATE_MIDI_DEVICE, null, 0) != 0) {
+            throw new MediaFailure("cannot open the MIDI device");
+        }
         super.doPrefetch();
         rate = command(102, rate, 0, 0, true);
         pitch = command(100, pitch, 0, 0, true);

@@ -63,12 +63,12 @@ class PlatformPlayer extends PlayerBase implements Runnable {
         if (r == -1) {
             return false;
         }
-        throw new MediaFailure();
+        throw new MediaFailure("cannot make the native player");
     }
 
     void doPrefetch() throws MediaFailure {
         if (peer.prepare(pcmFormat(), data, dataCount) != 0) {
-            throw new MediaFailure();
+            throw new MediaFailure("cannot open the audio output");
         }
         dataCount = 0;
     }
@@ -120,7 +120,7 @@ class PlatformPlayer extends PlayerBase implements Runnable {
             feeding = true;
             fill(size);
             if (dataCount == -1) {
-                throw new MediaFailure();
+                throw new MediaFailure("no content");
             }
             feeding = false;
             feeder = new Thread(this);
@@ -384,7 +384,7 @@ class PlatformPlayer extends PlayerBase implements Runnable {
     int command(int command, int a, int b, int c, boolean failOnError) throws MediaFailure {
         int r = peer.command(command, a, b, c, null);
         if (failOnError && r == -1) {
-            throw new MediaFailure();
+            throw new MediaFailure("player command " + command + " failed");
         }
         return r;
     }

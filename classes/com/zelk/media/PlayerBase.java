@@ -423,26 +423,26 @@ public abstract class PlayerBase extends MediaComponent {
 
     /** The bank and program of channel; no bank data here. */
     public int[] getProgram(int channel) throws MediaFailure {
-        throw new MediaFailure();
+        throw new MediaFailure("no MIDI bank data: the program of a channel is not known");
     }
 
     /** The programs of bank; no bank data here. */
     public int[] getProgramList(int bank) throws MediaFailure {
-        throw new MediaFailure();
+        throw new MediaFailure("no MIDI bank data: no program list");
     }
 
     /** The banks; no bank data here. */
     public int[] getBankList(boolean custom) throws MediaFailure {
-        throw new MediaFailure();
+        throw new MediaFailure("no MIDI bank data: no bank list");
     }
 
     /** A program's name; no bank data here. */
     public String getProgramName(int bank, int program) throws MediaFailure {
-        throw new MediaFailure();
+        throw new MediaFailure("no MIDI bank data: no program names");
     }
 
     /** A key's name; no bank data here. */
     public String getKeyName(int bank, int program, int key) throws MediaFailure {
-        throw new MediaFailure();
+        throw new MediaFailure("no MIDI bank data: no key names");
     }
 }

@@ -20,7 +20,7 @@ final class ToneSequencePlayer extends PlayerBase {
             inner.setSource(w);
             inner.open();
         } catch (IOException e) {
-            throw new MediaFailure();
+            throw new MediaFailure(e.getMessage() != null ? e.getMessage() : "cannot read the tone sequence");
         } catch (IllegalArgumentException e) {
             throw new MediaFailure(e.getMessage());
         }

@@ -64,7 +64,7 @@ final class WavPlatformPlayer extends PlatformPlayer {
             throw new MediaFailure(e.getMessage());
         }
         if (r < 0) {
-            throw new MediaFailure();
+            throw new MediaFailure("cannot seek in the sound data");
         }
         command(CMD_SET_TIME, r, 0, 0, true);
         return r;

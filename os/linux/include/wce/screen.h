@@ -100,6 +100,9 @@ void startInputScriptFromSetting();
 namespace headless {
 // The pixel at (x, y) of the screen; 0 outside.
 uint16_t pixel(int x, int y);
+// The whole screen, row by row, its size in *width and *height, composed under one lock so
+// that a window presenting meanwhile shows either wholly before or wholly after.
+std::vector<uint16_t> frame(int* width, int* height);
 // Titles of the shown top-level windows, front first.
 std::vector<std::u16string> shownTitles();
 }  // namespace headless

@@ -148,6 +148,12 @@ BOOL TranslateHotKey(const MSG* msg);
 // the foreground window, so the pointer reaches it only through this filter). TRUE when
 // the message was taken.
 BOOL PreTranslateGuiMessage(const MSG* msg);
+// Installs the filter for keys that must reach their handler whatever the UI thread shows (the
+// exit key): every message loop of the GUI layer, the modal ones of popup menus and dialogs
+// included, offers each key message to it first; TRUE when it took the message. Null removes it.
+void SetModalKeyFilter(BOOL (*filter)(const MSG* msg));
+// Offers a key message to the installed modal key filter; TRUE when it took it.
+BOOL FilterModalKey(const MSG* msg);
 
 // --- other ---
 enum : UINT { MB_ICONHAND = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30 };

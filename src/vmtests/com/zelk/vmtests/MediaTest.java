@@ -229,6 +229,21 @@ public final class MediaTest implements VmTest {
         Player midi = Manager.createPlayer("device://midi");
         midi.realize();
         c.equal("MIDIControl,VolumeControl", controlNames(midi.getControls()), "midi device controls");
+        midi.prefetch();
+        c.equal(Player.PREFETCHED, midi.getState(), "midi device prefetches");
+        MIDIControl device = (MIDIControl) midi.getControl("MIDIControl");
+        c.that(device != null, "midi device has its MIDIControl");
+        device.shortMidiEvent(0x90, 60, 100);
+        c.equal(3, device.longMidiEvent(new byte[] {0, (byte) 0x80, 60, 0, 62}, 1, 4), "a long event takes its whole messages only");
+        c.equal(-1, device.longMidiEvent(new byte[] {60, 0}, 0, 2), "a long event without a status is refused");
+        Events me = new Events();
+        midi.addPlayerListener(me);
+        midi.start();
+        c.equal("started=0 endOfMedia=0", me.await(2, 2000), "midi device start ends at once");
+        c.equal(Player.PREFETCHED, midi.getState(), "midi device stays prefetched");
+        midi.deallocate();
+        midi.prefetch();
+        c.equal(Player.PREFETCHED, midi.getState(), "midi device prefetches again");
         midi.close();
         c.that(thrown(new Action() { public void run() throws Exception {
             Manager.createPlayer("device://tone").setTimeBase(Manager.getSystemTimeBase()); } }).startsWith("IllegalStateException:UNREALIZED"),
@@ -510,7 +525,8 @@ public final class MediaTest implements VmTest {
         c.equal("midi(b3,7,100)", r.take(), "channel volume");
         c.equal(0, m.longMidiEvent(new byte[2], 0, 0), "empty long event");
         c.equal("", r.take(), "empty long event reaches nothing");
-        c.equal("MediaException:null", thrown(new Action() { public void run() throws Exception { m.getProgram(0); } }), "getProgram fails");
+        c.equal("MediaException:no MIDI bank data: the program of a channel is not known",
+            thrown(new Action() { public void run() throws Exception { m.getProgram(0); } }), "getProgram fails with words");
         c.that(!m.isBankQuerySupported(), "no bank query");
         RateControl rate = (RateControl) p.getControl("RateControl");
         c.equal(100000, rate.getRate(), "rate reads normal");
