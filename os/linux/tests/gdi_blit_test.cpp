@@ -155,6 +155,7 @@ const Shape kColourOdd{37, 23, 16, false};
 const Shape kMono{45, 19, 1, true};
 const Shape kMonoOdd{37, 21, 1, false};
 const Shape kScreen{240, 320, 16, true};
+const Shape kColourUp{40, 30, 16, false};
 
 const BlitCase kCases[] = {
     {"whole screen", {kScreen}, false, {kScreen}, 0, 0, 240, 320, 0, 0, 240, 320, SRCCOPY},
@@ -171,6 +172,14 @@ const BlitCase kCases[] = {
     {"origins", {kColour, {3, -2}}, false, {kColourOdd, {-5, 4}}, 1, 3, 25, 15, 6, 0, 25, 15, SRCCOPY},
     {"clip with a hole", {kColour, {0, 0}, {{0, 0, 40, 5}, {0, 20, 40, 30}, {0, 5, 10, 20}, {30, 5, 40, 20}}},
      false, {kColourOdd}, 0, 0, 40, 30, 0, 0, 40, 30, SRCCOPY},
+    // Whole rows of equal strides on both sides: copied a band of rows at a time.
+    {"whole rows, clip with a hole", {kColour, {0, 0}, {{0, 0, 40, 5}, {0, 20, 40, 30}, {0, 5, 10, 20}, {30, 5, 40, 20}}},
+     false, {kColour}, 0, 0, 40, 30, 0, 0, 40, 30, SRCCOPY},
+    {"whole rows, shifted down", {kColour}, false, {kColour}, 0, 7, 40, 30, 0, 0, 40, 30, SRCCOPY},
+    {"whole rows, shifted right", {kColour}, false, {kColour}, 1, 0, 40, 30, 0, 0, 40, 30, SRCCOPY},
+    {"whole rows, bottom-up destination", {kColourUp}, false, {kColour}, 0, 0, 40, 30, 0, 0, 40, 30, SRCCOPY},
+    {"whole rows, bottom-up source", {kColour}, false, {kColourUp}, 0, 0, 40, 30, 0, 3, 40, 30, SRCCOPY},
+    {"whole rows, overlap", {kColour}, true, {}, 0, 4, 40, 30, 0, 0, 40, 30, SRCCOPY},
     {"overlapping clip rectangles", {kColour, {0, 0}, {{0, 0, 25, 20}, {10, 5, 40, 30}, {12, 6, 14, 8}}}, false,
      {kColourOdd}, 0, 0, 40, 30, 0, 0, 40, 30, SRCINVERT},
     {"scale up by a fraction", {kColour}, false, {kColourOdd}, 1, 2, 37, 27, 3, 2, 15, 11, SRCCOPY},
