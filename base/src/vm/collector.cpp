@@ -493,7 +493,8 @@ void GarbageCollector::HoleTable::clear() {
 // runs for every reference field of every live object.)
 inline void GarbageCollector::thread(Addr slot) {
   Addr t = loadWord(slot);
-  if (t == 0 || (t & 3) != 0 || !ctx_.heap->inHeap(t)) return;
+  if (t == 0 || (t & 3) != 0) return;
+  if (oneChunk_ ? t - heapLow_ >= heapSpan_ : !ctx_.heap->inHeap(t)) return;
   uint32_t s = statusOf(t);
   if ((s & 1) != 0 && (s & status::kImmovable) != 0) return;
   storeWord(slot, s);
@@ -724,6 +725,11 @@ void GarbageCollector::movePass() {
 // One compaction: tag, thread roots, forward pass, move pass, derived pointers, free list.
 void GarbageCollector::collect() {
   Heap& h = *ctx_.heap;
+  // A heap of one chunk (chunks come and go only between collections) is tested as a range.
+  Addr first = h.chunkList();
+  oneChunk_ = first != 0 && chunkAt(first).next == 0;
+  heapLow_ = oneChunk_ ? chunkAt(first).usableStart : 0;
+  heapSpan_ = oneChunk_ ? chunkAt(first).usableSize : 0;
   for (Addr c = h.chunkList(); c != 0; c = chunkAt(c).next) {
     HeapChunk& ch = chunkAt(c);
     for (Addr q = ch.usableStart; q < ch.usableEnd();) {

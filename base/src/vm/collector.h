@@ -162,6 +162,9 @@ class GarbageCollector : public CollectorInterface {
   void dropHole(const Hole& h);
 
   GcContext& ctx_;
+  bool oneChunk_ = false;  // the heap is one chunk, [heapLow_, heapLow_ + heapSpan_)
+  Addr heapLow_ = 0;
+  uint32_t heapSpan_ = 0;
   HoleTable holes_{};
   std::unordered_set<Addr> threadedRoots_;
   std::vector<Addr> triples_;                       // addresses of triple entries
