@@ -2,3 +2,15 @@
 # voices, in seconds of sound per second of processor time (above 1 keeps up in real time).
 add_executable(audio_bench ${CMAKE_CURRENT_LIST_DIR}/audio_bench.cpp)
 target_link_libraries(audio_bench PRIVATE zelk_media)
+# mixer_bench_run (device build, by hand): eight PCM voices mixed by the mixer against a C twin
+# of the same loop, in guest instructions counted by the qemu plugin of bench/kernels and in
+# time (bench/mixer_bench.py).
+if(ZELK_ARM)
+  add_executable(mixer_bench ${CMAKE_CURRENT_LIST_DIR}/mixer_bench.cpp)
+  target_link_libraries(mixer_bench PRIVATE zelk_media)
+  add_custom_target(mixer_bench_run
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/mixer_bench.py --bench $<TARGET_FILE:mixer_bench>
+      --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so
+    DEPENDS mixer_bench
+    USES_TERMINAL)
+endif()

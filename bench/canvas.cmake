@@ -8,3 +8,16 @@ if(ZELK_ARM AND TARGET zelk_vmtests)
     DEPENDS zelk_vmtests
     USES_TERMINAL)
 endif()
+# canvas_blit_bench_run (device build, by hand): the whole-screen Canvas copy (BitBlt to a
+# window, a doubling StretchBlt, the whole flush) against memcpy of the same bytes, in guest
+# instructions counted by the qemu plugin of bench/kernels and in time
+# (bench/canvas_blit_bench.py).
+if(ZELK_ARM)
+  add_executable(canvas_blit_bench ${CMAKE_CURRENT_LIST_DIR}/canvas_blit_bench.cpp)
+  target_link_libraries(canvas_blit_bench PRIVATE zelk_gui)
+  add_custom_target(canvas_blit_bench_run
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/canvas_blit_bench.py --bench $<TARGET_FILE:canvas_blit_bench>
+      --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so
+    DEPENDS canvas_blit_bench
+    USES_TERMINAL)
+endif()

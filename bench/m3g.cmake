@@ -2,3 +2,13 @@
 # second) and full-screen textured quads (pixels per second).
 add_executable(m3g_bench ${CMAKE_CURRENT_LIST_DIR}/m3g_bench.cpp)
 target_link_libraries(m3g_bench PRIVATE zelk_m3g zelk_m3g_port_std)
+# m3g_worlds_bench_run (device build, by hand): guest instructions a frame (frames 3 to 6) of
+# the three worlds of the shared media at 176 x 208, counted by the qemu plugin of bench/kernels
+# (bench/m3g_worlds_bench.py).
+if(ZELK_ARM)
+  add_custom_target(m3g_worlds_bench_run
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/m3g_worlds_bench.py --kit $<TARGET_FILE:m3g_bench>
+      --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so --media ${ZELK_SHARED_DIR}/suites/media
+    DEPENDS m3g_bench
+    USES_TERMINAL)
+endif()

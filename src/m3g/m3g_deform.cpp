@@ -2,6 +2,7 @@
 #include "m3g_deform.h"
 
 #include <cstring>
+#include <deque>
 
 namespace m3g {
 
@@ -18,6 +19,41 @@ void point(const Mat4& a, const float* p, float* out4) {
 float comp(const VertexArray& a, int32_t v, int c, float scale, float bias) {
   return c < a.components ? a.get(v, c) * scale + bias : 0.0f;
 }
+
+/// The transforms of a skin's bones for one deformation, each computed once: a bone named by
+/// many vertex ranges (or in many ranges with one rest pose) costs its chain of products once.
+class BoneTransforms {
+ public:
+  explicit BoneTransforms(const SkinnedMesh& m) : skin_(m) {}
+
+  /// The displacement of the bone of entry b from its rest pose: the bone's current transform
+  /// to the skeleton's parent, times the inverse of the rest transform.
+  const Mat4& of(const SkinnedMesh::Bone& b) {
+    for (Known& k : known_) {
+      if (k.node != b.node.get()) continue;
+      if (std::memcmp(&k.restInverse, &b.restInverse, sizeof(Mat4)) != 0) {
+        k.restInverse = b.restInverse;
+        k.displacement = mul(k.current, b.restInverse);
+      }
+      return k.displacement;
+    }
+    Known k;
+    k.node = b.node.get();
+    k.current = mul(skin_.skeleton->composite(), b.node->toAncestor(skin_.skeleton.get()));
+    k.restInverse = b.restInverse;
+    k.displacement = mul(k.current, b.restInverse);
+    known_.push_back(k);
+    return known_.back().displacement;
+  }
+
+ private:
+  struct Known {
+    const Node* node;
+    Mat4 current, restInverse, displacement;
+  };
+  const SkinnedMesh& skin_;
+  std::deque<Known> known_;  // a deque: references handed out stay valid as it grows
+};
 
 }  // namespace
 
@@ -65,10 +101,10 @@ void skinVertices(const SkinnedMesh& m, Vec<float>& pos, Vec<float>* nrm) {
   if (!m.skeleton || m.bones.empty() || n == 0) return;
   bool normals = nrm != nullptr && nrm->size() == pos.size();
   Vec<float> sumPos(n * 3, 0.0f), sumNrm(normals ? n * 3 : 0, 0.0f), total(n, 0.0f);
+  BoneTransforms transforms(m);
   for (const auto& b : m.bones) {
     if (!b.node) continue;
-    Mat4 cur = mul(m.skeleton->composite(), b.node->toAncestor(m.skeleton.get()));
-    Mat4 k = mul(cur, b.restInverse);
+    const Mat4& k = transforms.of(b);
     float w = static_cast<float>(b.weight);
     for (int64_t v = b.first; v < static_cast<int64_t>(b.first) + b.count && v < static_cast<int64_t>(n); v++) {
       float p[4];

@@ -313,7 +313,18 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
     uint16_t* cp = tg.color + y * tg.stride;
     uint8_t* ap = tg.alpha ? tg.alpha + y * tg.alphaStride : nullptr;
     uint32_t* dp = tg.depth ? tg.depth + (y - tg.depthY) * tg.depthStride - tg.depthX : nullptr;
-    for (int64_t x = px0; x <= px1; x++) {
+    // Left of the triangle only the edges move; the attributes then jump to the first pixel
+    // inside. The inside of a row is one run (the triangle is convex), so the first pixel out
+    // after it ends the row.
+    int64_t x = px0;
+    while (x <= px1 && (e0 | e1 | e2) < 0) {
+      e0 += edgeDx[0], e1 += edgeDx[1], e2 += edgeDx[2];
+      x++;
+    }
+    if (x > px0) {
+      for (int i = 0; i < nact; i++) at[act[i]] += (x - px0) * step[act[i]];
+    }
+    for (; x <= px1; x++) {
       if ((e0 | e1 | e2) >= 0) {
         Texel f;
         auto chan = [&](int k) { return clamp255(static_cast<int32_t>((at[k] + 0x8000) >> kFrac)); };
@@ -355,6 +366,8 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
           }
           if (ap && st.alphaWrite) ap[x] = static_cast<uint8_t>(blendChannel(st.blend, f.a, f.a, ap[x]));
         }
+      } else {
+        break;
       }
       e0 += edgeDx[0], e1 += edgeDx[1], e2 += edgeDx[2];
       for (int i = 0; i < nact; i++) at[act[i]] += step[act[i]];

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <climits>
+#include <cstring>
 
 namespace zelk::media {
 
@@ -159,9 +160,75 @@ void PcmVoice::wake(Waker& waker) {
   w();
 }
 
+namespace {
+
+// Sample `channel` of the frame at p: 16-bit little-endian signed, or 8-bit unsigned widened.
+// (A 16-bit sample is read in one load: chunks start where the allocator puts them and frames
+// are whole, so samples are 2-byte aligned, and the processors this runs on are little-endian.)
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "16-bit samples are read as native halfwords");
+template <int Bits>
+inline int32_t sampleOf(const uint8_t* p, int channel) {
+  if (Bits == 8) return (static_cast<int32_t>(p[channel]) - 128) * 256;
+  int16_t v;
+  memcpy(&v, __builtin_assume_aligned(p + 2 * channel, 2), 2);
+  return v;
+}
+
+// The value between a and b at t (Q32, below 1), as the slow path computes it.
+inline int32_t between(int32_t a, int32_t b, int64_t t) {
+  return a + static_cast<int32_t>((static_cast<int64_t>(b - a) * t) >> 32);
+}
+
+// Mixes output frames [f, frames) from `bytes` (frames of `Channels` samples of `Bits`) while
+// the input frame at *index and the one after it are below `end`; moves *index and *frac on
+// and returns the next output frame.
+template <int Bits, int Channels>
+uint32_t mixFrames(const uint8_t* bytes, uint64_t end, uint64_t* index, uint64_t* frac, uint64_t step,
+                   int32_t gain, int32_t* acc, uint32_t f, uint32_t frames) {
+  constexpr uint32_t kAlign = Bits / 8 * Channels;
+  uint64_t i = *index, t = *frac;
+  for (; f < frames && i + 1 < end; f++) {
+    const uint8_t* a = bytes + i * kAlign;
+    const uint8_t* b = a + kAlign;
+    int32_t left = between(sampleOf<Bits>(a, 0), sampleOf<Bits>(b, 0), static_cast<int64_t>(t));
+    int32_t right = Channels == 2 ? between(sampleOf<Bits>(a, 1), sampleOf<Bits>(b, 1), static_cast<int64_t>(t)) : left;
+    acc[2 * f] += (left * gain) >> 15;
+    acc[2 * f + 1] += (right * gain) >> 15;
+    t += step;
+    i += t >> 32;
+    t &= 0xFFFFFFFFu;
+  }
+  *index = i;
+  *frac = t;
+  return f;
+}
+
+}  // namespace
+
+uint32_t PcmVoice::mixInChunk(int32_t* acc, uint32_t f, uint32_t frames, int32_t gain) {
+  if (chunks_.empty()) return f;
+  const Chunk& c = chunks_.front();
+  uint64_t index = headFrame_;
+  const uint64_t start = index;
+  const uint8_t* bytes = c.bytes.data();
+  if (format_.bits == 16) {
+    f = format_.channels == 2 ? mixFrames<16, 2>(bytes, c.frames, &index, &frac_, step_, gain, acc, f, frames)
+                              : mixFrames<16, 1>(bytes, c.frames, &index, &frac_, step_, gain, acc, f, frames);
+  } else {
+    f = format_.channels == 2 ? mixFrames<8, 2>(bytes, c.frames, &index, &frac_, step_, gain, acc, f, frames)
+                              : mixFrames<8, 1>(bytes, c.frames, &index, &frac_, step_, gain, acc, f, frames);
+  }
+  // The last step may reach or pass the chunk's end: consume frees it as a step at a time would.
+  consume(index - start);
+  return f;
+}
+
 void PcmVoice::mix(int32_t* acc, uint32_t frames) {
   const int32_t gain = volumeGain(volume_);
   for (uint32_t f = 0; f < frames && state_ == State::kPlaying; f++) {
+    // Runs inside one chunk go the fast way; what is left of the block's frame goes below.
+    f = mixInChunk(acc, f, frames, gain);
+    if (f >= frames || state_ != State::kPlaying) break;
     uint64_t avail = available();
     if (avail == 0) break;
     // Between two frames the next one is needed, unless the stream has ended.

@@ -55,6 +55,9 @@ class PcmVoice : public MediaVoice {
   Frame frameAt(uint32_t k) const;
   /// Frames held and not yet played.
   uint64_t available() const { return heldFrames_ - headFrame_; }
+  /// Mixes output frames from f on while the head frame and the one after it lie in the front
+  /// chunk (the common case, with no chunk to look up); returns the next output frame.
+  uint32_t mixInChunk(int32_t* acc, uint32_t f, uint32_t frames, int32_t gain);
   /// Moves the read head n frames on, freeing played chunks and waking waiters.
   void consume(uint64_t n);
   /// Drops every held chunk and the carried partial frame.

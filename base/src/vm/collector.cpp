@@ -141,8 +141,17 @@ class MarkVisitor : public RootVisitor {
 };
 }  // namespace
 
-// True for java.lang.ref.Reference and its subclasses.
-bool GcMarker::isReference(Addr v) const {
+// True for java.lang.ref.Reference and its subclasses (the last table asked is remembered:
+// objects of one class tend to follow each other).
+bool GcMarker::isReference(Addr v) {
+  if (v == lastTable_) return lastIsReference_;
+  lastTable_ = v;
+  lastIsReference_ = isReferenceTable(v);
+  return lastIsReference_;
+}
+
+// isReference without the memory.
+bool GcMarker::isReferenceTable(Addr v) const {
   Addr rc = ctx_.referenceClass;
   if (rc == 0) return false;
   Addr cls = dispatch::classOf(v);
@@ -400,6 +409,7 @@ void GcMarker::sweep() {
 void GcMarker::collect() {
   Heap& h = *ctx_.heap;
   failed_ = false;
+  lastTable_ = 0;
   h.hooks().takeReserve();
   h.countCollection();
   if (!markRoots()) {
@@ -479,10 +489,12 @@ void GarbageCollector::HoleTable::clear() {
   nextSequence = 0;
 }
 
-// Threads slot into its target: slot <- target status, target status <- slot.
-void GarbageCollector::thread(Addr slot) {
+// Threads slot into its target: slot <- target status, target status <- slot. (Inline: it
+// runs for every reference field of every live object.)
+inline void GarbageCollector::thread(Addr slot) {
   Addr t = loadWord(slot);
-  if (t == 0 || (t & 3) != 0 || !ctx_.heap->inHeap(t)) return;
+  if (t == 0 || (t & 3) != 0) return;
+  if (oneChunk_ ? t - heapLow_ >= heapSpan_ : !ctx_.heap->inHeap(t)) return;
   uint32_t s = statusOf(t);
   if ((s & 1) != 0 && (s & status::kImmovable) != 0) return;
   storeWord(slot, s);
@@ -650,6 +662,14 @@ void GarbageCollector::movePass() {
   holes_.clear();
   freed_.clear();
   uint32_t live = 0;
+  // Blocks that move by the same distance one after another are copied as one run, once the
+  // run ends; a run ends before anything is written outside the blocks already passed.
+  Addr runFrom = 0, runTo = 0;
+  uint32_t runSize = 0;
+  auto flushRun = [&]() {
+    if (runSize != 0 && runFrom != runTo) std::memmove(ptr<void>(runTo), ptr<void>(runFrom), runSize);
+    runSize = 0;
+  };
   for (Addr c = ctx_.heap->chunkList(); c != 0; c = chunkAt(c).next) {
     HeapChunk& ch = chunkAt(c);
     Addr a = ch.usableStart;
@@ -668,6 +688,7 @@ void GarbageCollector::movePass() {
       bool pinnedBlock = (p & status::kImmovable) != 0;
       Addr n = q;
       if (pinnedBlock) {
+        flushRun();
         if (q > a) dropHole(holes_.offer(a, q - a));
         a = q + s;
       } else {
@@ -680,10 +701,18 @@ void GarbageCollector::movePass() {
         p = next;
       }
       storeWord(q + layout::OBJ_STATUS, p & ~(status::kMark | status::kImmovable));
-      if (n != q) std::memmove(ptr<void>(n), ptr<void>(q), s);
+      if (runSize != 0 && q == runFrom + runSize && n == runTo + runSize) {
+        runSize += s;
+      } else {
+        flushRun();
+        runFrom = q;
+        runTo = n;
+        runSize = s;
+      }
       live += s;
       q += s;
     }
+    flushRun();
     if (end > a) dropHole(holes_.offer(a, end - a));
   }
   for (const Hole& h : holes_.entries) {
@@ -696,6 +725,11 @@ void GarbageCollector::movePass() {
 // One compaction: tag, thread roots, forward pass, move pass, derived pointers, free list.
 void GarbageCollector::collect() {
   Heap& h = *ctx_.heap;
+  // A heap of one chunk (chunks come and go only between collections) is tested as a range.
+  Addr first = h.chunkList();
+  oneChunk_ = first != 0 && chunkAt(first).next == 0;
+  heapLow_ = oneChunk_ ? chunkAt(first).usableStart : 0;
+  heapSpan_ = oneChunk_ ? chunkAt(first).usableSize : 0;
   for (Addr c = h.chunkList(); c != 0; c = chunkAt(c).next) {
     HeapChunk& ch = chunkAt(c);
     for (Addr q = ch.usableStart; q < ch.usableEnd();) {

@@ -97,7 +97,8 @@ class GcMarker : public CollectorInterface {
   // Marks the class descriptor and the lock-word target of o.
   void markSideObjects(Addr o);
   // True when the DispatchTable v belongs to java.lang.ref.Reference or a subclass.
-  bool isReference(Addr v) const;
+  bool isReference(Addr v);
+  bool isReferenceTable(Addr v) const;
   // Clears or drops References whose referents were not reached.
   void processReferences();
   // Moves unreached finalizable objects to the pending list; returns the first moved.
@@ -109,6 +110,8 @@ class GcMarker : public CollectorInterface {
 
   GcContext& ctx_;
   bool failed_ = false;
+  Addr lastTable_ = 0;             // the DispatchTable isReference answered last
+  bool lastIsReference_ = false;   // ...and its answer
 };
 
 // Runs finalize for every pending object once, in order; returns how many ran.
@@ -159,6 +162,9 @@ class GarbageCollector : public CollectorInterface {
   void dropHole(const Hole& h);
 
   GcContext& ctx_;
+  bool oneChunk_ = false;  // the heap is one chunk, [heapLow_, heapLow_ + heapSpan_)
+  Addr heapLow_ = 0;
+  uint32_t heapSpan_ = 0;
   HoleTable holes_{};
   std::unordered_set<Addr> threadedRoots_;
   std::vector<Addr> triples_;                       // addresses of triple entries

@@ -203,8 +203,15 @@ class Heap {
   // Lowest and highest heap address.
   Addr heapLow() const { return *lowWord_; }
   Addr heapHigh() const { return *highWord_; }
-  // True when a lies in some chunk's usable area.
-  bool inHeap(Addr a) const { return chunkOf(a) != 0; }
+  // True when a lies in some chunk's usable area. The collector asks for every reference it
+  // follows, so a heap of one chunk (the usual case) answers with a range test.
+  bool inHeap(Addr a) const {
+    if (chunkIndex_.size() == 1) {
+      const HeapChunk& c = *ptr<HeapChunk>(chunkIndex_[0]);
+      return a >= c.usableStart && a < c.usableEnd();
+    }
+    return chunkOf(a) != 0;
+  }
 
   // Local roots: words the collector treats as roots, for C++ code that holds references
   // across an allocation. pushLocalRoot returns the slot; read it back after the allocation.

@@ -1,6 +1,7 @@
 // GDI objects and device contexts: the handle table with generations, bitmaps (RGB565 and
 // 1-bit), brushes, pens, fonts, memory and window DCs with clipping, and the drawing
-// primitives and blits. Text output lives in gdi_text.cpp.
+// primitives and PatBlt. Text output lives in gdi_text.cpp, the copies between DCs in
+// gdi_blit.cpp.
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -235,21 +236,6 @@ std::vector<RECT> clipOf(Object* dc, const Target& t) {
   return region;
 }
 
-// A raster operation on device values.
-uint32_t applyRop(DWORD rop, uint32_t dst, uint32_t src, uint32_t pat, uint32_t mask) {
-  switch (rop) {
-    case SRCCOPY: return src;
-    case SRCPAINT: return dst | src;
-    case SRCAND: return dst & src;
-    case SRCINVERT: return dst ^ src;
-    case PATCOPY: return pat;
-    case DSTINVERT: return ~dst & mask;
-    case BLACKNESS: return 0;
-    case WHITENESS: return mask;
-    default: return src;
-  }
-}
-
 }  // namespace
 
 // Everything a drawing call needs: target, clip, origin; records the dirty box.
@@ -334,16 +320,16 @@ int liveGdiObjects() {
 using namespace wce::gui::detail;
 using wce::gui::detail::Kind;
 
-namespace {
-using Guard = std::lock_guard<std::recursive_mutex>;
-
 // Brush colour of a brush handle; false for the null brush or a bad handle.
-bool brushColour(HBRUSH brush, COLORREF* c) {
+bool wce::gui::detail::brushColour(HBRUSH brush, COLORREF* c) {
   Object* b = lookup(brush, Kind::kBrush);
   if (!b || b->brushNull) return false;
   *c = b->colour;
   return true;
 }
+
+namespace {
+using Guard = std::lock_guard<std::recursive_mutex>;
 
 // The pen of a DC: colour, width; false for a null pen.
 bool penOf(Object* dc, COLORREF* c, int* width) {
@@ -1083,59 +1069,6 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     }
   }
   return TRUE;
-}
-
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
-  x = clampCoord(x), y = clampCoord(y), width = clampCoord(width), height = clampCoord(height);
-  sx = clampCoord(sx), sy = clampCoord(sy), sw = clampCoord(sw), sh = clampCoord(sh);
-  Guard g(gdiLock());
-  Painter d(dest);
-  if (!d.ok) return FALSE;
-  bool needsSource = rop != PATCOPY && rop != BLACKNESS && rop != WHITENESS && rop != DSTINVERT;
-  Painter s(needsSource ? src : dest);
-  if (!s.ok) return FALSE;
-  if (width == 0 || height == 0 || (needsSource && (sw == 0 || sh == 0))) return TRUE;
-  COLORREF fc = 0;
-  brushColour(d.dc->brush, &fc);
-  uint32_t pat = d.value(fc), mask = d.target.mask();
-  bool flipX = (width < 0) != (sw < 0), flipY = (height < 0) != (sh < 0);
-  if (width < 0) { x += width; width = -width; }
-  if (height < 0) { y += height; height = -height; }
-  if (sw < 0) { sx += sw; sw = -sw; }
-  if (sh < 0) { sy += sh; sh = -sh; }
-  // Only the rows and columns inside the clip box are walked.
-  int j0 = std::max<int>(0, d.box.top - y), j1 = std::min<int>(height, d.box.bottom - y);
-  int i0 = std::max<int>(0, d.box.left - x), i1 = std::min<int>(width, d.box.right - x);
-  for (int j = j0; j < j1; ++j) {
-    int dy = y + j + d.dc->origin.y;
-    if (dy < 0 || dy >= d.target.height) continue;
-    int64_t srow = static_cast<int64_t>(flipY ? height - 1 - j : j) * sh / height;
-    int py = sy + static_cast<int>(srow) + s.dc->origin.y;
-    for (int i = i0; i < i1; ++i) {
-      int dx = x + i + d.dc->origin.x;
-      if (dx < 0 || dx >= d.target.width) continue;
-      uint32_t sv = 0;
-      if (needsSource) {
-        int64_t scol = static_cast<int64_t>(flipX ? width - 1 - i : i) * sw / width;
-        int px = sx + static_cast<int>(scol) + s.dc->origin.x;
-        if (px < 0 || py < 0 || px >= s.target.width || py >= s.target.height) continue;
-        uint32_t raw = s.target.get(px, py);
-        if (s.target.bpp == d.target.bpp) {
-          sv = raw;
-        } else if (s.target.bpp == 1) {
-          sv = d.value(raw ? d.dc->bkColour : d.dc->textColour);
-        } else {
-          sv = s.target.colourOf(raw) == s.dc->bkColour ? 1 : 0;
-        }
-      }
-      d.pixel(x + i, y + j, applyRop(rop, d.target.get(dx, dy), sv, pat, mask));
-    }
-  }
-  return TRUE;
-}
-
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, DWORD rop) {
-  return StretchBlt(dest, x, y, width, height, src, sx, sy, width, height, rop);
 }
 
 namespace wce {

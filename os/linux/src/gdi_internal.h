@@ -58,7 +58,13 @@ Object* lookup(const void* handle, Kind kind);
 void* allocate(Kind kind, Object** out);
 void release(const void* handle);
 void* stockObject(int index);
+// The colour of a brush handle; false for the null brush or a bad handle.
+bool brushColour(HBRUSH brush, COLORREF* c);
 void* stockSysBrush(int index);
+
+// An RGB565 pixel in a row of bytes. Rows of 16-bit surfaces are 2-byte aligned (their
+// buffers come from the allocator and strides are whole words), so a pixel is read in one load.
+typedef uint16_t __attribute__((may_alias)) Pixel16;
 
 // The DC's drawing target, valid while the GDI lock is held and nothing is resized.
 struct Target {
@@ -68,26 +74,23 @@ struct Target {
   COLORREF table[2] = {RGB(0, 0, 0), RGB(255, 255, 255)};
 
   uint8_t* row(int y) const { return base + static_cast<ptrdiff_t>(topDown ? y : height - 1 - y) * stride; }
-  uint32_t get(int x, int y) const {
-    uint8_t* r = row(y);
-    if (bpp == 16) {
-      uint16_t v;
-      memcpy(&v, r + x * 2, 2);
-      return v;
-    }
+  // The pixel value at column x of a row of the given depth.
+  static uint32_t read(const uint8_t* r, int bpp, int x) {
+    if (bpp == 16) return reinterpret_cast<const Pixel16*>(r)[x];
     return (r[x >> 3] >> (7 - (x & 7))) & 1;
   }
-  void set(int x, int y, uint32_t v) const {
-    uint8_t* r = row(y);
+  // Stores a pixel value (its low bits) at column x of a row of the given depth.
+  static void write(uint8_t* r, int bpp, int x, uint32_t v) {
     if (bpp == 16) {
-      uint16_t p = static_cast<uint16_t>(v);
-      memcpy(r + x * 2, &p, 2);
+      reinterpret_cast<Pixel16*>(r)[x] = static_cast<uint16_t>(v);
       return;
     }
     uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
     if (v & 1) r[x >> 3] |= bit;
     else r[x >> 3] &= static_cast<uint8_t>(~bit);
   }
+  uint32_t get(int x, int y) const { return read(row(y), bpp, x); }
+  void set(int x, int y, uint32_t v) const { write(row(y), bpp, x, v); }
   uint32_t valueOf(COLORREF c) const {
     if (bpp == 16) return toRgb565(c);
     auto dist = [](COLORREF a, COLORREF b) {
@@ -104,6 +107,21 @@ struct Target {
 constexpr int kCoordLimit = 1 << 24;
 inline int clampCoord(int64_t v) { return static_cast<int>(v < -kCoordLimit ? -kCoordLimit : v > kCoordLimit ? kCoordLimit : v); }
 inline RECT clampRect(const RECT& r) { return RECT{clampCoord(r.left), clampCoord(r.top), clampCoord(r.right), clampCoord(r.bottom)}; }
+
+// A raster operation on device values (mask: every bit of a pixel).
+inline uint32_t applyRop(DWORD rop, uint32_t dst, uint32_t src, uint32_t pat, uint32_t mask) {
+  switch (rop) {
+    case SRCCOPY: return src;
+    case SRCPAINT: return dst | src;
+    case SRCAND: return dst & src;
+    case SRCINVERT: return dst ^ src;
+    case PATCOPY: return pat;
+    case DSTINVERT: return ~dst & mask;
+    case BLACKNESS: return 0;
+    case WHITENESS: return mask;
+    default: return src;
+  }
+}
 
 // Applies a DC's origin and clipping to drawing; the box drawn goes into the DC's dirty box.
 struct Painter {

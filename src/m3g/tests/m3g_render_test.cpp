@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "m3g_deform.h"
 #include "m3g_render_rig.h"
 
 using namespace m3gtest;
@@ -921,4 +922,74 @@ TEST_F(RenderRig, GenericCameraUsesItsMatrix) {
   drawTris(rect(0, 0, 2, 8), static_cast<int32_t>(0xFFFFFFFF), ap);
   EXPECT_EQ(stored(255, 255, 255), at(7, 3));
   EXPECT_EQ(Rgb({0, 0, 0}), at(0, 3));
+}
+
+namespace {
+
+/// Skinning entry by entry, each entry's bone chain and displacement computed afresh: what the
+/// deformation must equal, bit for bit, however it shares the work between entries.
+void skinEntryByEntry(const m3g::SkinnedMesh& m, m3g::Vec<float>& pos) {
+  using namespace m3g;
+  size_t n = pos.size() / 3;
+  Vec<float> sum(n * 3, 0.0f), total(n, 0.0f);
+  for (const auto& b : m.bones) {
+    if (!b.node) continue;
+    Mat4 k = mul(mul(m.skeleton->composite(), b.node->toAncestor(m.skeleton.get())), b.restInverse);
+    float w = static_cast<float>(b.weight);
+    for (int64_t v = b.first; v < static_cast<int64_t>(b.first) + b.count && v < static_cast<int64_t>(n); v++) {
+      float p[4] = {pos[v * 3], pos[v * 3 + 1], pos[v * 3 + 2], 1};
+      transform4(k, p);
+      for (int c = 0; c < 3; c++) sum[v * 3 + c] += w * p[c];
+      total[v] += w;
+    }
+  }
+  for (size_t v = 0; v < n; v++) {
+    if (total[v] <= 0) continue;
+    for (int c = 0; c < 3; c++) pos[v * 3 + c] = sum[v * 3 + c] / total[v];
+  }
+}
+
+}  // namespace
+
+TEST_F(RenderRig, SkinningWithSharedBonesMatchesEachEntryAlone) {
+  // A chain skeleton -> upper -> lower; the lower bone is named by three entries, two with the
+  // rest pose it had first and one added after it moved; the upper bone by two entries.
+  M3GHandle base = vertices(rect(0, 0, 4, 8), static_cast<int32_t>(0xFFFFFFFF));
+  M3GHandle skel = 0, upper = 0, lower = 0;
+  for (M3GHandle* g : {&skel, &upper, &lower}) {
+    ASSERT_EQ(1, M3G_Group_create(g));
+    keep(*g);
+  }
+  ASSERT_EQ(1, M3G_Group_addChild(skel, upper));
+  ASSERT_EQ(1, M3G_Group_addChild(upper, lower));
+  const float upperAt[3] = {1, 2, 0}, lowerAt[3] = {0, 1.5f, 0}, turn[4] = {30, 0, 0, 1};
+  ASSERT_EQ(1, M3G_Transformable_setTranslation(upper, upperAt));
+  ASSERT_EQ(1, M3G_Transformable_setTranslation(lower, lowerAt));
+  ASSERT_EQ(1, M3G_Transformable_setOrientation(lower, turn));
+  M3GHandle sm = 0;
+  ASSERT_EQ(1, M3G_SkinnedMesh_create(base, triangles(6), appearance(), skel, &sm));
+  keep(sm);
+  ASSERT_EQ(1, M3G_SkinnedMesh_addTransform(sm, lower, 1, 0, 6));
+  ASSERT_EQ(1, M3G_SkinnedMesh_addTransform(sm, upper, 2, 0, 6));
+  ASSERT_EQ(1, M3G_SkinnedMesh_addTransform(sm, lower, 3, 2, 2));
+  const float lowerMoved[3] = {0.5f, 3, 0};
+  ASSERT_EQ(1, M3G_Transformable_setTranslation(lower, lowerMoved));
+  ASSERT_EQ(1, M3G_SkinnedMesh_addTransform(sm, lower, 1, 4, 2));
+  ASSERT_EQ(1, M3G_SkinnedMesh_addTransform(sm, upper, 1, 1, 3));
+  // The pose drawn: both bones move again.
+  const float upperNow[3] = {2, -1, 0.25f}, lowerNow[3] = {-1, 0.25f, 0}, upperTurn[4] = {-50, 0.3f, 0.2f, 1};
+  ASSERT_EQ(1, M3G_Transformable_setTranslation(upper, upperNow));
+  ASSERT_EQ(1, M3G_Transformable_setOrientation(upper, upperTurn));
+  ASSERT_EQ(1, M3G_Transformable_setTranslation(lower, lowerNow));
+
+  auto* mesh = dynamic_cast<m3g::SkinnedMesh*>(m3g::lookup(sm));
+  ASSERT_NE(mesh, nullptr);
+  m3g::Vec<float> pos, expected, rest;
+  m3g::currentVertices(*mesh, pos, nullptr);
+  m3g::morphedVertices(*mesh->vertexBuffer, nullptr, rest, nullptr);
+  expected = rest;
+  skinEntryByEntry(*mesh, expected);
+  ASSERT_EQ(pos.size(), expected.size());
+  EXPECT_EQ(0, std::memcmp(pos.data(), expected.data(), pos.size() * sizeof(float))) << "skinned positions differ";
+  EXPECT_NE(0, std::memcmp(pos.data(), rest.data(), pos.size() * sizeof(float))) << "the bones moved nothing";
 }

@@ -325,3 +325,78 @@ TEST(PcmFormat, RefusesWhatTheMixerCannotTake) {
     EXPECT_EQ(error.empty(), c.ok);
   }
 }
+
+TEST(PcmVoice, ResamplesAcrossChunksExactlyAsOneStream) {
+  // Each case: a stream fed in chunks that split frames, resampled to the output rate, must
+  // come out as the interpolation of the whole stream computed frame by frame: runs inside a
+  // chunk, frames whose successor lies in the next chunk, steps of several input frames that
+  // jump chunk ends, and the last frame of the stream.
+  struct Case {
+    int channels, bits, rate, chunkFrames, extraBytes, chunks;
+  } cases[] = {
+      {2, 16, 22050, 997, 1, 5}, {1, 16, 8000, 331, 1, 4},  {2, 8, 44100, 1001, 1, 4},
+      {1, 8, 11025, 450, 0, 5},  {2, 16, 96000, 2003, 3, 4}, {1, 16, 176400, 3001, 1, 4},
+      {2, 16, 44100, 500, 0, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.bits << " bits, " << c.rate << " Hz");
+    const int align = c.channels * c.bits / 8;
+    std::vector<uint8_t> stream(static_cast<size_t>(c.chunks) * (c.chunkFrames * align + c.extraBytes));
+    for (size_t i = 0; i < stream.size(); i++) stream[i] = static_cast<uint8_t>((i * 37 + i / 5 * 11) ^ (i >> 3));
+    const size_t frames = stream.size() / static_cast<size_t>(align);
+    // The stream's frames as the voice reads them.
+    std::vector<int32_t> left(frames), right(frames);
+    for (size_t k = 0; k < frames; k++) {
+      const uint8_t* p = stream.data() + k * static_cast<size_t>(align);
+      int32_t s[2];
+      for (int ch = 0; ch < c.channels; ch++) {
+        s[ch] = c.bits == 8 ? (static_cast<int32_t>(p[ch]) - 128) * 256
+                            : static_cast<int16_t>(p[2 * ch] | (p[2 * ch + 1] << 8));
+      }
+      left[k] = s[0];
+      right[k] = c.channels == 2 ? s[1] : s[0];
+    }
+    const int volume = 73;
+    const int32_t gain = volumeGain(volume);
+    const uint64_t step = (static_cast<uint64_t>(c.rate) << 32) / kOutputRate;
+    std::vector<int16_t> expected;
+    uint64_t i = 0, t = 0;
+    while (i < frames) {
+      size_t b = t != 0 && i + 1 < frames ? i + 1 : i;
+      int32_t l = left[i] + static_cast<int32_t>((static_cast<int64_t>(left[b] - left[i]) * static_cast<int64_t>(t)) >> 32);
+      int32_t r = right[i] + static_cast<int32_t>((static_cast<int64_t>(right[b] - right[i]) * static_cast<int64_t>(t)) >> 32);
+      expected.push_back(clampSample((l * gain) >> 15));
+      expected.push_back(clampSample((r * gain) >> 15));
+      t += step;
+      i += t >> 32;
+      t &= 0xFFFFFFFFu;
+    }
+
+    Fixture f;
+    PcmVoice v(PcmFormat::make(c.channels, c.rate, c.bits));
+    v.setVolume(volume);
+    f.mixer.add(&v);
+    v.start();
+    const size_t chunkBytes = static_cast<size_t>(c.chunkFrames * align + c.extraBytes);
+    size_t fed = 0;
+    std::vector<int16_t> out;
+    const size_t blocks = expected.size() / 2 / kBlockFrames + 3;
+    for (size_t n = 0; n < blocks; n++) {
+      // Refilled before every block, so the voice never runs dry before the stream ends.
+      while (fed < stream.size()) {
+        size_t len = std::min(chunkBytes, stream.size() - fed);
+        bool last = fed + len == stream.size();
+        if (v.writeChunk(stream.data() + fed, static_cast<uint32_t>(len), last, nullptr) < 0) break;
+        fed += len;
+      }
+      std::vector<int16_t> block = render(f.mixer, 1);
+      out.insert(out.end(), block.begin(), block.end());
+    }
+    ASSERT_EQ(fed, stream.size());
+    expected.resize(out.size(), 0);
+    size_t firstDiff = 0;
+    while (firstDiff < out.size() && out[firstDiff] == expected[firstDiff]) firstDiff++;
+    EXPECT_EQ(firstDiff, out.size()) << "first difference at sample " << firstDiff << " of " << out.size();
+    f.mixer.remove(&v);
+  }
+}

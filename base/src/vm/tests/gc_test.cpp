@@ -169,6 +169,41 @@ TEST(GcCompactor, PinnedObjectStaysAndSmallerObjectsFillTheGapBeforeIt) {
   checkHeapShape(w.f.heap);
 }
 
+TEST(GcCompactor, RunsMovedJustBeforePinnedObjectsKeepTheirContents) {
+  // Eight times: a garbage node, four live nodes, a pinned live node. Each run of four moves
+  // down by one node, less than its own length, and ends where the gap before its pinned
+  // object begins; from the seventh gap on the hole table is full and the gap becomes a free
+  // block at once, written where the run's last node still lies before it is copied.
+  GcWorld w;
+  Addr root = w.staticsStart();
+  std::vector<int32_t> ids;
+  VmStatus st;
+  int32_t id = 1;
+  auto push = [&](bool pin) {
+    Addr n = w.newNode(id, id * 7);
+    ASSERT_NE(n, 0u);
+    if (pin) ASSERT_TRUE(w.f.heap.pinObject(n, &st));
+    storeWord(n + kA, loadWord(root));
+    storeWord(root, n);
+    ids.push_back(id++);
+  };
+  for (int group = 0; group < 8; ++group) {
+    ASSERT_NE(w.newNode(-1, 0), 0u);
+    for (int k = 0; k < 4; ++k) push(false);
+    push(true);
+  }
+  w.fullCollection();
+  std::vector<int32_t> seen;
+  for (Addr n = loadWord(root); n != 0; n = loadWord(n + kA)) {
+    ASSERT_EQ(static_cast<int32_t>(loadWord(n + kPayload)), static_cast<int32_t>(loadWord(n + kId)) * 7)
+        << "node " << static_cast<int32_t>(loadWord(n + kId)) << " damaged";
+    seen.insert(seen.begin(), static_cast<int32_t>(loadWord(n + kId)));
+    ASSERT_LE(seen.size(), ids.size()) << "list damaged";
+  }
+  EXPECT_EQ(seen, ids);
+  checkHeapShape(w.f.heap);
+}
+
 TEST(GcCompactor, HoleTableKeepsTheSixLargestAndTakesBestFit) {
   GarbageCollector::HoleTable t{};
   t.clear();
