@@ -42,6 +42,12 @@ public final class NetMain {
             bench();
             return;
         }
+        if (args[0].equals("trust")) {
+            // The reason an https request to the good server fails with under this run's
+            // certificate stores: 0 when the test CA anchors its chain.
+            System.out.println("trust: " + httpsReason("https://localhost:" + port("good") + "/echo", null));
+            return;
+        }
         Check c = new Check();
         String[] groups = args[0].equals("proxy") ? new String[] {"proxied"} : new String[] {"sockets", "http", "tls"};
         for (int i = 0; i < groups.length; i++) {
