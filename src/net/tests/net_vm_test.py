@@ -31,8 +31,8 @@ def run(emulator, exe, work, name, extra, args, timeout, host_env=None, root_cer
     env.pop("ZELK_DEBUG_LOG", None)
     # The host's proxy variables become the runtime's proxy: only the runs that ask for one
     # get one.
-    for name in PROXY_VARIABLES:
-        env.pop(name, None)
+    for variable in PROXY_VARIABLES:
+        env.pop(variable, None)
     env.update(host_env or {})
     cmd = [emulator, exe, "-Dcom.zelk.vm.startClass=com.zelk.vmtests.NetMain"] + extra + args
     p = subprocess.run(cmd, cwd=os.path.join(folder, "cwd"), env=env, stdout=subprocess.PIPE,

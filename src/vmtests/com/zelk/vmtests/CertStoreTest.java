@@ -77,14 +77,15 @@ public final class CertStoreTest implements VmTest {
             {new int[][] {{1, DEVICE}, {2, WIM}}, new String[] {null, null, null, null}, "", "B:trusted:0 C:trusted:1"},
             {new int[][] {{0, WIM}, {2, DEVICE}}, new String[] {"manufacturer", null, "manufacturer", null},
                 "C:manufacturer:0", "A:trusted:1 C:trusted:0"},
-            {new int[][] {{1, DF}, {2, DEVICE}}, new String[] {null, "operator", "trusted", null},
-                "B:operator:2 C:trusted:0", "B:trusted:2 C:trusted:0"},
             // The platform stores "Root" and "My" give TLS roots of source 2, even mapped ones
             // never sign; a root already in a folder keeps the folder's entry.
             {new int[][] {{0, ROOT}, {1, MY}}, new String[] {"trusted", "operator", null, null}, "",
                 "A:trusted:2 B:trusted:2"},
             {new int[][] {{2, ROOT}, {2, DEVICE}, {1, MY}}, new String[] {null, null, "trusted", null},
                 "C:trusted:0", "B:trusted:2 C:trusted:0"},
+            // Last: the operator root whose key hash is checked below.
+            {new int[][] {{1, DF}, {2, DEVICE}}, new String[] {null, "operator", "trusted", null},
+                "B:operator:2 C:trusted:0", "B:trusted:2 C:trusted:0"},
         };
         for (int i = 0; i < rows.length; i++) {
             SettingsFixture.removeRoots();
