@@ -1,6 +1,6 @@
 /*
  * The screen's rotation state (0 to 3: 0, 90, 180 and 270 degrees): read from the display's
- * orientation when the class is initialised, changed by the scheduler's rotation step, and
+ * orientation on first use, changed by the scheduler's rotation step, and
  * applied through DisplayDevice, which turns the display and reads its new size. A MIDlet asks
  * for a rotation with platformRequest("ScreenRotate:<degrees>").
  */
@@ -13,11 +13,20 @@ public final class ScreenRotation {
     private static final String[] DEGREES = {"0", "90", "180", "270"};
 
     private static int state;
+    private static boolean read;
 
     /** The rotation index the native orientation query writes. */
     int orientation;
 
-    static {
+    /**
+     * Reads the display's orientation into the state once, on first use (every class
+     * initialiser runs when the VM starts, before a display may exist).
+     */
+    private static synchronized void ensureRead() {
+        if (read) {
+            return;
+        }
+        read = true;
         ScreenRotation r = new ScreenRotation();
         getOrientation(r);
         state = r.orientation;
@@ -46,6 +55,7 @@ public final class ScreenRotation {
 
     /** The current rotation index. */
     public static synchronized int getState() {
+        ensureRead();
         return state;
     }
 
@@ -54,6 +64,7 @@ public final class ScreenRotation {
         if (s < 0 || s > 3) {
             throw new RuntimeException("Illegal rotation state!!");
         }
+        ensureRead();
         state = s;
     }
 
