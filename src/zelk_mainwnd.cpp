@@ -261,6 +261,7 @@ void OPL_ui_createMainWindow(HANDLE startEvent) {
   HWND hwnd = CreateWindowW(kClassName, kTitle, WS_OVERLAPPED, CW_USEDEFAULT, CW_USEDEFAULT, width,
                             GetSystemMetrics(SM_CYSCREEN) - bars, nullptr, nullptr, kInstance, nullptr);
   gUi.mainWindow = hwnd;
+  if (hwnd && gHooks.mainWindowCreated) gHooks.mainWindowCreated();
   if (!startEvent) return;  // the VM thread's late creation runs no message loop
   wce::startInputScriptFromSetting();
   (gHooks.runFormUi ? gHooks.runFormUi : runPlainLoop)(kInstance, startEvent);

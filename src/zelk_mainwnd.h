@@ -48,6 +48,8 @@ struct MainWindowHooks {
   // Starts the native form UI on the UI thread: signals startEvent, runs the message loop
   // until WM_QUIT (default: shows the main window, signals, runs a plain loop).
   void (*runFormUi)(HINSTANCE instance, HANDLE startEvent);
+  // The main window exists: the display's depth becomes that of its surfaces (16 bits).
+  void (*mainWindowCreated)();
   // FormDlg_hide, LCDUI_fontCacheInit and the font port's release.
   void (*hideFormUi)();
   void (*fontCacheInit)();

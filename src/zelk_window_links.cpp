@@ -41,6 +41,24 @@ void createWakeEvent() { OPL_os_createWakeupEvent(); }
 // A system property exists.
 bool hasProperty(const char* key) { return OPL_os_getProperty(key) != nullptr; }
 
+// The display's screen size: the platform's system metrics, which follow a rotation.
+void screenSize(int32_t* width, int32_t* height) {
+  *width = GetSystemMetrics(SM_CXSCREEN);
+  *height = GetSystemMetrics(SM_CYSCREEN);
+}
+
+// Turns the platform's display to a rotation index, unless it is turned so already (a turn
+// tells every window, the main window's orientation event included).
+void rotateDisplay(int32_t index) {
+  int degrees = index * 90;
+  if (OPL_os_getDisplayOrientation() != degrees) OPL_os_setDisplayOrientation(degrees);
+}
+
+// The form window hears of the display's size when it differs from the size it holds.
+void announceScreenSize(int32_t width, int32_t height) {
+  if (width != FormDlg_getScreenWidth() || height != FormDlg_getScreenHeight()) FormDlg_setScreenSize(width, height);
+}
+
 // The native form UI's view of the port.
 HWND formMainWindow() { return OPL_ui_globals().mainWindow; }
 void formInstallRequest(const char* url) {
@@ -86,6 +104,7 @@ void OPL_ui_linkWithPort() {
   // facilities answer "no form window").
   wce::setScriptDescriber(FormDlg_describe);
   hooks.hideFormUi = FormDlg_hide;
+  hooks.mainWindowCreated = OPL_ui_mainWindowCreated;
   hooks.makeCall = [](LPCWSTR number) { OPL_phone_makeCall(number); };
   hooks.launchBrowser = [](LPCWSTR url) { OPL_os_launchBrowser(url); };
   hooks.rootChanged = [](int removed, LPCWSTR path, LPCWSTR) { OPL_file_rootChanged(removed, path); };
@@ -103,4 +122,7 @@ void OPL_ui_linkWithPort() {
   host.gameActionToKeyCode = OPL_ui_gameActionToKeyCode;
   host.keyName = OPL_ui_getKeyName;
   NativeUi_setHostPort(&host);
+
+  DisplayPlatform display{screenSize, announceScreenSize, rotateDisplay};
+  OPL_ui_setDisplayPlatform(&display);
 }

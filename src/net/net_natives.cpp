@@ -1,6 +1,7 @@
 // The socket natives of com.zelk.net.SocketConnectionBase and SocketConnectionImpl, the TLS
 // session natives of SslSocketConnection (a session handle is the address of its native
-// record), the certificate-store natives of TlsTrustStore and the application manager's
+// record), the certificate-store natives of PlatformCertStores, the network attach of new HTTP
+// connections with the host's proxy settings, and the application manager's
 // native request (the platform request hand-over to the main window) and the
 // manager's browser start. All are direct
 // natives that read the connection's native-open flag and socket handle (offsets from the image
@@ -18,6 +19,7 @@
 #include "nativeentries.h"
 #include "net_certstore.h"
 #include "net_launch.h"
+#include "net_proxy.h"
 #include "net_socket.h"
 #include "net_tls.h"
 #include "push_registry.h"
@@ -25,6 +27,7 @@
 #include "wce/kernel.h"
 #include "wce/window.h"
 #include "zelk_mainwnd.h"
+#include "zelk_os.h"
 #include "objectmodel.h"
 #include "vmword.h"
 
@@ -75,7 +78,7 @@ uint8_t* bytesAt(Addr array, int32_t off) { return zelk::ptr<uint8_t>(array + ze
 // The session of a handle.
 TlsSession* sessionOf(int32_t handle) { return reinterpret_cast<TlsSession*>(static_cast<uintptr_t>(handle)); }
 
-// The certificates of the two stores while TlsTrustStore reads them.
+// The certificates of the two platform stores between their open and close.
 CertificateList* gStores = nullptr;
 
 // The device paths of the stores: the trusted roots, then the user's own (empty by default).
@@ -340,7 +343,7 @@ int32_t Java_com_zelk_net_SslSocketConnection_tlsText(int32_t session, int32_t w
   return what == 0 ? TLS_cipherName(s, buffer, length) : TLS_peerCertificateText(s, buffer, length);
 }
 
-int32_t Java_com_zelk_net_TlsTrustStore_openStores() {
+int32_t Java_com_zelk_net_PlatformCertStores_openStores() {
   delete gStores;
   gStores = new (std::nothrow) CertificateList;
   if (!gStores) return 0;
@@ -351,21 +354,50 @@ int32_t Java_com_zelk_net_TlsTrustStore_openStores() {
   return static_cast<int32_t>(gStores->size());
 }
 
-int32_t Java_com_zelk_net_TlsTrustStore_certificateLength(int32_t i) {
+int32_t Java_com_zelk_net_PlatformCertStores_certificateLength(int32_t i) {
   if (!gStores || i < 0 || static_cast<size_t>(i) >= gStores->size()) return -1;
   return static_cast<int32_t>((*gStores)[i].size());
 }
 
-int32_t Java_com_zelk_net_TlsTrustStore_copyCertificate(int32_t i, Addr array) {
-  int32_t n = Java_com_zelk_net_TlsTrustStore_certificateLength(i);
+int32_t Java_com_zelk_net_PlatformCertStores_copyCertificate(int32_t i, Addr array) {
+  int32_t n = Java_com_zelk_net_PlatformCertStores_certificateLength(i);
   if (n < 0 || array == 0 || zelk::ptr<zelk::ArrayHeader>(array)->length != n) return -1;
   std::copy((*gStores)[i].begin(), (*gStores)[i].end(), bytesAt(array, 0));
   return n;
 }
 
-void Java_com_zelk_net_TlsTrustStore_closeStores() {
+void Java_com_zelk_net_PlatformCertStores_closeStores() {
   delete gStores;
   gStores = nullptr;
+}
+
+// The HTTP client's proxy settings: the server ("host:port"), the login and the password.
+constexpr const char* kProxyServerKey = "com.sun.midp.io.http.proxy";
+constexpr const char* kProxyLoginKey = "com.sun.midp.io.http.proxy.login";
+constexpr const char* kProxyPasswordKey = "com.sun.midp.io.http.proxy.password";
+
+// The host's proxy settings into the client's three properties: 0 when no network use is
+// held, when a proxy is set already (an option or the registry names it, and those win) or
+// when the host names none; 1 when they were published.
+int32_t NET_readProxySettings() {
+  if (NET_networkUsers() <= 0) return 0;
+  const char* set = OPL_os_getProperty(kProxyServerKey);
+  if (set != nullptr && *set != 0) return 0;
+  ProxySettings p;
+  if (!NET_hostProxySettings(&p)) return 0;
+  OPL_os_setProperty(kProxyServerKey, p.server.c_str());
+  OPL_os_setProperty(kProxyLoginKey, p.login.empty() ? nullptr : p.login.c_str());
+  OPL_os_setProperty(kProxyPasswordKey, p.password.empty() ? nullptr : p.password.c_str());
+  return 1;
+}
+
+// The native of HttpConnectionBase.attachNetwork: a brief use of the network that learns its
+// proxy settings.
+int32_t NET_attachNetwork() {
+  NET_acquireNetwork();
+  int32_t r = NET_readProxySettings();
+  NET_releaseNetwork();
+  return r;
 }
 
 // The platform request (code 10): the URL goes to the main window, which takes only "tel:",

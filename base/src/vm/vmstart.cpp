@@ -43,7 +43,7 @@ class PortChunkSource : public ChunkSource {
   VmPortServices* port = nullptr;
   Addr initial = 0;
   std::vector<Addr> native;  // blocks that natives lent (Zelk_AddHeapChunk): never unmapped
-  uint32_t limit = 0;        // most bytes of heap held at once (0: no limit)
+  uint32_t limit = 0;        // most bytes of heap held at once (0 until the initial area sets it)
   uint32_t held = 0;         // bytes of the initial area and the blocks mapped here
 };
 
@@ -125,6 +125,9 @@ Addr PortChunkSource::obtain(uint32_t size, uint32_t* got) {
     *got = base != nullptr && n > 0 ? static_cast<uint32_t>(n) : 0;
     // Under a limit only its first bytes are used (the port takes the whole area back).
     if (limit != 0 && *got > limit) *got = limit;
+    // Without a test setting the heap holds at most the heap size, the area the port gave:
+    // a run that fills it gets OutOfMemoryError instead of growing without end.
+    if (limit == 0) limit = *got;
     held += *got;
     return *got != 0 ? initial : 0;
   }

@@ -61,10 +61,11 @@ void setVmPortServices(const VmPortServices& services);
 // (0 = off): a test mode that moves objects as often as the code allows.
 void setGcStressInterval(uint32_t n);
 // From the next start on, the heap holds at most bytes in all (its first area and every chunk
-// it adds; 0 = no limit): a test setting under which a run can run out of heap on purpose.
+// it adds; 0 = the heap size, the initial area the port gives): a test setting under which a
+// run can run out of heap on purpose.
 void setHeapLimit(uint32_t bytes);
 // The running Java side's heap ceiling: the most bytes its heap may hold in all (0 = no limit).
-// A run starts with the heap limit setting.
+// A run starts with the heap limit setting, or with the heap size when there is none.
 uint32_t heapCeiling();
 // Sets the running Java side's heap ceiling (0 = no limit) and returns the one it replaces; a
 // ceiling below what the heap holds already only stops its growth.

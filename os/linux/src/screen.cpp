@@ -91,10 +91,20 @@ bool applyOrientation(int degrees) {
     }
     int ww = r.right - r.left, wh = r.bottom - r.top;
     if (ww == oldWidth) {
-      // A window as wide as the screen follows it and keeps the bars' height below it.
       ww = width;
-      wh = std::max(height - (oldHeight - wh), 0);
+      if (r.bottom == oldHeight && r.top > oldHeight / 2) {
+        // A bar docked at the bottom (the soft-key bar) keeps its height and stays docked.
+        std::lock_guard<std::mutex> lock(detail::windowLock());
+        w->rect.top = std::max(height - wh, 0);
+        w->rect.bottom = w->rect.top + wh;
+      } else {
+        // Any other window as wide as the screen keeps its top and its distance to the
+        // bottom, so the bars keep their room below it.
+        wh = std::max(height - (oldHeight - wh), 0);
+      }
       detail::resizeWindow(w->handle, ww, wh, false);
+      // Its surface starts blank at the new size: it draws itself again.
+      InvalidateRect(w->handle, nullptr, TRUE);
     }
     // Every top-level window hears of the turn, a half turn included, before the call
     // returns (as a resize does), so a quick second turn cannot overtake the first.

@@ -40,7 +40,8 @@ bool gTaskBarHidden = false;
 
 using ShellGuard = std::lock_guard<std::recursive_mutex>;
 
-constexpr int kBarHeight = 26;
+// The soft-key bar's height: that of the platform's menu bar (26, or 52 on wide screens).
+int barHeight() { return GetSystemMetrics(SM_CYMENU); }
 
 Bar* barOf(HWND hwnd) {
   auto it = gBars.find(hwnd);
@@ -394,7 +395,8 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   wc.lpszClassName = u"menu_worker";
   RegisterClassW(&wc);
   int w = wce::screenWidth(), h = wce::screenHeight();
-  HWND bar = CreateWindowExW(0, u"menu_worker", u"", WS_POPUP, 0, h - kBarHeight, w, kBarHeight, nullptr, nullptr, nullptr, nullptr);
+  int height = barHeight();
+  HWND bar = CreateWindowExW(0, u"menu_worker", u"", WS_POPUP, 0, h - height, w, height, nullptr, nullptr, nullptr, nullptr);
   if (!bar) return FALSE;
   Bar b;
   b.parent = info->hwndParent;
@@ -445,7 +447,7 @@ BOOL SHInitDialog(SHINITDLGINFO* info) {
   if (info->dwFlags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) {
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    if (!(info->dwFlags & SHIDIF_FULLSCREENNOMENUBAR)) work.bottom -= kBarHeight;
+    if (!(info->dwFlags & SHIDIF_FULLSCREENNOMENUBAR)) work.bottom -= barHeight();
     MoveWindow(info->hDlg, work.left, work.top, work.right - work.left, work.bottom - work.top, TRUE);
   }
   return TRUE;

@@ -1063,7 +1063,8 @@ int GetSystemMetrics(int index) {
       return 13;
     case SM_CYCAPTION:
     case SM_CYMENU:
-      return 26;
+      // The title and soft-key bars double on screens wider than 320 pixels (VGA devices).
+      return wce::screenWidth() >= 321 ? 52 : 26;
     case SM_CXBORDER:
     case SM_CYBORDER:
       return 1;

@@ -144,6 +144,30 @@ TEST_F(ScreenTest, OrientationTurnsTheScreenAndResizesFullWidthWindows) {
   EXPECT_EQ(ChangeDisplaySettingsEx(nullptr, &bad, nullptr, CDS_TEST, nullptr), DISP_CHANGE_FAILED);
 }
 
+TEST_F(ScreenTest, ABarDockedAtTheBottomStaysDockedThroughTurns) {
+  int w0 = GetSystemMetrics(SM_CXSCREEN), h0 = GetSystemMetrics(SM_CYSCREEN);
+  HWND form = CreateWindowW(u"Plain", u"form", WS_VISIBLE, 0, 26, w0, h0 - 52, nullptr, nullptr, nullptr, nullptr);
+  HWND bar = CreateWindowW(u"Plain", u"bar", WS_VISIBLE | WS_POPUP, 0, h0 - 26, w0, 26, nullptr, nullptr, nullptr,
+                           nullptr);
+  drain();
+  for (int degrees : {90, 0, 270, 180, 0}) {
+    ASSERT_TRUE(wce::injectOrientation(degrees));
+    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    RECT b, f;
+    GetWindowRect(bar, &b);
+    GetWindowRect(form, &f);
+    EXPECT_EQ(b.top, h - 26) << "the bar sits at the bottom at " << degrees;
+    EXPECT_EQ(b.bottom, h) << degrees;
+    EXPECT_EQ(b.right - b.left, w) << degrees;
+    EXPECT_EQ(f.top, 26) << "the form keeps its top at " << degrees;
+    EXPECT_EQ(f.bottom, h - 26) << "and ends where the bar starts at " << degrees;
+    bool repaint = false;
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) repaint = repaint || (m.message == WM_PAINT && m.hwnd == bar);
+    EXPECT_TRUE(repaint) << "the bar's surface starts blank at its new size: it is painted again at " << degrees;
+  }
+}
+
 TEST_F(ScreenTest, StorageCardChangesReachRegisteredWindowsAsRecords) {
   HWND w = CreateWindowW(u"Plain", u"n", 0, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
   HWND other = CreateWindowW(u"Plain", u"o", 0, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);

@@ -12,6 +12,9 @@ int32_t g_displayFlag4 = 1;
 namespace {
 int32_t g_screenWidth = 240;
 int32_t g_screenHeight = 320;
+DisplayPlatform g_platform{};
+// The depth of the main window's surfaces (RGB565).
+constexpr int32_t kWindowDepth = 16;
 
 // One row of the table between key codes, game actions and names.
 struct KeyEntry {
@@ -86,19 +89,32 @@ const char* OPL_ui_getKeyName(int32_t key) {
   return e ? e->name : nullptr;
 }
 
+void OPL_ui_setDisplayPlatform(const DisplayPlatform* platform) {
+  g_platform = platform ? *platform : DisplayPlatform{};
+}
+
 void OPL_ui_setScreenSize(int32_t width, int32_t height) {
   g_screenWidth = width;
   g_screenHeight = height;
 }
 
+void OPL_ui_mainWindowCreated() { g_displayDepth = kWindowDepth; }
+
+void OPL_ui_requestRotation(int32_t index) {
+  if (index >= 0 && index <= 3 && g_platform.rotate) g_platform.rotate(index);
+}
+
 void OPL_ui_getDisplayInfo(int32_t* width, int32_t* height, int32_t* fullWidth,
                            int32_t* fullHeight, int32_t* colours, int32_t* depth,
                            int32_t* flags) {
-  int32_t bar = g_screenWidth >= 321 ? 52 : 26;
-  *width = g_screenWidth;
-  *fullWidth = g_screenWidth;
-  *fullHeight = g_screenHeight;
-  *height = g_screenHeight - 2 * bar;
+  int32_t w = g_screenWidth, h = g_screenHeight;
+  if (g_platform.screenSize) g_platform.screenSize(&w, &h);
+  if (g_platform.announceScreenSize) g_platform.announceScreenSize(w, h);
+  int32_t bar = w >= 321 ? 52 : 26;
+  *width = w;
+  *fullWidth = w;
+  *fullHeight = h;
+  *height = h - 2 * bar;
   *colours = 0xFFFFFF;
   *depth = g_displayDepth;
   *flags = (g_displayDepth >= 8 ? 1 : 0) | 2 | 4 | 8 | (g_displayFlag4 ? 16 : 0);

@@ -27,10 +27,26 @@ int32_t OPL_ui_gameActionToKeyCode(int32_t action);
 int32_t OPL_ui_keyCodeToGameAction(int32_t key);
 // Name of a key code, or null.
 const char* OPL_ui_getKeyName(int32_t key);
-// Sets the screen size the display parameters are computed from.
+// The platform's side of the display: the screen's size now (after any rotation) and the
+// native form window that is told of the size the display parameters report.
+struct DisplayPlatform {
+  void (*screenSize)(int32_t* width, int32_t* height);
+  void (*announceScreenSize)(int32_t width, int32_t height);
+  // Turns the display to rotation index 0..3 (0, 90, 180, 270 degrees).
+  void (*rotate)(int32_t index);
+};
+// Installs the platform's side (null, or a null member: the size OPL_ui_setScreenSize set,
+// and nobody told).
+void OPL_ui_setDisplayPlatform(const DisplayPlatform* platform);
+// Sets the screen size the display parameters are computed from without a platform.
 void OPL_ui_setScreenSize(int32_t width, int32_t height);
-// Display parameters: sizes without and with the title and soft-key bars, colours, depth
-// and capability flags.
+// A rotation to index 0..3: the platform turns the display when it can (the sizes the display
+// parameters report then follow); another index is ignored.
+void OPL_ui_requestRotation(int32_t index);
+// The main window exists: the display depth becomes 16, the depth of its surfaces.
+void OPL_ui_mainWindowCreated();
+// Display parameters: sizes without and with the title and soft-key bars (the screen's size
+// from the platform, also handed to the form window), colours, depth and capability flags.
 void OPL_ui_getDisplayInfo(int32_t* width, int32_t* height, int32_t* fullWidth,
                            int32_t* fullHeight, int32_t* colours, int32_t* depth,
                            int32_t* flags);

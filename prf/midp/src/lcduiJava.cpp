@@ -459,7 +459,16 @@ void Java_com_zelk_midp_lcdui_DisplayDevice_getDisplayParams(Addr p) {
   setBoolField(p, field::DisplayDevice_doubleBuffered, (flags & 16) != 0);
 }
 
-int32_t Java_com_zelk_midp_lcdui_DisplayDevice_requestRotation(Addr, int32_t index) { return index; }
+// The orientation query of ScreenRotation (OPL_ui_getOrientation, bound directly) writes the
+// rotation index into the object's first field.
+static_assert(field::ScreenRotation_orientationKind == 'I' &&
+                  field::ScreenRotation_orientation == zelk::layout::OBJ_FIELDS,
+              "ScreenRotation.orientation is the first field");
+
+int32_t Java_com_zelk_midp_lcdui_DisplayDevice_requestRotation(Addr, int32_t index) {
+  OPL_ui_requestRotation(index);
+  return index;
+}
 
 // The DirectGraphics natives of com.zelk.nokia.NokiaGraphicsImpl (receiver first).
 

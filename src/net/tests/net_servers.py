@@ -13,7 +13,7 @@ import threading
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import rsa
-from cryptography.x509.oid import NameOID
+from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID
 
 MAX_REQUEST = 1 << 20
 
@@ -26,16 +26,18 @@ def _key():
     return rsa.generate_private_key(public_exponent=65537, key_size=2048)
 
 
-def make_ca(cn):
-    key = _key()
+def make_ca(cn, key=None, usages=None):
+    """A self-signed CA (a new key unless one is given), with the extended key usages given."""
+    key = key or _key()
     now = datetime.datetime.now(datetime.timezone.utc)
-    cert = (x509.CertificateBuilder().subject_name(_name(cn)).issuer_name(_name(cn))
-            .public_key(key.public_key()).serial_number(x509.random_serial_number())
-            .not_valid_before(now - datetime.timedelta(days=1)).not_valid_after(now + datetime.timedelta(days=30))
-            .add_extension(x509.BasicConstraints(ca=True, path_length=None), critical=True)
-            .add_extension(x509.KeyUsage(False, False, False, False, False, True, True, False, False), critical=True)
-            .sign(key, hashes.SHA256()))
-    return key, cert
+    b = (x509.CertificateBuilder().subject_name(_name(cn)).issuer_name(_name(cn))
+         .public_key(key.public_key()).serial_number(x509.random_serial_number())
+         .not_valid_before(now - datetime.timedelta(days=1)).not_valid_after(now + datetime.timedelta(days=30))
+         .add_extension(x509.BasicConstraints(ca=True, path_length=None), critical=True)
+         .add_extension(x509.KeyUsage(False, False, False, False, False, True, True, False, False), critical=True))
+    if usages:
+        b = b.add_extension(x509.ExtendedKeyUsage(usages), critical=False)
+    return key, b.sign(key, hashes.SHA256())
 
 
 def make_leaf(ca, cn, dns=(), ips=(), expired=False):
@@ -235,6 +237,10 @@ class Servers:
         ca = make_ca("Zelk Test Root")
         other = make_ca("Unknown Test Root")
         self.ca_pem = ca[1].public_bytes(serialization.Encoding.PEM)
+        self.ca_der = ca[1].public_bytes(serialization.Encoding.DER)
+        # The test CA again (same name and key) for code signing only: no TLS anchor.
+        self.signing_ca_der = make_ca("Zelk Test Root", ca[0], [ExtendedKeyUsageOID.CODE_SIGNING])[1] \
+            .public_bytes(serialization.Encoding.DER)
         certs = {
             "good": make_leaf(ca, "localhost", dns=["localhost"]),
             "expired": make_leaf(ca, "localhost", dns=["localhost"], expired=True),

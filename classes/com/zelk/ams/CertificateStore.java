@@ -3,8 +3,10 @@
  * that may authenticate servers) and the signing store (roots that may sign suites, each with
  * the protection domain its suites get, and the user's enable flags from "certs.dat").
  *
- * Only a root that the domain map names may sign suites: an unmapped root of any directory,
- * and every root of the platform stores, serve TLS only. "certs.dat" is written through the
+ * The roots come from the manager's three certificate folders and from the platform's stores
+ * "Root" and "My"; a root of either platform store anchors TLS like one of the folders. Only a
+ * root that the domain map names may sign suites: an unmapped root of any directory, and
+ * every root of the platform stores, serve TLS only. "certs.dat" is written through the
  * atomic replace, so a kill never loses the user's flags; a damaged file keeps the records
  * before the damage.
  */
@@ -20,6 +22,7 @@ import java.util.Vector;
 
 import com.zelk.io.Base64Codec;
 import com.zelk.io.NativeFile;
+import com.zelk.net.PlatformCertStores;
 
 public final class CertificateStore {
     /** The name of the enable flags in the security root. */
@@ -85,6 +88,7 @@ public final class CertificateStore {
         }
         String forced = SecurityDomain.forcedDomain();
         Vector list = new Vector();
+        PlatformCertStores.open();
         try {
             for (int i = 0;; i++) {
                 CertificateEntry e = SecurityService.getInstance().trustedCertificate(i);
@@ -132,6 +136,8 @@ public final class CertificateStore {
             }
         } catch (IOException e) {
             e.printStackTrace();
+        } finally {
+            PlatformCertStores.close();
         }
         s.entries = new CertificateEntry[list.size()];
         list.copyInto(s.entries);

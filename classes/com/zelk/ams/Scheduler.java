@@ -13,8 +13,10 @@ import com.zelk.net.PlatformRequests;
 
 import com.zelk.media.ContentTypeRegistry;
 import com.zelk.midp.MIDPToolkit;
+import com.zelk.midp.lcdui.NetworkIndicatorHandler;
 import com.zelk.midp.lcdui.LcduiHooks;
 import com.zelk.midp.lcdui.SchedulerHook;
+import com.zelk.midp.lcdui.ScreenRotation;
 import com.zelk.system.DeviceProperties;
 import com.zelk.system.EventDispatcher;
 import com.zelk.system.SystemEventSink;
@@ -51,7 +53,6 @@ public final class Scheduler {
     static boolean installMustExit;
     static boolean inBackground;
     /** Rotation in quarter turns last applied. */
-    static int rotation;
 
     /** Optional trace of lifecycle changes (tests). */
     private static StringBuffer trace;
@@ -175,6 +176,7 @@ public final class Scheduler {
         } finally {
             NetSecurity.setGate(null);
             PushLaunch.runEnds();
+            NetworkIndicatorHandler.stop();
             if (toolkit != null) {
                 toolkit.shutdown();
             }
@@ -231,6 +233,7 @@ public final class Scheduler {
         }
         synchronized (lock) {
             requestedState = 3;
+            NetworkIndicatorHandler.start();
         }
         createSuiteMidlet(s, caller);
         synchronized (lock) {
@@ -740,14 +743,20 @@ public final class Scheduler {
         }
     }
 
-    /** A new screen rotation: every MIDlet's Display shows its screen again. */
+    /**
+     * A new screen rotation (index 0..3): the rotation state is set and applied (the display
+     * turns and its size is read again), then every MIDlet's Display shows its screen again.
+     * False when the state or the display refused it.
+     */
     public static boolean setScreenRotation(int r) {
         synchronized (lock) {
-            if (r == rotation) {
+            if (r == ScreenRotation.getState()) {
                 return true;
             }
             try {
-                rotation = r;
+                note("rotation " + r);
+                ScreenRotation.setState(r);
+                ScreenRotation.apply();
                 for (int i = 0; i < count; i++) {
                     if (midlets[i].display != null) {
                         LcduiAccess.displayRotated(midlets[i].display);
@@ -874,6 +883,12 @@ public final class Scheduler {
             }
         }
         if (url.length() == 0) {
+            return false;
+        }
+        int rotation = ScreenRotation.parseRequest(url);
+        if (rotation >= 0) {
+            // The rotation comes back as the orientation event; the MIDlet need not exit.
+            ScreenRotation.postRequest(rotation);
             return false;
         }
         String lower = url.toLowerCase();

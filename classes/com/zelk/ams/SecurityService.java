@@ -13,6 +13,7 @@ import java.io.InputStream;
 import java.util.Vector;
 
 import com.zelk.io.NativeFile;
+import com.zelk.net.PlatformCertStores;
 
 public final class SecurityService {
     /** The name of the policy file in the security root. */
@@ -188,9 +189,14 @@ public final class SecurityService {
     }
 
     /**
-     * Appends the roots of the platform's certificate stores. This platform keeps its roots
-     * only in the directories above, so there are none to add.
+     * Appends the certificates of the platform's stores ("Root", then "My"; the certificate
+     * store opens them around its build), one after the other until there is none. They are
+     * roots like those of the directories, of source SIM DF as the platform's own, and marked
+     * as the platform's: they may authenticate servers, never sign suites.
      */
     public void addPlatformCertificates(Vector v) {
+        for (byte[] der = PlatformCertStores.next(true); der != null; der = PlatformCertStores.next(false)) {
+            v.addElement(new CertificateEntry(der, CertificateEntry.SOURCE_SIM_DF, true));
+        }
     }
 }

@@ -64,8 +64,12 @@ public abstract class HttpConnectionBase implements HttpConnection, ProtocolHand
     byte[] outputBuffer;
     int outputCount;
 
-    /** Reads the proxy settings; the credentials only through the runtime's own lookup. */
+    /**
+     * Reads the proxy settings (after the network attach, which takes the host's own when no
+     * option names one); the credentials only through the runtime's own lookup.
+     */
     protected HttpConnectionBase() {
+        attachNetwork();
         String p = getProperty("com.sun.midp.io.http.proxy");
         if (p != null && p.length() > 0) {
             proxy = p;
@@ -74,6 +78,12 @@ public abstract class HttpConnectionBase implements HttpConnection, ProtocolHand
         }
         inputBuffer = new byte[INPUT_BUFFER_SIZE];
     }
+
+    /**
+     * Uses the network for a moment to learn its proxy settings: the host's proxy becomes the
+     * proxy properties when none is set. The result (1 when they were published) is not used.
+     */
+    static native int attachNetwork();
 
     /** A system property; IllegalArgumentException for an empty key. */
     static String getProperty(String key) {

@@ -20,6 +20,8 @@ import javax.microedition.io.StreamConnection;
 import javax.microedition.pki.Certificate;
 import javax.microedition.pki.CertificateException;
 
+import com.zelk.ams.CertificateStore;
+import com.zelk.ams.X509Certificate;
 import com.zelk.system.Finalizable;
 
 public class SslSocketConnection implements SecureConnection, SecurityInfo, Finalizable {
@@ -43,9 +45,12 @@ public class SslSocketConnection implements SecureConnection, SecurityInfo, Fina
         try {
             attachStreams(in, out, socket, host);
             peerName = host + ":" + port;
-            byte[][] anchors = TlsTrustStore.certificates();
+            // The anchors are the TLS store's roots: the manager's certificate folders and the
+            // platform stores, those whose key usage allows server authentication.
+            X509Certificate[] anchors = CertificateStore.getTlsStore().certificates(null);
             for (int i = 0; i < anchors.length; i++) {
-                tlsAddAnchor(session, anchors[i], 0, anchors[i].length);
+                byte[] der = anchors[i].getEncoded();
+                tlsAddAnchor(session, der, 0, der.length);
             }
             while (true) {
                 int r = tlsHandshake(session);

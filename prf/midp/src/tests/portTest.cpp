@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "displayPort.h"
@@ -56,6 +57,54 @@ TEST_F(PortTest, DisplayInfo) {
     EXPECT_EQ(flags, 0x1F);
   }
   OPL_ui_setScreenSize(240, 320);
+}
+
+// The platform's side of the display as a test records it.
+int32_t gPlatformWidth = 0, gPlatformHeight = 0;
+std::vector<std::pair<int32_t, int32_t>> gAnnounced;
+std::vector<int32_t> gRotations;
+
+TEST_F(PortTest, DisplayInfoFromThePlatform) {
+  gAnnounced.clear();
+  gRotations.clear();
+  DisplayPlatform platform{
+      [](int32_t* w, int32_t* h) {
+        *w = gPlatformWidth;
+        *h = gPlatformHeight;
+      },
+      [](int32_t w, int32_t h) { gAnnounced.push_back({w, h}); }, [](int32_t index) { gRotations.push_back(index); }};
+  OPL_ui_setDisplayPlatform(&platform);
+  const int32_t sizes[][3] = {{480, 640, 536}, {640, 480, 376}, {240, 320, 268}};
+  for (const auto& c : sizes) {
+    gPlatformWidth = c[0];
+    gPlatformHeight = c[1];
+    int32_t w, h, fw, fh, colours, depth, flags;
+    OPL_ui_getDisplayInfo(&w, &h, &fw, &fh, &colours, &depth, &flags);
+    EXPECT_EQ(fw, c[0]) << "the platform's width, not the set size";
+    EXPECT_EQ(fh, c[1]);
+    EXPECT_EQ(w, c[0]);
+    EXPECT_EQ(h, c[2]);
+    ASSERT_FALSE(gAnnounced.empty());
+    EXPECT_EQ(gAnnounced.back(), std::make_pair(c[0], c[1])) << "the form window hears of the full size";
+  }
+  for (int32_t index : {-1, 0, 1, 3, 4}) OPL_ui_requestRotation(index);
+  EXPECT_EQ(gRotations, (std::vector<int32_t>{0, 1, 3})) << "only indexes 0..3 reach the platform";
+  OPL_ui_setDisplayPlatform(nullptr);
+  OPL_ui_requestRotation(1);
+  EXPECT_EQ(gRotations.size(), 3u) << "without a platform nothing turns";
+}
+
+TEST_F(PortTest, DepthIs16OnceTheMainWindowExists) {
+  int32_t saved = g_displayDepth;
+  g_displayDepth = 8;
+  int32_t w, h, fw, fh, colours, depth, flags;
+  OPL_ui_getDisplayInfo(&w, &h, &fw, &fh, &colours, &depth, &flags);
+  EXPECT_EQ(depth, 8) << "the depth at load time";
+  OPL_ui_mainWindowCreated();
+  OPL_ui_getDisplayInfo(&w, &h, &fw, &fh, &colours, &depth, &flags);
+  EXPECT_EQ(depth, 16);
+  EXPECT_EQ(flags & 1, 1) << "a colour display";
+  g_displayDepth = saved;
 }
 
 TEST_F(PortTest, Anchors) {

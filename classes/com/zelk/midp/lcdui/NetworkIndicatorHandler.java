@@ -1,6 +1,7 @@
 /*
  * The receiver of the native layer's network-activity requests (id 1501): element 0 of the
- * two int arrays of the payload are the kind and the state.
+ * two int arrays of the payload are the kind and the state. The scheduler registers it for
+ * the length of each suite run.
  */
 package com.zelk.midp.lcdui;
 
@@ -25,6 +26,11 @@ public final class NetworkIndicatorHandler implements TaskRequestHandler {
             TaskRequestBroker.getInstance().removeHandler(1501);
             instance = null;
         }
+    }
+
+    /** Whether the handler is registered (between the scheduler's start and stop). */
+    public static synchronized boolean isStarted() {
+        return instance != null;
     }
 
     public void handleEvent(int id, int code, Object payload, int extra) {

@@ -20,6 +20,7 @@ import com.zelk.ams.TaskScreen;
 import com.zelk.ams.UncaughtExceptionListener;
 import com.zelk.ams.UncaughtExceptionListeners;
 import com.zelk.midp.VizEdaMidpToolkit;
+import com.zelk.midp.lcdui.NetworkIndicatorHandler;
 import javax.microedition.lcdui.Canvas;
 import javax.microedition.lcdui.Command;
 import javax.microedition.lcdui.CommandListener;
@@ -104,6 +105,7 @@ public final class AmsRunMain {
     /** notifyDestroyed inside startApp. */
     public static final class EndsInStart extends MIDlet {
         protected void startApp() {
+            check(NetworkIndicatorHandler.isStarted(), "the network indicator handler is registered during a run");
             note("start");
             notifyDestroyed();
             note("after notifyDestroyed");
@@ -354,6 +356,7 @@ public final class AmsRunMain {
             }
         });
         scenario("ends in start", EndsInStart.class.getName(), null);
+        check(!NetworkIndicatorHandler.isStarted(), "the network indicator handler is removed when the run ends");
         scenario("spawner", Spawner.class.getName(), null);
         final Stays[] stays = new Stays[1];
         scenario("exit key", Stays.class.getName(), new Runnable() {

@@ -2,8 +2,9 @@
  * The two certificate stores over root files laid down here in the trusted-certificate
  * directories, with the domain map written for them: a root found in two directories is kept
  * once (the first directory's), key usage sorts roots between the stores, only mapped roots
- * sign suites (whatever their directory), the later of two manufacturer roots wins, and a
- * root disabled in "certs.dat" is hidden from chain building but still listed.
+ * sign suites (whatever their directory), the platform stores "Root" and "My" add TLS roots,
+ * the later of two manufacturer roots wins, and a root disabled in "certs.dat" is hidden from
+ * chain building but still listed.
  */
 package com.zelk.vmtests;
 
@@ -19,6 +20,8 @@ public final class CertStoreTest implements VmTest {
     private static final int WIM = 0;
     private static final int DF = 1;
     private static final int DEVICE = SettingsFixture.DEVICE;
+    private static final int ROOT = SettingsFixture.PLATFORM_ROOT;
+    private static final int MY = SettingsFixture.PLATFORM_MY;
 
     public void run(Check c) throws Throwable {
         try {
@@ -74,6 +77,13 @@ public final class CertStoreTest implements VmTest {
             {new int[][] {{1, DEVICE}, {2, WIM}}, new String[] {null, null, null, null}, "", "B:trusted:0 C:trusted:1"},
             {new int[][] {{0, WIM}, {2, DEVICE}}, new String[] {"manufacturer", null, "manufacturer", null},
                 "C:manufacturer:0", "A:trusted:1 C:trusted:0"},
+            // The platform stores "Root" and "My" give TLS roots of source 2, even mapped ones
+            // never sign; a root already in a folder keeps the folder's entry.
+            {new int[][] {{0, ROOT}, {1, MY}}, new String[] {"trusted", "operator", null, null}, "",
+                "A:trusted:2 B:trusted:2"},
+            {new int[][] {{2, ROOT}, {2, DEVICE}, {1, MY}}, new String[] {null, null, "trusted", null},
+                "C:trusted:0", "B:trusted:2 C:trusted:0"},
+            // Last: the operator root whose key hash is checked below.
             {new int[][] {{1, DF}, {2, DEVICE}}, new String[] {null, "operator", "trusted", null},
                 "B:operator:2 C:trusted:0", "B:trusted:2 C:trusted:0"},
         };

@@ -33,6 +33,7 @@ public final class Main {
         "com.zelk.vmtests.Base64Test",
         "com.zelk.vmtests.GraphicsTest",
         "com.zelk.vmtests.LcduiTest",
+        "com.zelk.vmtests.RotationTest",
         "com.zelk.vmtests.ScreensTest",
         "com.zelk.vmtests.GameLayerTest",
         "com.zelk.vmtests.SpriteTest",

@@ -42,6 +42,12 @@ public final class NetMain {
             bench();
             return;
         }
+        if (args[0].equals("trust")) {
+            // The reason an https request to the good server fails with under this run's
+            // certificate stores: 0 when the test CA anchors its chain.
+            System.out.println("trust: " + httpsReason("https://localhost:" + port("good") + "/echo", null));
+            return;
+        }
         Check c = new Check();
         String[] groups = args[0].equals("proxy") ? new String[] {"proxied"} : new String[] {"sockets", "http", "tls"};
         for (int i = 0; i < groups.length; i++) {
@@ -491,8 +497,10 @@ public final class NetMain {
     private static void proxied(Check c) throws Throwable {
         c.equal(null, System.getProperty("com.sun.midp.io.http.proxy.login"), "login hidden");
         c.equal(null, System.getProperty("com.sun.midp.io.http.proxy.password"), "password hidden");
-        c.equal("127.0.0.1:" + port("proxy"), System.getProperty("com.sun.midp.io.http.proxy"), "proxy visible");
         HttpConnection h = open("/echo");
+        // Checked after the first connection: its network attach publishes a proxy that only
+        // the host's environment names.
+        c.equal("127.0.0.1:" + port("proxy"), System.getProperty("com.sun.midp.io.http.proxy"), "proxy visible");
         c.equal("GET http://127.0.0.1:" + port("http") + "/echo HTTP/1.1\r\nContent-Length: 0\r\nHost: 127.0.0.1:"
             + port("http") + "\r\nProxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\nCache-Control: no-store\r\n"
             + "Pragma: no-cache\r\n" + agent() + "\r\n", body(h), "absolute form with Basic credentials");

@@ -67,11 +67,18 @@ final class SettingsFixture {
     };
     /** The roots' file names. */
     static final String[] ROOT_FILES = {"zelkRootA.cer", "zelkRootB.cer", "zelkRootC.cer", "zelkRootD.cer"};
-    /** The directories of root files below "File.rootdir", in the store's reading order. */
+    /**
+     * The directories of root files below "File.rootdir", in the store's reading order: the
+     * manager's three, then the platform's stores "Root" and "My" (the folders of the device's
+     * "\Windows\certs\", which is below the root directory of these runs).
+     */
     static final String[] DIRS = {"certs/SIM/WIM/trustedCertificates/", "certs/SIM/DF/trustedCertificates/",
-        "certs/DEVICE/"};
+        "certs/DEVICE/", "certs/Root/", "certs/My/"};
     /** Index of the device directory in DIRS. */
     static final int DEVICE = 2;
+    /** Indexes of the platform stores in DIRS. */
+    static final int PLATFORM_ROOT = 3;
+    static final int PLATFORM_MY = 4;
 
     /** No instances. */
     private SettingsFixture() {

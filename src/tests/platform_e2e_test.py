@@ -1,0 +1,159 @@
+"""The platform end to end: the suite of tests/suites/platformsuite installed from a
+descriptor by the real executable and run headless from input scripts, the screen read back
+through screenshots.
+- HeapMidlet keeps allocating: at the default heap size it gets OutOfMemoryError with the heap
+  at most 8 MB, and allocates again after dropping what it held.
+- ScreenMidlet reports 65536 colours and, at ZELK_SCREEN_SIZE=480x640, a Canvas of that screen
+  less its two bars, drawn across the whole width.
+- ScreenMidlet rotates: by its own platformRequest("ScreenRotate:90") and back, then by the
+  script's orientation to 90 and back; each time its Canvas takes the turned size, and the
+  soft-key bar below it shows the labels of its two commands in both orientations.
+Usage: platform_e2e_test.py EMULATOR EXECUTABLE WORK SUITE_JAR"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import screen_shots  # noqa: E402
+
+BACKGROUND = screen_shots.rgb565(0x3060C0)
+HEAP_SIZE = 8 * 1024 * 1024
+
+
+def install(c, emulator, exe, work, jar, env):
+    """Lays the suite down as a descriptor and JAR and installs it."""
+    root = env["ZELK_DATA_ROOT"]
+    os.makedirs(os.path.join(root, "suites"))
+    attributes = ("MIDlet-Name: Platform Suite\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\n"
+                  "MIDlet-1: Heap, , zelk.platformsuite.HeapMidlet\n"
+                  "MIDlet-2: Screen, , zelk.platformsuite.ScreenMidlet\n"
+                  "MicroEdition-Configuration: CLDC-1.1\nMicroEdition-Profile: MIDP-2.0\n")
+    installed = os.path.join(root, "suites", "platformsuite.jar")
+    with zipfile.ZipFile(jar) as src, zipfile.ZipFile(installed, "w", zipfile.ZIP_DEFLATED) as dst:
+        dst.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n" + attributes)
+        for name in src.namelist():
+            dst.writestr(name, src.read(name))
+    with open(os.path.join(root, "suites", "platformsuite.jad"), "w") as f:
+        f.write(attributes + "MIDlet-Jar-URL: platformsuite.jar\nMIDlet-Jar-Size: %d\n" % os.path.getsize(installed))
+    rc, out = execute(emulator, exe, work, ["-install", "file:///suites/platformsuite.jad", "-force"], env, "install")
+    c.that(rc == 0 and "failed" not in out, "the suite installs from its descriptor")
+
+
+def execute(emulator, exe, work, args, env, what):
+    p = subprocess.run([emulator, exe] + args, cwd=os.path.join(work, "cwd"), stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, env=env, timeout=400)
+    out = p.stdout.decode("utf-8", "replace")
+    print("== %s (exit %d)\n%s" % (what, p.returncode, out))
+    return p.returncode, out
+
+
+def script(work, name, lines):
+    path = os.path.join(work, name + ".script")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return path
+
+
+def heap(c, emulator, exe, work, env):
+    rc, out = execute(emulator, exe, work, ["-run", "0", "-midletNum", "1"], env, "heap")
+    m = re.search(r"heap: (out of memory|no OutOfMemoryError) after (\d+) KB, total (\d+)", out)
+    c.that(m is not None and m.group(1) == "out of memory", "the allocating MIDlet gets OutOfMemoryError")
+    if m:
+        c.that(int(m.group(3)) <= HEAP_SIZE, "the heap holds at most 8 MB (%s bytes)" % m.group(3))
+        c.that(int(m.group(2)) * 1024 <= HEAP_SIZE, "it held at most 8 MB (%s KB)" % m.group(2))
+    c.that("heap: goes on with 65536 bytes" in out, "after dropping its blocks it allocates again")
+    c.that(rc == 0, "the run ends")
+
+
+def bar_labels(shot, top, bottom):
+    """The number of pixel columns of the soft-key bar rows [top + 2, bottom) (below its edge
+    line) holding a pixel of another colour than the bar's face, its most common colour: the
+    labels' text. A bar drawn in one colour, or not at all, has none."""
+    rows = range(top + 2, bottom)
+    counts = {}
+    for y in rows:
+        for x in range(shot.width):
+            counts[shot.pixel(x, y)] = counts.get(shot.pixel(x, y), 0) + 1
+    face = max(counts, key=counts.get)
+    return sum(1 for x in range(shot.width) if any(shot.pixel(x, y) != face for y in rows))
+
+
+def canvas_filled(shot, width, height):
+    """Whether the Canvas's colour reaches across the screen's width just below the title bar
+    and just above the soft-key bar."""
+    bar = 52 if width >= 321 else 26
+    rows = (bar + 2, height - bar - 3)
+    return all(shot.pixel(x, y) == BACKGROUND for y in rows for x in (1, width // 2, width - 2))
+
+
+def big_screen(c, emulator, exe, work, env):
+    shot = os.path.join(work, "big.ppm")
+    keys = script(work, "big", ["sleep 15000", "screenshot " + shot, "key f4", "sleep 300", "key f4"])
+    rc, out = execute(emulator, exe, work, ["-run", "0", "-midletNum", "2"],
+                      dict(env, ZELK_SCREEN_SIZE="480x640", ZELK_INPUT_SCRIPT=keys), "480x640")
+    c.that("screen: colors 65536 alpha 256 color true" in out, "Display.numColors() is 65536")
+    c.that("screen: canvas 480x536" in out, "the Canvas has the screen's width and its height less two bars")
+    if c.that(os.path.exists(shot), "screenshot at 480x640"):
+        s = screen_shots.Shot(shot)
+        c.that((s.width, s.height) == (480, 640), "the screen is 480x640 (%dx%d)" % (s.width, s.height))
+        c.that(canvas_filled(s, 480, 640), "the Canvas is drawn across the 480 pixels")
+    c.that(rc == 0, "the run ends by the exit key")
+
+
+def rotation(c, emulator, exe, work, env):
+    names = ["portrait", "request-90", "request-0", "script-90", "script-0"]
+    shots = dict((n, os.path.join(work, n + ".ppm")) for n in names)
+    keys = script(work, "rotate", [
+        "sleep 15000", "screenshot " + shots["portrait"],
+        "key 1 down 49", "key 1 up", "sleep 6000", "screenshot " + shots["request-90"],
+        "key 3 down 51", "key 3 up", "sleep 6000", "screenshot " + shots["request-0"],
+        "orientation 90", "sleep 6000", "screenshot " + shots["script-90"],
+        "orientation 0", "sleep 6000", "screenshot " + shots["script-0"],
+        "key f4", "sleep 300", "key f4"])
+    rc, out = execute(emulator, exe, work, ["-run", "0", "-midletNum", "2"], dict(env, ZELK_INPUT_SCRIPT=keys),
+                      "rotation")
+    c.that("screen: request ScreenRotate:90 false" in out, "platformRequest(\"ScreenRotate:90\") is served in place")
+    c.that("screen: request ScreenRotate:0 false" in out, "platformRequest(\"ScreenRotate:0\") is served in place")
+    sizes = re.findall(r"screen: size changed (\d+)x(\d+)", out)
+    turned = [s for s in sizes if s == ("320", "188")]
+    c.that(len(turned) >= 2, "the Canvas takes the turned size twice, by request and by script: %s" % sizes)
+    c.that(sizes and sizes[-1] == ("240", "268"), "and the upright size after the last turn back: %s" % sizes)
+    for name in names:
+        if not c.that(os.path.exists(shots[name]), "screenshot " + name):
+            continue
+        s = screen_shots.Shot(shots[name])
+        upright = name in ("portrait", "request-0", "script-0")
+        want = (240, 320) if upright else (320, 240)
+        c.that((s.width, s.height) == want, "%s: the screen is %dx%d (%dx%d)" % ((name,) + want + (s.width, s.height)))
+        c.that(canvas_filled(s, s.width, s.height), "%s: the Canvas fills the screen's width" % name)
+        labels = bar_labels(s, s.height - 26, s.height)
+        c.that(10 <= labels < s.width // 2, "%s: the soft-key bar shows its labels (%d columns of text)" % (name, labels))
+    c.that(rc == 0, "the run ends by the exit key")
+
+
+def main():
+    emulator, exe, work, jar = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(os.path.join(work, "cwd"))
+    env = dict(os.environ, ZELK_DATA_ROOT=os.path.join(work, "root"), HOME=os.path.join(work, "home"),
+               ZELK_SCREEN="headless")
+    for name in ("ZELK_DEBUG_LOG", "ZELK_SCREEN_SIZE", "ZELK_INPUT_SCRIPT"):
+        env.pop(name, None)
+    c = screen_shots.Checks()
+    install(c, emulator, exe, work, jar, env)
+    parts = sys.argv[5:] or ["heap", "big", "rotation"]
+    if "heap" in parts:
+        heap(c, emulator, exe, work, env)
+    if "big" in parts:
+        big_screen(c, emulator, exe, work, env)
+    if "rotation" in parts:
+        rotation(c, emulator, exe, work, env)
+    print("platform_e2e_test: %d check(s) failed" % c.failed)
+    return 1 if c.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
