@@ -21,7 +21,8 @@ namespace {
 constexpr uint32_t kMarkerHasTable = 1;
 constexpr uint32_t kMarkerSynchronized = 2;
 
-/// Maps a built-in exception number of compiled code to the runtime's kinds.
+}  // namespace
+
 RtException builtinKind(uint32_t index) {
   switch (index) {
     case 0: return RtException::NullPointer;
@@ -33,6 +34,8 @@ RtException builtinKind(uint32_t index) {
     default: return RtException::Error;
   }
 }
+
+namespace {
 
 /// A new exception of the kind, or the preallocated OutOfMemoryError when none can be made.
 Addr makeException(RtException kind, const char* message) {
