@@ -68,9 +68,9 @@ TEST(ConsoleLine, ANulKeepsTheRestOfTheLine) {
     std::string in;
     std::string out;
   } cases[] = {
-      {std::string("before\0after\n", 13), "[JAVA]before\xe2\x90\x80after\n"},
-      {"before\xc0\x80after\n", "[JAVA]before\xe2\x90\x80after\n"},
-      {std::string("\0tail\n", 6), "[JAVA]\xe2\x90\x80tail\n"},
+      {std::string("before\0after\n", 13), "[JAVA]before\xe2\x90\x80" "after\n"},
+      {"before\xc0\x80" "after\n", "[JAVA]before\xe2\x90\x80" "after\n"},
+      {std::string("\0tail\n", 6), "[JAVA]\xe2\x90\x80" "tail\n"},
       {std::string("head\0\0\n", 7), "[JAVA]head\xe2\x90\x80\xe2\x90\x80\n"},
   };
   for (const Case& k : cases) {

@@ -40,6 +40,7 @@ World::World(bool throwing, const std::function<void(zelk::test::ImageBuilder&)>
   }
   b.synth().setHeader(zelk::layout::HDR_LOCK_COUNT, 256);
   if (more) more(b);
+  b.addExceptionClasses();
   b.finish();
   start = zelk::startImageAt(b.imageStart(), "app.Main");
   g_log.clear();
