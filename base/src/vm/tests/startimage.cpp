@@ -5,7 +5,6 @@
 #include <cassert>
 
 #include "nametable.h"
-#include "rtservices.h"
 
 namespace zelk::test {
 
@@ -73,49 +72,6 @@ Addr ImageBuilder::addClass(const std::string& name, Addr superclass, const std:
     f.value = fields[i].value;
   }
   return add(c);
-}
-
-void ImageBuilder::addExceptionClasses() {
-  // Each class after its superclass; the kinds' names are the runtime's own.
-  auto kind = [](RtException k) { return std::string(rtExceptionClassName(k)); };
-  const std::vector<std::pair<std::string, std::string>> family = {
-      {"java.lang.Exception", "java.lang.Throwable"},
-      {"java.lang.Error", "java.lang.Throwable"},
-      {"java.lang.RuntimeException", "java.lang.Exception"},
-      {"java.lang.VirtualMachineError", "java.lang.Error"},
-      {"java.lang.OutOfMemoryError", "java.lang.VirtualMachineError"},
-      {kind(RtException::StackOverflow), "java.lang.OutOfMemoryError"},
-      {kind(RtException::IncompatibleClassChange), "java.lang.Error"},
-      {"java.lang.NoClassDefFoundError", "java.lang.Error"},
-      {"java.lang.IndexOutOfBoundsException", "java.lang.RuntimeException"},
-      {"java.lang.ArrayIndexOutOfBoundsException", "java.lang.IndexOutOfBoundsException"},
-      {"java.lang.StringIndexOutOfBoundsException", "java.lang.IndexOutOfBoundsException"},
-      {"java.lang.IllegalArgumentException", "java.lang.RuntimeException"},
-      {"java.lang.IllegalThreadStateException", "java.lang.IllegalArgumentException"},
-      {"java.lang.NullPointerException", "java.lang.RuntimeException"},
-      {"java.lang.ArithmeticException", "java.lang.RuntimeException"},
-      {"java.lang.IllegalMonitorStateException", "java.lang.RuntimeException"},
-      {"java.lang.NegativeArraySizeException", "java.lang.RuntimeException"},
-      {"java.lang.ClassCastException", "java.lang.RuntimeException"},
-      {"java.lang.ArrayStoreException", "java.lang.RuntimeException"},
-      {"java.lang.InterruptedException", "java.lang.Exception"},
-      {"java.io.IOException", "java.lang.Exception"},
-  };
-  constexpr uint32_t kSize = layout::OBJ_HEADER_SIZE + 8;  // backtrace, detailMessage
-  const std::vector<int16_t> refs = {layout::OBJ_FIELDS, layout::OBJ_FIELDS + 4};
-  uint32_t flags = classflag::kPublic | classflag::kThrowable;
-  std::vector<std::pair<std::string, Addr>> made;
-  made.emplace_back("java.lang.Throwable",
-                    addClass("java.lang.Throwable", image_.objectClass(), {}, 0, flags,
-                             {{"detailMessage", typecode::kInt, layout::OBJ_FIELDS + 4, 0}}, kSize, refs));
-  for (const auto& [name, parent] : family) {
-    Addr super = 0;
-    for (const auto& m : made) {
-      if (m.first == parent) super = m.second;
-    }
-    assert(super != 0 && "each exception class comes after its superclass");
-    made.emplace_back(name, addClass(name, super, {}, 0, flags, {}, kSize, refs));
-  }
 }
 
 Addr ImageBuilder::addPrimitiveArray(const std::string& primitive, int32_t code, uint32_t shift,

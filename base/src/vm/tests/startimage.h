@@ -41,9 +41,6 @@ class ImageBuilder {
                 Addr staticInitializer = 0, uint32_t flags = classflag::kPublic,
                 const std::vector<FieldSpec>& fields = {}, uint32_t instanceSize = 0,
                 const std::vector<int16_t>& refOffsets = {});
-  // java.lang.Throwable (backtrace and detailMessage) and a class of the library's name and
-  // superclass for every exception kind the runtime makes, which a start requires.
-  void addExceptionClasses();
   // A named primitive class (outside the table) and its named array class (in the table).
   Addr addPrimitiveArray(const std::string& primitive, int32_t code, uint32_t shift,
                          const std::string& arrayName);
