@@ -23,6 +23,7 @@ constexpr uint32_t kMarkerSynchronized = 2;
 
 }  // namespace
 
+/// Maps a built-in exception number of compiled code to the runtime's kinds.
 RtException builtinKind(uint32_t index) {
   switch (index) {
     case 0: return RtException::NullPointer;
