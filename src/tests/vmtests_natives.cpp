@@ -437,6 +437,23 @@ zelk::Addr Java_com_zelk_vmtests_LcduiProbe_describe() {
 
 }  // extern "C"
 
+// ---- RuntimeErrorTest: every exception kind the runtime makes, raised as natives raise them ----
+
+extern "C" {
+
+// RuntimeErrorTest.raiseKind(int): throws kind k; returns for a number that names no kind.
+void Java_com_zelk_vmtests_RuntimeErrorTest_raiseKind(int32_t k) {
+  if (k < 0 || k >= static_cast<int32_t>(zelk::RtException::Count)) return;
+  zelk::throwKindFromNative(static_cast<zelk::RtException>(k), nullptr);
+}
+
+// RuntimeErrorTest.kindCount(): the number of kinds.
+int32_t Java_com_zelk_vmtests_RuntimeErrorTest_kindCount() {
+  return static_cast<int32_t>(zelk::RtException::Count);
+}
+
+}  // extern "C"
+
 // ---- stub natives (StubNativeTest): they read the argument block ----
 
 namespace {

@@ -6,6 +6,7 @@ namespace zelk {
 namespace {
 constexpr char kPrefix[] = "[JAVA]";
 constexpr uint32_t kPrefixLength = sizeof kPrefix - 1;
+constexpr uint16_t kNulSymbol = 0x2400;  // SYMBOL FOR NULL
 }  // namespace
 
 ConsoleLine::ConsoleLine(Sink sink) : sink_(sink) { reset(); }
@@ -54,6 +55,9 @@ void ConsoleLine::emit() {
   uint32_t n = 0;
   for (uint32_t i = 0; i < length_; ++i) {
     uint16_t c = units_[i];
+    // The debug output takes a terminated text, which a NUL would cut short: U+0000 shows as
+    // its visible symbol so that the rest of the line arrives.
+    if (c == 0) c = kNulSymbol;
     if (c < 0x80) {
       text[n++] = static_cast<char>(c);
     } else if (c < 0x800) {

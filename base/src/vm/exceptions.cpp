@@ -21,6 +21,8 @@ namespace {
 constexpr uint32_t kMarkerHasTable = 1;
 constexpr uint32_t kMarkerSynchronized = 2;
 
+}  // namespace
+
 /// Maps a built-in exception number of compiled code to the runtime's kinds.
 RtException builtinKind(uint32_t index) {
   switch (index) {
@@ -33,6 +35,8 @@ RtException builtinKind(uint32_t index) {
     default: return RtException::Error;
   }
 }
+
+namespace {
 
 /// A new exception of the kind, or the preallocated OutOfMemoryError when none can be made.
 Addr makeException(RtException kind, const char* message) {

@@ -26,6 +26,8 @@ FrameCursor cursorFromRecord();
 [[noreturn]] void dispatchFrom(FrameCursor cursor, Addr exception);
 /// Throws from native code: the search starts in the Java code that called the native.
 [[noreturn]] void throwFromNative(Addr exception);
+/// The runtime's kind for a built-in exception number of compiled code (throwBuiltin).
+RtException builtinKind(uint32_t index);
 /// Throws a new exception of the kind from native code (preallocated ones where needed).
 [[noreturn]] void throwKindFromNative(RtException kind, const char* message);
 /// True when class c is sub or the same class (walking the superclass chain).

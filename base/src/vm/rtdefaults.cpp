@@ -61,7 +61,8 @@ void defineClass(DefaultClass& c, DefaultClass* super) {
 }
 
 /// Builds the default class family once: Throwable <- Exception <- RuntimeException, and
-/// Throwable <- Error (the Error kind itself) <- the other errors.
+/// Throwable <- Error (the Error kind itself) <- the other errors, the stack overflow below
+/// OutOfMemoryError as in the library.
 void defineClasses() {
   if (g_classesReady) return;
   auto kindClass = [](RtException k) -> DefaultClass& { return g_kinds[static_cast<int>(k)]; };
@@ -75,6 +76,7 @@ void defineClasses() {
     if (k == RtException::Error || k == RtException::IndexOutOfBounds) continue;
     DefaultClass* super = &g_bases[baseOf(k)];
     if (baseOf(k) == kError) super = &kindClass(RtException::Error);
+    if (k == RtException::StackOverflow) super = &kindClass(RtException::OutOfMemory);
     if (k == RtException::ArrayIndexOutOfBounds || k == RtException::StringIndexOutOfBounds) {
       super = &kindClass(RtException::IndexOutOfBounds);
     }
@@ -163,11 +165,12 @@ const char* rtExceptionClassName(RtException k) {
     case RtException::RuntimeException: return "java.lang.RuntimeException";
     case RtException::IoException: return "java.io.IOException";
     case RtException::Error: return "java.lang.Error";
-    case RtException::IncompatibleClassChange: return "java.lang.IncompatibleClassChangeError";
+    // The API has no class for these two: internal subclasses of the classes it has.
+    case RtException::IncompatibleClassChange: return "com.zelk.system.IncompatibleClassChangeError";
     case RtException::ClassCast: return "java.lang.ClassCastException";
     case RtException::NoClassDefFound: return "java.lang.NoClassDefFoundError";
     case RtException::OutOfMemory: return "java.lang.OutOfMemoryError";
-    case RtException::StackOverflow: return "java.lang.StackOverflowError";
+    case RtException::StackOverflow: return "com.zelk.system.StackOverflowError";
     case RtException::ArrayStore: return "java.lang.ArrayStoreException";
     default: return "";
   }

@@ -95,6 +95,7 @@ struct StartState {
   bool collecting = false;
   int32_t exitCode = 0;
   uint32_t messageOffset = 0;  // Throwable's detail message field, 0 when unknown
+  Addr exceptionClasses[static_cast<int>(RtException::Count)] = {};  // by kind, from the image
   ThreadRecord* mainThread = nullptr;
   bool creatingTask = false;  // Task.create runs: the thread it starts is the main thread
   uint32_t gcStress = 0;      // a forced collection before every n-th allocation (0 = off)
@@ -226,34 +227,25 @@ Addr svcAllocateRecord(uint32_t size, Addr dispatchTable) {
   return outsideHeap(g.saved.allocateObject(size, dispatchTable));
 }
 
-Addr svcExceptionClass(RtException kind) {
-  Addr c = g.registry.findImageClass(rtExceptionClassName(kind));
-  return c != 0 ? c : g.saved.exceptionClass(kind);
-}
+// Every exception the runtime raises is an instance of a class of the image, so that the
+// handlers of Java code match it; start-up refuses an image that lacks one (checked by
+// findExceptionClasses), and nothing falls back to classes outside the Java class tree.
+Addr svcExceptionClass(RtException kind) { return g.exceptionClasses[static_cast<int>(kind)]; }
 
-Addr svcFindClass(const char* dottedName) {
-  Addr c = g.registry.findImageClass(dottedName);
-  return c != 0 ? c : g.saved.findClass(dottedName);
-}
+Addr svcFindClass(const char* dottedName) { return g.registry.findImageClass(dottedName); }
 
 Addr svcAllocateInstance(Addr cls) {
-  if (!isRegisteredClass(cls)) return outsideHeap(g.saved.allocateInstance(cls));
+  if (!isRegisteredClass(cls)) return 0;
   VmStatus st;
   return g_core.objects.allocateObject(cls, &st);
 }
 
 void svcSetMessage(Addr throwable, Addr message) {
-  if (!isRegisteredClass(classOfObject(throwable))) {
-    g.saved.setThrowableMessage(throwable, message);
-  } else if (g.messageOffset != 0) {
-    storeWord(throwable + g.messageOffset, message);
-  }
+  if (g.messageOffset != 0) storeWord(throwable + g.messageOffset, message);
 }
 
 Addr svcNewException(RtException kind, const char* message) {
-  Addr cls = g.registry.findImageClass(rtExceptionClassName(kind));
-  if (cls == 0) return outsideHeap(g.saved.newException(kind, message));
-  Addr e = svcAllocateInstance(cls);
+  Addr e = svcAllocateInstance(svcExceptionClass(kind));
   if (e == 0 || message == nullptr) return e;
   Addr slot = g_core.heap.pushLocalRoot(e);
   Addr text = newStringUtf(message);
@@ -264,11 +256,25 @@ Addr svcNewException(RtException kind, const char* message) {
   return e;
 }
 
-/// The detail message of a Throwable (a String or 0).
-Addr throwableMessage(Addr e) {
-  if (!isRegisteredClass(classOfObject(e))) return defaultExceptionMessage(e);
-  return g.messageOffset != 0 ? loadWord(e + g.messageOffset) : 0;
+/// Finds the image class of every exception kind; false (naming the first missing one on the
+/// debug output) when the image lacks one or it is no Throwable.
+bool findExceptionClasses() {
+  for (int i = 0; i < static_cast<int>(RtException::Count); ++i) {
+    const char* name = rtExceptionClassName(static_cast<RtException>(i));
+    Addr cls = g.registry.findImageClass(name);
+    g.exceptionClasses[i] = cls;
+    if (cls == 0 || !(ptr<ClassDescriptor>(cls)->flags & classflag::kThrowable)) {
+      debugText("zelk: the class image has no exception class ");
+      debugText(name);
+      debugText("\n");
+      return false;
+    }
+  }
+  return true;
 }
+
+/// The detail message of a Throwable (a String or 0).
+Addr throwableMessage(Addr e) { return g.messageOffset != 0 ? loadWord(e + g.messageOffset) : 0; }
 
 /// Writes the characters of a String to the console.
 void consoleString(Addr s) {
@@ -288,12 +294,10 @@ void printStackTraceLines(Addr e) {
   Addr name = ptr<ClassDescriptor>(cls)->name;
   if (name != 0) {
     consoleString(name);
-  } else if (isRegisteredClass(cls)) {
+  } else {
     char text[32];
     std::snprintf(text, sizeof text, "SystemClass%d", classNumberOf(cls));
     consoleText(text);
-  } else {
-    consoleText(rtExceptionClassName(defaultExceptionKind(e)));
   }
   Addr message = throwableMessage(e);
   if (message != 0) {
@@ -354,12 +358,9 @@ void recordKnownClasses() {
   k.charArray = r.findImageClass("[C");
   k.reference = r.findImageClass("java.lang.ref.Reference");
   k.task = r.findImageClass("com.zelk.system.Task");
-  const char* builtin[kBuiltinExceptionCount] = {
-      "java.lang.NullPointerException", "java.lang.ArithmeticException",
-      "java.lang.ArrayIndexOutOfBoundsException", "java.lang.Error", nullptr, "java.lang.Error",
-      "java.lang.ClassCastException", "java.lang.NoClassDefFoundError"};
+  // The classes of the built-in numbers are those throwBuiltin makes (number 4 is fatal).
   for (uint32_t i = 0; i < kBuiltinExceptionCount; ++i) {
-    k.builtin[i] = builtin[i] ? r.findImageClass(builtin[i]) : 0;
+    k.builtin[i] = i == 4 ? 0 : g.exceptionClasses[static_cast<int>(builtinKind(i))];
   }
   g_core.gc.referenceClass = k.reference;
   setKniClasses(k.string, r.findImageClass("java.lang.Class"));
@@ -586,6 +587,7 @@ bool startJava(int32_t count, char** argv) {
   //    tables, interning; the identity hash seeded.
   g.registry.attach(p.classTable, &g_core.objects);
   g_core.gc.fixedRoots = &g.registry.deviceClasses();
+  if (!findExceptionClasses()) return startFailed("an exception class is missing from the class image");
   recordKnownClasses();
   installServices();
   if (!createLockTable(p.lockCount)) return startFailed("no memory for the lock table");

@@ -111,8 +111,9 @@ expect("${out}" "run 2"
   "install FPDemo.jad: reason 59 status 910"
   "suite s[0-9]+_ FPDemo 1.0 operator signer=CN=signer,O=Zelk Signer,C=FI jar=true\n")
 
-# Run 3: installs that compile. A suite with no class file for the compiler is
-# refused (61) leaving nothing behind; Games gets its code image, and an update replaces it.
+# Run 3: installs that compile. A suite whose one class file (its MIDlet's) is not a class
+# file is refused by the compiler (61) leaving nothing behind; Games gets its code image, and
+# an update replaces it.
 set(root "${WORK}/root3")
 file(MAKE_DIRECTORY "${root}/suites")
 file(COPY "${SUITES}/wtk/Games.jad" "${SUITES}/wtk/Games.jar" DESTINATION "${root}/suites")
@@ -122,7 +123,7 @@ z = zipfile.ZipFile(sys.argv[1], 'w')
 z.writestr('META-INF/MANIFEST.MF', 'Manifest-Version: 1.0\\nMIDlet-Name: Broken\\nMIDlet-Vendor: Zelk\\n'
            'MIDlet-Version: 1.0\\nMIDlet-1: Broken,,zelk.Broken\\nMicroEdition-Profile: MIDP-2.0\\n'
            'MicroEdition-Configuration: CLDC-1.1\\n')
-z.writestr('zelk/readme.txt', 'no classes here')
+z.writestr('zelk/Broken.class', 'not a class file')
 z.close()" "${root}/suites/Broken.jar" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the broken JAR could not be made")

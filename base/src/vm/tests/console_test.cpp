@@ -1,5 +1,5 @@
 // The console line: "[JAVA]" prefix, a line per newline, a full line handed on at 511 units,
-// UTF-8 in and out.
+// UTF-8 in and out, a NUL that does not cut the line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,6 +59,27 @@ TEST(ConsoleLine, Utf8SequencesBecomeOneUnitEach) {
   writeText(c, "\x80");  // a stray continuation byte
   ASSERT_EQ(g_lines.size(), 2u);
   EXPECT_EQ(g_lines[1], "[JAVA]" + units + "\xe2\x82\xac?\n");
+}
+
+TEST(ConsoleLine, ANulKeepsTheRestOfTheLine) {
+  // The byte 0 and the two-byte form of U+0000 that modified UTF-8 writes, alone and at the
+  // ends of a line: each shows as the symbol for NUL and the line goes on past it.
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {std::string("before\0after\n", 13), "[JAVA]before\xe2\x90\x80" "after\n"},
+      {"before\xc0\x80" "after\n", "[JAVA]before\xe2\x90\x80" "after\n"},
+      {std::string("\0tail\n", 6), "[JAVA]\xe2\x90\x80" "tail\n"},
+      {std::string("head\0\0\n", 7), "[JAVA]head\xe2\x90\x80\xe2\x90\x80\n"},
+  };
+  for (const Case& k : cases) {
+    g_lines.clear();
+    ConsoleLine c(collect);
+    writeText(c, k.in);
+    ASSERT_EQ(g_lines.size(), 1u) << k.out;
+    EXPECT_EQ(g_lines[0], k.out);
+  }
 }
 
 }  // namespace

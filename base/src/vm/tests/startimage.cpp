@@ -33,12 +33,17 @@ Addr ImageBuilder::add(Addr cls) {
 }
 
 Addr ImageBuilder::addClass(const std::string& name, Addr superclass, const std::vector<MethodSpec>& methods,
-                          Addr staticInitializer, uint32_t flags, const std::vector<FieldSpec>& fields) {
+                          Addr staticInitializer, uint32_t flags, const std::vector<FieldSpec>& fields,
+                          uint32_t instanceSize, const std::vector<int16_t>& refOffsets) {
   // SynthImage makes the descriptor and its table; the member table is a copy behind it.
   ClassSpec spec;
   spec.name = name;
   spec.superclass = superclass;
   spec.flags = flags;
+  if (instanceSize != 0) {
+    spec.instanceSize = instanceSize;
+    spec.refOffsets = refOffsets;
+  }
   Addr made = image_.makeClass(spec);
   uint32_t n = static_cast<uint32_t>(methods.size());
   uint32_t nf = static_cast<uint32_t>(fields.size());

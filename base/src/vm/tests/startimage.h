@@ -35,10 +35,12 @@ class ImageBuilder {
   SynthImage& synth() { return image_; }
   // Adds a class made by SynthImage to the class table (in call order).
   Addr add(Addr cls);
-  // A class with a member table of methods, a static initialiser and the given flags.
+  // A class with a member table of methods, a static initialiser and the given flags (and,
+  // when instanceSize is not 0, that instance size and reference-field list).
   Addr addClass(const std::string& name, Addr superclass, const std::vector<MethodSpec>& methods,
                 Addr staticInitializer = 0, uint32_t flags = classflag::kPublic,
-                const std::vector<FieldSpec>& fields = {});
+                const std::vector<FieldSpec>& fields = {}, uint32_t instanceSize = 0,
+                const std::vector<int16_t>& refOffsets = {});
   // A named primitive class (outside the table) and its named array class (in the table).
   Addr addPrimitiveArray(const std::string& primitive, int32_t code, uint32_t shift,
                          const std::string& arrayName);

@@ -49,8 +49,15 @@ Addr call(F* native, uint32_t a = 0, uint32_t b = 0) {
   return static_cast<Addr>(zelk::callJava(code(vs_call3), zelk::addrOf(words)));
 }
 
-// The kind of an exception of the runtime's default family (Count for anything else).
-RtException kindOf(Addr e) { return zelk::defaultExceptionKind(e); }
+// The kind whose image class the exception has (Count for anything else).
+RtException kindOf(Addr e) {
+  if (e == 0) return RtException::Count;
+  for (int k = 0; k < static_cast<int>(RtException::Count); ++k) {
+    RtException kind = static_cast<RtException>(k);
+    if (zelk::classOfObject(e) == zelk::rtServices().exceptionClass(kind)) return kind;
+  }
+  return RtException::Count;
+}
 
 // A running Java side over the world with a few more classes: int[], java.lang.System with
 // its two stream statics, app.Point with fields and app.Point3 extending it.

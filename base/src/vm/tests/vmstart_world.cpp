@@ -1,9 +1,12 @@
 // The VM start's test world and the natives of its hand-written methods.
 #include "vmstart_world.h"
 
+#include <cassert>
 #include <string>
+#include <utility>
 
 #include "exceptions.h"
+#include "rtservices.h"
 #include "threads.h"
 
 extern "C" {
@@ -24,6 +27,52 @@ uint32_t g_collections = 0;
 namespace {
 Addr code(uint32_t (*f)()) { return zelk::addrOf(reinterpret_cast<void*>(f)); }
 uint32_t sizeOf(uint32_t (*f)(), uint32_t (*end)()) { return code(end) - code(f); }
+
+/// java.lang.Throwable (backtrace and detailMessage) and a class of the library's name and
+/// superclass for every exception kind the runtime makes, which a start requires.
+void addExceptionClasses(zelk::test::ImageBuilder& b) {
+  using namespace zelk;
+  // Each class after its superclass; the kinds' names are the runtime's own.
+  auto kind = [](RtException k) { return std::string(rtExceptionClassName(k)); };
+  const std::vector<std::pair<std::string, std::string>> family = {
+      {"java.lang.Exception", "java.lang.Throwable"},
+      {"java.lang.Error", "java.lang.Throwable"},
+      {"java.lang.RuntimeException", "java.lang.Exception"},
+      {"java.lang.VirtualMachineError", "java.lang.Error"},
+      {"java.lang.OutOfMemoryError", "java.lang.VirtualMachineError"},
+      {kind(RtException::StackOverflow), "java.lang.OutOfMemoryError"},
+      {kind(RtException::IncompatibleClassChange), "java.lang.Error"},
+      {"java.lang.NoClassDefFoundError", "java.lang.Error"},
+      {"java.lang.IndexOutOfBoundsException", "java.lang.RuntimeException"},
+      {"java.lang.ArrayIndexOutOfBoundsException", "java.lang.IndexOutOfBoundsException"},
+      {"java.lang.StringIndexOutOfBoundsException", "java.lang.IndexOutOfBoundsException"},
+      {"java.lang.IllegalArgumentException", "java.lang.RuntimeException"},
+      {"java.lang.IllegalThreadStateException", "java.lang.IllegalArgumentException"},
+      {"java.lang.NullPointerException", "java.lang.RuntimeException"},
+      {"java.lang.ArithmeticException", "java.lang.RuntimeException"},
+      {"java.lang.IllegalMonitorStateException", "java.lang.RuntimeException"},
+      {"java.lang.NegativeArraySizeException", "java.lang.RuntimeException"},
+      {"java.lang.ClassCastException", "java.lang.RuntimeException"},
+      {"java.lang.ArrayStoreException", "java.lang.RuntimeException"},
+      {"java.lang.InterruptedException", "java.lang.Exception"},
+      {"java.io.IOException", "java.lang.Exception"},
+  };
+  constexpr uint32_t kSize = layout::OBJ_HEADER_SIZE + 8;  // backtrace, detailMessage
+  const std::vector<int16_t> refs = {layout::OBJ_FIELDS, layout::OBJ_FIELDS + 4};
+  uint32_t flags = classflag::kPublic | classflag::kThrowable;
+  std::vector<std::pair<std::string, Addr>> made;
+  made.emplace_back("java.lang.Throwable",
+                    b.addClass("java.lang.Throwable", b.synth().objectClass(), {}, 0, flags,
+                             {{"detailMessage", typecode::kInt, layout::OBJ_FIELDS + 4, 0}}, kSize, refs));
+  for (const auto& [name, parent] : family) {
+    Addr super = 0;
+    for (const auto& m : made) {
+      if (m.first == parent) super = m.second;
+    }
+    assert(super != 0 && "each exception class comes after its superclass");
+    made.emplace_back(name, b.addClass(name, super, {}, 0, flags, {}, kSize, refs));
+  }
+}
 }  // namespace
 
 World::World(bool throwing, const std::function<void(zelk::test::ImageBuilder&)>& more) {
@@ -40,6 +89,7 @@ World::World(bool throwing, const std::function<void(zelk::test::ImageBuilder&)>
   }
   b.synth().setHeader(zelk::layout::HDR_LOCK_COUNT, 256);
   if (more) more(b);
+  addExceptionClasses(b);
   b.finish();
   start = zelk::startImageAt(b.imageStart(), "app.Main");
   g_log.clear();

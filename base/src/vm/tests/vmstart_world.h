@@ -24,7 +24,8 @@ extern uint32_t g_collections;
 
 // A synthetic image: app.First (initialiser A, which locks an image String), app.Second
 // (initialiser B) and app.Main whose main prints the arguments and exits, or (throwing)
-// calls fail(), which throws a RuntimeException "boom".
+// calls fail(), which throws a RuntimeException "boom"; and the exception classes a start
+// requires.
 struct World {
   zelk::test::ImageBuilder b;
   zelk::StartImage start;

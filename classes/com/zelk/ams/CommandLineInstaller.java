@@ -29,9 +29,10 @@ public final class CommandLineInstaller extends SuiteInstaller {
             }
         };
         Installer installer = Installer.getInstaller();
+        boolean done = false;
         try {
             SuiteFiles.makeBaseDirectory();
-            boolean done = installer.runInstall(r);
+            done = installer.runInstall(r);
             while (!done && state.force && r.pendingWarning != null && !r.cancelled) {
                 done = installer.runInstall(r);
             }
@@ -47,8 +48,12 @@ public final class CommandLineInstaller extends SuiteInstaller {
         } catch (java.io.IOException e) {
             state.status = -1;
             System.out.println("Install of " + state.url + " failed: " + e);
+        } finally {
+            // Whatever ended the install, its temporary files go with it.
+            if (!done) {
+                installer.cleanUp(r);
+            }
         }
-        installer.cleanUp(r);
         return null;
     }
 

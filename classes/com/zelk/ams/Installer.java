@@ -241,19 +241,26 @@ public final class Installer {
         }
     }
 
-    /** The manifest of the temporary JAR, at most MAX_DESCRIPTOR bytes; reason 36 otherwise. */
+    /**
+     * The manifest of the temporary JAR, at most MAX_DESCRIPTOR bytes, read while every entry
+     * of the JAR is read back and checked: a JAR without a manifest, or with any entry that
+     * does not read back as its directory claims, is damaged (report, reason 36).
+     */
     private byte[] readManifest(InstallRequest r, int report) throws IOException {
         byte[] m;
+        String damage = null;
         try {
-            m = JarLookup.readEntryFromFile(r.tempJarPath, "META-INF/MANIFEST.MF", false);
+            m = SuiteArchive.readAllEntries(r.tempJarPath);
         } catch (IOException e) {
             m = null;
+            damage = e.getMessage();
         } catch (RuntimeException e) {
             m = null;
+            damage = e.toString();
         }
         if (m == null || m.length > MAX_DESCRIPTOR) {
             postStatus(report);
-            throw new InvalidJadException(36);
+            throw new InvalidJadException(36, damage);
         }
         return m;
     }
@@ -292,6 +299,10 @@ public final class Installer {
         String vendor = a.get("MIDlet-Vendor");
         String version = a.get("MIDlet-Version");
         checkEnvironment(r);
+        if (r.jarOnly) {
+            // The JAR is here already, and a JAR-only install has no manifest step of its own.
+            checkMidlets(r);
+        }
         r.existingSuite = SelectorStream.findSuiteByVendorAndName(vendor, r.displayName);
         if (r.existingSuite != null) {
             r.storageName = r.existingSuite.storageName;
@@ -797,7 +808,10 @@ public final class Installer {
         return out;
     }
 
-    /** Each MIDlet-n needs a name and a class (report 30, reason 29). */
+    /**
+     * Each MIDlet-n needs a name and a class, and the class must be one of the JAR's own, not
+     * a class of the runtime (report 30, reason 29).
+     */
     private void checkMidlets(InstallRequest r) throws IOException {
         for (int n = 1;; n++) {
             String v = r.attributes.get("MIDlet-" + n);
@@ -808,6 +822,11 @@ public final class Installer {
             if (f[0] == null || f[0].length() == 0 || f[2] == null || f[2].length() == 0) {
                 postStatus(30);
                 throw new InvalidJadException(29, "MIDlet-" + n);
+            }
+            String foreign = SuiteArchive.foreignClass(r.tempJarPath, f[2]);
+            if (foreign != null) {
+                postStatus(30);
+                throw new InvalidJadException(29, "MIDlet-" + n, foreign);
             }
         }
     }
@@ -864,6 +883,10 @@ public final class Installer {
             SuiteFiles.delete(image);
             throw new InvalidJadException(66);
         } catch (RuntimeException e) {
+            SuiteFiles.delete(image);
+            throw new InvalidJadException(61, e.toString());
+        } catch (Error e) {
+            // The compiler's own failure: it ends this install, never the caller.
             SuiteFiles.delete(image);
             throw new InvalidJadException(61, e.toString());
         } finally {

@@ -72,8 +72,9 @@ public final class ZipArchiveReader extends ArchiveReader {
                 try {
                     entries = readDirectory(s);
                 } catch (IOException x) {
+                    // One line names the damage; the reader's own frames would tell a user
+                    // nothing about the archive.
                     System.out.println(getClass().getName() + ": got exception: " + x);
-                    x.printStackTrace();
                     entries = null;
                 }
             }

@@ -2,7 +2,8 @@
  * LCDUI core in the VM: the int-keyed table, the event thread's timed tasks on a fake clock,
  * Display switches and serial calls, the bridge's ids and traces over the stand-in form UI,
  * native UI events decoded into Canvas callbacks, the repaint cycle, GameCanvas buffers and
- * flushes, application exceptions reaching the listener, and the lock cases with threads.
+ * flushes, application exceptions (a stack overflow in a paint among them) reaching the
+ * listener, and the lock cases with threads.
  */
 package com.zelk.vmtests;
 
@@ -35,8 +36,10 @@ public final class LcduiTest implements VmTest {
     /** Records what the listeners were told. */
     static final class Recorder implements UncaughtExceptionListener {
         final StringBuffer seen = new StringBuffer();
+        Throwable last;
 
         public synchronized void onUncaughtException(Object error) {
+            last = (Throwable) error;
             seen.append(((Throwable) error).getMessage()).append(';');
         }
 
@@ -90,6 +93,15 @@ public final class LcduiTest implements VmTest {
             if (failIn.equals("paint")) {
                 throw new IllegalStateException("paint");
             }
+            if (failIn.equals("recurse")) {
+                deep(g, 0);
+            }
+        }
+
+        /** Recurses until the stack runs out, drawing on the way. */
+        private int deep(Graphics g, int depth) {
+            g.setColor(depth);
+            return deep(g, depth + 1) + 1;
         }
 
         protected void keyPressed(int k) {
@@ -621,6 +633,53 @@ public final class LcduiTest implements VmTest {
         a.repaint();
         a.serviceRepaints();
         c.equal(240, a.clipW, "the next paint has the whole clip again");
+        overflowingPaint(c, d, a);
+    }
+
+    /**
+     * A paint on the event thread that recurses until the stack overflows: the overflow is
+     * caught and reported like any paint's exception, and the event thread lives on, painting
+     * and delivering keys.
+     */
+    private void overflowingPaint(Check c, Display d, final LogCanvas a) throws Throwable {
+        int id = ((Integer) LcduiAccess.getDisplayableData(a)).intValue();
+        drain(d);
+        LISTENER.take();
+        LISTENER.last = null;
+        a.take();
+        a.failIn = "recurse";
+        a.repaint();
+        boolean reported = await(new Cond() {
+            public boolean holds() {
+                synchronized (LISTENER) {
+                    return LISTENER.last != null;
+                }
+            }
+        });
+        a.failIn = "";
+        c.that(reported && LISTENER.last instanceof OutOfMemoryError,
+            "the overflow of a paint on the event thread reaches the listener as OutOfMemoryError ("
+            + LISTENER.last + ")");
+        LISTENER.take();
+        a.take();
+        LcduiProbe.post(20, new int[] {id, -4, 0});
+        LcduiProbe.post(20, new int[] {id, -4, 2});
+        boolean pressed = await(new Cond() {
+            public boolean holds() {
+                return a.log.toString().indexOf("release -4") >= 0;
+            }
+        });
+        c.that(pressed, "the event thread delivers keys after the overflow (" + a.log + ")");
+        final int before = a.paints;
+        a.repaint();
+        c.that(await(new Cond() {
+            public boolean holds() {
+                return a.paints > before;
+            }
+        }), "and paints again");
+        drain(d);
+        a.take();
+        LISTENER.take();
     }
 
     private void gameCanvas(Check c, final Display d) throws Throwable {

@@ -13,6 +13,7 @@ public final class Main {
         "com.zelk.vmtests.ArrayCopyTest",
         "com.zelk.vmtests.StringTest",
         "com.zelk.vmtests.ExceptionTest",
+        "com.zelk.vmtests.RuntimeErrorTest",
         "com.zelk.vmtests.DispatchTest",
         "com.zelk.vmtests.InitOrderTest",
         "com.zelk.vmtests.ReflectionTest",

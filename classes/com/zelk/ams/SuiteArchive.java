@@ -1,0 +1,85 @@
+/*
+ * The installer's checks of a suite's JAR before anything is taken from it: every entry must
+ * read back whole (the sizes its directory claims true, its CRC right), so that a damaged or
+ * lying archive is refused as one rather than failing somewhere inside the compiler; and a
+ * MIDlet class must be a class of the JAR itself, never a class of the runtime that a suite
+ * names to run it under its own identity.
+ */
+package com.zelk.ams;
+
+import java.io.IOException;
+
+import com.zelk.io.ArchiveEntry;
+import com.zelk.io.JarLookup;
+import com.zelk.io.ZipArchiveReader;
+import com.zelk.vm.ClassDescriptor;
+import com.zelk.vm.VM;
+
+final class SuiteArchive {
+    /** The manifest's entry name. */
+    static final String MANIFEST = "META-INF/MANIFEST.MF";
+
+    /** Static operations only. */
+    private SuiteArchive() {
+    }
+
+    /**
+     * Reads every entry of the JAR at path, checking its CRC; returns the manifest's bytes
+     * (null when the JAR has none). Any entry that does not read back as its directory says
+     * is an IOException naming it; so is a directory that cannot be read.
+     */
+    static byte[] readAllEntries(String path) throws IOException {
+        ZipArchiveReader jar = JarLookup.openJarFile(path);
+        try {
+            ArchiveEntry[] entries = jar.entries();
+            if (entries == null) {
+                throw new IOException("unreadable directory");
+            }
+            byte[] manifest = null;
+            int[] range = new int[2];
+            for (int i = 0; i < entries.length; i++) {
+                ArchiveEntry e = entries[i];
+                byte[] data;
+                try {
+                    data = jar.readEntry(e, range, true);
+                } catch (IOException x) {
+                    throw new IOException(e.name + ": " + x.getMessage());
+                }
+                if (data == null) {
+                    throw new IOException(e.name + ": unreadable");
+                }
+                if (manifest == null && MANIFEST.equals(e.name)) {
+                    manifest = new byte[range[1]];
+                    System.arraycopy(data, range[0], manifest, 0, range[1]);
+                }
+            }
+            return manifest;
+        } finally {
+            jar.close();
+        }
+    }
+
+    /**
+     * Why className cannot be a MIDlet of the JAR at path, or null when it can: the JAR must
+     * hold its class file, and the runtime must not have a class of that name (the device
+     * never defines a suite class over one, so the runtime's class would run instead).
+     */
+    static String foreignClass(String path, String className) throws IOException {
+        if (className.indexOf('/') >= 0 || className.startsWith("[")) {
+            return "not a class name: " + className;
+        }
+        ZipArchiveReader jar = JarLookup.openJarFile(path);
+        try {
+            if (JarLookup.findJarEntry(jar, className.replace('.', '/') + ".class", false) == null) {
+                return "no class " + className + " in the JAR";
+            }
+        } finally {
+            jar.close();
+        }
+        ClassDescriptor c = VM.loadClass(className, false);
+        if (c != null && c.isPrepared() && (c.flags & ClassDescriptor.LOADED) == 0) {
+            return "class " + className + " belongs to the runtime";
+        }
+        return null;
+    }
+}
