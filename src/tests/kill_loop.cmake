@@ -17,6 +17,7 @@
 #   [-DPREPARE=<'|'-separated arguments of an uninterrupted run that prepares it further>]
 #   [-DJUDGE=<cmake file included after each kill (phase "killed") and after its check (phase
 #     "checked"), with k, n, killed, check and check_rc set; it stops with FATAL_ERROR>]
+cmake_minimum_required(VERSION 3.20)
 foreach(default "SCRIPT;script" "CHECK;check" "CHECK_DONE;check done" "STEP_WORD;op"
         "FAIL_WORDS;crash test failed" "MAX_POINTS;400" "MIN_POINTS;5" "TIMEOUT;60")
   list(GET default 0 name)

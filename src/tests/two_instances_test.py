@@ -39,6 +39,8 @@ def listed(emulator, exe, env, cwd):
     suites = {}
     name = None
     for line in out.splitlines():
+        if line.startswith("[JAVA]"):
+            line = line[len("[JAVA]"):]
         line = line.strip()
         if line.startswith("Name: "):
             name = line[len("Name: "):]
@@ -62,7 +64,8 @@ def main():
     installed = set()
     refusals = 0
     for r in range(ROUNDS):
-        names = ["Twin%dA" % r, "Twin%dB" % r]
+        # Either may come first: the order of the two starts changes from round to round.
+        names = ["Twin%dA" % r, "Twin%dB" % r] if r % 2 == 0 else ["Twin%dB" % r, "Twin%dA" % r]
         for n in names:
             make_suite(built_jar, os.path.join(root, "suites"), n)
         procs = [subprocess.Popen([emulator, exe, "-install", "file:///suites/%s.jad" % n, "-force"], env=env,

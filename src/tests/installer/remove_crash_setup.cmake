@@ -4,7 +4,7 @@
 # after WMA_SMS is gone, asks for the same connection.
 file(COPY "${SUITES}/wtk/WMADemo.jar" DESTINATION "${root}/suites")
 foreach(suite "WMA_SMS;Sms;MIDlet-Push-1: sms://:50000, example.sms.SMSReceive, *"
-              "WMA_Other;Other;" "WMA_Same;Same;MIDlet-Push-1: sms://:50000, example.sms.SMSReceive, +4477*")
+              "WMA_Other;Other;none" "WMA_Same;Same;MIDlet-Push-1: sms://:50000, example.sms.SMSReceive, +4477*")
   list(GET suite 0 name)
   list(GET suite 1 file)
   list(GET suite 2 push)
@@ -28,7 +28,7 @@ out.close()" "${SUITES}/wtk/WMADemo.jar" "${root}/suites/${file}.jar" "${name}" 
   string(APPEND text "MIDlet-Permissions: javax.microedition.io.PushRegistry, javax.microedition.io.Connector.sms, ")
   string(APPEND text "javax.wireless.messaging.sms.receive, javax.wireless.messaging.sms.send\n")
   string(APPEND text "MicroEdition-Configuration: CLDC-1.0\nMicroEdition-Profile: MIDP-2.0\nSMS-Port: 50000\n")
-  if(push)
+  if(NOT push STREQUAL "none")
     string(APPEND text "${push}\n")
   endif()
   file(WRITE "${root}/suites/${file}.jad" "${text}")
