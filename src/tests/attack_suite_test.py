@@ -91,9 +91,14 @@ def run(emulator, exe, env, cwd, args, script, timeout):
     return rc, out.decode("utf-8", "replace"), time.time() - start
 
 
+def lines(out):
+    """The output's lines without the console's "[JAVA]" prefix."""
+    return [line[len("[JAVA]"):] if line.startswith("[JAVA]") else line for line in out.splitlines()]
+
+
 def outcome(out, what, url):
     prefix = "attack: %s %s " % (what, url)
-    for line in out.splitlines():
+    for line in lines(out):
         if line.startswith(prefix):
             return line[len(prefix):]
     return None
@@ -101,6 +106,7 @@ def outcome(out, what, url):
 
 def main():
     emulator, exe, work, built_jar, wording = sys.argv[1:6]
+    exe, work = os.path.abspath(exe), os.path.abspath(work)
     parts = (sys.argv[6] if len(sys.argv) > 6 else "files,stuck").split(",")
     shutil.rmtree(work, ignore_errors=True)
     root = os.path.join(work, "root")
@@ -149,7 +155,7 @@ def file_attacks(c, emulator, exe, env, cwd, root, work, tls_url):
     for name in ("first", "last"):
         url = "file:////Public/%s.txt" % name
         c.that(outcome(out, "create", url) == "ok", "public storage is writable: %s %s" % (url, outcome(out, "create", url)))
-    attempts = [line.split(" ", 3)[1:] for line in out.splitlines()
+    attempts = [line.split(" ", 3)[1:] for line in lines(out)
                 if line.startswith("attack: ") and "/Public/" not in line and " tls " not in line and "done" not in line]
     c.that(len(attempts) == 17, "every attack was tried (%d)" % len(attempts))
     for what, url, result in attempts:

@@ -52,6 +52,7 @@ def listed(emulator, exe, env, cwd):
 
 def main():
     emulator, exe, work, built_jar = sys.argv[1:5]
+    exe, work = os.path.abspath(exe), os.path.abspath(work)
     shutil.rmtree(work, ignore_errors=True)
     root = os.path.join(work, "root")
     cwd = os.path.join(work, "cwd")
