@@ -31,7 +31,10 @@ int OPL_os_loadRegistryProperties();
 WCHAR** OPL_os_splitCommandLine(LPCWSTR commandLine, int* count, LPCWSTR programName);
 // Frees a vector made by OPL_os_splitCommandLine.
 void OPL_os_freeArgv(int count, WCHAR** argv);
-// Converts the arguments, checks single instance and memory, runs the VM thread; 0 or -1.
+// Converts the arguments, checks single instance and memory, runs the VM thread; 0, -1 when
+// the arguments cannot be converted, 1 when another runtime holds the data root and the
+// request could not be handed to it (only an install goes to its window; a plain start with
+// no arguments just brings it to the front).
 int OPL_os_main(int count, WCHAR** argv);
 // 1 first instance, 0 another exists (*window its window or null), -1 mutex failure.
 int OPL_os_checkSingleInstance(LPCWSTR name, void** window);

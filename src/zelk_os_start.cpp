@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "wce/dataroot.h"
 #include "wce/kernel.h"
 #include "wce/registry.h"
 #include "wce/text.h"
@@ -388,7 +389,8 @@ HANDLE OPL_os_startVmThread(VmStartBlock* block) {
 
 int OPL_os_main(int count, WCHAR** argv) {
   void* window = nullptr;
-  if (OPL_os_checkSingleInstance(u"Zelk_NativeUI", &window) == -1) return 0;
+  int instance = OPL_os_checkSingleInstance(u"Zelk_NativeUI", &window);
+  if (instance == -1) return 0;
   char** utf8 = static_cast<char**>(std::calloc(count > 0 ? count : 1, sizeof(char*)));
   if (utf8 == nullptr) return -1;
   int installIndex = -1;
@@ -400,7 +402,8 @@ int OPL_os_main(int count, WCHAR** argv) {
       installIndex = i;
     }
   }
-  if (window == nullptr) {
+  int result = 0;
+  if (instance == 1) {
     g_startBlock.argv = OPL_os_parseOptions(count, utf8, &g_startBlock.count);
     if (OPL_os_checkMemory()) {
       HANDLE closeEvent = CreateEventW(nullptr, FALSE, FALSE, u"zelkclose");
@@ -414,15 +417,23 @@ int OPL_os_main(int count, WCHAR** argv) {
     }
     std::free(g_startBlock.argv);
     g_startBlock.argv = nullptr;
-  } else if (installIndex >= 0) {
+  } else if (window != nullptr && installIndex >= 0) {
     ZelkLinks* links = OPL_os_links();
     if (links->sendInstallHandOver != nullptr) {
       links->sendInstallHandOver(window, utf8[installIndex], static_cast<uint32_t>(std::strlen(utf8[installIndex])));
     }
+  } else if (window == nullptr || count > 1) {
+    // The other runtime owns the data root: running beside it would corrupt the suite
+    // database, and only an install can be handed to its window.
+    std::printf("Another runtime holds the data root %s: %s\n", wce::dataRoot().c_str(),
+                window == nullptr ? "it has no window to take the request, nothing was done"
+                                  : "only an install (-ginstall) can be handed to it, nothing was done");
+    std::fflush(stdout);
+    result = 1;
   }
   for (int i = 0; i < count; i++) std::free(utf8[i]);
   std::free(utf8);
-  return 0;
+  return result;
 }
 
 int OPL_os_winMain(LPCWSTR commandLine) {

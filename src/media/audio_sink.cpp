@@ -1,7 +1,11 @@
-// The null and WAV sinks and the choice of a sink by setting. The WAV sink writes its header
-// first with empty sizes and fixes them on close, so a file cut short still opens.
+// The null and WAV sinks and the choice of a sink by setting. The WAV sink keeps its header's
+// sizes right after every write, so a run killed at any moment leaves a file that plays.
 #include "audio_sink.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,13 +37,43 @@ constexpr uint32_t kFrameBytes = kOutputChannels * kOutputBits / 8;
 // RIFF sizes are 32-bit: the data chunk stops growing below that limit.
 constexpr uint32_t kMaxWavData = 0xFFFFFFFFu - kWavHeaderBytes - kFrameBytes;
 
+/// Writes all of bytes at offset; false on failure.
+bool writeAllAt(int fd, const uint8_t* bytes, size_t size, uint64_t offset) {
+  while (size > 0) {
+    ssize_t n = pwrite(fd, bytes, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+/// A WAV file whose header is right after every write: the frames go to the file first, then
+/// the two sizes that count them, so a process killed at any moment leaves a playable file.
 class WavSink : public AudioSink {
  public:
-  explicit WavSink(FILE* file) : file_(file) { writeHeader(); }
+  explicit WavSink(int fd) : fd_(fd) {
+    uint8_t h[kWavHeaderBytes];
+    memcpy(h, "RIFF", 4);
+    putLe32(h + 4, 36);
+    memcpy(h + 8, "WAVEfmt ", 8);
+    putLe32(h + 16, 16);
+    putLe16(h + 20, 1);  // PCM
+    putLe16(h + 22, kOutputChannels);
+    putLe32(h + 24, kOutputRate);
+    putLe32(h + 28, kOutputRate * kFrameBytes);
+    putLe16(h + 32, kFrameBytes);
+    putLe16(h + 34, kOutputBits);
+    memcpy(h + 36, "data", 4);
+    putLe32(h + 40, 0);
+    if (!writeAllAt(fd_, h, sizeof h, 0)) failed_ = true;
+  }
   ~WavSink() override { close(); }
 
   bool write(const int16_t* samples, uint32_t frames) override {
-    if (file_ == nullptr || failed_) return false;
+    if (fd_ < 0 || failed_) return false;
     uint8_t buf[kBlockFrames * kFrameBytes];
     uint32_t done = 0;
     while (done < frames) {
@@ -51,48 +85,36 @@ class WavSink : public AudioSink {
       for (uint32_t i = 0; i < n * kOutputChannels; i++) {
         putLe16(buf + 2 * i, static_cast<uint16_t>(samples[done * kOutputChannels + i]));
       }
-      if (fwrite(buf, kFrameBytes, n, file_) != n) {
+      if (!writeAllAt(fd_, buf, n * kFrameBytes, kWavHeaderBytes + static_cast<uint64_t>(dataBytes_))) {
         failed_ = true;
         return false;
       }
       dataBytes_ += n * kFrameBytes;
       done += n;
     }
-    return true;
+    return writeSizes();
   }
 
   void close() override {
-    if (file_ == nullptr) return;
-    writeHeader();
-    fclose(file_);
-    file_ = nullptr;
+    if (fd_ < 0) return;
+    writeSizes();
+    ::close(fd_);
+    fd_ = -1;
   }
-
 
  private:
-  /// Writes (or rewrites) the 44-byte header for the data written so far; the position is
-  /// left at the end of the data.
-  void writeHeader() {
-    uint8_t h[kWavHeaderBytes];
-    memcpy(h, "RIFF", 4);
-    putLe32(h + 4, 36 + dataBytes_);
-    memcpy(h + 8, "WAVEfmt ", 8);
-    putLe32(h + 16, 16);
-    putLe16(h + 20, 1);  // PCM
-    putLe16(h + 22, kOutputChannels);
-    putLe32(h + 24, kOutputRate);
-    putLe32(h + 28, kOutputRate * kFrameBytes);
-    putLe16(h + 32, kFrameBytes);
-    putLe16(h + 34, kOutputBits);
-    memcpy(h + 36, "data", 4);
-    putLe32(h + 40, dataBytes_);
-    if (fseek(file_, 0, SEEK_SET) != 0 || fwrite(h, 1, sizeof h, file_) != sizeof h ||
-        fseek(file_, 0, SEEK_END) != 0) {
-      failed_ = true;
-    }
+  /// Writes the RIFF and data sizes for the frames written so far; false on failure.
+  bool writeSizes() {
+    uint8_t size[4];
+    putLe32(size, 36 + dataBytes_);
+    bool ok = writeAllAt(fd_, size, 4, 4);
+    putLe32(size, dataBytes_);
+    ok = ok && writeAllAt(fd_, size, 4, 40);
+    if (!ok) failed_ = true;
+    return ok;
   }
 
-  FILE* file_;
+  int fd_;
   uint32_t dataBytes_ = 0;
   bool failed_ = false;
 };
@@ -118,12 +140,12 @@ std::vector<std::string> splitWords(const std::string& text) {
 std::unique_ptr<AudioSink> makeNullSink() { return std::make_unique<NullSink>(); }
 
 std::unique_ptr<AudioSink> makeWavSink(const std::string& path, std::string* error) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (f == nullptr) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
     if (error != nullptr) *error = "cannot create " + path + ": " + strerror(errno);
     return nullptr;
   }
-  return std::make_unique<WavSink>(f);
+  return std::make_unique<WavSink>(fd);
 }
 
 std::vector<std::string> defaultPipeCommand() {

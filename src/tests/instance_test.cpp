@@ -1,6 +1,7 @@
 // Single instance across two real processes, through the real start-up: the first holds the
 // mutex and the "Zelk_NativeUI" window; a second start ("zelk -ginstall URL") hands the URL
-// over and ends, one without a URL only brings the first to the front. The second process is
+// over and ends, one without a URL only brings the first to the front, and one with another
+// command ("-list"), before the first has a window or after, is refused in words. The second process is
 // forked before the first creates any thread or window, so it starts as clean as a new program.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -41,18 +43,32 @@ LRESULT formProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 const char16_t kInstanceName[] = u"Zelk_NativeUI";
 
 // Runs a second start in a forked child once the first is ready: the start-up with the
-// command line `args`; the exit status is its result (a start that wrongly went on to run a
-// VM is ended by the alarm).
-pid_t startSecond(int readyFd, std::vector<std::u16string> args) {
+// command line `args`; the exit status is its result, 0 or 1 (4 for any other; a start that
+// wrongly went on to run a VM is ended by the alarm).
+pid_t startSecond(int readyFd, std::vector<std::u16string> args, const std::string& output = "") {
   pid_t pid = fork();
   if (pid != 0) return pid;
   alarm(20);
+  if (!output.empty() && !freopen(output.c_str(), "w", stdout)) _exit(5);
   char byte;
   if (read(readyFd, &byte, 1) != 1) _exit(3);
   OPL_ui_linkWithPort();
   std::vector<WCHAR*> argv;
   for (std::u16string& a : args) argv.push_back(&a[0]);
-  _exit(OPL_os_main(static_cast<int>(argv.size()), argv.data()) == 0 ? 0 : 4);
+  int result = OPL_os_main(static_cast<int>(argv.size()), argv.data());
+  _exit(result == 0 || result == 1 ? result : 4);
+}
+
+// The content of a file ("" when missing).
+std::string readText(const std::string& path) {
+  std::string text;
+  if (FILE* f = fopen(path.c_str(), "r")) {
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    fclose(f);
+  }
+  return text;
 }
 
 // Waits for a child and returns its exit status (-1 when it did not exit normally).
@@ -66,16 +82,27 @@ TEST(SingleInstanceTest, ASecondStartHandsItsUrlToTheFirstAndEnds) {
   char root[] = "/tmp/zelk-instance-XXXXXX";
   ASSERT_NE(mkdtemp(root), nullptr);
   setenv("ZELK_DATA_ROOT", root, 1);
-  int withUrl[2], withoutUrl[2];
+  int withUrl[2], withoutUrl[2], beforeWindow[2], withWindow[2];
   ASSERT_EQ(pipe(withUrl), 0);
   ASSERT_EQ(pipe(withoutUrl), 0);
+  ASSERT_EQ(pipe(beforeWindow), 0);
+  ASSERT_EQ(pipe(withWindow), 0);
   pid_t handOver = startSecond(withUrl[0], {u"zelk.exe", u"-ginstall", u"wsp://example.com/game.jad"});
   pid_t bringForward = startSecond(withoutUrl[0], {u"zelk.exe"});
+  std::string early = std::string(root) + "/early.txt", late = std::string(root) + "/late.txt";
+  pid_t listEarly = startSecond(beforeWindow[0], {u"zelk.exe", u"-list"}, early);
+  pid_t listLate = startSecond(withWindow[0], {u"zelk.exe", u"-list"}, late);
 
   OPL_ui_linkWithPort();
   void* none = reinterpret_cast<void*>(1);
   ASSERT_EQ(OPL_os_checkSingleInstance(kInstanceName, &none), 1) << "the first start owns the mutex";
   EXPECT_EQ(none, nullptr);
+  // A headless start that has no window yet still holds the data root: a second start
+  // refuses in words instead of running beside it.
+  ASSERT_EQ(write(beforeWindow[1], "g", 1), 1);
+  EXPECT_EQ(exitStatus(listEarly), 1) << "a second start without a window to hand over to fails";
+  EXPECT_NE(readText(early).find("Another runtime holds the data root " + std::string(root)), std::string::npos)
+      << readText(early);
   MainWindowHooks hooks{};
   hooks.postInstallRequest = [](const char* url) {
     std::lock_guard<std::mutex> lock(gLock);
@@ -116,6 +143,11 @@ TEST(SingleInstanceTest, ASecondStartHandsItsUrlToTheFirstAndEnds) {
     std::lock_guard<std::mutex> lock(gLock);
     EXPECT_EQ(gUrls.size(), 1u) << "nothing is handed over without a URL";
   }
+
+  // A command the running instance cannot take is refused in words too.
+  ASSERT_EQ(write(withWindow[1], "g", 1), 1);
+  EXPECT_EQ(exitStatus(listLate), 1);
+  EXPECT_NE(readText(late).find("Another runtime holds the data root"), std::string::npos) << readText(late);
 
   PostMessageW(form, WM_QUIT, 0, 0);
   PostMessageW(form, WM_CLOSE, 0, 0);

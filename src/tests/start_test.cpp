@@ -304,7 +304,16 @@ TEST(SingleInstance, SecondInstanceHandsTheUrlOverAndEnds) {
   EXPECT_EQ(runMain(u"-ginstall wsp://h/a.jad -ginstall http://h/b.jad"), 0);
   EXPECT_EQ(g_handedOver, "http://h/b.jad") << "the last one wins";
   g_handedOver.clear();
-  EXPECT_EQ(runMain(u"-manage"), 0);
+  EXPECT_EQ(runMain(u""), 0) << "a plain start only brings the first to the front";
+  // A request the running instance cannot take is refused in words, with a failing status.
+  const char16_t* refused[] = {u"-list", u"-install file:///a.jad", u"-remove all", u"-run 0", u"-manage"};
+  for (const char16_t* line : refused) {
+    testing::internal::CaptureStdout();
+    int status = runMain(line);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1) << std::string(line, line + std::char_traits<char16_t>::length(line));
+    EXPECT_NE(out.find("Another runtime holds the data root " + root.path()), std::string::npos) << out;
+  }
   EXPECT_EQ(g_handedOver, "") << "nothing sent without a URL";
   CloseHandle(first);
   EXPECT_EQ(OPL_os_checkSingleInstance(u"Zelk_Other", &window), 1);

@@ -92,14 +92,23 @@ bool volumeSpace(const WCHAR* path, uint64_t* freeBytes, uint64_t* totalBytes) {
   return true;
 }
 
-// The resolved host paths of the runtime's own folders that applications never reach: the
-// base directory (suites, record stores, push list) and the security root (policy and
-// certificates). A property that cannot be resolved is skipped.
+// The runtime's own folders, which no application file access reaches: the platform's system
+// folder (certificate stores, wording files, the preinstall folder) and every folder a setting
+// points the runtime's data to (root, suites, record stores and push list, policy and
+// certificates, local and pending installs). The registry and the platform's state lie in its
+// own folder, which no device path reaches at all.
+const char* const kSystemFolder = "/Windows/";
+const char* const kSystemFolderSettings[] = {"File.rootdir", "File.basedir", "Ams.securityroot",
+                                             "Ams.local-install-dir", "Ams.pending-install-dir"};
+
+// The resolved host paths of the runtime's own folders; a setting that is unset or cannot be
+// resolved is skipped.
 std::vector<std::string> protectedDirectories() {
   std::vector<std::string> out;
-  for (const char* name : {"File.basedir", "Ams.securityroot"}) {
+  std::string resolved;
+  if (wce::resolveDevicePath(wce::fromUtf8(kSystemFolder), &resolved)) out.push_back(resolved);
+  for (const char* name : kSystemFolderSettings) {
     const char* value = OPL_os_getProperty(name);
-    std::string resolved;
     if (value != nullptr && *value != 0 && wce::resolveDevicePath(wce::fromUtf8(value), &resolved)) {
       out.push_back(resolved);
     }

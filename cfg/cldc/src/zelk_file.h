@@ -74,9 +74,11 @@ int OPL_file_listNext(const WCHAR* chars, int count, WCHAR* output, int capacity
 void OPL_file_listClose(FileListState state);
 // 0 for a valid file name (1..259 characters, no NUL or '\', '*' only in mode 3, ':' only at 1).
 int OPL_file_checkName(const WCHAR* chars, int count, int mode);
-// 0 (no access) when the resolved path is "File.basedir" or "Ams.securityroot" or lies below
-// either (a '/' boundary, ASCII case ignored), when it cannot be resolved, or when no base
-// directory is set; else 3 (read and write).
+// 0 (no access) when the resolved path is one of the runtime's own folders or lies below one
+// (a '/' boundary, ASCII case ignored): the system folder "/Windows/" and the folders of
+// "File.rootdir", "File.basedir", "Ams.securityroot", "Ams.local-install-dir" and
+// "Ams.pending-install-dir"; also when it cannot be resolved or no base directory is set;
+// else 3 (read and write).
 int OPL_file_checkBaseDirAccess(const WCHAR* chars, int count);
 // 1 when the resolved path is a protected folder (see above) or one of its ancestors, or it
 // cannot be resolved: renaming or deleting it would move the runtime's own files; else 0.

@@ -114,8 +114,13 @@ struct WindowReply {
 // get a zero reply.
 WindowReply serveWindowRequest(uint32_t op, const std::vector<uint8_t>& payload);
 
-// Cross-process part: starts the listener that lets other processes find this one's windows.
+// Cross-process part: starts the listener that lets other processes find this one's windows,
+// first removing the markers that killed processes left.
 void ensureWindowListener();
+// Whether process `pid` listens for window requests on this data root (true when unsure).
+bool windowListenerAnswers(int pid);
+// Removes the marker files of processes that no longer listen (killed without their exit).
+void removeStaleWindowMarkers();
 // Fills in the socket address on which process `pid` listens for this data root; its length.
 socklen_t windowListenerAddress(int pid, sockaddr_un* addr);
 // Looks for a window of another process; null when none answers.

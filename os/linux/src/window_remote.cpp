@@ -259,9 +259,39 @@ bool request(int pid, uint32_t op, const std::vector<uint8_t>& payload, WindowRe
 
 }  // namespace
 
+bool windowListenerAnswers(int pid) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return true;  // cannot tell: keep the marker
+  sockaddr_un addr;
+  socklen_t len = windowListenerAddress(pid, &addr);
+  bool answers = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 || errno == EAGAIN ||
+                 errno == EINPROGRESS;
+  ::close(fd);
+  return answers;
+}
+
+void removeStaleWindowMarkers() {
+  std::string dir = markerDir();
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (dirent64* e = ::readdir64(d)) {
+    char* end = nullptr;
+    long pid = std::strtol(e->d_name, &end, 10);
+    // A marker is written only after its listener listens, so a marker nobody listens behind
+    // is one a killed process left (its number may since belong to another program).
+    if (pid > 0 && *end == 0 && pid != ::getpid() && !windowListenerAnswers(static_cast<int>(pid))) {
+      stale.push_back(dir + "/" + e->d_name);
+    }
+  }
+  ::closedir(d);
+  for (const std::string& path : stale) ::unlink(path.c_str());
+}
+
 void ensureWindowListener() {
   static std::once_flag once;
   std::call_once(once, [] {
+    removeStaleWindowMarkers();
     int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (server < 0) return;
     sockaddr_un addr;
@@ -298,7 +328,7 @@ HWND findRemoteWindow(const std::u16string& className, const std::u16string* tit
     WindowReply reply;
     if (!request(pid, kOpFind, payload, &reply)) {
       // Nobody listens there any more: the process ended without removing its marker.
-      if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink((dir + "/" + std::to_string(pid)).c_str());
+      if (!windowListenerAnswers(pid)) ::unlink((dir + "/" + std::to_string(pid)).c_str());
       continue;
     }
     if (reply.result == 1) return addRemoteWindow(pid, reply.extra, className);

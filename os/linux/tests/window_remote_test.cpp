@@ -1,5 +1,6 @@
 // Requests of other processes to this one's windows: a peer that connects and stalls does
-// not hold up the requests of others, and a process of another user gets no answer. The
+// not hold up the requests of others, a process of another user gets no answer, and the
+// marker a killed process left is removed while a live one's stays. The
 // helper processes are forked before this one starts any thread, then released through pipes.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -7,12 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "wce/dataroot.h"
 #include "window_internal.h"
 #include "wce/window.h"
 
@@ -98,6 +103,56 @@ int askAsAnotherUser(int owner) {
                   recv(fd, &reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply);
   close(fd);
   return answered ? kAnswered : kUnanswered;
+}
+
+// Forks a process that opens a window (and so its listener and marker), reports on the pipe
+// and waits to be killed.
+pid_t forkWindowOwner(int readyFd) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  alarm(60);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"MarkerOwner";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowW(u"MarkerOwner", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  if (write(readyFd, w != nullptr ? "y" : "n", 1) != 1) _exit(kNoStart);
+  for (;;) pause();
+}
+
+// Whether the marker of process `pid` is in this data root's marker folder.
+bool hasMarker(int pid) {
+  return access((wce::platformStateDir() + "/windows/" + std::to_string(pid)).c_str(), F_OK) == 0;
+}
+
+// First in the file: its helpers are forked before any test starts a thread here.
+TEST(RemoteWindows, MarkersOfKilledProcessesAreRemovedAndLiveOnesKept) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t killed = forkWindowOwner(ready[1]);
+  pid_t alive = forkWindowOwner(ready[1]);
+  char a = 0, b = 0;
+  ASSERT_EQ(read(ready[0], &a, 1), 1);
+  ASSERT_EQ(read(ready[0], &b, 1), 1);
+  ASSERT_TRUE(a == 'y' && b == 'y') << "both helpers opened their windows";
+  ASSERT_TRUE(hasMarker(killed) && hasMarker(alive));
+  kill(killed, SIGKILL);
+  waitpid(killed, nullptr, 0);
+  EXPECT_TRUE(hasMarker(killed)) << "a killed process cannot remove its own marker";
+  // A number that a live program holds but that listens for nobody: a reused number.
+  std::string reused = wce::platformStateDir() + "/windows/1";
+  FILE* f = std::fopen(reused.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+
+  wce::detail::removeStaleWindowMarkers();
+  EXPECT_FALSE(hasMarker(killed)) << "the killed process's marker is gone";
+  EXPECT_FALSE(hasMarker(1)) << "a marker nobody listens behind is gone";
+  EXPECT_TRUE(hasMarker(alive)) << "a live process keeps its marker";
+  kill(alive, SIGKILL);
+  waitpid(alive, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
 }
 
 TEST(RemoteWindows, AStalledPeerHoldsUpNobodyAndOtherUsersGetNoAnswer) {

@@ -1,10 +1,12 @@
-// The sinks: the choice by setting, the WAV file's header and samples, and the pipe to a host
-// program started without a shell (its bytes checked at the other end; a program that goes
-// away makes writes fail, not the process die).
+// The sinks: the choice by setting, the WAV file's header and samples (right even when the
+// writer is killed), and the pipe to a host program started without a shell (its bytes
+// checked at the other end; a program that goes away makes writes fail, not the process die).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <vector>
 
 #include "audio_analysis.h"
@@ -73,6 +75,36 @@ TEST(AudioSink, WavFileHoldsTheFramesWithItsSizes) {
   EXPECT_EQ(wav.channels, 2);
   EXPECT_EQ(wav.samples, s);
   unlink(path.c_str());
+}
+
+TEST(AudioSink, AKilledWriterLeavesAPlayableWav) {
+  // The writer is killed after each of these frame counts in turn, without a close.
+  std::vector<int16_t> s = samples(3000);
+  for (uint32_t frames : {0u, 1u, 441u, 2999u}) {
+    std::string path = audiotest::testDir() + "/killed.wav";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::string error;
+      std::unique_ptr<AudioSink> sink = makeWavSink(path, &error);
+      if (sink == nullptr) _exit(2);
+      uint32_t half = frames / 2;
+      if (!sink->write(s.data(), half) || !sink->write(s.data() + 2 * half, frames - half)) _exit(3);
+      raise(SIGKILL);
+      _exit(4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer of " << frames << " frames was killed";
+    std::vector<uint8_t> raw = audiotest::readFile(path);
+    ASSERT_EQ(raw.size(), 44u + 4u * frames);
+    EXPECT_EQ(raw[4] | raw[5] << 8 | raw[6] << 16 | raw[7] << 24, 36 + 4 * frames) << frames;
+    EXPECT_EQ(raw[40] | raw[41] << 8 | raw[42] << 16 | raw[43] << 24, 4 * frames) << frames;
+    audiotest::WavData wav;
+    ASSERT_TRUE(audiotest::readWav(path, &wav)) << frames;
+    EXPECT_EQ(wav.samples, std::vector<int16_t>(s.begin(), s.begin() + 2 * frames)) << frames;
+    unlink(path.c_str());
+  }
 }
 
 TEST(AudioSink, PipeFeedsAHostProgramWithoutAShell) {

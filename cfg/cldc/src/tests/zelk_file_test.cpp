@@ -294,11 +294,20 @@ TEST_F(FilePort, NameChecks) {
 }
 
 TEST_F(FilePort, BaseDirectoryAccess) {
-  // The base directory, the security root and everything below either are out of reach; the
-  // boundary is a '/', so a sibling that shares the prefix is not.
-  ASSERT_TRUE(wce::makeDirectories(root.host("Windows/appdbx")));
+  // The runtime's own folders and everything below them are out of reach: the system folder
+  // (certificate stores, wording files, the preinstall folder), the base directory, the
+  // security root and the install folders, wherever their settings put them. The boundary is
+  // a '/', so a sibling that shares the prefix is not.
+  ASSERT_TRUE(wce::makeDirectories(root.host("Windowsx")));
   ASSERT_TRUE(wce::makeDirectories(root.host("Security/certs")));
-  OPL_os_setProperty("Ams.securityroot", "/Security/");
+  const char* settings[][2] = {{"Ams.securityroot", "/Security/"}, {"File.rootdir", "/Sys/"},
+                               {"Ams.local-install-dir", "/Local/"}, {"Ams.pending-install-dir", "/Pending"}};
+  std::vector<std::string> before;
+  for (auto& setting : settings) {
+    const char* old = OPL_os_getProperty(setting[0]);
+    before.push_back(old != nullptr ? old : "");
+    OPL_os_setProperty(setting[0], setting[1]);
+  }
   struct Case {
     std::u16string path;
     int result;
@@ -308,14 +317,19 @@ TEST_F(FilePort, BaseDirectoryAccess) {
       {u"/Windows/appdb/pushlist.txt", 0}, {u"/WINDOWS/AppDb/sub/x", 0},
       {u"/Windows/appdb/../appdb/x", 0}, {u"/Windows/./appdb/x", 0},
       {u"/Security/policy.utf", 0},    {u"/security/certs/a.cer", 0},
-      {u"/Windows/appdbx", 3},         {u"/Windows/", 3},        {u"/Other/", 3},
-      {u"/Windows/\u00e9", 3},         {u"/", 3},
+      {u"/Windows/", 0},               {u"/Windows", 0},         {u"/Windows/appdbx", 0},
+      {u"/Windows/certs/Root/planted.cer", 0}, {u"/Windows/certs/My/", 0},
+      {u"/Windows/zelk.exe.0409.mui", 0}, {u"/Windows/JPreinstall/a.jad", 0},
+      {u"/Windows/LocalInstall/a.jar", 0}, {u"/Windows/\u00e9", 0},
+      {u"/Sys/x", 0},                  {u"/Local/a.jad", 0},     {u"/Pending/", 0},
+      {u"/Windowsx/", 3},              {u"/Sysx/a", 3},          {u"/Other/", 3},
+      {u"/", 3},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(OPL_file_checkBaseDirAccess(c.path.c_str(), static_cast<int>(c.path.size())), c.result)
         << std::string(c.path.begin(), c.path.end());
   }
-  OPL_os_setProperty("Ams.securityroot", "");
+  for (size_t i = 0; i < before.size(); i++) OPL_os_setProperty(settings[i][0], before[i].c_str());
 }
 
 TEST_F(FilePort, BaseDirectoryThroughALink) {
@@ -334,7 +348,7 @@ TEST_F(FilePort, AncestorsOfTheBaseDirectory) {
     int result;
   } cases[] = {
       {u"/", 1}, {u"/Windows", 1}, {u"/windows/", 1}, {u"/Windows/appdb/", 1},
-      {u"/Windows/appdb/x", 0}, {u"/Windows/apps", 0}, {u"/Card/", 0},
+      {u"/Windows/appdb/x", 0}, {u"/Windows/apps", 0}, {u"/Card/", 0}, {u"/Windowsx", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(OPL_file_isProtectedAncestor(c.path.c_str(), static_cast<int>(c.path.size())), c.result)

@@ -1156,7 +1156,10 @@ public final class Installer {
         getInstaller().cleanUp(null);
     }
 
-    /** Removes an installed suite: files, record stores, selector entry; 912 to its delete URL. */
+    /**
+     * Removes an installed suite: selector entry, push registrations, files and record stores;
+     * 912 to its delete URL.
+     */
     public static void removeSuite(String storageName) throws IOException {
         SelectorNode s = SelectorStream.selectorFindSuite(storageName);
         if (s == null) {
@@ -1171,7 +1174,6 @@ public final class Installer {
             notify = null;
         }
         NodeOperations.removeSuite(s);
-        PushRegistryImpl.markSuiteEntries(storageName, false);
         if (notify != null && InstallNotifier.isReportUrl(notify)) {
             InstallNotifier.queueReport(notify, null, 1, InstallNotifier.statusText(12));
         }

@@ -36,6 +36,11 @@ public final class MidletPeer implements Runnable {
     final Display display;
     boolean foregroundRequested;
     Thread lifecycleThread;
+    /**
+     * When the MIDlet must have ended since it was asked to (state 3), in the time of
+     * System.currentTimeMillis; 0 while it is not ending.
+     */
+    long endBy;
     String storageName;
 
     /** The peer of midlet, registered with the scheduler (which may refuse it). */
@@ -94,6 +99,10 @@ public final class MidletPeer implements Runnable {
         }
         Scheduler.note(getClassName() + " " + state + "->" + s);
         state = s;
+        if (s == DESTROY_REQUESTED && endBy == 0) {
+            // A startApp or destroyApp that never returns must not keep the run alive.
+            endBy = System.currentTimeMillis() + Scheduler.END_GRACE_MS;
+        }
         if (s < START_REQUESTED || s > CREATED) {
             Scheduler.forgetActive(this);
         }

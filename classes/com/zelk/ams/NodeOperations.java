@@ -143,7 +143,9 @@ public final class NodeOperations {
 
     /**
      * Removes a suite: unlinked and the tree saved first (a failed save links it again and
-     * throws), then every file of its storage name deleted, record stores included.
+     * throws), then its push registrations and every file of its storage name deleted, record
+     * stores included. The save decides: a kill before it leaves the whole suite, one after it
+     * leaves registrations and files that the next clean load of the selector removes.
      */
     public static void removeSuite(SelectorNode suite) throws IOException {
         synchronized (SelectorStream.lock) {
@@ -160,6 +162,7 @@ public final class NodeOperations {
                 throw e;
             }
         }
+        PushRegistryImpl.markSuiteEntries(suite.storageName, false);
         if (SelectorStream.isValidStorageName(suite.storageName)) {
             SuiteFiles.deleteAll(SuiteFiles.suiteStoragePath(suite.storageName), true);
         }

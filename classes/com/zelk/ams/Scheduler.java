@@ -254,7 +254,7 @@ public final class Scheduler {
                 }
                 if (taskManager.showStartScreen(kind, true)) {
                     try {
-                        lock.wait(5000);
+                        lock.wait(END_GRACE_MS);
                     } catch (InterruptedException e) {
                         // the wait ends early
                     }
@@ -296,6 +296,40 @@ public final class Scheduler {
         }
     }
 
+    /**
+     * How long a MIDlet asked to end (state 3) may take before it counts as ended: the time the
+     * end screen of a run waits too. A startApp, pauseApp or destroyApp still running then is
+     * left to the end of the VM, as every other thread of the MIDlet is.
+     */
+    static final int END_GRACE_MS = 5000;
+
+    /**
+     * Ends every MIDlet whose time to end has run out; true when one was. Else the time to
+     * wait for the next such deadline in milliseconds (0: none pending) goes into wait[0].
+     * Under the lock.
+     */
+    static boolean endOverdue(long[] wait) {
+        long now = System.currentTimeMillis();
+        long next = 0;
+        for (int i = count - 1; i >= 1; i--) {
+            MidletPeer p = midlets[i];
+            if (p.state != MidletPeer.DESTROY_REQUESTED || p.endBy == 0) {
+                continue;
+            }
+            if (p.endBy <= now) {
+                note(p.getClassName() + " did not end in time");
+                p.setState(MidletPeer.DESTROYED);
+                lock.notifyAll();
+                return true;
+            }
+            if (next == 0 || p.endBy - now < next) {
+                next = p.endBy - now;
+            }
+        }
+        wait[0] = next;
+        return false;
+    }
+
     /** Steps 9 to 16; under the lock. */
     private static void loop() {
         while (count > 1) {
@@ -312,6 +346,10 @@ public final class Scheduler {
 
     /** One round of the loop; under the lock. */
     private static void step() throws InterruptedException {
+        long[] untilEnd = new long[1];
+        if (endOverdue(untilEnd)) {
+            return;
+        }
         if (appliedState == 0) {
             requestedState = 0;
         }
@@ -408,7 +446,11 @@ public final class Scheduler {
             reportedState = appliedState;
             task.enterState(appliedState, requestFromOs ? 1 : 0);
         }
-        lock.wait();
+        if (untilEnd[0] > 0) {
+            lock.wait(untilEnd[0]);
+        } else {
+            lock.wait();
+        }
     }
 
     /** The MIDlet with the highest state, the earliest slot winning ties; under the lock. */
@@ -688,11 +730,13 @@ public final class Scheduler {
                 Main.exit();
                 return;
             }
-            if (phase != 2 || foreground == null) {
+            if (phase != 2) {
                 return;
             }
+            // Without a MIDlet in front (one still starting, or ending) the key is for the
+            // suite's MIDlet, so a startApp that never returns cannot keep the key from it.
             MidletPeer tm = taskManagerPeer();
-            MidletPeer target = foreground == tm ? (count > 1 ? midlets[1] : null) : foreground;
+            MidletPeer target = foreground == null || foreground == tm ? (count > 1 ? midlets[1] : null) : foreground;
             if (target == null) {
                 return;
             }

@@ -8,8 +8,9 @@
  * be written (a tree over 65,535 encoded bytes, a write error) throws, so the change that
  * caused it can be refused. Loading keeps a copy of a damaged file ("selector.bad"), never
  * hands out a storage number that the header, the tree or a file on disk has used, and after
- * a clean load only deletes the files of suites that the tree does not list (left by a kill
- * between writing a suite's files and saving the tree) and the installer's "t.p" files.
+ * a clean load only deletes the files and push registrations of suites that the tree does not
+ * list (left by a kill between writing a suite's files and saving the tree, or between saving
+ * it and removing them) and the installer's "t.p" files.
  * Storage names read from the file must be unique "s<digits>_" names, as they become path
  * prefixes of deletions.
  */
@@ -227,6 +228,16 @@ public final class SelectorStream {
             String prefix = name.substring(0, name.indexOf('_') + 1);
             if (listed.get(prefix) == null && damaged.indexOf("=" + prefix) < 0) {
                 SuiteFiles.delete(path);
+            }
+        }
+        // Registrations of a suite a kill left half removed (or half installed) would keep
+        // their connections from every later install.
+        String[] registered = PushRegistryImpl.listAllEntrySuites();
+        for (int i = 0; i < registered.length; i++) {
+            String suite = registered[i];
+            if (suite != null && leadingNumber(suite) >= 0 && listed.get(suite) == null
+                    && damaged.indexOf("=" + suite) < 0) {
+                PushRegistryImpl.markSuiteEntries(suite, false);
             }
         }
     }

@@ -1,8 +1,9 @@
 /*
  * The "file" connection: one file or directory below a storage root, named by a file URL.
  * The URL path maps through the registry's roots to a native path; every file operation goes
- * through NativeFile. A connection never reaches the runtime's own folders (the base
- * directory and the security root, with everything below them), never leaves its root or the
+ * through NativeFile. A connection never reaches the runtime's own folders (the system
+ * folder with its certificate stores and wording files, the base directory, the security root
+ * and the install folders, with everything below them), never leaves its root or the
  * data root through a symbolic link, and refuses names with NUL or control characters.
  */
 package com.zelk.io;

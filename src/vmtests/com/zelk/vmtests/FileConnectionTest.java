@@ -513,6 +513,12 @@ public final class FileConnectionTest implements VmTest {
             {"file:////Windows/appdb/new.txt", "SecurityException"},
             {"file:////Security/policy.utf", "SecurityException"},
             {"file:////security/", "SecurityException"},
+            {"file:////Windows/", "SecurityException"},
+            {"file:////windows", "SecurityException"},
+            {"file:////Windows/certs/Root/planted.cer", "SecurityException"},
+            {"file:////Windows/certs/", "SecurityException"},
+            {"file:////Windows/zelk.exe.0409.mui", "SecurityException"},
+            {"file:////Windows/LocalInstall/a.jad", "SecurityException"},
             {"file:///SD/a%00.txt", "IllegalArgumentException"},
             {"file:///SD/a%0A.txt", "IllegalArgumentException"},
             {"file:///SD/escape/secret.txt", "SecurityException"},
@@ -529,33 +535,24 @@ public final class FileConnectionTest implements VmTest {
                 f.close();
             }
         }
-        FileConnection w = (FileConnection) Connector.open("file:////Windows/", Connector.READ_WRITE);
-        String[] actions = {"rename", "delete", "setFileConnection"};
+        FileConnection root = (FileConnection) Connector.open("file:////", Connector.READ_WRITE);
+        String[] actions = {"rename", "delete", "setFileConnection Windows", "setFileConnection Security"};
         for (int i = 0; i < actions.length; i++) {
             try {
                 if (i == 0) {
-                    w.rename("Moved");
+                    root.rename("Moved");
                 } else if (i == 1) {
-                    w.delete();
+                    root.delete();
                 } else {
-                    w.setFileConnection("appdb");
+                    root.setFileConnection(i == 2 ? "Windows" : "Security");
                 }
                 got[0] = "ok";
             } catch (Throwable t) {
                 got[0] = kind(t);
             }
-            c.equal("SecurityException", got[0], actions[i] + " reaching the base directory");
+            c.equal("SecurityException", got[0], actions[i] + " reaching the runtime's folders");
         }
-        c.equal("file:////Windows/", w.getURL(), "the connection stays where it was");
-        w.close();
-        FileConnection root = (FileConnection) Connector.open("file:////", Connector.READ_WRITE);
-        try {
-            root.setFileConnection("Security");
-            got[0] = "ok";
-        } catch (Throwable t) {
-            got[0] = kind(t);
-        }
-        c.equal("SecurityException", got[0], "setFileConnection into the security root");
+        c.equal("file:////", root.getURL(), "the connection stays where it was");
         c.that(join(root.list()).indexOf(".platform") < 0, "the platform's folder is not listed");
         root.close();
         c.equal(pushlist, content("/Windows/appdb/pushlist.txt"), "the push list is unchanged");

@@ -1,6 +1,6 @@
 /*
  * The crash check of record stores, a start class of the test image run in pairs by
- * src/tests/rms_crash.cmake. "script" runs a fixed list of store operations (creation, adds,
+ * src/tests/kill_loop.cmake. "script" runs a fixed list of store operations (creation, adds,
  * sets that grow, shrink and keep the size, deletes, closes with compaction, a mode change,
  * deleting the store), printing "begin k" before operation k; the runtime is killed at one
  * file change. "verify" then opens the store, replays the list in memory and prints
