@@ -296,6 +296,13 @@ LRESULT OPL_ui_mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       SHChangeNotifyRegister(hwnd, &entry);
       return 0;
     }
+    case WM_CLOSE:
+      // The user's close (from this window or the form window) asks for the orderly end the
+      // VM loop then carries out: every MIDlet's destroyApp, the stores closed, the UI ended
+      // last. Only the UI's own end, once closing, destroys the window.
+      if (gUi.closing) break;
+      OPL_os_postNativeEvent(eventword::kShutdownRequest);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       if (!gUi.closing) {
