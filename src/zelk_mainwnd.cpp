@@ -133,6 +133,10 @@ void onHelp() {
 // WM_KEYDOWN / WM_KEYUP: the action key comes with a Return that is swallowed.
 void onKey(UINT message, WPARAM wParam, LPARAM lParam) {
   int vk = static_cast<int>(wParam);
+  if (vk == VK_HELP) {
+    if (message == WM_KEYDOWN) onHelp();  // the Help key opens the help page
+    return;
+  }
   if (vk == VK_ACTION && message == WM_KEYDOWN) gUi.actionKey = true;
   if (gUi.actionKey && vk == VK_RETURN) {
     if (message == WM_KEYUP) gUi.actionKey = false;

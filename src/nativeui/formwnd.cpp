@@ -803,9 +803,14 @@ LRESULT formProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return r;
 }
 
-// F3 and F4 pressed in any other window go to the main window.
+// F3 and F4 pressed in any other window go to the main window; the Help key, wherever it is
+// pressed, asks the main window for the help page.
 bool preTranslate(const MSG& msg) {
   HWND main = mainWindow();
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_HELP && main) {
+    SendMessageW(main, WM_HELP, 0, 0);
+    return true;
+  }
   if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && (msg.wParam == VK_F3 || msg.wParam == VK_F4) &&
       main && msg.hwnd != main) {
     SendMessageW(main, msg.message, msg.wParam, msg.lParam);

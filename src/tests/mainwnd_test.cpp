@@ -384,6 +384,14 @@ TEST_F(MainWindowTest, StorageCardsReachTheFileRoots) {
 TEST_F(MainWindowTest, HelpOpensThePageBesideTheExecutable) {
   SendMessageW(main(), WM_HELP, 0, 0);
   EXPECT_EQ(calls(), std::vector<std::string>{"help peghelp.exe file://\\Program Files\\Zelk\\Zelk-help.0407.htm"});
+  // The Help key does the same, and gives Java no key words.
+  {
+    std::lock_guard<std::mutex> l(gSeen.lock);
+    gSeen.calls.clear();
+  }
+  key(VK_HELP);
+  EXPECT_EQ(words(), std::vector<int32_t>{});
+  EXPECT_EQ(calls(), std::vector<std::string>{"help peghelp.exe file://\\Program Files\\Zelk\\Zelk-help.0407.htm"});
 }
 
 TEST_F(MainWindowTest, TheInstallHandOverIsTakenByTagAndLength) {
