@@ -30,6 +30,7 @@ GROUP_NAMES = {"GROUP_AMS": 4, "GROUP_UI": 2, "GROUP_PIM": 7, "GROUP_SELECTOR": 
 
 
 def strip_comments(text):
+    """The Java or C++ text without its comments (line breaks kept)."""
     text = re.sub(r"/\*.*?\*/", lambda m: "\n" * m.group(0).count("\n"), text, flags=re.S)
     return re.sub(r"//[^\n]*", "", text)
 
@@ -138,7 +139,10 @@ class Source:
 
 
 class Reader:
+    """Every text number the sources look up, by group."""
+
     def __init__(self, root):
+        """Reads the Java sources under root/classes."""
         self.sources = [Source(p) for p in glob.glob(os.path.join(root, "classes", "**", "*.java"), recursive=True)]
         self.by_name = {s.name: s for s in self.sources}
         self.used = {}        # (group, number) -> set of "File:line"
@@ -146,6 +150,7 @@ class Reader:
         self.with_args = {}   # (group, number) -> set of "File:line" of lookups that pass arguments
 
     def constant(self, src, name):
+        """The value of an int constant named in src (plain or Class.NAME), or None."""
         if "." in name:
             cls, field = name.rsplit(".", 1)
             s = self.by_name.get(cls.split(".")[-1])
@@ -158,6 +163,7 @@ class Reader:
         return None
 
     def table(self, src, name):
+        """The rows of an int table named in src (a 1-D table is one row), or None."""
         s = src if name in src.tables else None
         if "." in name:
             cls, name = name.rsplit(".", 1)
@@ -281,11 +287,13 @@ class Reader:
         return out if calls else None
 
     def note(self, group, numbers, where):
+        """Records the numbers of a lookup at where (negative numbers mean no text)."""
         for n in numbers:
             if n >= 0:
                 self.used.setdefault((group, n), set()).add(where)
 
     def read_java(self):
+        """Every lookup of the Java sources."""
         names = "|".join(re.escape(n) for n in LOOKUPS)
         for s in self.sources:
             if s.name in DEFINERS:
@@ -328,6 +336,7 @@ class Reader:
         self.unresolved = [u for u in self.unresolved if not re.match(r"SelectorStream:\d+: \w+\.selectorText\(n\.nameId\)", u)]
 
     def read_native(self, root):
+        """The native UI's and the main window's texts by number."""
         for path in glob.glob(os.path.join(root, "src", "**", "*.cpp"), recursive=True):
             if os.sep + "tests" + os.sep in path:
                 continue
@@ -342,6 +351,7 @@ class Reader:
 
 
 def main():
+    """Checks the English wording file against every lookup; 0 when nothing is missing."""
     root = sys.argv[1]
     have = {}
     with open(os.path.join(root, "res", "zelk.exe.0409.mui"), encoding="utf-8") as f:

@@ -45,6 +45,7 @@ class Run:
     """One run of the executable with its output gathered as it comes, each line timed."""
 
     def __init__(self, emulator, exe, env, cwd, args):
+        """Starts the executable with args and a thread that reads its output."""
         self.proc = subprocess.Popen([emulator, exe] + args, env=env, cwd=cwd, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT)
         self.lines = []
@@ -53,11 +54,13 @@ class Run:
         self.reader.start()
 
     def _read(self):
+        """Keeps each output line with the time it came."""
         for line in iter(self.proc.stdout.readline, b""):
             with self.lock:
                 self.lines.append((time.time(), line.decode("utf-8", "replace")))
 
     def text(self):
+        """The output so far."""
         with self.lock:
             return "".join(line for _, line in self.lines)
 
@@ -117,6 +120,7 @@ def check_run(failures, label, status, out, expect, reject=()):
 
 
 def main():
+    """Installs the suite, closes its runs and checks what they left; 0 when all held."""
     emulator, exe, work, built_jar, mode = sys.argv[1:6]
     closer = sys.argv[6] if len(sys.argv) > 6 else None
     shutil.rmtree(work, ignore_errors=True)
