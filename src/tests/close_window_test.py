@@ -4,7 +4,7 @@ Form MIDlet runs, the window is closed, by the input script's close (headless) o
 window manager's close request WM_DELETE_WINDOW through the X server (x11, run under
 with_xvfb.sh). The process must end with status 0 after the MIDlet's destroyApp stored a
 record, which the next run finds. Headless, a MIDlet whose destroyApp never returns must not
-hold the end beyond the grace the VM loop gives it.
+hold the end beyond the grace the VM loop gives it, nor does an open soft-key menu.
 Usage: close_window_test.py EMULATOR EXECUTABLE WORK SUITE_JAR headless|x11 [X11_CLOSE]"""
 import os
 import re
@@ -144,13 +144,15 @@ def main():
     if status != 0:
         failures.append("the install ended with status %s" % status)
 
-    # Two runs of the saving Form, each closed while it is shown: the first run's destroyApp
-    # stores record 1, which the second run shows before it stores record 2.
-    for saved in (0, 1):
+    # Runs of the saving Form, each closed while it is shown: the first run's destroyApp
+    # stores record 1, which the second run shows before it stores record 2; headless, a third
+    # run is closed while the soft-key menu is open.
+    for saved in (0, 1, 2) if mode == "headless" else (0, 1):
         label = "%s close, run %d" % (mode, saved + 1)
         shown = "saved runs: %d" % saved
         if mode == "headless":
-            env["ZELK_INPUT_SCRIPT"] = script(work, "close%d.txt" % saved, ["wait-text 240000 " + shown, "close"])
+            menu = ["key f2", "sleep 1500"] if saved == 2 else []
+            env["ZELK_INPUT_SCRIPT"] = script(work, "close%d.txt" % saved, ["wait-text 240000 " + shown] + menu + ["close"])
         run = Run(emulator, exe, env, cwd, ["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", "1"])
         if mode == "x11":
             if run.seen_at("closesuite: startApp saved %d" % saved, 240) is None:

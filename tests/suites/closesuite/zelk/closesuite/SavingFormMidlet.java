@@ -21,7 +21,10 @@ public class SavingFormMidlet extends MIDlet {
         int saved = savedRuns();
         Form form = new Form("Saving form");
         form.append(new StringItem(null, "saved runs: " + saved));
+        // Three commands: the right soft key opens a menu of them.
         form.addCommand(new Command("Exit", Command.EXIT, 1));
+        form.addCommand(new Command("Save", Command.SCREEN, 1));
+        form.addCommand(new Command("Later", Command.SCREEN, 2));
         Display.getDisplay(this).setCurrent(form);
         System.out.println("closesuite: startApp saved " + saved);
     }
