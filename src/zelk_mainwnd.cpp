@@ -133,6 +133,10 @@ void onHelp() {
 // WM_KEYDOWN / WM_KEYUP: the action key comes with a Return that is swallowed.
 void onKey(UINT message, WPARAM wParam, LPARAM lParam) {
   int vk = static_cast<int>(wParam);
+  if (vk == VK_HELP) {
+    if (message == WM_KEYDOWN) onHelp();  // the Help key opens the help page
+    return;
+  }
   if (vk == VK_ACTION && message == WM_KEYDOWN) gUi.actionKey = true;
   if (gUi.actionKey && vk == VK_RETURN) {
     if (message == WM_KEYUP) gUi.actionKey = false;
@@ -297,6 +301,13 @@ LRESULT OPL_ui_mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       SHChangeNotifyRegister(hwnd, &entry);
       return 0;
     }
+    case WM_CLOSE:
+      // The user's close (from this window or the form window) asks for the orderly end the
+      // VM loop then carries out: every MIDlet's destroyApp, the stores closed, the UI ended
+      // last. Only the UI's own end, once closing, destroys the window.
+      if (gUi.closing) break;
+      OPL_os_postNativeEvent(eventword::kShutdownRequest);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       if (!gUi.closing) {

@@ -178,6 +178,12 @@ int OPL_os_localeIndexOfLanguage(LANGID language);
 HMODULE OPL_os_loadResourceModule();
 // The loaded resource module (loading it on first use).
 HMODULE OPL_os_getResourceModule();
+// Makes module the resource module from now on (a test lays down texts of its own); null
+// leaves the next use to load the module as at start.
+void OPL_os_setResourceModule(HMODULE module);
+// The resource module's text with this id into out (capacity units, no terminator); its
+// length, or -1 when there is none.
+int OPL_os_resourceText(int id, uint16_t* out, int capacity);
 // The text of group * 1000 + number (groups 2, 3, 4, 6, 7) into out (capacity units);
 // its length, or -1 for "<unknown>".
 int OPL_os_localizedText(int group, int number, uint16_t* out, int capacity);

@@ -15,6 +15,7 @@ struct ZelkLinks {
   int (*Zelk_RunSlice)(int ms);  // ms to the next timed wait, -1 run again, -3 exited
   int (*Zelk_GetExitCode)();
   void (*Zelk_ShutdownVm)();
+  void (*Zelk_RequestExit)(int code);  // ends the Java side at its next slice, as System.exit
   void (*Zelk_Tick)();
   void (*Zelk_SignalEventWithValue)(void* signalEvent, int value);
   void (*Zelk_ThrowByCode)(int code);

@@ -184,16 +184,26 @@ HMODULE OPL_os_loadResourceModule() {
 
 HMODULE OPL_os_getResourceModule() { return OPL_os_loadResourceModule(); }
 
-int OPL_os_localizedText(int group, int number, uint16_t* out, int capacity) {
-  if (group != 2 && group != 3 && group != 4 && group != 6 && group != 7) return -1;
+void OPL_os_setResourceModule(HMODULE module) {
+  g_resourceModule = module;
+  g_resourceModuleTried = module != nullptr;
+}
+
+int OPL_os_resourceText(int id, uint16_t* out, int capacity) {
+  if (id < 0 || out == nullptr || capacity < 0) return -1;
   WCHAR buffer[512];
-  int n = LoadStringW(OPL_os_getResourceModule(), static_cast<UINT>(group * 1000 + number), buffer, 512);
+  int n = LoadStringW(OPL_os_getResourceModule(), static_cast<UINT>(id), buffer, 512);
   if (n < 1) return -1;
   // Stored texts carry one extra final character (their NUL), which is left out.
   int length = n - 1;
   if (length > capacity) length = capacity;
   for (int i = 0; i < length; i++) out[i] = buffer[i];
   return length;
+}
+
+int OPL_os_localizedText(int group, int number, uint16_t* out, int capacity) {
+  if (group != 2 && group != 3 && group != 4 && group != 6 && group != 7) return -1;
+  return OPL_os_resourceText(group * 1000 + number, out, capacity);
 }
 
 void* OPL_os_getLocalizedString(int, int group, int number) {

@@ -11,8 +11,19 @@
 
 namespace {
 
+// The longest the Java side may take to end once a shutdown was asked for: the MIDlets'
+// destroyApp and then the end screen (shown for up to 5 s) get the end screen's time each.
+// Past it the Java side is ended as System.exit ends it, so that nothing a MIDlet does (a
+// destroyApp that never returns, a question on screen) holds the end.
+constexpr DWORD kEndScreenMs = 5000;
+constexpr DWORD kShutdownGraceMs = 2 * kEndScreenMs;
+// While a shutdown waits, the loop looks at the clock at least this often.
+constexpr int kShutdownPollMs = 100;
+
 VmControl g_control;
 std::atomic<bool> g_shutdownRequested{false};
+std::atomic<DWORD> g_shutdownTick{0};
+std::atomic<bool> g_endForced{false};
 std::atomic<bool> g_exited{false};
 std::atomic<bool> g_restart{false};
 std::atomic<int> g_tickEnabled{0};
@@ -34,15 +45,28 @@ void call(void (*hook)()) {
   if (hook != nullptr) hook();
 }
 
+// Ends the Java side once a shutdown request has waited longer than the grace (once).
+void endOverdueJavaSide() {
+  if (g_endForced.load() || GetTickCount() - g_shutdownTick.load() < kShutdownGraceMs) return;
+  g_endForced.store(true);
+  if (g_links.Zelk_RequestExit == nullptr) return;
+  OutputDebugStringA(("zelk: the Java side did not end within " + std::to_string(kShutdownGraceMs) +
+                      " ms of the shutdown request; ended\n").c_str());
+  g_links.Zelk_RequestExit(0);
+}
+
 // One run of the Java side, until it has exited.
 void runJavaSide() {
   while (!g_exited.load()) {
+    bool ending = g_shutdownRequested.load();
+    if (ending) endOverdueJavaSide();
     bool paused = g_links.OPL_os_isPaused != nullptr && g_links.OPL_os_isPaused() != 0;
-    if (paused && !g_shutdownRequested.load()) {
+    if (paused && !ending) {
       OPL_os_waitForWakeup(50);
       continue;
     }
     int w = Zelk_runVmStep(50);
+    if (ending && w > kShutdownPollMs) w = kShutdownPollMs;
     if (w > 0) OPL_os_waitForWakeup(w);
   }
 }
@@ -142,6 +166,7 @@ int OPL_os_vmStateCallback(int, int commit, int, int newState, int exitCode, int
 
 void OPL_os_requestShutdown() {
   Zelk_requestVmState(0, 0, nullptr);
+  if (!g_shutdownRequested.load()) g_shutdownTick.store(GetTickCount());
   g_shutdownRequested.store(true);
   OPL_os_wakeVm();
 }
@@ -176,6 +201,7 @@ void OPL_os_runVm(int count, char** argv) {
   g_tickEnabled.store(0);
   g_exited.store(false);
   g_shutdownRequested.store(false);
+  g_endForced.store(false);
   OPL_os_createWakeupEvent();  // the loop sleeps on it even before Java registers its queue
   OPL_file_init();
   if (g_links.OPL_ui_start != nullptr) g_links.OPL_ui_start();

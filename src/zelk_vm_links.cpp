@@ -80,6 +80,8 @@ void shutdownVm() {
   zelk::forgetEventQueue();
   Zelk_ShutdownVm();
 }
+// The end of the Java side when it does not end by itself in time (System.exit's way).
+void requestExit(int code) { zelk::requestExit(code); }
 // The push registry loads "pushlist.txt" from the base directory the properties name.
 void pushLoad(int armAll) {
   const char* base = OPL_os_getBaseDir();
@@ -155,6 +157,7 @@ void OPL_vm_linkWithPort(const zelk::StartImage* image) {
   links->Zelk_RunSlice = runSlice;
   links->Zelk_GetExitCode = Zelk_GetExitCode;
   links->Zelk_ShutdownVm = shutdownVm;
+  links->Zelk_RequestExit = requestExit;
   links->Zelk_Tick = Zelk_Tick;
   links->Zelk_SignalEventWithValue = signalWithValue;
   links->Zelk_ThrowByCode = throwByCode;

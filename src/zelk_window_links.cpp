@@ -2,6 +2,7 @@
 #include "zelk_window_links.h"
 
 #include <cstdarg>
+#include <string>
 
 #include "amsNative.h"
 #include "displayPort.h"
@@ -59,6 +60,32 @@ void announceScreenSize(int32_t width, int32_t height) {
   if (width != FormDlg_getScreenWidth() || height != FormDlg_getScreenHeight()) FormDlg_setScreenSize(width, height);
 }
 
+// A localized text of the resource module into a terminated buffer of capacity units.
+bool mainWindowText(int group, int number, WCHAR* buffer, int capacity) {
+  if (buffer == nullptr || capacity < 1) return false;
+  int n = OPL_os_localizedText(group, number, reinterpret_cast<uint16_t*>(buffer), capacity - 1);
+  buffer[n > 0 ? n : 0] = 0;
+  return n >= 0;
+}
+
+// The native UI's texts by their number in the resource module (the soft-key labels).
+bool formText(int number, std::u16string* out) {
+  uint16_t text[512];
+  int n = OPL_os_resourceText(number, text, 512);
+  if (n < 0) return false;
+  out->assign(text, text + n);
+  return true;
+}
+
+// The platform's help viewer is its browser: the page's URL names the host file.
+void openHelp(LPCWSTR, LPCWSTR url) {
+  std::u16string u(url);
+  for (char16_t& c : u) {
+    if (c == u'\\') c = u'/';
+  }
+  OPL_os_launchBrowser(u.c_str());
+}
+
 // The native form UI's view of the port.
 HWND formMainWindow() { return OPL_ui_globals().mainWindow; }
 void formInstallRequest(const char* url) {
@@ -99,6 +126,7 @@ void OPL_ui_linkWithPort() {
   hooks.requestVmState = Zelk_requestVmState;
   hooks.postInstallRequest = AMS_postInstallRequest;
   hooks.hasProperty = hasProperty;
+  hooks.localizedText = mainWindowText;
   hooks.runFormUi = FormDlg_runUiThread;
   // A test script may read back what the form window shows (builds without the test
   // facilities answer "no form window").
@@ -107,6 +135,7 @@ void OPL_ui_linkWithPort() {
   hooks.mainWindowCreated = OPL_ui_mainWindowCreated;
   hooks.makeCall = [](LPCWSTR number) { OPL_phone_makeCall(number); };
   hooks.launchBrowser = [](LPCWSTR url) { OPL_os_launchBrowser(url); };
+  hooks.launchHelp = openHelp;
   hooks.rootChanged = [](int removed, LPCWSTR path, LPCWSTR) { OPL_file_rootChanged(removed, path); };
   OPL_ui_setHooks(&hooks);
 
@@ -116,6 +145,7 @@ void OPL_ui_linkWithPort() {
   host.scheduleTimer = OPL_ui_scheduleTimer;
   host.translateVirtualKey = OPL_ui_translateVirtualKey;
   host.property = OPL_os_getProperty;
+  host.localizedText = formText;
   host.postInstallRequest = formInstallRequest;
   // Canvas game actions and key names come from the display port's key table.
   host.keyCodeToGameAction = OPL_ui_keyCodeToGameAction;

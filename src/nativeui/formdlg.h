@@ -50,8 +50,13 @@ extern HWND g_formWnd;
 void FormDlg_runUiThread(HINSTANCE instance, HANDLE startEvent);
 // Creates the form window on the calling thread without a loop (tests); its handle.
 HWND FormDlg_createWindow(HINSTANCE instance);
-// Ends the form window (from any thread); its destruction ends the UI thread's loop.
+// Ends the form window (from any thread); its destruction ends the UI thread's loop. A close
+// from the user (WM_CLOSE from elsewhere) asks the main window for the orderly end instead
+// and leaves the window in place.
 void FormDlg_hide();
+// True once the form window was destroyed (until another is made): the API's calls then
+// answer 0 and do nothing.
+bool FormDlg_windowGone();
 
 // --- the API (VM thread) ---
 int32_t FormDlg_show(int32_t id, int32_t kind);

@@ -12,8 +12,17 @@ bool gBlitSent = false;
 int64_t gLastBlit = 0;
 FormDlgObserver gObserver = nullptr;
 
+// True when a call may go on to the form window. Once the window is gone (the UI ended while
+// the Java side still runs, as at the close of the runtime) a call answers 0 quietly; before
+// any window existed a call is a programming error.
+bool formWindowThere() {
+  if (g_formWnd != nullptr) return true;
+  nuiCheck(FormDlg_windowGone(), __FILE__, __LINE__, "g_formWnd");
+  return false;
+}
+
 LRESULT send(UINT message, WPARAM wParam, LPARAM lParam) {
-  nuiCheck(g_formWnd != nullptr, __FILE__, __LINE__, "g_formWnd");
+  if (!formWindowThere()) return 0;
   // A blit is observed when it is asked for, sent or not (FormDlg_blit).
   if (gObserver && message != WM_FORM_BLIT) gObserver(message, static_cast<int32_t>(wParam), nullptr);
   return SendMessageW(g_formWnd, message, wParam, lParam);
@@ -269,7 +278,7 @@ int32_t FormDlg_setFullScreen(int32_t id, int32_t on) {
 }
 
 int32_t FormDlg_blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) {
-  nuiCheck(g_formWnd != nullptr, __FILE__, __LINE__, "g_formWnd");
+  if (!formWindowThere()) return 0;
   NuiRecord r;
   r.ref = image;
   r.a = x;

@@ -2,6 +2,7 @@
 // filter, Canvas input turned into native UI events, full-screen mode, the Canvas blit, and
 // the dispatch of the WM_FORM_* messages to the CommandManager, the ItemManager and the items.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "items.h"
@@ -14,6 +15,11 @@
 HWND g_formWnd = nullptr;
 
 namespace {
+
+// Set while the UI's end (FormDlg_hide) closes the window: only that close destroys it.
+std::atomic<bool> gHiding{false};
+// Set once a form window was destroyed, until the next one is made.
+std::atomic<bool> gWindowGone{false};
 
 constexpr LPCWSTR kClassName = u"Zelk_NativeUI";
 constexpr int32_t kTickerHeight = NativeTicker::kHeight;
@@ -682,6 +688,20 @@ LRESULT onCopyData(const COPYDATASTRUCT* data) {
   return 0;
 }
 
+// WM_CLOSE. The user's close (the window's close button, the input script's close) is the
+// main window's to decide: it asks the VM for the orderly end, and the window stays, so that
+// the MIDlets' destroyApp and the end screen still have it. Only the UI's own end
+// (FormDlg_hide), or a close with no main window to ask, destroys it.
+LRESULT onClose(HWND hwnd) {
+  HWND main = mainWindow();
+  if (!gHiding && main && IsWindow(main)) {
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  DestroyWindow(hwnd);
+  return 0;
+}
+
 LRESULT dispatchFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   FormWnd& f = nuiForm();
   switch (message) {
@@ -702,11 +722,16 @@ LRESULT dispatchFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       f.commandManager.reset();
       if (f.memoryDc) DeleteDC(f.memoryDc);
       f.memoryDc = nullptr;
-      if (g_formWnd == hwnd) g_formWnd = nullptr;
+      if (g_formWnd == hwnd) {
+        g_formWnd = nullptr;
+        gWindowGone = true;
+      }
       if (HWND main = mainWindow()) SendMessageW(main, WM_DESTROY, 0, 0);
       if (gRunsLoop) PostQuitMessage(0);
       return 0;
     }
+    case WM_CLOSE:
+      return onClose(hwnd);
     case WM_COMMAND:
       return onCommand(f, wParam, lParam);
     case WM_HOTKEY:
@@ -778,9 +803,14 @@ LRESULT formProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return r;
 }
 
-// F3 and F4 pressed in any other window go to the main window.
+// F3 and F4 pressed in any other window go to the main window; the Help key, wherever it is
+// pressed, asks the main window for the help page.
 bool preTranslate(const MSG& msg) {
   HWND main = mainWindow();
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_HELP && main) {
+    SendMessageW(main, WM_HELP, 0, 0);
+    return true;
+  }
   if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && (msg.wParam == VK_F3 || msg.wParam == VK_F4) &&
       main && msg.hwnd != main) {
     SendMessageW(main, msg.message, msg.wParam, msg.lParam);
@@ -828,11 +858,13 @@ HWND FormDlg_createWindow(HINSTANCE instance) {
   f.barHeight = f.secondBarHeight = f.screenWidth < 321 ? 26 : 52;
   f.fullScreen = false;
   f.shownKind = 0;
+  gHiding = false;
   RECT r = workArea(f);
   HWND hwnd = CreateWindowExW(0, kClassName, u"Zelk NativeUI", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, r.left,
                               r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, nullptr);
   if (hwnd) {
     if (f.itemManager) f.itemManager->updateItemWidth();
+    gWindowGone = false;
     g_formWnd = hwnd;
     ShowWindow(hwnd, SW_SHOW);
   }
@@ -856,5 +888,9 @@ void FormDlg_runUiThread(HINSTANCE instance, HANDLE startEvent) {
 
 void FormDlg_hide() {
   HWND hwnd = g_formWnd;
-  if (hwnd && IsWindow(hwnd)) SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  if (!hwnd || !IsWindow(hwnd)) return;
+  gHiding = true;
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
 }
+
+bool FormDlg_windowGone() { return gWindowGone; }

@@ -384,6 +384,14 @@ TEST_F(MainWindowTest, StorageCardsReachTheFileRoots) {
 TEST_F(MainWindowTest, HelpOpensThePageBesideTheExecutable) {
   SendMessageW(main(), WM_HELP, 0, 0);
   EXPECT_EQ(calls(), std::vector<std::string>{"help peghelp.exe file://\\Program Files\\Zelk\\Zelk-help.0407.htm"});
+  // The Help key does the same, and gives Java no key words.
+  {
+    std::lock_guard<std::mutex> l(gSeen.lock);
+    gSeen.calls.clear();
+  }
+  key(VK_HELP);
+  EXPECT_EQ(words(), std::vector<int32_t>{});
+  EXPECT_EQ(calls(), std::vector<std::string>{"help peghelp.exe file://\\Program Files\\Zelk\\Zelk-help.0407.htm"});
 }
 
 TEST_F(MainWindowTest, TheInstallHandOverIsTakenByTagAndLength) {
@@ -406,17 +414,26 @@ TEST_F(MainWindowTest, TheInstallHandOverIsTakenByTagAndLength) {
 }
 
 // Runs last: the window is created once per process.
-TEST_F(MainWindowTest, ZZClosingTheWindowRequestsShutdownOnce) {
+TEST_F(MainWindowTest, ZZClosingTheWindowRequestsTheOrderlyEnd) {
+  // The user's close asks the VM for the end and leaves the window (and the UI thread) to the
+  // end of the VM loop, so that the MIDlets' destroyApp still has a screen.
   wce::injectClose();
   auto until = std::chrono::steady_clock::now() + 5s;
-  while (IsWindow(main()) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
-  EXPECT_FALSE(IsWindow(main()));
+  while (gSeen.shutdowns == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(gSeen.shutdowns, 1);
+  words();  // everything before the marker is handled
+  EXPECT_TRUE(IsWindow(main())) << "the close does not destroy the window";
+  EXPECT_FALSE(OPL_ui_globals().closing);
+  wce::injectClose();
+  words();
+  EXPECT_EQ(gSeen.shutdowns, 2) << "every close asks again (the VM keeps the first deadline)";
+  EXPECT_TRUE(IsWindow(main()));
   EXPECT_EQ(Zelk_nextEventWord(&gView), -1) << "-1 is never queued";
   auto start = std::chrono::steady_clock::now();
   OPL_ui_shutdown();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
-  EXPECT_EQ(gSeen.shutdowns, 1) << "only the first destruction asks";
+  EXPECT_FALSE(IsWindow(main())) << "the UI's own end destroys the window";
+  EXPECT_EQ(gSeen.shutdowns, 2) << "the UI's end asks for nothing more";
 }
 
 }  // namespace

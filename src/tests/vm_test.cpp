@@ -32,6 +32,9 @@ struct StandIn {
   std::atomic<int> ticks{0};
   std::atomic<bool> paused{false};
   std::atomic<bool> blockUntilShutdown{false};
+  std::atomic<bool> ignoreShutdown{false};   // a stuck destroyApp: state 0 never ends the run
+  std::atomic<bool> exitRequested{false};    // Zelk_RequestExit was called
+  std::atomic<int> exitRequests{0};
   std::vector<std::vector<std::string>> startArgs;
   int32_t heapSize = -1;
 
@@ -59,6 +62,8 @@ int runSlice(int ms) {
   if (g_java->paused.load()) g_java->add("slice while paused");
   VmControl* c = Zelk_getVmControl();
   if (c->currentState == 1 && c->requestedState == 3) Zelk_reportVmState(0, 0, 1, 1, 3, 0);
+  if (g_java->exitRequested.load()) return -3;
+  if (g_java->ignoreShutdown.load()) return 0x7FFFFFFF;  // every thread waits for good
   if (g_java->blockUntilShutdown.load()) {
     return c->requestedState == 0 ? -3 : 20;
   }
@@ -69,6 +74,12 @@ int exitCode() {
   int code = g_java->exitCodes[g_java->run++];
   g_java->add("GetExitCode=" + std::to_string(code));
   return code;
+}
+
+void requestExit(int code) {
+  g_java->add("RequestExit(" + std::to_string(code) + ")");
+  g_java->exitRequests++;
+  g_java->exitRequested = true;
 }
 
 void shutdownVm() {
@@ -121,6 +132,7 @@ class VmLoop : public testing::Test {
     l->Zelk_RunSlice = runSlice;
     l->Zelk_GetExitCode = exitCode;
     l->Zelk_ShutdownVm = shutdownVm;
+    l->Zelk_RequestExit = requestExit;
     l->Zelk_SignalEventWithValue = signalWithValue;
     l->Zelk_Tick = tick;
     l->AMS_getEventQueue = amsQueue;
@@ -215,6 +227,41 @@ TEST_F(VmLoop, ShutdownDuringRunPostsStateZeroAndPreventsRestart) {
   ASSERT_GE(java.signals.size(), 2u);
   EXPECT_EQ(java.signals.front(), 3) << "the listener learns the request when it registers";
   EXPECT_EQ(java.signals.back(), 0);
+}
+
+TEST_F(VmLoop, AJavaSideThatDoesNotEndIsEndedAfterTheGrace) {
+  // The MIDlets never end (a destroyApp that waits for good) and the Java side sleeps with no
+  // timed wait: ten seconds after the request the loop ends it as System.exit would, once.
+  java.exitCodes = {1, 1};
+  java.ignoreShutdown = true;
+  std::thread ui([this] {
+    while (!javaStarted()) Sleep(5);
+    OPL_os_requestShutdown();
+    Sleep(300);
+    OPL_os_requestShutdown();  // a second close does not move the deadline
+  });
+  DWORD start = GetTickCount();
+  runLoop({});
+  ui.join();
+  DWORD took = GetTickCount() - start;
+  EXPECT_GE(took, 10000u);
+  EXPECT_LT(took, 14000u);
+  EXPECT_EQ(java.exitRequests.load(), 1);
+  int starts = 0;
+  for (auto& s : java.log) starts += s.rfind("StartVm", 0) == 0;
+  EXPECT_EQ(starts, 1) << "the forced end restarts nothing";
+}
+
+TEST_F(VmLoop, AJavaSideThatEndsInTimeIsNotForced) {
+  java.exitCodes = {1, 1};
+  java.blockUntilShutdown = true;
+  std::thread ui([this] {
+    while (!javaStarted()) Sleep(5);
+    OPL_os_requestShutdown();
+  });
+  runLoop({});
+  ui.join();
+  EXPECT_EQ(java.exitRequests.load(), 0);
 }
 
 TEST_F(VmLoop, NoJavaRunsWhilePaused) {

@@ -731,21 +731,27 @@ void Java_com_zelk_vmtests_CodePageTest_fixtureCopy(int32_t which, zelk::Addr ds
   std::memcpy(zelk::ptr<uint8_t>(dst + zelk::layout::ARRAY_DATA), bytes, static_cast<size_t>(length));
 }
 
-// LocalizedTest.writeTexts(lines): writes the localized text file of language 0x0409 into
-// the data root's \Windows folder; 0 on success.
+// LocalizedTest.writeTexts(lines): writes a localized text file of language 0x0409 into the
+// data root's \Windows folder and makes it the resource module, in place of the wording file
+// the build lays beside the executable; 0 on success.
 int32_t Java_com_zelk_vmtests_LocalizedTest_writeTexts(zelk::Addr lines) {
   int32_t size = Zelk_GetStringUTF(lines, nullptr, 0);
   std::vector<char> text(static_cast<size_t>(size > 0 ? size : 1));
   if (Zelk_GetStringUTF(lines, text.data(), size) < 0) return -1;
   std::string folder, file;
   if (!wce::mapDevicePath(std::string("\\Windows"), &folder) ||
-      !wce::mapDevicePath(std::string("\\Windows\\zelk.exe.0409.mui"), &file)) {
+      !wce::mapDevicePath(std::string("\\Windows\\zelk-localizedtest.0409.mui"), &file)) {
     return -1;
   }
   mkdir(folder.c_str(), 0755);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << text.data();
-  return out.good() ? 0 : -1;
+  out.close();
+  if (!out.good()) return -1;
+  HMODULE module = LoadLibraryW(u"zelk-localizedtest.0409.mui");
+  if (module == nullptr) return -1;
+  OPL_os_setResourceModule(module);
+  return 0;
 }
 
 // LocalizedTest.swapInstance(o): puts o in LocalizedStrings' instance field and returns what

@@ -265,7 +265,7 @@ int virtualKeyByName(const std::string& name) {
       {"enter", VK_RETURN}, {"shift", VK_SHIFT}, {"control", VK_CONTROL}, {"escape", VK_ESCAPE},
       {"space", VK_SPACE}, {"left", VK_LEFT}, {"up", VK_UP}, {"right", VK_RIGHT}, {"down", VK_DOWN},
       {"f1", VK_F1}, {"f2", VK_F2}, {"f3", VK_F3}, {"f4", VK_F4}, {"f8", VK_F8}, {"f9", VK_F9},
-      {"action", VK_ACTION},
+      {"action", VK_ACTION}, {"help", VK_HELP},
   };
   for (const auto& n : kNames) {
     if (name == n.name) return n.vk;

@@ -137,6 +137,15 @@ struct Tracking {
 
 Tracking* gTracking = nullptr;  // the UI thread's current tracking (one at a time)
 
+// The MF_* flags of an item, or -1 when there is none. For a sub-menu GetMenuState packs the
+// item count into the high byte and only the low byte holds flags: unmasked, a count of 8 to
+// 15 would read as MF_SEPARATOR and 4 to 7 as MF_BYPOSITION.
+UINT itemFlags(HMENU menu, int i) {
+  UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+  if (state == static_cast<UINT>(-1)) return state;
+  return (state & MF_POPUP) ? (state & 0xFF) : state;
+}
+
 // Item layout: rows and the popup's size for a menu.
 SIZE layoutMenu(HMENU menu, std::vector<RECT>* rows) {
   HDC dc = CreateCompatibleDC(nullptr);
@@ -147,7 +156,7 @@ SIZE layoutMenu(HMENU menu, std::vector<RECT>* rows) {
   int width = 60, y = 1;
   std::vector<std::pair<int, int>> heights;
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    UINT state = itemFlags(menu, i);
     int h = (state & MF_SEPARATOR) ? kSeparatorHeight : rowH;
     WCHAR text[256];
     int n = GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
@@ -182,7 +191,7 @@ LRESULT popupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   SetBkMode(dc, TRANSPARENT);
   for (size_t i = 0; i < l.rows.size(); ++i) {
     RECT r = l.rows[i];
-    UINT state = GetMenuState(l.menu, static_cast<UINT>(i), MF_BYPOSITION);
+    UINT state = itemFlags(l.menu, static_cast<int>(i));
     if (state & MF_SEPARATOR) {
       RECT line{r.left + 2, (r.top + r.bottom) / 2, r.right - 2, (r.top + r.bottom) / 2 + 1};
       FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
@@ -213,7 +222,7 @@ LRESULT popupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // True for an item the user can land on.
 bool selectable(HMENU menu, int i) {
-  UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+  UINT state = itemFlags(menu, i);
   return state != static_cast<UINT>(-1) && !(state & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED));
 }
 

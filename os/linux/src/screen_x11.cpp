@@ -38,6 +38,7 @@ int virtualKeyOf(KeySym sym) {
     case XK_BackSpace: case XK_Delete: return VK_BACK;
     case XK_Escape: return VK_ESCAPE;
     case XK_Tab: return VK_TAB;
+    case XK_Help: return VK_HELP;
     case XK_space: return VK_SPACE;
     case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
     case XK_Control_L: case XK_Control_R: return VK_CONTROL;

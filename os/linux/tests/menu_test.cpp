@@ -152,6 +152,48 @@ TEST_F(Shell, TheModalKeyFilterHearsItsKeysWhileAMenuIsOpen) {
   DestroyMenu(menu);
 }
 
+TEST_F(Shell, SubMenusOfAnyLengthAreRowsAndTheirEntriesAreChosenByKeys) {
+  // GetMenuState packs a sub-menu's item count into its high byte: 8 to 15 entries set the bit
+  // of MF_SEPARATOR, 4 to 7 that of MF_BYPOSITION. The row that opens the sub-menu must stay a
+  // text row that the keys and a tap land on, whatever the count.
+  HDC dc = CreateCompatibleDC(nullptr);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  DeleteDC(dc);
+  const int row = tm.tmHeight + 6;
+  for (int n : {7, 8, 15, 16}) {
+    // First (1), Sub > [Entry 0 (100) ... Entry n-1 (100 + n - 1)], Last (2).
+    HMENU menu = CreatePopupMenu();
+    HMENU sub = CreatePopupMenu();
+    for (int k = 0; k < n; ++k) {
+      std::u16string label = u"Entry " + std::u16string(1, static_cast<char16_t>(u'a' + k));
+      AppendMenuW(sub, MF_STRING, static_cast<UINT_PTR>(100 + k), label.c_str());
+    }
+    AppendMenuW(menu, MF_STRING, 1, u"First");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), u"Sub");
+    AppendMenuW(menu, MF_STRING, 2, u"Last");
+    EXPECT_EQ(GetMenuState(menu, 1, MF_BYPOSITION) >> 8, static_cast<UINT>(n)) << "the count stays reported";
+    for (int k = 0; k < n; ++k) {
+      key(VK_DOWN);   // onto Sub: a separator would be skipped to Last
+      key(VK_RIGHT);  // opens it
+      for (int d = 0; d < k; ++d) key(VK_DOWN);
+      key(VK_RETURN);
+      UINT got = static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY, 0, 0, parent, nullptr));
+      EXPECT_EQ(got, static_cast<UINT>(100 + k)) << n << " entries, entry " << k;
+      pump();
+    }
+    // A tap in the middle of the second text row opens the sub-menu (a separator row would
+    // be 5 pixels high, and the tap would land on Last); Return then takes its first entry.
+    int subMiddle = 1 + row + row / 2;
+    wce::injectPointer(wce::Pointer::kDown, 10, subMiddle);
+    wce::injectPointer(wce::Pointer::kUp, 10, subMiddle);
+    key(VK_RETURN);
+    EXPECT_EQ(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY, 0, 0, parent, nullptr), 100) << n << " entries";
+    pump();
+    DestroyMenu(menu);
+  }
+}
+
 TEST_F(Shell, TrackPopupMenuByTapsAndOwnerDestroyed) {
   HMENU menu = sampleMenu();
   // Rows of the system font: the first row starts one pixel below the popup's top.

@@ -222,6 +222,41 @@ TEST_F(FormWndTest, EndingTheWindowTellsTheMainWindow) {
   EXPECT_TRUE(destroyed);
 }
 
+TEST_F(FormWndTest, TheUsersCloseAsksTheMainWindowAndKeepsTheWindow) {
+  HWND before = form();
+  PostMessageW(form(), WM_CLOSE, 0, 0);  // the close button or the input script's close
+  pump();
+  EXPECT_EQ(form(), before);
+  EXPECT_TRUE(IsWindow(before)) << "the window stays for destroyApp and the end screen";
+  int closes = 0;
+  for (const nuitest::Seen& s : mainSeen()) closes += s.message == WM_CLOSE;
+  EXPECT_EQ(closes, 1) << "the main window decides about the end";
+  EXPECT_EQ(FormDlg_show(3, kNuiKindForm), 1) << "the API still reaches the window";
+  FormDlg_hide();
+  pump();
+  EXPECT_EQ(g_formWnd, nullptr) << "the UI's own end destroys it";
+}
+
+TEST_F(FormWndTest, CallsAfterTheWindowIsGoneAnswerQuietly) {
+  FormDlg_hide();
+  pump();
+  ASSERT_EQ(g_formWnd, nullptr);
+  ASSERT_TRUE(FormDlg_windowGone());
+  EXPECT_EQ(FormDlg_show(3, kNuiKindForm), 0);
+  EXPECT_EQ(FormDlg_clear(), 0);
+  EXPECT_EQ(FormDlg_createPeer(kNuiKindStringItem, world.str(u"x")), 0);
+  EXPECT_EQ(FormDlg_addCommand(nullptr, 1), 0);
+  EXPECT_EQ(FormDlg_setFullScreen(3, 1), 0);
+  FormDlg_setTitle(world.str(u"gone"));
+  FormDlg_resetBlitClock();
+  EXPECT_EQ(FormDlg_blit(nullptr, 0, 0, 10, 10), 0) << "no copy goes anywhere";
+  EXPECT_EQ(FormDlg_textFieldGetCaret(1), -1) << "no caret";
+  ASSERT_NE(FormDlg_createWindow(nullptr), nullptr) << "a new window ends the quiet answers";
+  pump();
+  EXPECT_FALSE(FormDlg_windowGone());
+  EXPECT_EQ(FormDlg_show(3, kNuiKindForm), 1);
+}
+
 TEST_F(FormWndTest, InstallHandOverRewritesWsp) {
   static std::string got;
   NuiHostPort host = nuiHost();

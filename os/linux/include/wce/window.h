@@ -66,6 +66,7 @@ enum : int {
   VK_CONTROL = 0x11,
   VK_ESCAPE = 0x1B,
   VK_SPACE = 0x20,
+  VK_HELP = 0x2F,  // the keyboard's Help key
   VK_LEFT = 0x25,
   VK_UP = 0x26,
   VK_RIGHT = 0x27,

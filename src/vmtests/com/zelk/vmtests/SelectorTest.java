@@ -18,6 +18,7 @@ import com.zelk.ams.NodeRefused;
 import com.zelk.ams.NodeSorter;
 import com.zelk.ams.SelectorNode;
 import com.zelk.ams.SelectorStream;
+import com.zelk.ams.SelectorTexts;
 import com.zelk.ams.SuiteFiles;
 import com.zelk.io.NativeFile;
 import com.zelk.io.ZipArchiveReader;
@@ -219,7 +220,7 @@ public final class SelectorTest implements VmTest {
     private static void golden(Check c) throws IOException {
         SelectorStream.load();
         c.equal(0, SelectorStream.nextSuiteNumber, "no file: numbers start at 0");
-        c.equal("I18N:4-260", SelectorStream.root.name, "the root is named by text 260");
+        c.equal(SelectorTexts.amsText(260), SelectorStream.root.name, "the root is named by text 260");
         buildGoldenTree();
         SelectorStream.save(SelectorStream.root);
         c.that(same(utf(GOLDEN), get("selector.utf")), "selector.utf equals the golden text: "
@@ -279,7 +280,7 @@ public final class SelectorTest implements VmTest {
         c.equal("i,\\con", f2.icon, "and in a value");
         c.that(f2.hidden && f2.linkedIn && !f2.modifiable && !f2.removable && !f2.modifiableContent, "folder flags");
         SelectorNode s2 = f2.firstChild;
-        c.equal("I18N:6-7", s2.name, "i18n-name replaces the name by the selector text");
+        c.equal(SelectorTexts.selectorText(7), s2.name, "i18n-name replaces the name by the selector text");
         c.equal(7, s2.nameId, "nameId");
         c.equal("Real, name", s2.realName, "real-name");
         c.equal("V\\endor", s2.vendor, "vendor");
@@ -486,7 +487,7 @@ public final class SelectorTest implements VmTest {
         c.equal(2, SelectorStream.listFolders(null).size(), "the root and the visible folder");
         c.equal(3, SelectorStream.allFolders().size(), "the root and all folders");
         SelectorNode a = SelectorStream.findFolderByNameId(5);
-        c.that(a != null && a == SelectorStream.findFolder("I18N:6-5"), "by name id and by name");
+        c.that(a != null && a == SelectorStream.findFolder(SelectorTexts.selectorText(5)), "by name id and by name");
         c.that(SelectorStream.findChild(a, null) == a.firstChild, "findChild of null is the first child");
         c.that(SelectorStream.childAt(a, 0) == a.firstChild, "childAt 0 is the first child");
         c.that(SelectorStream.childAt(a, 9) == null, "childAt past the end");

@@ -1,0 +1,84 @@
+// Closes a window on the X server as a window manager's close button does: waits for a
+// viewable window with the given title (WM_NAME) and sends it the WM_DELETE_WINDOW request of
+// the WM_PROTOCOLS client message. A test tool run beside the runtime on the same display.
+// Usage: x11_close TITLE [SECONDS]; exits 0 once sent, 1 when no such window appeared in time
+// (default 120 s), 2 without a display.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+
+// The viewable window below `w` (w itself included) whose WM_NAME is `title`, or 0.
+Window findTitled(Display* display, Window w, const std::string& title, int depth) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable) {
+    char* name = nullptr;
+    bool match = XFetchName(display, w, &name) && name != nullptr && title == name;
+    if (name != nullptr) XFree(name);
+    if (match) return w;
+  }
+  if (depth >= 4) return 0;
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, w, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) found = findTitled(display, children[i], title, depth + 1);
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+// Sends the close request of the window manager's protocol to w.
+void sendDelete(Display* display, Window w) {
+  XEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, w, False, NoEventMask, &e);
+  XFlush(display);
+}
+
+// Sleeps a tenth of a second.
+void pause() {
+  timespec t{0, 100 * 1000 * 1000};
+  nanosleep(&t, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: x11_close TITLE [SECONDS]\n");
+    return 2;
+  }
+  std::string title = argv[1];
+  int tenths = (argc > 2 ? std::atoi(argv[2]) : 120) * 10;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "x11_close: no display\n");
+    return 2;
+  }
+  for (int i = 0; i <= tenths; ++i) {
+    Window w = findTitled(display, DefaultRootWindow(display), title, 0);
+    if (w != 0) {
+      sendDelete(display, w);
+      std::printf("x11_close: WM_DELETE_WINDOW sent to \"%s\"\n", title.c_str());
+      XCloseDisplay(display);
+      return 0;
+    }
+    pause();
+  }
+  std::fprintf(stderr, "x11_close: no window \"%s\"\n", title.c_str());
+  XCloseDisplay(display);
+  return 1;
+}
