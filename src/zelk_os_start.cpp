@@ -422,7 +422,7 @@ int OPL_os_main(int count, WCHAR** argv) {
   }
   for (int i = 0; i < count; i++) std::free(utf8[i]);
   std::free(utf8);
-  return 0;
+  return window == nullptr ? OPL_os_processStatus() : 0;
 }
 
 int OPL_os_winMain(LPCWSTR commandLine) {

@@ -405,7 +405,43 @@ public final class Scheduler {
             reportedState = appliedState;
             task.enterState(appliedState, requestFromOs ? 1 : 0);
         }
-        lock.wait();
+        long wait = endOverdue();
+        if (wait == 0) {
+            lock.wait();
+        } else if (wait > 0) {
+            lock.wait(wait);
+        }
+    }
+
+    /**
+     * How long a MIDlet that the exit key ended at once may still take: its destroyApp (or a
+     * startApp that never returns) cannot hold the end of the run beyond this.
+     */
+    static final long EXIT_GRACE_MS = 5000;
+
+    /**
+     * Ends a MIDlet whose grace after the exit key has run out without its destroyApp; then
+     * -1 (go round at once). Otherwise the milliseconds until the next grace runs out, or 0
+     * when none is running. Under the lock.
+     */
+    private static long endOverdue() {
+        long now = System.currentTimeMillis();
+        long next = 0;
+        for (int i = 1; i < count; i++) {
+            MidletPeer p = midlets[i];
+            if (p.endBy == 0 || p.state != MidletPeer.DESTROY_REQUESTED) {
+                continue;
+            }
+            long left = p.endBy - now;
+            if (left <= 0) {
+                note("ended without destroyApp " + p.getClassName());
+                p.setState(MidletPeer.DESTROYED);
+                lock.notifyAll();
+                return -1;
+            }
+            next = next == 0 ? left : Math.min(next, left);
+        }
+        return next;
     }
 
     /** The MIDlet with the highest state, the earliest slot winning ties; under the lock. */
@@ -685,17 +721,21 @@ public final class Scheduler {
                 Main.exit();
                 return;
             }
-            if (phase != 2 || foreground == null) {
+            if (phase != 2) {
                 return;
             }
+            // With nothing in front (a startApp that has not returned yet) the key is for slot 1.
             MidletPeer tm = taskManagerPeer();
-            MidletPeer target = foreground == tm ? (count > 1 ? midlets[1] : null) : foreground;
+            MidletPeer target = foreground == tm || foreground == null ? (count > 1 ? midlets[1] : null) : foreground;
             if (target == null) {
                 return;
             }
             target.exitRequests++;
             if (target.exitRequests >= 2) {
                 destroyNow(target);
+                if (target.state == MidletPeer.DESTROY_REQUESTED && target.endBy == 0) {
+                    target.endBy = System.currentTimeMillis() + EXIT_GRACE_MS;
+                }
             } else {
                 exitTarget = target;
             }
@@ -825,12 +865,31 @@ public final class Scheduler {
             if (peer.state == MidletPeer.DESTROYED) {
                 return;
             }
+            dismissQuestionOf(peer);
             if (peer.state == MidletPeer.DESTROY_REQUESTED) {
                 peer.setState(MidletPeer.DESTROYED);
             } else {
                 peer.transition(MidletPeer.DESTROY_REQUESTED);
             }
             lock.notifyAll();
+        }
+    }
+
+    /**
+     * A MIDlet being ended no longer waits for the user: the question its thread asked (say
+     * from startApp) is dismissed, so that call ends with a denial and destroyApp can follow;
+     * the task manager stops showing it. Under the lock.
+     */
+    private static void dismissQuestionOf(MidletPeer peer) {
+        PermissionQuestion q = pendingQuestion;
+        if (q == null || q.askerContext == null || q.askerContext != peer.context) {
+            return;
+        }
+        note("question dismissed for " + peer.getClassName());
+        q.dismiss();
+        pendingQuestion = null;
+        if (taskManager != null) {
+            taskManager.forgetQuestion(q);
         }
     }
 
@@ -955,6 +1014,7 @@ public final class Scheduler {
             String text = perms.questionText(name, suiteName, target, signer);
             int group = PermissionTable.groupIndex(name);
             q = new PermissionQuestion(level, text, perms, group);
+            q.askerContext = MIDletMap.currentMidletMap();
             pendingQuestion = q;
             note("question " + name);
             taskManager.showPermissionQuestion(q);
