@@ -112,7 +112,7 @@ elseif(CHAIN STREQUAL "install")
   step(run_damaged ${ZELK} 240 "ams: no usable code image [^\n]*s0_.obj \\(3\\)\n.*ams: compiled in memory\n.*${launched}"
     "Cannot load" -Dcom.zelk.ams.trace=1 -run 0 -midletNum 3)
   unset(ENV{ZELK_INPUT_SCRIPT})
-  step(refused_missing ${ZELK} 120 "Install of file:///suites/None.jad failed: [A-Z][^\n]* \\(reason [0-9]+\\)\n" "" -install file:///suites/None.jad)
+  step(refused_missing ${ZELK} 120 "Install of file:///suites/None.jad failed: Local JAD file is not found \\(reason 76: suites/None.jad\\)\n" "" -install file:///suites/None.jad)
   step(still_one ${ZELK} 60 "${games_installed}" "\\[2\\]" -list)
   step(remove ${ZELK} 60 "^$" "" -remove all)
   step(none_left ${ZELK} 60 "^\\[JAVA\\]\\*\\* No MIDlet Suites installed\n$" "" -list)

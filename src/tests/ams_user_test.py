@@ -7,10 +7,12 @@ several lines (read back with "describe" and from a screenshot), the choice an e
 group, the MIDlet ends through destroyApp and the process with status 0. Run 2 presses the exit
 key twice while the question is on screen: the question is dismissed (startApp sees a denial),
 destroyApp runs and the process ends on its own. Run 3 presses it twice while a startApp never
-returns: the MIDlet is ended without its destroyApp after the grace and the process ends.
+returns: the MIDlet is ended without its destroyApp after the grace and the process ends. A
+plain start between them shows the manager, not the suite run before.
 Mode "messages": the wtk suites installed by "-install" without "-force": those that need the
 user's confirmation stop with the English message and a failure status; with "-force" they
-install with status 0, and a refused suite says why in words with a failure status.
+install with status 0; WMADemo, refused for the permissions it requires, says why in words
+(its localized text, not a bare number) with a failure status.
 Mode "reports": a suite with a deletion report URL on a loopback server started here is
 removed; the "912 Deletion Notification" that the removal queues reaches the server at the
 next start of the executable (a plain "-list"), not only at the next install.
@@ -176,6 +178,11 @@ def questions(e, failures, own_suite):
     if "register com.zelk.ams.Dialogue" in out:
         failures.append("run 2: the denial of an ending MIDlet was reported as a failure")
 
+    # A plain start after those runs shows the manager; it does not run the suite again.
+    status, out = e.run(e.zelk, ["-Dcom.zelk.ams.trace=1"], 150, "sleep 15000\nkey f4\n")
+    if "ams: register com.zelk.ams.Manager" not in out or "register zelk.amssuite" in out:
+        failures.append("a plain start after a run did not show the manager alone")
+
     # Run 3: a startApp that never returns cannot hold the exit key's end.
     script = "sleep 20000\nkey f4\nsleep 1500\nkey f4\n"
     status, out = e.run(e.zelk, run[:-1] + ["2"], 150, script)
@@ -202,6 +209,12 @@ def messages(e, failures, suites):
             if status in (0, None):
                 failures.append("%s: a stopped install ended with status %s" % (name, status))
             stopped.append(name)
+        elif name == "WMADemo.jad":
+            # It requires permissions no handler serves: refused (with or without -force), in words.
+            if "Install of %s failed: " % url not in out or "(reason 58: " not in out or "I18N:" in out:
+                failures.append("WMADemo: the refusal is not in words: %r" % out)
+            if status in (0, None):
+                failures.append("WMADemo: a refused install ended with status %s" % status)
         elif "failed:" in out:
             failures.append("%s: failed without -force: %r" % (name, out))
         elif status != 0:
@@ -211,13 +224,7 @@ def messages(e, failures, suites):
     for name in stopped:
         url = "file:///suites/wtk/" + name
         status, out = e.run(e.zelk, ["-install", url, "-force"], 400)
-        if name == "WMADemo.jad":
-            # It requires permissions no handler serves: refused, in words.
-            if "Install of %s failed: " % url not in out or "(reason 58: " not in out or "I18N:" in out:
-                failures.append("WMADemo: the refusal is not in words: %r" % out)
-            if status in (0, None):
-                failures.append("WMADemo: a refused install ended with status %s" % status)
-        elif status != 0 or "stopped" in out or "failed" in out:
+        if status != 0 or "stopped" in out or "failed" in out:
             failures.append("%s with -force: status %s" % (name, status))
     status, out = e.run(e.zelk, ["-list"], 120)
     if status != 0 or "storage number" not in out:
