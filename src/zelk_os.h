@@ -98,6 +98,9 @@ struct VmControl {
 
 // The VM loop: services, runs of the Java side with restarts, shutdown in order.
 void OPL_os_runVm(int count, char** argv);
+// The process's exit status after OPL_os_runVm: 1 when the last run of the Java side ended
+// with the application manager's failure code (its command did not do what was asked), else 0.
+int OPL_os_processStatus();
 // Resets the control block for a run.
 void Zelk_initVmControl(int count, char** argv, VmStateCallback callback);
 // Requests a state; 1 when current = requested = last reported.

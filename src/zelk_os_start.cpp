@@ -414,6 +414,8 @@ int OPL_os_main(int count, WCHAR** argv) {
       // completely first, its thread-local teardown included.
       WaitForSingleObject(vmThread, INFINITE);
       CloseHandle(vmThread);
+      // The status follows how the Java side ended (a failed command ends it with status 1).
+      result = OPL_os_processStatus();
     }
     std::free(g_startBlock.argv);
     g_startBlock.argv = nullptr;

@@ -26,6 +26,9 @@ std::atomic<DWORD> g_shutdownTick{0};
 std::atomic<bool> g_endForced{false};
 std::atomic<bool> g_exited{false};
 std::atomic<bool> g_restart{false};
+std::atomic<int> g_lastExitCode{0};
+// The exit code with which the application manager ends a chain whose last command failed.
+constexpr int kExitCommandFailed = 4;
 std::atomic<int> g_tickEnabled{0};
 std::atomic<int> g_tickPeriod{0};
 std::atomic<HANDLE> g_wakeup{nullptr};
@@ -159,6 +162,7 @@ int Zelk_runVmStep(int ms) {
 int OPL_os_vmStateCallback(int, int commit, int, int newState, int exitCode, int) {
   if (commit == 0 || newState != 0) return 0;
   g_restart.store(exitCode == 1 || exitCode == 2 || exitCode == 5);
+  g_lastExitCode.store(exitCode);
   g_exited.store(true);
   OPL_os_wakeVm();
   return 1;
@@ -224,6 +228,8 @@ void OPL_os_runVm(int count, char** argv) {
   call(g_links.M3G_Engine_term);
   OPL_file_shutdown();
 }
+
+int OPL_os_processStatus() { return g_lastExitCode.load() == kExitCommandFailed ? 1 : 0; }
 
 void OPL_os_setTickPeriod(int microseconds) {
   g_tickPeriod.store(microseconds / 1000);

@@ -1,7 +1,8 @@
 # Chains of application-manager runs in one fresh data root: suites are laid down by the test
 # image's fixture (as an install's commit would), then the real executable lists, removes and
-# runs them through its command line. Each step checks the exit code (0), the output and, where
-# given, what the output must not hold; a step that does not end in its time fails.
+# runs them through its command line. Each step checks the exit code (0; a failure status for a
+# step named refused_...), the output and, where given, what the output must not hold; a step
+# that does not end in its time fails.
 #   -DZELK=<zelk> -DVMTESTS=<zelk_vmtests> -DEMULATOR=<qemu-arm> -DWORK=<folder>
 #   -DSUITES=<folder of the shared wtk suites> -DOWN_SUITE=<the Canvas suite of tests/suites>
 #   -DCHAIN=list|run|install|manager -DWORDING=<the English wording file>
@@ -23,7 +24,12 @@ function(step name exe timeout expect reject)
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${timeout})
   set(all "${out}${err}")
   message(STATUS "step ${name}: ${ARGN} -> ${rc}\n${all}")
-  if(NOT rc EQUAL 0)
+  if(name MATCHES "^refused_")
+    # A command that cannot do what was asked says why and ends with a failure status.
+    if(rc EQUAL 0 OR NOT rc MATCHES "^[0-9]+$")
+      message(FATAL_ERROR "step ${name}: exit code ${rc}, expected a failure status")
+    endif()
+  elseif(NOT rc EQUAL 0)
     message(FATAL_ERROR "step ${name}: exit code ${rc}, expected 0")
   endif()
   if(NOT all MATCHES "${expect}")
@@ -35,7 +41,7 @@ function(step name exe timeout expect reject)
 endfunction()
 
 set(fixture -Dcom.zelk.vm.startClass=com.zelk.vmtests.AmsInstallFixture)
-set(games_listed "\\[JAVA\\]\\[1\\]\n\\[JAVA\\]  Name: SunSamples - Games\n\\[JAVA\\]  Vendor: Sun Microsystems, Inc.\n\\[JAVA\\]  Version: 2.0\n\\[JAVA\\]  Storage name: s0_\n\\[JAVA\\]  Size: [0-9]+K\n\\[JAVA\\]  Installed From: null\n\\[JAVA\\]  MIDlets:\n\\[JAVA\\]    \\[1.1\\] TilePuzzle\n\\[JAVA\\]    \\[1.2\\] WormGame\n\\[JAVA\\]    \\[1.3\\] PushPuzzle\n")
+set(games_listed "\\[JAVA\\]\\[1\\] storage number 0 \\(-run 0; -remove 1\\)\n\\[JAVA\\]  Name: SunSamples - Games\n\\[JAVA\\]  Vendor: Sun Microsystems, Inc.\n\\[JAVA\\]  Version: 2.0\n\\[JAVA\\]  Storage name: s0_\n\\[JAVA\\]  Size: [0-9]+K\n\\[JAVA\\]  Installed From: null\n\\[JAVA\\]  MIDlets:\n\\[JAVA\\]    \\[1.1\\] TilePuzzle\n\\[JAVA\\]    \\[1.2\\] WormGame\n\\[JAVA\\]    \\[1.3\\] PushPuzzle\n")
 
 if(CHAIN STREQUAL "list")
   # "-idle" does nothing and ends the process; a second run without arguments finds no state
@@ -44,14 +50,20 @@ if(CHAIN STREQUAL "list")
   step(empty_list ${ZELK} 60 "^\\[JAVA\\]\\*\\* No MIDlet Suites installed\n$" "" -list)
   step(install ${VMTESTS} 120 "installed s0_ SunSamples - Games\n.*installed s1_ UIDemo" "" ${fixture}
     /suites/Games.jar /suites/UIDemo.jar)
-  step(list ${ZELK} 60 "^${games_listed}\\[JAVA\\]\\[2\\]\n\\[JAVA\\]  Name: UIDemo\n" "" -list)
+  step(list ${ZELK} 60 "^${games_listed}\\[JAVA\\]\\[2\\] storage number 1 \\(-run 1; -remove 2\\)\n\\[JAVA\\]  Name: UIDemo\n" "" -list)
   step(storage_names ${ZELK} 60 "^\\[JAVA\\]s0_\n\\[JAVA\\]s1_\n$" "" -storageNames)
   step(rename ${ZELK} 60 "^$" "" -rename 1.2 Worms)
   step(renamed ${ZELK} 60 "\\[1.2\\] Worms\n" "" -list)
-  step(bad_rename ${ZELK} 60 "^\\[JAVA\\]Illegal rename command: illegal MIDlet number 4\n$" "" -rename 1.4 X)
-  step(bad_number ${ZELK} 60 "^\\[JAVA\\]Illegal suite number: 3\n$" "" -remove 3)
+  step(refused_rename ${ZELK} 60 "^\\[JAVA\\]Illegal rename command: illegal MIDlet number 4\n$" "" -rename 1.4 X)
+  step(refused_number ${ZELK} 60 "^\\[JAVA\\]Illegal suite number: 3\n$" "" -remove 3)
+  # Unknown suite and MIDlet numbers of a run: a message and a failure status, never a wait
+  # (a headless manager would wait for keys that never come).
+  step(refused_run ${ZELK} 60 "^\\[JAVA\\]No installed suite has the storage number 42 \\(-list shows the numbers\\)\n$" "" -run 42)
+  step(refused_run_midlet ${ZELK} 60 "^\\[JAVA\\]No installed suite has the storage number 7 \\(-list shows the numbers\\)\n$" "" -run 7 -midletNum 1)
+  step(refused_midlet ${ZELK} 60 "^\\[JAVA\\]Suite s0_ \\(SunSamples - Games\\) has no MIDlet number 9; it has 3\n$" "" -run 0 -midletNum 9)
+  step(refused_remove ${ZELK} 60 "^\\[JAVA\\]No installed suite has the storage name s9_\n$" "" -remove s9_)
   step(remove_second ${ZELK} 60 "^$" "" -remove 2)
-  step(one_left ${ZELK} 60 "^\\[JAVA\\]\\[1\\]\n\\[JAVA\\]  Name: SunSamples - Games\n" "\\[2\\]" -list)
+  step(one_left ${ZELK} 60 "^\\[JAVA\\]\\[1\\] storage number 0 [^\n]*\n\\[JAVA\\]  Name: SunSamples - Games\n" "\\[2\\]" -list)
   step(install_again ${VMTESTS} 120 "installed s2_ UIDemo" "" ${fixture} /suites/UIDemo.jar)
   step(remove_all ${ZELK} 60 "^$" "" -remove all)
   step(none_left ${ZELK} 60 "^\\[JAVA\\]\\*\\* No MIDlet Suites installed\n$" "" -list)
@@ -78,7 +90,7 @@ elseif(CHAIN STREQUAL "install")
   # The install compiles the suite: only the compiler's warnings about the classes that use
   # APIs the library lacks may show.
   step(install ${ZELK} 240 "^(\\[JAVA\\]Dravo Warning: [^\n]*\n)*$" "" -install file:///suites/Games.jad)
-  set(games_installed "^\\[JAVA\\]\\[1\\]\n\\[JAVA\\]  Name: SunSamples - Games\n.*\\[JAVA\\]    \\[1.2\\] WormGame\n")
+  set(games_installed "^\\[JAVA\\]\\[1\\] storage number 0 [^\n]*\n\\[JAVA\\]  Name: SunSamples - Games\n.*\\[JAVA\\]    \\[1.2\\] WormGame\n")
   step(installed ${ZELK} 60 "${games_installed}" "\\[2\\]" -list)
   # The install compiled the suite into its code image; a launch loads it (no compile), and a
   # damaged image makes the launch compile in memory instead.
@@ -100,7 +112,7 @@ elseif(CHAIN STREQUAL "install")
   step(run_damaged ${ZELK} 240 "ams: no usable code image [^\n]*s0_.obj \\(3\\)\n.*ams: compiled in memory\n.*${launched}"
     "Cannot load" -Dcom.zelk.ams.trace=1 -run 0 -midletNum 3)
   unset(ENV{ZELK_INPUT_SCRIPT})
-  step(missing ${ZELK} 120 "Install of file:///suites/None.jad failed: reason [0-9]+\n" "" -install file:///suites/None.jad)
+  step(refused_missing ${ZELK} 120 "Install of file:///suites/None.jad failed: Local JAD file is not found \\(reason 76: suites/None.jad\\)\n" "" -install file:///suites/None.jad)
   step(still_one ${ZELK} 60 "${games_installed}" "\\[2\\]" -list)
   step(remove ${ZELK} 60 "^$" "" -remove all)
   step(none_left ${ZELK} 60 "^\\[JAVA\\]\\*\\* No MIDlet Suites installed\n$" "" -list)

@@ -5,7 +5,9 @@ to the port and sends a line: the push listener finds the client, the push quest
 answered with the left soft key, and the Java side starts again with the registered MIDlet,
 which accepts the very client through its server connection, reads the line and answers it.
 Then a MIDlet sets an alarm for another MIDlet of the suite a few seconds ahead: when it is
-due, that MIDlet is started and the alarm is gone from "pushlist.txt".
+due, that MIDlet is started and the alarm is gone from "pushlist.txt". Last the push question
+comes again (the first answer was "for this session") and is answered "Always" by keys; a push
+in the next process then launches at once, without a question.
 Usage: push_launch_test.py EMULATOR EXECUTABLE WORK SUITE_JAR"""
 import os
 import shutil
@@ -105,6 +107,37 @@ class Run:
         return self.text()
 
 
+def push_once(run, port, failures):
+    """Once the waiting MIDlet waits: a client connects to the push port, sends the line and
+    reads what comes back (b"" when nothing)."""
+    answer = b""
+    if not run.wait_for("pushsuite: waiting", 240):
+        failures.append("the waiting MIDlet never ran")
+        return answer
+    client = None
+    for _ in range(60):
+        try:
+            client = socket.create_connection(("127.0.0.1", port), timeout=5)
+            break
+        except OSError:
+            time.sleep(1)
+    if client is None:
+        failures.append("nothing listens on the registered port %d" % port)
+        return answer
+    client.sendall(LINE + b"\n")
+    client.settimeout(180)
+    try:
+        while not answer.endswith(b"\n"):
+            chunk = client.recv(256)
+            if not chunk:
+                break
+            answer += chunk
+    except OSError as e:
+        failures.append("the client's read failed: %s" % e)
+    client.close()
+    return answer
+
+
 def in_order(text, needles):
     """The first needle not found after the previous one, or None."""
     at = 0
@@ -182,6 +215,7 @@ def main():
     if answer != b"ack " + LINE + b"\n":
         failures.append("the client got %r" % answer)
     missing = in_order(out, ["ams: register zelk.pushsuite.WaitMidlet", "pushsuite: waiting",
+                             "ams: push question s0_",
                              "ams: push launch s0_ zelk.pushsuite.SocketMidlet", "pushsuite: wait ends",
                              "ams: register zelk.pushsuite.SocketMidlet",
                              "pushsuite: pending socket://:%d" % port, "pushsuite: server port %d" % port,
@@ -203,6 +237,32 @@ def main():
         left = f.read()
     if "alarm" in left or not left.startswith(expected):
         failures.append("pushlist.txt after the alarm holds %r" % left)
+
+    # "Always" to the push question is kept in the suite's selector entry: the question comes
+    # again (the session answer above was for that run only), the answer launches, and a push
+    # in a later process launches at once without a question.
+    # Later left soft keys answer the launched MIDlet's own question (its server connection).
+    answers = "sleep 2500\nkey f1\n" * 40
+    for step in ("always", "remembered"):
+        with open(keys, "w") as f:
+            if step == "always":
+                f.write("wait-text 240000 item 0 string label= text=\nkey f1\nwait-text 20000 choicegroup\n"
+                        "key up\nsleep 500\nkey return\nsleep 500\nkey f1\n")
+            f.write(answers)
+        run = Run(emulator, exe, env, cwd, ["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", "1"])
+        answer = push_once(run, port, failures)
+        run.wait_for("pushsuite: socket read", 60)
+        out = run.finish(60)
+        print("--- socket push, %s\n%s" % (step, out))
+        if answer != b"ack " + LINE + b"\n":
+            failures.append("%s: the client got %r" % (step, answer))
+        asked = "ams: push question s0_" in out
+        if asked != (step == "always"):
+            failures.append("%s: the push question was %s" % (step, "asked" if asked else "not asked"))
+        missing = in_order(out, ["ams: push launch s0_ zelk.pushsuite.SocketMidlet",
+                                 "pushsuite: socket read hello over push from 127.0.0.1"])
+        if missing:
+            failures.append("%s: missing (in order) %r" % (step, missing))
 
     for f in failures:
         print("FAIL: " + f)

@@ -380,6 +380,21 @@ TEST(VmControl, RequestsReportsAndTheListenerWords) {
   EXPECT_EQ(OPL_os_vmStateCallback(0, 1, 3, 0, 2, 0), 1);
 }
 
+TEST(VmControl, ProcessStatusFollowsTheLastExitCode) {
+  // Exit code 4 ends a chain whose last command failed: the process reports 1; any other end
+  // (3, or a restart code on its way) reports 0.
+  struct Case {
+    int exitCode;
+    int status;
+  };
+  const Case cases[] = {{4, 1}, {3, 0}, {1, 0}, {0, 0}, {4, 1}, {2, 0}};
+  for (const Case& c : cases) {
+    OPL_os_vmStateCallback(0, 1, 3, 0, c.exitCode, 0);
+    EXPECT_EQ(OPL_os_processStatus(), c.status) << "exit code " << c.exitCode;
+  }
+  OPL_os_vmStateCallback(0, 1, 3, 0, 3, 0);
+}
+
 TEST(WakeUp, WaitEndsEarlyWhenWoken) {
   HANDLE a = OPL_os_createWakeupEvent();
   EXPECT_EQ(OPL_os_createWakeupEvent(), a);

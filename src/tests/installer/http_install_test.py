@@ -112,14 +112,19 @@ def main():
     env.pop("ZELK_DEBUG_LOG", None)
     failures = []
 
-    def run(*args):
+    def run(*args, refused=False):
+        """The output of a run; a refused install must end with status 1, anything else with 0."""
         p = subprocess.run([emulator, exe] + list(args), cwd=cwd, env=env, stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, timeout=300)
         out = p.stdout.decode("utf-8", "replace")
         print("== zelk %s (exit %d)\n%s" % (" ".join(args), p.returncode, out))
-        if p.returncode != 0:
+        if p.returncode != (1 if refused else 0):
             failures.append("exit code %d for %s" % (p.returncode, args))
         return out
+
+    def refused_with(out, url, reason):
+        """Whether out says in words that the install of url failed with that reason number."""
+        return re.search(r"Install of %s failed: [^\n]*\((%s)(: [^\n]*)?\)\n" % (re.escape(url), reason), out) is not None
 
     def expect(cond, what):
         if not cond:
@@ -136,9 +141,9 @@ def main():
     out = run("-list")
     expect("Name: SunSamples - Games" in out and ("Installed From: %s/Games.jad" % base) in out,
            "the suite installed over HTTP is not listed with its URL")
-    for name, reason in (("None.jad", "reason"), ("Html.jad", "reason"), ("Local.jad", "reason")):
-        out = run("-install", base + "/" + name, "-force")
-        expect(("Install of %s/%s failed: %s" % (base, name, reason)) in out, "%s was not refused" % name)
+    for name in ("None.jad", "Html.jad", "Local.jad"):
+        out = run("-install", base + "/" + name, "-force", refused=True)
+        expect(refused_with(out, base + "/" + name, "reason [0-9]+"), "%s was not refused" % name)
     with site.lock:
         local_jar = [r for r in site.requests if r[1] == "/Local.jar"]
     expect(not local_jar, "a local JAR name was fetched from the server")
@@ -173,16 +178,16 @@ def main():
             ("Digest.jad", "reason 35"), ("Packed.jad", "reason 45"), ("NoJar.jad", "reason 20"),
             ("Longer.jad", "reason 31"))
     for name, reason in rows:
-        out = run("-install", base + "/" + name, "-force")
-        expect(("Install of %s/%s failed: %s\n" % (base, name, reason)) in out, "%s: not refused with %s" % (name, reason))
-    out = run("-install", base + "/Loop.jad", "-force")
+        out = run("-install", base + "/" + name, "-force", refused=True)
+        expect(refused_with(out, base + "/" + name, reason), "%s: not refused with %s" % (name, reason))
+    out = run("-install", base + "/Loop.jad", "-force", refused=True)
     with site.lock:
         loops = [r for r in site.requests if r[1] == "/Loop.jad"]
     expect(("Install of %s/Loop.jad failed: java.io.IOException: Failed to download " % base) in out and len(loops) == 6,
            "endless redirects: five followed, the sixth ends the install (%d requests)" % len(loops))
     nobody = closed.replace("/notify", "/Games.jad")
-    out = run("-install", nobody, "-force")
-    expect(("Install of %s failed: reason 1\n" % nobody) in out, "a server nobody answers: not refused with reason 1")
+    out = run("-install", nobody, "-force", refused=True)
+    expect(refused_with(out, nobody, "reason 1"), "a server nobody answers: not refused with reason 1")
     out = run("-list")
     expect("Name: " not in out, "a refused install left a suite listed")
     server.shutdown()

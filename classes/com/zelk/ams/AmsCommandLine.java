@@ -64,6 +64,8 @@ public final class AmsCommandLine {
     public boolean measureMemory;
     public String managerMessage;
     public boolean memExec;
+    /** The suite as "-run" gave it (a number or a storage name), for messages; not saved. */
+    public String runArgument;
 
     /** Options that take one argument. */
     private static final String[] WITH_ARGUMENT = {
@@ -100,6 +102,7 @@ public final class AmsCommandLine {
                 if (!last && !args[i + 1].startsWith("-")) {
                     String a = args[++i];
                     storageName = a;
+                    runArgument = a;
                     try {
                         storageName = SelectorStream.storageName(Integer.parseInt(a));
                     } catch (NumberFormatException e) {

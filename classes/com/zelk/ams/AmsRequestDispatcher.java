@@ -64,16 +64,21 @@ public final class AmsRequestDispatcher {
     static void run(AmsCommandLine state) {
         SelectorNode suite = state.storageName == null ? null : SelectorStream.selectorFindSuite(state.storageName);
         if (suite == null) {
+            String given = state.runArgument != null ? state.runArgument : state.storageName;
+            System.out.println("No installed suite has the storage number " + given + " (-list shows the numbers)");
             state.status = -3;
             return;
         }
         InstalledSuite record;
         try {
-            SelectorNode midlet = state.selectMidlet(suite);
+            SelectorNode midlet = state.midletNumber > suite.childCount ? null : state.selectMidlet(suite);
             if (midlet == null) {
+                System.out.println("Suite " + suite.storageName + " (" + suite.name + ") has no MIDlet "
+                        + midletWanted(state) + "; it has " + suite.childCount);
                 state.status = -3;
                 return;
             }
+            InstallNotifier.sendPending(suite.storageName);
             record = new InstalledSuite(suite, midlet);
             if ("Y".equals(record.getAttribute("APP-Run-Once"))) {
                 state.transientSuite = true;
@@ -104,6 +109,17 @@ public final class AmsRequestDispatcher {
         state.status = 0;
     }
 
+    /** How the command named the MIDlet to run, for messages. */
+    private static String midletWanted(AmsCommandLine state) {
+        if (state.midletNumber > 0) {
+            return "number " + state.midletNumber;
+        }
+        if (state.midletClassName != null) {
+            return "of class " + state.midletClassName;
+        }
+        return "named " + state.midletName;
+    }
+
     /** Removes the suite state.storageName, or every visible suite for "all". */
     static void remove(AmsCommandLine state) throws Exception {
         if (state.storageName == null) {
@@ -114,6 +130,10 @@ public final class AmsRequestDispatcher {
             for (int i = 0; i < suites.size(); i++) {
                 removeOne(((SelectorNode) suites.elementAt(i)).storageName);
             }
+        } else if (SelectorStream.selectorFindSuite(state.storageName) == null) {
+            System.out.println("No installed suite has the storage name " + state.storageName);
+            state.status = -3;
+            return;
         } else {
             removeOne(state.storageName);
         }

@@ -1,7 +1,8 @@
 /*
  * The installer as the application manager's command line reaches it. The command line has
  * no screens, so nothing is asked: a warning ends the install unless "-force" was given, in
- * which case it is accepted and the install runs on; the suite goes into the root folder.
+ * which case it is accepted and the install runs on; the suite goes into the root folder. A
+ * stop or failure is printed in words with its number.
  */
 package com.zelk.ams;
 
@@ -41,10 +42,10 @@ public final class CommandLineInstaller extends SuiteInstaller {
             }
             state.status = r.pendingWarning != null ? r.pendingWarning.reason : -1;
             System.out.println("Install of " + state.url + " stopped: "
-                    + (r.pendingWarning != null ? "warning " + r.pendingWarning.reason : "cancelled"));
+                    + (r.pendingWarning != null ? describe(r.pendingWarning, r, "warning") : "cancelled"));
         } catch (InvalidJadException e) {
             state.status = e.reason;
-            System.out.println("Install of " + state.url + " failed: reason " + e.reason);
+            System.out.println("Install of " + state.url + " failed: " + describe(e, r, "reason"));
         } catch (java.io.IOException e) {
             state.status = -1;
             System.out.println("Install of " + state.url + " failed: " + e);
@@ -55,6 +56,20 @@ public final class CommandLineInstaller extends SuiteInstaller {
             }
         }
         return null;
+    }
+
+    /**
+     * The words of a stop or failure and, after them, its number and the detail the installer
+     * gave (the permission refused, the roots tried), so that a user can act on it.
+     */
+    static String describe(InvalidJadException e, InstallRequest r, String kind) {
+        StringBuffer b = new StringBuffer(e.commandLineMessage(r.displayName, r.url));
+        b.append(" (").append(kind).append(' ').append(e.reason);
+        if (e.extraData != null && e.extraData.length() > 0 && b.toString().indexOf(e.extraData) < 0
+                && e.reason != 44 && e.reason != 60) {
+            b.append(": ").append(e.extraData);
+        }
+        return b.append(')').toString();
     }
 
     /** Removes the installed suite with that storage name. */

@@ -4,6 +4,7 @@
  */
 package com.zelk.ams;
 
+import javax.microedition.lcdui.AlertType;
 import javax.microedition.lcdui.Command;
 import javax.microedition.lcdui.CommandListener;
 import javax.microedition.lcdui.Displayable;
@@ -39,8 +40,9 @@ public final class Dialogue extends javax.microedition.midlet.MIDlet implements 
 
     protected void startApp() {
         Command ok = AmsText.command(9, 227, Command.OK, 1);
-        ScreenPresenter.get().show(javax.microedition.lcdui.Display.getDisplay(this),
-                new TaskScreen(TaskScreen.ALERT, title, new String[] {message}, new Command[] {ok}, this));
+        TaskScreen s = new TaskScreen(TaskScreen.ALERT, title, new String[] {message}, new Command[] {ok}, this);
+        s.alertType = AlertType.ERROR;
+        ScreenPresenter.get().show(javax.microedition.lcdui.Display.getDisplay(this), s);
     }
 
     protected void pauseApp() {

@@ -4,8 +4,8 @@
  * earlier. Answers and settings change the levels and letters of whole groups; the installer
  * marks the requested permissions and excludes the rest.
  *
- * A letter A (blanket) takes effect only where the level allows A; in particular a one-time
- * or session answer for Messaging never turns into a stored A for a domain that forbids it.
+ * A letter A (blanket) takes effect only where the level allows A; one-time and session
+ * answers never turn into a stored A, for Messaging as for every other group.
  * A policy that exists but cannot be read denies everything instead of giving the defaults.
  */
 package com.zelk.ams;
@@ -383,38 +383,26 @@ public class DomainPermissions extends PermissionTable {
     }
 
     /**
-     * Messaging: sending costs the user, receiving does not. A one-time Yes allows opening sms
-     * connections and receiving for good (letters A) while every send still asks; a session
-     * answer decides the group for the session, with receiving kept for good; a blanket answer
-     * the level does not offer counts as a session answer. The group letter never changes here.
+     * Messaging: a one-time answer (Yes or No) changes nothing, like every other group's, so
+     * the next check asks again and no single Yes becomes a lasting grant; a session answer
+     * decides the group and its members for the session (letters S or s, not applied again);
+     * "always" and "never" decide for good (A, N); a blanket answer the level does not offer
+     * counts as a session answer. The group letter never changes here.
      */
     private void setMessagingMode(int mode, PermissionChoiceStore store) throws IOException {
-        if (mode == MODE_ONESHOT_DENIED || mode < 0 || mode > MODE_BLANKET) {
+        if (mode == MODE_ONESHOT || mode == MODE_ONESHOT_DENIED || mode < 0 || mode > MODE_BLANKET) {
             return;
         }
         int group = GROUP_MESSAGING;
         if (mode == MODE_BLANKET && !allowsBlanket(groupLevels[group])) {
             mode = MODE_SESSION;
         }
-        char receiveLetter;
-        char sendLetter;
-        short receiveLevel;
-        short sendLevel;
-        if (mode == MODE_ONESHOT) {
-            receiveLevel = decided(groupLevels[group], MODE_BLANKET);
-            sendLevel = groupLevels[group];
-            receiveLetter = 'A';
-            sendLetter = 'D';
-        } else {
-            groupLevels[group] = decided(groupLevels[group], mode);
-            receiveLevel = groupLevels[group];
-            sendLevel = groupLevels[group];
-            sendLetter = MODE_LETTERS[mode];
-            receiveLetter = mode >= MODE_SESSION ? 'A' : MODE_LETTERS[mode];
+        groupLevels[group] = decided(groupLevels[group], mode);
+        char letter = MODE_LETTERS[mode];
+        byte[] members = GROUP_PERMISSIONS[group];
+        for (int m = 0; m < members.length; m++) {
+            setMember(members[m], groupLevels[group], letter, store != null);
         }
-        setMember(PERMISSION_SMS, receiveLevel, receiveLetter, store != null);
-        setMember(PERMISSION_SMS_RECEIVE, receiveLevel, receiveLetter, store != null);
-        setMember(PERMISSION_SMS_SEND, sendLevel, sendLetter, store != null);
         if (store != null) {
             save(store);
         }

@@ -168,10 +168,46 @@ public class InstalledSuite extends SecurityDomain implements PermissionChoiceSt
     public DomainPermissions getDomainPermissions() {
         if (permissions == null) {
             String forced = forcedDomain();
-            permissions = new DomainPermissions(forced != null ? forced : suiteNode.domain, suiteNode.permissions,
-                    suiteNode.fgPermissions);
+            DomainPermissions p = new DomainPermissions(forced != null ? forced : suiteNode.domain,
+                    suiteNode.permissions, suiteNode.fgPermissions);
+            if (hasPushGrant()) {
+                grantPushForSession(p);
+            }
+            permissions = p;
         }
         return permissions;
+    }
+
+    /**
+     * The push grant step: the user allowed the push launch of this run "for this session", so
+     * the auto-invocation group holds the session answer while the suite runs; nothing is saved.
+     */
+    public static void grantPushForSession(DomainPermissions p) {
+        try {
+            p.setGroupMode(PermissionTable.GROUP_AUTO_INVOCATION, PermissionTable.MODE_SESSION, null);
+        } catch (IOException e) {
+            // nothing is written without a store
+        }
+    }
+
+    /** Whether this run was launched by a push the user allowed for the session, for this suite. */
+    private boolean hasPushGrant() {
+        AmsCommandLine st = Main.commandState;
+        return st != null && st.grantAutoInvocation && st.command == AmsCommandLine.RUN
+                && storageName != null && storageName.equals(st.storageName);
+    }
+
+    /** The store of permission letters of a suite's selector entry (the push answer's record). */
+    static PermissionChoiceStore choiceStore(final SelectorNode suite) {
+        return new PermissionChoiceStore() {
+            public void savePermissionChoices(String permissionLetters, String groupLetters) throws IOException {
+                synchronized (SelectorStream.lock) {
+                    suite.permissions = permissionLetters;
+                    suite.fgPermissions = groupLetters;
+                    SelectorStream.save(suite);
+                }
+            }
+        };
     }
 
     /** Records a decision for a group and saves the letters in the selector entry. */

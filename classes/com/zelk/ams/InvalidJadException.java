@@ -174,6 +174,23 @@ public class InvalidJadException extends IOException {
     }
 
     /**
+     * What the command line prints for this failure: the English text where the reason has
+     * one, else the localized text about the suite name and URL with its hint on the same
+     * line; the exception's own message when neither exists. The caller adds the number.
+     */
+    public String commandLineMessage(String name, String url) {
+        Object[] r = row(reason);
+        if (r != null && r[1] != null) {
+            return englishMessage();
+        }
+        String text = userMessage(name, url, false);
+        if (text.startsWith("I18N:") || text.indexOf("\nI18N:") >= 0) {
+            return getMessage();
+        }
+        return text.replace('\n', ' ');
+    }
+
+    /**
      * The status a failed JAR download reports, as {Integer status, String extra}; status 0
      * means no report.
      */

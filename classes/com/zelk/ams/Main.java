@@ -24,6 +24,14 @@ public final class Main {
     public static AmsCommandLine commandState;
     static Vector diagnostics;
     static boolean persistState;
+    /**
+     * The command of this run did not do what was asked; when the chain ends here the process
+     * ends with a failure status (exit code EXIT_FAILED instead of 3).
+     */
+    static boolean failed;
+
+    /** The exit code of a run that ends the chain after a failed command: the process status is 1. */
+    public static final int EXIT_FAILED = 4;
 
     static {
         persistState = true;
@@ -71,6 +79,10 @@ public final class Main {
             commandState.parse(args);
         }
         AmsCommandLine st = commandState;
+        if (st.status == -1 && st.command == AmsCommandLine.IDLE) {
+            failed = true;
+        }
+        InstallNotifier.sendPending(null);
         SecurityDomain.setCommandDomain(st.domain);
         if (st.command == AmsCommandLine.MANAGER) {
             st.manage = true;
@@ -78,7 +90,10 @@ public final class Main {
         if (st.command == AmsCommandLine.RUN && st.midletName == null && st.midletClassName == null
                 && st.midletNumber == 0) {
             SelectorNode suite = st.storageName == null ? null : SelectorStream.selectorFindSuite(st.storageName);
-            if (suite == null || suite.childCount != 1) {
+            if (suite == null && st.storageName != null) {
+                // A suite that does not exist is an error, not a manager to wait in.
+                unknownSuite(st);
+            } else if (suite == null || suite.childCount != 1) {
                 st.command = AmsCommandLine.MANAGER_INSTEAD;
             }
         }
@@ -94,19 +109,24 @@ public final class Main {
             result = execute(st);
         } catch (IOException e) {
             result = 2;
+            failed = true;
             message = e.getMessage();
         } catch (ClassNotFoundException e) {
             result = 2;
+            failed = true;
             message = e.getMessage();
         } catch (InstantiationException e) {
             result = 2;
+            failed = true;
             message = e.getMessage();
         } catch (IllegalAccessException e) {
             result = 2;
+            failed = true;
             message = e.getMessage();
         } catch (Throwable t) {
             System.out.println("Exception caught in main:");
             t.printStackTrace();
+            failed = true;
         }
         if (st.command == AmsCommandLine.INSTALL && result != 0 && result != 1) {
             Scheduler.tellPlatform(2, result, message);
@@ -156,6 +176,7 @@ public final class Main {
                 if (n < 1 || n > suites.size()) {
                     System.out.println("Illegal suite number: " + given);
                     st.nextCommand = AmsCommandLine.IDLE;
+                    failed = true;
                     return 0;
                 }
                 st.storageName = ((SelectorNode) suites.elementAt(n - 1)).storageName;
@@ -164,6 +185,10 @@ public final class Main {
             }
         }
         AmsRequestDispatcher.dispatch(st);
+        if (st.status != 0 && (st.command == AmsCommandLine.INSTALL || st.command == AmsCommandLine.INSTALL_RUN
+                || st.command == AmsCommandLine.RUN || st.command == AmsCommandLine.REMOVE)) {
+            failed = true;
+        }
         switch (st.status) {
             case -4:
                 return 5;
@@ -208,7 +233,8 @@ public final class Main {
             }
             InstalledSuite rec = new InstalledSuite(s, null);
             int n = i + 1;
-            System.out.println("[" + n + "]");
+            System.out.println("[" + n + "] storage number " + storageNumberText(s.storageName)
+                    + " (-run " + storageNumberText(s.storageName) + "; -remove " + n + ")");
             System.out.println("  Name: " + s.name);
             System.out.println("  Vendor: " + rec.getAttribute("MIDlet-Vendor"));
             System.out.println("  Version: " + rec.getAttribute("MIDlet-Version"));
@@ -222,6 +248,28 @@ public final class Main {
             }
         }
         st.status = 0;
+    }
+
+    /**
+     * The storage number of a storage name "s" + number + "_", which "-run" takes, or the name
+     * itself when it is not of that form.
+     */
+    static String storageNumberText(String storageName) {
+        try {
+            return String.valueOf(SelectorStream.storageNumber(storageName));
+        } catch (RuntimeException e) {
+            return storageName;
+        }
+    }
+
+    /** "-run" named a suite that is not installed: a message, no run, a failure status. */
+    private static void unknownSuite(AmsCommandLine st) {
+        String given = st.runArgument != null ? st.runArgument : st.storageName;
+        System.out.println("No installed suite has the storage number " + given + " (-list shows the numbers)");
+        st.command = AmsCommandLine.IDLE;
+        st.nextCommand = AmsCommandLine.IDLE;
+        st.status = -3;
+        failed = true;
     }
 
     /** Renames a suite or MIDlet entry: renameTarget "s" or "s.m", new name midletName. */
@@ -254,6 +302,7 @@ public final class Main {
             }
         } catch (Exception e) {
             System.out.println("Illegal rename command: " + e.getMessage());
+            failed = true;
         }
     }
 
@@ -350,7 +399,7 @@ public final class Main {
         if (persistState && !ends) {
             saveCommandState();
         }
-        int code = 3;
+        int code = failed ? EXIT_FAILED : 3;
         if (!ends) {
             Task t = Task.current();
             code = t != null && t.signalEvent().intValue() != 0 ? 1 : 3;

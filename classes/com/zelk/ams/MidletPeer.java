@@ -194,14 +194,22 @@ public final class MidletPeer implements Runnable {
             MIDletMap.setCurrentMidletMap(saved);
             failed = true;
             next = s == DESTROY_REQUESTED ? DESTROYED : DESTROY_REQUESTED;
-            if ((s == STARTING || s == PAUSING) && !"manager_".equals(storageName)) {
+            boolean ending;
+            synchronized (Scheduler.lock) {
+                ending = state == DESTROY_REQUESTED && s != DESTROY_REQUESTED;
+            }
+            // A call cut short because the MIDlet is being ended is no failure to report.
+            if ((s == STARTING || s == PAUSING) && !ending && !"manager_".equals(storageName)) {
                 Scheduler.reportFailure(AmsText.get(49), AmsText.get(146, new String[] {getName(), t.toString()}));
             }
         }
         MIDletMap.setCurrentMidletMap(saved);
         synchronized (Scheduler.lock) {
             lifecycleThread = null;
-            if (failed || state == s) {
+            if (state == DESTROY_REQUESTED && s != DESTROY_REQUESTED) {
+                // Ended while the call ran: destroyApp follows whatever the call did.
+                startLifecycleThread(state);
+            } else if (failed || state == s) {
                 if (!allowed(state, next) && next == DESTROYED) {
                     setState(DESTROYED);
                     Scheduler.lock.notifyAll();

@@ -1,7 +1,8 @@
 /*
  * A question to the user about a permission (or a push launch): first the question text with
- * Yes and No, then, after either, the answers of that side that the level offers; one offered
- * answer is taken at once. The asking thread waits for the answer on the question's monitor.
+ * Yes and No, then, after either, the answers of that side that the level offers as an
+ * exclusive choice under the group's name; one offered answer is taken at once. The asking
+ * thread waits for the answer on the question's monitor.
  */
 package com.zelk.ams;
 
@@ -38,6 +39,8 @@ public final class PermissionQuestion implements CommandListener {
     final Command yesCommand;
     final Command noCommand;
     final Command backCommand;
+    /** The context of the MIDlet whose thread asked (null for a push question). */
+    MIDletMap askerContext;
     /** The task manager's listener of the shown screens. */
     CommandListener listener;
 
@@ -118,8 +121,9 @@ public final class PermissionQuestion implements CommandListener {
                     selectedIndex = i;
                 }
             }
-            TaskScreen s = new TaskScreen(TaskScreen.CHOICE, PermissionTable.groupText(group), labels,
+            TaskScreen s = new TaskScreen(TaskScreen.CHOICE, AmsText.get(147), labels,
                     new Command[] {doneCommand, backCommand}, listener);
+            s.label = PermissionTable.groupText(group);
             s.selected = selectedIndex;
             present(s);
         } else if (c == backCommand) {

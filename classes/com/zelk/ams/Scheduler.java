@@ -878,12 +878,31 @@ public final class Scheduler {
             if (peer.state == MidletPeer.DESTROYED) {
                 return;
             }
+            dismissQuestionOf(peer);
             if (peer.state == MidletPeer.DESTROY_REQUESTED) {
                 peer.setState(MidletPeer.DESTROYED);
             } else {
                 peer.transition(MidletPeer.DESTROY_REQUESTED);
             }
             lock.notifyAll();
+        }
+    }
+
+    /**
+     * A MIDlet being ended no longer waits for the user: the question its thread asked (say
+     * from startApp) is dismissed, so that call ends with a denial and destroyApp can follow;
+     * the task manager stops showing it. Under the lock.
+     */
+    private static void dismissQuestionOf(MidletPeer peer) {
+        PermissionQuestion q = pendingQuestion;
+        if (q == null || q.askerContext == null || q.askerContext != peer.context) {
+            return;
+        }
+        note("question dismissed for " + peer.getClassName());
+        q.dismiss();
+        pendingQuestion = null;
+        if (taskManager != null) {
+            taskManager.forgetQuestion(q);
         }
     }
 
@@ -1014,6 +1033,7 @@ public final class Scheduler {
             String text = perms.questionText(name, suiteName, target, signer);
             int group = PermissionTable.groupIndex(name);
             q = new PermissionQuestion(level, text, perms, group);
+            q.askerContext = MIDletMap.currentMidletMap();
             pendingQuestion = q;
             note("question " + name);
             taskManager.showPermissionQuestion(q);

@@ -1,13 +1,14 @@
 /*
  * Shows the task manager's and the questions' screens on a Display. The default presenter
- * draws them on a canvas; tests install one that records them and answers for the user.
+ * builds them on the LCDUI screens (Form, List, Alert); tests install one that records them
+ * and answers for the user.
  */
 package com.zelk.ams;
 
 import javax.microedition.lcdui.Display;
 
 public abstract class ScreenPresenter {
-    private static ScreenPresenter current = new CanvasPresenter();
+    private static ScreenPresenter current = new LcduiPresenter();
 
     /** The presenter in use. */
     public static synchronized ScreenPresenter get() {
@@ -16,7 +17,7 @@ public abstract class ScreenPresenter {
 
     /** Installs p (null restores the default). */
     public static synchronized void set(ScreenPresenter p) {
-        current = p != null ? p : new CanvasPresenter();
+        current = p != null ? p : new LcduiPresenter();
     }
 
     /** Shows s on display. */

@@ -244,6 +244,17 @@ public final class TaskManager extends MIDlet implements CommandListener {
         screen = q.screen;
     }
 
+    /** A dismissed question leaves the screen (when shown) and is not shown again; under the lock. */
+    void forgetQuestion(PermissionQuestion q) {
+        if (question != q) {
+            return;
+        }
+        question = null;
+        if (mode == MODE_QUESTION) {
+            refresh(false);
+        }
+    }
+
     /** A push question (mode 11), else it waits. */
     void showPushQuestion(PermissionQuestion q) {
         if (mode >= MODE_PUSH_QUESTION) {
@@ -469,6 +480,22 @@ public final class TaskManager extends MIDlet implements CommandListener {
         installWaiter = null;
     }
 
+    /**
+     * Keeps the answer to a push question for its group (auto invocation): "always" and
+     * "never" go into the store (the suite's selector entry) and outlive the run; a session
+     * answer is not stored but makes the launched run grant the group for its session (the
+     * command state's nextGrantAutoInvocation); a one-time answer keeps nothing.
+     */
+    public static void recordPushAnswer(DomainPermissions perms, int group, int answer, PermissionChoiceStore store,
+            AmsCommandLine state) throws java.io.IOException {
+        if (answer == PermissionTable.MODE_SESSION && state != null) {
+            state.nextGrantAutoInvocation = true;
+        }
+        if (perms != null && answer >= 0) {
+            perms.setGroupMode(group, answer, store);
+        }
+    }
+
     /** The answer to a push question: a granted one launches the pushed MIDlet. */
     void answerPush(int answer) {
         if (pushQuestion == null) {
@@ -477,6 +504,12 @@ public final class TaskManager extends MIDlet implements CommandListener {
         PermissionQuestion q = pushQuestion;
         waitingPushQuestions.removeElement(pushQuestion);
         pushQuestion = null;
+        try {
+            recordPushAnswer(q.permissions, q.group, answer,
+                    q.suiteEntry == null ? null : InstalledSuite.choiceStore(q.suiteEntry), Main.commandState);
+        } catch (java.io.IOException e) {
+            Scheduler.note("push answer not saved: " + e);
+        }
         PushLaunch.answered(q, answer);
         refresh(answer >= PermissionTable.MODE_ONESHOT);
     }

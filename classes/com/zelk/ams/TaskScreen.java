@@ -5,6 +5,7 @@
  */
 package com.zelk.ams;
 
+import javax.microedition.lcdui.AlertType;
 import javax.microedition.lcdui.Command;
 import javax.microedition.lcdui.CommandListener;
 
@@ -21,6 +22,10 @@ public final class TaskScreen {
     public final CommandListener listener;
     /** The selected line of a list or choice; -1 for none. */
     public int selected;
+    /** The label of a choice's group of answers (null for none). */
+    public String label;
+    /** The type of an alert (null for none). */
+    public AlertType alertType;
 
     /** A screen of the given kind. */
     public TaskScreen(int kind, String title, String[] lines, Command[] commands, CommandListener listener) {

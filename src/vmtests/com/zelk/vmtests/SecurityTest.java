@@ -10,12 +10,15 @@ import java.io.DataOutputStream;
 import java.io.IOException;
 import java.io.OutputStream;
 
+import com.zelk.ams.AmsCommandLine;
 import com.zelk.ams.AmsTexts;
 import com.zelk.ams.DomainPermissions;
 import com.zelk.ams.PermissionChoiceStore;
 import com.zelk.ams.PermissionTable;
 import com.zelk.ams.SecurityDomain;
 import com.zelk.ams.SecurityService;
+import com.zelk.ams.InstalledSuite;
+import com.zelk.ams.TaskManager;
 import com.zelk.io.NativeFile;
 
 public final class SecurityTest implements VmTest {
@@ -55,6 +58,7 @@ public final class SecurityTest implements VmTest {
         requests();
         groupModes();
         messaging();
+        pushAnswers();
         facilities();
         unreadablePolicy();
         removePolicy();
@@ -289,45 +293,97 @@ public final class SecurityTest implements VmTest {
         c.equal(1, saved.saves, "an unknown group is ignored");
     }
 
+    /**
+     * Answers to a push question, group 0 of a trusted suite (which offers A, S and O): each
+     * row is the answer, whether the launch after it is allowed at once, whether a later
+     * process (a new DomainPermissions from the saved letters) still allows it without asking,
+     * and whether the next run gets the session grant.
+     */
+    private void pushAnswers() throws IOException {
+        removePolicy();
+        String push = "javax.microedition.io.PushRegistry";
+        int[][] rows = {
+            // answer, saves of the letters, allowed after a restart, session grant
+            {5, 1, 1, 0},
+            {4, 1, 0, 1},
+            {3, 0, 0, 0},
+            {0, 1, -1, 0},
+        };
+        for (int i = 0; i < rows.length; i++) {
+            int answer = rows[i][0];
+            DomainPermissions d = new DomainPermissions("trusted", null, null);
+            Saved saved = new Saved();
+            AmsCommandLine st = new AmsCommandLine();
+            TaskManager.recordPushAnswer(d, 0, answer, saved, st);
+            String what = "push answer " + answer;
+            c.equal(rows[i][1], saved.saves, what + ": saved");
+            DomainPermissions later = new DomainPermissions("trusted", saved.permissions, saved.groups);
+            int afterRestart;
+            try {
+                afterRestart = PermissionTable.checkLevel(later.getPermissionLevel(push));
+            } catch (SecurityException e) {
+                afterRestart = -1;
+            }
+            c.equal(rows[i][2], afterRestart, what + ": a later process allows (1), asks (0) or refuses (-1)");
+            c.equal(rows[i][3], st.nextGrantAutoInvocation ? 1 : 0, what + ": the next run's session grant");
+        }
+        // The grant step of the launched run: the group is allowed for the session, nothing else.
+        DomainPermissions launched = new DomainPermissions("trusted", null, null);
+        InstalledSuite.grantPushForSession(launched);
+        c.equal(1, PermissionTable.checkLevel(launched.getPermissionLevel(push)), "the launched run may be pushed again");
+        c.equal(0, PermissionTable.checkLevel(launched.getPermissionLevel("javax.microedition.io.Connector.http")),
+            "and other groups still ask");
+        c.equal('D', launched.getGroupChoice(0), "the session grant leaves no lasting letter");
+    }
+
     private void messaging() throws IOException {
         String sms = "javax.microedition.io.Connector.sms";
         String receive = "javax.wireless.messaging.sms.receive";
         String send = "javax.wireless.messaging.sms.send";
         removePolicy();
-        // Trusted Messaging offers only one-time answers; a one-time Yes still makes opening
-        // connections and receiving silent for good, while every send asks.
+        // A one-time answer to Messaging is one time for every member: the next check of
+        // opening, receiving and sending asks again, in this run and after a restart, and
+        // nothing is saved (a single Yes never becomes a lasting grant).
         DomainPermissions d = new DomainPermissions("trusted", null, null);
         Saved saved = new Saved();
         d.setGroupMode(2, 3, saved);
-        c.equal(1, PermissionTable.checkLevel(d.getPermissionLevel(sms)), "one-time Yes: sms silent");
-        c.equal(1, PermissionTable.checkLevel(d.getPermissionLevel(receive)), "receive silent");
-        c.equal(0, PermissionTable.checkLevel(d.getPermissionLevel(send)), "send still asks");
-        c.equal(1, saved.saves, "the decision is saved");
-        c.equal("AAD", "" + saved.permissions.charAt(1) + saved.permissions.charAt(15) + saved.permissions.charAt(18),
-            "letters A, A, D");
-        DomainPermissions after = new DomainPermissions("trusted", saved.permissions, saved.groups);
-        c.equal(1, PermissionTable.checkLevel(after.getPermissionLevel(receive)), "receive stays silent after a restart");
-        c.equal(0, PermissionTable.checkLevel(after.getPermissionLevel(send)), "and send asks");
-        d = new DomainPermissions("trusted", null, null);
+        c.equal(0, PermissionTable.checkLevel(d.getPermissionLevel(sms)), "one-time Yes: sms asks again");
+        c.equal(0, PermissionTable.checkLevel(d.getPermissionLevel(receive)), "receive asks again");
+        c.equal(0, PermissionTable.checkLevel(d.getPermissionLevel(send)), "send asks again");
+        c.equal(0, saved.saves, "a one-time Yes saves nothing");
         d.setGroupMode(2, 2, saved);
         c.equal(0, PermissionTable.checkLevel(d.getPermissionLevel(receive)), "a one-time No: receive asks again");
-        c.equal(1, saved.saves, "and nothing is saved");
+        c.equal(0, saved.saves, "and nothing is saved");
+        // A session answer decides every member for the run; after a restart all ask again.
+        d.setGroupMode(2, 4, saved);
+        c.equal(1, PermissionTable.checkLevel(d.getPermissionLevel(receive)), "session Yes: receive allowed now");
+        c.equal(1, PermissionTable.checkLevel(d.getPermissionLevel(send)), "and sending");
+        c.equal("SSS", "" + saved.permissions.charAt(1) + saved.permissions.charAt(15) + saved.permissions.charAt(18),
+            "session letters S, S, S");
+        DomainPermissions after = new DomainPermissions("trusted", saved.permissions, saved.groups);
+        c.equal(0, PermissionTable.checkLevel(after.getPermissionLevel(sms)), "sms asks again after a restart");
+        c.equal(0, PermissionTable.checkLevel(after.getPermissionLevel(receive)), "receive asks again after a restart");
+        d = new DomainPermissions("trusted", null, null);
         d.setGroupMode(2, 5, saved);
         c.equal('S', saved.permissions.charAt(18), "a blanket answer trusted does not offer: a session send");
+        c.equal('S', saved.permissions.charAt(15), "and a session receive");
         c.equal(1, PermissionTable.checkLevel(d.getPermissionLevel(send)), "sending allowed for the session");
         after = new DomainPermissions("trusted", saved.permissions, saved.groups);
         c.equal(0, PermissionTable.checkLevel(after.getPermissionLevel(send)), "and asked again after a restart");
-        // Where the policy offers A, mode 3 makes connections and receiving silent; sending asks.
+        c.equal(0, PermissionTable.checkLevel(after.getPermissionLevel(receive)), "receiving too");
+        // Where the policy offers A, a one-time Yes still asks again; "always" is kept for good.
         writePolicy(new String[] {"ANSsOo(O):trusted", "\tMessaging"});
         d = new DomainPermissions("trusted", null, null);
         saved = new Saved();
         d.setGroupMode(2, 3, saved);
-        c.equal(1, PermissionTable.checkLevel(d.getPermissionLevel(sms)), "mode 3 with A allowed: sms silent");
-        c.equal(1, PermissionTable.checkLevel(d.getPermissionLevel(receive)), "receive silent");
-        c.equal(0, PermissionTable.checkLevel(d.getPermissionLevel(send)), "send still asks");
-        c.equal("AAD", "" + saved.permissions.charAt(1) + saved.permissions.charAt(15) + saved.permissions.charAt(18),
-            "letters A, A, D");
+        c.equal(0, PermissionTable.checkLevel(d.getPermissionLevel(sms)), "mode 3 with A allowed: sms asks again");
+        c.equal(0, saved.saves, "and nothing is saved");
+        d.setGroupMode(2, 5, saved);
+        c.equal("AAA", "" + saved.permissions.charAt(1) + saved.permissions.charAt(15) + saved.permissions.charAt(18),
+            "always: letters A, A, A");
         c.equal('D', saved.groups.charAt(2), "the Messaging group letter is unchanged");
+        after = new DomainPermissions("trusted", saved.permissions, saved.groups);
+        c.equal(1, PermissionTable.checkLevel(after.getPermissionLevel(send)), "always outlives the run");
         d.setGroupMode(2, 0, saved);
         c.equal("NNN", "" + saved.permissions.charAt(1) + saved.permissions.charAt(15) + saved.permissions.charAt(18),
             "mode 0: N everywhere");
