@@ -296,7 +296,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
     private int translateAsLeaf(MethodInfo m, boolean bare) {
         leafMode = true;
         if (bare) {
-            ArmAssembler.setNextBare(true);
+            ArmFrame.setNextBare(true);
         }
         try {
             return translateBody(m);
@@ -312,8 +312,8 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         } finally {
             leafMode = false;
             if (bare) {
-                ArmAssembler.setNextBare(false);
-                ArmAssembler.bare = false;
+                ArmFrame.setNextBare(false);
+                ArmFrame.bare = false;
             }
         }
     }
@@ -390,9 +390,9 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             }
             growLocalFlags();
         }
-        int flags = m.flags & ~(ArmAssembler.HAS_EXCEPTION_TABLE);
+        int flags = m.flags & ~(ArmFrame.HAS_EXCEPTION_TABLE);
         if (handlerCount > 0) {
-            flags |= ArmAssembler.HAS_EXCEPTION_TABLE;
+            flags |= ArmFrame.HAS_EXCEPTION_TABLE;
         }
         pc = 0;
         instructionPc = 0;
@@ -406,15 +406,15 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         nonNegativeLocals = 0;
         forgetFieldValues();
         pieceCount = 0;
-        ArmAssembler.setNextLocalPositions(homeOrder.positions(this, code, maxLocals, argumentWords));
-        ArmAssembler.setNextHomeWeights(homeOrder.argumentWeights(), homeOrder.positionWeights());
-        ArmAssembler.setNextLeaf(leafMode);
-        ArmAssembler.setNextEntryGuard(entryGuard(m));
-        int address = ArmAssembler.emitPrologue(this, maxStack, maxLocals, argumentWords, flags,
+        ArmFrame.setNextLocalPositions(homeOrder.positions(this, code, maxLocals, argumentWords));
+        ArmFrame.setNextHomeWeights(homeOrder.argumentWeights(), homeOrder.positionWeights());
+        ArmFrame.setNextLeaf(leafMode);
+        ArmFrame.setNextEntryGuard(entryGuard(m));
+        int address = ArmFrame.emitPrologue(this, maxStack, maxLocals, argumentWords, flags,
                 resultKind(returnType));
         m.code = address;
         if ((m.flags & MethodInfo.STATIC_INITIALIZER) != 0) {
-            currentClass.staticInitializer = ArmAssembler.bodyAddress();
+            currentClass.staticInitializer = ArmFrame.bodyAddress();
             storeConstantStatics();
         }
         if (tailSumLocal >= 0) {
@@ -453,10 +453,10 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         closeRecords();
         int epilogueFlags = flags;
         if (flaggedCallCount < 2) {
-            epilogueFlags &= ~ArmAssembler.MAKES_CALLS;
+            epilogueFlags &= ~ArmFrame.MAKES_CALLS;
         }
-        ArmAssembler.emitEpilogue(this, epilogueFlags);
-        ArmAssembler.trimSaveArea();
+        ArmFrame.emitEpilogue(this, epilogueFlags);
+        ArmFrame.trimSaveArea();
         int end = ArmAssembler.position();
         m.maxLocals = codeSizeWord(m, address, end);
         bytecodeBytes += code.length;
@@ -732,7 +732,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
 
     /**
      * The early return m's first instructions make, for the prologue to make before the
-     * frame (see ArmAssembler.setNextEntryGuard), or null: an int argument in r0-r3 compared
+     * frame (see ArmFrame.setNextEntryGuard), or null: an int argument in r0-r3 compared
      * with zero, a small constant or another such argument, the compare's branch leading on
      * and its fall-through returning such an argument or a small constant at once.
      */
@@ -818,14 +818,14 @@ public final class ArmCodeGenerator extends ObjectTranslator {
 
     /** Sets the tail calls' running sum to 0 (before the body's start, where they jump). */
     private void clearTailSum() {
-        int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, tailSumLocal);
+        int home = ArmFrame.homeRegister(ArmFrame.LOCAL_ALIAS, tailSumLocal);
         ArmAssembler.reserve(8);
         if (home >= 0) {
             ArmAssembler.mov(home, ArmAssembler.imm(0));
         } else {
             ArmAssembler.mov(ArmAssembler.IP, ArmAssembler.imm(0));
             ArmAssembler.str(ArmAssembler.IP, ArmAssembler.SP,
-                    ArmAssembler.frameSlotOffset(ArmAssembler.LOCAL_ALIAS, tailSumLocal));
+                    ArmFrame.frameSlotOffset(ArmFrame.LOCAL_ALIAS, tailSumLocal));
         }
     }
 
@@ -878,12 +878,12 @@ public final class ArmCodeGenerator extends ObjectTranslator {
     /** The result kind the frame code knows: void, reference, long (two words) or one word. */
     static int resultKind(int type) {
         if (type == 0) {
-            return ArmAssembler.TYPE_VOID;
+            return ArmFrame.TYPE_VOID;
         }
         if (type == T_LONG || type == T_DOUBLE) {
-            return ArmAssembler.TYPE_LONG;
+            return ArmFrame.TYPE_LONG;
         }
-        return type == T_REF ? ArmAssembler.TYPE_REFERENCE : T_INT;
+        return type == T_REF ? ArmFrame.TYPE_REFERENCE : T_INT;
     }
 
     /** Reads the StackMap frame table and clears the labels. */
@@ -1049,7 +1049,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
                 if (depth != 1) {
                     throw new Error("handler without the exception on the stack");
                 }
-                entryKind[0] = ArmAssembler.IN_REGISTER;
+                entryKind[0] = ArmFrame.IN_REGISTER;
                 entryValue[0] = ArmAssembler.R0;
             }
         }

@@ -15,7 +15,7 @@ public interface AssemblerClient {
 
     /**
      * Computes the stack map of the current state for a call returning to returnAddress and
-     * records it with ArmAssembler.recordMap; a negative depth d is the epilogue's map: the
+     * records it with ArmFrame.recordMap; a negative depth d is the epilogue's map: the
      * single bit ~d when the method returns a reference, else the empty map.
      */
     void recordStackMap(int returnAddress, int depth);

@@ -214,13 +214,13 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         if (leafMode) {
             throw NOT_A_LEAF;
         }
-        int need = ArmAssembler.mapWordCount() + 2;
+        int need = ArmFrame.mapWordCount() + 2;
         if (mapWords.length < need) {
             mapWords = new int[need];
         }
-        int n = ArmAssembler.computeMap(localIsReference, entryKind, entryValue, entryState,
+        int n = ArmFrame.computeMap(localIsReference, entryKind, entryValue, entryState,
                 mapDepth, mapWords);
-        ArmAssembler.recordMap(returnAddress, mapWords, n);
+        ArmFrame.recordMap(returnAddress, mapWords, n);
     }
 
     // =====================================================================================
@@ -425,7 +425,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     /** Pushes a constant word of a type (a nonzero reference is an object constant). */
     void pushConstant(int type, int value) {
         int identity = type == T_INT && value >= -32768 && value <= 32767 ? value << 16 : 0;
-        setEntry(depth++, ArmAssembler.INT_CONSTANT, value, type == T_REF ? -T_REF : -type,
+        setEntry(depth++, ArmFrame.INT_CONSTANT, value, type == T_REF ? -T_REF : -type,
                 identity, null);
     }
 
@@ -434,7 +434,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         if (o == null) {
             pushConstant(T_REF, 0);
         } else {
-            setEntry(depth++, ArmAssembler.OBJECT_CONSTANT, 0, KNOWN_NON_NULL, 0, o);
+            setEntry(depth++, ArmFrame.OBJECT_CONSTANT, 0, KNOWN_NON_NULL, 0, o);
         }
     }
 
@@ -452,13 +452,13 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         if (type == T_REF && index < localLength.length && localLength[index] > 0) {
             state = localLength[index];
         }
-        setEntry(depth++, ArmAssembler.LOCAL_ALIAS, index, state, type == T_REF || type == T_INT
+        setEntry(depth++, ArmFrame.LOCAL_ALIAS, index, state, type == T_REF || type == T_INT
                 ? identity : 0, null);
     }
 
     /** Pushes a value held in a register. */
     void pushRegister(int type, int r) {
-        setEntry(depth++, ArmAssembler.IN_REGISTER, r, -type, 0, null);
+        setEntry(depth++, ArmFrame.IN_REGISTER, r, -type, 0, null);
     }
 
     /** True for a scratch register. */
@@ -469,7 +469,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     /** True when an entry below limit (other than skip) is held in register r. */
     boolean held(int r, int limit, int skip) {
         for (int i = 0; i < limit; i++) {
-            if (i != skip && entryKind[i] == ArmAssembler.IN_REGISTER && entryValue[i] == r) {
+            if (i != skip && entryKind[i] == ArmFrame.IN_REGISTER && entryValue[i] == r) {
                 return true;
             }
         }
@@ -492,7 +492,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
 
     /** The same, with the protected part of the stack ending at limit. */
     int allocate(int start, int avoid, int limit) {
-        avoid |= ArmAssembler.bareReserved();
+        avoid |= ArmFrame.bareReserved();
         int kept = rememberedRegisters() | addressRegisters();
         if ((kept & ~avoid) != 0) {
             // Remembered field values stay put while another register is free.
@@ -517,7 +517,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
             }
             int victim = -1;
             for (int i = 0; i < limit; i++) {
-                if (entryKind[i] == ArmAssembler.IN_REGISTER && isScratch(entryValue[i])
+                if (entryKind[i] == ArmFrame.IN_REGISTER && isScratch(entryValue[i])
                         && (avoid & (1 << entryValue[i])) == 0 && i < maxStack
                         && !homeOverwritten(i)) {
                     victim = i;
@@ -534,8 +534,8 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
 
     /** Whether entry i's spill home is a frame word already taken by an outgoing argument. */
     private boolean homeOverwritten(int i) {
-        return outgoingWritten >= 0 && ArmAssembler.homeRegister(ArmAssembler.SPILLED, i) < 0
-                && ArmAssembler.frameSlotOffset(ArmAssembler.SPILLED, i) <= outgoingWritten;
+        return outgoingWritten >= 0 && ArmFrame.homeRegister(ArmFrame.SPILLED, i) < 0
+                && ArmFrame.frameSlotOffset(ArmFrame.SPILLED, i) <= outgoingWritten;
     }
 
     /** Register holding entry i, loading it first when needed (register homes used in place). */
@@ -546,12 +546,12 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     /** The same, never loading into a register of the avoid mask. */
     int materialize(int i, int avoid) {
         int kind = entryKind[i];
-        if (kind == ArmAssembler.IN_REGISTER) {
+        if (kind == ArmFrame.IN_REGISTER) {
             return entryValue[i];
         }
         int home = homeOf(kind, entryValue[i]);
         if (home >= 0) {
-            entryKind[i] = ArmAssembler.IN_REGISTER;
+            entryKind[i] = ArmFrame.IN_REGISTER;
             entryValue[i] = home;
             return home;
         }
@@ -562,8 +562,8 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
 
     /** Home register of a local alias or spilled entry, or -1. */
     private static int homeOf(int kind, int value) {
-        if (kind == ArmAssembler.LOCAL_ALIAS || kind == ArmAssembler.SPILLED) {
-            return ArmAssembler.homeRegister(kind, value);
+        if (kind == ArmFrame.LOCAL_ALIAS || kind == ArmFrame.SPILLED) {
+            return ArmFrame.homeRegister(kind, value);
         }
         return -1;
     }
@@ -573,19 +573,19 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         int kind = entryKind[i];
         int v = entryValue[i];
         switch (kind) {
-            case ArmAssembler.IN_REGISTER:
+            case ArmFrame.IN_REGISTER:
                 if (v != r) {
                     ArmAssembler.mov(r, ArmAssembler.reg(v));
                 }
                 break;
-            case ArmAssembler.INT_CONSTANT:
+            case ArmFrame.INT_CONSTANT:
                 ArmAssembler.loadConstant(r, v);
                 break;
-            case ArmAssembler.OBJECT_CONSTANT:
+            case ArmFrame.OBJECT_CONSTANT:
                 ArmAssembler.loadReference(r, entryObject[i]);
                 break;
-            case ArmAssembler.LOCAL_ALIAS:
-            case ArmAssembler.SPILLED: {
+            case ArmFrame.LOCAL_ALIAS:
+            case ArmFrame.SPILLED: {
                 int home = homeOf(kind, v);
                 if (home >= 0) {
                     if (home != r) {
@@ -599,35 +599,35 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
             default:
                 throw new Error("bad entry kind " + kind);
         }
-        entryKind[i] = ArmAssembler.IN_REGISTER;
+        entryKind[i] = ArmFrame.IN_REGISTER;
         entryValue[i] = r;
         entryObject[i] = null;
     }
 
     /** sp offset of a frame-word home, checked. */
     private int slotOffset(int kind, int v) {
-        if (kind == ArmAssembler.SPILLED && v >= maxStack) {
+        if (kind == ArmFrame.SPILLED && v >= maxStack) {
             throw new Error("stack entry without a home: " + v);
         }
-        return ArmAssembler.frameSlotOffset(kind, v);
+        return ArmFrame.frameSlotOffset(kind, v);
     }
 
     /** Moves entry i to its spill home. */
     void spill(int i) {
-        if (entryKind[i] == ArmAssembler.SPILLED && entryValue[i] == i) {
+        if (entryKind[i] == ArmFrame.SPILLED && entryValue[i] == i) {
             return;
         }
-        if (ArmAssembler.isBare()) {
+        if (ArmFrame.isBare()) {
             throw NOT_A_LEAF;  // no spill home without a frame: translated again with one
         }
-        int home = ArmAssembler.homeRegister(ArmAssembler.SPILLED, i);
+        int home = ArmFrame.homeRegister(ArmFrame.SPILLED, i);
         if (home >= 0) {
             loadInto(i, home);
         } else {
             int r = materialize(i);
-            ArmAssembler.str(r, ArmAssembler.SP, slotOffset(ArmAssembler.SPILLED, i));
+            ArmAssembler.str(r, ArmAssembler.SP, slotOffset(ArmFrame.SPILLED, i));
         }
-        entryKind[i] = ArmAssembler.SPILLED;
+        entryKind[i] = ArmFrame.SPILLED;
         entryValue[i] = i;
         entryObject[i] = null;
     }
@@ -642,10 +642,10 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
 
     /** The same for the entries below limit. */
     void protectLocal(int n, int limit) {
-        int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, n);
+        int home = ArmFrame.homeRegister(ArmFrame.LOCAL_ALIAS, n);
         for (int i = 0; i < limit; i++) {
-            boolean alias = entryKind[i] == ArmAssembler.LOCAL_ALIAS && entryValue[i] == n;
-            boolean copy = home >= 0 && entryKind[i] == ArmAssembler.IN_REGISTER
+            boolean alias = entryKind[i] == ArmFrame.LOCAL_ALIAS && entryValue[i] == n;
+            boolean copy = home >= 0 && entryKind[i] == ArmFrame.IN_REGISTER
                     && entryValue[i] == home;
             if (alias || copy) {
                 int r = allocate(i & 3, 0);
@@ -669,7 +669,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
                 }
                 int e = from + j;
                 int t = first + j;
-                if (entryKind[e] == ArmAssembler.IN_REGISTER && entryValue[e] == t) {
+                if (entryKind[e] == ArmFrame.IN_REGISTER && entryValue[e] == t) {
                     done[j] = true;
                     left--;
                     moved = true;
@@ -700,7 +700,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
 
     /** The register an entry's value is read from, or -1 (constants, frame words). */
     private int sourceRegister(int e) {
-        return entryKind[e] == ArmAssembler.IN_REGISTER ? entryValue[e]
+        return entryKind[e] == ArmFrame.IN_REGISTER ? entryValue[e]
                 : homeOf(entryKind[e], entryValue[e]);
     }
 
@@ -733,10 +733,10 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         if (!withCode) {
             for (int i = 0; i < depth; i++) {
                 if (i < 2) {
-                    entryKind[i] = ArmAssembler.IN_REGISTER;
+                    entryKind[i] = ArmFrame.IN_REGISTER;
                     entryValue[i] = i;
                 } else {
-                    entryKind[i] = ArmAssembler.SPILLED;
+                    entryKind[i] = ArmFrame.SPILLED;
                     entryValue[i] = i;
                 }
                 entryObject[i] = null;
@@ -750,7 +750,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         int low = depth < 2 ? depth : 2;
         int avoid = 3;
         for (int i = depth; i < baseDepth; i++) {
-            if (entryKind[i] == ArmAssembler.IN_REGISTER && entryValue[i] <= ArmAssembler.R1
+            if (entryKind[i] == ArmFrame.IN_REGISTER && entryValue[i] <= ArmAssembler.R1
                     && entryValue[i] < low) {
                 int s = allocate(ArmAssembler.R2, avoid);
                 ArmAssembler.mov(s, ArmAssembler.reg(entryValue[i]));
@@ -766,7 +766,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     /** Spills every entry below limit held in a scratch register (before a call). */
     void spillScratch(int limit) {
         for (int i = 0; i < limit; i++) {
-            if (entryKind[i] == ArmAssembler.IN_REGISTER && isScratch(entryValue[i])) {
+            if (entryKind[i] == ArmFrame.IN_REGISTER && isScratch(entryValue[i])) {
                 spill(i);
             }
         }
@@ -780,7 +780,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
      */
     int resultRegister(int i, int avoid) {
         if (storeHint >= 0) {
-            int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, storeHint);
+            int home = ArmFrame.homeRegister(ArmFrame.LOCAL_ALIAS, storeHint);
             if (home >= 0 && (avoid & (1 << home)) == 0) {
                 return home;
             }
@@ -1189,9 +1189,9 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         for (int k = 4; k < argWords; k++) {
             int e = depth + k;
             int off = 4 * (k - 4);
-            if (entryKind[e] == ArmAssembler.PASSED || (entryKind[e] == ArmAssembler.SPILLED
-                    && ArmAssembler.homeRegister(ArmAssembler.SPILLED, entryValue[e]) < 0
-                    && ArmAssembler.frameSlotOffset(ArmAssembler.SPILLED, entryValue[e]) == off)) {
+            if (entryKind[e] == ArmFrame.PASSED || (entryKind[e] == ArmFrame.SPILLED
+                    && ArmFrame.homeRegister(ArmFrame.SPILLED, entryValue[e]) < 0
+                    && ArmFrame.frameSlotOffset(ArmFrame.SPILLED, entryValue[e]) == off)) {
                 continue;
             }
             int r = materialize(e);
@@ -1215,9 +1215,9 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         int off = 4 * (k - 4);
         for (int j = k + 1; j < argWords; j++) {
             int e = base + j;
-            if (entryKind[e] == ArmAssembler.SPILLED
-                    && ArmAssembler.homeRegister(ArmAssembler.SPILLED, entryValue[e]) < 0
-                    && ArmAssembler.frameSlotOffset(ArmAssembler.SPILLED, entryValue[e]) == off) {
+            if (entryKind[e] == ArmFrame.SPILLED
+                    && ArmFrame.homeRegister(ArmFrame.SPILLED, entryValue[e]) < 0
+                    && ArmFrame.frameSlotOffset(ArmFrame.SPILLED, entryValue[e]) == off) {
                 int r = materialize(e, 1 << keep);
                 ArmAssembler.str(r, ArmAssembler.SP, 4 * (j - 4));
                 passed(e);
@@ -1227,7 +1227,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
 
     /** Marks a stack argument as stored to its outgoing word: it holds no register and is never spilled. */
     private void passed(int e) {
-        entryKind[e] = ArmAssembler.PASSED;
+        entryKind[e] = ArmFrame.PASSED;
         entryValue[e] = 0;
         entryObject[e] = null;
         entryIdentity[e] = 0;

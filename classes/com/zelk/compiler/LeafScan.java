@@ -16,8 +16,8 @@ final class LeafScan {
     /** True when every instruction of m is one whose translation never calls. */
     static boolean mayBeLeaf(MethodInfo m) {
         byte[] code = m.bytecode;
-        if (code == null || (m.flags & (ArmAssembler.ACC_SYNCHRONIZED
-                | ArmAssembler.STATIC_INITIALIZER)) != 0
+        if (code == null || (m.flags & (ArmFrame.ACC_SYNCHRONIZED
+                | ArmFrame.STATIC_INITIALIZER)) != 0
                 || (m.handlers != null && m.handlers.length > 0)) {
             return false;
         }

@@ -152,7 +152,7 @@ final class LongArithmetic {
     /** lshl (kind 0), lshr (1), lushr (2): the count is an int, masked to 6 bits. */
     private static void shift(GeneratorState g, int kind) {
         int count = g.depth - 1;
-        if (g.entryKind[count] == ArmAssembler.INT_CONSTANT) {
+        if (g.entryKind[count] == ArmFrame.INT_CONSTANT) {
             int c = g.entryValue[count] & 63;
             g.depth--;
             if (c != 0) {

@@ -114,7 +114,7 @@ abstract class ObjectTranslator extends ValueTranslator {
         nullCheck(o, ro);
         depth--;
         loadTyped(t, ro, f.offset, depth);
-        if (entryKind[depth - 1] == ArmAssembler.IN_REGISTER) {
+        if (entryKind[depth - 1] == ArmFrame.IN_REGISTER) {
             rememberField(objectIdentity, f.offset, t, entryValue[depth - 1], false);
         }
         if (t == T_REF && objectIdentity > 0 && objectIdentity <= 0xFFFF) {
@@ -717,9 +717,9 @@ abstract class ObjectTranslator extends ValueTranslator {
         nullCheck(o, materialize(o));
         prepareCall(1);
         if (enter) {
-            ArmAssembler.emitLockEnter(ArmAssembler.R0, depth);
+            ArmFrame.emitLockEnter(ArmAssembler.R0, depth);
         } else {
-            ArmAssembler.emitLockExit(ArmAssembler.R0, depth);
+            ArmFrame.emitLockExit(ArmAssembler.R0, depth);
         }
         finishCall(0);
     }

@@ -21,7 +21,7 @@ abstract class ValueTranslator extends GeneratorState {
     void constant(int op) {
         if (activeChunk >= 0 && instructionPc == countedLoops.chunkStoredConstant(activeChunk)
                 && chunkConstantLocal >= 0
-                && ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, chunkConstantLocal) >= 0) {
+                && ArmFrame.homeRegister(ArmFrame.LOCAL_ALIAS, chunkConstantLocal) >= 0) {
             // Loaded into its register once before the loop.
             pc = instructionPc + instructionLength(instructionPc);
             pushLocal(T_INT, chunkConstantLocal);
@@ -155,7 +155,7 @@ abstract class ValueTranslator extends GeneratorState {
         depth--;
         int state = entryState[depth];
         boolean nonNull = state >= 0;
-        boolean nonNegative = kind == 0 && entryKind[depth] == ArmAssembler.INT_CONSTANT
+        boolean nonNegative = kind == 0 && entryKind[depth] == ArmFrame.INT_CONSTANT
                 && entryValue[depth] >= 0;
         storeLocal(index, depth, depth);
         localIsReference[index] = (byte) (kind == 4 ? 1 : 0);
@@ -174,17 +174,17 @@ abstract class ValueTranslator extends GeneratorState {
 
     /** Stores entry e (already popped) into local n's home; entries below limit are kept. */
     private void storeLocal(int n, int e, int limit) {
-        if (entryKind[e] == ArmAssembler.LOCAL_ALIAS && entryValue[e] == n) {
+        if (entryKind[e] == ArmFrame.LOCAL_ALIAS && entryValue[e] == n) {
             return;
         }
         protectLocal(n, limit);
-        int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, n);
+        int home = ArmFrame.homeRegister(ArmFrame.LOCAL_ALIAS, n);
         if (home >= 0) {
             loadInto(e, home);
         } else {
             int r = materialize(e);
             ArmAssembler.str(r, ArmAssembler.SP,
-                    ArmAssembler.frameSlotOffset(ArmAssembler.LOCAL_ALIAS, n));
+                    ArmFrame.frameSlotOffset(ArmFrame.LOCAL_ALIAS, n));
         }
     }
 
@@ -196,12 +196,12 @@ abstract class ValueTranslator extends GeneratorState {
             throw new Error("local out of range");
         }
         protectLocal(n);
-        int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, n);
+        int home = ArmFrame.homeRegister(ArmFrame.LOCAL_ALIAS, n);
         if (home >= 0) {
             int scratch = allocate(0, 0);
             ArmAssembler.addImmediate(home, home, c, scratch);
         } else {
-            int off = ArmAssembler.frameSlotOffset(ArmAssembler.LOCAL_ALIAS, n);
+            int off = ArmFrame.frameSlotOffset(ArmFrame.LOCAL_ALIAS, n);
             int r = allocate(0, 0);
             int s = allocate(1, 1 << r);
             ArmAssembler.ldr(r, ArmAssembler.SP, off);
@@ -234,8 +234,8 @@ abstract class ValueTranslator extends GeneratorState {
     /** Entries in spill homes (which belong to their index) are loaded into scratch first. */
     private void unspillTop(int n) {
         for (int i = depth - n; i < depth; i++) {
-            if (i >= 0 && (entryKind[i] == ArmAssembler.SPILLED
-                    || (entryKind[i] == ArmAssembler.IN_REGISTER && isStackHome(entryValue[i])))) {
+            if (i >= 0 && (entryKind[i] == ArmFrame.SPILLED
+                    || (entryKind[i] == ArmFrame.IN_REGISTER && isStackHome(entryValue[i])))) {
                 loadInto(i, allocate(i & 3, 0));
             }
         }
@@ -244,7 +244,7 @@ abstract class ValueTranslator extends GeneratorState {
     /** True for a register that is the spill home of some stack entry. */
     private boolean isStackHome(int r) {
         for (int a = 0; a < maxStack; a++) {
-            if (ArmAssembler.homeRegister(ArmAssembler.SPILLED, a) == r) {
+            if (ArmFrame.homeRegister(ArmFrame.SPILLED, a) == r) {
                 return true;
             }
         }
@@ -411,7 +411,7 @@ abstract class ValueTranslator extends GeneratorState {
 
     /** True for a constant entry. */
     boolean isConstant(int i) {
-        return entryKind[i] == ArmAssembler.INT_CONSTANT;
+        return entryKind[i] == ArmFrame.INT_CONSTANT;
     }
 
     /** iadd, isub, imul, idiv, irem. */
@@ -953,7 +953,7 @@ abstract class ValueTranslator extends GeneratorState {
     void loadFlagAddress() {
         int limit = busyLimit();
         for (int i = 0; i < limit; i++) {
-            if (entryKind[i] == ArmAssembler.IN_REGISTER && entryValue[i] == ArmAssembler.LR) {
+            if (entryKind[i] == ArmFrame.IN_REGISTER && entryValue[i] == ArmAssembler.LR) {
                 spill(i);
             }
         }
@@ -983,7 +983,7 @@ abstract class ValueTranslator extends GeneratorState {
             activeChunk = w;
             int k = countedLoops.chunkStoredConstant(w);
             int home = chunkConstantLocal < 0 ? -1
-                    : ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, chunkConstantLocal);
+                    : ArmFrame.homeRegister(ArmFrame.LOCAL_ALIAS, chunkConstantLocal);
             if (k >= 0 && home >= 0) {
                 ArmAssembler.loadConstant(home, constantValue(k));
             }
@@ -1039,7 +1039,7 @@ abstract class ValueTranslator extends GeneratorState {
         pushLocal(T_INT, countedLoops.chunkIndex(w));
         int ri = materialize(0);
         int rn = materializeBound(w, 1 << ri);
-        int home = ArmAssembler.homeRegister(ArmAssembler.LOCAL_ALIAS, chunkEndLocal);
+        int home = ArmFrame.homeRegister(ArmFrame.LOCAL_ALIAS, chunkEndLocal);
         int rt = home >= 0 ? home : allocate(0, (1 << ri) | (1 << rn));
         ArmAssembler.reserve(20);
         ArmAssembler.adds(rt, ri, ArmAssembler.imm(CountedLoops.CHUNK));
@@ -1048,7 +1048,7 @@ abstract class ValueTranslator extends GeneratorState {
         ArmAssembler.mov(ArmAssembler.GT, rt, ArmAssembler.reg(rn));
         if (home < 0) {
             ArmAssembler.str(rt, ArmAssembler.SP,
-                    ArmAssembler.frameSlotOffset(ArmAssembler.LOCAL_ALIAS, chunkEndLocal));
+                    ArmFrame.frameSlotOffset(ArmFrame.LOCAL_ALIAS, chunkEndLocal));
         }
         depth = 0;
     }
@@ -1120,19 +1120,19 @@ abstract class ValueTranslator extends GeneratorState {
      * recorded, then the time-slice flag is tested.
      */
     void yieldPoint() {
-        ArmAssembler.emitYieldPoint(spillForYield());
+        ArmFrame.emitYieldPoint(spillForYield());
     }
 
     /** The yield point fused with a jump to target (the stack empty), see yieldPoint. */
     void yieldPointAndJump(int target) {
-        ArmAssembler.emitYieldPointAndJump(spillForYield(), target);
+        ArmFrame.emitYieldPointAndJump(spillForYield(), target);
     }
 
     /** Spills what a yield point may not keep in scratch registers; returns the map's depth. */
     private int spillForYield() {
         int limit = busyLimit();
         for (int i = 0; i < limit; i++) {
-            if (entryKind[i] == ArmAssembler.IN_REGISTER && isScratch(entryValue[i])
+            if (entryKind[i] == ArmFrame.IN_REGISTER && isScratch(entryValue[i])
                     && (entryState[i] >= -T_REF || entryValue[i] >= ArmAssembler.IP)) {
                 spill(i);
             }
@@ -1294,7 +1294,7 @@ abstract class ValueTranslator extends GeneratorState {
         }
         if (!last) {
             if (returnsWithoutYield()) {
-                ArmAssembler.emitFrameRelease();
+                ArmFrame.emitFrameRelease();
             } else {
                 returnLabel = ArmAssembler.b(ArmAssembler.AL, returnLabel);
             }

@@ -481,7 +481,7 @@ public final class Main {
             {"com.zelk.compiler.GeneratorState", "CLASS_ELEMENT", Layout.CLASS_SUPER},
             {"com.zelk.compiler.GeneratorState", "CLASS_INIT_STATE", Layout.CLASS_INIT_STATE},
             {"com.zelk.compiler.GeneratorState", "STATE_DONE", Layout.INIT_STATE_DONE},
-            {"com.zelk.compiler.ArmAssembler", "OBJECT_LOCK", Layout.OBJ_LOCK},
+            {"com.zelk.compiler.ArmFrame", "OBJECT_LOCK", Layout.OBJ_LOCK},
             {"com.zelk.compiler.GeneratorState", "CLASS_DISPATCH", Layout.CLASS_DISPATCH},
             {"com.zelk.compiler.GeneratorState", "FREE_NEXT", Layout.FREE_NEXT},
             {"com.zelk.compiler.GeneratorState", "FREE_SIZE", Layout.FREE_SIZE},

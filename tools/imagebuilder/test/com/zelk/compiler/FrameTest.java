@@ -7,6 +7,7 @@
 package com.zelk.compiler;
 
 import static com.zelk.compiler.ArmAssembler.*;
+import static com.zelk.compiler.ArmFrame.*;
 import static org.junit.jupiter.api.Assertions.*;
 
 import java.util.ArrayList;

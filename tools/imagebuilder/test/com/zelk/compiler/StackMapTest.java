@@ -125,27 +125,27 @@ class StackMapTest {
 
     @Test
     void framesWithManyWordsGetMultiWordMaps() throws Exception {
-        ArmAssembler.layoutFrame(2, 40, 0, ArmAssembler.ACC_STATIC | ArmAssembler.MAKES_CALLS, 0);
+        ArmFrame.layoutFrame(2, 40, 0, ArmFrame.ACC_STATIC | ArmFrame.MAKES_CALLS, 0);
         byte[] refs = new byte[40];
         int[] kind = new int[4];
         int[] value = new int[4];
         int[] state = new int[4];
-        int[] words = new int[ArmAssembler.mapWordCount()];
+        int[] words = new int[ArmFrame.mapWordCount()];
         refs[39] = 1;
-        int n1 = ArmAssembler.computeMap(refs, kind, value, state, 0, words);
+        int n1 = ArmFrame.computeMap(refs, kind, value, state, 0, words);
         assertEquals(2, n1);
         assertArrayEquals(new int[] {0, 1 << 10}, java.util.Arrays.copyOf(words, 2),
                 "local 39 lives at sp + 140: bit 41, the first word stays 0");
         int[] first = java.util.Arrays.copyOf(words, n1);
         refs[0] = 1;
         refs[6] = 1;
-        kind[0] = ArmAssembler.SPILLED;
+        kind[0] = ArmFrame.SPILLED;
         value[0] = 0;
         state[0] = 0;
-        kind[1] = ArmAssembler.SPILLED;
+        kind[1] = ArmFrame.SPILLED;
         value[1] = 1;
         state[1] = -10;
-        int n2 = ArmAssembler.computeMap(refs, kind, value, state, 2, words);
+        int n2 = ArmFrame.computeMap(refs, kind, value, state, 2, words);
         int[] second = java.util.Arrays.copyOf(words, n2);
         assertArrayEquals(new int[] {1 | 1 << 7 | 1 << 8, 1 << 10}, second,
                 "r4, stack entry 0 at sp + 4, local 6 at sp + 8; the int entry is left out");

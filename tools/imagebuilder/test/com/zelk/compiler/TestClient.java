@@ -53,13 +53,13 @@ class TestClient implements AssemblerClient {
 
     @Override
     public void recordStackMap(int returnAddress, int depth) {
-        int[] words = new int[ArmAssembler.mapWordCount() + 2];
-        int n = ArmAssembler.computeMap(localIsReference, entryKind, entryValue, entryState,
+        int[] words = new int[ArmFrame.mapWordCount() + 2];
+        int n = ArmFrame.computeMap(localIsReference, entryKind, entryValue, entryState,
                 depth, words);
         int[] copy = new int[n];
         System.arraycopy(words, 0, copy, 0, n);
         maps.add(new Map1(returnAddress, copy));
-        ArmAssembler.recordMap(returnAddress, words, n);
+        ArmFrame.recordMap(returnAddress, words, n);
     }
 
     @Override
