@@ -317,7 +317,7 @@ public final class Scheduler {
                 continue;
             }
             if (p.endBy <= now) {
-                note(p.getClassName() + " did not end in time");
+                note("ended without destroyApp " + p.getClassName());
                 p.setState(MidletPeer.DESTROYED);
                 lock.notifyAll();
                 return true;
