@@ -38,6 +38,8 @@ void OPL_os_freeArgv(int count, WCHAR** argv);
 int OPL_os_main(int count, WCHAR** argv);
 // 1 first instance, 0 another exists (*window its window or null), -1 mutex failure.
 int OPL_os_checkSingleInstance(LPCWSTR name, void** window);
+// Gives up the hold a first instance took, once its run has ended.
+void OPL_os_releaseSingleInstance(void);
 // A heap UTF-8 copy of a wide string.
 char* OPL_os_toUtf8(LPCWSTR s);
 // A heap UTF-8 copy of an install URL with "file:\" -> "file:///", "wsp://" -> "http://", '\' -> '/'.

@@ -191,11 +191,17 @@ char* OPL_os_normalizeInstallUrl(LPCWSTR url) {
   return utf8;
 }
 
+// The named mutex a first instance holds while it runs.
+static HANDLE g_instanceMutex = nullptr;
+
 int OPL_os_checkSingleInstance(LPCWSTR name, void** window) {
   HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
   if (mutex == nullptr) return -1;
   *window = nullptr;
-  if (GetLastError() != ERROR_ALREADY_EXISTS) return 1;  // kept open for the process's life
+  if (GetLastError() != ERROR_ALREADY_EXISTS) {
+    g_instanceMutex = mutex;  // kept open until the run ends
+    return 1;
+  }
   CloseHandle(mutex);
   ZelkLinks* links = OPL_os_links();
   void* found = links->FindWindowW != nullptr ? links->FindWindowW(name, nullptr) : nullptr;
@@ -209,6 +215,11 @@ int OPL_os_checkSingleInstance(LPCWSTR name, void** window) {
   }
   *window = found;
   return 0;
+}
+
+void OPL_os_releaseSingleInstance(void) {
+  if (g_instanceMutex != nullptr) CloseHandle(g_instanceMutex);
+  g_instanceMutex = nullptr;
 }
 
 char** OPL_os_parseOptions(int count, char** argv, int* vmCount) {
@@ -419,6 +430,7 @@ int OPL_os_main(int count, WCHAR** argv) {
     }
     std::free(g_startBlock.argv);
     g_startBlock.argv = nullptr;
+    OPL_os_releaseSingleInstance();
   } else if (window != nullptr && installIndex >= 0) {
     ZelkLinks* links = OPL_os_links();
     if (links->sendInstallHandOver != nullptr) {

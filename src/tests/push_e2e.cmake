@@ -87,20 +87,24 @@ file(READ "${sent}" record HEX)
 if(NOT record MATCHES "480065006c006c006f00$")
   message(FATAL_ERROR "A's record for B does not hold the typed text: ${record}")
 endif()
-# B: Yes to the push question, OK on its answers screen, Yes to SMS Receive's connection; once
-# the text is shown (the suite sets the title before the text), what the form shows is written down and the user leaves with Exit.
+# B: Yes to the push question, OK on its answers screen, Yes to SMS Receive's connection and,
+# since a one-time Yes grants nothing beyond itself, Yes to each of its three receiving checks
+# (the message listener's, the push launch's receive and the listener's receive); once the text is shown (the suite sets
+# the title before the text), what the form shows is written down and the user leaves with Exit.
 file(WRITE "${WORK}/keys.txt" "wait-text 120000 soft Yes|No\nkey f1\nwait-text 20000 soft OK|Back\nkey f1\n"
-  "wait-text 120000 soft Yes|No\nkey f1\nwait-text 60000 alert Hello\n"
+  "wait-text 120000 soft Yes|No\nkey f1\nsleep 3000\nwait-text 60000 soft Yes|No\nkey f1\n"
+  "sleep 3000\nwait-text 60000 soft Yes|No\nkey f1\nsleep 3000\nwait-text 60000 soft Yes|No\nkey f1\n"
+  "wait-text 60000 alert Hello\n"
   "describe ${WORK}/B_screen.txt\nkey f2\n")
 set(ENV{ZELK_INPUT_SCRIPT} "${WORK}/keys.txt")
 step(push B 5550200
   "ams: register example.sms.SMSSend\n.*ams: push question s0_\n.*ams: push launch s0_ example.sms.SMSReceive\n.*ams: destroyed example.sms.SMSSend\n.*ams: register example.sms.SMSReceive\n.*ams: destroyed example.sms.SMSReceive\n"
   ${ZELK} -Dcom.zelk.ams.trace=1 -run 0 -midletNum 1)
 unset(ENV{ZELK_INPUT_SCRIPT})
-# The push question and the connection's are the only ones: a Yes to messaging lets the suite
-# receive, so no question waits at each message.
+# The push question, the connection's and one for each receive are the only ones: a one-time
+# Yes is no lasting grant for messaging.
 string(REGEX MATCHALL "ams: [a-z ]*question [^\n]*" questions "${output}")
-if(NOT questions STREQUAL "ams: push question s0_;ams: question javax.microedition.io.Connector.sms")
+if(NOT questions STREQUAL "ams: push question s0_;ams: question javax.microedition.io.Connector.sms;ams: question javax.wireless.messaging.sms.receive;ams: question javax.wireless.messaging.sms.receive;ams: question javax.wireless.messaging.sms.receive")
   message(FATAL_ERROR "B was asked: ${questions}")
 endif()
 # SMS Receive shows who sent the text and the text itself.

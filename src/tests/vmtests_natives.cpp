@@ -733,8 +733,13 @@ void Java_com_zelk_vmtests_CodePageTest_fixtureCopy(int32_t which, zelk::Addr ds
 
 // LocalizedTest.writeTexts(lines): writes a localized text file of language 0x0409 into the
 // data root's \Windows folder and makes it the resource module, in place of the wording file
-// the build lays beside the executable; 0 on success.
+// the build lays beside the executable; 0 on success. Null lines give the product's wording
+// back to the groups that follow.
 int32_t Java_com_zelk_vmtests_LocalizedTest_writeTexts(zelk::Addr lines) {
+  if (lines == 0) {
+    OPL_os_setResourceModule(nullptr);
+    return 0;
+  }
   int32_t size = Zelk_GetStringUTF(lines, nullptr, 0);
   std::vector<char> text(static_cast<size_t>(size > 0 ? size : 1));
   if (Zelk_GetStringUTF(lines, text.data(), size) < 0) return -1;

@@ -74,8 +74,8 @@ class Run:
     def refused(self, name, reason):
         """Installs suites/<name>, which must be refused with reason, cleanly."""
         rc, out = self.zelk(["-install", "file:///suites/" + name, "-force"])
-        self.expect(rc is not None, "%s: the install ends" % name)
-        self.expect(re.search(r"failed: reason %d\b" % reason, out) is not None,
+        self.expect(rc == 1, "%s: the install ends with status 1 (%s)" % (name, rc))
+        self.expect(re.search(r"failed: [^\n]*\(reason %d\b" % reason, out) is not None,
                     "%s: refused with reason %d" % (name, reason))
         self.expect(re.search(r"\tat |java\.lang\.Error|Exception caught", out) is None,
                     "%s: no stack trace and no internal error on the way" % name)

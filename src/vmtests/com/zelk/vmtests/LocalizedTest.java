@@ -10,13 +10,26 @@ package com.zelk.vmtests;
 import com.zelk.system.LocalizedStrings;
 
 public final class LocalizedTest implements VmTest {
-    /** Writes the text file of the localized resource library; 0 on success. */
+    /**
+     * Writes the text file of the localized resource library; 0 on success. Null puts the
+     * product's wording back.
+     */
     private static native int writeTexts(String lines);
 
     /** Puts o in place of the one LocalizedStrings instance; returns the one it replaced. */
     private static native Object swapInstance(Object o);
 
     public void run(Check c) {
+        try {
+            texts(c);
+        } finally {
+            // The groups after this one read the product's wording, whatever order they run in.
+            writeTexts(null);
+        }
+    }
+
+    /** The cases over the test's own text file. */
+    private void texts(Check c) {
         c.equal(0, writeTexts("4001\tInstall %1 from %2?\n4002\tDone: 100%%\n4003\tRate 50%\n"
             + "4004\tkeep %0 zero\n4005\t%3 and %1\n4006\t%9!\n4011\tnull: %1\n4012\tlong %1.\n"
             + "2005\tSelect\n6001\tFolders\n7001\tName\n3001\tGroup three\n"), "the text file");

@@ -262,7 +262,7 @@ final class PimDemoRun {
         System.out.println("screen: " + shows(UiDemoRun.shown()));
         UiDemoRun.keys(c, "key down");
         awaitLines(c, new String[][] {{"textfield focused", "text=555 0100"}}, "down moves to the number");
-        UiDemoRun.keys(c, "key back down 8;key back up;key back down 8;key back up");
+        UiDemoRun.keys(c, "key back down;key back up;key back down;key back up");
         UiDemoRun.keys(c, "key 9 down 57;key 9 up;key 9 down 57;key 9 up");
         awaitLines(c, new String[][] {{"textfield focused", "text=555 0199"}}, "backspaces and digits change the number");
         c.equal("555 0100 ", numbersOf("Anna"), "nothing is stored before the commit");

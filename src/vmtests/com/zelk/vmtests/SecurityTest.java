@@ -393,10 +393,12 @@ public final class SecurityTest implements VmTest {
         c.equal("AAD", "" + d.getPermissionChoice(1) + d.getPermissionChoice(15) + d.getPermissionChoice(18),
             "a D choice for Messaging: A for the members, D for send");
         String q = d.questionText(send, "Suite", "+123", "Signer");
-        c.that(q.startsWith("I18N:4-294 I18N:4-325 Suite Signer "), "sms.send has its own question: " + q);
+        c.equal("Suite, signed by Signer, wants to send a text message to +123. This may cost money. Allow it?",
+            q, "sms.send has its own question, naming the signer");
         q = new DomainPermissions("tckma", null, null).questionText("javax.microedition.io.Connector.http",
             "S", "x", "y");
-        c.that(q.startsWith("I18N:4-153 I18N:4-324 S "), "a test-domain question names only the suite: " + q);
+        c.equal("S wants to use Network access: x. This may cost money. Allow it?", q,
+            "a test-domain question names only the suite");
     }
 
     private void facilities() {
