@@ -89,7 +89,7 @@ elseif(CHAIN STREQUAL "install")
   # removes the suite again.
   # The install compiles the suite: only the compiler's warnings about the classes that use
   # APIs the library lacks may show.
-  step(install ${ZELK} 240 "^(\\[JAVA\\]Dravo Warning: [^\n]*\n)*$" "" -install file:///suites/Games.jad)
+  step(install ${ZELK} 240 "^(\\[JAVA\\]Dravo Warning: [^\n]*\n)*\\[JAVA\\]Installed SunSamples - Games from file:///suites/Games.jad: storage number 0 \\(-run 0\\)\n$" "" -install file:///suites/Games.jad)
   set(games_installed "^\\[JAVA\\]\\[1\\] storage number 0 [^\n]*\n\\[JAVA\\]  Name: SunSamples - Games\n.*\\[JAVA\\]    \\[1.2\\] WormGame\n")
   step(installed ${ZELK} 60 "${games_installed}" "\\[2\\]" -list)
   # The install compiled the suite into its code image; a launch loads it (no compile), and a
@@ -134,7 +134,7 @@ elseif(CHAIN STREQUAL "manager")
     "<a href=more.html>More &amp; more</a><a href=\"notes.txt\">Notes</a></body></html>\n")
   file(WRITE "${root}/suites/more.html" "<a href=\"index.html\" >Back</a> <a href=\"/suites/FPDEMO.JAD\">Again</a>\n")
   file(WRITE "${root}/suites/empty.html" "<a href=\"picture.png\">A picture</a> no suites here\n")
-  step(install ${ZELK} 240 "^(\\[JAVA\\]Dravo Warning: [^\n]*\n)*$" "" -install file:///suites/Games.jad -force)
+  step(install ${ZELK} 240 "^(\\[JAVA\\]Dravo Warning: [^\n]*\n)*\\[JAVA\\]Installed SunSamples - Games from file:///suites/Games.jad: storage number 0 \\(-run 0\\)\n$" "" -install file:///suites/Games.jad -force)
   set(attrs "MIDlet-Name=Canvas Suite|MIDlet-Vendor=Zelk|MIDlet-Version=1.0|MIDlet-1=Canvas,,zelk.amssuite.CanvasMidlet")
   step(fixture ${VMTESTS} 120 "installed s1_ Canvas Suite" "" ${fixture} "/suites/amssuite.jar|${attrs}")
   # The browse command starts the browser the setting names, without a shell and without a

@@ -34,7 +34,7 @@ function(step name expect)
   endif()
 endfunction()
 
-step(install "^$" ${ZELK} -install file:///suites/Sms.jad -force -domain trusted)
+step(install "^\\[JAVA\\]Installed [^\n]* from file:///suites/Sms.jad: storage number 0 \\(-run 0\\)\n$" ${ZELK} -install file:///suites/Sms.jad -force -domain trusted)
 step(receive "\\[JAVA\\][1-9][0-9]* passed, 0 failed\n$"
   ${VMTESTS} -Dcom.zelk.vm.startClass=com.zelk.vmtests.SmsReceiveRun 5550177 50000)
 file(GLOB left "${WORK}/cwd/*")

@@ -38,6 +38,10 @@ public final class CommandLineInstaller extends SuiteInstaller {
                 done = installer.runInstall(r);
             }
             if (done) {
+                // Say what was done, with the number "-run" takes, as every command does.
+                String number = Main.storageNumberText(r.storageName);
+                System.out.println("Installed " + (r.displayName != null ? r.displayName : state.url)
+                        + " from " + state.url + ": storage number " + number + " (-run " + number + ")");
                 return r.storageName;
             }
             state.status = r.pendingWarning != null ? r.pendingWarning.reason : -1;
