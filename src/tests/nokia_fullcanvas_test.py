@@ -10,7 +10,6 @@ import os
 import shutil
 import subprocess
 import sys
-import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screen_shots  # noqa: E402
@@ -85,13 +84,7 @@ def main():
     attributes = ("MIDlet-Name: Nokia Suite\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\n"
                   "MIDlet-1: FullCanvas, , zelk.nokiasuite.FullCanvasMidlet\n"
                   "MicroEdition-Configuration: CLDC-1.1\nMicroEdition-Profile: MIDP-2.0\n")
-    installed = os.path.join(root, "suites", "nokiasuite.jar")
-    with zipfile.ZipFile(jar) as src, zipfile.ZipFile(installed, "w", zipfile.ZIP_DEFLATED) as dst:
-        dst.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n" + attributes)
-        for name in src.namelist():
-            dst.writestr(name, src.read(name))
-    with open(os.path.join(root, "suites", "nokiasuite.jad"), "w") as f:
-        f.write(attributes + "MIDlet-Jar-URL: nokiasuite.jar\nMIDlet-Jar-Size: %d\n" % os.path.getsize(installed))
+    screen_shots.lay_down_suite(root, jar, "nokiasuite", attributes)
     base_env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless")
     base_env.pop("ZELK_DEBUG_LOG", None)
     c = screen_shots.Checks()

@@ -14,7 +14,6 @@ import re
 import shutil
 import subprocess
 import sys
-import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screen_shots  # noqa: E402
@@ -26,18 +25,11 @@ HEAP_SIZE = 8 * 1024 * 1024
 def install(c, emulator, exe, work, jar, env):
     """Lays the suite down as a descriptor and JAR and installs it."""
     root = env["ZELK_DATA_ROOT"]
-    os.makedirs(os.path.join(root, "suites"))
     attributes = ("MIDlet-Name: Platform Suite\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\n"
                   "MIDlet-1: Heap, , zelk.platformsuite.HeapMidlet\n"
                   "MIDlet-2: Screen, , zelk.platformsuite.ScreenMidlet\n"
                   "MicroEdition-Configuration: CLDC-1.1\nMicroEdition-Profile: MIDP-2.0\n")
-    installed = os.path.join(root, "suites", "platformsuite.jar")
-    with zipfile.ZipFile(jar) as src, zipfile.ZipFile(installed, "w", zipfile.ZIP_DEFLATED) as dst:
-        dst.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n" + attributes)
-        for name in src.namelist():
-            dst.writestr(name, src.read(name))
-    with open(os.path.join(root, "suites", "platformsuite.jad"), "w") as f:
-        f.write(attributes + "MIDlet-Jar-URL: platformsuite.jar\nMIDlet-Jar-Size: %d\n" % os.path.getsize(installed))
+    screen_shots.lay_down_suite(root, jar, "platformsuite", attributes)
     rc, out = execute(emulator, exe, work, ["-install", "file:///suites/platformsuite.jad", "-force"], env, "install")
     c.that(rc == 0 and "failed" not in out, "the suite installs from its descriptor")
 

@@ -1,8 +1,11 @@
 """Helpers of the headless end-to-end runs that read the screen back: the input script's
 screenshots (binary PPM files whose bytes carry each RGB565 channel in their top bits), a
 small PNG reader of our own for the expectations (so that they never come from the runtime's
-decoder), and a check list that prints every check."""
+decoder), a check list that prints every check, and the laying down of a suite of our own as
+a descriptor and JAR for a run to install."""
+import os
 import struct
+import zipfile
 import zlib
 
 
@@ -131,3 +134,19 @@ class Checks:
         if not ok:
             self.failed += 1
         return ok
+
+
+def lay_down_suite(root, jar, stem, attributes):
+    """Lays a suite of our own below root/suites as stem.jar (jar's classes with a manifest of
+    the attributes) and stem.jad (the attributes with the JAR's place); the JAD's path."""
+    folder = os.path.join(root, "suites")
+    os.makedirs(folder, exist_ok=True)
+    installed = os.path.join(folder, stem + ".jar")
+    with zipfile.ZipFile(jar) as src, zipfile.ZipFile(installed, "w", zipfile.ZIP_DEFLATED) as dst:
+        dst.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n" + attributes)
+        for name in src.namelist():
+            dst.writestr(name, src.read(name))
+    jad = os.path.join(folder, stem + ".jad")
+    with open(jad, "w") as f:
+        f.write(attributes + "MIDlet-Jar-URL: %s.jar\nMIDlet-Jar-Size: %d\n" % (stem, os.path.getsize(installed)))
+    return jad

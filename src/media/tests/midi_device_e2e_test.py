@@ -11,7 +11,6 @@ import os
 import shutil
 import subprocess
 import sys
-import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -33,13 +32,7 @@ def main():
     attributes = ("MIDlet-Name: MIDI Suite\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\n"
                   "MIDlet-1: MidiDevice, , zelk.midisuite.MidiDeviceMidlet\n"
                   "MicroEdition-Configuration: CLDC-1.1\nMicroEdition-Profile: MIDP-2.0\n")
-    installed = os.path.join(root, "suites", "midisuite.jar")
-    with zipfile.ZipFile(jar) as src, zipfile.ZipFile(installed, "w", zipfile.ZIP_DEFLATED) as dst:
-        dst.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n" + attributes)
-        for name in src.namelist():
-            dst.writestr(name, src.read(name))
-    with open(os.path.join(root, "suites", "midisuite.jad"), "w") as f:
-        f.write(attributes + "MIDlet-Jar-URL: midisuite.jar\nMIDlet-Jar-Size: %d\n" % os.path.getsize(installed))
+    screen_shots.lay_down_suite(root, jar, "midisuite", attributes)
     base_env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless")
     base_env.pop("ZELK_DEBUG_LOG", None)
     c = screen_shots.Checks()
