@@ -452,12 +452,15 @@ public class DomainPermissions extends PermissionTable {
         return exclusiveConflicts(group, letter, groupChoices, names);
     }
 
-    /** The question for a check of permission by suite, on detail, signed by signer. */
+    /** The question for a check of permission by suite, on detail, signed by signer (or unsigned). */
     public String questionText(String permission, String suite, String detail, String signer) {
         int p = permissionIndex(permission);
         int g = GROUP_OF_PERMISSION[p];
         int c = GROUP_CATEGORY[g];
-        String first = classifyDomain(domain) == 0
+        // A suite without a signer (a forced domain, a test domain) is named alone: "signed by ,"
+        // would tell the user nothing.
+        boolean unsigned = signer == null || signer.length() == 0;
+        String first = classifyDomain(domain) == 0 || unsigned
             ? AmsTexts.text(324, new String[] {suite})
             : AmsTexts.text(325, new String[] {suite, signer});
         int text = p == PERMISSION_SMS_SEND ? SMS_SEND_QUESTION_TEXT : QUESTION_TEXT_IDS[c];

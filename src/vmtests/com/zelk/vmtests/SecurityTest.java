@@ -399,6 +399,9 @@ public final class SecurityTest implements VmTest {
             "S", "x", "y");
         c.equal("S wants to use Network access: x. This may cost money. Allow it?", q,
             "a test-domain question names only the suite");
+        q = d.questionText(send, "WMA Demo", "+1", "");
+        c.equal("WMA Demo wants to send a text message to +1. This may cost money. Allow it?", q,
+            "a suite of a forced domain without a signer is named without an empty signer");
     }
 
     private void facilities() {
