@@ -427,6 +427,8 @@ int OPL_os_main(int count, WCHAR** argv) {
       CloseHandle(vmThread);
       // The status follows how the Java side ended (a failed command ends it with status 1).
       result = OPL_os_processStatus();
+    } else {
+      result = 1;  // the runtime never started: the message above says why
     }
     std::free(g_startBlock.argv);
     g_startBlock.argv = nullptr;

@@ -323,4 +323,15 @@ TEST(SingleInstance, SecondInstanceHandsTheUrlOverAndEnds) {
   links->sendInstallHandOver = nullptr;
 }
 
+TEST(MemoryCheck, TooLittleMemoryEndsTheStartWithAFailingStatus) {
+  wce_test::TempRoot root;
+  setenv("ZELK_AVAIL_PHYS", "1000", 1);
+  testing::internal::CaptureStdout();
+  int status = runMain(u"-list");
+  std::string out = testing::internal::GetCapturedStdout();
+  unsetenv("ZELK_AVAIL_PHYS");
+  EXPECT_EQ(status, 1) << "the runtime did not start: a script must not read success";
+  EXPECT_NE(out.find("Memory not enough"), std::string::npos) << out;
+}
+
 }  // namespace
