@@ -32,6 +32,8 @@ public final class ZipArchiveReader extends ArchiveReader {
     private InputStreamBase source;
     /** The directory; null until read and after a failure. */
     private ArchiveEntry[] entries;
+    /** The source's directory could not be read: it is not read (nor reported) again. */
+    private boolean unreadable;
 
     /** A reader over s; the directory is read at once. */
     public ZipArchiveReader(InputStreamBase s) {
@@ -51,6 +53,7 @@ public final class ZipArchiveReader extends ArchiveReader {
             }
             source = s;
             entries = null;
+            unreadable = false;
         }
         entries();
     }
@@ -68,7 +71,7 @@ public final class ZipArchiveReader extends ArchiveReader {
             return e;
         }
         synchronized (s) {
-            if (entries == null) {
+            if (entries == null && !unreadable) {
                 try {
                     entries = readDirectory(s);
                 } catch (IOException x) {
@@ -76,6 +79,7 @@ public final class ZipArchiveReader extends ArchiveReader {
                     // nothing about the archive.
                     System.out.println(getClass().getName() + ": got exception: " + x);
                     entries = null;
+                    unreadable = true;
                 }
             }
             return entries;

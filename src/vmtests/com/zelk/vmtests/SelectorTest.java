@@ -24,14 +24,12 @@ import com.zelk.io.NativeFile;
 import com.zelk.io.ZipArchiveReader;
 import com.zelk.system.AttributeList;
 import com.zelk.system.ObjectList;
-import com.zelk.system.VMRuntime;
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.DataOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
-import java.io.PrintStream;
 import java.util.Random;
 import java.util.Vector;
 
@@ -860,40 +858,18 @@ public final class SelectorTest implements VmTest {
         c.equal("_logo_8.png", AmsPlatform.startScreenImageName(8), "kind 8: the logo");
         c.equal(500, AmsPlatform.startScreenTime(8), "kind 8 stays 500 ms");
         c.that(!AmsPlatform.startScreenDismissible(8) && AmsPlatform.startScreenDismissible(1), "dismissible");
-        String control = printedBy(new Runnable() {
+        String control = ConsoleCapture.printedBy(new Runnable() {
             public void run() {
                 System.err.println("seen");
             }
         });
         c.that(control.indexOf("seen") >= 0, "the capture sees what is printed (" + control + ")");
-        String printed = printedBy(new Runnable() {
+        String printed = ConsoleCapture.printedBy(new Runnable() {
             public void run() {
                 AmsPlatform.getInstance().onUncaughtException(new RuntimeException("ignored"));
             }
         });
         c.equal("", printed, "onUncaughtException prints nothing and does not throw");
-    }
-
-    /**
-     * What r prints on System.out and System.err (one stream), or "threw " and the throwable;
-     * the console is restored whatever happens.
-     */
-    private static String printedBy(Runnable r) {
-        PrintStream console = System.out;
-        ByteArrayOutputStream bytes = new ByteArrayOutputStream();
-        PrintStream capture = new PrintStream(bytes);
-        VMRuntime.setSystemOut(capture);
-        VMRuntime.setSystemErr(capture);
-        try {
-            r.run();
-        } catch (Throwable t) {
-            return "threw " + t;
-        } finally {
-            capture.flush();
-            VMRuntime.setSystemOut(console);
-            VMRuntime.setSystemErr(console);
-        }
-        return new String(bytes.toByteArray());
     }
 
     /**

@@ -516,10 +516,23 @@ public final class ZipTest implements VmTest {
             "comment length kept, nothing changed", "end record 70000 bytes before the end",
         };
         for (int i = 0; i < unreadable.length; i++) {
-            ZipArchiveReader r = reader(unreadable[i]);
-            boolean ok = i == 9 ? r.entries() != null : r.entries() == null;
+            final ZipArchiveReader[] r = new ZipArchiveReader[1];
+            final byte[] archive = unreadable[i];
+            String printed = ConsoleCapture.printedBy(new Runnable() {
+                public void run() {
+                    r[0] = reader(archive);
+                    r[0].entries();
+                    JarLookup.findJarEntry(r[0], IMAGE_NAME, false);
+                }
+            });
+            boolean ok = i == 9 ? r[0].entries() != null : r[0].entries() == null;
             c.that(ok, "directory of " + what[i]);
-            c.that(JarLookup.findJarEntry(r, IMAGE_NAME, false) == null || i == 9, "no entry in " + what[i]);
+            c.that(JarLookup.findJarEntry(r[0], IMAGE_NAME, false) == null || i == 9, "no entry in " + what[i]);
+            int lines = 0;
+            for (int at = printed.indexOf("got exception"); at >= 0; at = printed.indexOf("got exception", at + 1)) {
+                lines++;
+            }
+            c.equal(i == 9 ? 0 : 1, lines, "the damage of " + what[i] + " is reported once: " + printed);
         }
         // A 100-byte comment is found by the backward scan.
         byte[] commented = resized(jar, jar.length + 100);
