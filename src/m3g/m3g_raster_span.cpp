@@ -1,0 +1,244 @@
+// The span routines of the pixel stage: every covered pixel of one row runs texturing, fog, the
+// alpha test, the depth test, blending and the write masks. A general routine handles every
+// state; specialised ones, chosen per triangle, cover the opaque cases scenes spend their
+// pixels on (no blending, fog or alpha test; no texture, or one unit replacing or modulating
+// the colour) with the state folded into the code, and give the same pixels.
+#include <cmath>
+
+#include "m3g_raster_pixel.h"
+
+namespace m3g {
+namespace raster {
+namespace pixel {
+
+const uint32_t kRecipSeed[256] = {
+#define ZELK_SEED(i) static_cast<uint32_t>((1ull << 40) / (513u + 2u * (i)))
+#define ZELK_SEED4(i) ZELK_SEED(i), ZELK_SEED(i + 1), ZELK_SEED(i + 2), ZELK_SEED(i + 3)
+#define ZELK_SEED16(i) ZELK_SEED4(i), ZELK_SEED4(i + 4), ZELK_SEED4(i + 8), ZELK_SEED4(i + 12)
+#define ZELK_SEED64(i) ZELK_SEED16(i), ZELK_SEED16(i + 16), ZELK_SEED16(i + 32), ZELK_SEED16(i + 48)
+    ZELK_SEED64(0), ZELK_SEED64(64), ZELK_SEED64(128), ZELK_SEED64(192)
+#undef ZELK_SEED64
+#undef ZELK_SEED16
+#undef ZELK_SEED4
+#undef ZELK_SEED
+};
+
+bool sample(const TexUnit& u, int32_t s, int32_t t, Texel* out) {
+  if (!u.linear) {
+    int32_t x = s >> 16, y = t >> 16;
+    if (u.discardOutside && (x < 0 || y < 0 || x >= u.width || y >= u.height)) return false;
+    *out = fetch(u, wrapIndex(x, u.width, u.repeatS), wrapIndex(y, u.height, u.repeatT));
+    return true;
+  }
+  if (u.discardOutside && (s < 0 || t < 0 || (s >> 16) >= u.width || (t >> 16) >= u.height)) {
+    return false;
+  }
+  // Texel centres sit at half-texel positions: weights from the distance to them.
+  int32_t sc = s - 0x8000, tc = t - 0x8000;
+  int32_t x0 = sc >> 16, y0 = tc >> 16;
+  int32_t fx = (sc >> 8) & 0xFF, fy = (tc >> 8) & 0xFF;
+  int32_t xa = wrapIndex(x0, u.width, u.repeatS), xb = wrapIndex(x0 + 1, u.width, u.repeatS);
+  int32_t ya = wrapIndex(y0, u.height, u.repeatT), yb = wrapIndex(y0 + 1, u.height, u.repeatT);
+  Texel t00 = fetch(u, xa, ya), t10 = fetch(u, xb, ya), t01 = fetch(u, xa, yb),
+        t11 = fetch(u, xb, yb);
+  int32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
+          w11 = fx * fy;
+  auto mix = [&](int32_t a, int32_t b, int32_t c, int32_t d) {
+    return (a * w00 + b * w10 + c * w01 + d * w11 + 32768) >> 16;
+  };
+  out->r = mix(t00.r, t10.r, t01.r, t11.r);
+  out->g = mix(t00.g, t10.g, t01.g, t11.g);
+  out->b = mix(t00.b, t10.b, t01.b, t11.b);
+  out->a = mix(t00.a, t10.a, t01.a, t11.a);
+  return true;
+}
+
+void applyTexture(const TexUnit& u, const Texel& t, Texel* f) {
+  bool hasC = u.color != nullptr, hasA = u.alpha != nullptr;
+  switch (u.func) {
+    case kTexReplace:
+      if (hasC) f->r = t.r, f->g = t.g, f->b = t.b;
+      if (hasA) f->a = t.a;
+      break;
+    case kTexModulate:
+      if (hasC) f->r = mul255(f->r, t.r), f->g = mul255(f->g, t.g), f->b = mul255(f->b, t.b);
+      if (hasA) f->a = mul255(f->a, t.a);
+      break;
+    case kTexDecal:
+      if (hasC) {
+        if (hasA) {
+          f->r = mul255(f->r, 255 - t.a) + mul255(t.r, t.a);
+          f->g = mul255(f->g, 255 - t.a) + mul255(t.g, t.a);
+          f->b = mul255(f->b, 255 - t.a) + mul255(t.b, t.a);
+        } else {
+          f->r = t.r, f->g = t.g, f->b = t.b;
+        }
+      }
+      break;
+    case kTexBlend:
+      if (hasC) {
+        f->r = mul255(f->r, 255 - t.r) + mul255(u.blendR, t.r);
+        f->g = mul255(f->g, 255 - t.g) + mul255(u.blendG, t.g);
+        f->b = mul255(f->b, 255 - t.b) + mul255(u.blendB, t.b);
+      }
+      if (hasA) f->a = mul255(f->a, t.a);
+      break;
+    default:  // add
+      if (hasC) {
+        f->r = clamp255(f->r + t.r), f->g = clamp255(f->g + t.g), f->b = clamp255(f->b + t.b);
+      }
+      if (hasA) f->a = mul255(f->a, t.a);
+      break;
+  }
+  f->r = clamp255(f->r), f->g = clamp255(f->g), f->b = clamp255(f->b), f->a = clamp255(f->a);
+}
+
+namespace {
+
+/// The depth a span's 64-bit value stands for (the rounding half and offset are in it),
+/// bounded to the buffer's range.
+inline uint32_t depthOf(int64_t z) {
+  int64_t zz = z >> kFrac;
+  if (static_cast<uint64_t>(zz) <= kDepthMax) return static_cast<uint32_t>(zz);
+  return zz < 0 ? 0 : kDepthMax;
+}
+
+/// Every state: the fragment operations one by one, as the state asks.
+void spanGeneral(const SpanKind& k, const Span& sp) {
+  const FragState& st = *k.st;
+  uint32_t v[kAttrs];
+  for (int i = 0; i < kAttrs; i++) v[i] = sp.v[i];
+  int64_t z = sp.z;
+  for (int32_t x = 0; x < sp.n; x++, z += sp.dz) {
+    Texel f{channel(v[R]), channel(v[G]), channel(v[B]), channel(v[A])};
+    bool keep = true;
+    Divisor dq{0, 0};
+    if (k.persp && st.units > 0) dq = divisor(v[Q]);
+    for (int u = 0; u < st.units && keep; u++) {
+      int32_t s = static_cast<int32_t>(v[S0 + 2 * u]), t = static_cast<int32_t>(v[T0 + 2 * u]);
+      if (k.persp) s = divide(v[S0 + 2 * u], dq), t = divide(v[T0 + 2 * u], dq);
+      Texel tx;
+      keep = sample(st.tex[u], s, t, &tx);
+      if (keep) applyTexture(st.tex[u], tx, &f);
+    }
+    if (keep && st.fog) {
+      int32_t fk = channel(v[F]);
+      f.r = mul255(f.r, fk) + mul255(st.fogR, 255 - fk);
+      f.g = mul255(f.g, fk) + mul255(st.fogG, 255 - fk);
+      f.b = mul255(f.b, fk) + mul255(st.fogB, 255 - fk);
+    }
+    if (keep && f.a < st.alphaRef) keep = false;
+    uint32_t zv = 0;
+    if (keep && sp.depth) {
+      zv = depthOf(z);
+      if (st.depthTest && zv > sp.depth[x]) keep = false;
+    }
+    if (keep) {
+      if (sp.depth && st.depthWrite) sp.depth[x] = zv;
+      if (st.colorWrite) {
+        int32_t dr, dg, db;
+        unpack565(sp.color[x], &dr, &dg, &db);
+        sp.color[x] = pack565(blendChannel(st.blend, f.r, f.a, dr), blendChannel(st.blend, f.g, f.a, dg),
+                              blendChannel(st.blend, f.b, f.a, db));
+      }
+      if (sp.alpha && st.alphaWrite) {
+        sp.alpha[x] = static_cast<uint8_t>(blendChannel(st.blend, f.a, f.a, sp.alpha[x]));
+      }
+    }
+    for (int i = 0; i < kAttrs; i++) v[i] += sp.dv[i];
+  }
+}
+
+/// Texturing of the specialised routines.
+enum TexMode { kNoTex, kNearestReplace, kNearestModulate };
+
+/// The opaque cases: colour written as computed, depth tested (when a buffer is there) and
+/// written as the state says, at most one texture unit with colour, sampled nearest.
+template <int kTex, bool kPersp, bool kDepth>
+void spanOpaque(const SpanKind& k, const Span& sp) {
+  const FragState& st = *k.st;
+  const TexUnit& tu = st.tex[0];
+  uint32_t r = sp.v[R], g = sp.v[G], b = sp.v[B];
+  const uint32_t dr = sp.dv[R], dg = sp.dv[G], db = sp.dv[B];
+  uint32_t s = sp.v[S0], t = sp.v[T0], q = sp.v[Q];
+  const uint32_t ds = sp.dv[S0], dt = sp.dv[T0], dq = sp.dv[Q];
+  int64_t z = sp.z;
+  const int64_t dz = sp.dz;
+  const bool depthTest = st.depthTest, depthWrite = st.depthWrite;
+  const int32_t w = tu.width, h = tu.height;
+  const bool repS = tu.repeatS, repT = tu.repeatT;
+  uint16_t* const cp = sp.color;
+  uint32_t* const dp = sp.depth;
+  for (int32_t x = 0; x < sp.n; x++) {
+    if (kDepth) {
+      uint32_t zv = depthOf(z);
+      z += dz;
+      if (depthTest && zv > dp[x]) goto next;
+      if (depthWrite) dp[x] = zv;
+    }
+    {
+      uint16_t out;
+      if (kTex == kNoTex) {
+        out = pack565(channel(r), channel(g), channel(b));
+      } else {
+        int32_t ss = static_cast<int32_t>(s), tt = static_cast<int32_t>(t);
+        if (kPersp) {
+          Divisor d = divisor(q);
+          ss = divide(s, d), tt = divide(t, d);
+        }
+        int32_t ix = ss >> 16, iy = tt >> 16;
+        // Repeating sizes here are powers of two.
+        ix = repS ? ix & (w - 1) : (ix < 0 ? 0 : (ix >= w ? w - 1 : ix));
+        iy = repT ? iy & (h - 1) : (iy < 0 ? 0 : (iy >= h ? h - 1 : iy));
+        uint16_t texel = tu.color[iy * w + ix];
+        if (kTex == kNearestReplace) {
+          out = texel;  // an RGB565 texel replaces the colour exactly
+        } else {
+          int32_t tr, tg, tb;
+          unpack565(texel, &tr, &tg, &tb);
+          out = pack565(mul255(channel(r), tr), mul255(channel(g), tg), mul255(channel(b), tb));
+        }
+      }
+      cp[x] = out;
+    }
+  next:
+    if (!kDepth) z += dz;
+    if (kTex != kNearestReplace) r += dr, g += dg, b += db;
+    if (kTex != kNoTex) {
+      s += ds, t += dt;
+      if (kPersp) q += dq;
+    }
+  }
+}
+
+/// Whether unit 0's repeating axes are powers of two, as the specialised routines assume.
+bool wrapsByMask(const TexUnit& u) {
+  return (!u.repeatS || (u.width & (u.width - 1)) == 0) &&
+         (!u.repeatT || (u.height & (u.height - 1)) == 0);
+}
+
+template <int kTex>
+SpanFn opaqueRoutine(bool persp, bool depth) {
+  if (persp) return depth ? spanOpaque<kTex, true, true> : spanOpaque<kTex, true, false>;
+  return depth ? spanOpaque<kTex, false, true> : spanOpaque<kTex, false, false>;
+}
+
+}  // namespace
+
+SpanFn spanRoutine(const Target& tg, const FragState& st, bool persp) {
+  bool opaque = st.blend == kReplace && st.alphaRef <= 0 && st.colorWrite && !st.fog &&
+                (!tg.alpha || !st.alphaWrite) && st.units <= 1;
+  if (!opaque) return spanGeneral;
+  bool depth = tg.depth != nullptr;
+  if (st.units == 0) return opaqueRoutine<kNoTex>(false, depth);
+  const TexUnit& u = st.tex[0];
+  if (u.linear || u.discardOutside || !wrapsByMask(u)) return spanGeneral;
+  if (!u.color) return opaqueRoutine<kNoTex>(false, depth);  // alpha only: the colour stays
+  if (u.func == kTexReplace) return opaqueRoutine<kNearestReplace>(persp, depth);
+  if (u.func == kTexModulate) return opaqueRoutine<kNearestModulate>(persp, depth);
+  return spanGeneral;
+}
+
+}  // namespace pixel
+}  // namespace raster
+}  // namespace m3g
