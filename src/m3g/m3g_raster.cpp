@@ -6,6 +6,7 @@
 #include "m3g_raster.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "m3g_raster_pixel.h"
@@ -268,6 +269,80 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
     for (EdgeWalk& w : walk) w.step();
     for (int i = 0; i < nact; i++) row[act[i]] += pl[act[i]].dy;
     row[Z] += pl[Z].dy;
+  }
+}
+
+namespace {
+
+/// Where a backdrop's columns (or rows) fall in its image: for each target position the crop
+/// texel its centre lands on, wrapped when repeating, or -1 outside the image.
+void backdropIndices(int32_t from, int32_t count, int32_t view0, int32_t viewSize, int32_t crop0,
+                     int32_t cropSize, int32_t imageSize, bool repeat, int32_t* out) {
+  for (int32_t i = 0; i < count; i++) {
+    int64_t p = crop0 + floorDiv((2 * static_cast<int64_t>(from + i - view0) + 1) * cropSize,
+                                 2 * static_cast<int64_t>(viewSize));
+    if (repeat) {
+      p %= imageSize;
+      if (p < 0) p += imageSize;
+    } else if (p < 0 || p >= imageSize) {
+      p = -1;
+    }
+    out[i] = static_cast<int32_t>(p);
+  }
+}
+
+}  // namespace
+
+void fillBackdrop(const Target& tg, const Backdrop& bd) {
+  if (tg.x0 >= tg.x1 || tg.y0 >= tg.y1) return;
+  int32_t cr = (bd.color >> 16) & 0xFF, cg = (bd.color >> 8) & 0xFF, cb = bd.color & 0xFF;
+  uint8_t ca = static_cast<uint8_t>(bd.color >> 24);
+  uint16_t plain = pack565(cr, cg, cb);
+  bool image = bd.imageW > 0 && bd.imageH > 0 && bd.cropW != 0 && bd.cropH != 0 &&
+               bd.viewW > 0 && bd.viewH > 0;
+  // Columns in chunks, so their texel indices are worked out once for all rows.
+  constexpr int32_t kChunk = 256;
+  int32_t cols[kChunk];
+  for (int32_t x0 = tg.x0; x0 < tg.x1; x0 += kChunk) {
+    int32_t n = tg.x1 - x0 < kChunk ? tg.x1 - x0 : kChunk;
+    if (image) {
+      backdropIndices(x0, n, bd.viewX, bd.viewW, bd.cropX, bd.cropW, bd.imageW, bd.repeatX, cols);
+    }
+    for (int32_t y = tg.y0; y < tg.y1; y++) {
+      uint16_t* row = tg.color + static_cast<ptrdiff_t>(y) * tg.stride + x0;
+      uint8_t* arow = tg.alpha ? tg.alpha + static_cast<ptrdiff_t>(y) * tg.alphaStride + x0 : nullptr;
+      int32_t iy = -1;
+      if (image) backdropIndices(y, 1, bd.viewY, bd.viewH, bd.cropY, bd.cropH, bd.imageH, bd.repeatY, &iy);
+      if (iy < 0) {
+        for (int32_t i = 0; i < n; i++) row[i] = plain;
+        if (arow) std::memset(arow, ca, static_cast<size_t>(n));
+        continue;
+      }
+      const size_t base = static_cast<size_t>(iy) * static_cast<size_t>(bd.imageW);
+      const uint16_t* ic = bd.imageColor ? bd.imageColor + base : nullptr;
+      const uint8_t* ia = bd.imageAlpha ? bd.imageAlpha + base : nullptr;
+      for (int32_t i = 0; i < n; i++) {
+        int32_t ix = cols[i];
+        if (ix < 0) {
+          row[i] = plain;
+          if (arow) arow[i] = ca;
+          continue;
+        }
+        if (!ia) {
+          row[i] = ic ? ic[ix] : pack565(255, 255, 255);  // an opaque texel shows as it is
+          if (arow) arow[i] = 255;
+          continue;
+        }
+        int32_t r = 255, g = 255, b = 255, a = ia[ix];
+        if (ic) unpack565(ic[ix], &r, &g, &b);
+        // An image with alpha lets the background colour show through.
+        r = (r * a + cr * (255 - a) + 127) / 255;
+        g = (g * a + cg * (255 - a) + 127) / 255;
+        b = (b * a + cb * (255 - a) + 127) / 255;
+        row[i] = pack565(r, g, b);
+        if (arow) arow[i] = static_cast<uint8_t>(a);
+      }
+    }
   }
 }
 
