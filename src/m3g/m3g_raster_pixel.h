@@ -109,12 +109,13 @@ struct Divisor {
   int32_t shift;
 };
 
-/// The divisor for a weight q (2.30, at least 1): a table seed refined by two Newton steps,
-/// within a few units in the last place of 1/q, in 32-bit arithmetic without a division.
+/// The divisor for a weight q (2.30): a table seed refined by two Newton steps, within a few
+/// units in the last place of 1/q, in 32-bit arithmetic without a division. Weights outside
+/// 1..2^31-1 (only from broken input) count as 1.
 inline Divisor divisor(uint32_t q) {
-  if (q < 1) q = 1;
-  int32_t n = __builtin_clz(q);
-  uint32_t d = q << n;  // in [2^31, 2^32): d / 2^32 in [0.5, 1)
+  if (static_cast<int32_t>(q) <= 0) q = 1;
+  int32_t n = __builtin_clz(q);  // 1..31
+  uint32_t d = q << n;           // in [2^31, 2^32): d / 2^32 in [0.5, 1)
   uint32_t y = kRecipSeed[(d >> 23) & 0xFF];
   for (int i = 0; i < 2; i++) {
     uint32_t xy = static_cast<uint32_t>((static_cast<uint64_t>(d) * y) >> 32);  // x*y, 2.30
@@ -125,10 +126,12 @@ inline Divisor divisor(uint32_t q) {
   return Divisor{static_cast<int32_t>(y), n};
 }
 
-/// A coordinate times q (16.16) divided by q through its divisor; 16.16.
+/// A coordinate times q (16.16) divided by q through its divisor: the product shifted right
+/// by 32 - shift (1..31), kept to 32 bits; 16.16.
 inline int32_t divide(uint32_t sq, const Divisor& d) {
   int64_t p = static_cast<int64_t>(static_cast<int32_t>(sq)) * d.y;
-  return static_cast<int32_t>(p >> (32 - d.shift));
+  uint32_t lo = static_cast<uint32_t>(p), hi = static_cast<uint32_t>(static_cast<uint64_t>(p) >> 32);
+  return static_cast<int32_t>((hi << d.shift) | (lo >> (32 - d.shift)));
 }
 
 }  // namespace pixel

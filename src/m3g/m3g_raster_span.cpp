@@ -4,6 +4,7 @@
 // pixels on (no blending, fog or alpha test; no texture, or one unit replacing or modulating
 // the colour) with the state folded into the code, and give the same pixels.
 #include <cmath>
+#include <initializer_list>
 
 #include "m3g_raster_pixel.h"
 
@@ -152,62 +153,116 @@ void spanGeneral(const SpanKind& k, const Span& sp) {
 /// Texturing of the specialised routines.
 enum TexMode { kNoTex, kNearestReplace, kNearestModulate };
 
-/// The opaque cases: colour written as computed, depth tested (when a buffer is there) and
-/// written as the state says, at most one texture unit with colour, sampled nearest.
-template <int kTex, bool kPersp, bool kDepth>
+/// Whether the colour channels stay within 0..255 (before rounding) over the whole span, as the
+/// specialised routines assume; a span that leaves it goes to the general routine.
+bool coloursInRange(const Span& sp) {
+  for (int c : {R, G, B}) {
+    int64_t first = static_cast<int32_t>(sp.v[c]) + 0x8000;
+    int64_t last = first + static_cast<int64_t>(sp.n - 1) * static_cast<int32_t>(sp.dv[c]);
+    if (first < 0 || last < 0 || first >= (256 << kFrac) || last >= (256 << kFrac)) return false;
+  }
+  return true;
+}
+
+/// Pixels of a perspective run: its texture coordinates are divided exactly at the run's ends
+/// and stepped linearly between them.
+constexpr int32_t kRun = 8;
+
+/// 2^16 / d for run lengths d = 1..kRun (index 0 unused), to step across a run.
+constexpr int32_t kInvRun[kRun + 1] = {0, 65536, 32768, 21845, 16384, 13107, 10923, 9362, 8192};
+
+/// The opaque cases: colour written as computed, depth tested and written (when a buffer is
+/// there), at most one texture unit with colour, sampled nearest; kRepeat: both axes repeat
+/// (by masks), else each axis repeats or clamps as the unit says. In perspective the texture
+/// coordinates are divided at the ends of runs of kRun pixels and stepped linearly inside.
+template <int kTex, bool kPersp, bool kDepth, bool kRepeat>
 void spanOpaque(const SpanKind& k, const Span& sp) {
-  const FragState& st = *k.st;
-  const TexUnit& tu = st.tex[0];
-  uint32_t r = sp.v[R], g = sp.v[G], b = sp.v[B];
+  if (kTex != kNearestReplace && !coloursInRange(sp)) {
+    spanGeneral(k, sp);
+    return;
+  }
+  const TexUnit& tu = k.st->tex[0];
+  // Channels carry their rounding half, so a channel is its value's top bits.
+  uint32_t r = sp.v[R] + 0x8000, g = sp.v[G] + 0x8000, b = sp.v[B] + 0x8000;
   const uint32_t dr = sp.dv[R], dg = sp.dv[G], db = sp.dv[B];
   uint32_t s = sp.v[S0], t = sp.v[T0], q = sp.v[Q];
   const uint32_t ds = sp.dv[S0], dt = sp.dv[T0], dq = sp.dv[Q];
   int64_t z = sp.z;
   const int64_t dz = sp.dz;
-  const bool depthTest = st.depthTest, depthWrite = st.depthWrite;
-  const int32_t w = tu.width, h = tu.height;
+  const uint16_t* const texels = tu.color;
+  const int32_t w = tu.width, wm = tu.width - 1, hm = tu.height - 1;
   const bool repS = tu.repeatS, repT = tu.repeatT;
   uint16_t* const cp = sp.color;
   uint32_t* const dp = sp.depth;
-  for (int32_t x = 0; x < sp.n; x++) {
-    if (kDepth) {
-      uint32_t zv = depthOf(z);
-      z += dz;
-      if (depthTest && zv > dp[x]) goto next;
-      if (depthWrite) dp[x] = zv;
-    }
-    {
-      uint16_t out;
-      if (kTex == kNoTex) {
-        out = pack565(channel(r), channel(g), channel(b));
-      } else {
-        int32_t ss = static_cast<int32_t>(s), tt = static_cast<int32_t>(t);
-        if (kPersp) {
-          Divisor d = divisor(q);
-          ss = divide(s, d), tt = divide(t, d);
-        }
-        int32_t ix = ss >> 16, iy = tt >> 16;
-        // Repeating sizes here are powers of two.
-        ix = repS ? ix & (w - 1) : (ix < 0 ? 0 : (ix >= w ? w - 1 : ix));
-        iy = repT ? iy & (h - 1) : (iy < 0 ? 0 : (iy >= h ? h - 1 : iy));
-        uint16_t texel = tu.color[iy * w + ix];
-        if (kTex == kNearestReplace) {
-          out = texel;  // an RGB565 texel replaces the colour exactly
-        } else {
-          int32_t tr, tg, tb;
-          unpack565(texel, &tr, &tg, &tb);
-          out = pack565(mul255(channel(r), tr), mul255(channel(g), tg), mul255(channel(b), tb));
-        }
+  const int32_t n = sp.n;
+  // In perspective: the coordinates divided at the current run's start (a run's far end is the
+  // next one's start, so each run divides once).
+  uint32_t runS = 0, runT = 0;
+  if (kTex != kNoTex && kPersp) {
+    Divisor d0 = divisor(q);
+    runS = static_cast<uint32_t>(divide(s, d0)), runT = static_cast<uint32_t>(divide(t, d0));
+  }
+  for (int32_t x0 = 0; x0 < n;) {
+    int32_t len = n;
+    uint32_t ss = s, ts = t, dss = ds, dts = dt;
+    if (kTex != kNoTex && kPersp) {
+      // The run's far end: the pixel after it, or its own last pixel when the span ends.
+      len = n - x0 < kRun ? n - x0 : kRun;
+      int32_t reach = x0 + len < n ? len : len - 1;
+      ss = runS, ts = runT;
+      s += static_cast<uint32_t>(reach) * ds, t += static_cast<uint32_t>(reach) * dt;
+      q += static_cast<uint32_t>(reach) * dq;
+      if (reach > 0) {
+        Divisor d1 = divisor(q);
+        runS = static_cast<uint32_t>(divide(s, d1)), runT = static_cast<uint32_t>(divide(t, d1));
+        int64_t sd = static_cast<int64_t>(static_cast<int32_t>(runS)) - static_cast<int32_t>(ss);
+        int64_t td = static_cast<int64_t>(static_cast<int32_t>(runT)) - static_cast<int32_t>(ts);
+        dss = static_cast<uint32_t>((sd * kInvRun[reach]) >> 16);
+        dts = static_cast<uint32_t>((td * kInvRun[reach]) >> 16);
       }
-      cp[x] = out;
     }
-  next:
-    if (!kDepth) z += dz;
-    if (kTex != kNearestReplace) r += dr, g += dg, b += db;
-    if (kTex != kNoTex) {
-      s += ds, t += dt;
-      if (kPersp) q += dq;
+    const int32_t end = x0 + len;
+    for (int32_t x = x0; x < end; x++) {
+      if (kDepth) {
+        uint32_t zv = depthOf(z);
+        z += dz;
+        if (zv > dp[x]) goto next;
+        dp[x] = zv;
+      }
+      {
+        uint16_t out;
+        if (kTex == kNoTex) {
+          out = pack565(static_cast<int32_t>(r >> kFrac), static_cast<int32_t>(g >> kFrac),
+                        static_cast<int32_t>(b >> kFrac));
+        } else {
+          int32_t ix = static_cast<int32_t>(ss) >> 16, iy = static_cast<int32_t>(ts) >> 16;
+          if (kRepeat) {
+            ix &= wm, iy &= hm;
+          } else {
+            // Repeating sizes here are powers of two.
+            ix = repS ? ix & wm : (ix < 0 ? 0 : (ix > wm ? wm : ix));
+            iy = repT ? iy & hm : (iy < 0 ? 0 : (iy > hm ? hm : iy));
+          }
+          uint16_t texel = texels[iy * w + ix];
+          if (kTex == kNearestReplace) {
+            out = texel;  // an RGB565 texel replaces the colour exactly
+          } else {
+            int32_t tr, tg, tb;
+            unpack565(texel, &tr, &tg, &tb);
+            out = pack565(mul255(static_cast<int32_t>(r >> kFrac), tr),
+                          mul255(static_cast<int32_t>(g >> kFrac), tg),
+                          mul255(static_cast<int32_t>(b >> kFrac), tb));
+          }
+        }
+        cp[x] = out;
+      }
+    next:
+      if (!kDepth) z += dz;
+      if (kTex != kNearestReplace) r += dr, g += dg, b += db;
+      if (kTex != kNoTex) ss += dss, ts += dts;
     }
+    if (kTex != kNoTex && !kPersp) s = ss, t = ts;
+    x0 = end;
   }
 }
 
@@ -217,10 +272,16 @@ bool wrapsByMask(const TexUnit& u) {
          (!u.repeatT || (u.height & (u.height - 1)) == 0);
 }
 
-template <int kTex>
+template <int kTex, bool kRepeat>
 SpanFn opaqueRoutine(bool persp, bool depth) {
-  if (persp) return depth ? spanOpaque<kTex, true, true> : spanOpaque<kTex, true, false>;
-  return depth ? spanOpaque<kTex, false, true> : spanOpaque<kTex, false, false>;
+  if (persp) return depth ? spanOpaque<kTex, true, true, kRepeat> : spanOpaque<kTex, true, false, kRepeat>;
+  return depth ? spanOpaque<kTex, false, true, kRepeat> : spanOpaque<kTex, false, false, kRepeat>;
+}
+
+template <int kTex>
+SpanFn texturedRoutine(const TexUnit& u, bool persp, bool depth) {
+  return u.repeatS && u.repeatT ? opaqueRoutine<kTex, true>(persp, depth)
+                                : opaqueRoutine<kTex, false>(persp, depth);
 }
 
 }  // namespace
@@ -229,13 +290,15 @@ SpanFn spanRoutine(const Target& tg, const FragState& st, bool persp) {
   bool opaque = st.blend == kReplace && st.alphaRef <= 0 && st.colorWrite && !st.fog &&
                 (!tg.alpha || !st.alphaWrite) && st.units <= 1;
   if (!opaque) return spanGeneral;
+  // A depth buffer both tested and written, or none.
   bool depth = tg.depth != nullptr;
-  if (st.units == 0) return opaqueRoutine<kNoTex>(false, depth);
+  if (depth && !(st.depthTest && st.depthWrite)) return spanGeneral;
+  if (st.units == 0) return opaqueRoutine<kNoTex, false>(false, depth);
   const TexUnit& u = st.tex[0];
   if (u.linear || u.discardOutside || !wrapsByMask(u)) return spanGeneral;
-  if (!u.color) return opaqueRoutine<kNoTex>(false, depth);  // alpha only: the colour stays
-  if (u.func == kTexReplace) return opaqueRoutine<kNearestReplace>(persp, depth);
-  if (u.func == kTexModulate) return opaqueRoutine<kNearestModulate>(persp, depth);
+  if (!u.color) return opaqueRoutine<kNoTex, false>(false, depth);  // alpha only: the colour stays
+  if (u.func == kTexReplace) return texturedRoutine<kNearestReplace>(u, persp, depth);
+  if (u.func == kTexModulate) return texturedRoutine<kNearestModulate>(u, persp, depth);
   return spanGeneral;
 }
 
