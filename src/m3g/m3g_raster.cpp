@@ -181,18 +181,21 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
   using namespace pixel;
   enum { Z = kAttrs };  // depth follows the span attributes in the planes
   Plane pl[kAttrs + 1];
-  pl[R] = su.plane(v[0]->r, v[1]->r, v[2]->r, kFracScale);
-  pl[G] = su.plane(v[0]->g, v[1]->g, v[2]->g, kFracScale);
-  pl[B] = su.plane(v[0]->b, v[1]->b, v[2]->b, kFracScale);
-  pl[A] = su.plane(v[0]->a, v[1]->a, v[2]->a, kFracScale);
-  const float depthScale = static_cast<float>(kDepthMax);
-  pl[Z] = su.plane(v[0]->z * depthScale, v[1]->z * depthScale, v[2]->z * depthScale, kFracScale);
-  if (st.fog) pl[F] = su.plane(v[0]->fog * 255.0f, v[1]->fog * 255.0f, v[2]->fog * 255.0f, kFracScale);
-
   // Texture coordinates: divided by w at the vertices and multiplied back per pixel, unless
   // all three w agree (then plain interpolation is already exact).
   float maxInvW = std::fmax(v[0]->invW, std::fmax(v[1]->invW, v[2]->invW));
   bool persp = st.units > 0 && !(v[0]->invW == v[1]->invW && v[1]->invW == v[2]->invW) && maxInvW > 0;
+  const SpanRoutine routine = spanRoutine(tg, st, persp);
+  if (routine.colour) {
+    pl[R] = su.plane(v[0]->r, v[1]->r, v[2]->r, kFracScale);
+    pl[G] = su.plane(v[0]->g, v[1]->g, v[2]->g, kFracScale);
+    pl[B] = su.plane(v[0]->b, v[1]->b, v[2]->b, kFracScale);
+  }
+  if (routine.alpha) pl[A] = su.plane(v[0]->a, v[1]->a, v[2]->a, kFracScale);
+  const float depthScale = static_cast<float>(kDepthMax);
+  pl[Z] = su.plane(v[0]->z * depthScale, v[1]->z * depthScale, v[2]->z * depthScale, kFracScale);
+  if (st.fog) pl[F] = su.plane(v[0]->fog * 255.0f, v[1]->fog * 255.0f, v[2]->fog * 255.0f, kFracScale);
+
   const float kMinQ = 1.0f / (1 << 20);
   float q[3] = {1, 1, 1};
   if (persp) {
@@ -229,7 +232,8 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
   // Only the attributes this triangle uses are stepped.
   int act[kAttrs];
   int nact = 0;
-  for (int k : {R, G, B, A}) act[nact++] = k;
+  if (routine.colour) act[nact++] = R, act[nact++] = G, act[nact++] = B;
+  if (routine.alpha) act[nact++] = A;
   if (st.fog) act[nact++] = F;
   if (persp) act[nact++] = Q;
   for (int u = 0; u < st.units; u++) act[nact++] = S0 + 2 * u, act[nact++] = T0 + 2 * u;
@@ -237,7 +241,6 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
   SpanKind kind;
   kind.st = &st;
   kind.persp = persp;
-  SpanFn routine = spanRoutine(tg, st, persp);
   Span sp;
   for (int i = 0; i < nact; i++) sp.dv[act[i]] = static_cast<uint32_t>(pl[act[i]].dx);
   sp.dz = tg.depth ? pl[Z].dx : 0;
@@ -264,7 +267,7 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
         sp.v[k] = static_cast<uint32_t>(row[k] + lo * pl[k].dx);
       }
       sp.z = row[Z] + lo * pl[Z].dx;
-      routine(kind, sp);
+      routine.fn(kind, sp);
     }
     for (EdgeWalk& w : walk) w.step();
     for (int i = 0; i < nact; i++) row[act[i]] += pl[act[i]].dy;

@@ -42,9 +42,16 @@ struct SpanKind {
 /// Draws one span; chosen once per triangle by spanRoutine.
 using SpanFn = void (*)(const SpanKind& k, const Span& s);
 
+/// A span routine and the attributes it reads of the colour (the others it always may).
+struct SpanRoutine {
+  SpanFn fn;
+  bool colour;  // r, g, b
+  bool alpha;
+};
+
 /// The routine for a triangle's state: a specialised one for the common opaque cases, the
 /// general one for everything else.
-SpanFn spanRoutine(const Target& tg, const FragState& st, bool persp);
+SpanRoutine spanRoutine(const Target& tg, const FragState& st, bool persp);
 
 struct Texel {
   int32_t r, g, b, a;

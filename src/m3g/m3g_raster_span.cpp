@@ -286,20 +286,22 @@ SpanFn texturedRoutine(const TexUnit& u, bool persp, bool depth) {
 
 }  // namespace
 
-SpanFn spanRoutine(const Target& tg, const FragState& st, bool persp) {
+SpanRoutine spanRoutine(const Target& tg, const FragState& st, bool persp) {
+  SpanRoutine general{spanGeneral, true, true};
   bool opaque = st.blend == kReplace && st.alphaRef <= 0 && st.colorWrite && !st.fog &&
                 (!tg.alpha || !st.alphaWrite) && st.units <= 1;
-  if (!opaque) return spanGeneral;
+  if (!opaque) return general;
   // A depth buffer both tested and written, or none.
   bool depth = tg.depth != nullptr;
-  if (depth && !(st.depthTest && st.depthWrite)) return spanGeneral;
-  if (st.units == 0) return opaqueRoutine<kNoTex, false>(false, depth);
+  if (depth && !(st.depthTest && st.depthWrite)) return general;
+  // Alpha matters to none of these; an RGB565 texel replacing the colour leaves no use for it.
+  if (st.units == 0) return {opaqueRoutine<kNoTex, false>(false, depth), true, false};
   const TexUnit& u = st.tex[0];
-  if (u.linear || u.discardOutside || !wrapsByMask(u)) return spanGeneral;
-  if (!u.color) return opaqueRoutine<kNoTex, false>(false, depth);  // alpha only: the colour stays
-  if (u.func == kTexReplace) return texturedRoutine<kNearestReplace>(u, persp, depth);
-  if (u.func == kTexModulate) return texturedRoutine<kNearestModulate>(u, persp, depth);
-  return spanGeneral;
+  if (u.linear || u.discardOutside || !wrapsByMask(u)) return general;
+  if (!u.color) return {opaqueRoutine<kNoTex, false>(false, depth), true, false};  // colour stays
+  if (u.func == kTexReplace) return {texturedRoutine<kNearestReplace>(u, persp, depth), false, false};
+  if (u.func == kTexModulate) return {texturedRoutine<kNearestModulate>(u, persp, depth), true, false};
+  return general;
 }
 
 }  // namespace pixel
