@@ -151,7 +151,21 @@ void spanGeneral(const SpanKind& k, const Span& sp) {
 }
 
 /// Texturing of the specialised routines.
-enum TexMode { kNoTex, kNearestReplace, kNearestModulate };
+enum TexMode { kNoTex, kNearestReplace, kNearestModulate, kLinearReplace, kLinearModulate };
+
+/// The four texels around a sample point weighed by its distances to their centres, as the
+/// general sampler weighs them; rows ya and yb, columns xa and xb, weights fx, fy in 0..255.
+inline void bilinear(const uint16_t* texels, int32_t w, int32_t xa, int32_t xb, int32_t ya, int32_t yb,
+                     int32_t fx, int32_t fy, int32_t* r, int32_t* g, int32_t* b) {
+  int32_t t[4][3];
+  const uint16_t p[4] = {texels[ya * w + xa], texels[ya * w + xb], texels[yb * w + xa], texels[yb * w + xb]};
+  for (int i = 0; i < 4; i++) unpack565(p[i], &t[i][0], &t[i][1], &t[i][2]);
+  int32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
+  int32_t* out[3] = {r, g, b};
+  for (int c = 0; c < 3; c++) {
+    *out[c] = (t[0][c] * w00 + t[1][c] * w10 + t[2][c] * w01 + t[3][c] * w11 + 32768) >> 16;
+  }
+}
 
 /// Whether the colour channels stay within 0..255 (before rounding) over the whole span, as the
 /// specialised routines assume; a span that leaves it goes to the general routine.
@@ -172,12 +186,13 @@ constexpr int32_t kRun = 8;
 constexpr int32_t kInvRun[kRun + 1] = {0, 65536, 32768, 21845, 16384, 13107, 10923, 9362, 8192};
 
 /// The opaque cases: colour written as computed, depth tested and written (when a buffer is
-/// there), at most one texture unit with colour, sampled nearest; kRepeat: both axes repeat
+/// there), at most one texture unit with colour, sampled nearest or linearly; kRepeat: both axes repeat
 /// (by masks), else each axis repeats or clamps as the unit says. In perspective the texture
 /// coordinates are divided at the ends of runs of kRun pixels and stepped linearly inside.
 template <int kTex, bool kPersp, bool kDepth, bool kRepeat>
 void spanOpaque(const SpanKind& k, const Span& sp) {
-  if (kTex != kNearestReplace && !coloursInRange(sp)) {
+  constexpr bool kReplaces = kTex == kNearestReplace || kTex == kLinearReplace;
+  if (!kReplaces && !coloursInRange(sp)) {
     spanGeneral(k, sp);
     return;
   }
@@ -235,30 +250,53 @@ void spanOpaque(const SpanKind& k, const Span& sp) {
           out = pack565(static_cast<int32_t>(r >> kFrac), static_cast<int32_t>(g >> kFrac),
                         static_cast<int32_t>(b >> kFrac));
         } else {
-          int32_t ix = static_cast<int32_t>(ss) >> 16, iy = static_cast<int32_t>(ts) >> 16;
-          if (kRepeat) {
-            ix &= wm, iy &= hm;
+          if (kTex == kNearestReplace || kTex == kNearestModulate) {
+            int32_t ix = static_cast<int32_t>(ss) >> 16, iy = static_cast<int32_t>(ts) >> 16;
+            if (kRepeat) {
+              ix &= wm, iy &= hm;
+            } else {
+              // Repeating sizes here are powers of two.
+              ix = repS ? ix & wm : (ix < 0 ? 0 : (ix > wm ? wm : ix));
+              iy = repT ? iy & hm : (iy < 0 ? 0 : (iy > hm ? hm : iy));
+            }
+            uint16_t texel = texels[iy * w + ix];
+            if (kTex == kNearestReplace) {
+              out = texel;  // an RGB565 texel replaces the colour exactly
+            } else {
+              int32_t tr, tg, tb;
+              unpack565(texel, &tr, &tg, &tb);
+              out = pack565(mul255(static_cast<int32_t>(r >> kFrac), tr),
+                            mul255(static_cast<int32_t>(g >> kFrac), tg),
+                            mul255(static_cast<int32_t>(b >> kFrac), tb));
+            }
           } else {
-            // Repeating sizes here are powers of two.
-            ix = repS ? ix & wm : (ix < 0 ? 0 : (ix > wm ? wm : ix));
-            iy = repT ? iy & hm : (iy < 0 ? 0 : (iy > hm ? hm : iy));
-          }
-          uint16_t texel = texels[iy * w + ix];
-          if (kTex == kNearestReplace) {
-            out = texel;  // an RGB565 texel replaces the colour exactly
-          } else {
+            // Texel centres sit at half-texel positions.
+            int32_t sc = static_cast<int32_t>(ss) - 0x8000, tc = static_cast<int32_t>(ts) - 0x8000;
+            int32_t xa = sc >> 16, ya = tc >> 16, xb = xa + 1, yb = ya + 1;
+            if (kRepeat) {
+              xa &= wm, xb &= wm, ya &= hm, yb &= hm;
+            } else {
+              auto axis = [](int32_t* i, int32_t m, bool rep) {
+                *i = rep ? *i & m : (*i < 0 ? 0 : (*i > m ? m : *i));
+              };
+              axis(&xa, wm, repS), axis(&xb, wm, repS), axis(&ya, hm, repT), axis(&yb, hm, repT);
+            }
             int32_t tr, tg, tb;
-            unpack565(texel, &tr, &tg, &tb);
-            out = pack565(mul255(static_cast<int32_t>(r >> kFrac), tr),
-                          mul255(static_cast<int32_t>(g >> kFrac), tg),
-                          mul255(static_cast<int32_t>(b >> kFrac), tb));
+            bilinear(texels, w, xa, xb, ya, yb, (sc >> 8) & 0xFF, (tc >> 8) & 0xFF, &tr, &tg, &tb);
+            if (kTex == kLinearReplace) {
+              out = pack565(tr, tg, tb);
+            } else {
+              out = pack565(mul255(static_cast<int32_t>(r >> kFrac), tr),
+                            mul255(static_cast<int32_t>(g >> kFrac), tg),
+                            mul255(static_cast<int32_t>(b >> kFrac), tb));
+            }
           }
         }
         cp[x] = out;
       }
     next:
       if (!kDepth) z += dz;
-      if (kTex != kNearestReplace) r += dr, g += dg, b += db;
+      if (!kReplaces) r += dr, g += dg, b += db;
       if (kTex != kNoTex) ss += dss, ts += dts;
     }
     if (kTex != kNoTex && !kPersp) s = ss, t = ts;
@@ -297,10 +335,16 @@ SpanRoutine spanRoutine(const Target& tg, const FragState& st, bool persp) {
   // Alpha matters to none of these; an RGB565 texel replacing the colour leaves no use for it.
   if (st.units == 0) return {opaqueRoutine<kNoTex, false>(false, depth), true, false};
   const TexUnit& u = st.tex[0];
-  if (u.linear || u.discardOutside || !wrapsByMask(u)) return general;
+  if (u.discardOutside || !wrapsByMask(u)) return general;
   if (!u.color) return {opaqueRoutine<kNoTex, false>(false, depth), true, false};  // colour stays
-  if (u.func == kTexReplace) return {texturedRoutine<kNearestReplace>(u, persp, depth), false, false};
-  if (u.func == kTexModulate) return {texturedRoutine<kNearestModulate>(u, persp, depth), true, false};
+  if (u.func == kTexReplace) {
+    return {u.linear ? texturedRoutine<kLinearReplace>(u, persp, depth)
+                     : texturedRoutine<kNearestReplace>(u, persp, depth), false, false};
+  }
+  if (u.func == kTexModulate) {
+    return {u.linear ? texturedRoutine<kLinearModulate>(u, persp, depth)
+                     : texturedRoutine<kNearestModulate>(u, persp, depth), true, false};
+  }
   return general;
 }
 

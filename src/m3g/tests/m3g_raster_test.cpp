@@ -157,16 +157,18 @@ TEST(Raster, SpecialisedRoutinesGiveTheGeneralRoutinesPixelsAndDepths) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> pos(-10.0f, 58.0f), unit(0.0f, 1.0f), st8(-12.0f, 20.0f);
   std::uniform_real_distribution<float> colour(-40.0f, 300.0f);  // some beyond 0..255
-  for (int i = 0; i < 160; i++) {
+  for (int i = 0; i < 280; i++) {
     SCOPED_TRACE(i);
     FragState st;
-    int mode = i % 4;  // untextured, replace, modulate, modulate with clamping
+    // Untextured; nearest replace, modulate, modulate clamping s; the same filtered linearly.
+    int mode = i % 7;
     if (mode > 0) {
       st.units = 1;
       st.tex[0].color = tex.data();
       st.tex[0].width = 8, st.tex[0].height = 4;
-      st.tex[0].func = mode == 1 ? kTexReplace : kTexModulate;
-      st.tex[0].repeatS = mode != 3, st.tex[0].repeatT = true;
+      st.tex[0].func = mode % 3 == 1 ? kTexReplace : kTexModulate;
+      st.tex[0].repeatS = mode % 3 != 0, st.tex[0].repeatT = mode != 6;
+      st.tex[0].linear = mode > 3;
     }
     Vertex v[3];
     for (Vertex& x : v) {
