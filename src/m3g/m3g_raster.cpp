@@ -67,12 +67,25 @@ struct EdgeWalk {
   }
 };
 
+/// A finite float below 2^62 in magnitude truncated toward zero, as a cast does, from its bits:
+/// the C library's conversion to 64 bits goes through double arithmetic in software, several
+/// times the cost of the whole plane it serves.
+int64_t truncate(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  int32_t exp = static_cast<int32_t>((bits >> 23) & 0xFF) - 150;  // v = mantissa * 2^exp
+  if (exp < -23) return 0;                                         // |v| < 1
+  int64_t mag = static_cast<int64_t>((bits & 0x7FFFFF) | 0x800000);
+  mag = exp >= 0 ? mag << exp : mag >> -exp;
+  return (bits >> 31) ? -mag : mag;
+}
+
 /// A vertex coordinate on the subpixel grid (inputs are already clipped to the viewport, so
 /// the bound only keeps garbage from overflowing).
 int64_t snap(float f) {
   if (!(f > -kMaxCoord)) f = -kMaxCoord;
   if (!(f < kMaxCoord)) f = kMaxCoord;
-  return static_cast<int64_t>(std::floor(f * kSub + 0.5f));
+  return static_cast<int32_t>(std::floor(f * kSub + 0.5f));  // within 2^23: a 32-bit cast
 }
 
 /// A linear attribute over the window: value at the first pixel centre of the box and its
@@ -100,7 +113,7 @@ struct Setup {
     const float kLimit = 4.0e15f;
     if (!(v > -kLimit)) return static_cast<int64_t>(-kLimit);
     if (!(v < kLimit)) return static_cast<int64_t>(kLimit);
-    return static_cast<int64_t>(v < 0 ? v - 0.5f : v + 0.5f);
+    return truncate(v < 0 ? v - 0.5f : v + 0.5f);
   }
 };
 
