@@ -107,13 +107,17 @@ struct Setup {
     p.dy = toFixed(gy * scale);
     return p;
   }
-  /// Rounds to an integer; values from broken input (not finite, or beyond what stepping over
-  /// a 1024-pixel box can add up) are bounded, so the steps cannot overflow.
+  /// Rounds to an integer (halves away from zero); values from broken input (not finite, or
+  /// beyond what stepping over a 2048-pixel box can add up) are bounded, so the steps cannot
+  /// overflow. The tests look at the float's bits: software float comparisons cost as much as
+  /// the arithmetic.
   static int64_t toFixed(float v) {
-    const float kLimit = 4.0e15f;
-    if (!(v > -kLimit)) return static_cast<int64_t>(-kLimit);
-    if (!(v < kLimit)) return static_cast<int64_t>(kLimit);
-    return truncate(v < 0 ? v - 0.5f : v + 0.5f);
+    const int64_t kLimit = int64_t{1} << 51;
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bool negative = (bits >> 31) != 0;
+    if (((bits >> 23) & 0xFF) >= 127 + 51) return negative ? -kLimit : kLimit;  // also NaN, inf
+    return truncate(negative ? v - 0.5f : v + 0.5f);
   }
 };
 
