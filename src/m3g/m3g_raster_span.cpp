@@ -178,17 +178,45 @@ bool coloursInRange(const Span& sp) {
   return true;
 }
 
-/// Pixels of a perspective run: its texture coordinates are divided exactly at the run's ends
-/// and stepped linearly between them.
-constexpr int32_t kRun = 8;
+/// Pixels of a perspective run at most: its texture coordinates are divided exactly at the
+/// run's ends and stepped linearly between them.
+constexpr int32_t kMaxRun = 16;
 
-/// 2^16 / d for run lengths d = 1..kRun (index 0 unused), to step across a run.
-constexpr int32_t kInvRun[kRun + 1] = {0, 65536, 32768, 21845, 16384, 13107, 10923, 9362, 8192};
+/// 2^16 / d for run lengths d = 1..kMaxRun (index 0 unused), to step across a run.
+constexpr int32_t kInvRun[kMaxRun + 1] = {0,    65536, 32768, 21845, 16384, 13107, 10923, 9362, 8192,
+                                          7282, 6554,  5958,  5461,  5041,  4681,  4369,  4096};
+
+/// The run length for a span whose coordinates at the first pixel are s0, t0 (divided) and
+/// s, t, q (times q): linear steps across a run stray from the division by about a quarter of
+/// the run's change of coordinate times its relative change of q, so the longest run of 16, 8,
+/// 4 or 2 pixels is taken that keeps this under 1/512 texel (judged from the span's ends).
+inline int32_t runLength(uint32_t s, uint32_t t, uint32_t q, uint32_t ds, uint32_t dt, uint32_t dq,
+                         int32_t n, int32_t s0, int32_t t0) {
+  if (n <= 2) return kMaxRun;
+  uint32_t far = static_cast<uint32_t>(n - 1);
+  uint32_t qEnd = q + far * dq;
+  Divisor d = divisor(qEnd);
+  int64_t spanS = static_cast<int64_t>(divide(s + far * ds, d)) - s0;
+  int64_t spanT = static_cast<int64_t>(divide(t + far * dt, d)) - t0;
+  int64_t change = (spanS < 0 ? -spanS : spanS) > (spanT < 0 ? -spanT : spanT) ? spanS : spanT;
+  if (change < 0) change = -change;
+  int64_t qFirst = static_cast<int32_t>(q), qLast = static_cast<int32_t>(qEnd);
+  int64_t low = qFirst < qLast ? qFirst : qLast, dQ = qLast - qFirst;
+  if (dQ < 0) dQ = -dQ;
+  if (low <= 0) return 2;
+  // len^2 * change * dQ / (4 n^2 low) <= 1/512 texel; change in 1/256 texel, q in 1/256.
+  int64_t lhs = (change >> 8) * (dQ >> 8), rhs = int64_t{2} * n * n * (low >> 8);
+  for (int32_t len = kMaxRun; len > 2; len >>= 1) {
+    if (lhs * len * len <= rhs) return len;
+  }
+  return 2;
+}
 
 /// The opaque cases: colour written as computed, depth tested and written (when a buffer is
-/// there), at most one texture unit with colour, sampled nearest or linearly; kRepeat: both axes repeat
-/// (by masks), else each axis repeats or clamps as the unit says. In perspective the texture
-/// coordinates are divided at the ends of runs of kRun pixels and stepped linearly inside.
+/// there), at most one texture unit with colour, sampled nearest or linearly; kRepeat: both
+/// axes repeat (by masks), else each axis repeats or clamps as the unit says. In perspective
+/// the texture coordinates are divided at the ends of runs of 2 to 16 pixels and stepped
+/// linearly inside.
 template <int kTex, bool kPersp, bool kDepth, bool kRepeat>
 void spanOpaque(const SpanKind& k, const Span& sp) {
   constexpr bool kReplaces = kTex == kNearestReplace || kTex == kLinearReplace;
@@ -213,16 +241,18 @@ void spanOpaque(const SpanKind& k, const Span& sp) {
   // In perspective: the coordinates divided at the current run's start (a run's far end is the
   // next one's start, so each run divides once).
   uint32_t runS = 0, runT = 0;
+  int32_t run = 0;
   if (kTex != kNoTex && kPersp) {
     Divisor d0 = divisor(q);
     runS = static_cast<uint32_t>(divide(s, d0)), runT = static_cast<uint32_t>(divide(t, d0));
+    run = runLength(s, t, q, ds, dt, dq, n, static_cast<int32_t>(runS), static_cast<int32_t>(runT));
   }
   for (int32_t x0 = 0; x0 < n;) {
     int32_t len = n;
     uint32_t ss = s, ts = t, dss = ds, dts = dt;
     if (kTex != kNoTex && kPersp) {
       // The run's far end: the pixel after it, or its own last pixel when the span ends.
-      len = n - x0 < kRun ? n - x0 : kRun;
+      len = n - x0 < run ? n - x0 : run;
       int32_t reach = x0 + len < n ? len : len - 1;
       ss = runS, ts = runT;
       s += static_cast<uint32_t>(reach) * ds, t += static_cast<uint32_t>(reach) * dt;

@@ -234,50 +234,58 @@ TEST(Raster, TexturesWrapAndClampAcrossSpansOfEveryLength) {
 }
 
 TEST(Raster, PerspectiveRunsFollowTheExactDivisionAcrossRunBoundaries) {
-  // A wall receding to the right: 1/w falls from 1 to 1/2 across 45 pixels and its height
-  // with it, so every row's span holds several runs and a partial one. s goes 0..8 along it,
-  // t 0..8 down it, repeated over an 8 x 8 texture. The specialised routine divides at the
-  // ends of 8-pixel runs: between them it strays from the exact coordinates by at most
-  // 8^2 / 8 times the second derivative, here under 0.13 texel.
+  // A wall receding to the right across 45 pixels, its height shrinking with 1/w, s going
+  // 0..sEnd along it and t 0..8 down it over an 8 x 8 repeated texture: every row's span holds
+  // several runs and a partial one. Strong perspective with many texels makes short runs,
+  // mild perspective with few texels long ones. The specialised routine divides at the runs'
+  // ends and steps linearly between, choosing runs that stray under 1/512 texel.
+  struct Case {
+    float farInvW, sEnd;
+  } cases[] = {  // far ends on the 1/16-pixel grid; runs of 2, 4, 8, 16 and 2 pixels
+      {0.5f, 8}, {0.875f, 6}, {18.0f / 19, 4}, {301.0f / 304, 6}, {0.75f, 24}};
   std::vector<uint16_t> tex = distinctTexels(8, 8);
-  for (bool general : {false, true}) {
-    SCOPED_TRACE(general ? "general" : "specialised");
-    FragState st;
-    st.units = 1;
-    st.tex[0].color = tex.data();
-    st.tex[0].width = 8, st.tex[0].height = 8;
-    st.tex[0].func = kTexReplace;
-    if (general) st = viaGeneral(st);
-    auto vert = [](float x, float y, float invW, float s, float t) {
-      Vertex v = at(x, y);
-      v.invW = invW, v.s[0] = s, v.t[0] = t;
-      return v;
-    };
-    Vertex a = vert(1, 1, 1.0f, 0, 0), b = vert(46, 10.5f, 0.5f, 8, 0), c = vert(46, 29.5f, 0.5f, 8, 8),
-           d = vert(1, 39, 1.0f, 0, 8);
-    Surface s;
-    drawTriangle(s.target(0, 0, kBufW, kBufH), st, a, b, c);
-    drawTriangle(s.target(0, 0, kBufW, kBufH), st, a, c, d);
-    const double tolerance = general ? 0.001 : 0.13;
-    int checked = 0;
-    for (int y = 0; y < kBufH; y++) {
-      for (int x = 0; x < kBufW; x++) {
-        uint16_t got = s.color[y * kBufW + x];
-        if (got == kSentinel) continue;
-        // Exact perspective-correct coordinates at the centre: 1/w and s/w are linear in x;
-        // the wall's height shrinks with 1/w, so t is the centre's place between its edges.
-        double u = (x + 0.5 - 1) / 45.0;
-        double sx = 4 * u / (1 - 0.5 * u);
-        double top = 1 + 9.5 * u, bottom = 39 - 9.5 * u;
-        double tx = 8 * (y + 0.5 - top) / (bottom - top);
-        // Pixels whose centre lies this near a texel edge may fall either way.
-        if (std::fabs(sx - std::round(sx)) < tolerance || std::fabs(tx - std::round(tx)) < tolerance) continue;
-        int ix = static_cast<int>(std::floor(sx)) & 7, iy = static_cast<int>(std::floor(tx)) & 7;
-        checked++;
-        ASSERT_EQ(tex[iy * 8 + ix], got) << "pixel " << x << "," << y << " s " << sx << " t " << tx;
+  for (const Case& k : cases) {
+    for (bool general : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << k.farInvW << " " << k.sEnd << (general ? " general" : " specialised"));
+      FragState st;
+      st.units = 1;
+      st.tex[0].color = tex.data();
+      st.tex[0].width = 8, st.tex[0].height = 8;
+      st.tex[0].func = kTexReplace;
+      if (general) st = viaGeneral(st);
+      auto vert = [](float x, float y, float invW, float s, float t) {
+        Vertex v = at(x, y);
+        v.invW = invW, v.s[0] = s, v.t[0] = t;
+        return v;
+      };
+      float half = 19 * k.farInvW;  // the far end's half height
+      Vertex a = vert(1, 1, 1.0f, 0, 0), b = vert(46, 20 - half, k.farInvW, k.sEnd, 0),
+             c = vert(46, 20 + half, k.farInvW, k.sEnd, 8), d = vert(1, 39, 1.0f, 0, 8);
+      Surface s;
+      drawTriangle(s.target(0, 0, kBufW, kBufH), st, a, b, c);
+      drawTriangle(s.target(0, 0, kBufW, kBufH), st, a, c, d);
+      const double tolerance = general ? 0.001 : 1.0 / 256;
+      int checked = 0;
+      for (int y = 0; y < kBufH; y++) {
+        for (int x = 0; x < kBufW; x++) {
+          uint16_t got = s.color[y * kBufW + x];
+          if (got == kSentinel) continue;
+          // Exact perspective-correct coordinates at the centre: 1/w and s/w are linear in x;
+          // the height shrinks with 1/w, so t is the centre's place between the edges.
+          double u = (x + 0.5 - 1) / 45.0;
+          double iw = 1 + u * (k.farInvW - 1);
+          double sx = u * k.farInvW * k.sEnd / iw;
+          double top = 20 - 19 * iw, bottom = 20 + 19 * iw;
+          double tx = 8 * (y + 0.5 - top) / (bottom - top);
+          // Pixels whose centre lies this near a texel edge may fall either way.
+          if (std::fabs(sx - std::round(sx)) < tolerance || std::fabs(tx - std::round(tx)) < tolerance) continue;
+          int ix = static_cast<int>(std::floor(sx)) & 7, iy = static_cast<int>(std::floor(tx)) & 7;
+          checked++;
+          ASSERT_EQ(tex[iy * 8 + ix], got) << "pixel " << x << "," << y << " s " << sx << " t " << tx;
+        }
       }
+      EXPECT_GT(checked, 1200);
     }
-    EXPECT_GT(checked, 700);
   }
 }
 
