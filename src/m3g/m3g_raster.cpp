@@ -36,8 +36,8 @@ int64_t floorDiv(int64_t a, int64_t b) {
 /// and a horizontal one lets whole rows in or out; the quotient moves on by a precomputed
 /// quotient and remainder a row, so no row divides.
 struct EdgeWalk {
-  int32_t side = 0;  // +1 first column, -1 last column, 0 whole rows
-  int64_t e = 0;     // whole rows: the row's edge value; else e mod den
+  int32_t side = 0;          // +1 first column, -1 last column, 0 whole rows
+  int64_t e = 0;             // whole rows: the row's edge value; else e mod den
   int64_t col = 0, den = 1;  // the bound column; |a|
   int64_t dcol = 0, de = 0;  // a row's steps: of the column, and of e mod den
 
@@ -74,7 +74,7 @@ int64_t truncate(float v) {
   uint32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
   int32_t exp = static_cast<int32_t>((bits >> 23) & 0xFF) - 150;  // v = mantissa * 2^exp
-  if (exp < -23) return 0;                                         // |v| < 1
+  if (exp < -23) return 0;                                        // |v| < 1
   int64_t mag = static_cast<int64_t>((bits & 0x7FFFFF) | 0x800000);
   mag = exp >= 0 ? mag << exp : mag >> -exp;
   return (bits >> 31) ? -mag : mag;
@@ -201,7 +201,8 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
   // Texture coordinates: divided by w at the vertices and multiplied back per pixel, unless
   // all three w agree (then plain interpolation is already exact).
   float maxInvW = std::fmax(v[0]->invW, std::fmax(v[1]->invW, v[2]->invW));
-  bool persp = st.units > 0 && !(v[0]->invW == v[1]->invW && v[1]->invW == v[2]->invW) && maxInvW > 0;
+  bool persp =
+      st.units > 0 && !(v[0]->invW == v[1]->invW && v[1]->invW == v[2]->invW) && maxInvW > 0;
   const SpanRoutine routine = spanRoutine(tg, st, persp);
   if (routine.colour) {
     pl[R] = su.plane(v[0]->r, v[1]->r, v[2]->r, kFracScale);
@@ -211,7 +212,8 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
   if (routine.alpha) pl[A] = su.plane(v[0]->a, v[1]->a, v[2]->a, kFracScale);
   const float depthScale = static_cast<float>(kDepthMax);
   pl[Z] = su.plane(v[0]->z * depthScale, v[1]->z * depthScale, v[2]->z * depthScale, kFracScale);
-  if (st.fog) pl[F] = su.plane(v[0]->fog * 255.0f, v[1]->fog * 255.0f, v[2]->fog * 255.0f, kFracScale);
+  if (st.fog)
+    pl[F] = su.plane(v[0]->fog * 255.0f, v[1]->fog * 255.0f, v[2]->fog * 255.0f, kFracScale);
 
   const float kMinQ = 1.0f / (1 << 20);
   float q[3] = {1, 1, 1};
@@ -318,8 +320,8 @@ void fillBackdrop(const Target& tg, const Backdrop& bd) {
   int32_t cr = (bd.color >> 16) & 0xFF, cg = (bd.color >> 8) & 0xFF, cb = bd.color & 0xFF;
   uint8_t ca = static_cast<uint8_t>(bd.color >> 24);
   uint16_t plain = pack565(cr, cg, cb);
-  bool image = bd.imageW > 0 && bd.imageH > 0 && bd.cropW != 0 && bd.cropH != 0 &&
-               bd.viewW > 0 && bd.viewH > 0;
+  bool image = bd.imageW > 0 && bd.imageH > 0 && bd.cropW != 0 && bd.cropH != 0 && bd.viewW > 0 &&
+               bd.viewH > 0;
   // Columns in chunks, so their texel indices are worked out once for all rows.
   constexpr int32_t kChunk = 256;
   int32_t cols[kChunk];
@@ -330,9 +332,11 @@ void fillBackdrop(const Target& tg, const Backdrop& bd) {
     }
     for (int32_t y = tg.y0; y < tg.y1; y++) {
       uint16_t* row = tg.color + static_cast<ptrdiff_t>(y) * tg.stride + x0;
-      uint8_t* arow = tg.alpha ? tg.alpha + static_cast<ptrdiff_t>(y) * tg.alphaStride + x0 : nullptr;
+      uint8_t* arow =
+          tg.alpha ? tg.alpha + static_cast<ptrdiff_t>(y) * tg.alphaStride + x0 : nullptr;
       int32_t iy = -1;
-      if (image) backdropIndices(y, 1, bd.viewY, bd.viewH, bd.cropY, bd.cropH, bd.imageH, bd.repeatY, &iy);
+      if (image)
+        backdropIndices(y, 1, bd.viewY, bd.viewH, bd.cropY, bd.cropH, bd.imageH, bd.repeatY, &iy);
       if (iy < 0) {
         for (int32_t i = 0; i < n; i++) row[i] = plain;
         if (arow) std::memset(arow, ca, static_cast<size_t>(n));

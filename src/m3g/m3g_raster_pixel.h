@@ -97,11 +97,16 @@ void applyTexture(const TexUnit& u, const Texel& t, Texel* f);
 /// One blend equation on a channel: source s with source alpha a over destination d.
 inline int32_t blendChannel(int32_t mode, int32_t s, int32_t a, int32_t d) {
   switch (mode) {
-    case kAlpha: return mul255(s, a) + mul255(d, 255 - a);
-    case kAlphaAdd: return clamp255(d + mul255(s, a));
-    case kModulate: return mul255(s, d);
-    case kModulateX2: return clamp255(2 * mul255(s, d));
-    default: return s;
+    case kAlpha:
+      return mul255(s, a) + mul255(d, 255 - a);
+    case kAlphaAdd:
+      return clamp255(d + mul255(s, a));
+    case kModulate:
+      return mul255(s, d);
+    case kModulateX2:
+      return clamp255(2 * mul255(s, d));
+    default:
+      return s;
   }
 }
 
@@ -137,7 +142,8 @@ inline Divisor divisor(uint32_t q) {
 /// by 32 - shift (1..31), kept to 32 bits; 16.16.
 inline int32_t divide(uint32_t sq, const Divisor& d) {
   int64_t p = static_cast<int64_t>(static_cast<int32_t>(sq)) * d.y;
-  uint32_t lo = static_cast<uint32_t>(p), hi = static_cast<uint32_t>(static_cast<uint64_t>(p) >> 32);
+  uint32_t lo = static_cast<uint32_t>(p),
+           hi = static_cast<uint32_t>(static_cast<uint64_t>(p) >> 32);
   return static_cast<int32_t>((hi << d.shift) | (lo >> (32 - d.shift)));
 }
 

@@ -139,8 +139,9 @@ void spanGeneral(const SpanKind& k, const Span& sp) {
       if (st.colorWrite) {
         int32_t dr, dg, db;
         unpack565(sp.color[x], &dr, &dg, &db);
-        sp.color[x] = pack565(blendChannel(st.blend, f.r, f.a, dr), blendChannel(st.blend, f.g, f.a, dg),
-                              blendChannel(st.blend, f.b, f.a, db));
+        sp.color[x] =
+            pack565(blendChannel(st.blend, f.r, f.a, dr), blendChannel(st.blend, f.g, f.a, dg),
+                    blendChannel(st.blend, f.b, f.a, db));
       }
       if (sp.alpha && st.alphaWrite) {
         sp.alpha[x] = static_cast<uint8_t>(blendChannel(st.blend, f.a, f.a, sp.alpha[x]));
@@ -155,12 +156,14 @@ enum TexMode { kNoTex, kNearestReplace, kNearestModulate, kLinearReplace, kLinea
 
 /// The four texels around a sample point weighed by its distances to their centres, as the
 /// general sampler weighs them; rows ya and yb, columns xa and xb, weights fx, fy in 0..255.
-inline void bilinear(const uint16_t* texels, int32_t w, int32_t xa, int32_t xb, int32_t ya, int32_t yb,
-                     int32_t fx, int32_t fy, int32_t* r, int32_t* g, int32_t* b) {
+inline void bilinear(const uint16_t* texels, int32_t w, int32_t xa, int32_t xb, int32_t ya,
+                     int32_t yb, int32_t fx, int32_t fy, int32_t* r, int32_t* g, int32_t* b) {
   int32_t t[4][3];
-  const uint16_t p[4] = {texels[ya * w + xa], texels[ya * w + xb], texels[yb * w + xa], texels[yb * w + xb]};
+  const uint16_t p[4] = {texels[ya * w + xa], texels[ya * w + xb], texels[yb * w + xa],
+                         texels[yb * w + xb]};
   for (int i = 0; i < 4; i++) unpack565(p[i], &t[i][0], &t[i][1], &t[i][2]);
-  int32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
+  int32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
+          w11 = fx * fy;
   int32_t* out[3] = {r, g, b};
   for (int c = 0; c < 3; c++) {
     *out[c] = (t[0][c] * w00 + t[1][c] * w10 + t[2][c] * w01 + t[3][c] * w11 + 32768) >> 16;
@@ -183,8 +186,9 @@ bool coloursInRange(const Span& sp) {
 constexpr int32_t kMaxRun = 16;
 
 /// 2^16 / d for run lengths d = 1..kMaxRun (index 0 unused), to step across a run.
-constexpr int32_t kInvRun[kMaxRun + 1] = {0,    65536, 32768, 21845, 16384, 13107, 10923, 9362, 8192,
-                                          7282, 6554,  5958,  5461,  5041,  4681,  4369,  4096};
+constexpr int32_t kInvRun[kMaxRun + 1] = {0,     65536, 32768, 21845, 16384, 13107,
+                                          10923, 9362,  8192,  7282,  6554,  5958,
+                                          5461,  5041,  4681,  4369,  4096};
 
 /// The run length for a span whose coordinates at the first pixel are s0, t0 (divided) and
 /// s, t, q (times q): linear steps across a run stray from the division by about a quarter of
@@ -342,7 +346,8 @@ bool wrapsByMask(const TexUnit& u) {
 
 template <int kTex, bool kRepeat>
 SpanFn opaqueRoutine(bool persp, bool depth) {
-  if (persp) return depth ? spanOpaque<kTex, true, true, kRepeat> : spanOpaque<kTex, true, false, kRepeat>;
+  if (persp)
+    return depth ? spanOpaque<kTex, true, true, kRepeat> : spanOpaque<kTex, true, false, kRepeat>;
   return depth ? spanOpaque<kTex, false, true, kRepeat> : spanOpaque<kTex, false, false, kRepeat>;
 }
 
@@ -369,11 +374,13 @@ SpanRoutine spanRoutine(const Target& tg, const FragState& st, bool persp) {
   if (!u.color) return {opaqueRoutine<kNoTex, false>(false, depth), true, false};  // colour stays
   if (u.func == kTexReplace) {
     return {u.linear ? texturedRoutine<kLinearReplace>(u, persp, depth)
-                     : texturedRoutine<kNearestReplace>(u, persp, depth), false, false};
+                     : texturedRoutine<kNearestReplace>(u, persp, depth),
+            false, false};
   }
   if (u.func == kTexModulate) {
     return {u.linear ? texturedRoutine<kLinearModulate>(u, persp, depth)
-                     : texturedRoutine<kNearestModulate>(u, persp, depth), true, false};
+                     : texturedRoutine<kNearestModulate>(u, persp, depth),
+            true, false};
   }
   return general;
 }

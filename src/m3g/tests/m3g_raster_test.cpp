@@ -3,14 +3,14 @@
 // at every pixel centre on the 1/16-pixel grid (the top-left rule), so the rows' runs must start
 // and end exactly there and never leave the rectangle; the specialised span routines must give
 // the pixels and depths of the general one; textures must wrap and clamp across spans and runs.
+#include "m3g_raster.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
-
-#include "m3g_raster.h"
 
 using namespace m3g::raster;
 
@@ -61,7 +61,8 @@ bool covers(const Vertex& a, const Vertex& b, const Vertex& c, int px, int py) {
 
 /// Draws a white triangle over the sentinel and checks every pixel of the surface: written
 /// exactly where the triangle covers it inside the target rectangle.
-void expectCoverage(const Vertex& a, const Vertex& b, const Vertex& c, int x0, int y0, int x1, int y1) {
+void expectCoverage(const Vertex& a, const Vertex& b, const Vertex& c, int x0, int y0, int x1,
+                    int y1) {
   Surface s;
   FragState st;
   st.depthTest = false;
@@ -241,12 +242,17 @@ TEST(Raster, PerspectiveRunsFollowTheExactDivisionAcrossRunBoundaries) {
   // ends and steps linearly between, choosing runs that stray under 1/512 texel.
   struct Case {
     float farInvW, sEnd;
-  } cases[] = {  // far ends on the 1/16-pixel grid; runs of 2, 4, 8, 16 and 2 pixels
-      {0.5f, 8}, {0.875f, 6}, {18.0f / 19, 4}, {301.0f / 304, 6}, {0.75f, 24}};
+  } cases[] = {// far ends on the 1/16-pixel grid; runs of 2, 4, 8, 16 and 2 pixels
+               {0.5f, 8},
+               {0.875f, 6},
+               {18.0f / 19, 4},
+               {301.0f / 304, 6},
+               {0.75f, 24}};
   std::vector<uint16_t> tex = distinctTexels(8, 8);
   for (const Case& k : cases) {
     for (bool general : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << k.farInvW << " " << k.sEnd << (general ? " general" : " specialised"));
+      SCOPED_TRACE(::testing::Message()
+                   << k.farInvW << " " << k.sEnd << (general ? " general" : " specialised"));
       FragState st;
       st.units = 1;
       st.tex[0].color = tex.data();
@@ -278,10 +284,13 @@ TEST(Raster, PerspectiveRunsFollowTheExactDivisionAcrossRunBoundaries) {
           double top = 20 - 19 * iw, bottom = 20 + 19 * iw;
           double tx = 8 * (y + 0.5 - top) / (bottom - top);
           // Pixels whose centre lies this near a texel edge may fall either way.
-          if (std::fabs(sx - std::round(sx)) < tolerance || std::fabs(tx - std::round(tx)) < tolerance) continue;
+          if (std::fabs(sx - std::round(sx)) < tolerance ||
+              std::fabs(tx - std::round(tx)) < tolerance)
+            continue;
           int ix = static_cast<int>(std::floor(sx)) & 7, iy = static_cast<int>(std::floor(tx)) & 7;
           checked++;
-          ASSERT_EQ(tex[iy * 8 + ix], got) << "pixel " << x << "," << y << " s " << sx << " t " << tx;
+          ASSERT_EQ(tex[iy * 8 + ix], got)
+              << "pixel " << x << "," << y << " s " << sx << " t " << tx;
         }
       }
       EXPECT_GT(checked, 1200);
