@@ -11,4 +11,12 @@ if(ZELK_ARM)
       --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so --media ${ZELK_SHARED_DIR}/suites/media
     DEPENDS m3g_bench
     USES_TERMINAL)
+  # m3g_pixel_bench_run (by hand): guest instructions a textured, lit full-screen pixel in
+  # perspective (nearest and linear filtering) and a lit, textured triangle of a 2,048-triangle
+  # grid, counted the same way (bench/m3g_pixel_bench.py).
+  add_custom_target(m3g_pixel_bench_run
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/m3g_pixel_bench.py --kit $<TARGET_FILE:m3g_bench>
+      --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so
+    DEPENDS m3g_bench
+    USES_TERMINAL)
 endif()

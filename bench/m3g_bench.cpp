@@ -4,10 +4,14 @@
 // argument, also the frames per second of its World animated 33 ms a frame and rendered into
 // a 176 x 208 surface (the figure the Java API's benchmark stands beside); with a frame count
 // after it, only that many frames of the file and their time (for instruction counts).
+// With --pixels <frames> <nearest|linear> or --triangles <frames>, only that many frames of
+// the full-screen quad in perspective or of the grid, and how many pixels or triangles a frame
+// draws, for bench/m3g_pixel_bench.py to divide the counted instructions by.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -124,23 +128,9 @@ void sceneRate(const char* path, long count) {
   M3G_Object3D_release(world);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  M3G_Engine_init();
-  if (argc > 2) {
-    sceneRate(argv[1], std::strtol(argv[2], nullptr, 10));
-    M3G_Engine_term();
-    return 0;
-  }
-  if (argc > 1) sceneRate(argv[1], 0);
-  std::vector<uint16_t> px(kW * kH);
-  M3GHandle g = 0;
-  M3G_Graphics3D_getInstance(&g);
-  M3G_Graphics3D_setTargetOptions(g, 1, 0);
-  M3G_Graphics3D_bindSurface(g, kW, kH, kW, px.data(), 0, 0, kW, kH);
-
-  // A wavy grid 2 x 2 units with normals, texture coordinates 0..1.
+/// A wavy grid 2 x 2 units of kGrid x kGrid quads in strips, with normals and texture
+/// coordinates 0..1.
+void makeGrid(M3GHandle* vb, M3GHandle* ib) {
   int n = (kGrid + 1) * (kGrid + 1);
   std::vector<int16_t> pos, nrm, tc;
   for (int j = 0; j <= kGrid; j++) {
@@ -162,14 +152,44 @@ int main(int argc, char** argv) {
     }
     lens.push_back(2 * (kGrid + 1));
   }
-  M3GHandle vb = 0, ib = 0, ap = 0, mat = 0, pm = 0;
-  M3G_VertexBuffer_create(&vb);
+  M3G_VertexBuffer_create(vb);
   float zero[3] = {0, 0, 0};
-  M3G_VertexBuffer_setPositions(vb, array(n, 3, pos), 1.0f / 4096, 3, zero);
-  M3G_VertexBuffer_setNormals(vb, array(n, 3, nrm));
-  M3G_VertexBuffer_setTexCoords(vb, 0, array(n, 2, tc), 1.0f / 256, 2, zero);
+  M3G_VertexBuffer_setPositions(*vb, array(n, 3, pos), 1.0f / 4096, 3, zero);
+  M3G_VertexBuffer_setNormals(*vb, array(n, 3, nrm));
+  M3G_VertexBuffer_setTexCoords(*vb, 0, array(n, 2, tc), 1.0f / 256, 2, zero);
   M3G_TriangleStripArray_createExplicit(static_cast<int32_t>(idx.size()), idx.data(),
-                                        static_cast<int32_t>(lens.size()), lens.data(), &ib);
+                                        static_cast<int32_t>(lens.size()), lens.data(), ib);
+}
+
+/// The camera of the grid: perspective, 3.2 units back, the grid tilted away by 35 degrees.
+M3GHandle gridView(M3GHandle g) {
+  M3GHandle cam = 0, camT = 0, model = 0;
+  M3G_Camera_create(&cam);
+  M3G_Camera_setPerspective(cam, 60, static_cast<float>(kW) / kH, 0.5f, 20);
+  M3G_Transform_create(&camT);
+  float back[3] = {0, 0, 3.2f};
+  M3G_Transform_postTranslate(camT, back);
+  M3G_Graphics3D_setCamera(g, cam, camT);
+  M3G_Transform_create(&model);
+  float rot[4] = {-35, 1, 0, 0};
+  M3G_Transform_postRotate(model, rot);
+  return model;
+}
+
+/// A directional light tilted over the scene, added to the context.
+void addLight(M3GHandle g) {
+  M3GHandle light = 0, lightT = 0;
+  M3G_Light_create(&light);
+  M3G_Transform_create(&lightT);
+  float tilt[4] = {-30, 1, 1, 0};
+  M3G_Transform_postRotate(lightT, tilt);
+  int32_t li = 0;
+  M3G_Graphics3D_addLight(g, light, lightT, &li);
+}
+
+/// An appearance lit by a grey material, its texture modulating the lit colour.
+M3GHandle litTextured(int32_t filter) {
+  M3GHandle ap = 0, mat = 0, pm = 0;
   M3G_Appearance_create(&ap);
   M3G_Material_create(&mat);
   M3G_Material_setColor(mat, 8192, 0x00808080);
@@ -178,24 +198,98 @@ int main(int argc, char** argv) {
   M3G_PolygonMode_create(&pm);
   M3G_PolygonMode_setCulling(pm, 162);
   M3G_Appearance_setPolygonMode(ap, pm);
-  M3G_Appearance_setTexture(ap, 0, texture(64, 209));
+  M3G_Appearance_setTexture(ap, 0, texture(64, filter));
+  return ap;
+}
 
-  M3GHandle cam = 0, camT = 0, light = 0, lightT = 0, model = 0;
+/// Exactly `frames` frames of a textured, lit quad in perspective that covers the whole
+/// 240 x 320 surface, leaning back from the viewer (depth tested and written, no clears in
+/// between: every frame draws every pixel); prints the pixels a frame draws.
+void pixelFrames(long frames, int32_t filter) {
+  std::vector<uint16_t> px(kW * kH, 0xF81F);
+  M3GHandle g = 0;
+  M3G_Graphics3D_getInstance(&g);
+  M3G_Graphics3D_setTargetOptions(g, 1, 0);
+  M3G_Graphics3D_bindSurface(g, kW, kH, kW, px.data(), 0, 0, kW, kH);
+  M3GHandle cam = 0;
   M3G_Camera_create(&cam);
-  M3G_Camera_setPerspective(cam, 60, static_cast<float>(kW) / kH, 0.5f, 20);
-  M3G_Transform_create(&camT);
-  float back[3] = {0, 0, 3.2f};
-  M3G_Transform_postTranslate(camT, back);
-  M3G_Graphics3D_setCamera(g, cam, camT);
-  M3G_Light_create(&light);
-  M3G_Transform_create(&lightT);
-  float tilt[4] = {-30, 1, 1, 0};
-  M3G_Transform_postRotate(lightT, tilt);
-  int32_t li = 0;
-  M3G_Graphics3D_addLight(g, light, lightT, &li);
+  M3G_Camera_setPerspective(cam, 60, static_cast<float>(kW) / kH, 0.5f, 50);
+  M3G_Graphics3D_setCamera(g, cam, 0);
+  addLight(g);
+  // The plane z = -(4 + y / 4), from y -8 (2 units away) to y 8 (6 away), 16 units wide.
+  float zero[3] = {0, 0, 0};
+  M3GHandle vb = 0, ib = 0;
+  M3G_VertexBuffer_create(&vb);
+  M3G_VertexBuffer_setPositions(vb, array(4, 3, {-8, -8, -2, 8, -8, -2, -8, 8, -6, 8, 8, -6}), 1, 3, zero);
+  M3G_VertexBuffer_setNormals(vb, array(4, 3, {0, -7948, 31790, 0, -7948, 31790, 0, -7948, 31790, 0, -7948, 31790}));
+  M3G_VertexBuffer_setTexCoords(vb, 0, array(4, 2, {0, 4, 4, 4, 0, 0, 4, 0}), 1, 2, zero);
+  int32_t len = 4;
+  M3G_TriangleStripArray_createImplicit(0, 1, &len, &ib);
+  M3GHandle ap = litTextured(filter), model = 0;
   M3G_Transform_create(&model);
-  float rot[4] = {-35, 1, 0, 0};
-  M3G_Transform_postRotate(model, rot);
+  M3G_Graphics3D_renderPrimitive(g, vb, ib, ap, model, -1);
+  long covered = 0;
+  for (uint16_t p : px) covered += p != 0xF81F;
+  for (long i = 1; i < frames; i++) M3G_Graphics3D_renderPrimitive(g, vb, ib, ap, model, -1);
+  printf("pixels a frame: %ld of %d\n", covered, kW * kH);
+  M3G_Graphics3D_bindImage(g, 0);
+}
+
+/// Exactly `frames` frames of the lit, textured grid (linear filtering; depth tested and
+/// written, no clears in between); prints the triangles a frame draws and the pixels they cover.
+void triangleFrames(long frames) {
+  std::vector<uint16_t> px(kW * kH, 0xF81F);
+  M3GHandle g = 0;
+  M3G_Graphics3D_getInstance(&g);
+  M3G_Graphics3D_setTargetOptions(g, 1, 0);
+  M3G_Graphics3D_bindSurface(g, kW, kH, kW, px.data(), 0, 0, kW, kH);
+  M3GHandle model = gridView(g);
+  addLight(g);
+  M3GHandle vb = 0, ib = 0;
+  makeGrid(&vb, &ib);
+  M3GHandle ap = litTextured(209);
+  M3G_Graphics3D_renderPrimitive(g, vb, ib, ap, model, -1);
+  long covered = 0;
+  for (uint16_t p : px) covered += p != 0xF81F;
+  for (long i = 1; i < frames; i++) M3G_Graphics3D_renderPrimitive(g, vb, ib, ap, model, -1);
+  printf("triangles a frame: %d covering %ld pixels\n", 2 * kGrid * kGrid, covered);
+  M3G_Graphics3D_bindImage(g, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  M3G_Engine_init();
+  if (argc > 2 && std::strcmp(argv[1], "--pixels") == 0) {
+    bool linear = argc > 3 && std::strcmp(argv[3], "linear") == 0;
+    pixelFrames(std::strtol(argv[2], nullptr, 10), linear ? 209 : 210);
+    M3G_Engine_term();
+    return 0;
+  }
+  if (argc > 2 && std::strcmp(argv[1], "--triangles") == 0) {
+    triangleFrames(std::strtol(argv[2], nullptr, 10));
+    M3G_Engine_term();
+    return 0;
+  }
+  if (argc > 2) {
+    sceneRate(argv[1], std::strtol(argv[2], nullptr, 10));
+    M3G_Engine_term();
+    return 0;
+  }
+  if (argc > 1) sceneRate(argv[1], 0);
+  std::vector<uint16_t> px(kW * kH);
+  M3GHandle g = 0;
+  M3G_Graphics3D_getInstance(&g);
+  M3G_Graphics3D_setTargetOptions(g, 1, 0);
+  M3G_Graphics3D_bindSurface(g, kW, kH, kW, px.data(), 0, 0, kW, kH);
+
+  float zero[3] = {0, 0, 0};
+  M3GHandle vb = 0, ib = 0;
+  makeGrid(&vb, &ib);
+  M3GHandle ap = litTextured(209);
+
+  M3GHandle model = gridView(g);
+  addLight(g);
 
   // Pixels the mesh covers in one frame: those that differ from a sentinel clear.
   M3GHandle bg = 0;

@@ -1,29 +1,28 @@
-// Triangle scan conversion and the per-pixel operations of the renderer, all in integers: edge
-// functions on a 1/16-pixel grid, attributes stepped as 48.16 fixed point, texture coordinates
-// divided per pixel for perspective, colours as 0..255 channels.
+// Triangle setup of the pixel stage, all in integers once the vertices are snapped: edge
+// functions on a 1/16-pixel grid give each row's run of covered pixels exactly (an incremental
+// quotient per edge, so rows start at the triangle or the target's edge and nothing outside is
+// scanned), attributes are planes in 48.16 fixed point per row and 32-bit steps along the run,
+// where the span routines (m3g_raster_span.cpp) take over.
 #include "m3g_raster.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
+
+#include "m3g_raster_pixel.h"
 
 namespace m3g {
 namespace raster {
 
 namespace {
 
-constexpr int kSub = 16;       // subpixel steps per pixel
-constexpr int kFrac = 16;      // fraction bits of stepped attributes
-constexpr int kQBits = 30;     // fraction bits of the perspective weight
+using pixel::kFrac;
+constexpr int kSub = 16;  // subpixel steps per pixel
 constexpr float kFracScale = 65536.0f, kQScale = 1073741824.0f;
 constexpr float kMaxTexel = 32767.0f;
-
-int32_t clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-
-/// round(a * b / 255) for a, b in 0..255, without a division.
-int32_t mul255(int32_t a, int32_t b) {
-  int32_t t = a * b + 128;
-  return (t + (t >> 8)) >> 8;
-}
+// Vertices beyond this many pixels from the origin are pulled in: triangles reaching the
+// target have been clipped to a viewport far smaller, and the bound keeps edge values in 64 bits.
+constexpr float kMaxCoord = 524288.0f;
 
 int64_t floorDiv(int64_t a, int64_t b) {
   int64_t q = a / b;
@@ -31,12 +30,62 @@ int64_t floorDiv(int64_t a, int64_t b) {
   return q;
 }
 
+/// One edge's bound on the columns of each row. Column i (counted from the box's left column)
+/// is inside the edge when e + i * a >= 0, e the edge value at column 0 of the row, which grows
+/// by ey a row. An edge with a > 0 gives each row its first column, one with a < 0 its last,
+/// and a horizontal one lets whole rows in or out; the quotient moves on by a precomputed
+/// quotient and remainder a row, so no row divides.
+struct EdgeWalk {
+  int32_t side = 0;          // +1 first column, -1 last column, 0 whole rows
+  int64_t e = 0;             // whole rows: the row's edge value; else e mod den
+  int64_t col = 0, den = 1;  // the bound column; |a|
+  int64_t dcol = 0, de = 0;  // a row's steps: of the column, and of e mod den
+
+  /// Sets the walk up from the edge value at column 0 of the first row.
+  void start(int64_t e0, int64_t a, int64_t ey) {
+    if (a == 0) {
+      side = 0, e = e0, de = ey;
+      return;
+    }
+    // With e = c * den + r (0 <= r < den): the first column is -c when a > 0, the last c when
+    // a < 0. Adding ey = cy * den + ry to e moves c by cy, and by one more when r overflows.
+    side = a > 0 ? 1 : -1;
+    den = a > 0 ? a : -a;
+    int64_t c = floorDiv(e0, den), cy = floorDiv(ey, den);
+    e = e0 - c * den;
+    de = ey - cy * den;
+    col = side > 0 ? -c : c;
+    dcol = side > 0 ? -cy : cy;
+  }
+
+  /// Moves to the next row.
+  void step() {
+    e += de;
+    if (side == 0) return;
+    col += dcol;
+    if (e >= den) e -= den, col += side > 0 ? -1 : 1;
+  }
+};
+
+/// A finite float below 2^62 in magnitude truncated toward zero, as a cast does, from its bits:
+/// the C library's conversion to 64 bits goes through double arithmetic in software, several
+/// times the cost of the whole plane it serves.
+int64_t truncate(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  int32_t exp = static_cast<int32_t>((bits >> 23) & 0xFF) - 150;  // v = mantissa * 2^exp
+  if (exp < -23) return 0;                                        // |v| < 1
+  int64_t mag = static_cast<int64_t>((bits & 0x7FFFFF) | 0x800000);
+  mag = exp >= 0 ? mag << exp : mag >> -exp;
+  return (bits >> 31) ? -mag : mag;
+}
+
 /// A vertex coordinate on the subpixel grid (inputs are already clipped to the viewport, so
 /// the bound only keeps garbage from overflowing).
 int64_t snap(float f) {
-  if (!(f > -1.0e7f)) f = -1.0e7f;
-  if (!(f < 1.0e7f)) f = 1.0e7f;
-  return static_cast<int64_t>(std::floor(f * kSub + 0.5f));
+  if (!(f > -kMaxCoord)) f = -kMaxCoord;
+  if (!(f < kMaxCoord)) f = kMaxCoord;
+  return static_cast<int32_t>(std::floor(f * kSub + 0.5f));  // within 2^23: a 32-bit cast
 }
 
 /// A linear attribute over the window: value at the first pixel centre of the box and its
@@ -58,120 +107,19 @@ struct Setup {
     p.dy = toFixed(gy * scale);
     return p;
   }
-  /// Rounds to an integer; values from broken input (not finite, or beyond what stepping over
-  /// a 1024-pixel box can add up) are bounded, so the steps cannot overflow.
+  /// Rounds to an integer (halves away from zero); values from broken input (not finite, or
+  /// beyond what stepping over a 2048-pixel box can add up) are bounded, so the steps cannot
+  /// overflow. The tests look at the float's bits: software float comparisons cost as much as
+  /// the arithmetic.
   static int64_t toFixed(float v) {
-    const float kLimit = 4.0e15f;
-    if (!(v > -kLimit)) return static_cast<int64_t>(-kLimit);
-    if (!(v < kLimit)) return static_cast<int64_t>(kLimit);
-    return static_cast<int64_t>(v < 0 ? v - 0.5f : v + 0.5f);
+    const int64_t kLimit = int64_t{1} << 51;
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bool negative = (bits >> 31) != 0;
+    if (((bits >> 23) & 0xFF) >= 127 + 51) return negative ? -kLimit : kLimit;  // also NaN, inf
+    return truncate(negative ? v - 0.5f : v + 0.5f);
   }
 };
-
-struct Texel {
-  int32_t r, g, b, a;
-};
-
-int32_t wrapIndex(int32_t i, int32_t n, bool repeat) {
-  if (repeat) {
-    if ((n & (n - 1)) == 0) return i & (n - 1);
-    i %= n;
-    return i < 0 ? i + n : i;
-  }
-  return i < 0 ? 0 : (i >= n ? n - 1 : i);
-}
-
-Texel fetch(const TexUnit& u, int32_t x, int32_t y) {
-  size_t i = static_cast<size_t>(y) * static_cast<size_t>(u.width) + static_cast<size_t>(x);
-  Texel t{255, 255, 255, 255};
-  if (u.color) unpack565(u.color[i], &t.r, &t.g, &t.b);
-  if (u.alpha) t.a = u.alpha[i];
-  return t;
-}
-
-/// Samples unit u at (s, t) in texel units with 16 fraction bits; false when the fragment is
-/// to be dropped (outside a sprite's image).
-bool sample(const TexUnit& u, int32_t s, int32_t t, Texel* out) {
-  if (!u.linear) {
-    int32_t x = s >> 16, y = t >> 16;
-    if (u.discardOutside && (x < 0 || y < 0 || x >= u.width || y >= u.height)) return false;
-    *out = fetch(u, wrapIndex(x, u.width, u.repeatS), wrapIndex(y, u.height, u.repeatT));
-    return true;
-  }
-  if (u.discardOutside && (s < 0 || t < 0 || (s >> 16) >= u.width || (t >> 16) >= u.height)) {
-    return false;
-  }
-  // Texel centres sit at half-texel positions: weights from the distance to them.
-  int32_t sc = s - 0x8000, tc = t - 0x8000;
-  int32_t x0 = sc >> 16, y0 = tc >> 16;
-  int32_t fx = (sc >> 8) & 0xFF, fy = (tc >> 8) & 0xFF;
-  int32_t xa = wrapIndex(x0, u.width, u.repeatS), xb = wrapIndex(x0 + 1, u.width, u.repeatS);
-  int32_t ya = wrapIndex(y0, u.height, u.repeatT), yb = wrapIndex(y0 + 1, u.height, u.repeatT);
-  Texel t00 = fetch(u, xa, ya), t10 = fetch(u, xb, ya), t01 = fetch(u, xa, yb),
-        t11 = fetch(u, xb, yb);
-  int32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
-          w11 = fx * fy;
-  auto mix = [&](int32_t a, int32_t b, int32_t c, int32_t d) {
-    return (a * w00 + b * w10 + c * w01 + d * w11 + 32768) >> 16;
-  };
-  out->r = mix(t00.r, t10.r, t01.r, t11.r);
-  out->g = mix(t00.g, t10.g, t01.g, t11.g);
-  out->b = mix(t00.b, t10.b, t01.b, t11.b);
-  out->a = mix(t00.a, t10.a, t01.a, t11.a);
-  return true;
-}
-
-/// Combines the fragment colour f with a texel by the unit's texture function.
-void applyTexture(const TexUnit& u, const Texel& t, Texel* f) {
-  bool hasC = u.color != nullptr, hasA = u.alpha != nullptr;
-  switch (u.func) {
-    case kTexReplace:
-      if (hasC) f->r = t.r, f->g = t.g, f->b = t.b;
-      if (hasA) f->a = t.a;
-      break;
-    case kTexModulate:
-      if (hasC) f->r = mul255(f->r, t.r), f->g = mul255(f->g, t.g), f->b = mul255(f->b, t.b);
-      if (hasA) f->a = mul255(f->a, t.a);
-      break;
-    case kTexDecal:
-      if (hasC) {
-        if (hasA) {
-          f->r = mul255(f->r, 255 - t.a) + mul255(t.r, t.a);
-          f->g = mul255(f->g, 255 - t.a) + mul255(t.g, t.a);
-          f->b = mul255(f->b, 255 - t.a) + mul255(t.b, t.a);
-        } else {
-          f->r = t.r, f->g = t.g, f->b = t.b;
-        }
-      }
-      break;
-    case kTexBlend:
-      if (hasC) {
-        f->r = mul255(f->r, 255 - t.r) + mul255(u.blendR, t.r);
-        f->g = mul255(f->g, 255 - t.g) + mul255(u.blendG, t.g);
-        f->b = mul255(f->b, 255 - t.b) + mul255(u.blendB, t.b);
-      }
-      if (hasA) f->a = mul255(f->a, t.a);
-      break;
-    default:  // add
-      if (hasC) {
-        f->r = clamp255(f->r + t.r), f->g = clamp255(f->g + t.g), f->b = clamp255(f->b + t.b);
-      }
-      if (hasA) f->a = mul255(f->a, t.a);
-      break;
-  }
-  f->r = clamp255(f->r), f->g = clamp255(f->g), f->b = clamp255(f->b), f->a = clamp255(f->a);
-}
-
-/// One blend equation on a channel: source s with source alpha a over destination d.
-int32_t blendChannel(int32_t mode, int32_t s, int32_t a, int32_t d) {
-  switch (mode) {
-    case kAlpha: return mul255(s, a) + mul255(d, 255 - a);
-    case kAlphaAdd: return clamp255(d + mul255(s, a));
-    case kModulate: return mul255(s, d);
-    case kModulateX2: return clamp255(2 * mul255(s, d));
-    default: return s;
-  }
-}
 
 /// Keeps repeating texture coordinates near zero (a whole number of image widths does not
 /// change what they sample) and bounds the rest so the per-pixel arithmetic cannot overflow.
@@ -229,15 +177,13 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
 
   // Edge e runs from vertex e to e + 1; a pixel is inside when every edge value is positive,
   // or zero on a top or left edge, so pixels on a shared edge belong to exactly one triangle.
-  int64_t edgeRow[3], edgeDx[3], edgeDy[3];
+  EdgeWalk walk[3];
   int64_t cx = px0 * kSub + 8, cy = py0 * kSub + 8;
   for (int e = 0; e < 3; e++) {
     int a = e, b = (e + 1) % 3;
     int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
     bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-    edgeRow[e] = dx * (cy - Y[a]) - dy * (cx - X[a]) - (topLeft ? 0 : 1);
-    edgeDx[e] = -dy * kSub;
-    edgeDy[e] = dx * kSub;
+    walk[e].start(dx * (cy - Y[a]) - dy * (cx - X[a]) - (topLeft ? 0 : 1), -dy * kSub, dx * kSub);
   }
 
   Setup su;
@@ -249,20 +195,26 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
   su.dpx = static_cast<float>(cx - X[0]) / kSub;
   su.dpy = static_cast<float>(cy - Y[0]) / kSub;
 
-  enum { R, G, B, A, Z, F, Q, S0, T0, S1, T1, kAttrs };
-  Plane pl[kAttrs];
-  pl[R] = su.plane(v[0]->r, v[1]->r, v[2]->r, kFracScale);
-  pl[G] = su.plane(v[0]->g, v[1]->g, v[2]->g, kFracScale);
-  pl[B] = su.plane(v[0]->b, v[1]->b, v[2]->b, kFracScale);
-  pl[A] = su.plane(v[0]->a, v[1]->a, v[2]->a, kFracScale);
-  const float depthScale = static_cast<float>(kDepthMax);
-  pl[Z] = su.plane(v[0]->z * depthScale, v[1]->z * depthScale, v[2]->z * depthScale, kFracScale);
-  pl[F] = su.plane(v[0]->fog * 255.0f, v[1]->fog * 255.0f, v[2]->fog * 255.0f, kFracScale);
-
+  using namespace pixel;
+  enum { Z = kAttrs };  // depth follows the span attributes in the planes
+  Plane pl[kAttrs + 1];
   // Texture coordinates: divided by w at the vertices and multiplied back per pixel, unless
   // all three w agree (then plain interpolation is already exact).
   float maxInvW = std::fmax(v[0]->invW, std::fmax(v[1]->invW, v[2]->invW));
-  bool persp = !(v[0]->invW == v[1]->invW && v[1]->invW == v[2]->invW) && maxInvW > 0;
+  bool persp =
+      st.units > 0 && !(v[0]->invW == v[1]->invW && v[1]->invW == v[2]->invW) && maxInvW > 0;
+  const SpanRoutine routine = spanRoutine(tg, st, persp);
+  if (routine.colour) {
+    pl[R] = su.plane(v[0]->r, v[1]->r, v[2]->r, kFracScale);
+    pl[G] = su.plane(v[0]->g, v[1]->g, v[2]->g, kFracScale);
+    pl[B] = su.plane(v[0]->b, v[1]->b, v[2]->b, kFracScale);
+  }
+  if (routine.alpha) pl[A] = su.plane(v[0]->a, v[1]->a, v[2]->a, kFracScale);
+  const float depthScale = static_cast<float>(kDepthMax);
+  pl[Z] = su.plane(v[0]->z * depthScale, v[1]->z * depthScale, v[2]->z * depthScale, kFracScale);
+  if (st.fog)
+    pl[F] = su.plane(v[0]->fog * 255.0f, v[1]->fog * 255.0f, v[2]->fog * 255.0f, kFracScale);
+
   const float kMinQ = 1.0f / (1 << 20);
   float q[3] = {1, 1, 1};
   if (persp) {
@@ -293,87 +245,128 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
     if (!(off > -2.0 * kDepthMax)) off = -2.0 * kDepthMax;
     zOffset = static_cast<int64_t>(off);
   }
+  // The rounding half and the offset ride in the stepped depth: depth = value >> 16.
+  pl[Z].start += 0x8000 + zOffset * (int64_t{1} << kFrac);
 
   // Only the attributes this triangle uses are stepped.
   int act[kAttrs];
   int nact = 0;
-  for (int k : {R, G, B, A}) act[nact++] = k;
-  if (tg.depth) act[nact++] = Z;
+  if (routine.colour) act[nact++] = R, act[nact++] = G, act[nact++] = B;
+  if (routine.alpha) act[nact++] = A;
   if (st.fog) act[nact++] = F;
   if (persp) act[nact++] = Q;
   for (int u = 0; u < st.units; u++) act[nact++] = S0 + 2 * u, act[nact++] = T0 + 2 * u;
-  int64_t row[kAttrs] = {};
-  for (int k = 0; k < kAttrs; k++) row[k] = pl[k].start;
+
+  SpanKind kind;
+  kind.st = &st;
+  kind.persp = persp;
+  Span sp;
+  for (int i = 0; i < nact; i++) sp.dv[act[i]] = static_cast<uint32_t>(pl[act[i]].dx);
+  sp.dz = tg.depth ? pl[Z].dx : 0;
+  int64_t row[kAttrs + 1];
+  for (int k = 0; k <= kAttrs; k++) row[k] = pl[k].start;
+  const int64_t lastCol = px1 - px0;
   for (int64_t y = py0; y <= py1; y++) {
-    int64_t e0 = edgeRow[0], e1 = edgeRow[1], e2 = edgeRow[2];
-    int64_t at[kAttrs];
-    for (int k = 0; k < kAttrs; k++) at[k] = row[k];
-    int64_t step[kAttrs] = {};
-    for (int i = 0; i < nact; i++) step[act[i]] = pl[act[i]].dx;
-    uint16_t* cp = tg.color + y * tg.stride;
-    uint8_t* ap = tg.alpha ? tg.alpha + y * tg.alphaStride : nullptr;
-    uint32_t* dp = tg.depth ? tg.depth + (y - tg.depthY) * tg.depthStride - tg.depthX : nullptr;
-    // Left of the triangle only the edges move; the attributes then jump to the first pixel
-    // inside. The inside of a row is one run (the triangle is convex), so the first pixel out
-    // after it ends the row.
-    int64_t x = px0;
-    while (x <= px1 && (e0 | e1 | e2) < 0) {
-      e0 += edgeDx[0], e1 += edgeDx[1], e2 += edgeDx[2];
-      x++;
+    // The row's run: after the last first-column bound, up to the first last-column bound.
+    int64_t lo = 0, hi = lastCol;
+    bool open = true;
+    for (const EdgeWalk& w : walk) {
+      if (w.side > 0 && w.col > lo) lo = w.col;
+      if (w.side < 0 && w.col < hi) hi = w.col;
+      if (w.side == 0 && w.e < 0) open = false;
     }
-    if (x > px0) {
-      for (int i = 0; i < nact; i++) at[act[i]] += (x - px0) * step[act[i]];
-    }
-    for (; x <= px1; x++) {
-      if ((e0 | e1 | e2) >= 0) {
-        Texel f;
-        auto chan = [&](int k) { return clamp255(static_cast<int32_t>((at[k] + 0x8000) >> kFrac)); };
-        f.r = chan(R), f.g = chan(G), f.b = chan(B), f.a = chan(A);
-        bool keep = true;
-        for (int u = 0; u < st.units && keep; u++) {
-          int64_t sv = at[S0 + 2 * u], tv = at[T0 + 2 * u];
-          if (persp) {
-            int64_t qq = at[Q] < 1 ? 1 : at[Q];
-            sv = (sv << kQBits) / qq;
-            tv = (tv << kQBits) / qq;
-          }
-          Texel tx;
-          keep = sample(st.tex[u], static_cast<int32_t>(sv), static_cast<int32_t>(tv), &tx);
-          if (keep) applyTexture(st.tex[u], tx, &f);
-        }
-        if (keep && st.fog) {
-          int32_t fk = chan(F);
-          f.r = mul255(f.r, fk) + mul255(st.fogR, 255 - fk);
-          f.g = mul255(f.g, fk) + mul255(st.fogG, 255 - fk);
-          f.b = mul255(f.b, fk) + mul255(st.fogB, 255 - fk);
-        }
-        if (keep && f.a < st.alphaRef) keep = false;
-        uint32_t z = 0;
-        if (keep && dp) {
-          int64_t zz = ((at[Z] + 0x8000) >> kFrac) + zOffset;
-          z = static_cast<uint32_t>(zz < 0 ? 0 : (zz > kDepthMax ? kDepthMax : zz));
-          if (st.depthTest && z > dp[x]) keep = false;
-        }
-        if (keep) {
-          if (dp && st.depthWrite) dp[x] = z;
-          if (st.colorWrite) {
-            int32_t dr, dg, db;
-            unpack565(cp[x], &dr, &dg, &db);
-            int32_t r = blendChannel(st.blend, f.r, f.a, dr);
-            int32_t g = blendChannel(st.blend, f.g, f.a, dg);
-            int32_t b = blendChannel(st.blend, f.b, f.a, db);
-            cp[x] = pack565(r, g, b);
-          }
-          if (ap && st.alphaWrite) ap[x] = static_cast<uint8_t>(blendChannel(st.blend, f.a, f.a, ap[x]));
-        }
-      } else {
-        break;
+    if (open && lo <= hi) {
+      int64_t x = px0 + lo;
+      sp.n = static_cast<int32_t>(hi - lo + 1);
+      sp.color = tg.color + y * tg.stride + x;
+      sp.alpha = tg.alpha ? tg.alpha + y * tg.alphaStride + x : nullptr;
+      sp.depth = tg.depth ? tg.depth + (y - tg.depthY) * tg.depthStride + (x - tg.depthX) : nullptr;
+      for (int i = 0; i < nact; i++) {
+        int k = act[i];
+        sp.v[k] = static_cast<uint32_t>(row[k] + lo * pl[k].dx);
       }
-      e0 += edgeDx[0], e1 += edgeDx[1], e2 += edgeDx[2];
-      for (int i = 0; i < nact; i++) at[act[i]] += step[act[i]];
+      sp.z = row[Z] + lo * pl[Z].dx;
+      routine.fn(kind, sp);
     }
-    for (int e = 0; e < 3; e++) edgeRow[e] += edgeDy[e];
+    for (EdgeWalk& w : walk) w.step();
     for (int i = 0; i < nact; i++) row[act[i]] += pl[act[i]].dy;
+    row[Z] += pl[Z].dy;
+  }
+}
+
+namespace {
+
+/// Where a backdrop's columns (or rows) fall in its image: for each target position the crop
+/// texel its centre lands on, wrapped when repeating, or -1 outside the image.
+void backdropIndices(int32_t from, int32_t count, int32_t view0, int32_t viewSize, int32_t crop0,
+                     int32_t cropSize, int32_t imageSize, bool repeat, int32_t* out) {
+  for (int32_t i = 0; i < count; i++) {
+    int64_t p = crop0 + floorDiv((2 * static_cast<int64_t>(from + i - view0) + 1) * cropSize,
+                                 2 * static_cast<int64_t>(viewSize));
+    if (repeat) {
+      p %= imageSize;
+      if (p < 0) p += imageSize;
+    } else if (p < 0 || p >= imageSize) {
+      p = -1;
+    }
+    out[i] = static_cast<int32_t>(p);
+  }
+}
+
+}  // namespace
+
+void fillBackdrop(const Target& tg, const Backdrop& bd) {
+  if (tg.x0 >= tg.x1 || tg.y0 >= tg.y1) return;
+  int32_t cr = (bd.color >> 16) & 0xFF, cg = (bd.color >> 8) & 0xFF, cb = bd.color & 0xFF;
+  uint8_t ca = static_cast<uint8_t>(bd.color >> 24);
+  uint16_t plain = pack565(cr, cg, cb);
+  bool image = bd.imageW > 0 && bd.imageH > 0 && bd.cropW != 0 && bd.cropH != 0 && bd.viewW > 0 &&
+               bd.viewH > 0;
+  // Columns in chunks, so their texel indices are worked out once for all rows.
+  constexpr int32_t kChunk = 256;
+  int32_t cols[kChunk];
+  for (int32_t x0 = tg.x0; x0 < tg.x1; x0 += kChunk) {
+    int32_t n = tg.x1 - x0 < kChunk ? tg.x1 - x0 : kChunk;
+    if (image) {
+      backdropIndices(x0, n, bd.viewX, bd.viewW, bd.cropX, bd.cropW, bd.imageW, bd.repeatX, cols);
+    }
+    for (int32_t y = tg.y0; y < tg.y1; y++) {
+      uint16_t* row = tg.color + static_cast<ptrdiff_t>(y) * tg.stride + x0;
+      uint8_t* arow =
+          tg.alpha ? tg.alpha + static_cast<ptrdiff_t>(y) * tg.alphaStride + x0 : nullptr;
+      int32_t iy = -1;
+      if (image)
+        backdropIndices(y, 1, bd.viewY, bd.viewH, bd.cropY, bd.cropH, bd.imageH, bd.repeatY, &iy);
+      if (iy < 0) {
+        for (int32_t i = 0; i < n; i++) row[i] = plain;
+        if (arow) std::memset(arow, ca, static_cast<size_t>(n));
+        continue;
+      }
+      const size_t base = static_cast<size_t>(iy) * static_cast<size_t>(bd.imageW);
+      const uint16_t* ic = bd.imageColor ? bd.imageColor + base : nullptr;
+      const uint8_t* ia = bd.imageAlpha ? bd.imageAlpha + base : nullptr;
+      for (int32_t i = 0; i < n; i++) {
+        int32_t ix = cols[i];
+        if (ix < 0) {
+          row[i] = plain;
+          if (arow) arow[i] = ca;
+          continue;
+        }
+        if (!ia) {
+          row[i] = ic ? ic[ix] : pack565(255, 255, 255);  // an opaque texel shows as it is
+          if (arow) arow[i] = 255;
+          continue;
+        }
+        int32_t r = 255, g = 255, b = 255, a = ia[ix];
+        if (ic) unpack565(ic[ix], &r, &g, &b);
+        // An image with alpha lets the background colour show through.
+        r = (r * a + cr * (255 - a) + 127) / 255;
+        g = (g * a + cg * (255 - a) + 127) / 255;
+        b = (b * a + cb * (255 - a) + 127) / 255;
+        row[i] = pack565(r, g, b);
+        if (arow) arow[i] = static_cast<uint8_t>(a);
+      }
+    }
   }
 }
 

@@ -67,6 +67,22 @@ struct Vertex {
 void drawTriangle(const Target& tg, const FragState& st, const Vertex& v0, const Vertex& v1,
                   const Vertex& v2);
 
+/// A background's colour and its image crop stretched over the viewport (repeated or bordered
+/// by the colour on each axis), for clearing.
+struct Backdrop {
+  uint32_t color = 0;  // ARGB
+  const uint16_t* imageColor = nullptr;  // null: the image has no colour
+  const uint8_t* imageAlpha = nullptr;   // null: the image has no alpha
+  int32_t imageW = 0, imageH = 0;        // 0: no image
+  int32_t cropX = 0, cropY = 0, cropW = 0, cropH = 0;
+  bool repeatX = false, repeatY = false;
+  int32_t viewX = 0, viewY = 0, viewW = 1, viewH = 1;
+};
+
+/// Fills the target's rectangle (colour and alpha planes) with a backdrop; each pixel shows
+/// the crop texel its centre falls on, mixed over the colour by the texel's alpha.
+void fillBackdrop(const Target& tg, const Backdrop& bd);
+
 /// Expands an RGB565 pixel to 8-bit channels.
 inline void unpack565(uint16_t p, int32_t* r, int32_t* g, int32_t* b) {
   int32_t r5 = p >> 11, g6 = (p >> 5) & 63, b5 = p & 31;

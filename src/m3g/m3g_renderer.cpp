@@ -24,12 +24,6 @@ constexpr int kMaxLights = 8;
 /// Bounds v to 0..1 (not-a-number from broken input becomes 0).
 float clamp01(float v) { return v > 0 ? (v > 1 ? 1 : v) : 0; }
 
-int64_t floorDiv64(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) q--;
-  return q;
-}
-
 /// Channels of a 0xAARRGGBB word as 0..1.
 void unpackColor(int32_t c, float* rgba) {
   uint32_t u = static_cast<uint32_t>(c);
@@ -720,51 +714,17 @@ void SoftwareRenderer::clear(Graphics3D& g, Background* bg) {
     }
   }
   if (!colorClear) return;
-  uint32_t col = bg ? static_cast<uint32_t>(bg->color) : 0;
-  int32_t cr = (col >> 16) & 0xFF, cg = (col >> 8) & 0xFF, cb = col & 0xFF, ca = col >> 24;
-  uint16_t plain = raster::pack565(cr, cg, cb);
-  const Image2D* img = bg ? bg->image.get() : nullptr;
-  int32_t vw = g.viewport[2], vh = g.viewport[3];
-  for (int32_t y = t.y0; y < t.y1; y++) {
-    uint16_t* row = t.color + static_cast<ptrdiff_t>(y) * t.stride;
-    uint8_t* arow = t.alpha ? t.alpha + static_cast<ptrdiff_t>(y) * t.alphaStride : nullptr;
-    for (int32_t x = t.x0; x < t.x1; x++) {
-      int32_t r = cr, gg = cg, b = cb, a = ca;
-      if (img && bg->cropW != 0 && bg->cropH != 0) {
-        // The crop rectangle stretched over the viewport, sampled at the pixel's centre.
-        int64_t ix = bg->cropX + floorDiv64((2 * static_cast<int64_t>(x - g.viewport[0]) + 1) * bg->cropW, 2 * static_cast<int64_t>(vw));
-        int64_t iy = bg->cropY + floorDiv64((2 * static_cast<int64_t>(y - g.viewport[1]) + 1) * bg->cropH, 2 * static_cast<int64_t>(vh));
-        bool inside = true;
-        if (bg->modeX == BG_REPEAT) {
-          ix %= img->width;
-          if (ix < 0) ix += img->width;
-        } else if (ix < 0 || ix >= img->width) {
-          inside = false;
-        }
-        if (bg->modeY == BG_REPEAT) {
-          iy %= img->height;
-          if (iy < 0) iy += img->height;
-        } else if (iy < 0 || iy >= img->height) {
-          inside = false;
-        }
-        if (inside) {
-          size_t i = static_cast<size_t>(iy) * img->width + static_cast<size_t>(ix);
-          int32_t ir = 255, ig = 255, ib = 255, ia = 255;
-          if (img->hasColor()) raster::unpack565(img->color[i], &ir, &ig, &ib);
-          if (img->hasAlpha()) ia = img->alpha[i];
-          // An image with alpha lets the background colour show through.
-          r = (ir * ia + cr * (255 - ia) + 127) / 255;
-          gg = (ig * ia + cg * (255 - ia) + 127) / 255;
-          b = (ib * ia + cb * (255 - ia) + 127) / 255;
-          a = img->hasAlpha() ? ia : 255;
-        }
-        row[x] = raster::pack565(r, gg, b);
-      } else {
-        row[x] = plain;
-      }
-      if (arow) arow[x] = static_cast<uint8_t>(a);
-    }
+  raster::Backdrop bd;
+  bd.color = bg ? static_cast<uint32_t>(bg->color) : 0;
+  if (const Image2D* img = bg ? bg->image.get() : nullptr) {
+    bd.imageColor = img->hasColor() && !img->color.empty() ? img->color.data() : nullptr;
+    bd.imageAlpha = img->hasAlpha() && !img->alpha.empty() ? img->alpha.data() : nullptr;
+    bd.imageW = img->width, bd.imageH = img->height;
+    bd.cropX = bg->cropX, bd.cropY = bg->cropY, bd.cropW = bg->cropW, bd.cropH = bg->cropH;
+    bd.repeatX = bg->modeX == BG_REPEAT, bd.repeatY = bg->modeY == BG_REPEAT;
+    bd.viewX = g.viewport[0], bd.viewY = g.viewport[1], bd.viewW = g.viewport[2], bd.viewH = g.viewport[3];
   }
+  raster::fillBackdrop(t, bd);
 }
 
 void SoftwareRenderer::renderPrimitive(Graphics3D& g, VertexBuffer& vb, IndexBuffer& ib,

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Guest instructions a pixel and a triangle of the 3D kit's renderer, under qemu-arm.
+
+  m3g_pixel_bench.py --kit m3g_bench --plugin libzelk_insn_count.so
+      a textured, lit quad in perspective covering the whole 240 x 320 surface (nearest, then
+      linear filtering): the instructions of frames 3 to 6 (a run of six frames minus a run of
+      two, over four) per pixel a frame draws; and the lit, textured grid of 2,048 triangles:
+      the same per triangle (vertex work and the triangles' pixels included). Counted by the
+      qemu plugin, so the figures repeat.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+
+def count(args, work, mode, frames, extra):
+    """Guest instructions of a run of m3g_bench over `frames` frames, and what it printed."""
+    out = os.path.join(work, "count.txt")
+    p = subprocess.run(["qemu-arm", "-plugin", "%s,out=%s" % (args.plugin, out), args.kit, mode, str(frames)] + extra,
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=1800)
+    if p.returncode != 0:
+        sys.exit("m3g_bench %s failed:\n%s" % (mode, p.stdout[-2000:]))
+    with open(out) as f:
+        return int(f.read().strip()), p.stdout
+
+
+def per_frame(args, work, mode, extra):
+    """Instructions a frame (frames 3 to 6) and the program's report of a frame."""
+    two, _ = count(args, work, mode, 2, extra)
+    six, text = count(args, work, mode, 6, extra)
+    return (six - two) / 4.0, text
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--kit", required=True)
+    p.add_argument("--plugin", required=True)
+    args = p.parse_args()
+    with tempfile.TemporaryDirectory() as work:
+        for filt in ("nearest", "linear"):
+            insns, text = per_frame(args, work, "--pixels", [filt])
+            m = re.search(r"pixels a frame: (\d+) of (\d+)", text)
+            if not m or int(m.group(1)) != int(m.group(2)):
+                sys.exit("the quad does not cover the surface:\n" + text)
+            pixels = int(m.group(1))
+            print("full-screen textured lit pixel (%s): %.1f insns (%d pixels, %.0f insns a frame)"
+                  % (filt, insns / pixels, pixels, insns))
+        insns, text = per_frame(args, work, "--triangles", [])
+        m = re.search(r"triangles a frame: (\d+) covering (\d+) pixels", text)
+        if not m:
+            sys.exit("no triangle count:\n" + text)
+        tris, pixels = int(m.group(1)), int(m.group(2))
+        print("lit textured triangle: %.0f insns (%d triangles covering %d pixels, %.0f insns a frame)"
+              % (insns / tris, tris, pixels, insns))
+
+
+if __name__ == "__main__":
+    main()

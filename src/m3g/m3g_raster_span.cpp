@@ -1,0 +1,390 @@
+// The span routines of the pixel stage: every covered pixel of one row runs texturing, fog, the
+// alpha test, the depth test, blending and the write masks. A general routine handles every
+// state; specialised ones, chosen per triangle, cover the opaque cases scenes spend their
+// pixels on (no blending, fog or alpha test; no texture, or one unit replacing or modulating
+// the colour) with the state folded into the code, and give the same pixels.
+#include <cmath>
+#include <initializer_list>
+
+#include "m3g_raster_pixel.h"
+
+namespace m3g {
+namespace raster {
+namespace pixel {
+
+const uint32_t kRecipSeed[256] = {
+#define ZELK_SEED(i) static_cast<uint32_t>((1ull << 40) / (513u + 2u * (i)))
+#define ZELK_SEED4(i) ZELK_SEED(i), ZELK_SEED(i + 1), ZELK_SEED(i + 2), ZELK_SEED(i + 3)
+#define ZELK_SEED16(i) ZELK_SEED4(i), ZELK_SEED4(i + 4), ZELK_SEED4(i + 8), ZELK_SEED4(i + 12)
+#define ZELK_SEED64(i) ZELK_SEED16(i), ZELK_SEED16(i + 16), ZELK_SEED16(i + 32), ZELK_SEED16(i + 48)
+    ZELK_SEED64(0), ZELK_SEED64(64), ZELK_SEED64(128), ZELK_SEED64(192)
+#undef ZELK_SEED64
+#undef ZELK_SEED16
+#undef ZELK_SEED4
+#undef ZELK_SEED
+};
+
+bool sample(const TexUnit& u, int32_t s, int32_t t, Texel* out) {
+  if (!u.linear) {
+    int32_t x = s >> 16, y = t >> 16;
+    if (u.discardOutside && (x < 0 || y < 0 || x >= u.width || y >= u.height)) return false;
+    *out = fetch(u, wrapIndex(x, u.width, u.repeatS), wrapIndex(y, u.height, u.repeatT));
+    return true;
+  }
+  if (u.discardOutside && (s < 0 || t < 0 || (s >> 16) >= u.width || (t >> 16) >= u.height)) {
+    return false;
+  }
+  // Texel centres sit at half-texel positions: weights from the distance to them.
+  int32_t sc = s - 0x8000, tc = t - 0x8000;
+  int32_t x0 = sc >> 16, y0 = tc >> 16;
+  int32_t fx = (sc >> 8) & 0xFF, fy = (tc >> 8) & 0xFF;
+  int32_t xa = wrapIndex(x0, u.width, u.repeatS), xb = wrapIndex(x0 + 1, u.width, u.repeatS);
+  int32_t ya = wrapIndex(y0, u.height, u.repeatT), yb = wrapIndex(y0 + 1, u.height, u.repeatT);
+  Texel t00 = fetch(u, xa, ya), t10 = fetch(u, xb, ya), t01 = fetch(u, xa, yb),
+        t11 = fetch(u, xb, yb);
+  int32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
+          w11 = fx * fy;
+  auto mix = [&](int32_t a, int32_t b, int32_t c, int32_t d) {
+    return (a * w00 + b * w10 + c * w01 + d * w11 + 32768) >> 16;
+  };
+  out->r = mix(t00.r, t10.r, t01.r, t11.r);
+  out->g = mix(t00.g, t10.g, t01.g, t11.g);
+  out->b = mix(t00.b, t10.b, t01.b, t11.b);
+  out->a = mix(t00.a, t10.a, t01.a, t11.a);
+  return true;
+}
+
+void applyTexture(const TexUnit& u, const Texel& t, Texel* f) {
+  bool hasC = u.color != nullptr, hasA = u.alpha != nullptr;
+  switch (u.func) {
+    case kTexReplace:
+      if (hasC) f->r = t.r, f->g = t.g, f->b = t.b;
+      if (hasA) f->a = t.a;
+      break;
+    case kTexModulate:
+      if (hasC) f->r = mul255(f->r, t.r), f->g = mul255(f->g, t.g), f->b = mul255(f->b, t.b);
+      if (hasA) f->a = mul255(f->a, t.a);
+      break;
+    case kTexDecal:
+      if (hasC) {
+        if (hasA) {
+          f->r = mul255(f->r, 255 - t.a) + mul255(t.r, t.a);
+          f->g = mul255(f->g, 255 - t.a) + mul255(t.g, t.a);
+          f->b = mul255(f->b, 255 - t.a) + mul255(t.b, t.a);
+        } else {
+          f->r = t.r, f->g = t.g, f->b = t.b;
+        }
+      }
+      break;
+    case kTexBlend:
+      if (hasC) {
+        f->r = mul255(f->r, 255 - t.r) + mul255(u.blendR, t.r);
+        f->g = mul255(f->g, 255 - t.g) + mul255(u.blendG, t.g);
+        f->b = mul255(f->b, 255 - t.b) + mul255(u.blendB, t.b);
+      }
+      if (hasA) f->a = mul255(f->a, t.a);
+      break;
+    default:  // add
+      if (hasC) {
+        f->r = clamp255(f->r + t.r), f->g = clamp255(f->g + t.g), f->b = clamp255(f->b + t.b);
+      }
+      if (hasA) f->a = mul255(f->a, t.a);
+      break;
+  }
+  f->r = clamp255(f->r), f->g = clamp255(f->g), f->b = clamp255(f->b), f->a = clamp255(f->a);
+}
+
+namespace {
+
+/// The depth a span's 64-bit value stands for (the rounding half and offset are in it),
+/// bounded to the buffer's range.
+inline uint32_t depthOf(int64_t z) {
+  int64_t zz = z >> kFrac;
+  if (static_cast<uint64_t>(zz) <= kDepthMax) return static_cast<uint32_t>(zz);
+  return zz < 0 ? 0 : kDepthMax;
+}
+
+/// Every state: the fragment operations one by one, as the state asks.
+void spanGeneral(const SpanKind& k, const Span& sp) {
+  const FragState& st = *k.st;
+  uint32_t v[kAttrs];
+  for (int i = 0; i < kAttrs; i++) v[i] = sp.v[i];
+  int64_t z = sp.z;
+  for (int32_t x = 0; x < sp.n; x++, z += sp.dz) {
+    Texel f{channel(v[R]), channel(v[G]), channel(v[B]), channel(v[A])};
+    bool keep = true;
+    Divisor dq{0, 0};
+    if (k.persp && st.units > 0) dq = divisor(v[Q]);
+    for (int u = 0; u < st.units && keep; u++) {
+      int32_t s = static_cast<int32_t>(v[S0 + 2 * u]), t = static_cast<int32_t>(v[T0 + 2 * u]);
+      if (k.persp) s = divide(v[S0 + 2 * u], dq), t = divide(v[T0 + 2 * u], dq);
+      Texel tx;
+      keep = sample(st.tex[u], s, t, &tx);
+      if (keep) applyTexture(st.tex[u], tx, &f);
+    }
+    if (keep && st.fog) {
+      int32_t fk = channel(v[F]);
+      f.r = mul255(f.r, fk) + mul255(st.fogR, 255 - fk);
+      f.g = mul255(f.g, fk) + mul255(st.fogG, 255 - fk);
+      f.b = mul255(f.b, fk) + mul255(st.fogB, 255 - fk);
+    }
+    if (keep && f.a < st.alphaRef) keep = false;
+    uint32_t zv = 0;
+    if (keep && sp.depth) {
+      zv = depthOf(z);
+      if (st.depthTest && zv > sp.depth[x]) keep = false;
+    }
+    if (keep) {
+      if (sp.depth && st.depthWrite) sp.depth[x] = zv;
+      if (st.colorWrite) {
+        int32_t dr, dg, db;
+        unpack565(sp.color[x], &dr, &dg, &db);
+        sp.color[x] =
+            pack565(blendChannel(st.blend, f.r, f.a, dr), blendChannel(st.blend, f.g, f.a, dg),
+                    blendChannel(st.blend, f.b, f.a, db));
+      }
+      if (sp.alpha && st.alphaWrite) {
+        sp.alpha[x] = static_cast<uint8_t>(blendChannel(st.blend, f.a, f.a, sp.alpha[x]));
+      }
+    }
+    for (int i = 0; i < kAttrs; i++) v[i] += sp.dv[i];
+  }
+}
+
+/// Texturing of the specialised routines.
+enum TexMode { kNoTex, kNearestReplace, kNearestModulate, kLinearReplace, kLinearModulate };
+
+/// The four texels around a sample point weighed by its distances to their centres, as the
+/// general sampler weighs them; rows ya and yb, columns xa and xb, weights fx, fy in 0..255.
+inline void bilinear(const uint16_t* texels, int32_t w, int32_t xa, int32_t xb, int32_t ya,
+                     int32_t yb, int32_t fx, int32_t fy, int32_t* r, int32_t* g, int32_t* b) {
+  int32_t t[4][3];
+  const uint16_t p[4] = {texels[ya * w + xa], texels[ya * w + xb], texels[yb * w + xa],
+                         texels[yb * w + xb]};
+  for (int i = 0; i < 4; i++) unpack565(p[i], &t[i][0], &t[i][1], &t[i][2]);
+  int32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
+          w11 = fx * fy;
+  int32_t* out[3] = {r, g, b};
+  for (int c = 0; c < 3; c++) {
+    *out[c] = (t[0][c] * w00 + t[1][c] * w10 + t[2][c] * w01 + t[3][c] * w11 + 32768) >> 16;
+  }
+}
+
+/// Whether the colour channels stay within 0..255 (before rounding) over the whole span, as the
+/// specialised routines assume; a span that leaves it goes to the general routine.
+bool coloursInRange(const Span& sp) {
+  for (int c : {R, G, B}) {
+    int64_t first = static_cast<int32_t>(sp.v[c]) + 0x8000;
+    int64_t last = first + static_cast<int64_t>(sp.n - 1) * static_cast<int32_t>(sp.dv[c]);
+    if (first < 0 || last < 0 || first >= (256 << kFrac) || last >= (256 << kFrac)) return false;
+  }
+  return true;
+}
+
+/// Pixels of a perspective run at most: its texture coordinates are divided exactly at the
+/// run's ends and stepped linearly between them.
+constexpr int32_t kMaxRun = 16;
+
+/// 2^16 / d for run lengths d = 1..kMaxRun (index 0 unused), to step across a run.
+constexpr int32_t kInvRun[kMaxRun + 1] = {0,     65536, 32768, 21845, 16384, 13107,
+                                          10923, 9362,  8192,  7282,  6554,  5958,
+                                          5461,  5041,  4681,  4369,  4096};
+
+/// The run length for a span whose coordinates at the first pixel are s0, t0 (divided) and
+/// s, t, q (times q): linear steps across a run stray from the division by about a quarter of
+/// the run's change of coordinate times its relative change of q, so the longest run of 16, 8,
+/// 4 or 2 pixels is taken that keeps this under 1/512 texel (judged from the span's ends).
+inline int32_t runLength(uint32_t s, uint32_t t, uint32_t q, uint32_t ds, uint32_t dt, uint32_t dq,
+                         int32_t n, int32_t s0, int32_t t0) {
+  if (n <= 2) return kMaxRun;
+  uint32_t far = static_cast<uint32_t>(n - 1);
+  uint32_t qEnd = q + far * dq;
+  Divisor d = divisor(qEnd);
+  int64_t spanS = static_cast<int64_t>(divide(s + far * ds, d)) - s0;
+  int64_t spanT = static_cast<int64_t>(divide(t + far * dt, d)) - t0;
+  int64_t change = (spanS < 0 ? -spanS : spanS) > (spanT < 0 ? -spanT : spanT) ? spanS : spanT;
+  if (change < 0) change = -change;
+  int64_t qFirst = static_cast<int32_t>(q), qLast = static_cast<int32_t>(qEnd);
+  int64_t low = qFirst < qLast ? qFirst : qLast, dQ = qLast - qFirst;
+  if (dQ < 0) dQ = -dQ;
+  if (low <= 0) return 2;
+  // len^2 * change * dQ / (4 n^2 low) <= 1/512 texel; change in 1/256 texel, q in 1/256.
+  int64_t lhs = (change >> 8) * (dQ >> 8), rhs = int64_t{2} * n * n * (low >> 8);
+  for (int32_t len = kMaxRun; len > 2; len >>= 1) {
+    if (lhs * len * len <= rhs) return len;
+  }
+  return 2;
+}
+
+/// The opaque cases: colour written as computed, depth tested and written (when a buffer is
+/// there), at most one texture unit with colour, sampled nearest or linearly; kRepeat: both
+/// axes repeat (by masks), else each axis repeats or clamps as the unit says. In perspective
+/// the texture coordinates are divided at the ends of runs of 2 to 16 pixels and stepped
+/// linearly inside.
+template <int kTex, bool kPersp, bool kDepth, bool kRepeat>
+void spanOpaque(const SpanKind& k, const Span& sp) {
+  constexpr bool kReplaces = kTex == kNearestReplace || kTex == kLinearReplace;
+  if (!kReplaces && !coloursInRange(sp)) {
+    spanGeneral(k, sp);
+    return;
+  }
+  const TexUnit& tu = k.st->tex[0];
+  // Channels carry their rounding half, so a channel is its value's top bits.
+  uint32_t r = sp.v[R] + 0x8000, g = sp.v[G] + 0x8000, b = sp.v[B] + 0x8000;
+  const uint32_t dr = sp.dv[R], dg = sp.dv[G], db = sp.dv[B];
+  uint32_t s = sp.v[S0], t = sp.v[T0], q = sp.v[Q];
+  const uint32_t ds = sp.dv[S0], dt = sp.dv[T0], dq = sp.dv[Q];
+  int64_t z = sp.z;
+  const int64_t dz = sp.dz;
+  const uint16_t* const texels = tu.color;
+  const int32_t w = tu.width, wm = tu.width - 1, hm = tu.height - 1;
+  const bool repS = tu.repeatS, repT = tu.repeatT;
+  uint16_t* const cp = sp.color;
+  uint32_t* const dp = sp.depth;
+  const int32_t n = sp.n;
+  // In perspective: the coordinates divided at the current run's start (a run's far end is the
+  // next one's start, so each run divides once).
+  uint32_t runS = 0, runT = 0;
+  int32_t run = 0;
+  if (kTex != kNoTex && kPersp) {
+    Divisor d0 = divisor(q);
+    runS = static_cast<uint32_t>(divide(s, d0)), runT = static_cast<uint32_t>(divide(t, d0));
+    run = runLength(s, t, q, ds, dt, dq, n, static_cast<int32_t>(runS), static_cast<int32_t>(runT));
+  }
+  for (int32_t x0 = 0; x0 < n;) {
+    int32_t len = n;
+    uint32_t ss = s, ts = t, dss = ds, dts = dt;
+    if (kTex != kNoTex && kPersp) {
+      // The run's far end: the pixel after it, or its own last pixel when the span ends.
+      len = n - x0 < run ? n - x0 : run;
+      int32_t reach = x0 + len < n ? len : len - 1;
+      ss = runS, ts = runT;
+      s += static_cast<uint32_t>(reach) * ds, t += static_cast<uint32_t>(reach) * dt;
+      q += static_cast<uint32_t>(reach) * dq;
+      if (reach > 0) {
+        Divisor d1 = divisor(q);
+        runS = static_cast<uint32_t>(divide(s, d1)), runT = static_cast<uint32_t>(divide(t, d1));
+        int64_t sd = static_cast<int64_t>(static_cast<int32_t>(runS)) - static_cast<int32_t>(ss);
+        int64_t td = static_cast<int64_t>(static_cast<int32_t>(runT)) - static_cast<int32_t>(ts);
+        dss = static_cast<uint32_t>((sd * kInvRun[reach]) >> 16);
+        dts = static_cast<uint32_t>((td * kInvRun[reach]) >> 16);
+      }
+    }
+    const int32_t end = x0 + len;
+    for (int32_t x = x0; x < end; x++) {
+      if (kDepth) {
+        uint32_t zv = depthOf(z);
+        z += dz;
+        if (zv > dp[x]) goto next;
+        dp[x] = zv;
+      }
+      {
+        uint16_t out;
+        if (kTex == kNoTex) {
+          out = pack565(static_cast<int32_t>(r >> kFrac), static_cast<int32_t>(g >> kFrac),
+                        static_cast<int32_t>(b >> kFrac));
+        } else {
+          if (kTex == kNearestReplace || kTex == kNearestModulate) {
+            int32_t ix = static_cast<int32_t>(ss) >> 16, iy = static_cast<int32_t>(ts) >> 16;
+            if (kRepeat) {
+              ix &= wm, iy &= hm;
+            } else {
+              // Repeating sizes here are powers of two.
+              ix = repS ? ix & wm : (ix < 0 ? 0 : (ix > wm ? wm : ix));
+              iy = repT ? iy & hm : (iy < 0 ? 0 : (iy > hm ? hm : iy));
+            }
+            uint16_t texel = texels[iy * w + ix];
+            if (kTex == kNearestReplace) {
+              out = texel;  // an RGB565 texel replaces the colour exactly
+            } else {
+              int32_t tr, tg, tb;
+              unpack565(texel, &tr, &tg, &tb);
+              out = pack565(mul255(static_cast<int32_t>(r >> kFrac), tr),
+                            mul255(static_cast<int32_t>(g >> kFrac), tg),
+                            mul255(static_cast<int32_t>(b >> kFrac), tb));
+            }
+          } else {
+            // Texel centres sit at half-texel positions.
+            int32_t sc = static_cast<int32_t>(ss) - 0x8000, tc = static_cast<int32_t>(ts) - 0x8000;
+            int32_t xa = sc >> 16, ya = tc >> 16, xb = xa + 1, yb = ya + 1;
+            if (kRepeat) {
+              xa &= wm, xb &= wm, ya &= hm, yb &= hm;
+            } else {
+              auto axis = [](int32_t* i, int32_t m, bool rep) {
+                *i = rep ? *i & m : (*i < 0 ? 0 : (*i > m ? m : *i));
+              };
+              axis(&xa, wm, repS), axis(&xb, wm, repS), axis(&ya, hm, repT), axis(&yb, hm, repT);
+            }
+            int32_t tr, tg, tb;
+            bilinear(texels, w, xa, xb, ya, yb, (sc >> 8) & 0xFF, (tc >> 8) & 0xFF, &tr, &tg, &tb);
+            if (kTex == kLinearReplace) {
+              out = pack565(tr, tg, tb);
+            } else {
+              out = pack565(mul255(static_cast<int32_t>(r >> kFrac), tr),
+                            mul255(static_cast<int32_t>(g >> kFrac), tg),
+                            mul255(static_cast<int32_t>(b >> kFrac), tb));
+            }
+          }
+        }
+        cp[x] = out;
+      }
+    next:
+      if (!kDepth) z += dz;
+      if (!kReplaces) r += dr, g += dg, b += db;
+      if (kTex != kNoTex) ss += dss, ts += dts;
+    }
+    if (kTex != kNoTex && !kPersp) s = ss, t = ts;
+    x0 = end;
+  }
+}
+
+/// Whether unit 0's repeating axes are powers of two, as the specialised routines assume.
+bool wrapsByMask(const TexUnit& u) {
+  return (!u.repeatS || (u.width & (u.width - 1)) == 0) &&
+         (!u.repeatT || (u.height & (u.height - 1)) == 0);
+}
+
+template <int kTex, bool kRepeat>
+SpanFn opaqueRoutine(bool persp, bool depth) {
+  if (persp)
+    return depth ? spanOpaque<kTex, true, true, kRepeat> : spanOpaque<kTex, true, false, kRepeat>;
+  return depth ? spanOpaque<kTex, false, true, kRepeat> : spanOpaque<kTex, false, false, kRepeat>;
+}
+
+template <int kTex>
+SpanFn texturedRoutine(const TexUnit& u, bool persp, bool depth) {
+  return u.repeatS && u.repeatT ? opaqueRoutine<kTex, true>(persp, depth)
+                                : opaqueRoutine<kTex, false>(persp, depth);
+}
+
+}  // namespace
+
+SpanRoutine spanRoutine(const Target& tg, const FragState& st, bool persp) {
+  SpanRoutine general{spanGeneral, true, true};
+  bool opaque = st.blend == kReplace && st.alphaRef <= 0 && st.colorWrite && !st.fog &&
+                (!tg.alpha || !st.alphaWrite) && st.units <= 1;
+  if (!opaque) return general;
+  // A depth buffer both tested and written, or none.
+  bool depth = tg.depth != nullptr;
+  if (depth && !(st.depthTest && st.depthWrite)) return general;
+  // Alpha matters to none of these; an RGB565 texel replacing the colour leaves no use for it.
+  if (st.units == 0) return {opaqueRoutine<kNoTex, false>(false, depth), true, false};
+  const TexUnit& u = st.tex[0];
+  if (u.discardOutside || !wrapsByMask(u)) return general;
+  if (!u.color) return {opaqueRoutine<kNoTex, false>(false, depth), true, false};  // colour stays
+  if (u.func == kTexReplace) {
+    return {u.linear ? texturedRoutine<kLinearReplace>(u, persp, depth)
+                     : texturedRoutine<kNearestReplace>(u, persp, depth),
+            false, false};
+  }
+  if (u.func == kTexModulate) {
+    return {u.linear ? texturedRoutine<kLinearModulate>(u, persp, depth)
+                     : texturedRoutine<kNearestModulate>(u, persp, depth),
+            true, false};
+  }
+  return general;
+}
+
+}  // namespace pixel
+}  // namespace raster
+}  // namespace m3g

@@ -1,0 +1,331 @@
+// The pixel stage on its own: triangles in window coordinates drawn into a surface larger than
+// the target rectangle. Coverage is checked pixel by pixel against the edge functions evaluated
+// at every pixel centre on the 1/16-pixel grid (the top-left rule), so the rows' runs must start
+// and end exactly there and never leave the rectangle; the specialised span routines must give
+// the pixels and depths of the general one; textures must wrap and clamp across spans and runs.
+#include "m3g_raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+using namespace m3g::raster;
+
+namespace {
+
+constexpr int kBufW = 48, kBufH = 40;
+constexpr uint16_t kSentinel = 0x1234;
+
+/// A surface of kBufW x kBufH with a depth buffer; the target is a rectangle inside it.
+struct Surface {
+  std::vector<uint16_t> color = std::vector<uint16_t>(kBufW * kBufH, kSentinel);
+  std::vector<uint32_t> depth = std::vector<uint32_t>(kBufW * kBufH, kDepthMax);
+  Target target(int x0, int y0, int x1, int y1, bool withDepth = true) {
+    Target t;
+    t.color = color.data();
+    t.stride = kBufW;
+    t.depth = withDepth ? depth.data() : nullptr;
+    t.depthStride = kBufW;
+    t.x0 = x0, t.y0 = y0, t.x1 = x1, t.y1 = y1;
+    return t;
+  }
+};
+
+Vertex at(float x, float y, float z = 0.5f) {
+  Vertex v;
+  v.x = x, v.y = y, v.z = z;
+  v.r = v.g = v.b = v.a = 255;
+  return v;
+}
+
+/// Whether the pixel (px, py) belongs to the triangle: its centre inside every edge, or on a
+/// top or left edge, with the vertices on the 1/16-pixel grid.
+bool covers(const Vertex& a, const Vertex& b, const Vertex& c, int px, int py) {
+  auto snap = [](float f) { return static_cast<int64_t>(std::floor(f * 16 + 0.5f)); };
+  int64_t X[3] = {snap(a.x), snap(b.x), snap(c.x)}, Y[3] = {snap(a.y), snap(b.y), snap(c.y)};
+  int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+  if (area == 0) return false;
+  if (area < 0) std::swap(X[1], X[2]), std::swap(Y[1], Y[2]);
+  int64_t cx = px * 16 + 8, cy = py * 16 + 8;
+  for (int e = 0; e < 3; e++) {
+    int64_t dx = X[(e + 1) % 3] - X[e], dy = Y[(e + 1) % 3] - Y[e];
+    int64_t v = dx * (cy - Y[e]) - dy * (cx - X[e]);
+    bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+    if (v < 0 || (v == 0 && !topLeft)) return false;
+  }
+  return true;
+}
+
+/// Draws a white triangle over the sentinel and checks every pixel of the surface: written
+/// exactly where the triangle covers it inside the target rectangle.
+void expectCoverage(const Vertex& a, const Vertex& b, const Vertex& c, int x0, int y0, int x1,
+                    int y1) {
+  Surface s;
+  FragState st;
+  st.depthTest = false;
+  drawTriangle(s.target(x0, y0, x1, y1), st, a, b, c);
+  for (int y = 0; y < kBufH; y++) {
+    for (int x = 0; x < kBufW; x++) {
+      bool want = x >= x0 && x < x1 && y >= y0 && y < y1 && covers(a, b, c, x, y);
+      ASSERT_EQ(want ? 0xFFFF : kSentinel, s.color[y * kBufW + x]) << "pixel " << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(Raster, TrianglesClippedAtEachSideOfTheTargetKeepTheirEdgesInside) {
+  // Target [7, 36) x [5, 30): an odd width and height inside the larger surface.
+  struct Case {
+    const char* what;
+    float ax, ay, bx, by, cx, cy;
+  } cases[] = {
+      {"left", -20.3f, 12.1f, 20.6f, 8.4f, 15.2f, 26.9f},
+      {"right", 18.2f, 9.7f, 60.5f, 14.2f, 25.1f, 27.3f},
+      {"top", 12.4f, -15.6f, 33.3f, 17.8f, 9.1f, 20.5f},
+      {"bottom", 10.8f, 12.2f, 31.7f, 15.9f, 20.4f, 55.1f},
+      {"all four", -30.0f, -30.0f, 90.0f, -10.0f, 10.0f, 90.0f},
+      {"a corner only", -5.0f, -5.0f, 9.5f, -5.0f, -5.0f, 8.25f},
+      {"outside entirely", 40.0f, 2.0f, 47.0f, 3.0f, 44.0f, 38.0f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Vertex a = at(k.ax, k.ay), b = at(k.bx, k.by), c = at(k.cx, k.cy);
+    expectCoverage(a, b, c, 7, 5, 36, 30);
+    expectCoverage(a, c, b, 7, 5, 36, 30);  // the other winding
+  }
+}
+
+TEST(Raster, ThinDegenerateAndOnePixelTrianglesCoverExactlyTheirCentres) {
+  struct Case {
+    const char* what;
+    float ax, ay, bx, by, cx, cy;
+  } cases[] = {
+      {"collinear", 3, 3, 20, 20, 40, 40},
+      {"all one point", 10, 10, 10, 10, 10, 10},
+      {"horizontal sliver", 2.2f, 10.45f, 45.1f, 10.55f, 30.3f, 10.6f},
+      {"vertical sliver", 20.45f, 1.2f, 20.6f, 38.7f, 20.52f, 20.0f},
+      {"diagonal sliver", 1.0f, 1.1f, 46.0f, 38.0f, 46.1f, 38.3f},
+      {"one pixel", 9.3f, 9.2f, 10.7f, 9.4f, 9.6f, 10.8f},
+      {"one-pixel rows", 12.4f, 2.0f, 12.9f, 2.0f, 12.6f, 37.0f},
+      {"horizontal edges on centres", 4.5f, 6.5f, 30.5f, 6.5f, 4.5f, 21.5f},
+      {"sub-pixel, no centre", 5.55f, 5.6f, 5.9f, 5.6f, 5.7f, 5.95f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Vertex a = at(k.ax, k.ay), b = at(k.bx, k.by), c = at(k.cx, k.cy);
+    expectCoverage(a, b, c, 0, 0, kBufW, kBufH);
+    expectCoverage(b, a, c, 3, 1, 45, 39);
+  }
+}
+
+TEST(Raster, RandomTrianglesReachingPastTheTargetCoverExactlyTheirCentres) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> pos(-30.0f, 80.0f), near(-2.0f, 50.0f);
+  for (int i = 0; i < 300; i++) {
+    SCOPED_TRACE(i);
+    auto& d = i % 2 ? pos : near;
+    Vertex a = at(d(rng), d(rng)), b = at(d(rng), d(rng)), c = at(d(rng), d(rng));
+    expectCoverage(a, b, c, 5, 3, 41, 36);
+    if (HasFatalFailure()) return;
+  }
+}
+
+namespace {
+
+/// A 4 x 4 texture with a distinct RGB565 value per texel.
+std::vector<uint16_t> distinctTexels(int w, int h) {
+  std::vector<uint16_t> t;
+  for (int i = 0; i < w * h; i++) t.push_back(static_cast<uint16_t>(0x0841 * (i + 1) + (i << 11)));
+  return t;
+}
+
+/// A state that the specialised routines take, and the same state made to go through the
+/// general one: fog of factor 1 (the vertices' fog is 1) changes no colour.
+FragState viaGeneral(FragState st) {
+  st.fog = true;
+  st.fogR = 200, st.fogG = 100, st.fogB = 50;
+  return st;
+}
+
+}  // namespace
+
+TEST(Raster, SpecialisedRoutinesGiveTheGeneralRoutinesPixelsAndDepths) {
+  std::vector<uint16_t> tex = distinctTexels(8, 4);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> pos(-10.0f, 58.0f), unit(0.0f, 1.0f), st8(-12.0f, 20.0f);
+  std::uniform_real_distribution<float> colour(-40.0f, 300.0f);  // some beyond 0..255
+  for (int i = 0; i < 280; i++) {
+    SCOPED_TRACE(i);
+    FragState st;
+    // Untextured; nearest replace, modulate, modulate clamping s; the same filtered linearly.
+    int mode = i % 7;
+    if (mode > 0) {
+      st.units = 1;
+      st.tex[0].color = tex.data();
+      st.tex[0].width = 8, st.tex[0].height = 4;
+      st.tex[0].func = mode % 3 == 1 ? kTexReplace : kTexModulate;
+      st.tex[0].repeatS = mode % 3 != 0, st.tex[0].repeatT = mode != 6;
+      st.tex[0].linear = mode > 3;
+    }
+    Vertex v[3];
+    for (Vertex& x : v) {
+      x = at(pos(rng), pos(rng), unit(rng));
+      bool wild = i % 8 == 7;
+      x.r = wild ? colour(rng) : 255 * unit(rng), x.g = 255 * unit(rng), x.b = 255 * unit(rng);
+      x.s[0] = st8(rng), x.t[0] = st8(rng);
+    }
+    Surface fast, general;
+    for (int k = 0; k < kBufW * kBufH; k++) {
+      uint32_t z = (k * 2654435761u) >> 8;  // depths to test against, everywhere different
+      fast.depth[k] = general.depth[k] = z;
+    }
+    drawTriangle(fast.target(4, 2, 43, 37), st, v[0], v[1], v[2]);
+    drawTriangle(general.target(4, 2, 43, 37), viaGeneral(st), v[0], v[1], v[2]);
+    ASSERT_EQ(general.color, fast.color);
+    ASSERT_EQ(general.depth, fast.depth);
+  }
+}
+
+TEST(Raster, TexturesWrapAndClampAcrossSpansOfEveryLength) {
+  // A right triangle whose rows hold 1 to 45 pixels; s runs half a texel a pixel from -6.25,
+  // t a quarter texel a row from -2.875 (pixel centres never near a texel edge).
+  struct Case {
+    int w;
+    bool repeatS, repeatT, general;
+  } cases[] = {
+      {4, true, true, false}, {4, false, false, false}, {4, true, false, false},
+      {4, true, true, true},  {4, false, true, true},   {3, true, true, false},  // 3: by modulo
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.w << " " << k.repeatS << k.repeatT << k.general);
+    std::vector<uint16_t> tex = distinctTexels(k.w, 4);
+    FragState st;
+    st.units = 1;
+    st.tex[0].color = tex.data();
+    st.tex[0].width = k.w, st.tex[0].height = 4;
+    st.tex[0].func = kTexReplace;
+    st.tex[0].repeatS = k.repeatS, st.tex[0].repeatT = k.repeatT;
+    if (k.general) st = viaGeneral(st);
+    // Vertices at pixel corners: s = -6.25 + 0.5 (x - 1), t = -2.875 + 0.25 y at pixel centres.
+    auto vert = [](float x, float y) {
+      Vertex v = at(x, y);
+      v.s[0] = -6.25f + 0.5f * (x - 1.5f), v.t[0] = -2.875f + 0.25f * (y - 0.5f);
+      return v;
+    };
+    Surface s;
+    drawTriangle(s.target(0, 0, kBufW, kBufH), st, vert(1, 0), vert(47, 0), vert(1, 40));
+    int drawn = 0;
+    for (int y = 0; y < kBufH; y++) {
+      for (int x = 0; x < kBufW; x++) {
+        if (s.color[y * kBufW + x] == kSentinel) continue;
+        drawn++;
+        int ix = static_cast<int>(std::floor(-6.25 + 0.5 * (x - 1)));
+        int iy = static_cast<int>(std::floor(-2.875 + 0.25 * y));
+        ix = k.repeatS ? ((ix % k.w) + k.w) % k.w : std::min(std::max(ix, 0), k.w - 1);
+        iy = k.repeatT ? ((iy % 4) + 4) % 4 : std::min(std::max(iy, 0), 3);
+        ASSERT_EQ(tex[iy * k.w + ix], s.color[y * kBufW + x]) << "pixel " << x << "," << y;
+      }
+    }
+    EXPECT_GT(drawn, 800);
+  }
+}
+
+TEST(Raster, PerspectiveRunsFollowTheExactDivisionAcrossRunBoundaries) {
+  // A wall receding to the right across 45 pixels, its height shrinking with 1/w, s going
+  // 0..sEnd along it and t 0..8 down it over an 8 x 8 repeated texture: every row's span holds
+  // several runs and a partial one. Strong perspective with many texels makes short runs,
+  // mild perspective with few texels long ones. The specialised routine divides at the runs'
+  // ends and steps linearly between, choosing runs that stray under 1/512 texel.
+  struct Case {
+    float farInvW, sEnd;
+  } cases[] = {// far ends on the 1/16-pixel grid; runs of 2, 4, 8, 16 and 2 pixels
+               {0.5f, 8},
+               {0.875f, 6},
+               {18.0f / 19, 4},
+               {301.0f / 304, 6},
+               {0.75f, 24}};
+  std::vector<uint16_t> tex = distinctTexels(8, 8);
+  for (const Case& k : cases) {
+    for (bool general : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << k.farInvW << " " << k.sEnd << (general ? " general" : " specialised"));
+      FragState st;
+      st.units = 1;
+      st.tex[0].color = tex.data();
+      st.tex[0].width = 8, st.tex[0].height = 8;
+      st.tex[0].func = kTexReplace;
+      if (general) st = viaGeneral(st);
+      auto vert = [](float x, float y, float invW, float s, float t) {
+        Vertex v = at(x, y);
+        v.invW = invW, v.s[0] = s, v.t[0] = t;
+        return v;
+      };
+      float half = 19 * k.farInvW;  // the far end's half height
+      Vertex a = vert(1, 1, 1.0f, 0, 0), b = vert(46, 20 - half, k.farInvW, k.sEnd, 0),
+             c = vert(46, 20 + half, k.farInvW, k.sEnd, 8), d = vert(1, 39, 1.0f, 0, 8);
+      Surface s;
+      drawTriangle(s.target(0, 0, kBufW, kBufH), st, a, b, c);
+      drawTriangle(s.target(0, 0, kBufW, kBufH), st, a, c, d);
+      const double tolerance = general ? 0.001 : 1.0 / 256;
+      int checked = 0;
+      for (int y = 0; y < kBufH; y++) {
+        for (int x = 0; x < kBufW; x++) {
+          uint16_t got = s.color[y * kBufW + x];
+          if (got == kSentinel) continue;
+          // Exact perspective-correct coordinates at the centre: 1/w and s/w are linear in x;
+          // the height shrinks with 1/w, so t is the centre's place between the edges.
+          double u = (x + 0.5 - 1) / 45.0;
+          double iw = 1 + u * (k.farInvW - 1);
+          double sx = u * k.farInvW * k.sEnd / iw;
+          double top = 20 - 19 * iw, bottom = 20 + 19 * iw;
+          double tx = 8 * (y + 0.5 - top) / (bottom - top);
+          // Pixels whose centre lies this near a texel edge may fall either way.
+          if (std::fabs(sx - std::round(sx)) < tolerance ||
+              std::fabs(tx - std::round(tx)) < tolerance)
+            continue;
+          int ix = static_cast<int>(std::floor(sx)) & 7, iy = static_cast<int>(std::floor(tx)) & 7;
+          checked++;
+          ASSERT_EQ(tex[iy * 8 + ix], got)
+              << "pixel " << x << "," << y << " s " << sx << " t " << tx;
+        }
+      }
+      EXPECT_GT(checked, 1200);
+    }
+  }
+}
+
+TEST(Raster, BackdropStretchesItsCropAndBordersWithTheColour) {
+  // A 2 x 2 image stretched over a viewport of 5 x 3 pixels at (6, 4), the target a part of it
+  // and the area around; bordered: outside the crop the background colour shows.
+  uint16_t img[4] = {0x1111, 0x2222, 0x3333, 0x4444};
+  Backdrop bd;
+  bd.color = 0xFF0000FF;
+  bd.imageColor = img;
+  bd.imageW = 2, bd.imageH = 2;
+  bd.cropX = 0, bd.cropY = 0, bd.cropW = 2, bd.cropH = 2;
+  bd.viewX = 6, bd.viewY = 4, bd.viewW = 5, bd.viewH = 3;
+  for (bool repeat : {false, true}) {
+    SCOPED_TRACE(repeat ? "repeat" : "border");
+    bd.repeatX = bd.repeatY = repeat;
+    Surface s;
+    fillBackdrop(s.target(3, 2, 14, 9, false), bd);
+    for (int y = 0; y < kBufH; y++) {
+      for (int x = 0; x < kBufW; x++) {
+        uint16_t want = kSentinel;
+        if (x >= 3 && x < 14 && y >= 2 && y < 9) {
+          // Crop texel under the pixel centre: floor((2 (x - vx) + 1) * cropW / (2 vw)).
+          int ix = static_cast<int>(std::floor((2.0 * (x - 6) + 1) * 2 / 10.0));
+          int iy = static_cast<int>(std::floor((2.0 * (y - 4) + 1) * 2 / 6.0));
+          if (repeat) ix = ((ix % 2) + 2) % 2, iy = ((iy % 2) + 2) % 2;
+          bool in = ix >= 0 && ix < 2 && iy >= 0 && iy < 2;
+          want = in ? img[iy * 2 + ix] : pack565(0, 0, 255);
+        }
+        ASSERT_EQ(want, s.color[y * kBufW + x]) << "pixel " << x << "," << y;
+      }
+    }
+  }
+}
