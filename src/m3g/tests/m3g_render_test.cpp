@@ -754,6 +754,50 @@ TEST_F(RenderRig, BackgroundImageCropStretchesOverTheViewportWithBorderOrRepeat)
   EXPECT_EQ(unpack(0x1234), at(2, 2));
 }
 
+TEST_F(RenderRig, BackgroundImagesWithAlphaBlendOverTheColourAndFillTheAlphaPlane) {
+  // A 2 x 1 image shown in the middle two columns of a 4 x 1 image target (crop -1..3, border):
+  // the outer columns take the background colour 0x80204060 and its alpha; image texels with
+  // alpha a give (texel * a + colour * (255 - a) + 127) / 255 and alpha a; opaque ones are the
+  // texel itself with alpha 255.
+  ASSERT_EQ(1, M3G_Graphics3D_getInstance(&g3d));
+  struct Case {
+    int32_t format;
+    std::vector<uint8_t> texels;
+    Rgb left, right;
+    uint8_t leftAlpha, rightAlpha;
+  } cases[] = {
+      {kImgRgba, {255, 0, 255, 102, 0, 255, 0, 255}, stored(121, 38, 160), stored(0, 255, 0), 102, 255},
+      {kImgRgba, {0, 0, 0, 255, 255, 255, 255, 0}, stored(0, 0, 0), stored(32, 64, 96), 255, 0},
+      {kImgRgb, {255, 0, 255, 0, 255, 0}, stored(255, 0, 255), stored(0, 255, 0), 255, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    M3GHandle target = 0, img = 0, bg = 0;
+    ASSERT_EQ(1, M3G_Image2D_createMutable(kImgRgba, 4, 1, &target));
+    keep(target);
+    ASSERT_EQ(1, M3G_Image2D_create(c.format, 2, 1, static_cast<int32_t>(c.texels.size()), c.texels.data(), &img));
+    keep(img);
+    ASSERT_EQ(1, M3G_Background_create(&bg));
+    keep(bg);
+    ASSERT_EQ(1, M3G_Background_setColor(bg, static_cast<int32_t>(0x80204060)));
+    ASSERT_EQ(1, M3G_Background_setImage(bg, img));
+    ASSERT_EQ(1, M3G_Background_setCrop(bg, -1, 0, 4, 1));
+    ASSERT_EQ(1, M3G_Graphics3D_bindImage(g3d, target));
+    ASSERT_EQ(1, M3G_Graphics3D_clear(g3d, bg));
+    ASSERT_EQ(1, M3G_Graphics3D_bindImage(g3d, 0));
+    uint16_t* color = nullptr;
+    uint8_t* alpha = nullptr;
+    ASSERT_EQ(1, M3G_Image2D_getColorPlane(target, &color));
+    ASSERT_EQ(1, M3G_Image2D_getAlphaPlane(target, &alpha));
+    Rgb want[4] = {stored(32, 64, 96), c.left, c.right, stored(32, 64, 96)};
+    uint8_t wantAlpha[4] = {0x80, c.leftAlpha, c.rightAlpha, 0x80};
+    for (int x = 0; x < 4; x++) {
+      EXPECT_EQ(want[x], unpack(color[x])) << x;
+      EXPECT_EQ(wantAlpha[x], alpha[x]) << x;
+    }
+  }
+}
+
 TEST_F(RenderRig, PerspectiveCorrectTexturingPutsTheTexelBoundaryAtTheProjectedMidpoint) {
   bind(16, 16);
   clear(0x00FF0000);
