@@ -1037,3 +1037,57 @@ TEST_F(RenderRig, SkinningWithSharedBonesMatchesEachEntryAlone) {
   EXPECT_EQ(0, std::memcmp(pos.data(), expected.data(), pos.size() * sizeof(float))) << "skinned positions differ";
   EXPECT_NE(0, std::memcmp(pos.data(), rest.data(), pos.size() * sizeof(float))) << "the bones moved nothing";
 }
+
+TEST_F(RenderRig, SkinningOfBranchedBonesFollowsAMovedSharedAncestorFrameByFrame) {
+  // skeleton -> hip -> left -> shin, and hip -> right: three bones below one moving hip, vertex
+  // ranges overlapping so that most vertices hang on two or three bones whose weights add up
+  // to 2 to 6. Each frame moves the hip (and the shin) and must equal the entry-by-entry
+  // products bit for bit, and differ from the frame before.
+  M3GHandle base = vertices(rect(0, 0, 4, 8), static_cast<int32_t>(0xFFFFFFFF));
+  M3GHandle skel = 0, hip = 0, left = 0, shin = 0, right = 0;
+  for (M3GHandle* g : {&skel, &hip, &left, &shin, &right}) {
+    ASSERT_EQ(1, M3G_Group_create(g));
+    keep(*g);
+  }
+  ASSERT_EQ(1, M3G_Group_addChild(skel, hip));
+  ASSERT_EQ(1, M3G_Group_addChild(hip, left));
+  ASSERT_EQ(1, M3G_Group_addChild(left, shin));
+  ASSERT_EQ(1, M3G_Group_addChild(hip, right));
+  const float leftAt[3] = {-1, -2, 0}, shinAt[3] = {0, -3, 0.5f}, rightAt[3] = {1, -2, 0};
+  ASSERT_EQ(1, M3G_Transformable_setTranslation(left, leftAt));
+  ASSERT_EQ(1, M3G_Transformable_setTranslation(shin, shinAt));
+  ASSERT_EQ(1, M3G_Transformable_setTranslation(right, rightAt));
+  M3GHandle sm = 0;
+  ASSERT_EQ(1, M3G_SkinnedMesh_create(base, triangles(6), appearance(), skel, &sm));
+  keep(sm);
+  ASSERT_EQ(1, M3G_SkinnedMesh_addTransform(sm, shin, 2, 0, 6));
+  ASSERT_EQ(1, M3G_SkinnedMesh_addTransform(sm, right, 3, 1, 4));
+  ASSERT_EQ(1, M3G_SkinnedMesh_addTransform(sm, hip, 1, 2, 4));
+  ASSERT_EQ(1, M3G_SkinnedMesh_addTransform(sm, left, 2, 3, 3));
+  auto* mesh = dynamic_cast<m3g::SkinnedMesh*>(m3g::lookup(sm));
+  ASSERT_NE(mesh, nullptr);
+  m3g::Vec<float> rest, before;
+  m3g::morphedVertices(*mesh->vertexBuffer, nullptr, rest, nullptr);
+  struct Pose {
+    float hipAt[3], hipTurn[4], shinTurn[4];
+  } poses[] = {
+      {{0, 0, 0}, {20, 0, 0, 1}, {0, 1, 0, 0}},
+      {{0.5f, 1, 0}, {35, 0, 1, 1}, {15, 1, 0, 0}},
+      {{0.5f, 1, 0.25f}, {-10, 1, 1, 0}, {15, 1, 0, 0}},
+  };
+  for (const Pose& p : poses) {
+    SCOPED_TRACE(p.hipTurn[0]);
+    ASSERT_EQ(1, M3G_Transformable_setTranslation(hip, p.hipAt));
+    ASSERT_EQ(1, M3G_Transformable_setOrientation(hip, p.hipTurn));
+    ASSERT_EQ(1, M3G_Transformable_setOrientation(shin, p.shinTurn));
+    m3g::Vec<float> pos, expected = rest;
+    m3g::currentVertices(*mesh, pos, nullptr);
+    skinEntryByEntry(*mesh, expected);
+    ASSERT_EQ(pos.size(), expected.size());
+    EXPECT_EQ(0, std::memcmp(pos.data(), expected.data(), pos.size() * sizeof(float))) << "skinned positions differ";
+    if (!before.empty()) {
+      EXPECT_NE(0, std::memcmp(pos.data(), before.data(), pos.size() * sizeof(float))) << "the pose did not move";
+    }
+    before = pos;
+  }
+}
