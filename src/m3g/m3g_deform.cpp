@@ -9,9 +9,32 @@ namespace m3g {
 
 namespace {
 
+/// The bits of a float.
+inline uint32_t bitsOf(float x) {
+  uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+/// 0 + x as the sum of nothing and x gives it: x itself, except that a zero becomes +0.
+inline float startSum(float x) { return (bitsOf(x) & 0x7FFFFFFF) == 0 ? 0.0f : x; }
+
+}  // namespace
+
+float scaledComponent(const VertexArray& a, int32_t v, int c, float scale, float bias) {
+  if (c >= a.components) return 0.0f;
+  float x = a.get(v, c);
+  if (bitsOf(scale) != 0x3F800000) x *= scale;  // x * 1 is x
+  uint32_t b = bitsOf(bias);
+  if (b == 0x80000000) return x;  // x + -0 is x
+  return b == 0 ? startSum(x) : x + bias;
+}
+
+namespace {
+
 /// Component c of vertex v of an array with scale and bias (missing components 0).
-float comp(const VertexArray& a, int32_t v, int c, float scale, float bias) {
-  return c < a.components ? a.get(v, c) * scale + bias : 0.0f;
+inline float comp(const VertexArray& a, int32_t v, int c, float scale, float bias) {
+  return scaledComponent(a, v, c, scale, bias);
 }
 
 /// The transforms of a skin's bones for one deformation, each computed once: a bone named by
@@ -151,33 +174,50 @@ bool morphedVertices(const VertexBuffer& vb, const MorphingMesh* morph, Vec<floa
   return hasNormals;
 }
 
+namespace {
+
+/// Adds w times the 3-vector p to the sum at s (the first term, when first, starts it).
+inline void accumulate(float* s, const float* p, float w, bool unitWeight, bool first) {
+  for (int c = 0; c < 3; c++) {
+    float t = unitWeight ? p[c] : w * p[c];  // 1 * x is x
+    s[c] = first ? startSum(t) : s[c] + t;
+  }
+}
+
+}  // namespace
+
 void skinVertices(const SkinnedMesh& m, Vec<float>& pos, Vec<float>* nrm) {
   size_t n = pos.size() / 3;
   if (!m.skeleton || m.bones.empty() || n == 0) return;
   bool normals = nrm != nullptr && nrm->size() == pos.size();
   Vec<float> sumPos(n * 3, 0.0f), sumNrm(normals ? n * 3 : 0, 0.0f), total(n, 0.0f);
+  Vec<uint8_t> started(n, 0);  // whether a vertex's sums have a term yet
   BoneTransforms transforms(m);
   for (const auto& b : m.bones) {
     if (!b.node) continue;
     const Mat4& k = transforms.of(b);
     float w = static_cast<float>(b.weight);
+    bool unit = b.weight == 1;
     for (int64_t v = b.first; v < static_cast<int64_t>(b.first) + b.count && v < static_cast<int64_t>(n); v++) {
+      bool first = !started[v];
+      started[v] = 1;
       float p[3];
       point3(k, &pos[v * 3], p);
-      for (int c = 0; c < 3; c++) sumPos[v * 3 + c] += w * p[c];
+      accumulate(&sumPos[v * 3], p, w, unit, first);
       if (normals) {
         float d[3];
         direction3(k, &(*nrm)[v * 3], d);
-        for (int c = 0; c < 3; c++) sumNrm[v * 3 + c] += w * d[c];
+        accumulate(&sumNrm[v * 3], d, w, unit, first);
       }
-      total[v] += w;
+      total[v] = first ? startSum(w) : total[v] + w;
     }
   }
   for (size_t v = 0; v < n; v++) {
     if (total[v] <= 0) continue;
+    bool one = total[v] == 1.0f;  // x / 1 is x
     for (int c = 0; c < 3; c++) {
-      pos[v * 3 + c] = sumPos[v * 3 + c] / total[v];
-      if (normals) (*nrm)[v * 3 + c] = sumNrm[v * 3 + c] / total[v];
+      pos[v * 3 + c] = one ? sumPos[v * 3 + c] : sumPos[v * 3 + c] / total[v];
+      if (normals) (*nrm)[v * 3 + c] = one ? sumNrm[v * 3 + c] : sumNrm[v * 3 + c] / total[v];
     }
   }
 }

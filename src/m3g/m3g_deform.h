@@ -8,6 +8,10 @@
 
 namespace m3g {
 
+/// Component c of vertex v of an array times scale plus bias (0 for a missing component),
+/// bit for bit, without the arithmetic a scale of one or a bias of zero does not need.
+float scaledComponent(const VertexArray& a, int32_t v, int c, float scale, float bias);
+
 /// Positions of vb (3 floats per vertex, scale and bias applied) with morph's targets blended
 /// in (morph may be null); when nrm is given, also the normals, if vb has one for every vertex.
 /// Returns whether nrm was filled.

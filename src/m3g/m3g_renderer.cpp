@@ -153,12 +153,13 @@ struct Geometry {
 
 /// Reads component c of vertex v of an array with scale and bias (missing components 0).
 float comp(const VertexArray& a, int32_t v, int c, float scale, float bias) {
-  return c < a.components ? a.get(v, c) * scale + bias : 0.0f;
+  return scaledComponent(a, v, c, scale, bias);
 }
 
-/// The vertex attributes of vb (and, for morphing meshes, its targets blended in).
-void gather(const VertexBuffer& vb, const MorphingMesh* morph, Geometry& g) {
-  g.hasNormals = morphedVertices(vb, morph, g.pos, &g.nrm);
+/// The vertex attributes of vb (and, for morphing meshes, its targets blended in); normals
+/// only when some draw can light them (an appearance with a material).
+void gather(const VertexBuffer& vb, const MorphingMesh* morph, bool wantNormals, Geometry& g) {
+  g.hasNormals = morphedVertices(vb, morph, g.pos, wantNormals ? &g.nrm : nullptr);
   int32_t n = static_cast<int32_t>(g.pos.size() / 3);
   g.hasColors = vb.colors && vb.colors->vertices >= n;
   g.col.assign(static_cast<size_t>(n) * 4, 1.0f);
@@ -440,13 +441,25 @@ struct VertexCache {
   uint32_t positions = 0;  // stands for the current vertex data and model transform
   uint32_t draw = 0;       // stands for the current submesh
   Mat4 mv, nm;             // model-view and the normals' matrix of the current model
-  bool normalsOk = false;
+  bool normalsKnown = false, normalsOk = false;
   Vec<uint32_t> placed, normalMade, used;  // per vertex: the stamp of its last such work
   Vec<ClipVertex> clip;
   Vec<Vertex> win;  // window vertices of those inside the frustum
   Vec<uint8_t> outcode;
   Vec<float> eye, nrm;  // 3 floats per vertex
   Vec<int32_t> tris, order;
+
+  /// Whether normals can be carried to eye space (the model-view is invertible); the normals'
+  /// matrix is made the first time a lit draw asks.
+  bool normalMatrix() {
+    if (!normalsKnown) {
+      Mat4 inv;
+      normalsOk = invert(mv, &inv);
+      nm = transpose(inv);
+      normalsKnown = true;
+    }
+    return normalsOk;
+  }
 
   /// Starts a new vertex data set or model transform of n vertices.
   void begin(const Pass& ps, const Mat4& model, size_t n) {
@@ -457,9 +470,7 @@ struct VertexCache {
       positions = 1;
     }
     mv = mul(ps.view, model);
-    Mat4 inv;
-    normalsOk = invert(mv, &inv);
-    nm = transpose(inv);
+    normalsKnown = false;
     if (placed.size() < n) {
       placed.resize(n, 0);
       normalMade.resize(n, 0);
@@ -494,9 +505,31 @@ void sparseTransform(const Mat4& a, const float* v, float* out) {
   }
 }
 
-/// The frustum planes (bit p for plane p of planeDistance) a clip vertex is outside of.
+/// A finite float as an integer of the same order (both zeros 0), so comparisons need no
+/// floating-point arithmetic.
+inline int32_t orderKey(uint32_t bits) {
+  int32_t magnitude = static_cast<int32_t>(bits & 0x7FFFFFFF);
+  return (bits >> 31) != 0 ? -magnitude : magnitude;
+}
+
+/// The frustum planes (bit p for plane p of planeDistance) a clip vertex is outside of. For
+/// finite coordinates, w + x >= 0 exactly when x >= -w (a rounded sum or difference of two
+/// floats has the sign of the exact one, and is zero only when that is), so the planes are
+/// compared as ordered integers; anything else takes the sums themselves.
 uint8_t outcodeOf(const ClipVertex& v) {
+  uint32_t bits[4];
+  std::memcpy(bits, v.c, sizeof bits);
   uint8_t code = 0;
+  if ((bits[0] & 0x7F800000) != 0x7F800000 && (bits[1] & 0x7F800000) != 0x7F800000 &&
+      (bits[2] & 0x7F800000) != 0x7F800000 && (bits[3] & 0x7F800000) != 0x7F800000) {
+    int32_t w = orderKey(bits[3]);
+    for (int i = 0; i < 3; i++) {
+      int32_t k = orderKey(bits[i]);
+      if (!(k >= -w)) code |= static_cast<uint8_t>(1 << (2 * i));      // w + c >= 0
+      if (!(w >= k)) code |= static_cast<uint8_t>(1 << (2 * i + 1));   // w - c >= 0
+    }
+    return code;
+  }
   for (int p = 0; p < 6; p++) {
     if (!(planeDistance(v, p) >= 0)) code |= static_cast<uint8_t>(1 << p);
   }
@@ -550,12 +583,14 @@ struct VertexShading {
   const Mat4* texMatrix[2];
   int unitOf[2];
   float texW[2], texH[2];
+  bool sameColours;  // unlit without vertex colours: every vertex has front and back below
+  float front[4], back[4];
 };
 
-void shadeVertex(const Geometry& geo, VertexCache& vc, const VertexShading& sh, int32_t v) {
-  ClipVertex& o = vc.clip[v];
-  const float* eye = &vc.eye[v * 3];
-  const float* vcol = &geo.col[v * 4];
+/// The front and back colours (0..255) of a vertex with colour vcol at eye position eye with
+/// eye normal nrm (null unless lit).
+void vertexColours(const VertexShading& sh, const float* vcol, const float* eye, const float* nrm,
+                   float* outFront, float* outBack) {
   float front[4] = {vcol[0], vcol[1], vcol[2], vcol[3]}, back[4];
   bool sameBack = true;
   if (sh.surface && !sh.lit) {
@@ -564,7 +599,6 @@ void shadeVertex(const Geometry& geo, VertexCache& vc, const VertexShading& sh, 
     front[3] = sh.surface->tracking ? vcol[3] : sh.surface->dif[3];
   }
   if (sh.lit) {
-    const float* nrm = eyeNormal(geo, vc, v);
     shade(*sh.surface, vcol, eye, nrm, *sh.lights, sh.localCamera, front);
     if (sh.twoSided) {
       float neg[3] = {-nrm[0], -nrm[1], -nrm[2]};
@@ -572,13 +606,24 @@ void shadeVertex(const Geometry& geo, VertexCache& vc, const VertexShading& sh, 
       sameBack = false;
     }
   }
-  for (int c = 0; c < 3; c++) o.front[c] = clamp01(front[c]) * 255.0f;
-  o.front[3] = clamp01(sh.alphaFactor == 1 ? front[3] : front[3] * sh.alphaFactor) * 255.0f;
+  for (int c = 0; c < 3; c++) outFront[c] = clamp01(front[c]) * 255.0f;
+  outFront[3] = clamp01(sh.alphaFactor == 1 ? front[3] : front[3] * sh.alphaFactor) * 255.0f;
   if (sameBack) {
-    std::memcpy(o.back, o.front, sizeof o.back);
+    std::memcpy(outBack, outFront, 4 * sizeof(float));
   } else {
-    for (int c = 0; c < 3; c++) o.back[c] = clamp01(back[c]) * 255.0f;
-    o.back[3] = clamp01(sh.alphaFactor == 1 ? back[3] : back[3] * sh.alphaFactor) * 255.0f;
+    for (int c = 0; c < 3; c++) outBack[c] = clamp01(back[c]) * 255.0f;
+    outBack[3] = clamp01(sh.alphaFactor == 1 ? back[3] : back[3] * sh.alphaFactor) * 255.0f;
+  }
+}
+
+void shadeVertex(const Geometry& geo, VertexCache& vc, const VertexShading& sh, int32_t v) {
+  ClipVertex& o = vc.clip[v];
+  const float* eye = &vc.eye[v * 3];
+  if (sh.sameColours) {
+    std::memcpy(o.front, sh.front, sizeof o.front);
+    std::memcpy(o.back, sh.back, sizeof o.back);
+  } else {
+    vertexColours(sh, &geo.col[v * 4], eye, sh.lit ? eyeNormal(geo, vc, v) : nullptr, o.front, o.back);
   }
   o.fog = sh.ap->fog ? fogFactor(*sh.ap->fog, -eye[2]) : 1.0f;
   for (int u = 0; u < 2; u++) {
@@ -632,10 +677,13 @@ void drawSubmesh(const Pass& ps, const Geometry& geo, VertexCache& vc, const Ind
   }
   sh.ap = &ap;
   sh.surface = ap.material ? &surface : nullptr;
-  sh.lit = static_cast<bool>(ap.material) && geo.hasNormals && vc.normalsOk;
+  sh.lit = static_cast<bool>(ap.material) && geo.hasNormals && vc.normalMatrix();
   sh.twoSided = sh.lit && pm.twoSided;
   sh.lights = &lights;
   sh.alphaFactor = alphaFactor;
+  // Unlit, without colours per vertex, all vertices have the vertex buffer's default colour.
+  sh.sameColours = !sh.lit && !geo.hasColors;
+  if (sh.sameColours) vertexColours(sh, &geo.col[0], nullptr, nullptr, sh.front, sh.back);
   for (int u = 0; u < 2; u++) {
     sh.texMatrix[u] = sh.unitOf[u] >= 0 ? &ap.textures[u]->composite() : nullptr;
     if (sh.unitOf[u] >= 0) {
@@ -936,7 +984,9 @@ void SoftwareRenderer::drawItems(Pass& ps, Vec<DrawItem>& items) {
     if (!mesh.vertexBuffer || !mesh.vertexBuffer->positions) continue;
     bool newData = current != &mesh;
     if (newData) {
-      gather(*mesh.vertexBuffer, dynamic_cast<const MorphingMesh*>(&mesh), geo_);
+      bool wantNormals = false;
+      for (const auto& ap : mesh.appearances) wantNormals = wantNormals || (ap && ap->material);
+      gather(*mesh.vertexBuffer, dynamic_cast<const MorphingMesh*>(&mesh), wantNormals, geo_);
       if (auto* sk = dynamic_cast<const SkinnedMesh*>(&mesh)) skin(*sk, geo_);
       current = &mesh;
     }
@@ -1038,7 +1088,7 @@ void SoftwareRenderer::renderPrimitive(Graphics3D& g, VertexBuffer& vb, IndexBuf
   setCamera(ps, *g.camera, g.cameraTransform);
   if ((scope & ps.cameraScope) == 0) return;
   setLights(ps, g.lights);
-  gather(vb, nullptr, geo_);
+  gather(vb, nullptr, static_cast<bool>(ap.material), geo_);
   places_.begin(ps, model, geo_.pos.size() / 3);
   drawSubmesh(ps, geo_, places_, ib, ap, 1.0f, scope);
 }
