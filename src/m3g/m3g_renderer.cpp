@@ -82,7 +82,9 @@ struct EyeLight {
 struct Pass {
   Target target;
   float vx = 0, vy = 0, vw = 1, vh = 1;  // viewport
+  float halfVw = 0.5f, halfVh = 0.5f;    // half its sides (exact: the sides are whole numbers)
   float depthNear = 0, depthFar = 1;
+  float depthSpan = 1;                   // depthFar - depthNear
   Mat4 view = Mat4::identity();  // world to eye
   Mat4 proj = Mat4::identity();
   Vec<EyeLight> lights;
@@ -349,16 +351,23 @@ void compositing(const Appearance& ap, FragState& st) {
   }
 }
 
+/// Fills the window position (x, y, depth, 1/w) of clip coordinates c, as toWindow does.
+void placeInWindow(const Pass& ps, const float* c, Vertex& v) {
+  float w = c[3];
+  float iw = w != 0 ? 1.0f / w : 0.0f;
+  v.invW = iw;
+  float xn = c[0] * iw, yn = c[1] * iw, zn = c[2] * iw;
+  // (a * 0.5) * side is a * (0.5 * side): halving a whole-numbered side, or a (a sum with 1,
+  // so 0 or at least 2^-24), is exact either way.
+  v.x = ps.vx + (xn + 1) * ps.halfVw;
+  v.y = ps.vy + (1 - yn) * ps.halfVh;
+  v.z = clamp01(ps.depthNear + (zn + 1) * 0.5f * ps.depthSpan);
+}
+
 /// Projects a clip vertex to window coordinates with one face's colour.
 Vertex toWindow(const Pass& ps, const ClipVertex& cv, bool back) {
   Vertex v;
-  float w = cv.c[3];
-  float iw = w != 0 ? 1.0f / w : 0.0f;
-  v.invW = iw;
-  float xn = cv.c[0] * iw, yn = cv.c[1] * iw, zn = cv.c[2] * iw;
-  v.x = ps.vx + (xn + 1) * 0.5f * ps.vw;
-  v.y = ps.vy + (1 - yn) * 0.5f * ps.vh;
-  v.z = clamp01(ps.depthNear + (zn + 1) * 0.5f * (ps.depthFar - ps.depthNear));
+  placeInWindow(ps, cv.c, v);
   const float* col = back ? cv.back : cv.front;
   v.r = col[0], v.g = col[1], v.b = col[2], v.a = col[3];
   v.fog = cv.fog;
@@ -534,17 +543,6 @@ uint8_t outcodeOf(const ClipVertex& v) {
     if (!(planeDistance(v, p) >= 0)) code |= static_cast<uint8_t>(1 << p);
   }
   return code;
-}
-
-/// Fills the window position (x, y, depth, 1/w) of clip coordinates c, as toWindow does.
-void placeInWindow(const Pass& ps, const float* c, Vertex& v) {
-  float w = c[3];
-  float iw = w != 0 ? 1.0f / w : 0.0f;
-  v.invW = iw;
-  float xn = c[0] * iw, yn = c[1] * iw, zn = c[2] * iw;
-  v.x = ps.vx + (xn + 1) * 0.5f * ps.vw;
-  v.y = ps.vy + (1 - yn) * 0.5f * ps.vh;
-  v.z = clamp01(ps.depthNear + (zn + 1) * 0.5f * (ps.depthFar - ps.depthNear));
 }
 
 /// Makes vertex v's eye and clip coordinates, outcode and (inside the frustum) window position
@@ -929,6 +927,9 @@ bool SoftwareRenderer::beginPass(Graphics3D& g, Pass& ps) {
   ps.vh = static_cast<float>(g.viewport[3]);
   ps.depthNear = g.depthNear;
   ps.depthFar = g.depthFar;
+  ps.halfVw = 0.5f * ps.vw;
+  ps.halfVh = 0.5f * ps.vh;
+  ps.depthSpan = ps.depthFar - ps.depthNear;
   return t.color != nullptr && t.x0 < t.x1 && t.y0 < t.y1;
 }
 
@@ -1057,7 +1058,9 @@ void SoftwareRenderer::clear(Graphics3D& g, Background* bg) {
       for (int32_t x = t.x0; x < t.x1; x++) {
         int32_t ix = srcX[x - t.x0];
         row[x] = ix >= 0 ? src[ix] : plain;
-        if (arow) arow[x] = ix >= 0 ? 255 : static_cast<uint8_t>(ca);
+      }
+      if (arow) {
+        for (int32_t x = t.x0; x < t.x1; x++) arow[x] = srcX[x - t.x0] >= 0 ? 255 : static_cast<uint8_t>(ca);
       }
       continue;
     }
