@@ -257,7 +257,7 @@ void shade(const Surface& mat, const float* vcol, const float* p, const float* n
   const float* spe = mat.spe;
   float r[3] = {mat.emi[0], mat.emi[1], mat.emi[2]};
   float view[3] = {0, 0, 1};
-  if (localCamera && mat.specular) {
+  if (localCamera && mat.specular && mat.shininess > 0) {
     view[0] = -p[0], view[1] = -p[1], view[2] = -p[2];
     normalize3(view);
   }
@@ -273,9 +273,14 @@ void shade(const Surface& mat, const float* vcol, const float* p, const float* n
     } else {
       L[0] = l.pos[0] - p[0], L[1] = l.pos[1] - p[1], L[2] = l.pos[2] - p[2];
       float d = std::sqrt(dot3(L, L));
-      normalize3(L);
-      float den = l.att[0] + l.att[1] * d + l.att[2] * d * d;
-      k = den > 0 ? 1.0f / den : 0.0f;
+      // What normalize3 would do: its length is d, made the same way.
+      if (d > 0) L[0] /= d, L[1] /= d, L[2] /= d;
+      // Zero attenuation terms add nothing (a zero sum leaves k 0 whatever its sign), and the
+      // usual constant 1 makes k 1 without a division.
+      float den = l.att[0];
+      if (l.att[1] != 0) den = den + l.att[1] * d;
+      if (l.att[2] != 0) den = den + l.att[2] * d * d;
+      k = den == 1 ? 1.0f : den > 0 ? 1.0f / den : 0.0f;
       if (l.mode == LIGHT_SPOT) {
         float ca = -dot3(L, l.dir);
         k *= ca < l.cosCutoff ? 0.0f : std::pow(std::fmax(ca, 0.0f), l.exponent);
@@ -284,9 +289,16 @@ void shade(const Surface& mat, const float* vcol, const float* p, const float* n
     if (k == 0) continue;
     float ndl = dot3(nrm, L);
     if (ndl <= 0) continue;
+    float kc[3];  // k times the light's colour (k 1: the colour itself)
+    for (int c = 0; c < 3; c++) kc[c] = k == 1 ? l.color[c] : k * l.color[c];
     if (!mat.specular) {
-      // Black specular: dif * ndl + 0 * sp is dif * ndl, and k * colour is the colour at k 1.
-      for (int c = 0; c < 3; c++) r[c] += (k == 1 ? l.color[c] : k * l.color[c]) * (dif[c] * ndl);
+      // Black specular: dif * ndl + 0 * sp is dif * ndl.
+      for (int c = 0; c < 3; c++) r[c] += kc[c] * (dif[c] * ndl);
+      continue;
+    }
+    if (!(mat.shininess > 0)) {
+      // Shininess 0: the highlight is the specular colour itself, wherever the half vector is.
+      for (int c = 0; c < 3; c++) r[c] += kc[c] * (dif[c] * ndl + spe[c]);
       continue;
     }
     float hv[3];
@@ -296,8 +308,8 @@ void shade(const Surface& mat, const float* vcol, const float* p, const float* n
       h = hv;
     }
     float ndh = std::fmax(dot3(nrm, h), 0.0f);
-    float sp = mat.shininess > 0 ? std::pow(ndh, mat.shininess) : 1.0f;
-    for (int c = 0; c < 3; c++) r[c] += k * l.color[c] * (dif[c] * ndl + spe[c] * sp);
+    float sp = std::pow(ndh, mat.shininess);
+    for (int c = 0; c < 3; c++) r[c] += kc[c] * (dif[c] * ndl + spe[c] * sp);
   }
   for (int c = 0; c < 3; c++) out[c] = clamp01(r[c]);
   out[3] = dif[3];

@@ -1091,3 +1091,45 @@ TEST_F(RenderRig, SkinningOfBranchedBonesFollowsAMovedSharedAncestorFrameByFrame
     before = pos;
   }
 }
+
+TEST_F(RenderRig, SpecularWithAndWithoutShininessUnderAttenuatedOmniLight) {
+  // The omni light 10 units in front of the quad's centre: every corner sees it along
+  // (+-4, +-4, 10), so N.L = 10 / sqrt(132) and, the camera at infinity, N.H is the same at
+  // every corner. Diffuse grey 64, specular red 128 or black; shininess 0 makes the highlight
+  // the whole specular colour. Expected from the lighting equation in doubles, to one step of
+  // the 565 surface.
+  struct Case {
+    int32_t specular;
+    float shininess, att[3];
+  } cases[] = {
+      {0x00800000, 0, {1, 0, 0}},   {0x00800000, 10, {1, 0, 0}}, {0x00000000, 10, {0, 0.5f, 0}},
+      {0x00800000, 0, {2, 0, 0}},   {0x00800000, 10, {0, 0, 0.02f}},
+  };
+  const double d = std::sqrt(132.0), ndl = 10 / d;
+  const double hz = ndl + 1, hxy = 4 / d, ndh = hz / std::sqrt(2 * hxy * hxy + hz * hz);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shininess + c.att[1] * 10 + c.specular);
+    bind(8, 8);
+    clear(0);
+    M3GHandle mat = 0;
+    ASSERT_EQ(1, M3G_Material_create(&mat));
+    keep(mat);
+    ASSERT_EQ(1, M3G_Material_setColor(mat, kMatDiffuse, static_cast<int32_t>(0xFF404040)));
+    ASSERT_EQ(1, M3G_Material_setColor(mat, kMatSpecular, c.specular));
+    ASSERT_EQ(1, M3G_Material_setShininess(mat, c.shininess));
+    float pos[3] = {4, -4, 0};
+    M3GHandle l = light(*this, kOmni, 0x00FFFFFF, 1.0f, 0, pos);
+    ASSERT_EQ(1, M3G_Light_setAttenuation(l, c.att[0], c.att[1], c.att[2]));
+    litQuad(*this, 127, mat, 0);
+    double k = 1 / (c.att[0] + c.att[1] * d + c.att[2] * d * d);
+    double sp = c.shininess > 0 ? std::pow(ndh, c.shininess) : 1;
+    double spr = ((c.specular >> 16) & 0xFF) / 255.0;
+    auto channel = [](double v) { return static_cast<int>(std::lround(255 * std::min(1.0, v))); };
+    int r = channel(k * (64 / 255.0 * ndl + spr * sp)), g = channel(k * (64 / 255.0 * ndl));
+    Rgb got = at(4, 4);
+    EXPECT_NEAR(q5(r), got.r, 9);
+    EXPECT_NEAR(q6(g), got.g, 5);
+    EXPECT_NEAR(q5(g), got.b, 9);
+    ASSERT_EQ(1, M3G_Graphics3D_resetLights(g3d));
+  }
+}
