@@ -186,12 +186,20 @@ inline void accumulate(float* s, const float* p, float w, bool unitWeight, bool 
 
 }  // namespace
 
-void skinVertices(const SkinnedMesh& m, Vec<float>& pos, Vec<float>* nrm) {
+void skinVertices(const SkinnedMesh& m, Vec<float>& pos, Vec<float>* nrm, SkinScratch* scratch) {
   size_t n = pos.size() / 3;
   if (!m.skeleton || m.bones.empty() || n == 0) return;
   bool normals = nrm != nullptr && nrm->size() == pos.size();
-  Vec<float> sumPos(n * 3, 0.0f), sumNrm(normals ? n * 3 : 0, 0.0f), total(n, 0.0f);
-  Vec<uint8_t> started(n, 0);  // whether a vertex's sums have a term yet
+  SkinScratch own;
+  SkinScratch& s = scratch ? *scratch : own;
+  s.sumPos.assign(n * 3, 0.0f);
+  s.sumNrm.assign(normals ? n * 3 : 0, 0.0f);
+  s.total.assign(n, 0.0f);
+  s.started.assign(n, 0);  // whether a vertex's sums have a term yet
+  Vec<float>& sumPos = s.sumPos;
+  Vec<float>& sumNrm = s.sumNrm;
+  Vec<float>& total = s.total;
+  Vec<uint8_t>& started = s.started;
   BoneTransforms transforms(m);
   for (const auto& b : m.bones) {
     if (!b.node) continue;

@@ -211,7 +211,9 @@ void gather(const VertexBuffer& vb, const MorphingMesh* morph, bool wantNormals,
 }
 
 /// Skinning of the gathered positions and normals.
-void skin(const SkinnedMesh& m, Geometry& g) { skinVertices(m, g.pos, g.hasNormals ? &g.nrm : nullptr); }
+void skin(const SkinnedMesh& m, Geometry& g, SkinScratch& scratch) {
+  skinVertices(m, g.pos, g.hasNormals ? &g.nrm : nullptr, &scratch);
+}
 
 /// A material's colours unpacked once per draw, and what of the lighting equation a draw
 /// needs: the specular term only when the specular colour is not black (black adds nothing).
@@ -889,6 +891,11 @@ class SoftwareRenderer : public Renderer {
   int32_t depthRect_[4] = {0, 0, 0, 0};
   Geometry geo_;        // the gathered vertex data of the mesh being drawn
   VertexCache places_;  // where its vertices land
+  SkinScratch skin_;    // skinning's sums
+  // A frame's draw items and lights, kept so that frames reuse their memory; the lights are
+  // emptied after each frame, so that no light outlives the frame through them.
+  Vec<DrawItem> items_;
+  Vec<Graphics3D::LightEntry> lights_;
 };
 
 bool SoftwareRenderer::beginPass(Graphics3D& g, Pass& ps) {
@@ -980,8 +987,10 @@ void SoftwareRenderer::setLights(Pass& ps, const Vec<Graphics3D::LightEntry>& li
 }
 
 void SoftwareRenderer::drawItems(Pass& ps, Vec<DrawItem>& items) {
-  // Layers in ascending order; inside a layer, opaque before blended, else in scene order.
-  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+  // Layers in ascending order; inside a layer, opaque before blended, else in scene order
+  // (every item's order differs, so the order is total and a plain sort, which needs no
+  // buffer, gives what a stable one would).
+  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.blended != b.blended) return !a.blended;
     return a.order < b.order;
@@ -1000,7 +1009,7 @@ void SoftwareRenderer::drawItems(Pass& ps, Vec<DrawItem>& items) {
       bool wantNormals = false;
       for (const auto& ap : mesh.appearances) wantNormals = wantNormals || (ap && ap->material);
       gather(*mesh.vertexBuffer, dynamic_cast<const MorphingMesh*>(&mesh), wantNormals, geo_);
-      if (auto* sk = dynamic_cast<const SkinnedMesh*>(&mesh)) skin(*sk, geo_);
+      if (auto* sk = dynamic_cast<const SkinnedMesh*>(&mesh)) skin(*sk, geo_, skin_);
       current = &mesh;
     }
     // The vertices' places hold for the submeshes of one mesh under one model transform.
@@ -1113,9 +1122,9 @@ void SoftwareRenderer::renderNode(Graphics3D& g, Node& node, const Mat4& model) 
   if (!beginPass(g, ps) || !g.camera) return;
   setCamera(ps, *g.camera, g.cameraTransform);
   setLights(ps, g.lights);
-  Vec<DrawItem> items;
-  collect(node, model, 1.0f, ps.cameraScope, items);
-  drawItems(ps, items);
+  items_.clear();
+  collect(node, model, 1.0f, ps.cameraScope, items_);
+  drawItems(ps, items_);
 }
 
 void SoftwareRenderer::renderWorld(Graphics3D& g, World& world) {
@@ -1124,12 +1133,13 @@ void SoftwareRenderer::renderWorld(Graphics3D& g, World& world) {
   if (!beginPass(g, ps) || !world.activeCamera) return;
   Camera& cam = *world.activeCamera;
   setCamera(ps, cam, cam.toAncestor(nullptr));
-  Vec<Graphics3D::LightEntry> lights;
-  collectLights(world, Mat4::identity(), lights);
-  setLights(ps, lights);
-  Vec<DrawItem> items;
-  collect(world, Mat4::identity(), 1.0f, ps.cameraScope, items);
-  drawItems(ps, items);
+  lights_.clear();
+  collectLights(world, Mat4::identity(), lights_);
+  setLights(ps, lights_);
+  lights_.clear();
+  items_.clear();
+  collect(world, Mat4::identity(), 1.0f, ps.cameraScope, items_);
+  drawItems(ps, items_);
 }
 
 }  // namespace
