@@ -30,18 +30,6 @@ int64_t floorDiv64(int64_t a, int64_t b) {
   return q;
 }
 
-/// The image column (or row) a background shows at target offset d from the viewport's edge
-/// (viewport side vsize): the crop (start c, size n) stretched over the viewport, sampled at
-/// the pixel's centre; repeated, or -1 outside the image when the mode is border.
-int32_t backgroundTexel(int32_t c, int32_t n, int32_t d, int32_t vsize, int32_t side, bool repeat) {
-  int64_t i = c + floorDiv64((2 * static_cast<int64_t>(d) + 1) * n, 2 * static_cast<int64_t>(vsize));
-  if (repeat) {
-    i %= side;
-    return static_cast<int32_t>(i < 0 ? i + side : i);
-  }
-  return i < 0 || i >= side ? -1 : static_cast<int32_t>(i);
-}
-
 /// Channels of a 0xAARRGGBB word as 0..1.
 void unpackColor(int32_t c, float* rgba) {
   uint32_t u = static_cast<uint32_t>(c);
@@ -1039,68 +1027,45 @@ void SoftwareRenderer::clear(Graphics3D& g, Background* bg) {
   int32_t cr = (col >> 16) & 0xFF, cg = (col >> 8) & 0xFF, cb = col & 0xFF, ca = col >> 24;
   uint16_t plain = raster::pack565(cr, cg, cb);
   const Image2D* img = bg ? bg->image.get() : nullptr;
-  if (!img || bg->cropW == 0 || bg->cropH == 0) {
-    for (int32_t y = t.y0; y < t.y1; y++) {
-      uint16_t* row = t.color + static_cast<ptrdiff_t>(y) * t.stride;
-      for (int32_t x = t.x0; x < t.x1; x++) row[x] = plain;
-      if (t.alpha) {
-        std::memset(t.alpha + static_cast<ptrdiff_t>(y) * t.alphaStride + t.x0, static_cast<int>(ca),
-                    static_cast<size_t>(t.x1 - t.x0));
-      }
-    }
-    return;
-  }
-  // The crop rectangle stretched over the viewport, sampled at each pixel's centre: the image
-  // column of every target column and the image row of every target row, found once each.
-  Vec<int32_t> srcX(static_cast<size_t>(t.x1 - t.x0)), srcY(static_cast<size_t>(t.y1 - t.y0));
-  for (int32_t x = t.x0; x < t.x1; x++) {
-    srcX[x - t.x0] = backgroundTexel(bg->cropX, bg->cropW, x - g.viewport[0], g.viewport[2], img->width,
-                                     bg->modeX == BG_REPEAT);
-  }
-  for (int32_t y = t.y0; y < t.y1; y++) {
-    srcY[y - t.y0] = backgroundTexel(bg->cropY, bg->cropH, y - g.viewport[1], g.viewport[3], img->height,
-                                     bg->modeY == BG_REPEAT);
-  }
-  // An opaque image's texels are the pixels as they stand (565 unpacked and packed again is
-  // the same word); one with alpha is blended over the background colour texel by texel.
-  bool opaque = !img->hasAlpha();
+  int32_t vw = g.viewport[2], vh = g.viewport[3];
   for (int32_t y = t.y0; y < t.y1; y++) {
     uint16_t* row = t.color + static_cast<ptrdiff_t>(y) * t.stride;
     uint8_t* arow = t.alpha ? t.alpha + static_cast<ptrdiff_t>(y) * t.alphaStride : nullptr;
-    int32_t iy = srcY[y - t.y0];
-    if (iy < 0) {
-      for (int32_t x = t.x0; x < t.x1; x++) row[x] = plain;
-      if (arow) std::memset(arow + t.x0, static_cast<int>(ca), static_cast<size_t>(t.x1 - t.x0));
-      continue;
-    }
-    size_t rowStart = static_cast<size_t>(iy) * img->width;
-    const uint16_t* src = img->hasColor() ? img->color.data() + rowStart : nullptr;
-    if (opaque) {
-      for (int32_t x = t.x0; x < t.x1; x++) {
-        int32_t ix = srcX[x - t.x0];
-        row[x] = ix >= 0 ? src[ix] : plain;
-      }
-      if (arow) {
-        for (int32_t x = t.x0; x < t.x1; x++) arow[x] = srcX[x - t.x0] >= 0 ? 255 : static_cast<uint8_t>(ca);
-      }
-      continue;
-    }
-    const uint8_t* srcA = img->alpha.data() + rowStart;
     for (int32_t x = t.x0; x < t.x1; x++) {
-      int32_t ix = srcX[x - t.x0];
-      if (ix < 0) {
+      int32_t r = cr, gg = cg, b = cb, a = ca;
+      if (img && bg->cropW != 0 && bg->cropH != 0) {
+        // The crop rectangle stretched over the viewport, sampled at the pixel's centre.
+        int64_t ix = bg->cropX + floorDiv64((2 * static_cast<int64_t>(x - g.viewport[0]) + 1) * bg->cropW, 2 * static_cast<int64_t>(vw));
+        int64_t iy = bg->cropY + floorDiv64((2 * static_cast<int64_t>(y - g.viewport[1]) + 1) * bg->cropH, 2 * static_cast<int64_t>(vh));
+        bool inside = true;
+        if (bg->modeX == BG_REPEAT) {
+          ix %= img->width;
+          if (ix < 0) ix += img->width;
+        } else if (ix < 0 || ix >= img->width) {
+          inside = false;
+        }
+        if (bg->modeY == BG_REPEAT) {
+          iy %= img->height;
+          if (iy < 0) iy += img->height;
+        } else if (iy < 0 || iy >= img->height) {
+          inside = false;
+        }
+        if (inside) {
+          size_t i = static_cast<size_t>(iy) * img->width + static_cast<size_t>(ix);
+          int32_t ir = 255, ig = 255, ib = 255, ia = 255;
+          if (img->hasColor()) raster::unpack565(img->color[i], &ir, &ig, &ib);
+          if (img->hasAlpha()) ia = img->alpha[i];
+          // An image with alpha lets the background colour show through.
+          r = (ir * ia + cr * (255 - ia) + 127) / 255;
+          gg = (ig * ia + cg * (255 - ia) + 127) / 255;
+          b = (ib * ia + cb * (255 - ia) + 127) / 255;
+          a = img->hasAlpha() ? ia : 255;
+        }
+        row[x] = raster::pack565(r, gg, b);
+      } else {
         row[x] = plain;
-        if (arow) arow[x] = static_cast<uint8_t>(ca);
-        continue;
       }
-      int32_t ir = 255, ig = 255, ib = 255, ia = srcA[ix];
-      if (src) raster::unpack565(src[ix], &ir, &ig, &ib);
-      // An image with alpha lets the background colour show through.
-      int32_t r = (ir * ia + cr * (255 - ia) + 127) / 255;
-      int32_t gg = (ig * ia + cg * (255 - ia) + 127) / 255;
-      int32_t b = (ib * ia + cb * (255 - ia) + 127) / 255;
-      row[x] = raster::pack565(r, gg, b);
-      if (arow) arow[x] = static_cast<uint8_t>(ia);
+      if (arow) arow[x] = static_cast<uint8_t>(a);
     }
   }
 }
