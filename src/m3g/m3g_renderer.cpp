@@ -1,7 +1,10 @@
 // The software renderer behind Graphics3D: target and depth-buffer set-up, clearing with a
 // Background, vertex processing in floats (morphing, skinning, lighting, fog, texture
 // coordinates), frustum clipping, culling and projection, then the fixed-point pixel stage.
-// Scenes are flattened into draw items sorted by appearance layer.
+// Scenes are flattened into draw items sorted by appearance layer. Each vertex a strip uses is
+// placed (eye, clip, outcode, window) once for all submeshes of its mesh, and what a draw's
+// appearance fixes (material colours, lights, texture matrices) is made once a draw; the
+// arithmetic keeps the bits a plain per-vertex evaluation gives.
 #include "m3g_renderer.h"
 
 #include <algorithm>
