@@ -4,7 +4,7 @@
 // Scenes are flattened into draw items sorted by appearance layer. Each vertex a strip uses is
 // placed (eye, clip, outcode, window) once for all submeshes of its mesh, and what a draw's
 // appearance fixes (material colours, lights, texture matrices) is made once a draw; the
-// arithmetic keeps the bits a plain per-vertex evaluation gives.
+// arithmetic keeps the bits a plain per-vertex evaluation gives (up to the sign of a zero).
 #include "m3g_renderer.h"
 
 #include <algorithm>
