@@ -8,6 +8,9 @@ if(ZELK_CONFIG STREQUAL "host")
   # The instruction counter is a plugin of the host's qemu, so it is built for the host.
   add_library(zelk_insn_count MODULE ${CMAKE_CURRENT_LIST_DIR}/kernels/insn_count.c)
   set_target_properties(zelk_insn_count PROPERTIES C_VISIBILITY_PRESET hidden)
+  # Instructions per block start, added up per function by bench/insn_profile.py.
+  add_library(zelk_insn_profile MODULE ${CMAKE_CURRENT_LIST_DIR}/kernels/insn_profile.c)
+  set_target_properties(zelk_insn_profile PROPERTIES C_VISIBILITY_PRESET hidden)
 endif()
 if(ZELK_ARM)
   add_executable(kernels_c ${CMAKE_CURRENT_LIST_DIR}/kernels/c/kernels.c)

@@ -1,6 +1,7 @@
 // Morphing and skinning of vertex positions and normals (see m3g_deform.h).
 #include "m3g_deform.h"
 
+#include <cassert>
 #include <cstring>
 #include <deque>
 
@@ -8,20 +9,37 @@ namespace m3g {
 
 namespace {
 
-/// p (w = 1) through a.
-void point(const Mat4& a, const float* p, float* out4) {
-  float v[4] = {p[0], p[1], p[2], 1};
-  transform4(a, v);
-  std::memcpy(out4, v, sizeof v);
+/// The bits of a float.
+inline uint32_t bitsOf(float x) {
+  uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
 }
 
+/// 0 + x as the sum of nothing and x gives it: x itself, except that a zero becomes +0.
+inline float startSum(float x) { return (bitsOf(x) & 0x7FFFFFFF) == 0 ? 0.0f : x; }
+
+}  // namespace
+
+float scaledComponent(const VertexArray& a, int32_t v, int c, float scale, float bias) {
+  if (c >= a.components) return 0.0f;
+  float x = a.get(v, c);
+  if (bitsOf(scale) != 0x3F800000) x *= scale;  // x * 1 is x
+  uint32_t b = bitsOf(bias);
+  if (b == 0x80000000) return x;  // x + -0 is x
+  return b == 0 ? startSum(x) : x + bias;
+}
+
+namespace {
+
 /// Component c of vertex v of an array with scale and bias (missing components 0).
-float comp(const VertexArray& a, int32_t v, int c, float scale, float bias) {
-  return c < a.components ? a.get(v, c) * scale + bias : 0.0f;
+inline float comp(const VertexArray& a, int32_t v, int c, float scale, float bias) {
+  return scaledComponent(a, v, c, scale, bias);
 }
 
 /// The transforms of a skin's bones for one deformation, each computed once: a bone named by
-/// many vertex ranges (or in many ranges with one rest pose) costs its chain of products once.
+/// many vertex ranges (or in many ranges with one rest pose) costs its chain of products once,
+/// and bones sharing the upper part of their chains share its products too.
 class BoneTransforms {
  public:
   explicit BoneTransforms(const SkinnedMesh& m) : skin_(m) {}
@@ -39,7 +57,7 @@ class BoneTransforms {
     }
     Known k;
     k.node = b.node.get();
-    k.current = mul(skin_.skeleton->composite(), b.node->toAncestor(skin_.skeleton.get()));
+    k.current = mul(skin_.skeleton->composite(), chainOf(b.node.get()));
     k.restInverse = b.restInverse;
     k.displacement = mul(k.current, b.restInverse);
     known_.push_back(k);
@@ -51,9 +69,69 @@ class BoneTransforms {
     const Node* node;
     Mat4 current, restInverse, displacement;
   };
+  struct Chain {
+    const Node* node;
+    Mat4 toSkeleton;
+  };
+
+  /// The node's transform to the skeleton (Node::toAncestor, with the same products in the
+  /// same order), sharing the chains of ancestors already met.
+  const Mat4& chainOf(const Node* node) {
+    const Node* skeleton = skin_.skeleton.get();
+    if (node == skeleton) return identity_;
+    // Up to the first ancestor whose chain is known, or to the top of the chain.
+    Vec<const Node*>& path = path_;
+    path.clear();
+    const Mat4* above = nullptr;
+    for (const Node* n = node; n && n != skeleton; n = n->parent) {
+      if (const Mat4* m = known(n)) {
+        above = m;
+        break;
+      }
+      path.push_back(n);
+    }
+    for (size_t i = path.size(); i-- > 0;) {
+      Chain c;
+      c.node = path[i];
+      c.toSkeleton = above ? mul(*above, path[i]->composite()) : path[i]->composite();
+      chains_.push_back(c);
+      above = &chains_.back().toSkeleton;
+    }
+    assert(above && "a bone's chain was found or made");
+    return *above;
+  }
+
+  /// The chain already made for n, or null.
+  const Mat4* known(const Node* n) const {
+    for (const Chain& c : chains_) {
+      if (c.node == n) return &c.toSkeleton;
+    }
+    return nullptr;
+  }
+
   const SkinnedMesh& skin_;
-  std::deque<Known> known_;  // a deque: references handed out stay valid as it grows
+  const Mat4 identity_ = Mat4::identity();
+  std::deque<Known> known_;   // deques: references handed out stay valid as they grow
+  std::deque<Chain> chains_;
+  Vec<const Node*> path_;
 };
+
+/// The first three coordinates of point p (w = 1) through a: what transform4 gives them, with
+/// the w column added as it stands (a * 1 is a).
+inline void point3(const Mat4& a, const float* p, float* out) {
+  const float* m = a.m;
+  out[0] = m[0] * p[0] + m[1] * p[1] + m[2] * p[2] + m[3];
+  out[1] = m[4] * p[0] + m[5] * p[1] + m[6] * p[2] + m[7];
+  out[2] = m[8] * p[0] + m[9] * p[1] + m[10] * p[2] + m[11];
+}
+
+/// The first three coordinates of direction d (w = 0) through a.
+inline void direction3(const Mat4& a, const float* d, float* out) {
+  const float* m = a.m;
+  out[0] = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
+  out[1] = m[4] * d[0] + m[5] * d[1] + m[6] * d[2];
+  out[2] = m[8] * d[0] + m[9] * d[1] + m[10] * d[2];
+}
 
 }  // namespace
 
@@ -96,33 +174,58 @@ bool morphedVertices(const VertexBuffer& vb, const MorphingMesh* morph, Vec<floa
   return hasNormals;
 }
 
-void skinVertices(const SkinnedMesh& m, Vec<float>& pos, Vec<float>* nrm) {
+namespace {
+
+/// Adds w times the 3-vector p to the sum at s (the first term, when first, starts it).
+inline void accumulate(float* s, const float* p, float w, bool unitWeight, bool first) {
+  for (int c = 0; c < 3; c++) {
+    float t = unitWeight ? p[c] : w * p[c];  // 1 * x is x
+    s[c] = first ? startSum(t) : s[c] + t;
+  }
+}
+
+}  // namespace
+
+void skinVertices(const SkinnedMesh& m, Vec<float>& pos, Vec<float>* nrm, SkinScratch* scratch) {
   size_t n = pos.size() / 3;
   if (!m.skeleton || m.bones.empty() || n == 0) return;
   bool normals = nrm != nullptr && nrm->size() == pos.size();
-  Vec<float> sumPos(n * 3, 0.0f), sumNrm(normals ? n * 3 : 0, 0.0f), total(n, 0.0f);
+  SkinScratch own;
+  SkinScratch& s = scratch ? *scratch : own;
+  s.sumPos.assign(n * 3, 0.0f);
+  s.sumNrm.assign(normals ? n * 3 : 0, 0.0f);
+  s.total.assign(n, 0.0f);
+  s.started.assign(n, 0);  // whether a vertex's sums have a term yet
+  Vec<float>& sumPos = s.sumPos;
+  Vec<float>& sumNrm = s.sumNrm;
+  Vec<float>& total = s.total;
+  Vec<uint8_t>& started = s.started;
   BoneTransforms transforms(m);
   for (const auto& b : m.bones) {
     if (!b.node) continue;
     const Mat4& k = transforms.of(b);
     float w = static_cast<float>(b.weight);
+    bool unit = b.weight == 1;
     for (int64_t v = b.first; v < static_cast<int64_t>(b.first) + b.count && v < static_cast<int64_t>(n); v++) {
-      float p[4];
-      point(k, &pos[v * 3], p);
-      for (int c = 0; c < 3; c++) sumPos[v * 3 + c] += w * p[c];
+      bool first = !started[v];
+      started[v] = 1;
+      float p[3];
+      point3(k, &pos[v * 3], p);
+      accumulate(&sumPos[v * 3], p, w, unit, first);
       if (normals) {
-        float d[4] = {(*nrm)[v * 3], (*nrm)[v * 3 + 1], (*nrm)[v * 3 + 2], 0};
-        transform4(k, d);
-        for (int c = 0; c < 3; c++) sumNrm[v * 3 + c] += w * d[c];
+        float d[3];
+        direction3(k, &(*nrm)[v * 3], d);
+        accumulate(&sumNrm[v * 3], d, w, unit, first);
       }
-      total[v] += w;
+      total[v] = first ? startSum(w) : total[v] + w;
     }
   }
   for (size_t v = 0; v < n; v++) {
     if (total[v] <= 0) continue;
+    bool one = total[v] == 1.0f;  // x / 1 is x
     for (int c = 0; c < 3; c++) {
-      pos[v * 3 + c] = sumPos[v * 3 + c] / total[v];
-      if (normals) (*nrm)[v * 3 + c] = sumNrm[v * 3 + c] / total[v];
+      pos[v * 3 + c] = one ? sumPos[v * 3 + c] : sumPos[v * 3 + c] / total[v];
+      if (normals) (*nrm)[v * 3 + c] = one ? sumNrm[v * 3 + c] : sumNrm[v * 3 + c] / total[v];
     }
   }
 }

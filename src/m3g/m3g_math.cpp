@@ -2,6 +2,7 @@
 #include "m3g_math.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace m3g {
 
@@ -15,12 +16,42 @@ Mat4 Mat4::identity() {
   return r;
 }
 
+namespace {
+
+/// How a matrix entry takes part in a product: left out (zero), passed through (one), or
+/// multiplied.
+enum Factor : uint8_t { kZero, kOne, kOther };
+
+Factor factorOf(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  if ((bits & 0x7FFFFFFF) == 0) return kZero;
+  return bits == 0x3F800000 ? kOne : kOther;
+}
+
+}  // namespace
+
 Mat4 mul(const Mat4& a, const Mat4& b) {
-  Mat4 r{};
+  // Scene, bone and camera matrices are mostly zeros and ones: their terms are left out or
+  // taken as they are, so a product costs the multiplications it needs. The sums keep the
+  // order of the full product; only the sign of a zero result can differ from it.
+  Factor fa[16], fb[16];
+  for (int i = 0; i < 16; i++) {
+    fa[i] = factorOf(a.m[i]);
+    fb[i] = factorOf(b.m[i]);
+  }
+  Mat4 r;
   for (int i = 0; i < 4; i++) {
     for (int j = 0; j < 4; j++) {
       float s = 0;
-      for (int k = 0; k < 4; k++) s += a.at(i, k) * b.at(k, j);
+      bool any = false;
+      for (int k = 0; k < 4; k++) {
+        Factor x = fa[i * 4 + k], y = fb[k * 4 + j];
+        if (x == kZero || y == kZero) continue;
+        float term = x == kOne ? b.at(k, j) : y == kOne ? a.at(i, k) : a.at(i, k) * b.at(k, j);
+        s = any ? s + term : term;
+        any = true;
+      }
       r.at(i, j) = s;
     }
   }

@@ -48,8 +48,10 @@ class TransformObj : public Object {
 class Transformable : public Object {
  public:
   explicit Transformable(int32_t id);
-  /// T R S M: the composite of the components and the general matrix.
-  Mat4 composite() const;
+  /// T R S M: the composite of the components and the general matrix. Kept from the last
+  /// call while the components and the matrix stay what they were then (compared whole on
+  /// every call, so a change through any path is seen).
+  const Mat4& composite() const;
   bool animatable(int32_t property) const override;
   void applyAnimation(int32_t property, const float* v, int n) override;
   float translation[3] = {0, 0, 0};
@@ -61,6 +63,17 @@ class Transformable : public Object {
 
  protected:
   void copyTransformableInto(Transformable* c) const;
+
+ private:
+  /// The fields the composite was last made of, in the order they are compared.
+  struct CompositeKey {
+    float translation[3], scale[3];
+    Quat orientation;
+    Mat4 matrix;
+  };
+  mutable CompositeKey compositeKey_{};
+  mutable Mat4 composite_{};
+  mutable bool compositeKnown_ = false;
 };
 
 class Node : public Transformable {

@@ -1,7 +1,10 @@
 // The software renderer behind Graphics3D: target and depth-buffer set-up, clearing with a
 // Background, vertex processing in floats (morphing, skinning, lighting, fog, texture
 // coordinates), frustum clipping, culling and projection, then the fixed-point pixel stage.
-// Scenes are flattened into draw items sorted by appearance layer.
+// Scenes are flattened into draw items sorted by appearance layer. Each vertex a strip uses is
+// placed (eye, clip, outcode, window) once for all submeshes of its mesh, and what a draw's
+// appearance fixes (material colours, lights, texture matrices) is made once a draw; the
+// arithmetic keeps the bits a plain per-vertex evaluation gives (up to the sign of a zero).
 #include "m3g_renderer.h"
 
 #include <algorithm>
@@ -64,7 +67,9 @@ struct EyeLight {
 struct Pass {
   Target target;
   float vx = 0, vy = 0, vw = 1, vh = 1;  // viewport
+  float halfVw = 0.5f, halfVh = 0.5f;    // half its sides (exact: the sides are whole numbers)
   float depthNear = 0, depthFar = 1;
+  float depthSpan = 1;                   // depthFar - depthNear
   Mat4 view = Mat4::identity();  // world to eye
   Mat4 proj = Mat4::identity();
   Vec<EyeLight> lights;
@@ -135,12 +140,13 @@ struct Geometry {
 
 /// Reads component c of vertex v of an array with scale and bias (missing components 0).
 float comp(const VertexArray& a, int32_t v, int c, float scale, float bias) {
-  return c < a.components ? a.get(v, c) * scale + bias : 0.0f;
+  return scaledComponent(a, v, c, scale, bias);
 }
 
-/// The vertex attributes of vb (and, for morphing meshes, its targets blended in).
-void gather(const VertexBuffer& vb, const MorphingMesh* morph, Geometry& g) {
-  g.hasNormals = morphedVertices(vb, morph, g.pos, &g.nrm);
+/// The vertex attributes of vb (and, for morphing meshes, its targets blended in); normals
+/// only when some draw can light them (an appearance with a material).
+void gather(const VertexBuffer& vb, const MorphingMesh* morph, bool wantNormals, Geometry& g) {
+  g.hasNormals = morphedVertices(vb, morph, g.pos, wantNormals ? &g.nrm : nullptr);
   int32_t n = static_cast<int32_t>(g.pos.size() / 3);
   g.hasColors = vb.colors && vb.colors->vertices >= n;
   g.col.assign(static_cast<size_t>(n) * 4, 1.0f);
@@ -190,27 +196,60 @@ void gather(const VertexBuffer& vb, const MorphingMesh* morph, Geometry& g) {
 }
 
 /// Skinning of the gathered positions and normals.
-void skin(const SkinnedMesh& m, Geometry& g) { skinVertices(m, g.pos, g.hasNormals ? &g.nrm : nullptr); }
+void skin(const SkinnedMesh& m, Geometry& g, SkinScratch& scratch) {
+  skinVertices(m, g.pos, g.hasNormals ? &g.nrm : nullptr, &scratch);
+}
+
+/// A material's colours unpacked once per draw, and what of the lighting equation a draw
+/// needs: the specular term only when the specular colour is not black (black adds nothing).
+struct Surface {
+  float amb[4], dif[4], emi[4], spe[4];
+  float shininess;
+  bool tracking;  // ambient and diffuse follow the vertex colour
+  bool specular;
+};
+
+Surface surfaceOf(const Material& mat) {
+  Surface s;
+  unpackColor(mat.ambient, s.amb);
+  unpackColor(mat.diffuse, s.dif);
+  unpackColor(mat.emissive, s.emi);
+  unpackColor(mat.specular, s.spe);
+  s.shininess = mat.shininess;
+  s.tracking = mat.vertexColorTracking;
+  s.specular = (static_cast<uint32_t>(mat.specular) & 0xFFFFFF) != 0;
+  return s;
+}
+
+/// The lights reaching one draw; for a directional light seen by a camera at infinity, the
+/// half vector is the same for every vertex and made once.
+struct DrawLights {
+  const EyeLight* light[kMaxLights];
+  float half[kMaxLights][3];
+  bool halfKnown[kMaxLights];
+  int count = 0;
+};
+
+/// The half vector of light direction L and view direction view, normalized.
+void halfVector(const float* L, const float* view, float* h) {
+  h[0] = L[0] + view[0], h[1] = L[1] + view[1], h[2] = L[2] + view[2];
+  normalize3(h);
+}
 
 /// The lit colour (0..1) of a vertex at eye position p with eye normal nrm.
-void shade(const Material& mat, const float* vcol, const float* p, const float* nrm,
-           const EyeLight* const* lights, int nl, bool localCamera, float* out) {
-  float amb[4], dif[4], emi[4], spe[4];
-  unpackColor(mat.ambient, amb);
-  unpackColor(mat.diffuse, dif);
-  unpackColor(mat.emissive, emi);
-  unpackColor(mat.specular, spe);
-  if (mat.vertexColorTracking) {
-    for (int c = 0; c < 4; c++) amb[c] = dif[c] = vcol[c];
-  }
-  float r[3] = {emi[0], emi[1], emi[2]};
+void shade(const Surface& mat, const float* vcol, const float* p, const float* nrm,
+           const DrawLights& lights, bool localCamera, float* out) {
+  const float* amb = mat.tracking ? vcol : mat.amb;
+  const float* dif = mat.tracking ? vcol : mat.dif;
+  const float* spe = mat.spe;
+  float r[3] = {mat.emi[0], mat.emi[1], mat.emi[2]};
   float view[3] = {0, 0, 1};
-  if (localCamera) {
+  if (localCamera && mat.specular && mat.shininess > 0) {
     view[0] = -p[0], view[1] = -p[1], view[2] = -p[2];
     normalize3(view);
   }
-  for (int i = 0; i < nl; i++) {
-    const EyeLight& l = *lights[i];
+  for (int i = 0; i < lights.count; i++) {
+    const EyeLight& l = *lights.light[i];
     if (l.mode == LIGHT_AMBIENT) {
       for (int c = 0; c < 3; c++) r[c] += amb[c] * l.color[c];
       continue;
@@ -221,9 +260,14 @@ void shade(const Material& mat, const float* vcol, const float* p, const float* 
     } else {
       L[0] = l.pos[0] - p[0], L[1] = l.pos[1] - p[1], L[2] = l.pos[2] - p[2];
       float d = std::sqrt(dot3(L, L));
-      normalize3(L);
-      float den = l.att[0] + l.att[1] * d + l.att[2] * d * d;
-      k = den > 0 ? 1.0f / den : 0.0f;
+      // What normalize3 would do: its length is d, made the same way.
+      if (d > 0) L[0] /= d, L[1] /= d, L[2] /= d;
+      // Zero attenuation terms add nothing (a zero sum leaves k 0 whatever its sign), and the
+      // usual constant 1 makes k 1 without a division.
+      float den = l.att[0];
+      if (l.att[1] != 0) den = den + l.att[1] * d;
+      if (l.att[2] != 0) den = den + l.att[2] * d * d;
+      k = den == 1 ? 1.0f : den > 0 ? 1.0f / den : 0.0f;
       if (l.mode == LIGHT_SPOT) {
         float ca = -dot3(L, l.dir);
         k *= ca < l.cosCutoff ? 0.0f : std::pow(std::fmax(ca, 0.0f), l.exponent);
@@ -232,11 +276,27 @@ void shade(const Material& mat, const float* vcol, const float* p, const float* 
     if (k == 0) continue;
     float ndl = dot3(nrm, L);
     if (ndl <= 0) continue;
-    float h[3] = {L[0] + view[0], L[1] + view[1], L[2] + view[2]};
-    normalize3(h);
+    float kc[3];  // k times the light's colour (k 1: the colour itself)
+    for (int c = 0; c < 3; c++) kc[c] = k == 1 ? l.color[c] : k * l.color[c];
+    if (!mat.specular) {
+      // Black specular: dif * ndl + 0 * sp is dif * ndl.
+      for (int c = 0; c < 3; c++) r[c] += kc[c] * (dif[c] * ndl);
+      continue;
+    }
+    if (!(mat.shininess > 0)) {
+      // Shininess 0: the highlight is the specular colour itself, wherever the half vector is.
+      for (int c = 0; c < 3; c++) r[c] += kc[c] * (dif[c] * ndl + spe[c]);
+      continue;
+    }
+    float hv[3];
+    const float* h = lights.half[i];
+    if (!lights.halfKnown[i]) {
+      halfVector(L, view, hv);
+      h = hv;
+    }
     float ndh = std::fmax(dot3(nrm, h), 0.0f);
-    float sp = mat.shininess > 0 ? std::pow(ndh, mat.shininess) : 1.0f;
-    for (int c = 0; c < 3; c++) r[c] += k * l.color[c] * (dif[c] * ndl + spe[c] * sp);
+    float sp = std::pow(ndh, mat.shininess);
+    for (int c = 0; c < 3; c++) r[c] += kc[c] * (dif[c] * ndl + spe[c] * sp);
   }
   for (int c = 0; c < 3; c++) out[c] = clamp01(r[c]);
   out[3] = dif[3];
@@ -290,16 +350,23 @@ void compositing(const Appearance& ap, FragState& st) {
   }
 }
 
+/// Fills the window position (x, y, depth, 1/w) of clip coordinates c, as toWindow does.
+void placeInWindow(const Pass& ps, const float* c, Vertex& v) {
+  float w = c[3];
+  float iw = w != 0 ? 1.0f / w : 0.0f;
+  v.invW = iw;
+  float xn = c[0] * iw, yn = c[1] * iw, zn = c[2] * iw;
+  // (a * 0.5) * side is a * (0.5 * side): halving a whole-numbered side, or a (a sum with 1,
+  // so 0 or at least 2^-24), is exact either way.
+  v.x = ps.vx + (xn + 1) * ps.halfVw;
+  v.y = ps.vy + (1 - yn) * ps.halfVh;
+  v.z = clamp01(ps.depthNear + (zn + 1) * 0.5f * ps.depthSpan);
+}
+
 /// Projects a clip vertex to window coordinates with one face's colour.
 Vertex toWindow(const Pass& ps, const ClipVertex& cv, bool back) {
   Vertex v;
-  float w = cv.c[3];
-  float iw = w != 0 ? 1.0f / w : 0.0f;
-  v.invW = iw;
-  float xn = cv.c[0] * iw, yn = cv.c[1] * iw, zn = cv.c[2] * iw;
-  v.x = ps.vx + (xn + 1) * 0.5f * ps.vw;
-  v.y = ps.vy + (1 - yn) * 0.5f * ps.vh;
-  v.z = clamp01(ps.depthNear + (zn + 1) * 0.5f * (ps.depthFar - ps.depthNear));
+  placeInWindow(ps, cv.c, v);
   const float* col = back ? cv.back : cv.front;
   v.r = col[0], v.g = col[1], v.b = col[2], v.a = col[3];
   v.fog = cv.fog;
@@ -309,6 +376,29 @@ Vertex toWindow(const Pass& ps, const ClipVertex& cv, bool back) {
   }
   return v;
 }
+
+/// Culls and draws a convex polygon already in window coordinates with its front colours;
+/// backOf(i) gives vertex i with its back colours, for a polygon seen from behind.
+template <class BackOf>
+void drawWindowPolygon(const Pass& ps, const FragState& st, int32_t culling, bool cw, Vertex* wv, int n,
+                       BackOf backOf) {
+  // Orientation from the window polygon (y points down, so counter-clockwise is negative).
+  double area = 0;
+  for (int i = 0; i < n; i++) {
+    const Vertex& p = wv[i];
+    const Vertex& q = wv[(i + 1) % n];
+    area += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+  }
+  if (area == 0 || !std::isfinite(area)) return;
+  bool ccw = area < 0;
+  bool front = cw ? !ccw : ccw;
+  if ((culling == PM_CULL_BACK && !front) || (culling == PM_CULL_FRONT && front)) return;
+  if (!front) {
+    for (int i = 0; i < n; i++) wv[i] = backOf(i);
+  }
+  for (int i = 1; i + 1 < n; i++) raster::drawTriangle(ps.target, st, wv[0], wv[i], wv[i + 1]);
+}
+
 
 /// Clips, culls and draws one triangle of processed vertices.
 void drawClipTriangle(const Pass& ps, const FragState& st, int32_t culling, bool cw,
@@ -323,21 +413,7 @@ void drawClipTriangle(const Pass& ps, const FragState& st, int32_t culling, bool
   if (n < 3) return;
   Vertex wv[12];
   for (int i = 0; i < n; i++) wv[i] = toWindow(ps, poly[i], false);
-  // Orientation from the window polygon (y points down, so counter-clockwise is negative).
-  double area = 0;
-  for (int i = 0; i < n; i++) {
-    const Vertex& p = wv[i];
-    const Vertex& q = wv[(i + 1) % n];
-    area += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
-  }
-  if (area == 0 || !std::isfinite(area)) return;
-  bool ccw = area < 0;
-  bool front = cw ? !ccw : ccw;
-  if ((culling == PM_CULL_BACK && !front) || (culling == PM_CULL_FRONT && front)) return;
-  if (!front) {
-    for (int i = 0; i < n; i++) wv[i] = toWindow(ps, poly[i], true);
-  }
-  for (int i = 1; i + 1 < n; i++) raster::drawTriangle(ps.target, st, wv[0], wv[i], wv[i + 1]);
+  drawWindowPolygon(ps, st, culling, cw, wv, n, [&](int i) { return toWindow(ps, poly[i], true); });
 }
 
 /// The texture units of an appearance that can sample (image and coordinates present).
@@ -365,80 +441,271 @@ int setupTextures(const Appearance& ap, const Geometry& g, FragState& st, int un
   return st.units;
 }
 
-/// Draws the triangles of one submesh.
-void drawSubmesh(const Pass& ps, const Geometry& geo, const IndexBuffer& ib, const Appearance& ap,
-                 const Mat4& model, float alphaFactor, int32_t scope) {
+/// Where the vertices of one vertex data set seen through one model transform land: eye and
+/// clip coordinates, frustum outcodes, window positions and eye normals, each made the first
+/// time a submesh uses the vertex and kept for the other submeshes of the same mesh. The
+/// vectors live as long as the renderer, so frames allocate nothing once they have grown.
+struct VertexCache {
+  uint32_t positions = 0;  // stands for the current vertex data and model transform
+  uint32_t draw = 0;       // stands for the current submesh
+  Mat4 mv, nm;             // model-view and the normals' matrix of the current model
+  bool normalsKnown = false, normalsOk = false;
+  Vec<uint32_t> placed, normalMade, used;  // per vertex: the stamp of its last such work
+  Vec<ClipVertex> clip;
+  Vec<Vertex> win;  // window vertices of those inside the frustum
+  Vec<uint8_t> outcode;
+  Vec<float> eye, nrm;  // 3 floats per vertex
+  Vec<int32_t> tris, order;
+
+  /// Whether normals can be carried to eye space (the model-view is invertible); the normals'
+  /// matrix is made the first time a lit draw asks.
+  bool normalMatrix() {
+    if (!normalsKnown) {
+      Mat4 inv;
+      normalsOk = invert(mv, &inv);
+      nm = transpose(inv);
+      normalsKnown = true;
+    }
+    return normalsOk;
+  }
+
+  /// Starts a new vertex data set or model transform of n vertices.
+  void begin(const Pass& ps, const Mat4& model, size_t n) {
+    positions++;
+    if (positions == 0) {  // the stamps wrapped: forget every old one
+      std::fill(placed.begin(), placed.end(), 0u);
+      std::fill(normalMade.begin(), normalMade.end(), 0u);
+      positions = 1;
+    }
+    mv = mul(ps.view, model);
+    normalsKnown = false;
+    if (placed.size() < n) {
+      placed.resize(n, 0);
+      normalMade.resize(n, 0);
+      used.resize(n, 0);
+      clip.resize(n);
+      win.resize(n);
+      outcode.resize(n);
+      eye.resize(n * 3);
+      nrm.resize(n * 3);
+    }
+  }
+};
+
+/// a v for a 4-vector v, as transform4 gives it except that terms whose matrix entry is zero
+/// are left out and entries of one take v's component as it is: only the sign of a zero
+/// result can differ. Model-view, projection and texture matrices are mostly zeros and ones.
+void sparseTransform(const Mat4& a, const float* v, float* out) {
+  constexpr uint32_t kOne = 0x3F800000;
+  for (int i = 0; i < 4; i++) {
+    float s = 0;
+    bool any = false;
+    for (int k = 0; k < 4; k++) {
+      float m = a.m[i * 4 + k];
+      uint32_t bits;
+      std::memcpy(&bits, &m, sizeof bits);
+      if ((bits & 0x7FFFFFFF) == 0) continue;
+      float term = bits == kOne ? v[k] : m * v[k];
+      s = any ? s + term : term;
+      any = true;
+    }
+    out[i] = s;
+  }
+}
+
+/// A finite float as an integer of the same order (both zeros 0), so comparisons need no
+/// floating-point arithmetic.
+inline int32_t orderKey(uint32_t bits) {
+  int32_t magnitude = static_cast<int32_t>(bits & 0x7FFFFFFF);
+  return (bits >> 31) != 0 ? -magnitude : magnitude;
+}
+
+/// The frustum planes (bit p for plane p of planeDistance) a clip vertex is outside of. For
+/// finite coordinates, w + x >= 0 exactly when x >= -w (a rounded sum or difference of two
+/// floats has the sign of the exact one, and is zero only when that is), so the planes are
+/// compared as ordered integers; anything else takes the sums themselves.
+uint8_t outcodeOf(const ClipVertex& v) {
+  uint32_t bits[4];
+  std::memcpy(bits, v.c, sizeof bits);
+  uint8_t code = 0;
+  if ((bits[0] & 0x7F800000) != 0x7F800000 && (bits[1] & 0x7F800000) != 0x7F800000 &&
+      (bits[2] & 0x7F800000) != 0x7F800000 && (bits[3] & 0x7F800000) != 0x7F800000) {
+    int32_t w = orderKey(bits[3]);
+    for (int i = 0; i < 3; i++) {
+      int32_t k = orderKey(bits[i]);
+      if (!(k >= -w)) code |= static_cast<uint8_t>(1 << (2 * i));      // w + c >= 0
+      if (!(w >= k)) code |= static_cast<uint8_t>(1 << (2 * i + 1));   // w - c >= 0
+    }
+    return code;
+  }
+  for (int p = 0; p < 6; p++) {
+    if (!(planeDistance(v, p) >= 0)) code |= static_cast<uint8_t>(1 << p);
+  }
+  return code;
+}
+
+/// Makes vertex v's eye and clip coordinates, outcode and (inside the frustum) window position
+/// unless they are already made for the current positions.
+void placeVertex(const Pass& ps, const Geometry& geo, VertexCache& vc, int32_t v) {
+  if (vc.placed[v] == vc.positions) return;
+  vc.placed[v] = vc.positions;
+  float p[4] = {geo.pos[v * 3], geo.pos[v * 3 + 1], geo.pos[v * 3 + 2], 1}, eye[4];
+  sparseTransform(vc.mv, p, eye);
+  std::memcpy(&vc.eye[v * 3], eye, 3 * sizeof(float));
+  ClipVertex& o = vc.clip[v];
+  sparseTransform(ps.proj, eye, o.c);
+  vc.outcode[v] = outcodeOf(o);
+  if (vc.outcode[v] == 0) placeInWindow(ps, o.c, vc.win[v]);
+}
+
+/// Vertex v's normal in eye space, normalized, made once for the current positions.
+const float* eyeNormal(const Geometry& geo, VertexCache& vc, int32_t v) {
+  float* out = &vc.nrm[v * 3];
+  if (vc.normalMade[v] == vc.positions) return out;
+  vc.normalMade[v] = vc.positions;
+  float n[4] = {geo.nrm[v * 3], geo.nrm[v * 3 + 1], geo.nrm[v * 3 + 2], 0}, e[4];
+  sparseTransform(vc.nm, n, e);
+  normalize3(e);
+  std::memcpy(out, e, 3 * sizeof(float));
+  return out;
+}
+
+/// The colours, fog and texture coordinates of one submesh's drawing at vertex v.
+struct VertexShading {
+  const Appearance* ap;
+  const Surface* surface;  // null: no material
+  bool lit, twoSided, localCamera;
+  const DrawLights* lights;
+  float alphaFactor;
+  const Mat4* texMatrix[2];
+  int unitOf[2];
+  float texW[2], texH[2];
+  bool sameColours;  // unlit without vertex colours: every vertex has front and back below
+  float front[4], back[4];
+};
+
+/// The front and back colours (0..255) of a vertex with colour vcol at eye position eye with
+/// eye normal nrm (null unless lit).
+void vertexColours(const VertexShading& sh, const float* vcol, const float* eye, const float* nrm,
+                   float* outFront, float* outBack) {
+  float front[4] = {vcol[0], vcol[1], vcol[2], vcol[3]}, back[4];
+  bool sameBack = true;
+  if (sh.surface && !sh.lit) {
+    // A material without normals to light: the unlit diffuse term is all there is.
+    for (int c = 0; c < 3; c++) front[c] = clamp01(sh.surface->emi[c]);
+    front[3] = sh.surface->tracking ? vcol[3] : sh.surface->dif[3];
+  }
+  if (sh.lit) {
+    shade(*sh.surface, vcol, eye, nrm, *sh.lights, sh.localCamera, front);
+    if (sh.twoSided) {
+      float neg[3] = {-nrm[0], -nrm[1], -nrm[2]};
+      shade(*sh.surface, vcol, eye, neg, *sh.lights, sh.localCamera, back);
+      sameBack = false;
+    }
+  }
+  for (int c = 0; c < 3; c++) outFront[c] = clamp01(front[c]) * 255.0f;
+  outFront[3] = clamp01(sh.alphaFactor == 1 ? front[3] : front[3] * sh.alphaFactor) * 255.0f;
+  if (sameBack) {
+    std::memcpy(outBack, outFront, 4 * sizeof(float));
+  } else {
+    for (int c = 0; c < 3; c++) outBack[c] = clamp01(back[c]) * 255.0f;
+    outBack[3] = clamp01(sh.alphaFactor == 1 ? back[3] : back[3] * sh.alphaFactor) * 255.0f;
+  }
+}
+
+void shadeVertex(const Geometry& geo, VertexCache& vc, const VertexShading& sh, int32_t v) {
+  ClipVertex& o = vc.clip[v];
+  const float* eye = &vc.eye[v * 3];
+  if (sh.sameColours) {
+    std::memcpy(o.front, sh.front, sizeof o.front);
+    std::memcpy(o.back, sh.back, sizeof o.back);
+  } else {
+    vertexColours(sh, &geo.col[v * 4], eye, sh.lit ? eyeNormal(geo, vc, v) : nullptr, o.front, o.back);
+  }
+  o.fog = sh.ap->fog ? fogFactor(*sh.ap->fog, -eye[2]) : 1.0f;
+  for (int u = 0; u < 2; u++) {
+    o.s[u] = o.t[u] = 0;
+  }
+  for (int u = 0; u < 2; u++) {
+    int slot = sh.unitOf[u];
+    if (slot < 0) continue;
+    float tc[4];
+    sparseTransform(*sh.texMatrix[u], &geo.tex[u][v * 4], tc);
+    if (tc[3] != 0 && tc[3] != 1) tc[0] /= tc[3], tc[1] /= tc[3];
+    o.s[slot] = tc[0] * sh.texW[slot];
+    o.t[slot] = tc[1] * sh.texH[slot];
+  }
+  if (vc.outcode[v] != 0) return;
+  Vertex& w = vc.win[v];
+  w.r = o.front[0], w.g = o.front[1], w.b = o.front[2], w.a = o.front[3];
+  w.fog = o.fog;
+  for (int u = 0; u < 2; u++) {
+    w.s[u] = o.s[u];
+    w.t[u] = o.t[u];
+  }
+}
+
+/// Draws the triangles of one submesh; vc holds the vertices' places for geo and model,
+/// begun by the caller.
+void drawSubmesh(const Pass& ps, const Geometry& geo, VertexCache& vc, const IndexBuffer& ib,
+                 const Appearance& ap, float alphaFactor, int32_t scope) {
   size_t n = geo.pos.size() / 3;
   if (n == 0) return;
-  Mat4 mv = mul(ps.view, model);
-  Mat4 inv;
-  bool normalsOk = invert(mv, &inv);
-  Mat4 nm = transpose(inv);
   PolygonMode defPm;
   const PolygonMode& pm = ap.polygon ? *ap.polygon : defPm;
   FragState st;
   compositing(ap, st);
-  int unitOf[2];
-  setupTextures(ap, geo, st, unitOf);
-  const EyeLight* lights[kMaxLights];
-  int nl = 0;
+  VertexShading sh;
+  setupTextures(ap, geo, st, sh.unitOf);
+  Surface surface;
+  if (ap.material) surface = surfaceOf(*ap.material);
+  DrawLights lights;
+  sh.localCamera = pm.localCamera;
   for (const auto& l : ps.lights) {
-    if (nl < kMaxLights && (l.scope & scope) != 0) lights[nl++] = &l;
-  }
-  bool lit = static_cast<bool>(ap.material) && geo.hasNormals && normalsOk;
-  bool twoSided = lit && pm.twoSided;
-
-  Vec<ClipVertex> cv(n);
-  for (size_t v = 0; v < n; v++) {
-    ClipVertex& o = cv[v];
-    float eye[4];
-    point(mv, &geo.pos[v * 3], eye);
-    std::memcpy(o.c, eye, sizeof eye);
-    transform4(ps.proj, o.c);
-    const float* vc = &geo.col[v * 4];
-    float front[4] = {vc[0], vc[1], vc[2], vc[3]}, back[4] = {vc[0], vc[1], vc[2], vc[3]};
-    if (ap.material && !lit) {
-      // A material without normals to light: the unlit diffuse term is all there is.
-      float dif[4];
-      unpackColor(ap.material->diffuse, dif);
-      if (ap.material->vertexColorTracking) std::memcpy(dif, vc, sizeof dif);
-      float emi[4];
-      unpackColor(ap.material->emissive, emi);
-      for (int c = 0; c < 3; c++) front[c] = back[c] = clamp01(emi[c]);
-      front[3] = back[3] = dif[3];
-    }
-    if (lit) {
-      float nrm[4] = {geo.nrm[v * 3], geo.nrm[v * 3 + 1], geo.nrm[v * 3 + 2], 0};
-      transform4(nm, nrm);
-      normalize3(nrm);
-      shade(*ap.material, vc, eye, nrm, lights, nl, pm.localCamera, front);
-      if (twoSided) {
-        float neg[3] = {-nrm[0], -nrm[1], -nrm[2]};
-        shade(*ap.material, vc, eye, neg, lights, nl, pm.localCamera, back);
-      } else {
-        std::memcpy(back, front, sizeof back);
+    if (lights.count < kMaxLights && (l.scope & scope) != 0) {
+      int i = lights.count++;
+      lights.light[i] = &l;
+      lights.halfKnown[i] = l.mode == LIGHT_DIRECTIONAL && !sh.localCamera;
+      if (lights.halfKnown[i]) {
+        float L[3] = {-l.dir[0], -l.dir[1], -l.dir[2]}, view[3] = {0, 0, 1};
+        halfVector(L, view, lights.half[i]);
       }
     }
-    for (int c = 0; c < 4; c++) {
-      float k = c == 3 ? alphaFactor : 1.0f;
-      o.front[c] = clamp01(front[c] * k) * 255.0f;
-      o.back[c] = clamp01(back[c] * k) * 255.0f;
-    }
-    o.fog = ap.fog ? fogFactor(*ap.fog, -eye[2]) : 1.0f;
-    for (int u = 0; u < 2; u++) {
-      o.s[u] = o.t[u] = 0;
-      int slot = unitOf[u];
-      if (slot < 0) continue;
-      float tc[4];
-      std::memcpy(tc, &geo.tex[u][v * 4], sizeof tc);
-      transform4(ap.textures[u]->composite(), tc);
-      if (tc[3] != 0 && tc[3] != 1) tc[0] /= tc[3], tc[1] /= tc[3];
-      o.s[slot] = tc[0] * static_cast<float>(st.tex[slot].width);
-      o.t[slot] = tc[1] * static_cast<float>(st.tex[slot].height);
+  }
+  sh.ap = &ap;
+  sh.surface = ap.material ? &surface : nullptr;
+  sh.lit = static_cast<bool>(ap.material) && geo.hasNormals && vc.normalMatrix();
+  sh.twoSided = sh.lit && pm.twoSided;
+  sh.lights = &lights;
+  sh.alphaFactor = alphaFactor;
+  // Unlit, without colours per vertex, all vertices have the vertex buffer's default colour.
+  sh.sameColours = !sh.lit && !geo.hasColors;
+  if (sh.sameColours) vertexColours(sh, &geo.col[0], nullptr, nullptr, sh.front, sh.back);
+  for (int u = 0; u < 2; u++) {
+    sh.texMatrix[u] = sh.unitOf[u] >= 0 ? &ap.textures[u]->composite() : nullptr;
+    if (sh.unitOf[u] >= 0) {
+      sh.texW[sh.unitOf[u]] = static_cast<float>(st.tex[sh.unitOf[u]].width);
+      sh.texH[sh.unitOf[u]] = static_cast<float>(st.tex[sh.unitOf[u]].height);
     }
   }
-  Vec<int32_t> tris;
-  ib.triangles(tris);
+
+  // Only the vertices the strips use are processed, each once.
+  vc.draw++;
+  if (vc.draw == 0) {
+    std::fill(vc.used.begin(), vc.used.end(), 0u);
+    vc.draw = 1;
+  }
+  vc.tris.clear();
+  ib.triangles(vc.tris);
+  Vec<int32_t>& tris = vc.tris;
+  for (int32_t& i : tris) {
+    if (i < 0 || static_cast<size_t>(i) >= n) continue;
+    if (vc.used[i] == vc.draw) continue;
+    vc.used[i] = vc.draw;
+    placeVertex(ps, geo, vc, i);
+    shadeVertex(geo, vc, sh, i);
+  }
+
   bool cw = pm.winding == PM_WINDING_CW;
   bool flat = pm.shading == PM_SHADE_FLAT;
   for (size_t k = 0; k + 2 < tris.size(); k += 3) {
@@ -447,6 +714,25 @@ void drawSubmesh(const Pass& ps, const Geometry& geo, const IndexBuffer& ib, con
         static_cast<size_t>(i1) >= n || static_cast<size_t>(i2) >= n) {
       continue;
     }
+    uint8_t o0 = vc.outcode[i0], o1 = vc.outcode[i1], o2 = vc.outcode[i2];
+    if ((o0 & o1 & o2) != 0) continue;  // wholly outside one plane: clipping leaves nothing
+    if ((o0 | o1 | o2) == 0) {
+      // Wholly inside: the window vertices made once per vertex serve every triangle.
+      int32_t idx[3] = {i0, i1, i2};
+      Vertex wv[3] = {vc.win[i0], vc.win[i1], vc.win[i2]};
+      if (flat) {
+        // Flat shading: the whole triangle takes the colours of its last vertex.
+        for (int i = 0; i < 2; i++) wv[i].r = wv[2].r, wv[i].g = wv[2].g, wv[i].b = wv[2].b, wv[i].a = wv[2].a;
+      }
+      drawWindowPolygon(ps, st, pm.culling, cw, wv, 3, [&](int i) {
+        Vertex v = vc.win[idx[i]];
+        const float* col = vc.clip[flat ? i2 : idx[i]].back;
+        v.r = col[0], v.g = col[1], v.b = col[2], v.a = col[3];
+        return v;
+      });
+      continue;
+    }
+    const Vec<ClipVertex>& cv = vc.clip;
     if (!flat) {
       drawClipTriangle(ps, st, pm.culling, cw, cv[i0], cv[i1], cv[i2]);
       continue;
@@ -588,6 +874,13 @@ class SoftwareRenderer : public Renderer {
 
   Vec<uint32_t> depth_;
   int32_t depthRect_[4] = {0, 0, 0, 0};
+  Geometry geo_;        // the gathered vertex data of the mesh being drawn
+  VertexCache places_;  // where its vertices land
+  SkinScratch skin_;    // skinning's sums
+  // A frame's draw items and lights, kept so that frames reuse their memory; the lights are
+  // emptied after each frame, so that no light outlives the frame through them.
+  Vec<DrawItem> items_;
+  Vec<Graphics3D::LightEntry> lights_;
 };
 
 bool SoftwareRenderer::beginPass(Graphics3D& g, Pass& ps) {
@@ -638,6 +931,9 @@ bool SoftwareRenderer::beginPass(Graphics3D& g, Pass& ps) {
   ps.vh = static_cast<float>(g.viewport[3]);
   ps.depthNear = g.depthNear;
   ps.depthFar = g.depthFar;
+  ps.halfVw = 0.5f * ps.vw;
+  ps.halfVh = 0.5f * ps.vh;
+  ps.depthSpan = ps.depthFar - ps.depthNear;
   return t.color != nullptr && t.x0 < t.x1 && t.y0 < t.y1;
 }
 
@@ -676,14 +972,16 @@ void SoftwareRenderer::setLights(Pass& ps, const Vec<Graphics3D::LightEntry>& li
 }
 
 void SoftwareRenderer::drawItems(Pass& ps, Vec<DrawItem>& items) {
-  // Layers in ascending order; inside a layer, opaque before blended, else in scene order.
-  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+  // Layers in ascending order; inside a layer, opaque before blended, else in scene order
+  // (every item's order differs, so the order is total and a plain sort, which needs no
+  // buffer, gives what a stable one would).
+  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.blended != b.blended) return !a.blended;
     return a.order < b.order;
   });
-  Geometry geo;
   const Mesh* current = nullptr;
+  const Mat4* placedModel = nullptr;
   for (const DrawItem& it : items) {
     if (it.submesh < 0) {
       drawSprite(ps, static_cast<Sprite3D&>(*it.node), it.model, it.alpha);
@@ -691,12 +989,20 @@ void SoftwareRenderer::drawItems(Pass& ps, Vec<DrawItem>& items) {
     }
     auto& mesh = static_cast<Mesh&>(*it.node);
     if (!mesh.vertexBuffer || !mesh.vertexBuffer->positions) continue;
-    if (current != &mesh) {
-      gather(*mesh.vertexBuffer, dynamic_cast<const MorphingMesh*>(&mesh), geo);
-      if (auto* sk = dynamic_cast<const SkinnedMesh*>(&mesh)) skin(*sk, geo);
+    bool newData = current != &mesh;
+    if (newData) {
+      bool wantNormals = false;
+      for (const auto& ap : mesh.appearances) wantNormals = wantNormals || (ap && ap->material);
+      gather(*mesh.vertexBuffer, dynamic_cast<const MorphingMesh*>(&mesh), wantNormals, geo_);
+      if (auto* sk = dynamic_cast<const SkinnedMesh*>(&mesh)) skin(*sk, geo_, skin_);
       current = &mesh;
     }
-    drawSubmesh(ps, geo, *mesh.indexBuffers[it.submesh], *mesh.appearances[it.submesh], it.model,
+    // The vertices' places hold for the submeshes of one mesh under one model transform.
+    if (newData || !placedModel || std::memcmp(placedModel, &it.model, sizeof(Mat4)) != 0) {
+      places_.begin(ps, it.model, geo_.pos.size() / 3);
+      placedModel = &it.model;
+    }
+    drawSubmesh(ps, geo_, places_, *mesh.indexBuffers[it.submesh], *mesh.appearances[it.submesh],
                 it.alpha, mesh.scope);
   }
 }
@@ -734,9 +1040,9 @@ void SoftwareRenderer::renderPrimitive(Graphics3D& g, VertexBuffer& vb, IndexBuf
   setCamera(ps, *g.camera, g.cameraTransform);
   if ((scope & ps.cameraScope) == 0) return;
   setLights(ps, g.lights);
-  Geometry geo;
-  gather(vb, nullptr, geo);
-  drawSubmesh(ps, geo, ib, ap, model, 1.0f, scope);
+  gather(vb, nullptr, static_cast<bool>(ap.material), geo_);
+  places_.begin(ps, model, geo_.pos.size() / 3);
+  drawSubmesh(ps, geo_, places_, ib, ap, 1.0f, scope);
 }
 
 void SoftwareRenderer::renderNode(Graphics3D& g, Node& node, const Mat4& model) {
@@ -744,9 +1050,9 @@ void SoftwareRenderer::renderNode(Graphics3D& g, Node& node, const Mat4& model) 
   if (!beginPass(g, ps) || !g.camera) return;
   setCamera(ps, *g.camera, g.cameraTransform);
   setLights(ps, g.lights);
-  Vec<DrawItem> items;
-  collect(node, model, 1.0f, ps.cameraScope, items);
-  drawItems(ps, items);
+  items_.clear();
+  collect(node, model, 1.0f, ps.cameraScope, items_);
+  drawItems(ps, items_);
 }
 
 void SoftwareRenderer::renderWorld(Graphics3D& g, World& world) {
@@ -755,12 +1061,13 @@ void SoftwareRenderer::renderWorld(Graphics3D& g, World& world) {
   if (!beginPass(g, ps) || !world.activeCamera) return;
   Camera& cam = *world.activeCamera;
   setCamera(ps, cam, cam.toAncestor(nullptr));
-  Vec<Graphics3D::LightEntry> lights;
-  collectLights(world, Mat4::identity(), lights);
-  setLights(ps, lights);
-  Vec<DrawItem> items;
-  collect(world, Mat4::identity(), 1.0f, ps.cameraScope, items);
-  drawItems(ps, items);
+  lights_.clear();
+  collectLights(world, Mat4::identity(), lights_);
+  setLights(ps, lights_);
+  lights_.clear();
+  items_.clear();
+  collect(world, Mat4::identity(), 1.0f, ps.cameraScope, items_);
+  drawItems(ps, items_);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Transform, Transformable, Node, Group, World, Camera and Light: their state rules and
 // operations (composite transforms, getTransformTo, single parents without cycles, alignment).
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -15,11 +16,20 @@ Object* TransformObj::duplicate() const {
 
 Transformable::Transformable(int32_t id) : Object(id), matrix(Mat4::identity()) {}
 
-Mat4 Transformable::composite() const {
+const Mat4& Transformable::composite() const {
+  CompositeKey now;
+  std::memcpy(now.translation, translation, sizeof translation);
+  std::memcpy(now.scale, scale, sizeof scale);
+  now.orientation = orientation;
+  now.matrix = matrix;
+  if (compositeKnown_ && std::memcmp(&now, &compositeKey_, sizeof now) == 0) return composite_;
   Mat4 r = m3g::translation(translation[0], translation[1], translation[2]);
   r = mul(r, rotation(orientation));
   r = mul(r, m3g::scaling(scale[0], scale[1], scale[2]));
-  return mul(r, matrix);
+  composite_ = mul(r, matrix);
+  compositeKey_ = now;
+  compositeKnown_ = true;
+  return composite_;
 }
 
 bool Transformable::animatable(int32_t p) const {
@@ -68,8 +78,17 @@ void Node::applyAnimation(int32_t p, const float* v, int n) {
 }
 
 Mat4 Node::toAncestor(const Node* ancestor) const {
-  Mat4 r = Mat4::identity();
-  for (const Node* n = this; n && n != ancestor; n = n->parent) r = mul(n->composite(), r);
+  // Multiplied from the top down, as the renderer's scene walk multiplies: a chain shared by
+  // several nodes (a skeleton's bones) then gives each of them the same bits.
+  const Node* chain[kMaxDepth + 1];
+  int n = 0;
+  for (const Node* p = this; p && p != ancestor; p = p->parent) {
+    assert(n <= kMaxDepth && "a hierarchy deeper than kMaxDepth");
+    chain[n++] = p;
+  }
+  if (n == 0) return Mat4::identity();
+  Mat4 r = chain[n - 1]->composite();
+  for (int i = n - 2; i >= 0; i--) r = mul(r, chain[i]->composite());
   return r;
 }
 

@@ -754,6 +754,50 @@ TEST_F(RenderRig, BackgroundImageCropStretchesOverTheViewportWithBorderOrRepeat)
   EXPECT_EQ(unpack(0x1234), at(2, 2));
 }
 
+TEST_F(RenderRig, BackgroundImagesWithAlphaBlendOverTheColourAndFillTheAlphaPlane) {
+  // A 2 x 1 image shown in the middle two columns of a 4 x 1 image target (crop -1..3, border):
+  // the outer columns take the background colour 0x80204060 and its alpha; image texels with
+  // alpha a give (texel * a + colour * (255 - a) + 127) / 255 and alpha a; opaque ones are the
+  // texel itself with alpha 255.
+  ASSERT_EQ(1, M3G_Graphics3D_getInstance(&g3d));
+  struct Case {
+    int32_t format;
+    std::vector<uint8_t> texels;
+    Rgb left, right;
+    uint8_t leftAlpha, rightAlpha;
+  } cases[] = {
+      {kImgRgba, {255, 0, 255, 102, 0, 255, 0, 255}, stored(121, 38, 160), stored(0, 255, 0), 102, 255},
+      {kImgRgba, {0, 0, 0, 255, 255, 255, 255, 0}, stored(0, 0, 0), stored(32, 64, 96), 255, 0},
+      {kImgRgb, {255, 0, 255, 0, 255, 0}, stored(255, 0, 255), stored(0, 255, 0), 255, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    M3GHandle target = 0, img = 0, bg = 0;
+    ASSERT_EQ(1, M3G_Image2D_createMutable(kImgRgba, 4, 1, &target));
+    keep(target);
+    ASSERT_EQ(1, M3G_Image2D_create(c.format, 2, 1, static_cast<int32_t>(c.texels.size()), c.texels.data(), &img));
+    keep(img);
+    ASSERT_EQ(1, M3G_Background_create(&bg));
+    keep(bg);
+    ASSERT_EQ(1, M3G_Background_setColor(bg, static_cast<int32_t>(0x80204060)));
+    ASSERT_EQ(1, M3G_Background_setImage(bg, img));
+    ASSERT_EQ(1, M3G_Background_setCrop(bg, -1, 0, 4, 1));
+    ASSERT_EQ(1, M3G_Graphics3D_bindImage(g3d, target));
+    ASSERT_EQ(1, M3G_Graphics3D_clear(g3d, bg));
+    ASSERT_EQ(1, M3G_Graphics3D_bindImage(g3d, 0));
+    uint16_t* color = nullptr;
+    uint8_t* alpha = nullptr;
+    ASSERT_EQ(1, M3G_Image2D_getColorPlane(target, &color));
+    ASSERT_EQ(1, M3G_Image2D_getAlphaPlane(target, &alpha));
+    Rgb want[4] = {stored(32, 64, 96), c.left, c.right, stored(32, 64, 96)};
+    uint8_t wantAlpha[4] = {0x80, c.leftAlpha, c.rightAlpha, 0x80};
+    for (int x = 0; x < 4; x++) {
+      EXPECT_EQ(want[x], unpack(color[x])) << x;
+      EXPECT_EQ(wantAlpha[x], alpha[x]) << x;
+    }
+  }
+}
+
 TEST_F(RenderRig, PerspectiveCorrectTexturingPutsTheTexelBoundaryAtTheProjectedMidpoint) {
   bind(16, 16);
   clear(0x00FF0000);
@@ -992,4 +1036,100 @@ TEST_F(RenderRig, SkinningWithSharedBonesMatchesEachEntryAlone) {
   ASSERT_EQ(pos.size(), expected.size());
   EXPECT_EQ(0, std::memcmp(pos.data(), expected.data(), pos.size() * sizeof(float))) << "skinned positions differ";
   EXPECT_NE(0, std::memcmp(pos.data(), rest.data(), pos.size() * sizeof(float))) << "the bones moved nothing";
+}
+
+TEST_F(RenderRig, SkinningOfBranchedBonesFollowsAMovedSharedAncestorFrameByFrame) {
+  // skeleton -> hip -> left -> shin, and hip -> right: three bones below one moving hip, vertex
+  // ranges overlapping so that most vertices hang on two or three bones whose weights add up
+  // to 2 to 6. Each frame moves the hip (and the shin) and must equal the entry-by-entry
+  // products bit for bit, and differ from the frame before.
+  M3GHandle base = vertices(rect(0, 0, 4, 8), static_cast<int32_t>(0xFFFFFFFF));
+  M3GHandle skel = 0, hip = 0, left = 0, shin = 0, right = 0;
+  for (M3GHandle* g : {&skel, &hip, &left, &shin, &right}) {
+    ASSERT_EQ(1, M3G_Group_create(g));
+    keep(*g);
+  }
+  ASSERT_EQ(1, M3G_Group_addChild(skel, hip));
+  ASSERT_EQ(1, M3G_Group_addChild(hip, left));
+  ASSERT_EQ(1, M3G_Group_addChild(left, shin));
+  ASSERT_EQ(1, M3G_Group_addChild(hip, right));
+  const float leftAt[3] = {-1, -2, 0}, shinAt[3] = {0, -3, 0.5f}, rightAt[3] = {1, -2, 0};
+  ASSERT_EQ(1, M3G_Transformable_setTranslation(left, leftAt));
+  ASSERT_EQ(1, M3G_Transformable_setTranslation(shin, shinAt));
+  ASSERT_EQ(1, M3G_Transformable_setTranslation(right, rightAt));
+  M3GHandle sm = 0;
+  ASSERT_EQ(1, M3G_SkinnedMesh_create(base, triangles(6), appearance(), skel, &sm));
+  keep(sm);
+  ASSERT_EQ(1, M3G_SkinnedMesh_addTransform(sm, shin, 2, 0, 6));
+  ASSERT_EQ(1, M3G_SkinnedMesh_addTransform(sm, right, 3, 1, 4));
+  ASSERT_EQ(1, M3G_SkinnedMesh_addTransform(sm, hip, 1, 2, 4));
+  ASSERT_EQ(1, M3G_SkinnedMesh_addTransform(sm, left, 2, 3, 3));
+  auto* mesh = dynamic_cast<m3g::SkinnedMesh*>(m3g::lookup(sm));
+  ASSERT_NE(mesh, nullptr);
+  m3g::Vec<float> rest, before;
+  m3g::morphedVertices(*mesh->vertexBuffer, nullptr, rest, nullptr);
+  struct Pose {
+    float hipAt[3], hipTurn[4], shinTurn[4];
+  } poses[] = {
+      {{0, 0, 0}, {20, 0, 0, 1}, {0, 1, 0, 0}},
+      {{0.5f, 1, 0}, {35, 0, 1, 1}, {15, 1, 0, 0}},
+      {{0.5f, 1, 0.25f}, {-10, 1, 1, 0}, {15, 1, 0, 0}},
+  };
+  for (const Pose& p : poses) {
+    SCOPED_TRACE(p.hipTurn[0]);
+    ASSERT_EQ(1, M3G_Transformable_setTranslation(hip, p.hipAt));
+    ASSERT_EQ(1, M3G_Transformable_setOrientation(hip, p.hipTurn));
+    ASSERT_EQ(1, M3G_Transformable_setOrientation(shin, p.shinTurn));
+    m3g::Vec<float> pos, expected = rest;
+    m3g::currentVertices(*mesh, pos, nullptr);
+    skinEntryByEntry(*mesh, expected);
+    ASSERT_EQ(pos.size(), expected.size());
+    EXPECT_EQ(0, std::memcmp(pos.data(), expected.data(), pos.size() * sizeof(float))) << "skinned positions differ";
+    if (!before.empty()) {
+      EXPECT_NE(0, std::memcmp(pos.data(), before.data(), pos.size() * sizeof(float))) << "the pose did not move";
+    }
+    before = pos;
+  }
+}
+
+TEST_F(RenderRig, SpecularWithAndWithoutShininessUnderAttenuatedOmniLight) {
+  // The omni light 10 units in front of the quad's centre: every corner sees it along
+  // (+-4, +-4, 10), so N.L = 10 / sqrt(132) and, the camera at infinity, N.H is the same at
+  // every corner. Diffuse grey 64, specular red 128 or black; shininess 0 makes the highlight
+  // the whole specular colour. Expected from the lighting equation in doubles, to one step of
+  // the 565 surface.
+  struct Case {
+    int32_t specular;
+    float shininess, att[3];
+  } cases[] = {
+      {0x00800000, 0, {1, 0, 0}},   {0x00800000, 10, {1, 0, 0}}, {0x00000000, 10, {0, 0.5f, 0}},
+      {0x00800000, 0, {2, 0, 0}},   {0x00800000, 10, {0, 0, 0.02f}},
+  };
+  const double d = std::sqrt(132.0), ndl = 10 / d;
+  const double hz = ndl + 1, hxy = 4 / d, ndh = hz / std::sqrt(2 * hxy * hxy + hz * hz);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shininess + c.att[1] * 10 + c.specular);
+    bind(8, 8);
+    clear(0);
+    M3GHandle mat = 0;
+    ASSERT_EQ(1, M3G_Material_create(&mat));
+    keep(mat);
+    ASSERT_EQ(1, M3G_Material_setColor(mat, kMatDiffuse, static_cast<int32_t>(0xFF404040)));
+    ASSERT_EQ(1, M3G_Material_setColor(mat, kMatSpecular, c.specular));
+    ASSERT_EQ(1, M3G_Material_setShininess(mat, c.shininess));
+    float pos[3] = {4, -4, 0};
+    M3GHandle l = light(*this, kOmni, 0x00FFFFFF, 1.0f, 0, pos);
+    ASSERT_EQ(1, M3G_Light_setAttenuation(l, c.att[0], c.att[1], c.att[2]));
+    litQuad(*this, 127, mat, 0);
+    double k = 1 / (c.att[0] + c.att[1] * d + c.att[2] * d * d);
+    double sp = c.shininess > 0 ? std::pow(ndh, c.shininess) : 1;
+    double spr = ((c.specular >> 16) & 0xFF) / 255.0;
+    auto channel = [](double v) { return static_cast<int>(std::lround(255 * std::min(1.0, v))); };
+    int r = channel(k * (64 / 255.0 * ndl + spr * sp)), g = channel(k * (64 / 255.0 * ndl));
+    Rgb got = at(4, 4);
+    EXPECT_NEAR(q5(r), got.r, 9);
+    EXPECT_NEAR(q6(g), got.g, 5);
+    EXPECT_NEAR(q5(g), got.b, 9);
+    ASSERT_EQ(1, M3G_Graphics3D_resetLights(g3d));
+  }
 }
