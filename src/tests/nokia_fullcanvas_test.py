@@ -7,12 +7,11 @@ image); the key 5 marks a corner and plays a ringing tone of A for 600 ms, a 300
 for 600 ms, whose notes are found in the recording by their loudness and pitch.
 Usage: nokia_fullcanvas_test.py EMULATOR EXECUTABLE WORK SUITE_JAR"""
 import os
-import shutil
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screen_shots  # noqa: E402
+import zelk_runs  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "media", "tests"))
 import audiodemo_test as audio  # noqa: E402
@@ -75,39 +74,24 @@ def compare(c, shot, marked, what):
 
 
 def main():
-    emulator, exe, work, jar = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4]
-    shutil.rmtree(work, ignore_errors=True)
-    root = os.path.join(work, "root")
-    os.makedirs(os.path.join(root, "suites"))
-    os.makedirs(os.path.join(work, "cwd"))
+    emulator, exe, work, jar = sys.argv[1:5]
+    z = zelk_runs.Zelk(emulator, exe, work)
     # The suite's JAR gets its manifest here; the descriptor repeats it with the JAR's place.
     attributes = ("MIDlet-Name: Nokia Suite\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\n"
                   "MIDlet-1: FullCanvas, , zelk.nokiasuite.FullCanvasMidlet\n"
                   "MicroEdition-Configuration: CLDC-1.1\nMicroEdition-Profile: MIDP-2.0\n")
-    screen_shots.lay_down_suite(root, jar, "nokiasuite", attributes)
-    base_env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless")
-    base_env.pop("ZELK_DEBUG_LOG", None)
+    screen_shots.lay_down_suite(z.root, jar, "nokiasuite", attributes)
     c = screen_shots.Checks()
-    p = subprocess.run([emulator, exe, "-install", "file:///suites/nokiasuite.jad", "-force"],
-                       cwd=os.path.join(work, "cwd"), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                       env=base_env, timeout=300)
-    print(p.stdout.decode("utf-8", "replace"))
-    installed_out = p.stdout.decode("utf-8", "replace")
-    c.that(p.returncode == 0 and "failed" not in installed_out, "the suite installs from its descriptor")
+    status, out = z.install("file:///suites/nokiasuite.jad")
+    c.that(status == 0 and "failed" not in out, "the suite installs from its descriptor")
 
-    before = os.path.join(work, "before.ppm")
-    after = os.path.join(work, "after.ppm")
-    script = os.path.join(work, "keys.script")
-    with open(script, "w") as f:
-        f.write("sleep 20000\nscreenshot %s\nkey 5 down 53\nkey 5 up\nsleep 4000\nscreenshot %s\n"
-                "key f4\nsleep 300\nkey f4\n" % (before, after))
-    sink = os.path.join(work, "sound.wav")
-    env = dict(base_env, ZELK_INPUT_SCRIPT=script, ZELK_AUDIO_SINK="wav:" + sink)
-    p = subprocess.run([emulator, exe, "-run", "0"], cwd=os.path.join(work, "cwd"), env=env,
-                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
-    out = p.stdout.decode("utf-8", "replace")
-    print("== run (exit %d)\n%s" % (p.returncode, out))
-    c.that(p.returncode == 0, "the run ends by the exit key")
+    before = os.path.join(z.work, "before.ppm")
+    after = os.path.join(z.work, "after.ppm")
+    sink = os.path.join(z.work, "sound.wav")
+    status, out = z.run(["-run", "0"], script="sleep 20000\nscreenshot %s\nkey 5 down 53\nkey 5 up\nsleep 4000\n"
+                        "screenshot %s\nkey f4\nsleep 300\nkey f4\n" % (before, after),
+                        env={"ZELK_AUDIO_SINK": "wav:" + sink})
+    c.that(status == 0, "the run ends by the exit key")
     c.that("nokia: addCommand refused" in out, "the FullCanvas refuses a command")
     c.that("nokia: canvas 240x320" in out, "the FullCanvas has the whole screen")
     c.that("nokia: key 53" in out, "the key 5 reaches the FullCanvas as its key code")

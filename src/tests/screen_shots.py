@@ -124,28 +124,33 @@ def read_png(path):
 
 
 class Checks:
-    """Prints each check; counts the failed ones."""
+    """Prints each check; counts the failed ones and keeps what they said."""
 
     def __init__(self):
         self.failed = 0
+        self.failures = []
 
     def that(self, ok, what):
+        """Prints the check; whether it held."""
         print(("ok     " if ok else "FAILED ") + what)
         if not ok:
             self.failed += 1
+            self.failures.append(what)
         return ok
 
 
 def lay_down_suite(root, jar, stem, attributes):
-    """Lays a suite of our own below root/suites as stem.jar (jar's classes with a manifest of
-    the attributes) and stem.jad (the attributes with the JAR's place); the JAD's path."""
+    """Lays a suite of our own below root/suites as stem.jar (jar's entries with a manifest of
+    the attributes in place of its own) and stem.jad (the attributes with the JAR's place and
+    size); the JAD's path."""
     folder = os.path.join(root, "suites")
     os.makedirs(folder, exist_ok=True)
     installed = os.path.join(folder, stem + ".jar")
     with zipfile.ZipFile(jar) as src, zipfile.ZipFile(installed, "w", zipfile.ZIP_DEFLATED) as dst:
         dst.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n" + attributes)
         for name in src.namelist():
-            dst.writestr(name, src.read(name))
+            if name.upper() != "META-INF/MANIFEST.MF":
+                dst.writestr(name, src.read(name))
     jad = os.path.join(folder, stem + ".jad")
     with open(jad, "w") as f:
         f.write(attributes + "MIDlet-Jar-URL: %s.jar\nMIDlet-Jar-Size: %d\n" % (stem, os.path.getsize(installed)))

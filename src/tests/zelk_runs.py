@@ -1,0 +1,173 @@
+"""Runs of the real executable for the end-to-end tests: a work folder with a fresh data root
+and a working folder of its own, the environment every run starts from (headless, nothing of
+the caller's debug log, input script or sound sink), input scripts written beside them, runs
+that end or are killed at a time-out, runs watched line by line while they go on, and the
+verdict line every test closes with."""
+import os
+import re
+import shutil
+import subprocess
+import threading
+import time
+
+# Settings of the caller's shell that would change what a run does; each run sets its own.
+CLEARED = ("ZELK_DEBUG_LOG", "ZELK_INPUT_SCRIPT", "ZELK_AUDIO_SINK", "ZELK_MSGBOX_ANSWER", "ZELK_KILL_AT_FILE_CHANGE")
+
+
+class Zelk:
+    """The executable under its emulator with a work folder of its own: work/root is the data
+    root (with an empty root/suites), work/cwd the working folder, work/home the home."""
+
+    def __init__(self, emulator, exe, work, screen="headless"):
+        """Empties work and lays down its folders; the environment of every run."""
+        self.emulator, self.exe, self.work = emulator, os.path.abspath(exe), os.path.abspath(work)
+        shutil.rmtree(self.work, ignore_errors=True)
+        self.root = os.path.join(self.work, "root")
+        self.cwd = os.path.join(self.work, "cwd")
+        self.suites = os.path.join(self.root, "suites")
+        self.appdb = os.path.join(self.root, "Windows", "appdb")
+        os.makedirs(self.suites)
+        os.makedirs(self.cwd)
+        self.env = dict(os.environ, ZELK_DATA_ROOT=self.root, HOME=os.path.join(self.work, "home"), ZELK_SCREEN=screen)
+        for k in CLEARED:
+            self.env.pop(k, None)
+        self.count = 0
+
+    def script(self, lines, name=None):
+        """An input script of lines (a list, or text as it stands) in the work folder; its path."""
+        self.count += 1
+        path = os.path.join(self.work, name or "script-%d.txt" % self.count)
+        with open(path, "w") as f:
+            f.write(lines if isinstance(lines, str) else "".join(line + "\n" for line in lines))
+        return path
+
+    def _command(self, args, exe):
+        """The command line of a run of exe (the suite's executable when None) with args."""
+        return [self.emulator, exe or self.exe] + list(args)
+
+    def _env(self, script, env):
+        """The environment of one run: the common one, the input script, then env's settings."""
+        out = dict(self.env)
+        if script is not None:
+            out["ZELK_INPUT_SCRIPT"] = self.script(script)
+        out.update(env or {})
+        return out
+
+    def run(self, args, timeout=300, script=None, env=None, exe=None, label=None, leds=True):
+        """Runs to the end, killed after timeout seconds; prints the output under label (the
+        arguments when None) and returns (exit status, or None when killed; output). script holds
+        the lines (a list, or text) of a new input script for this run; leds False leaves the
+        notification LED's lines out of the output."""
+        proc = subprocess.Popen(self._command(args, exe), env=self._env(script, env), cwd=self.cwd,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        try:
+            out, _ = proc.communicate(timeout=timeout)
+            status = proc.returncode
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            out, _ = proc.communicate()
+            status = None
+        text = out.decode("utf-8", "replace")
+        if not leds:
+            text = "\n".join(line for line in text.splitlines() if not line.startswith("[LED]"))
+        print("== %s (exit %s)\n%s" % (label or "zelk " + " ".join(args), status, text))
+        return status, text
+
+    def install(self, url, *more, **kw):
+        """Runs "-install url -force" and more arguments; (status, output) as run gives them."""
+        return self.run(["-install", url, "-force"] + list(more), **kw)
+
+    def start(self, args, script=None, env=None, exe=None):
+        """Starts a run and returns it as a Run while it goes on."""
+        return Run(self._command(args, exe), self._env(script, env), self.cwd)
+
+
+class Run:
+    """One run of the executable with its output gathered as it comes, each line timed."""
+
+    def __init__(self, command, env, cwd):
+        """Starts the command and a thread that reads its output."""
+        self.proc = subprocess.Popen(command, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.lines = []
+        self.lock = threading.Lock()
+        self.reader = threading.Thread(target=self._read)
+        self.reader.start()
+
+    def _read(self):
+        """Keeps each output line with the time it came."""
+        for line in iter(self.proc.stdout.readline, b""):
+            with self.lock:
+                self.lines.append((time.time(), line.decode("utf-8", "replace")))
+
+    def text(self):
+        """The output so far."""
+        with self.lock:
+            return "".join(line for _, line in self.lines)
+
+    def _found(self, needle):
+        """When the first line holding needle came, or None."""
+        with self.lock:
+            for at, line in self.lines:
+                if needle in line:
+                    return at
+        return None
+
+    def seen_at(self, needle, seconds):
+        """When a line holding needle came, waiting up to seconds or until the process ends; None
+        when none did."""
+        end = time.time() + seconds
+        while True:
+            at = self._found(needle)
+            if at is not None:
+                return at
+            if self.proc.poll() is not None:
+                self.reader.join(5)
+                return self._found(needle)
+            if time.time() >= end:
+                return None
+            time.sleep(0.2)
+
+    def wait_for(self, needle, seconds):
+        """Whether a line holding needle came within seconds (or before the process ended)."""
+        return self.seen_at(needle, seconds) is not None
+
+    def finish(self, seconds):
+        """Waits for the end, killing the process after seconds; (status, output, end time)."""
+        try:
+            self.proc.wait(seconds)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        ended = time.time()
+        self.reader.join(10)
+        return self.proc.returncode, self.text(), ended
+
+
+def in_order(text, needles):
+    """The first needle not found after the previous one, or None when all are."""
+    at = 0
+    for n in needles:
+        i = text.find(n, at)
+        if i < 0:
+            return n
+        at = i + len(n)
+    return None
+
+
+def regex_in_order(text, patterns):
+    """The first pattern without a match after the previous one's match, or None when all match."""
+    at = 0
+    for pattern in patterns:
+        m = re.compile(pattern).search(text, at)
+        if not m:
+            return pattern
+        at = m.end()
+    return None
+
+
+def verdict(name, failures):
+    """Prints each failure and the closing count; the exit status of the test."""
+    for f in failures:
+        print("FAILED: " + f)
+    print("%s: %d failure(s)" % (name, len(failures)))
+    return 1 if failures else 0
