@@ -9,21 +9,17 @@
       then runs the bench's own report (times by the clock).
 """
 import argparse
-import os
 import subprocess
 import sys
 import tempfile
 
+import guest_count
+
 
 def count(args, work, *what):
-    """Guest instructions of one run of the bench."""
-    out = os.path.join(work, "count.txt")
-    cmd = ["qemu-arm", "-plugin", "%s,out=%s" % (args.plugin, out), args.bench] + [str(w) for w in what]
-    p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=1800)
-    if p.returncode != 0:
-        sys.exit("zelk_gc_bench %s failed:\n%s" % (" ".join(map(str, what)), p.stdout[-2000:]))
-    with open(out) as f:
-        return int(f.read().strip()), p.stdout.strip()
+    """Guest instructions of one run of the bench, and its output."""
+    out, insns = guest_count.run([args.bench] + list(what), work, args.plugin)
+    return insns, out.strip()
 
 
 def main():
