@@ -9,7 +9,6 @@
       start-up drops out (the window system is on the virtual clock, so the count repeats), and
       the time of one (best of interleaved rounds); each with its ratio to memcpy.
 """
-import argparse
 import os
 import tempfile
 
@@ -22,11 +21,7 @@ KINDS = (("memcpy", "memcpy of the screen's bytes"),
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--bench", required=True)
-    p.add_argument("--plugin", required=True)
-    p.add_argument("--count", type=int, default=20)
-    args = p.parse_args()
+    args = guest_count.options("--count", 20)
     with tempfile.TemporaryDirectory() as work:
         env = dict(os.environ, ZELK_DATA_ROOT=os.path.join(work, "root"))
         os.makedirs(env["ZELK_DATA_ROOT"])

@@ -8,7 +8,6 @@
       a memcpy of the live bytes, each as the difference of two runs that build the same set;
       then runs the bench's own report (times by the clock).
 """
-import argparse
 import subprocess
 import sys
 import tempfile
@@ -23,11 +22,7 @@ def count(args, work, *what):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--bench", required=True)
-    p.add_argument("--plugin", required=True)
-    p.add_argument("--live-kb", type=int, default=2048)
-    args = p.parse_args()
+    args = guest_count.options("--live-kb", 2048)
     kb = args.live_kb
     with tempfile.TemporaryDirectory() as work:
         c0, _ = count(args, work, "collections", 0, kb)

@@ -1,10 +1,21 @@
-"""Runs of a bench program under qemu-arm for the benchmark scripts: the guest instructions
-of a run counted by the qemu plugin of bench/kernels, the count of one unit of work as the
-difference of a run of 2n units and a run of n (so that start-up drops out), the times a bench
-prints as "time <kind> <seconds>" lines, and ratios to the reference work."""
+"""Runs of a bench program under qemu-arm for the benchmark scripts: their command line, the
+guest instructions of a run counted by the qemu plugin of bench/kernels, the count of one unit
+of work as the difference of a run of 2n units and a run of n (so that start-up drops out),
+the times a bench prints as "time <kind> <seconds>" lines, and ratios to the reference work."""
+import argparse
 import os
 import subprocess
 import sys
+
+
+def options(count_option, default):
+    """The command line of a bench script: --bench (the bench program), --plugin (the counting
+    plugin) and count_option, a whole number with its default."""
+    p = argparse.ArgumentParser()
+    p.add_argument("--bench", required=True)
+    p.add_argument("--plugin", required=True)
+    p.add_argument(count_option, type=int, default=default)
+    return p.parse_args()
 
 
 def run(command, work, plugin=None, env=None):

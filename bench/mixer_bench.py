@@ -6,18 +6,13 @@
       10 ms block by the mixer and by the C twin (a run of 2n blocks minus a run of n, so
       start-up drops out), the time of a block (best of interleaved rounds), and the ratios.
 """
-import argparse
 import tempfile
 
 import guest_count
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--bench", required=True)
-    p.add_argument("--plugin", required=True)
-    p.add_argument("--blocks", type=int, default=100)
-    args = p.parse_args()
+    args = guest_count.options("--blocks", 100)
     n = args.blocks
     with tempfile.TemporaryDirectory() as work:
         per = {}
