@@ -31,15 +31,10 @@ KEYS_AT = 40
 
 
 def attributes(tls_url):
-    """The suite's attributes."""
-    a = [("MIDlet-Name", "Attack Suite"), ("MIDlet-Vendor", "Zelk Test"), ("MIDlet-Version", "1.0"),
-         ("MIDlet-1", "Attack, , zelk.attacksuite.FileAttackMidlet"),
-         ("MIDlet-2", "Tls, , zelk.attacksuite.TlsMidlet")]
-    for i, name in enumerate(STUCK):
-        a.append(("MIDlet-%d" % (i + 3), "%s, , zelk.attacksuite.%s" % (name, name)))
-    a += [("Attack-Tls-Url", tls_url), ("MicroEdition-Configuration", "CLDC-1.1"),
-          ("MicroEdition-Profile", "MIDP-2.0")]
-    return "".join("%s: %s\n" % kv for kv in a)
+    """The suite's attributes: the file attack, the TLS connection to tls_url and the stuck MIDlets."""
+    midlets = ["Attack, , zelk.attacksuite.FileAttackMidlet", "Tls, , zelk.attacksuite.TlsMidlet"]
+    midlets += ["%s, , zelk.attacksuite.%s" % (name, name) for name in STUCK]
+    return zelk_runs.suite_attributes("Attack Suite", midlets, "Zelk Test", [("Attack-Tls-Url", tls_url)])
 
 
 def snapshot(root):
@@ -87,7 +82,7 @@ def main():
     with open(os.path.join(z.root, "Public", "ca.cer"), "wb") as f:
         f.write(servers.ca_pem)
     tls_url = "ssl://localhost:%d" % servers.ports["good"]
-    screen_shots.lay_down_suite(z.root, built_jar, "Attack", attributes(tls_url))
+    z.lay_down(built_jar, "Attack", attributes(tls_url))
     c = screen_shots.Checks()
 
     rc, _ = z.install("file:///suites/Attack.jad", timeout=600, label="install")

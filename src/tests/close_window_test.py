@@ -12,18 +12,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import screen_shots  # noqa: E402
 import zelk_runs  # noqa: E402
 
-ATTRIBUTES = [
-    ("MIDlet-Name", "Close Suite"),
-    ("MIDlet-Vendor", "Zelk"),
-    ("MIDlet-Version", "1.0"),
-    ("MIDlet-1", "Saving, , zelk.closesuite.SavingFormMidlet"),
-    ("MIDlet-2", "Stuck, , zelk.closesuite.StuckMidlet"),
-    ("MicroEdition-Configuration", "CLDC-1.1"),
-    ("MicroEdition-Profile", "MIDP-2.0"),
-]
+MIDLETS = ["Saving, , zelk.closesuite.SavingFormMidlet", "Stuck, , zelk.closesuite.StuckMidlet"]
 
 
 def check_run(failures, label, status, out, expect, reject=()):
@@ -44,7 +35,7 @@ def main():
     emulator, exe, work, built_jar, mode = sys.argv[1:6]
     closer = sys.argv[6] if len(sys.argv) > 6 else None
     z = zelk_runs.Zelk(emulator, exe, work, screen=mode)
-    screen_shots.lay_down_suite(z.root, built_jar, "Close", "".join("%s: %s\n" % kv for kv in ATTRIBUTES))
+    z.lay_down(built_jar, "Close", zelk_runs.suite_attributes("Close Suite", MIDLETS))
     if mode == "x11" and not z.env.get("DISPLAY"):
         print("no DISPLAY: run through with_xvfb.sh")
         return 1

@@ -77,10 +77,7 @@ def main():
     emulator, exe, work, jar = sys.argv[1:5]
     z = zelk_runs.Zelk(emulator, exe, work)
     # The suite's JAR gets its manifest here; the descriptor repeats it with the JAR's place.
-    attributes = ("MIDlet-Name: Nokia Suite\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\n"
-                  "MIDlet-1: FullCanvas, , zelk.nokiasuite.FullCanvasMidlet\n"
-                  "MicroEdition-Configuration: CLDC-1.1\nMicroEdition-Profile: MIDP-2.0\n")
-    screen_shots.lay_down_suite(z.root, jar, "nokiasuite", attributes)
+    z.lay_down(jar, "nokiasuite", zelk_runs.suite_attributes("Nokia Suite", ["FullCanvas, , zelk.nokiasuite.FullCanvasMidlet"]))
     c = screen_shots.Checks()
     status, out = z.install("file:///suites/nokiasuite.jad")
     c.that(status == 0 and "failed" not in out, "the suite installs from its descriptor")
@@ -111,20 +108,16 @@ def main():
             # A note sounds on a little after its end (the synthesizer's release), so the
             # rest shows as the time from one start to the next; the last note is cut at the
             # end of the file.
-            audio_near(c, 900, b0 - a0, 40, "the second note starts a beat of 100 a minute and half a beat's rest "
-                       "after the first (ms)")
+            c.near(900, b0 - a0, 40, "the second note starts a beat of 100 a minute and half a beat's rest "
+                   "after the first (ms)")
             c.that(a1 - a0 >= 580, "the first note sounds for its beat (%d ms)" % (a1 - a0))
-            audio_near(c, 600, b1 - b0, 60, "the second note lasts a beat (ms)")
+            c.near(600, b1 - b0, 60, "the second note lasts a beat (ms)")
             seg = x[a0 * rate // 1000 + 2205:a0 * rate // 1000 + 2205 + rate // 5]
-            audio_near(c, 880.0, audio.pitch(seg, rate, 700.0, 1000.0), 8.0, "the first note is A of the default scale (Hz)")
+            c.near(880.0, audio.pitch(seg, rate, 700.0, 1000.0), 8.0, "the first note is A of the default scale (Hz)")
             seg = x[b0 * rate // 1000 + 2205:b0 * rate // 1000 + 2205 + rate // 5]
-            audio_near(c, 523.25, audio.pitch(seg, rate, 450.0, 600.0), 6.0, "the second note is C of the same scale (Hz)")
+            c.near(523.25, audio.pitch(seg, rate, 450.0, 600.0), 6.0, "the second note is C of the same scale (Hz)")
     print("nokia_fullcanvas_test: %d check(s) failed" % c.failed)
     return 1 if c.failed else 0
-
-
-def audio_near(c, want, got, tolerance, what):
-    c.that(got is not None and abs(got - want) <= tolerance, "%s: %s, expected %s +- %s" % (what, got, want, tolerance))
 
 
 if __name__ == "__main__":

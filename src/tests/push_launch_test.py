@@ -15,7 +15,6 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import screen_shots  # noqa: E402
 import zelk_runs  # noqa: E402
 
 LINE = b"hello over push"
@@ -31,22 +30,15 @@ def free_port():
 
 
 def attributes(port):
-    """The suite's attributes, in descriptor order."""
-    a = [
-        ("MIDlet-Name", "Push Suite"),
-        ("MIDlet-Vendor", "Zelk"),
-        ("MIDlet-Version", "1.0"),
-        ("MIDlet-1", "Wait, , zelk.pushsuite.WaitMidlet"),
-        ("MIDlet-2", "Socket, , zelk.pushsuite.SocketMidlet"),
-        ("MIDlet-3", "Alarm, , zelk.pushsuite.AlarmMidlet"),
-        ("MIDlet-4", "Woken, , zelk.pushsuite.WokenMidlet"),
+    """The suite's attributes, with its socket push registration on port."""
+    return zelk_runs.suite_attributes("Push Suite", [
+        "Wait, , zelk.pushsuite.WaitMidlet", "Socket, , zelk.pushsuite.SocketMidlet",
+        "Alarm, , zelk.pushsuite.AlarmMidlet", "Woken, , zelk.pushsuite.WokenMidlet",
+    ], more=[
         ("MIDlet-Push-1", "socket://:%d, zelk.pushsuite.SocketMidlet, 127.0.0.1" % port),
         ("MIDlet-Permissions", "javax.microedition.io.PushRegistry, javax.microedition.io.Connector.serversocket"),
         ("Push-Port", str(port)),
-        ("MicroEdition-Configuration", "CLDC-1.1"),
-        ("MicroEdition-Profile", "MIDP-2.0"),
-    ]
-    return "".join("%s: %s\n" % kv for kv in a)
+    ])
 
 
 def push_once(run, port, failures):
@@ -85,7 +77,7 @@ def main():
     z = zelk_runs.Zelk(emulator, exe, work)
     z.env["ZELK_SMS_SPOOL"] = os.path.join(z.work, "spool")
     port = free_port()
-    screen_shots.lay_down_suite(z.root, built_jar, "Push", attributes(port))
+    z.lay_down(built_jar, "Push", attributes(port))
     failures = []
 
     z.install("file:///suites/Push.jad", "-domain", "trusted", label="install")

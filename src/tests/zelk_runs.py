@@ -1,17 +1,22 @@
 """Runs of the real executable for the end-to-end tests: a work folder with a fresh data root
 and a working folder of its own, the environment every run starts from (headless, nothing of
-the caller's debug log, input script or sound sink), input scripts written beside them, runs
-that end or are killed at a time-out, runs watched line by line while they go on, and the
-verdict line every test closes with."""
+the caller's debug log, input script, sound sink or screen size), suites of our own laid down
+as a descriptor and JAR, input scripts written beside them, runs that end or are killed at a
+time-out, runs watched line by line while they go on, and the verdict line every test closes
+with."""
 import os
 import re
 import shutil
 import subprocess
 import threading
 import time
+import zipfile
+
+import screen_shots
 
 # Settings of the caller's shell that would change what a run does; each run sets its own.
-CLEARED = ("ZELK_DEBUG_LOG", "ZELK_INPUT_SCRIPT", "ZELK_AUDIO_SINK", "ZELK_MSGBOX_ANSWER", "ZELK_KILL_AT_FILE_CHANGE")
+CLEARED = ("ZELK_DEBUG_LOG", "ZELK_INPUT_SCRIPT", "ZELK_AUDIO_SINK", "ZELK_MSGBOX_ANSWER", "ZELK_KILL_AT_FILE_CHANGE",
+           "ZELK_SCREEN_SIZE")
 
 
 class Zelk:
@@ -32,6 +37,21 @@ class Zelk:
         for k in CLEARED:
             self.env.pop(k, None)
         self.count = 0
+
+    def lay_down(self, jar, stem, attributes):
+        """Lays a suite of our own into root/suites as stem.jar (jar's entries with a manifest of
+        the attributes in place of its own) and stem.jad (the attributes with the JAR's place
+        and size); the JAD's path."""
+        installed = os.path.join(self.suites, stem + ".jar")
+        with zipfile.ZipFile(jar) as src, zipfile.ZipFile(installed, "w", zipfile.ZIP_DEFLATED) as dst:
+            dst.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n" + attributes)
+            for name in src.namelist():
+                if name.upper() != "META-INF/MANIFEST.MF":
+                    dst.writestr(name, src.read(name))
+        jad = os.path.join(self.suites, stem + ".jad")
+        with open(jad, "w") as f:
+            f.write(attributes + "MIDlet-Jar-URL: %s.jar\nMIDlet-Jar-Size: %d\n" % (stem, os.path.getsize(installed)))
+        return jad
 
     def script(self, lines, name=None):
         """An input script of lines (a list, or text as it stands) in the work folder; its path."""
@@ -80,6 +100,33 @@ class Zelk:
     def start(self, args, script=None, env=None, exe=None):
         """Starts a run and returns it as a Run while it goes on."""
         return Run(self._command(args, exe), self._env(script, env), self.cwd)
+
+
+class CheckedZelk(Zelk):
+    """A Zelk that keeps its test's checks: expect(ok, what) prints each and keeps what the
+    failed ones said in failures."""
+
+    def __init__(self, emulator, exe, work):
+        """A fresh work folder; no check made yet."""
+        Zelk.__init__(self, emulator, exe, work)
+        self.checks = screen_shots.Checks()
+        self.expect = self.checks.that
+        self.failures = self.checks.failures
+
+    def zelk(self, args, script=None):
+        """Runs the executable; (exit status or None when it did not end, output without the
+        notification LED's lines)."""
+        return self.run(args, script=script, leds=False)
+
+
+def suite_attributes(name, midlets, vendor="Zelk", more=()):
+    """The attributes of a suite of our own as descriptor lines: its name, vendor and version
+    1.0, MIDlet-<n> for each "label, icon, class" of midlets, the further (key, value) pairs,
+    then CLDC 1.1 and MIDP 2.0."""
+    pairs = [("MIDlet-Name", name), ("MIDlet-Vendor", vendor), ("MIDlet-Version", "1.0")]
+    pairs += [("MIDlet-%d" % (i + 1), m) for i, m in enumerate(midlets)]
+    pairs += list(more) + [("MicroEdition-Configuration", "CLDC-1.1"), ("MicroEdition-Profile", "MIDP-2.0")]
+    return "".join("%s: %s\n" % kv for kv in pairs)
 
 
 class Run:

@@ -25,10 +25,7 @@ def note_hz(n):
 def main():
     emulator, exe, work, jar = sys.argv[1:5]
     z = zelk_runs.Zelk(emulator, exe, work)
-    attributes = ("MIDlet-Name: MIDI Suite\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\n"
-                  "MIDlet-1: MidiDevice, , zelk.midisuite.MidiDeviceMidlet\n"
-                  "MicroEdition-Configuration: CLDC-1.1\nMicroEdition-Profile: MIDP-2.0\n")
-    screen_shots.lay_down_suite(z.root, jar, "midisuite", attributes)
+    z.lay_down(jar, "midisuite", zelk_runs.suite_attributes("MIDI Suite", ["MidiDevice, , zelk.midisuite.MidiDeviceMidlet"]))
     c = screen_shots.Checks()
     status, out = z.install("file:///suites/midisuite.jad")
     c.that(status == 0 and "failed" not in out, "the suite installs from its descriptor")

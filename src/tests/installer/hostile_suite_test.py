@@ -22,7 +22,6 @@ import sys
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-import screen_shots  # noqa: E402
 import zelk_runs  # noqa: E402
 
 MANIFEST = ("Manifest-Version: 1.0\nMIDlet-Name: {name}\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\n"
@@ -31,19 +30,8 @@ SOUND_MIDLETS = ("MIDlet-1: Errors, , zelk.errorsuite.ErrorMidlet\n"
                  "MIDlet-2: Paint, , zelk.errorsuite.PaintMidlet\n")
 
 
-class Run(zelk_runs.Zelk):
+class Run(zelk_runs.CheckedZelk):
     """The test's work folder, its runs of the executable and its checks."""
-
-    def __init__(self, emulator, exe, work):
-        """A fresh work folder; no check made yet."""
-        zelk_runs.Zelk.__init__(self, emulator, exe, work)
-        self.checks = screen_shots.Checks()
-        self.expect = self.checks.that
-        self.failures = self.checks.failures
-
-    def zelk(self, args, script=None):
-        """Runs the executable; (exit code or None when it did not end, output without LED lines)."""
-        return self.run(args, script=script, leds=False)
 
     def temporary_files(self):
         """The files of an install in progress left in suite storage."""

@@ -19,18 +19,14 @@ import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-import screen_shots  # noqa: E402
 import zelk_runs  # noqa: E402
 
-class Run(zelk_runs.Zelk):
+class Run(zelk_runs.CheckedZelk):
     """The test's work folder, its runs of the executable and its checks."""
 
     def __init__(self, emulator, exe, work):
         """A fresh work folder; no check made yet."""
-        zelk_runs.Zelk.__init__(self, emulator, exe, work)
-        self.checks = screen_shots.Checks()
-        self.expect = self.checks.that
-        self.failures = self.checks.failures
+        zelk_runs.CheckedZelk.__init__(self, emulator, exe, work)
         self.runs = 0
 
     def zelk(self, args, script=None):
@@ -40,7 +36,7 @@ class Run(zelk_runs.Zelk):
         described = os.path.join(self.work, "describe-%d.txt" % self.runs)
         if script is not None:
             script = [line.replace("@D", described) for line in script]
-        rc, out = self.run(args, script=script, leds=False)
+        rc, out = zelk_runs.CheckedZelk.zelk(self, args, script)
         screens = []
         if os.path.exists(described):
             with open(described, encoding="utf-8") as f:
