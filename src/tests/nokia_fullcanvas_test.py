@@ -76,11 +76,9 @@ def compare(c, shot, marked, what):
 def main():
     emulator, exe, work, jar = sys.argv[1:5]
     z = zelk_runs.Zelk(emulator, exe, work)
-    # The suite's JAR gets its manifest here; the descriptor repeats it with the JAR's place.
-    z.lay_down(jar, "nokiasuite", zelk_runs.suite_attributes("Nokia Suite", ["FullCanvas, , zelk.nokiasuite.FullCanvasMidlet"]))
     c = screen_shots.Checks()
-    status, out = z.install("file:///suites/nokiasuite.jad")
-    c.that(status == 0 and "failed" not in out, "the suite installs from its descriptor")
+    # The suite's JAR gets its manifest here; the descriptor repeats it with the JAR's place.
+    z.install_own(c, jar, "nokiasuite", zelk_runs.suite_attributes("Nokia Suite", ["FullCanvas, , zelk.nokiasuite.FullCanvasMidlet"]))
 
     before = os.path.join(z.work, "before.ppm")
     after = os.path.join(z.work, "after.ppm")

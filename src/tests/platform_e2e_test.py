@@ -23,10 +23,8 @@ HEAP_SIZE = 8 * 1024 * 1024
 
 def install(c, z, jar):
     """Lays the suite down as a descriptor and JAR and installs it."""
-    z.lay_down(jar, "platformsuite", zelk_runs.suite_attributes(
-        "Platform Suite", ["Heap, , zelk.platformsuite.HeapMidlet", "Screen, , zelk.platformsuite.ScreenMidlet"]))
-    rc, out = z.install("file:///suites/platformsuite.jad", timeout=400, label="install")
-    c.that(rc == 0 and "failed" not in out, "the suite installs from its descriptor")
+    z.install_own(c, jar, "platformsuite", zelk_runs.suite_attributes(
+        "Platform Suite", ["Heap, , zelk.platformsuite.HeapMidlet", "Screen, , zelk.platformsuite.ScreenMidlet"]), 400)
 
 
 def heap(c, z):

@@ -97,6 +97,13 @@ class Zelk:
         """Runs "-install url -force" and more arguments; (status, output) as run gives them."""
         return self.run(["-install", url, "-force"] + list(more), **kw)
 
+    def install_own(self, checks, jar, stem, attributes, timeout=300):
+        """Lays a suite of our own down (see lay_down) and installs it from its descriptor,
+        checking that the install succeeds and says nothing failed."""
+        self.lay_down(jar, stem, attributes)
+        status, out = self.install("file:///suites/%s.jad" % stem, timeout=timeout)
+        return checks.that(status == 0 and "failed" not in out, "the suite installs from its descriptor")
+
     def start(self, args, script=None, env=None, exe=None):
         """Starts a run and returns it as a Run while it goes on."""
         return Run(self._command(args, exe), self._env(script, env), self.cwd)

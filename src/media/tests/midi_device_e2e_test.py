@@ -25,10 +25,8 @@ def note_hz(n):
 def main():
     emulator, exe, work, jar = sys.argv[1:5]
     z = zelk_runs.Zelk(emulator, exe, work)
-    z.lay_down(jar, "midisuite", zelk_runs.suite_attributes("MIDI Suite", ["MidiDevice, , zelk.midisuite.MidiDeviceMidlet"]))
     c = screen_shots.Checks()
-    status, out = z.install("file:///suites/midisuite.jad")
-    c.that(status == 0 and "failed" not in out, "the suite installs from its descriptor")
+    z.install_own(c, jar, "midisuite", zelk_runs.suite_attributes("MIDI Suite", ["MidiDevice, , zelk.midisuite.MidiDeviceMidlet"]))
 
     sink = os.path.join(z.work, "sound.wav")
     status, out = z.run(["-run", "0"], script="wait-text 120000 title MIDI device\nsleep 20000\nkey f4\nsleep 300\nkey f4\n",
