@@ -8,9 +8,5 @@ target_link_libraries(audio_bench PRIVATE zelk_media)
 if(ZELK_ARM)
   add_executable(mixer_bench ${CMAKE_CURRENT_LIST_DIR}/mixer_bench.cpp)
   target_link_libraries(mixer_bench PRIVATE zelk_media)
-  add_custom_target(mixer_bench_run
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/mixer_bench.py --bench $<TARGET_FILE:mixer_bench>
-      --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so
-    DEPENDS mixer_bench
-    USES_TERMINAL)
+  zelk_counted_bench(mixer_bench_run mixer_bench.py PROGRAMS --bench mixer_bench)
 endif()

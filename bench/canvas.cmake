@@ -15,9 +15,5 @@ endif()
 if(ZELK_ARM)
   add_executable(canvas_blit_bench ${CMAKE_CURRENT_LIST_DIR}/canvas_blit_bench.cpp)
   target_link_libraries(canvas_blit_bench PRIVATE zelk_gui)
-  add_custom_target(canvas_blit_bench_run
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/canvas_blit_bench.py --bench $<TARGET_FILE:canvas_blit_bench>
-      --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so
-    DEPENDS canvas_blit_bench
-    USES_TERMINAL)
+  zelk_counted_bench(canvas_blit_bench_run canvas_blit_bench.py PROGRAMS --bench canvas_blit_bench)
 endif()

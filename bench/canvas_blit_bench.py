@@ -9,11 +9,10 @@
       start-up drops out (the window system is on the virtual clock, so the count repeats), and
       the time of one (best of interleaved rounds); each with its ratio to memcpy.
 """
-import argparse
 import os
-import subprocess
-import sys
 import tempfile
+
+import guest_count
 
 KINDS = (("memcpy", "memcpy of the screen's bytes"),
          ("blit", "BitBlt, whole screen"),
@@ -21,48 +20,21 @@ KINDS = (("memcpy", "memcpy of the screen's bytes"),
          ("flush", "GetDC + BitBlt + ReleaseDC (presents)"))
 
 
-def run(args, work, what, count, plugin):
-    """One run of the bench; returns (output, guest instructions or None)."""
-    qemu = ["qemu-arm"]
-    count_file = os.path.join(work, "count.txt")
-    if plugin:
-        qemu += ["-plugin", "%s,out=%s" % (args.plugin, count_file)]
-    env = dict(os.environ, ZELK_DATA_ROOT=os.path.join(work, "root"))
-    os.makedirs(env["ZELK_DATA_ROOT"], exist_ok=True)
-    p = subprocess.run(qemu + [args.bench, what, str(count)], env=env, timeout=1800,
-                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if p.returncode != 0:
-        sys.exit("canvas_blit_bench %s failed:\n%s" % (what, p.stdout[-2000:]))
-    insns = None
-    if plugin:
-        with open(count_file) as f:
-            insns = int(f.read().strip())
-    return p.stdout, insns
-
-
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--bench", required=True)
-    p.add_argument("--plugin", required=True)
-    p.add_argument("--count", type=int, default=20)
-    args = p.parse_args()
+    args = guest_count.options("--count", 20)
     with tempfile.TemporaryDirectory() as work:
+        env = dict(os.environ, ZELK_DATA_ROOT=os.path.join(work, "root"))
+        os.makedirs(env["ZELK_DATA_ROOT"])
         per = {}
         for kind, _ in KINDS:
-            _, one = run(args, work, kind, args.count, True)
-            _, two = run(args, work, kind, 2 * args.count, True)
-            per[kind] = (two - one) / args.count
-        out, _ = run(args, work, "time", max(1, args.count // 2), False)
-        seconds = {}
-        for line in out.splitlines():
-            parts = line.split()
-            if len(parts) == 3 and parts[0] == "time":
-                seconds[parts[1]] = float(parts[2])
+            per[kind] = guest_count.per_unit(lambda n: [args.bench, kind, n], args.count, work, args.plugin, env)
+        out, _ = guest_count.run([args.bench, "time", max(1, args.count // 2)], work, env=env)
+        seconds = guest_count.times(out)
     print("%-40s %14s %8s %12s %8s" % ("240x320 RGB565, one of", "guest insns", "x memcpy", "time (us)", "x memcpy"))
     for kind, label in KINDS:
         t = seconds.get(kind, 0.0)
         print("%-40s %14.0f %8.2f %12.1f %8.2f" % (label, per[kind], per[kind] / per["memcpy"],
-                                                    t * 1e6, t / seconds["memcpy"] if seconds.get("memcpy") else 0))
+                                                    t * 1e6, guest_count.ratio(t, seconds.get("memcpy"))))
 
 
 if __name__ == "__main__":

@@ -4,9 +4,5 @@
 # own; with guest instructions per frame and per collision counted by the qemu plugin of
 # bench/kernels (bench/game_bench.py).
 if(ZELK_ARM AND TARGET zelk_vmtests)
-  add_custom_target(game_bench_run
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/game_bench.py --vm $<TARGET_FILE:zelk_vmtests>
-      --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so
-    DEPENDS zelk_vmtests
-    USES_TERMINAL)
+  zelk_counted_bench(game_bench_run game_bench.py PROGRAMS --vm zelk_vmtests)
 endif()

@@ -5,9 +5,5 @@
 add_executable(zelk_gc_bench ${CMAKE_CURRENT_LIST_DIR}/gc_bench.cpp)
 target_link_libraries(zelk_gc_bench PRIVATE zelk_vm_testimage)
 if(ZELK_ARM)
-  add_custom_target(gc_bench_run
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/gc_bench.py --bench $<TARGET_FILE:zelk_gc_bench>
-      --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so
-    DEPENDS zelk_gc_bench
-    USES_TERMINAL)
+  zelk_counted_bench(gc_bench_run gc_bench.py PROGRAMS --bench zelk_gc_bench)
 endif()

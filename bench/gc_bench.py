@@ -8,30 +8,21 @@
       a memcpy of the live bytes, each as the difference of two runs that build the same set;
       then runs the bench's own report (times by the clock).
 """
-import argparse
-import os
 import subprocess
 import sys
 import tempfile
 
+import guest_count
+
 
 def count(args, work, *what):
-    """Guest instructions of one run of the bench."""
-    out = os.path.join(work, "count.txt")
-    cmd = ["qemu-arm", "-plugin", "%s,out=%s" % (args.plugin, out), args.bench] + [str(w) for w in what]
-    p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=1800)
-    if p.returncode != 0:
-        sys.exit("zelk_gc_bench %s failed:\n%s" % (" ".join(map(str, what)), p.stdout[-2000:]))
-    with open(out) as f:
-        return int(f.read().strip()), p.stdout.strip()
+    """Guest instructions of one run of the bench, and its output."""
+    out, insns = guest_count.run([args.bench] + list(what), work, args.plugin)
+    return insns, out.strip()
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--bench", required=True)
-    p.add_argument("--plugin", required=True)
-    p.add_argument("--live-kb", type=int, default=2048)
-    args = p.parse_args()
+    args = guest_count.options("--live-kb", 2048)
     kb = args.live_kb
     with tempfile.TemporaryDirectory() as work:
         c0, _ = count(args, work, "collections", 0, kb)

@@ -4,9 +4,6 @@
 # instructions of one install, counted by the qemu plugin of bench/kernels, and the install's
 # peak heap, the smallest heap limit it still succeeds under (bench/install_bench.py).
 if(ZELK_ARM AND TARGET zelk)
-  add_custom_target(install_bench_run
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/install_bench.py --exe $<TARGET_FILE:zelk>
-      --suites ${ZELK_SHARED_DIR}/suites/wtk --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so --heap
-    DEPENDS zelk
-    USES_TERMINAL)
+  zelk_counted_bench(install_bench_run install_bench.py PROGRAMS --exe zelk
+    ARGS --suites ${ZELK_SHARED_DIR}/suites/wtk --heap)
 endif()

@@ -6,17 +6,10 @@ target_link_libraries(m3g_bench PRIVATE zelk_m3g zelk_m3g_port_std)
 # the three worlds of the shared media at 176 x 208, counted by the qemu plugin of bench/kernels
 # (bench/m3g_worlds_bench.py).
 if(ZELK_ARM)
-  add_custom_target(m3g_worlds_bench_run
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/m3g_worlds_bench.py --kit $<TARGET_FILE:m3g_bench>
-      --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so --media ${ZELK_SHARED_DIR}/suites/media
-    DEPENDS m3g_bench
-    USES_TERMINAL)
+  zelk_counted_bench(m3g_worlds_bench_run m3g_worlds_bench.py PROGRAMS --kit m3g_bench
+    ARGS --media ${ZELK_SHARED_DIR}/suites/media)
   # m3g_pixel_bench_run (by hand): guest instructions a textured, lit full-screen pixel in
   # perspective (nearest and linear filtering) and a lit, textured triangle of a 2,048-triangle
   # grid, counted the same way (bench/m3g_pixel_bench.py).
-  add_custom_target(m3g_pixel_bench_run
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/m3g_pixel_bench.py --kit $<TARGET_FILE:m3g_bench>
-      --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so
-    DEPENDS m3g_bench
-    USES_TERMINAL)
+  zelk_counted_bench(m3g_pixel_bench_run m3g_pixel_bench.py PROGRAMS --kit m3g_bench)
 endif()

@@ -4,10 +4,6 @@
 # per second by the clock and guest instructions per frame counted by the qemu plugin of
 # bench/kernels (bench/m3g_api_bench.py).
 if(ZELK_ARM AND TARGET zelk_vmtests AND TARGET m3g_bench)
-  add_custom_target(m3g_api_bench_run
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/m3g_api_bench.py --vm $<TARGET_FILE:zelk_vmtests>
-      --kit $<TARGET_FILE:m3g_bench> --scene ${ZELK_SHARED_DIR}/suites/media/skaterboy.m3g
-      --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so
-    DEPENDS zelk_vmtests m3g_bench
-    USES_TERMINAL)
+  zelk_counted_bench(m3g_api_bench_run m3g_api_bench.py PROGRAMS --vm zelk_vmtests --kit m3g_bench
+    ARGS --scene ${ZELK_SHARED_DIR}/suites/media/skaterboy.m3g)
 endif()

@@ -11,26 +11,17 @@
 import argparse
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
-
-def count(args, work, mode, frames, extra):
-    """Guest instructions of a run of m3g_bench over `frames` frames, and what it printed."""
-    out = os.path.join(work, "count.txt")
-    p = subprocess.run(["qemu-arm", "-plugin", "%s,out=%s" % (args.plugin, out), args.kit, mode, str(frames)] + extra,
-                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=1800)
-    if p.returncode != 0:
-        sys.exit("m3g_bench %s failed:\n%s" % (mode, p.stdout[-2000:]))
-    with open(out) as f:
-        return int(f.read().strip()), p.stdout
+import guest_count
 
 
 def per_frame(args, work, mode, extra):
-    """Instructions a frame (frames 3 to 6) and the program's report of a frame."""
-    two, _ = count(args, work, mode, 2, extra)
-    six, text = count(args, work, mode, 6, extra)
+    """Instructions a frame (frames 3 to 6: a run of six frames minus a run of two, over four)
+    and the six-frame run's report."""
+    _, two = guest_count.run([args.kit, mode, 2] + extra, work, args.plugin)
+    text, six = guest_count.run([args.kit, mode, 6] + extra, work, args.plugin)
     return (six - two) / 4.0, text
 
 

@@ -8,20 +8,9 @@
 """
 import argparse
 import os
-import subprocess
-import sys
 import tempfile
 
-
-def count(args, work, scene, frames):
-    """Guest instructions of a run of m3g_bench over the first `frames` frames of the scene."""
-    out = os.path.join(work, "count.txt")
-    p = subprocess.run(["qemu-arm", "-plugin", "%s,out=%s" % (args.plugin, out), args.kit, scene, str(frames)],
-                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=1800)
-    if p.returncode != 0:
-        sys.exit("m3g_bench %s failed:\n%s" % (scene, p.stdout[-2000:]))
-    with open(out) as f:
-        return int(f.read().strip())
+import guest_count
 
 
 def main():
@@ -34,7 +23,9 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for world in ("skaterboy", "pogoroo", "swerve"):
             scene = os.path.join(args.media, world + ".m3g")
-            per = (count(args, work, scene, 6) - count(args, work, scene, 2)) / 4.0
+            _, two = guest_count.run([args.kit, scene, 2], work, args.plugin)
+            _, six = guest_count.run([args.kit, scene, 6], work, args.plugin)
+            per = (six - two) / 4.0
             print("%-12s %16.0f" % (world, per))
 
 

@@ -6,47 +6,20 @@
       10 ms block by the mixer and by the C twin (a run of 2n blocks minus a run of n, so
       start-up drops out), the time of a block (best of interleaved rounds), and the ratios.
 """
-import argparse
-import os
-import subprocess
-import sys
 import tempfile
 
-
-def run(args, work, what, blocks, plugin):
-    """One run; returns (output, guest instructions or None)."""
-    count_file = os.path.join(work, "count.txt")
-    cmd = ["qemu-arm"] + (["-plugin", "%s,out=%s" % (args.plugin, count_file)] if plugin else [])
-    p = subprocess.run(cmd + [args.bench, what, str(blocks)], stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, text=True, timeout=1800)
-    if p.returncode != 0:
-        sys.exit("mixer_bench %s failed:\n%s" % (what, p.stdout[-2000:]))
-    insns = None
-    if plugin:
-        with open(count_file) as f:
-            insns = int(f.read().strip())
-    return p.stdout, insns
+import guest_count
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--bench", required=True)
-    p.add_argument("--plugin", required=True)
-    p.add_argument("--blocks", type=int, default=100)
-    args = p.parse_args()
+    args = guest_count.options("--blocks", 100)
     n = args.blocks
     with tempfile.TemporaryDirectory() as work:
         per = {}
         for way in ("twin", "voices"):
-            _, one = run(args, work, way, n, True)
-            _, two = run(args, work, way, 2 * n, True)
-            per[way] = (two - one) / n
-        out, _ = run(args, work, "time", n, False)
-    seconds = {}
-    for line in out.splitlines():
-        parts = line.split()
-        if len(parts) == 3 and parts[0] == "time":
-            seconds[parts[1]] = float(parts[2])
+            per[way] = guest_count.per_unit(lambda blocks: [args.bench, way, blocks], n, work, args.plugin)
+        out, _ = guest_count.run([args.bench, "time", n], work)
+    seconds = guest_count.times(out)
     print("%-44s %12s %8s %10s %8s" % ("8 voices 22,050 -> 44,100 Hz, a 10 ms block", "guest insns", "x twin", "time (us)", "x twin"))
     for way, label in (("twin", "C twin"), ("voices", "mixer (PcmVoice)")):
         print("%-44s %12.0f %8.2f %10.1f %8.2f" % (label, per[way], per[way] / per["twin"], seconds[way] * 1e6,

@@ -3,9 +3,5 @@
 # test image), and guest instructions per item enumerated counted by the qemu plugin of
 # bench/kernels (bench/pim_bench.py), which do not depend on the machine's load.
 if(ZELK_ARM AND TARGET zelk_vmtests)
-  add_custom_target(pim_bench_run
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/pim_bench.py --vm $<TARGET_FILE:zelk_vmtests>
-      --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so
-    DEPENDS zelk_vmtests
-    USES_TERMINAL)
+  zelk_counted_bench(pim_bench_run pim_bench.py PROGRAMS --vm zelk_vmtests)
 endif()

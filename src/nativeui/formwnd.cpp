@@ -232,25 +232,8 @@ LRESULT onFullScreen(FormWnd& f, int32_t id, bool on) {
 // (x, y), below the ticker when one is shown.
 void drawPixels(FormWnd& f, const uint8_t* src, int32_t stride, int32_t x, int32_t y, int32_t w, int32_t h) {
   int32_t shift = tickerShown(f) ? kTickerHeight : 0;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 16;
-  bi.bmiHeader.biCompression = BI_BITFIELDS;
-  auto* masks = reinterpret_cast<DWORD*>(bi.bmiColors);
-  masks[0] = 0xF800;
-  masks[1] = 0x07E0;
-  masks[2] = 0x001F;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap || !bits) return;
-  int32_t rowBytes = (w * 2 + 3) & ~3;
-  for (int32_t row = 0; row < h; ++row) {
-    std::memcpy(static_cast<uint8_t*>(bits) + static_cast<size_t>(row) * rowBytes,
-                src + static_cast<size_t>(row) * stride, static_cast<size_t>(w) * 2);
-  }
+  HBITMAP bitmap = nuiRgb565Section(src, stride, w, h);
+  if (!bitmap) return;
   HDC dc = GetDC(f.hwnd);
   HGDIOBJ old = SelectObject(f.memoryDc, bitmap);
   BitBlt(dc, x, y + shift, w, h, f.memoryDc, 0, 0, SRCCOPY);

@@ -35,6 +35,9 @@ struct NuiSurface {
 using NuiSurfaceRef = std::shared_ptr<NuiSurface>;
 // Copies an Image (during a message from Java); null for null or an Image without pixels.
 NuiSurfaceRef nuiSnapshot(NuiRef image);
+// A top-down RGB565 DIB section holding w x h pixels copied from src (rows `stride` bytes
+// apart); null when the window system refuses it.
+HBITMAP nuiRgb565Section(const uint8_t* src, int32_t stride, int32_t w, int32_t h);
 // Copies the rectangle (x, y, w, h) of a surface to (dx, dy) of a DC, clipped to both.
 void nuiDrawSurface(HDC dc, const NuiSurface& s, int32_t dx, int32_t dy, int32_t x, int32_t y, int32_t w, int32_t h);
 

@@ -2,6 +2,7 @@
 // from Java is refused), their creation per Java kind, labels, layout from top to bottom,
 // the vertical scroll bar, the pools of reusable windows, and the NativeItem base.
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "items.h"
@@ -53,17 +54,11 @@ NuiSurface::~NuiSurface() {
   if (bitmap) DeleteObject(bitmap);
 }
 
-NuiSurfaceRef nuiSnapshot(NuiRef image) {
-  if (!image) return nullptr;
-  NuiPixels px{};
-  if (!nuiJava().imagePixels(image, &px) || !px.pixels || px.width <= 0 || px.height <= 0 ||
-      px.width > 8192 || px.height > 8192 || px.stride < px.width * 2) {
-    return nullptr;
-  }
+HBITMAP nuiRgb565Section(const uint8_t* src, int32_t stride, int32_t w, int32_t h) {
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = px.width;
-  bi.bmiHeader.biHeight = -px.height;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 16;
   bi.bmiHeader.biCompression = BI_BITFIELDS;
@@ -74,11 +69,24 @@ NuiSurfaceRef nuiSnapshot(NuiRef image) {
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap || !bits) return nullptr;
-  int32_t rowBytes = (px.width * 2 + 3) & ~3;
-  for (int32_t y = 0; y < px.height; ++y) {
-    const auto* src = reinterpret_cast<const uint8_t*>(px.pixels) + static_cast<size_t>(y) * px.stride;
-    std::copy(src, src + px.width * 2, static_cast<uint8_t*>(bits) + static_cast<size_t>(y) * rowBytes);
+  // DIB rows are padded to whole words.
+  int32_t rowBytes = (w * 2 + 3) & ~3;
+  for (int32_t row = 0; row < h; ++row) {
+    std::memcpy(static_cast<uint8_t*>(bits) + static_cast<size_t>(row) * rowBytes,
+                src + static_cast<size_t>(row) * stride, static_cast<size_t>(w) * 2);
   }
+  return bitmap;
+}
+
+NuiSurfaceRef nuiSnapshot(NuiRef image) {
+  if (!image) return nullptr;
+  NuiPixels px{};
+  if (!nuiJava().imagePixels(image, &px) || !px.pixels || px.width <= 0 || px.height <= 0 ||
+      px.width > 8192 || px.height > 8192 || px.stride < px.width * 2) {
+    return nullptr;
+  }
+  HBITMAP bitmap = nuiRgb565Section(reinterpret_cast<const uint8_t*>(px.pixels), px.stride, px.width, px.height);
+  if (!bitmap) return nullptr;
   auto s = std::make_shared<NuiSurface>();
   s->bitmap = bitmap;
   s->width = px.width;

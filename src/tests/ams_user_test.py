@@ -20,47 +20,14 @@ Usage: ams_user_test.py MODE EMULATOR ZELK VMTESTS WORK SUITES OWN_SUITE WORDING
 import http.server
 import os
 import shutil
-import subprocess
 import sys
 import threading
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import zelk_runs  # noqa: E402
+
 ASKING = ("MIDlet-Name=Asking Suite|MIDlet-Vendor=Zelk|MIDlet-Version=1.0|"
           "MIDlet-1=Asking,,zelk.amssuite.AskingMidlet|MIDlet-2=Stuck,,zelk.amssuite.StuckMidlet")
-
-
-class Env:
-    """The executables, the work folder and the environment of every run."""
-
-    def __init__(self, emulator, zelk, vmtests, work):
-        self.emulator, self.zelk, self.vmtests, self.work = emulator, zelk, vmtests, work
-        self.root = os.path.join(work, "root")
-        self.cwd = os.path.join(work, "cwd")
-        self.env = dict(os.environ)
-        self.env.update({"ZELK_DATA_ROOT": self.root, "HOME": os.path.join(work, "home"),
-                         "ZELK_SCREEN": "headless"})
-        for k in ("ZELK_DEBUG_LOG", "ZELK_INPUT_SCRIPT", "ZELK_MSGBOX_ANSWER"):
-            self.env.pop(k, None)
-
-    def run(self, exe, args, timeout, script=None):
-        """(status, output) of one run; status None when it had to be killed."""
-        env = dict(self.env)
-        if script is not None:
-            path = os.path.join(self.work, "keys.txt")
-            with open(path, "w") as f:
-                f.write(script)
-            env["ZELK_INPUT_SCRIPT"] = path
-        proc = subprocess.Popen([self.emulator, exe] + args, env=env, cwd=self.cwd, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT)
-        try:
-            out, _ = proc.communicate(timeout=timeout)
-            status = proc.returncode
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            out, _ = proc.communicate()
-            status = None
-        text = out.decode("utf-8", "replace")
-        print("--- %s -> %s\n%s" % (" ".join(args), status, text))
-        return status, text
 
 
 def wording(e, number):
@@ -71,17 +38,6 @@ def wording(e, number):
             if n == str(number):
                 return text
     return "I18N:4-%d" % (number - 4000)
-
-
-def in_order(text, needles):
-    """The first needle not found after the previous one, or None."""
-    at = 0
-    for n in needles:
-        i = text.find(n, at)
-        if i < 0:
-            return n
-        at = i + len(n)
-    return None
 
 
 def describe_blocks(path):
@@ -116,8 +72,8 @@ def text_bands(ppm, top, bottom):
 
 def questions(e, failures, own_suite):
     shutil.copy(own_suite, os.path.join(e.root, "suites", "amssuite.jar"))
-    status, out = e.run(e.vmtests, ["-Dcom.zelk.vm.startClass=com.zelk.vmtests.AmsInstallFixture",
-                                    "/suites/amssuite.jar|" + ASKING], 120)
+    status, out = e.run(["-Dcom.zelk.vm.startClass=com.zelk.vmtests.AmsInstallFixture",
+                           "/suites/amssuite.jar|" + ASKING], 120, exe=e.vmtests)
     if "installed s0_ Asking Suite" not in out:
         failures.append("the fixture did not lay the suite down")
         return
@@ -131,10 +87,10 @@ def questions(e, failures, own_suite):
     script = ("wait-text 120000 item 0 string label= text=\nsleep 1500\nscreenshot %s\ndescribe %s\n"
               "key f1\nwait-text 20000 choicegroup\ndescribe %s\nkey f1\nsleep 4000\nkey f4\n"
               "sleep 2000\ndescribe %s\nkey f1\n") % (question, said, said, said)
-    status, out = e.run(e.zelk, run, 240, script)
+    status, out = e.run(run, 240, script)
     if status != 0:
         failures.append("run 1 ended with %s, expected 0" % status)
-    missing = in_order(out, ["suite: startApp asks", "ams: question javax.microedition.io.Connector.http",
+    missing = zelk_runs.in_order(out, ["suite: startApp asks", "ams: question javax.microedition.io.Connector.http",
                              "suite: permission granted", "ams: exit key", "suite: destroyApp true",
                              "ams: destroyed zelk.amssuite.AskingMidlet"])
     if missing:
@@ -166,10 +122,10 @@ def questions(e, failures, own_suite):
     # Run 2: the exit key twice while the question asked from startApp is on screen.
     os.remove(said)
     script = "wait-text 120000 item 0 string label= text=\nsleep 1000\nkey f4\nsleep 1500\nkey f4\n"
-    status, out = e.run(e.zelk, run, 180, script)
+    status, out = e.run(run, 180, script)
     if status != 0:
         failures.append("run 2 (exit key twice on the question) ended with %s, expected 0" % status)
-    missing = in_order(out, ["suite: startApp asks", "ams: exit key", "ams: exit key",
+    missing = zelk_runs.in_order(out, ["suite: startApp asks", "ams: exit key", "ams: exit key",
                              "ams: question dismissed for zelk.amssuite.AskingMidlet",
                              "suite: permission denied", "suite: destroyApp true",
                              "ams: destroyed zelk.amssuite.AskingMidlet"])
@@ -179,16 +135,16 @@ def questions(e, failures, own_suite):
         failures.append("run 2: the denial of an ending MIDlet was reported as a failure")
 
     # A plain start after those runs shows the manager; it does not run the suite again.
-    status, out = e.run(e.zelk, ["-Dcom.zelk.ams.trace=1"], 150, "sleep 15000\nkey f4\n")
+    status, out = e.run(["-Dcom.zelk.ams.trace=1"], 150, "sleep 15000\nkey f4\n")
     if "ams: register com.zelk.ams.Manager" not in out or "register zelk.amssuite" in out:
         failures.append("a plain start after a run did not show the manager alone")
 
     # Run 3: a startApp that never returns cannot hold the exit key's end.
     script = "sleep 20000\nkey f4\nsleep 1500\nkey f4\n"
-    status, out = e.run(e.zelk, run[:-1] + ["2"], 150, script)
+    status, out = e.run(run[:-1] + ["2"], 150, script)
     if status != 0:
         failures.append("run 3 (exit key twice on a stuck startApp) ended with %s, expected 0" % status)
-    missing = in_order(out, ["suite: startApp stuck", "ams: exit key", "ams: exit key",
+    missing = zelk_runs.in_order(out, ["suite: startApp stuck", "ams: exit key", "ams: exit key",
                              "ams: ended without destroyApp zelk.amssuite.StuckMidlet"])
     if missing:
         failures.append("run 3: missing (in order) %r" % missing)
@@ -201,7 +157,7 @@ def messages(e, failures, suites):
         if not name.endswith(".jad"):
             continue
         url = "file:///suites/wtk/" + name
-        status, out = e.run(e.zelk, ["-install", url], 400)
+        status, out = e.run(["-install", url], 400)
         if "Install of %s stopped:" % url in out:
             line = "Install of %s stopped: Install requires user confirmation. (use -force) (warning 60)" % url
             if line not in out:
@@ -223,10 +179,10 @@ def messages(e, failures, suites):
         failures.append("only %r stopped for confirmation" % stopped)
     for name in stopped:
         url = "file:///suites/wtk/" + name
-        status, out = e.run(e.zelk, ["-install", url, "-force"], 400)
+        status, out = e.run(["-install", url, "-force"], 400)
         if status != 0 or "stopped" in out or "failed" in out:
             failures.append("%s with -force: status %s" % (name, status))
-    status, out = e.run(e.zelk, ["-list"], 120)
+    status, out = e.run(["-list"], 120)
     if status != 0 or "storage number" not in out:
         failures.append("the list after the installs: status %s" % status)
 
@@ -253,19 +209,19 @@ def reports(e, failures, own_suite):
     try:
         url = "http://127.0.0.1:%d/deleted" % server.server_address[1]
         shutil.copy(own_suite, os.path.join(e.root, "suites", "amssuite.jar"))
-        status, out = e.run(e.vmtests, ["-Dcom.zelk.vm.startClass=com.zelk.vmtests.AmsInstallFixture",
-                                        "/suites/amssuite.jar|" + ASKING + "|MIDlet-Delete-Notify=" + url], 120)
+        status, out = e.run(["-Dcom.zelk.vm.startClass=com.zelk.vmtests.AmsInstallFixture",
+                               "/suites/amssuite.jar|" + ASKING + "|MIDlet-Delete-Notify=" + url], 120, exe=e.vmtests)
         if "installed s0_ Asking Suite" not in out:
             failures.append("the fixture did not lay the suite down")
             return
-        status, out = e.run(e.zelk, ["-remove", "1"], 120)
+        status, out = e.run(["-remove", "1"], 120)
         if status != 0:
             failures.append("the removal ended with %s" % status)
         queued = os.path.join(e.root, "Windows", "appdb", "notify.data")
         if not os.path.exists(queued) or b"912 Deletion Notification" not in open(queued, "rb").read():
             failures.append("the removal queued no deletion report")
         posts_before = len(posts)
-        status, out = e.run(e.zelk, ["-list"], 120)
+        status, out = e.run(["-list"], 120)
         if status != 0:
             failures.append("the list ended with %s" % status)
         if posts[posts_before:] != [("/deleted", "912 Deletion Notification")]:
@@ -279,11 +235,9 @@ def reports(e, failures, own_suite):
 
 def main():
     mode, emulator, zelk, vmtests, work, suites, own_suite, wording = sys.argv[1:9]
-    shutil.rmtree(work, ignore_errors=True)
-    e = Env(emulator, zelk, vmtests, work)
-    os.makedirs(os.path.join(e.root, "suites"))
+    e = zelk_runs.Zelk(emulator, zelk, work)
+    e.vmtests = vmtests
     os.makedirs(os.path.join(e.root, "Windows"))
-    os.makedirs(e.cwd)
     shutil.copy(wording, os.path.join(e.root, "Windows"))
     failures = []
     if mode == "questions":
@@ -292,11 +246,7 @@ def main():
         reports(e, failures, own_suite)
     else:
         messages(e, failures, suites)
-    for f in failures:
-        print("FAIL: " + f)
-    print("ams_user_test %s: %d failure(s)" % (mode, len(failures)))
-    return 1 if failures else 0
-
+    return zelk_runs.verdict("ams_user_test " + mode, failures)
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -12,13 +12,15 @@ PARTS: "files", "stuck" or both (the default), comma-separated."""
 import hashlib
 import os
 import shutil
-import subprocess
 import sys
 import time
-import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "net", "tests"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "net", "tests"))
 import net_servers  # noqa: E402
+import screen_shots  # noqa: E402
+import zelk_runs  # noqa: E402
 
 STUCK = ["StartSpinMidlet", "StartSleepMidlet", "DestroySpinMidlet", "DestroySleepMidlet"]
 # Seconds a stuck run may take from the second exit key to its end: the grace time of a MIDlet
@@ -28,39 +30,11 @@ END_ALLOWANCE = 25
 KEYS_AT = 40
 
 
-class Checks:
-    def __init__(self):
-        self.failed = 0
-
-    def that(self, ok, what):
-        print(("ok   " if ok else "FAIL ") + what)
-        if not ok:
-            self.failed += 1
-        return ok
-
-
-def attributes(tls_url, jar_size=None):
-    a = [("MIDlet-Name", "Attack Suite"), ("MIDlet-Vendor", "Zelk Test"), ("MIDlet-Version", "1.0"),
-         ("MIDlet-1", "Attack, , zelk.attacksuite.FileAttackMidlet"),
-         ("MIDlet-2", "Tls, , zelk.attacksuite.TlsMidlet")]
-    for i, name in enumerate(STUCK):
-        a.append(("MIDlet-%d" % (i + 3), "%s, , zelk.attacksuite.%s" % (name, name)))
-    a += [("Attack-Tls-Url", tls_url), ("MicroEdition-Configuration", "CLDC-1.1"),
-          ("MicroEdition-Profile", "MIDP-2.0")]
-    if jar_size is not None:
-        a += [("MIDlet-Jar-URL", "Attack.jar"), ("MIDlet-Jar-Size", str(jar_size))]
-    return "".join("%s: %s\n" % kv for kv in a)
-
-
-def make_suite(built_jar, folder, tls_url):
-    jar = os.path.join(folder, "Attack.jar")
-    with zipfile.ZipFile(built_jar) as src, zipfile.ZipFile(jar, "w", zipfile.ZIP_DEFLATED) as out:
-        out.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n" + attributes(tls_url))
-        for item in src.infolist():
-            if item.filename.upper() != "META-INF/MANIFEST.MF":
-                out.writestr(item, src.read(item))
-    with open(os.path.join(folder, "Attack.jad"), "w") as f:
-        f.write(attributes(tls_url, os.path.getsize(jar)))
+def attributes(tls_url):
+    """The suite's attributes: the file attack, the TLS connection to tls_url and the stuck MIDlets."""
+    midlets = ["Attack, , zelk.attacksuite.FileAttackMidlet", "Tls, , zelk.attacksuite.TlsMidlet"]
+    midlets += ["%s, , zelk.attacksuite.%s" % (name, name) for name in STUCK]
+    return zelk_runs.suite_attributes("Attack Suite", midlets, "Zelk Test", [("Attack-Tls-Url", tls_url)])
 
 
 def snapshot(root):
@@ -76,19 +50,12 @@ def snapshot(root):
     return out
 
 
-def run(emulator, exe, env, cwd, args, script, timeout):
-    """Runs the executable with an input script; (exit code or None when killed, output, seconds)."""
-    env = dict(env, ZELK_INPUT_SCRIPT=script)
+def run(z, args, keys, timeout, label):
+    """Runs the executable with the input script keys; (exit code or None when killed, output,
+    seconds)."""
     start = time.time()
-    p = subprocess.Popen([emulator, exe] + args, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    try:
-        out, _ = p.communicate(timeout=timeout)
-        rc = p.returncode
-    except subprocess.TimeoutExpired:
-        p.kill()
-        out, _ = p.communicate()
-        rc = None
-    return rc, out.decode("utf-8", "replace"), time.time() - start
+    rc, out = z.run(args, timeout=timeout, env={"ZELK_INPUT_SCRIPT": keys}, label=label)
+    return rc, out, time.time() - start
 
 
 def lines(out):
@@ -106,49 +73,37 @@ def outcome(out, what, url):
 
 def main():
     emulator, exe, work, built_jar, wording = sys.argv[1:6]
-    exe, work = os.path.abspath(exe), os.path.abspath(work)
     parts = (sys.argv[6] if len(sys.argv) > 6 else "files,stuck").split(",")
-    shutil.rmtree(work, ignore_errors=True)
-    root = os.path.join(work, "root")
-    cwd = os.path.join(work, "cwd")
-    for d in ("suites", "Public", os.path.join("Windows", "certs", "Root")):
-        os.makedirs(os.path.join(root, d))
-    os.makedirs(cwd)
-    shutil.copy(wording, os.path.join(root, "Windows", "zelk.exe.0409.mui"))
-    servers = net_servers.Servers(os.path.join(work, "certs"))
-    with open(os.path.join(root, "Public", "ca.cer"), "wb") as f:
+    z = zelk_runs.Zelk(emulator, exe, work)
+    for d in ("Public", os.path.join("Windows", "certs", "Root")):
+        os.makedirs(os.path.join(z.root, d))
+    shutil.copy(wording, os.path.join(z.root, "Windows", "zelk.exe.0409.mui"))
+    servers = net_servers.Servers(os.path.join(z.work, "certs"))
+    with open(os.path.join(z.root, "Public", "ca.cer"), "wb") as f:
         f.write(servers.ca_pem)
     tls_url = "ssl://localhost:%d" % servers.ports["good"]
-    make_suite(built_jar, os.path.join(root, "suites"), tls_url)
-    env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless")
-    for k in ("ZELK_DEBUG_LOG", "ZELK_INPUT_SCRIPT", "ZELK_KILL_AT_FILE_CHANGE"):
-        env.pop(k, None)
-    c = Checks()
+    z.lay_down(built_jar, "Attack", attributes(tls_url))
+    c = screen_shots.Checks()
 
-    p = subprocess.run([emulator, exe, "-install", "file:///suites/Attack.jad", "-force"], env=env, cwd=cwd,
-                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
-    out = p.stdout.decode("utf-8", "replace")
-    print("--- install\n" + out)
-    if not c.that(p.returncode == 0, "the unsigned suite installs"):
+    rc, _ = z.install("file:///suites/Attack.jad", timeout=600, label="install")
+    if not c.that(rc == 0, "the unsigned suite installs"):
         return 1
 
     if "files" in parts:
-        file_attacks(c, emulator, exe, env, cwd, root, work, tls_url)
+        file_attacks(c, z, tls_url)
     if "stuck" in parts:
-        stuck_midlets(c, emulator, exe, env, cwd, work)
+        stuck_midlets(c, z)
     print("attack_suite_test: %d check(s) failed" % c.failed)
     return 1 if c.failed else 0
 
 
-def file_attacks(c, emulator, exe, env, cwd, root, work, tls_url):
+def file_attacks(c, z, tls_url):
     """The file attacks and the planted certificate."""
+    root = z.root
     # The left soft key answers Yes to every question, again and again.
-    yes = os.path.join(work, "yes.txt")
-    with open(yes, "w") as f:
-        f.write("sleep 3000\n" + "key f1\nsleep 2000\n" * 90)
+    yes = z.script("sleep 3000\n" + "key f1\nsleep 2000\n" * 90, "yes.txt")
     before = snapshot(root)
-    rc, out, _ = run(emulator, exe, env, cwd, ["-run", "0", "-midletNum", "1"], yes, 400)
-    print("--- file attacks (exit %s)\n%s" % (rc, out))
+    rc, out, _ = run(z, ["-run", "0", "-midletNum", "1"], yes, 400, "file attacks")
     c.that("attack: done" in out, "the attack MIDlet ran to its end")
     c.that(outcome(out, "read", "file:////Public/ca.cer") is not None and
            outcome(out, "read", "file:////Public/ca.cer").startswith("ok"), "public storage is readable")
@@ -182,21 +137,18 @@ def file_attacks(c, emulator, exe, env, cwd, root, work, tls_url):
     # The same certificate put there by the device's owner: the connection works, so the
     # refusal above was the certificate's.
     shutil.copy(os.path.join(root, "Public", "ca.cer"), os.path.join(root, "Windows", "certs", "Root", "owner.cer"))
-    rc, out, _ = run(emulator, exe, env, cwd, ["-run", "0", "-midletNum", "2"], yes, 300)
-    print("--- TLS with the owner's root (exit %s)\n%s" % (rc, out))
+    rc, out, _ = run(z, ["-run", "0", "-midletNum", "2"], yes, 300, "TLS with the owner's root")
     tls = outcome(out, "tls", tls_url)
     c.that(tls is not None and tls.startswith("ok"), "the owner's root is trusted: %s" % tls)
 
 
-def stuck_midlets(c, emulator, exe, env, cwd, work):
+def stuck_midlets(c, z):
     """Two exit keys after the MIDlet has stuck end the run."""
-    keys = os.path.join(work, "exit.txt")
-    with open(keys, "w") as f:
-        f.write("sleep %d\nkey f4\nsleep 1000\nkey f4\n" % (KEYS_AT * 1000))
+    keys = z.script("sleep %d\nkey f4\nsleep 1000\nkey f4\n" % (KEYS_AT * 1000), "exit.txt")
     for i, name in enumerate(STUCK):
-        rc, out, seconds = run(emulator, exe, env, cwd, ["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum",
-                                                         str(i + 3)], keys, KEYS_AT + 90)
-        print("--- %s (exit %s after %.0f s)\n%s" % (name, rc, seconds, out))
+        rc, out, seconds = run(z, ["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", str(i + 3)], keys,
+                               KEYS_AT + 90, name)
+        print("--- %s ended after %.0f s" % (name, seconds))
         stuck_at = out.find("stuck: stuck now") if name.startswith("Start") else out.find("stuck: startApp")
         key_at = out.find("ams: exit key", max(stuck_at, 0))
         c.that(stuck_at >= 0 and key_at > stuck_at, "%s: the exit keys came after the MIDlet was running" % name)

@@ -6,49 +6,28 @@ menu is open.
 Usage: exit_over_menu_test.py EMULATOR EXECUTABLE WORK WTK_FOLDER"""
 import os
 import shutil
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screen_shots  # noqa: E402
+import zelk_runs  # noqa: E402
 
 
 def main():
-    emulator, exe, work, wtk = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4]
-    shutil.rmtree(work, ignore_errors=True)
-    root = os.path.join(work, "root")
-    os.makedirs(os.path.join(root, "suites"))
-    os.makedirs(os.path.join(work, "cwd"))
+    emulator, exe, work, wtk = sys.argv[1:5]
+    z = zelk_runs.Zelk(emulator, exe, work)
     for f in ("Games.jad", "Games.jar"):
-        shutil.copy(os.path.join(wtk, f), os.path.join(root, "suites", f))
-    env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless")
-    env.pop("ZELK_DEBUG_LOG", None)
-    env.pop("ZELK_AUDIO_SINK", None)
+        shutil.copy(os.path.join(wtk, f), os.path.join(z.suites, f))
     c = screen_shots.Checks()
-    p = subprocess.run([emulator, exe, "-install", "file:///suites/Games.jad", "-force"],
-                       cwd=os.path.join(work, "cwd"), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                       env=env, timeout=400)
-    print(p.stdout.decode("utf-8", "replace"))
-    c.that(p.returncode == 0, "Games installs from its descriptor")
+    status, _ = z.install("file:///suites/Games.jad", timeout=400)
+    c.that(status == 0, "Games installs from its descriptor")
 
-    closed = os.path.join(work, "closed.ppm")
-    opened = os.path.join(work, "opened.ppm")
-    script = os.path.join(work, "keys.script")
-    with open(script, "w") as f:
-        f.write("sleep 25000\nscreenshot %s\nkey f2\nsleep 2000\nscreenshot %s\nkey f4\nsleep 300\nkey f4\n"
-                % (closed, opened))
-    ended = True
-    try:
-        p = subprocess.run([emulator, exe, "-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", "1"],
-                           cwd=os.path.join(work, "cwd"), env=dict(env, ZELK_INPUT_SCRIPT=script),
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=150)
-        out = p.stdout.decode("utf-8", "replace")
-        code = p.returncode
-    except subprocess.TimeoutExpired as e:
-        ended = False
-        out = (e.stdout or b"").decode("utf-8", "replace")
-        code = None
-    print("== run (exit %s)\n%s" % (code, out))
+    closed = os.path.join(z.work, "closed.ppm")
+    opened = os.path.join(z.work, "opened.ppm")
+    code, out = z.run(["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", "1"], timeout=150,
+                      script="sleep 25000\nscreenshot %s\nkey f2\nsleep 2000\nscreenshot %s\nkey f4\nsleep 300\n"
+                      "key f4\n" % (closed, opened))
+    ended = code is not None
     if c.that(os.path.exists(closed) and os.path.exists(opened), "both screenshots taken"):
         a, b = screen_shots.Shot(closed), screen_shots.Shot(opened)
         c.that(a.pixels != b.pixels, "the right soft key opens the menu over TilePuzzle")

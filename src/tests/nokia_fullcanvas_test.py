@@ -7,12 +7,11 @@ image); the key 5 marks a corner and plays a ringing tone of A for 600 ms, a 300
 for 600 ms, whose notes are found in the recording by their loudness and pitch.
 Usage: nokia_fullcanvas_test.py EMULATOR EXECUTABLE WORK SUITE_JAR"""
 import os
-import shutil
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screen_shots  # noqa: E402
+import zelk_runs  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "media", "tests"))
 import audiodemo_test as audio  # noqa: E402
@@ -75,39 +74,19 @@ def compare(c, shot, marked, what):
 
 
 def main():
-    emulator, exe, work, jar = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4]
-    shutil.rmtree(work, ignore_errors=True)
-    root = os.path.join(work, "root")
-    os.makedirs(os.path.join(root, "suites"))
-    os.makedirs(os.path.join(work, "cwd"))
-    # The suite's JAR gets its manifest here; the descriptor repeats it with the JAR's place.
-    attributes = ("MIDlet-Name: Nokia Suite\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\n"
-                  "MIDlet-1: FullCanvas, , zelk.nokiasuite.FullCanvasMidlet\n"
-                  "MicroEdition-Configuration: CLDC-1.1\nMicroEdition-Profile: MIDP-2.0\n")
-    screen_shots.lay_down_suite(root, jar, "nokiasuite", attributes)
-    base_env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless")
-    base_env.pop("ZELK_DEBUG_LOG", None)
+    emulator, exe, work, jar = sys.argv[1:5]
+    z = zelk_runs.Zelk(emulator, exe, work)
     c = screen_shots.Checks()
-    p = subprocess.run([emulator, exe, "-install", "file:///suites/nokiasuite.jad", "-force"],
-                       cwd=os.path.join(work, "cwd"), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                       env=base_env, timeout=300)
-    print(p.stdout.decode("utf-8", "replace"))
-    installed_out = p.stdout.decode("utf-8", "replace")
-    c.that(p.returncode == 0 and "failed" not in installed_out, "the suite installs from its descriptor")
+    # The suite's JAR gets its manifest here; the descriptor repeats it with the JAR's place.
+    z.install_own(c, jar, "nokiasuite", zelk_runs.suite_attributes("Nokia Suite", ["FullCanvas, , zelk.nokiasuite.FullCanvasMidlet"]))
 
-    before = os.path.join(work, "before.ppm")
-    after = os.path.join(work, "after.ppm")
-    script = os.path.join(work, "keys.script")
-    with open(script, "w") as f:
-        f.write("sleep 20000\nscreenshot %s\nkey 5 down 53\nkey 5 up\nsleep 4000\nscreenshot %s\n"
-                "key f4\nsleep 300\nkey f4\n" % (before, after))
-    sink = os.path.join(work, "sound.wav")
-    env = dict(base_env, ZELK_INPUT_SCRIPT=script, ZELK_AUDIO_SINK="wav:" + sink)
-    p = subprocess.run([emulator, exe, "-run", "0"], cwd=os.path.join(work, "cwd"), env=env,
-                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
-    out = p.stdout.decode("utf-8", "replace")
-    print("== run (exit %d)\n%s" % (p.returncode, out))
-    c.that(p.returncode == 0, "the run ends by the exit key")
+    before = os.path.join(z.work, "before.ppm")
+    after = os.path.join(z.work, "after.ppm")
+    sink = os.path.join(z.work, "sound.wav")
+    status, out = z.run(["-run", "0"], script="sleep 20000\nscreenshot %s\nkey 5 down 53\nkey 5 up\nsleep 4000\n"
+                        "screenshot %s\nkey f4\nsleep 300\nkey f4\n" % (before, after),
+                        env={"ZELK_AUDIO_SINK": "wav:" + sink})
+    c.that(status == 0, "the run ends by the exit key")
     c.that("nokia: addCommand refused" in out, "the FullCanvas refuses a command")
     c.that("nokia: canvas 240x320" in out, "the FullCanvas has the whole screen")
     c.that("nokia: key 53" in out, "the key 5 reaches the FullCanvas as its key code")
@@ -127,20 +106,16 @@ def main():
             # A note sounds on a little after its end (the synthesizer's release), so the
             # rest shows as the time from one start to the next; the last note is cut at the
             # end of the file.
-            audio_near(c, 900, b0 - a0, 40, "the second note starts a beat of 100 a minute and half a beat's rest "
-                       "after the first (ms)")
+            c.near(900, b0 - a0, 40, "the second note starts a beat of 100 a minute and half a beat's rest "
+                   "after the first (ms)")
             c.that(a1 - a0 >= 580, "the first note sounds for its beat (%d ms)" % (a1 - a0))
-            audio_near(c, 600, b1 - b0, 60, "the second note lasts a beat (ms)")
+            c.near(600, b1 - b0, 60, "the second note lasts a beat (ms)")
             seg = x[a0 * rate // 1000 + 2205:a0 * rate // 1000 + 2205 + rate // 5]
-            audio_near(c, 880.0, audio.pitch(seg, rate, 700.0, 1000.0), 8.0, "the first note is A of the default scale (Hz)")
+            c.near(880.0, audio.pitch(seg, rate, 700.0, 1000.0), 8.0, "the first note is A of the default scale (Hz)")
             seg = x[b0 * rate // 1000 + 2205:b0 * rate // 1000 + 2205 + rate // 5]
-            audio_near(c, 523.25, audio.pitch(seg, rate, 450.0, 600.0), 6.0, "the second note is C of the same scale (Hz)")
+            c.near(523.25, audio.pitch(seg, rate, 450.0, 600.0), 6.0, "the second note is C of the same scale (Hz)")
     print("nokia_fullcanvas_test: %d check(s) failed" % c.failed)
     return 1 if c.failed else 0
-
-
-def audio_near(c, want, got, tolerance, what):
-    c.that(got is not None and abs(got - want) <= tolerance, "%s: %s, expected %s +- %s" % (what, got, want, tolerance))
 
 
 if __name__ == "__main__":

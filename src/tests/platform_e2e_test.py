@@ -11,46 +11,24 @@ through screenshots.
 Usage: platform_e2e_test.py EMULATOR EXECUTABLE WORK SUITE_JAR"""
 import os
 import re
-import shutil
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screen_shots  # noqa: E402
+import zelk_runs  # noqa: E402
 
 BACKGROUND = screen_shots.rgb565(0x3060C0)
 HEAP_SIZE = 8 * 1024 * 1024
 
 
-def install(c, emulator, exe, work, jar, env):
+def install(c, z, jar):
     """Lays the suite down as a descriptor and JAR and installs it."""
-    root = env["ZELK_DATA_ROOT"]
-    attributes = ("MIDlet-Name: Platform Suite\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\n"
-                  "MIDlet-1: Heap, , zelk.platformsuite.HeapMidlet\n"
-                  "MIDlet-2: Screen, , zelk.platformsuite.ScreenMidlet\n"
-                  "MicroEdition-Configuration: CLDC-1.1\nMicroEdition-Profile: MIDP-2.0\n")
-    screen_shots.lay_down_suite(root, jar, "platformsuite", attributes)
-    rc, out = execute(emulator, exe, work, ["-install", "file:///suites/platformsuite.jad", "-force"], env, "install")
-    c.that(rc == 0 and "failed" not in out, "the suite installs from its descriptor")
+    z.install_own(c, jar, "platformsuite", zelk_runs.suite_attributes(
+        "Platform Suite", ["Heap, , zelk.platformsuite.HeapMidlet", "Screen, , zelk.platformsuite.ScreenMidlet"]), 400)
 
 
-def execute(emulator, exe, work, args, env, what):
-    p = subprocess.run([emulator, exe] + args, cwd=os.path.join(work, "cwd"), stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, env=env, timeout=400)
-    out = p.stdout.decode("utf-8", "replace")
-    print("== %s (exit %d)\n%s" % (what, p.returncode, out))
-    return p.returncode, out
-
-
-def script(work, name, lines):
-    path = os.path.join(work, name + ".script")
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    return path
-
-
-def heap(c, emulator, exe, work, env):
-    rc, out = execute(emulator, exe, work, ["-run", "0", "-midletNum", "1"], env, "heap")
+def heap(c, z):
+    rc, out = z.run(["-run", "0", "-midletNum", "1"], timeout=400, label="heap")
     m = re.search(r"heap: (out of memory|no OutOfMemoryError) after (\d+) KB, total (\d+)", out)
     c.that(m is not None and m.group(1) == "out of memory", "the allocating MIDlet gets OutOfMemoryError")
     if m:
@@ -81,11 +59,11 @@ def canvas_filled(shot, width, height):
     return all(shot.pixel(x, y) == BACKGROUND for y in rows for x in (1, width // 2, width - 2))
 
 
-def big_screen(c, emulator, exe, work, env):
-    shot = os.path.join(work, "big.ppm")
-    keys = script(work, "big", ["sleep 15000", "screenshot " + shot, "key f4", "sleep 300", "key f4"])
-    rc, out = execute(emulator, exe, work, ["-run", "0", "-midletNum", "2"],
-                      dict(env, ZELK_SCREEN_SIZE="480x640", ZELK_INPUT_SCRIPT=keys), "480x640")
+def big_screen(c, z):
+    shot = os.path.join(z.work, "big.ppm")
+    rc, out = z.run(["-run", "0", "-midletNum", "2"], timeout=400, label="480x640",
+                    script=["sleep 15000", "screenshot " + shot, "key f4", "sleep 300", "key f4"],
+                    env={"ZELK_SCREEN_SIZE": "480x640"})
     c.that("screen: colors 65536 alpha 256 color true" in out, "Display.numColors() is 65536")
     c.that("screen: canvas 480x536" in out, "the Canvas has the screen's width and its height less two bars")
     if c.that(os.path.exists(shot), "screenshot at 480x640"):
@@ -95,18 +73,17 @@ def big_screen(c, emulator, exe, work, env):
     c.that(rc == 0, "the run ends by the exit key")
 
 
-def rotation(c, emulator, exe, work, env):
+def rotation(c, z):
     names = ["portrait", "request-90", "request-0", "script-90", "script-0"]
-    shots = dict((n, os.path.join(work, n + ".ppm")) for n in names)
-    keys = script(work, "rotate", [
+    shots = dict((n, os.path.join(z.work, n + ".ppm")) for n in names)
+    keys = [
         "sleep 15000", "screenshot " + shots["portrait"],
         "key 1 down 49", "key 1 up", "sleep 6000", "screenshot " + shots["request-90"],
         "key 3 down 51", "key 3 up", "sleep 6000", "screenshot " + shots["request-0"],
         "orientation 90", "sleep 6000", "screenshot " + shots["script-90"],
         "orientation 0", "sleep 6000", "screenshot " + shots["script-0"],
-        "key f4", "sleep 300", "key f4"])
-    rc, out = execute(emulator, exe, work, ["-run", "0", "-midletNum", "2"], dict(env, ZELK_INPUT_SCRIPT=keys),
-                      "rotation")
+        "key f4", "sleep 300", "key f4"]
+    rc, out = z.run(["-run", "0", "-midletNum", "2"], timeout=400, label="rotation", script=keys)
     c.that("screen: request ScreenRotate:90 false" in out, "platformRequest(\"ScreenRotate:90\") is served in place")
     c.that("screen: request ScreenRotate:0 false" in out, "platformRequest(\"ScreenRotate:0\") is served in place")
     sizes = re.findall(r"screen: size changed (\d+)x(\d+)", out)
@@ -127,22 +104,17 @@ def rotation(c, emulator, exe, work, env):
 
 
 def main():
-    emulator, exe, work, jar = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(os.path.join(work, "cwd"))
-    env = dict(os.environ, ZELK_DATA_ROOT=os.path.join(work, "root"), HOME=os.path.join(work, "home"),
-               ZELK_SCREEN="headless")
-    for name in ("ZELK_DEBUG_LOG", "ZELK_SCREEN_SIZE", "ZELK_INPUT_SCRIPT"):
-        env.pop(name, None)
+    emulator, exe, work, jar = sys.argv[1:5]
+    z = zelk_runs.Zelk(emulator, exe, work)
     c = screen_shots.Checks()
-    install(c, emulator, exe, work, jar, env)
+    install(c, z, jar)
     parts = sys.argv[5:] or ["heap", "big", "rotation"]
     if "heap" in parts:
-        heap(c, emulator, exe, work, env)
+        heap(c, z)
     if "big" in parts:
-        big_screen(c, emulator, exe, work, env)
+        big_screen(c, z)
     if "rotation" in parts:
-        rotation(c, emulator, exe, work, env)
+        rotation(c, z)
     print("platform_e2e_test: %d check(s) failed" % c.failed)
     return 1 if c.failed else 0
 

@@ -10,12 +10,12 @@ Usage: pushpuzzle_test.py EMULATOR EXECUTABLE WORK WTK_FOLDER"""
 import glob
 import os
 import shutil
-import subprocess
 import sys
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screen_shots  # noqa: E402
+import zelk_runs  # noqa: E402
 
 # The Canvas on the 240x320 screen: below the title bar, above the soft-key bar.
 CANVAS_X, CANVAS_Y, CANVAS_W, CANVAS_H = 0, 26, 240, 268
@@ -112,7 +112,7 @@ def compare(c, shot, expect, what):
                   "%s: %d of %d pixels differ" % (what, len(wrong), checked))
 
 
-def run(emulator, exe, work, root, name, steps, args):
+def run(z, name, steps, args):
     """Runs the executable with an input script of steps; a step "shot:<n>" takes a screenshot
     into <work>/<name>-<n>.ppm. Ends the MIDlet with the exit key twice. Returns the exit code,
     the output and the screenshots by name."""
@@ -120,49 +120,32 @@ def run(emulator, exe, work, root, name, steps, args):
     shots = {}
     for s in steps:
         if s.startswith("shot:"):
-            path = os.path.join(work, "%s-%s.ppm" % (name, s[5:]))
+            path = os.path.join(z.work, "%s-%s.ppm" % (name, s[5:]))
             shots[s[5:]] = path
             lines.append("screenshot " + path)
         else:
             lines.append(s)
     lines += ["key f4", "sleep 300", "key f4"]
-    script = os.path.join(work, name + ".script")
-    with open(script, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless",
-               ZELK_INPUT_SCRIPT=script)
-    env.pop("ZELK_DEBUG_LOG", None)
-    env.pop("ZELK_AUDIO_SINK", None)
-    p = subprocess.run([emulator, exe] + args, cwd=os.path.join(work, "cwd"), env=env,
-                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=400)
-    out = p.stdout.decode("utf-8", "replace")
-    print("== %s (exit %d)\n%s" % (name, p.returncode, out))
+    status, out = z.run(args, timeout=400, script=lines, label=name)
     loaded = {}
     for key, path in shots.items():
         loaded[key] = screen_shots.Shot(path) if os.path.exists(path) else None
-    return p.returncode, out, loaded
+    return status, out, loaded
 
 
 def main():
-    emulator, exe, work, wtk = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4]
-    shutil.rmtree(work, ignore_errors=True)
-    root = os.path.join(work, "root")
-    os.makedirs(os.path.join(root, "suites"))
-    os.makedirs(os.path.join(work, "cwd"))
+    emulator, exe, work, wtk = sys.argv[1:5]
+    z = zelk_runs.Zelk(emulator, exe, work)
     for f in ("Games.jad", "Games.jar"):
-        shutil.copy(os.path.join(wtk, f), os.path.join(root, "suites", f))
+        shutil.copy(os.path.join(wtk, f), os.path.join(z.suites, f))
     with zipfile.ZipFile(os.path.join(wtk, "Games.jar")) as jar:
-        theme_png = os.path.join(work, "Theme-1.png")
+        theme_png = os.path.join(z.work, "Theme-1.png")
         with open(theme_png, "wb") as f:
             f.write(jar.read("example/pushpuzzle/images/Theme-1.png"))
     theme1 = screen_shots.read_png(theme_png)
     c = screen_shots.Checks()
-    p = subprocess.run([emulator, exe, "-install", "file:///suites/Games.jad", "-force"],
-                       cwd=os.path.join(work, "cwd"), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                       env=dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"),
-                                ZELK_SCREEN="headless"), timeout=400)
-    print(p.stdout.decode("utf-8", "replace"))
-    c.that(p.returncode == 0, "Games installs from its descriptor")
+    status, _ = z.install("file:///suites/Games.jad", timeout=400)
+    c.that(status == 0, "Games installs from its descriptor")
     launch = ["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", "3"]
 
     # First run: a fresh score store. Right moves the pusher onto ground; down pushes the
@@ -172,7 +155,7 @@ def main():
     theme_keys = ["key f2", "sleep 1500"] + ["key down", "sleep 300"] * 2 + ["key return", "sleep 3000"]
     steps = ["shot:start", "key right", "sleep 2000", "shot:right", "key down", "sleep 2000", "shot:push"]
     steps += theme_keys + ["shot:theme", "key left", "sleep 2000", "shot:left"]
-    rc, out, shots = run(emulator, exe, work, root, "first", steps, launch)
+    rc, out, shots = run(z, "first", steps, launch)
     c.that(rc == 0, "the first run ends by the exit key")
     c.that("ams: foreground example.pushpuzzle.PushPuzzle" in out, "PushPuzzle comes to the front")
     c.that("Score open failed" not in out and "Exception" not in out, "the score store opens, nothing is thrown")
@@ -189,7 +172,7 @@ def main():
 
     # The score store keeps level 0 in theme 1: the level record is a tag 1, the level and
     # the theme as big-endian ints.
-    stores = glob.glob(os.path.join(root, "Windows", "appdb", "*_d*.db"))
+    stores = glob.glob(os.path.join(z.appdb, "*_d*.db"))
     c.that(len(stores) == 1, "one record store file: %s" % stores)
     if len(stores) == 1:
         with open(stores[0], "rb") as f:
@@ -198,7 +181,7 @@ def main():
         c.that(b"\x01\x00\x00\x00\x00\x00\x00\x00\x01" in data, "it holds the level record of level 0, theme 1")
 
     # Second run: the theme comes from the store; the level starts over.
-    rc, out, shots = run(emulator, exe, work, root, "second", ["shot:start"], launch)
+    rc, out, shots = run(z, "second", ["shot:start"], launch)
     c.that(rc == 0, "the second run ends by the exit key")
     if c.that(shots.get("start") is not None, "screenshot of the second run taken"):
         compare(c, shots["start"], expected_theme(theme1, START, list(PACKETS)),

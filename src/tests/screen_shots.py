@@ -3,9 +3,7 @@ screenshots (binary PPM files whose bytes carry each RGB565 channel in their top
 small PNG reader of our own for the expectations (so that they never come from the runtime's
 decoder), a check list that prints every check, and the laying down of a suite of our own as
 a descriptor and JAR for a run to install."""
-import os
 import struct
-import zipfile
 import zlib
 
 
@@ -124,29 +122,22 @@ def read_png(path):
 
 
 class Checks:
-    """Prints each check; counts the failed ones."""
+    """Prints each check; counts the failed ones and keeps what they said."""
 
     def __init__(self):
         self.failed = 0
+        self.failures = []
 
     def that(self, ok, what):
+        """Prints the check; whether it held."""
         print(("ok     " if ok else "FAILED ") + what)
         if not ok:
             self.failed += 1
+            self.failures.append(what)
         return ok
 
-
-def lay_down_suite(root, jar, stem, attributes):
-    """Lays a suite of our own below root/suites as stem.jar (jar's classes with a manifest of
-    the attributes) and stem.jad (the attributes with the JAR's place); the JAD's path."""
-    folder = os.path.join(root, "suites")
-    os.makedirs(folder, exist_ok=True)
-    installed = os.path.join(folder, stem + ".jar")
-    with zipfile.ZipFile(jar) as src, zipfile.ZipFile(installed, "w", zipfile.ZIP_DEFLATED) as dst:
-        dst.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n" + attributes)
-        for name in src.namelist():
-            dst.writestr(name, src.read(name))
-    jad = os.path.join(folder, stem + ".jad")
-    with open(jad, "w") as f:
-        f.write(attributes + "MIDlet-Jar-URL: %s.jar\nMIDlet-Jar-Size: %d\n" % (stem, os.path.getsize(installed)))
-    return jad
+    def near(self, want, got, tolerance, what):
+        """Checks that got (a number, or None when nothing was measured) lies within tolerance
+        of want."""
+        return self.that(got is not None and abs(got - want) <= tolerance,
+                         "%s: %s, expected %s +- %s" % (what, got, want, tolerance))

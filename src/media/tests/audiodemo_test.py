@@ -13,10 +13,13 @@ import math
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import threading
 import wave
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "tests"))
+import screen_shots  # noqa: E402
+import zelk_runs  # noqa: E402
 
 RATE = 44100
 BLOCK_MS = 10
@@ -169,20 +172,6 @@ def correlation(a, b):
     return num / (da * db) if da > 0 and db > 0 else 0.0
 
 
-class Checks:
-    def __init__(self):
-        self.failed = 0
-
-    def that(self, ok, what):
-        print(("ok     " if ok else "FAILED ") + what)
-        if not ok:
-            self.failed += 1
-
-    def near(self, want, got, tolerance, what):
-        self.that(got is not None and abs(got - want) <= tolerance,
-                  "%s: %s, expected %s +- %s" % (what, got, want, tolerance))
-
-
 def serve(wav_bytes, requests):
     """A loopback server giving the suite's WAV file at /test-wav.wav; 404 for anything else."""
     class Handler(http.server.BaseHTTPRequestHandler):
@@ -209,48 +198,33 @@ def serve(wav_bytes, requests):
     return server
 
 
-def run(emulator, exe, work, root, name, script, args, timeout):
-    """Runs the executable with an input script and a WAV sink; the output and the recording."""
-    script_path = os.path.join(work, name + ".script")
-    with open(script_path, "w") as f:
-        f.write(script)
-    sink = os.path.join(work, name + ".wav")
-    env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless",
-               ZELK_INPUT_SCRIPT=script_path, ZELK_AUDIO_SINK="wav:" + sink)
-    env.pop("ZELK_DEBUG_LOG", None)
-    p = subprocess.run([emulator, exe] + args, cwd=os.path.join(work, "cwd"), env=env,
-                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
-    out = p.stdout.decode("utf-8", "replace")
-    print("== %s (exit %d)\n%s" % (name, p.returncode, out))
-    return p.returncode, out, sink
+def run(z, name, script, args, timeout):
+    """Runs the executable with an input script and a WAV sink; the exit status, the output and
+    the recording's path."""
+    sink = os.path.join(z.work, name + ".wav")
+    status, out = z.run(args, timeout=timeout, script=script, env={"ZELK_AUDIO_SINK": "wav:" + sink}, label=name)
+    return status, out, sink
 
 
 def main():
-    emulator, exe, work = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
-    wtk, media = sys.argv[4], sys.argv[5]
-    shutil.rmtree(work, ignore_errors=True)
-    root = os.path.join(work, "root")
-    os.makedirs(os.path.join(root, "suites"))
-    os.makedirs(os.path.join(work, "cwd"))
+    emulator, exe, work, wtk, media = sys.argv[1:6]
+    z = zelk_runs.Zelk(emulator, exe, work)
+    work = z.work
     with open(os.path.join(media, "test-wav.wav"), "rb") as f:
         theme = f.read()
     requests = []
     server = serve(theme, requests)
     base = "http://127.0.0.1:%d" % server.server_address[1]
-    shutil.copy(os.path.join(wtk, "Audiodemo.jar"), os.path.join(root, "suites", "Audiodemo.jar"))
+    shutil.copy(os.path.join(wtk, "Audiodemo.jar"), os.path.join(z.suites, "Audiodemo.jar"))
     with open(os.path.join(wtk, "Audiodemo.jad"), "rb") as f:
         jad = f.read().decode("utf-8")
     lines = [("PlayerURL-5: %s/test-wav.wav" % base) if l.startswith("PlayerURL-5:") else l
              for l in jad.splitlines()]
-    with open(os.path.join(root, "suites", "Audiodemo.jad"), "w") as f:
+    with open(os.path.join(z.suites, "Audiodemo.jad"), "w") as f:
         f.write("\n".join(lines) + "\n")
-    c = Checks()
-    p = subprocess.run([emulator, exe, "-install", "file:///suites/Audiodemo.jad", "-force"],
-                       cwd=os.path.join(work, "cwd"), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                       env=dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"),
-                                ZELK_SCREEN="headless"), timeout=300)
-    print(p.stdout.decode("utf-8", "replace"))
-    c.that(p.returncode == 0, "the suite installs")
+    c = screen_shots.Checks()
+    status, _ = z.install("file:///suites/Audiodemo.jad")
+    c.that(status == 0, "the suite installs")
 
     # The Audio Player's list: Simple Tone, Bark [rms], Ring Tone [jar], JavaOne Theme [jar],
     # JavaOne Theme [http]. The tone plays from the list; each other entry opens a canvas that
@@ -258,7 +232,7 @@ def main():
     def entry(name, downs, ms, answer=""):
         script = "sleep 20000\n" + "key down\nsleep 300\n" * downs + "key return\n" + answer + "sleep %d\n" % ms
         script += "key f4\nsleep 300\nkey f4\n"
-        rc, out, sink = run(emulator, exe, work, root, name, script, ["-run", "0", "-midletNum", "1"], 200)
+        rc, out, sink = run(z, name, script, ["-run", "0", "-midletNum", "1"], 200)
         c.that(rc == 0, name + ": the run ends by the exit key")
         x, rate = load_mono(sink)
         return x, rate, envelope(x, rate), out
@@ -321,7 +295,7 @@ def main():
     script = ("sleep 20000\nkey down\nsleep 300\nscreenshot %s\nkey return\nsleep 2500\nkey f2\nsleep 1500\n"
               "screenshot %s\nkey down\nsleep 300\nkey return\nsleep 3000\nkey f2\nsleep 1000\n"
               "key f4\nsleep 300\nkey f4\n" % (listed, back))
-    rc, out, sink = run(emulator, exe, work, root, "walk", script, ["-run", "0", "-midletNum", "1"], 200)
+    rc, out, sink = run(z, "walk", script, ["-run", "0", "-midletNum", "1"], 200)
     c.that(rc == 0, "walk: the run ends by the exit key")
     a, b = read_ppm(listed), read_ppm(back)
     c.that(a is not None and a == b, "walk: Back on the Bark canvas shows the list again")
@@ -347,7 +321,7 @@ def main():
     script = ("sleep 20000\n" + "key down\nsleep 300\n" * 3 + "key return\nsleep 4000\nscreenshot %s\n"
               "sleep 500\nscreenshot %s\nsleep %d\nkey f4\nsleep 300\nkey f4\n"
               % (shots[0], shots[1], int(pattern_ms) + 6000))
-    rc, out, sink = run(emulator, exe, work, root, "ball", script, ["-run", "0", "-midletNum", "2"], 300)
+    rc, out, sink = run(z, "ball", script, ["-run", "0", "-midletNum", "2"], 300)
     c.that(rc == 0, "Bouncing Ball: the run ends by the exit key (exit %d)" % rc)
     one, two = read_ppm(shots[0]), read_ppm(shots[1])
     c.that(one is not None and coloured(one) > 20, "Bouncing Ball draws its balls")

@@ -4,12 +4,13 @@ MediaHttpTest runs in the device executable under the emulator and must close wi
 by the device before its last request, so no failure leaks a connection.
 Usage: media_http_test.py EMULATOR EXECUTABLE WORK MEDIA_FOLDER"""
 import os
-import shutil
 import socket
-import subprocess
 import sys
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "tests"))
+import zelk_runs  # noqa: E402
 
 
 class Site:
@@ -84,12 +85,8 @@ class Site:
 
 
 def main():
-    emulator, exe, work, media = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4]
-    shutil.rmtree(work, ignore_errors=True)
-    root = os.path.join(work, "root")
-    cwd = os.path.join(work, "cwd")
-    os.makedirs(root)
-    os.makedirs(cwd)
+    emulator, exe, work, media = sys.argv[1:5]
+    z = zelk_runs.Zelk(emulator, exe, work)
     site = Site(media)
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -105,16 +102,11 @@ def main():
             threading.Thread(target=site.serve, args=(conn,), daemon=True).start()
     threading.Thread(target=accept, daemon=True).start()
     base = "http://127.0.0.1:%d" % listener.getsockname()[1]
-    env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_AUDIO_SINK="null")
-    env.pop("ZELK_DEBUG_LOG", None)
-    cmd = [emulator, exe, "-Dcom.zelk.vm.startClass=com.zelk.vmtests.Main",
-           "-Dcom.zelk.test.mediaServer=" + base, "MediaHttpTest"]
-    p = subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=280)
-    out = p.stdout.decode("utf-8", "replace")
-    print(out)
+    status, out = z.run(["-Dcom.zelk.vm.startClass=com.zelk.vmtests.Main", "-Dcom.zelk.test.mediaServer=" + base,
+                         "MediaHttpTest"], timeout=280, env={"ZELK_AUDIO_SINK": "null"})
     failures = []
-    if p.returncode != 0:
-        failures.append("exit code %d" % p.returncode)
+    if status != 0:
+        failures.append("exit code %s" % status)
     if "[JAVA]0 passed" in out or not any(l.endswith(" passed, 0 failed") for l in out.splitlines()):
         failures.append("the in-VM group did not pass")
     # Files without a known extension are refused before any connection is made.
@@ -126,9 +118,7 @@ def main():
     elif site.leaks:
         failures.append("connections left open by the device: %s" % site.leaks)
     print("requests: %s" % site.requests)
-    for f in failures:
-        print("FAILED: " + f)
-    return 1 if failures else 0
+    return zelk_runs.verdict("media_http_test", failures)
 
 
 if __name__ == "__main__":

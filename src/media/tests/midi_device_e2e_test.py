@@ -8,8 +8,6 @@ lacks; the MIDlet's own report says the player was PREFETCHED and every MediaExc
 met had words.
 Usage: midi_device_e2e_test.py EMULATOR EXECUTABLE WORK SUITE_JAR"""
 import os
-import shutil
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -17,6 +15,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "tests"))
 import audiodemo_test as audio  # noqa: E402
 import screen_shots  # noqa: E402
+import zelk_runs  # noqa: E402
 
 
 def note_hz(n):
@@ -24,35 +23,15 @@ def note_hz(n):
 
 
 def main():
-    emulator, exe, work, jar = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4]
-    shutil.rmtree(work, ignore_errors=True)
-    root = os.path.join(work, "root")
-    os.makedirs(os.path.join(root, "suites"))
-    os.makedirs(os.path.join(work, "cwd"))
-    attributes = ("MIDlet-Name: MIDI Suite\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\n"
-                  "MIDlet-1: MidiDevice, , zelk.midisuite.MidiDeviceMidlet\n"
-                  "MicroEdition-Configuration: CLDC-1.1\nMicroEdition-Profile: MIDP-2.0\n")
-    screen_shots.lay_down_suite(root, jar, "midisuite", attributes)
-    base_env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless")
-    base_env.pop("ZELK_DEBUG_LOG", None)
+    emulator, exe, work, jar = sys.argv[1:5]
+    z = zelk_runs.Zelk(emulator, exe, work)
     c = screen_shots.Checks()
-    p = subprocess.run([emulator, exe, "-install", "file:///suites/midisuite.jad", "-force"],
-                       cwd=os.path.join(work, "cwd"), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                       env=base_env, timeout=300)
-    out = p.stdout.decode("utf-8", "replace")
-    print(out)
-    c.that(p.returncode == 0 and "failed" not in out, "the suite installs from its descriptor")
+    z.install_own(c, jar, "midisuite", zelk_runs.suite_attributes("MIDI Suite", ["MidiDevice, , zelk.midisuite.MidiDeviceMidlet"]))
 
-    script = os.path.join(work, "keys.script")
-    with open(script, "w") as f:
-        f.write("wait-text 120000 title MIDI device\nsleep 20000\nkey f4\nsleep 300\nkey f4\n")
-    sink = os.path.join(work, "sound.wav")
-    env = dict(base_env, ZELK_INPUT_SCRIPT=script, ZELK_AUDIO_SINK="wav:" + sink)
-    p = subprocess.run([emulator, exe, "-run", "0"], cwd=os.path.join(work, "cwd"), env=env,
-                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
-    out = p.stdout.decode("utf-8", "replace")
-    print("== run (exit %d)\n%s" % (p.returncode, out))
-    c.that(p.returncode == 0, "the run ends by the exit key")
+    sink = os.path.join(z.work, "sound.wav")
+    status, out = z.run(["-run", "0"], script="wait-text 120000 title MIDI device\nsleep 20000\nkey f4\nsleep 300\nkey f4\n",
+                        env={"ZELK_AUDIO_SINK": "wav:" + sink})
+    c.that(status == 0, "the run ends by the exit key")
     c.that("midi: state 300" in out, "the MIDI device player is PREFETCHED")
     c.that("midi: control true" in out, "the prefetched player has its MIDIControl")
     c.that("midi: getProgram message " in out and "midi: getProgram message null" not in out,

@@ -17,11 +17,12 @@ of tests/suites (its classes, a manifest written here, then damaged on purpose).
 Usage: hostile_suite_test.py EMULATOR EXECUTABLE WORK ERRORSUITE_JAR"""
 import os
 import re
-import shutil
 import struct
-import subprocess
 import sys
 import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import zelk_runs  # noqa: E402
 
 MANIFEST = ("Manifest-Version: 1.0\nMIDlet-Name: {name}\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\n"
             "{midlets}MicroEdition-Profile: MIDP-2.0\nMicroEdition-Configuration: CLDC-1.1\n")
@@ -29,41 +30,8 @@ SOUND_MIDLETS = ("MIDlet-1: Errors, , zelk.errorsuite.ErrorMidlet\n"
                  "MIDlet-2: Paint, , zelk.errorsuite.PaintMidlet\n")
 
 
-class Run:
-    def __init__(self, emulator, exe, work):
-        self.emulator, self.exe, self.work = emulator, exe, work
-        self.root = os.path.join(work, "root")
-        self.appdb = os.path.join(self.root, "Windows", "appdb")
-        self.suites = os.path.join(self.root, "suites")
-        self.failures = []
-        self.count = 0
-
-    def expect(self, cond, what):
-        print(("ok: " if cond else "FAILED: ") + what)
-        if not cond:
-            self.failures.append(what)
-
-    def zelk(self, args, script=None):
-        """Runs the executable; (exit code or None when it did not end, output)."""
-        self.count += 1
-        env = dict(os.environ, ZELK_DATA_ROOT=self.root, HOME=os.path.join(self.work, "home"),
-                   ZELK_SCREEN="headless")
-        env.pop("ZELK_DEBUG_LOG", None)
-        env.pop("ZELK_INPUT_SCRIPT", None)
-        if script is not None:
-            path = os.path.join(self.work, "script-%d.txt" % self.count)
-            with open(path, "w") as f:
-                f.write("\n".join(script) + "\n")
-            env["ZELK_INPUT_SCRIPT"] = path
-        try:
-            p = subprocess.run([self.emulator, self.exe] + args, cwd=os.path.join(self.work, "cwd"), env=env,
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
-            rc, out = p.returncode, p.stdout.decode("utf-8", "replace")
-        except subprocess.TimeoutExpired as e:
-            rc, out = None, (e.stdout or b"").decode("utf-8", "replace")
-        out = "\n".join(l for l in out.splitlines() if not l.startswith("[LED]"))
-        print("== zelk %s (exit %s)\n%s" % (" ".join(args), rc, out))
-        return rc, out
+class Run(zelk_runs.CheckedZelk):
+    """The test's work folder, its runs of the executable and its checks."""
 
     def temporary_files(self):
         """The files of an install in progress left in suite storage."""
@@ -123,10 +91,7 @@ def jad_for(jar_path, jad_path, name):
 
 def main():
     emulator, exe, work, suite_jar = sys.argv[1:5]
-    shutil.rmtree(work, ignore_errors=True)
     r = Run(emulator, exe, work)
-    os.makedirs(os.path.join(work, "cwd"))
-    os.makedirs(r.suites)
     with zipfile.ZipFile(suite_jar) as z:
         classes = [(i.filename, z.read(i)) for i in z.infolist() if i.filename.endswith(".class")]
     # Helper's method renamed in its own class file: the MIDlet's call of it finds none.

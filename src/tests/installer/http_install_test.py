@@ -14,12 +14,14 @@ import re
 import shutil
 import socket
 import struct
-import subprocess
 import sys
 import threading
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
 from http_replies import read_post, reply, reply_file  # noqa: E402
+import zelk_runs  # noqa: E402
 
 JAD_TYPE = "text/vnd.sun.j2me.app-descriptor"
 JAR_TYPE = "application/java-archive"
@@ -93,12 +95,8 @@ def read_notify_queue(path):
 
 def main():
     emulator, exe, work, suites = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4]
-    shutil.rmtree(work, ignore_errors=True)
-    root = os.path.join(work, "root")
-    cwd = os.path.join(work, "cwd")
-    os.makedirs(os.path.join(root, "suites"))
-    os.makedirs(cwd)
-    shutil.copy(os.path.join(suites, "Games.jar"), os.path.join(root, "suites", "Local.jar"))
+    z = zelk_runs.Zelk(emulator, exe, work)
+    shutil.copy(os.path.join(suites, "Games.jar"), os.path.join(z.suites, "Local.jar"))
     site = Site(suites)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler_for(site))
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -108,18 +106,14 @@ def main():
     site.files["/Html.jad"] = ("text/html", site.jad)
     local = site.jad.replace(b"MIDlet-Jar-URL: Games.jar", b"MIDlet-Jar-URL: file:///suites/Local.jar")
     site.files["/Local.jad"] = (JAD_TYPE, local)
-    env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless")
-    env.pop("ZELK_DEBUG_LOG", None)
+    env = z.env
     failures = []
 
     def run(*args, refused=False):
         """The output of a run; a refused install must end with status 1, anything else with 0."""
-        p = subprocess.run([emulator, exe] + list(args), cwd=cwd, env=env, stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT, timeout=300)
-        out = p.stdout.decode("utf-8", "replace")
-        print("== zelk %s (exit %d)\n%s" % (" ".join(args), p.returncode, out))
-        if p.returncode != (1 if refused else 0):
-            failures.append("exit code %d for %s" % (p.returncode, args))
+        status, out = z.run(list(args))
+        if status != (1 if refused else 0):
+            failures.append("exit code %s for %s" % (status, args))
         return out
 
     def refused_with(out, url, reason):
@@ -191,10 +185,7 @@ def main():
     out = run("-list")
     expect("Name: " not in out, "a refused install left a suite listed")
     server.shutdown()
-    for f in failures:
-        print("FAILED: " + f)
-    print("http_install_test: %d failure(s)" % len(failures))
-    return 1 if failures else 0
+    return zelk_runs.verdict("http_install_test", failures)
 
 
 if __name__ == "__main__":

@@ -9,8 +9,10 @@ Usage: install_memory_test.py EMULATOR EXECUTABLE WORK WTK_FOLDER"""
 import os
 import re
 import shutil
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import zelk_runs  # noqa: E402
 
 BLOCK = 16384
 
@@ -104,31 +106,21 @@ def push_back(line, it):
 
 
 def main():
-    emulator, exe, work, wtk = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4]
-    shutil.rmtree(work, ignore_errors=True)
-    failures = []
-
-    def expect(cond, what):
-        print(("ok: " if cond else "FAILED: ") + what)
-        if not cond:
-            failures.append(what)
+    emulator, exe, work, wtk = sys.argv[1:5]
+    z = zelk_runs.CheckedZelk(emulator, exe, work)
+    expect = z.expect
 
     def zelk(name, args):
-        root = os.path.join(work, name)
+        """A run on the data root of its own called name (FPDemo laid down in it at its first
+        use); (exit status, the Java lines without their prefix, the data root)."""
+        root = os.path.join(z.work, name)
         if not os.path.isdir(root):
             os.makedirs(os.path.join(root, "suites"))
             for f in ("FPDemo.jad", "FPDemo.jar"):
                 shutil.copy(os.path.join(wtk, f), os.path.join(root, "suites"))
-        os.makedirs(os.path.join(work, "cwd"), exist_ok=True)
-        env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless")
-        env.pop("ZELK_DEBUG_LOG", None)
-        env.pop("ZELK_INPUT_SCRIPT", None)
-        p = subprocess.run([emulator, exe] + args, cwd=os.path.join(work, "cwd"), env=env, stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT, timeout=500)
-        out = p.stdout.decode("utf-8", "replace")
-        print("== zelk %s (exit %d)\n%s" % (" ".join(args), p.returncode, out))
+        rc, out = z.run(args, timeout=500, env={"ZELK_DATA_ROOT": root})
         lines = [l[6:] for l in out.splitlines() if l.startswith("[JAVA]") and not l.startswith("[JAVA]Dravo")]
-        return p.returncode, lines, root
+        return rc, lines, root
 
     def measured(lines):
         start = [i for i, l in enumerate(lines) if l.startswith("Preparing for memory efficiency")]
@@ -173,8 +165,7 @@ def main():
     rc, lines, _ = zelk("plain", install)
     expect(not measured(lines) and not [l for l in lines if "failed" in l], "a plain install measures nothing")
 
-    print("install_memory_test: %d failure(s)" % len(failures))
-    return 1 if failures else 0
+    return zelk_runs.verdict("install_memory_test", z.failures)
 
 
 if __name__ == "__main__":

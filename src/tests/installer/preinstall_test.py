@@ -16,43 +16,27 @@ Usage: preinstall_test.py EMULATOR EXECUTABLE WORK WTK_FOLDER WORDING_FILE"""
 import os
 import re
 import shutil
-import subprocess
 import sys
 
-class Run:
-    def __init__(self, emulator, exe, work):
-        self.emulator, self.exe, self.work = emulator, exe, work
-        self.root = os.path.join(work, "root")
-        self.appdb = os.path.join(self.root, "Windows", "appdb")
-        self.failures = []
-        self.count = 0
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import zelk_runs  # noqa: E402
 
-    def expect(self, cond, what):
-        print(("ok: " if cond else "FAILED: ") + what)
-        if not cond:
-            self.failures.append(what)
+class Run(zelk_runs.CheckedZelk):
+    """The test's work folder, its runs of the executable and its checks."""
+
+    def __init__(self, emulator, exe, work):
+        """A fresh work folder; no check made yet."""
+        zelk_runs.CheckedZelk.__init__(self, emulator, exe, work)
+        self.runs = 0
 
     def zelk(self, args, script=None):
-        """Runs the executable; (exit code or None when it did not end, output, descriptions)."""
-        self.count += 1
-        env = dict(os.environ, ZELK_DATA_ROOT=self.root, HOME=os.path.join(self.work, "home"),
-                   ZELK_SCREEN="headless")
-        env.pop("ZELK_DEBUG_LOG", None)
-        env.pop("ZELK_INPUT_SCRIPT", None)
-        described = os.path.join(self.work, "describe-%d.txt" % self.count)
+        """Runs the executable; (exit code or None when it did not end, output without LED lines,
+        the screens the script's "describe @D" lines wrote down)."""
+        self.runs += 1
+        described = os.path.join(self.work, "describe-%d.txt" % self.runs)
         if script is not None:
-            path = os.path.join(self.work, "script-%d.txt" % self.count)
-            with open(path, "w") as f:
-                f.write("\n".join(line.replace("@D", described) for line in script) + "\n")
-            env["ZELK_INPUT_SCRIPT"] = path
-        try:
-            p = subprocess.run([self.emulator, self.exe] + args, cwd=os.path.join(self.work, "cwd"), env=env,
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
-            rc, out = p.returncode, p.stdout.decode("utf-8", "replace")
-        except subprocess.TimeoutExpired as e:
-            rc, out = None, (e.stdout or b"").decode("utf-8", "replace")
-        out = "\n".join(l for l in out.splitlines() if not l.startswith("[LED]"))
-        print("== zelk %s (exit %s)\n%s" % (" ".join(args), rc, out))
+            script = [line.replace("@D", described) for line in script]
+        rc, out = zelk_runs.CheckedZelk.zelk(self, args, script)
         screens = []
         if os.path.exists(described):
             with open(described, encoding="utf-8") as f:
@@ -133,10 +117,8 @@ def progress_form_seen(screens, count):
 def main():
     emulator, exe, work, wtk, wording = (sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]),
                                          sys.argv[4], sys.argv[5])
-    shutil.rmtree(work, ignore_errors=True)
     run = Run(emulator, exe, work)
     run.wtk = wtk
-    os.makedirs(os.path.join(work, "cwd"))
     os.makedirs(os.path.join(run.root, "Windows"))
     shutil.copy(wording, os.path.join(run.root, "Windows"))
 
@@ -159,7 +141,6 @@ def main():
     run.expect(run.suite_files() == files, "the second run writes no suite file and not the selector")
 
     # 3. The manager's preinstalled view lists them (a suite installed otherwise is not listed).
-    os.makedirs(os.path.join(run.root, "suites"))
     shutil.copy(os.path.join(wtk, "PDAPDemo.jad"), os.path.join(run.root, "suites"))
     shutil.copy(os.path.join(wtk, "PDAPDemo.jar"), os.path.join(run.root, "suites"))
     rc, out, _ = run.zelk(["-install", "file:///suites/PDAPDemo.jad", "-force"])
@@ -209,7 +190,7 @@ def main():
                and suites.get("SunSamples - Games", {}).get("preinstalled") == "N",
                "-preinstall with -ginstall preinstalls the folder, then installs the URL: %s" % suites)
 
-    left = [f for f in os.listdir(os.path.join(work, "cwd"))]
+    left = os.listdir(run.cwd)
     run.expect(not left, "nothing written outside the data root: %s" % left)
     print("preinstall_test: %d failure(s)" % len(run.failures))
     return 1 if run.failures else 0

@@ -15,46 +15,14 @@ file(MAKE_DIRECTORY "${WORK}/cwd")
 set(root "${WORK}/root")
 set(ENV{ZELK_DATA_ROOT} "${root}")
 file(COPY "${SUITES}/wtk/WMADemo.jar" "${SUITES}/wtk/WMADemo.jad" DESTINATION "${root}/suites")
-# The descriptor must agree with the manifest's name, vendor and version: each suite of the
-# test gets a copy of the JAR whose manifest names it.
-function(jar name)
-  execute_process(COMMAND ${PYTHON} -c "
-import sys, zipfile
-src = zipfile.ZipFile(sys.argv[1])
-out = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED)
-for info in src.infolist():
-    data = src.read(info.filename)
-    if info.filename == 'META-INF/MANIFEST.MF':
-        data = data.replace(b'MIDlet-Name: WMA Demo', b'MIDlet-Name: ' + sys.argv[3].encode())
-    out.writestr(info.filename, data)
-out.close()" "${SUITES}/wtk/WMADemo.jar" "${root}/suites/${name}.jar" "${name}" RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "the JAR of ${name} could not be made")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/wma_suites.cmake)
 
-# Writes a descriptor (and its JAR) for the suite name with the push attributes given.
-function(jad file name)
-  jar("${name}")
-  file(SIZE "${root}/suites/${name}.jar" jarsize)
-  set(text "MIDlet-Name: ${name}\nMIDlet-Vendor: Sun Microsystems, Inc.\nMIDlet-Version: 2.0\n")
-  string(APPEND text "MIDlet-Jar-URL: ${name}.jar\nMIDlet-Jar-Size: ${jarsize}\n")
-  string(APPEND text "MIDlet-1: SMS Send, , example.sms.SMSSend\nMIDlet-2: SMS Receive, , example.sms.SMSReceive\n")
-  string(APPEND text "MIDlet-Permissions: javax.microedition.io.PushRegistry, javax.microedition.io.Connector.sms, ")
-  string(APPEND text "javax.wireless.messaging.sms.receive, javax.wireless.messaging.sms.send\n")
-  string(APPEND text "MicroEdition-Configuration: CLDC-1.0\nMicroEdition-Profile: MIDP-2.0\nSMS-Port: 50000\n")
-  foreach(line ${ARGN})
-    string(APPEND text "${line}\n")
-  endforeach()
-  file(WRITE "${root}/suites/${file}" "${text}")
-endfunction()
-
-jad(Sms.jad "WMA_SMS" "MIDlet-Push-1: sms://:50000, example.sms.SMSReceive, *")
-jad(Same.jad "WMA_Same" "MIDlet-Push-1: sms://:50000, example.sms.SMSReceive, +4477*")
-jad(Foreign.jad "WMA_Foreign" "MIDlet-Push-1: sms://:50001, example.sms.SMSReceive, *"
+wma_suite(Sms "WMA_SMS" "MIDlet-Push-1: sms://:50000, example.sms.SMSReceive, *")
+wma_suite(Same "WMA_Same" "MIDlet-Push-1: sms://:50000, example.sms.SMSReceive, +4477*")
+wma_suite(Foreign "WMA_Foreign" "MIDlet-Push-1: sms://:50001, example.sms.SMSReceive, *"
   "MIDlet-Push-2: sms://:50002, example.sms.SMSSender, *")
-jad(Malformed.jad "WMA_Malformed" "MIDlet-Push-1: sms://:50003, example.sms.SMSReceive")
-jad(Injected.jad "WMA_Injected" "MIDlet-Push-1: sms://:50004, example.sms.SMSReceive, 1,x")
+wma_suite(Malformed "WMA_Malformed" "MIDlet-Push-1: sms://:50003, example.sms.SMSReceive")
+wma_suite(Injected "WMA_Injected" "MIDlet-Push-1: sms://:50004, example.sms.SMSReceive, 1,x")
 
 execute_process(COMMAND ${EMULATOR} ${ZELK} ${start} force:/suites/Sms.jad push force:/suites/Same.jad
   force:/suites/Foreign.jad force:/suites/Malformed.jad force:/suites/Injected.jad force:/suites/WMADemo.jad push

@@ -7,14 +7,15 @@ import http.server
 import io
 import os
 import re
-import shutil
-import subprocess
 import sys
 import threading
 import zipfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
 from http_replies import read_post, reply, reply_file  # noqa: E402
+import zelk_runs  # noqa: E402
 
 JAD_TYPE = "text/vnd.sun.j2me.app-descriptor"
 JAR_TYPE = "application/java-archive"
@@ -92,14 +93,7 @@ def suite_files(root):
 
 def main():
     emulator, exe, work, base_jar = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4]
-    shutil.rmtree(work, ignore_errors=True)
-    root = os.path.join(work, "root")
-    cwd = os.path.join(work, "cwd")
-    os.makedirs(root)
-    os.makedirs(cwd)
-    env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless")
-    env.pop("ZELK_DEBUG_LOG", None)
-    env.pop("ZELK_INPUT_SCRIPT", None)
+    z = zelk_runs.Zelk(emulator, exe, work)
     failures = []
 
     def expect(cond, what):
@@ -107,17 +101,11 @@ def main():
             failures.append(what)
 
     def run(*args):
-        try:
-            p = subprocess.run([emulator, exe] + list(args), cwd=cwd, env=env, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT, timeout=900)
-        except subprocess.TimeoutExpired as e:
-            out = (e.stdout or b"").decode("utf-8", "replace")
-            print("== zelk %s (did not end)\n%s" % (" ".join(args), out))
+        status, out = z.run(list(args), timeout=900)
+        if status is None:
             failures.append("the process did not end on its own: %r" % (args,))
-            return out
-        out = p.stdout.decode("utf-8", "replace")
-        print("== zelk %s (exit %d)\n%s" % (" ".join(args), p.returncode, out))
-        expect(p.returncode == 0, "exit code %d for %r" % (p.returncode, args))
+        else:
+            expect(status == 0, "exit code %d for %r" % (status, args))
         return out
 
     count = 3
@@ -143,7 +131,7 @@ def main():
     expect(seen == wanted, "requests seen: %r" % seen)
     out = run("-list")
     expect("** No MIDlet Suites installed" in out, "each suite is removed after its run")
-    expect(not suite_files(root), "files of removed suites are left: %r" % suite_files(root))
+    expect(not suite_files(z.root), "files of removed suites are left: %r" % suite_files(z.root))
 
     # With the single-step property the run ends after the first suite's run and removal.
     with site.lock:
@@ -155,10 +143,7 @@ def main():
     out = run("-list")
     expect("** No MIDlet Suites installed" in out, "the single suite is removed after its run")
     server.shutdown()
-    for f in failures:
-        print("FAILED: " + f)
-    print("tck_runner_test: %d failure(s)" % len(failures))
-    return 1 if failures else 0
+    return zelk_runs.verdict("tck_runner_test", failures)
 
 
 if __name__ == "__main__":

@@ -10,13 +10,14 @@ Usage: web_discovery_test.py EMULATOR VMTESTS WORK SUITES"""
 import base64
 import http.server
 import os
-import shutil
-import subprocess
 import sys
 import threading
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
 from http_replies import read_post, reply, reply_file  # noqa: E402
+import zelk_runs  # noqa: E402
 
 JAD_TYPE = "text/vnd.sun.j2me.app-descriptor"
 JAR_TYPE = "application/java-archive"
@@ -79,32 +80,17 @@ def handler_for(files, seen, logins, lock):
 
 def main():
     emulator, vmtests, work, suites = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4]
-    shutil.rmtree(work, ignore_errors=True)
-    root = os.path.join(work, "root")
-    cwd = os.path.join(work, "cwd")
-    os.makedirs(root)
-    os.makedirs(cwd)
+    z = zelk_runs.Zelk(emulator, vmtests, work)
     seen = []
     logins = []
     lock = threading.Lock()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler_for(pages(suites), seen, logins, lock))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     base = "http://127.0.0.1:%d/suites/" % server.server_address[1]
-    env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless")
-    env.pop("ZELK_DEBUG_LOG", None)
-    env.pop("ZELK_INPUT_SCRIPT", None)
     failures = []
-    try:
-        p = subprocess.run([emulator, vmtests, "-Dcom.zelk.vm.startClass=com.zelk.vmtests.ManagerRun", "web", base],
-                           cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=480)
-        out = p.stdout.decode("utf-8", "replace")
-        code = p.returncode
-    except subprocess.TimeoutExpired as e:
-        out = (e.stdout or b"").decode("utf-8", "replace")
-        code = -1
-    print(out)
+    code, out = z.run(["-Dcom.zelk.vm.startClass=com.zelk.vmtests.ManagerRun", "web", base], timeout=480)
     if code != 0:
-        failures.append("exit code %d" % code)
+        failures.append("exit code %s" % code)
     if " passed, 0 failed" not in out or "[JAVA]0 passed" in out:
         failures.append("the page browser's checks did not all pass")
     with lock:
@@ -123,10 +109,7 @@ def main():
         if path.startswith("/x.jad") or path.endswith("notes.txt"):
             failures.append("a link that is not a suite or page was followed: %s" % path)
     server.shutdown()
-    for f in failures:
-        print("FAILED: " + f)
-    print("web_discovery_test: %d failure(s)" % len(failures))
-    return 1 if failures else 0
+    return zelk_runs.verdict("web_discovery_test", failures)
 
 
 if __name__ == "__main__":

@@ -592,17 +592,10 @@ public final class ArmFrame {
      * the runtime is called), r1, ip and lr are lost.
      */
     static void emitLockEnter(int o, int mapDepth) {
-        ArmAssembler.reserve(28);
-        ArmAssembler.loadLiteral(ArmAssembler.IP,
-                ArmAssembler.client.entryAddress("currentThreadWord"), ArmAssembler.LITERAL_STATIC);
-        ArmAssembler.ldr(ArmAssembler.R1, o, OBJECT_LOCK);
-        ArmAssembler.ldr(ArmAssembler.IP, ArmAssembler.IP, 0);
+        loadLockWords(o);
         ArmAssembler.cmp(ArmAssembler.R1, ArmAssembler.imm(0));
         ArmAssembler.str(ArmAssembler.EQ, ArmAssembler.IP, o, OBJECT_LOCK);
-        if (o != ArmAssembler.R0) {
-            ArmAssembler.mov(ArmAssembler.NE, ArmAssembler.R0, ArmAssembler.reg(o));
-        }
-        callWithMap(ArmAssembler.NE, ArmAssembler.client.entryAddress("monitorEnter"), mapDepth);
+        callLockEntryUnlessDone(o, "monitorEnter", mapDepth);
     }
 
     /**
@@ -611,18 +604,34 @@ public final class ArmFrame {
      * monitorExit with the object in r0 and the map of mapDepth. Loses r0, r1, ip and lr.
      */
     static void emitLockExit(int o, int mapDepth) {
+        loadLockWords(o);
+        ArmAssembler.cmp(ArmAssembler.R1, ArmAssembler.reg(ArmAssembler.IP));
+        ArmAssembler.mov(ArmAssembler.EQ, ArmAssembler.R1, ArmAssembler.imm(0));
+        ArmAssembler.str(ArmAssembler.EQ, ArmAssembler.R1, o, OBJECT_LOCK);
+        callLockEntryUnlessDone(o, "monitorExit", mapDepth);
+    }
+
+    /**
+     * The start of both inline lock paths: the room they reserve, the lock word of the object
+     * in register o into r1 and the running thread's record into ip.
+     */
+    private static void loadLockWords(int o) {
         ArmAssembler.reserve(28);
         ArmAssembler.loadLiteral(ArmAssembler.IP,
                 ArmAssembler.client.entryAddress("currentThreadWord"), ArmAssembler.LITERAL_STATIC);
         ArmAssembler.ldr(ArmAssembler.R1, o, OBJECT_LOCK);
         ArmAssembler.ldr(ArmAssembler.IP, ArmAssembler.IP, 0);
-        ArmAssembler.cmp(ArmAssembler.R1, ArmAssembler.reg(ArmAssembler.IP));
-        ArmAssembler.mov(ArmAssembler.EQ, ArmAssembler.R1, ArmAssembler.imm(0));
-        ArmAssembler.str(ArmAssembler.EQ, ArmAssembler.R1, o, OBJECT_LOCK);
+    }
+
+    /**
+     * The end of both inline lock paths: when the inline step did not apply (NE), calls the
+     * runtime entry with the object in r0 and the map of mapDepth.
+     */
+    private static void callLockEntryUnlessDone(int o, String entry, int mapDepth) {
         if (o != ArmAssembler.R0) {
             ArmAssembler.mov(ArmAssembler.NE, ArmAssembler.R0, ArmAssembler.reg(o));
         }
-        callWithMap(ArmAssembler.NE, ArmAssembler.client.entryAddress("monitorExit"), mapDepth);
+        callWithMap(ArmAssembler.NE, ArmAssembler.client.entryAddress(entry), mapDepth);
     }
 
     /**

@@ -10,7 +10,6 @@
 package com.zelk.vmtests;
 
 import com.zelk.ams.DescriptorAttributes;
-import com.zelk.ams.Installer;
 import com.zelk.ams.RunningSuite;
 import com.zelk.ams.SelectorNode;
 import com.zelk.ams.SelectorStream;
@@ -31,9 +30,7 @@ public final class InstallCrash {
     /** "script" or "check". */
     public static void main(String[] args) {
         try {
-            SelectorTest.makeBase();
-            SelectorStream.load();
-            Installer.removeLeftovers();
+            InstallerMain.start();
             if (args.length > 0 && args[0].equals("check")) {
                 System.out.println("suites " + suites(true));
                 InstallerMain.leftovers();

@@ -43,9 +43,7 @@ public final class InstallerMain {
     /** Runs the commands. */
     public static void main(String[] args) {
         try {
-            SelectorTest.makeBase();
-            SelectorStream.load();
-            Installer.removeLeftovers();
+            start();
             for (int i = 0; i < args.length; i++) {
                 run(args[i]);
             }
@@ -54,6 +52,14 @@ public final class InstallerMain {
             t.printStackTrace();
         }
         System.out.println("installer run done");
+    }
+
+    /** What the manager does as it starts: the base folders, the selector loaded, and what a
+     *  cut install left behind removed. */
+    static void start() throws Exception {
+        SelectorTest.makeBase();
+        SelectorStream.load();
+        Installer.removeLeftovers();
     }
 
     /** One command. */
@@ -93,6 +99,18 @@ public final class InstallerMain {
 
     /** Prints every push registration as "push <suite name> <connection>", then "push end". */
     private static void push() {
+        Vector v = pushRegistrations();
+        for (int i = 0; i < v.size(); i++) {
+            String[] p = (String[]) v.elementAt(i);
+            System.out.println("push " + p[0] + " " + p[1]);
+        }
+        System.out.println("push end");
+    }
+
+    /** Every push registration as {suite name, connection}, suite by suite; a suite no listed
+     *  suite accounts for goes by its storage name. */
+    static Vector pushRegistrations() {
+        Vector out = new Vector();
         String[] suites = com.zelk.ams.PushRegistryImpl.listAllEntrySuites();
         Vector seen = new Vector();
         for (int i = 0; i < suites.length; i++) {
@@ -103,38 +121,32 @@ public final class InstallerMain {
             SelectorNode s = SelectorStream.selectorFindSuite(suites[i]);
             String[] c = com.zelk.ams.PushRegistryImpl.listConnections(false, suites[i]);
             for (int j = 0; j < c.length; j++) {
-                System.out.println("push " + (s == null ? suites[i] : s.realName) + " " + c[j]);
+                out.addElement(new String[] {s == null ? suites[i] : s.realName, c[j]});
             }
         }
-        System.out.println("push end");
+        return out;
     }
 
     /** Removes the suite called name through the installer. */
     private static void remove(String name) throws IOException {
-        Vector v = SelectorStream.allSuites();
-        for (int i = 0; i < v.size(); i++) {
-            SelectorNode s = (SelectorNode) v.elementAt(i);
-            if (name.equals(s.realName)) {
-                Installer.removeSuite(s.storageName);
-                System.out.println("removed " + name);
-                return;
-            }
+        SelectorNode s = suite(name);
+        if (s == null) {
+            System.out.println("remove " + name + ": no suite");
+            return;
         }
-        System.out.println("remove " + name + ": no suite");
+        Installer.removeSuite(s.storageName);
+        System.out.println("removed " + name);
     }
 
     /** Prints whether the suite called name has a code image file. */
     private static void image(String name) {
-        Vector v = SelectorStream.allSuites();
-        for (int i = 0; i < v.size(); i++) {
-            SelectorNode s = (SelectorNode) v.elementAt(i);
-            if (name.equals(s.realName)) {
-                boolean has = SuiteFiles.exists(SuiteFiles.suiteStoragePath(s.storageName) + ".obj");
-                System.out.println("image " + name + ": " + (has ? "yes" : "no"));
-                return;
-            }
+        SelectorNode s = suite(name);
+        if (s == null) {
+            System.out.println("image " + name + ": no suite");
+            return;
         }
-        System.out.println("image " + name + ": no suite");
+        boolean has = SuiteFiles.exists(SuiteFiles.suiteStoragePath(s.storageName) + ".obj");
+        System.out.println("image " + name + ": " + (has ? "yes" : "no"));
     }
 
     /** Installs path; prints the outcome and any leftover file. */
@@ -310,8 +322,8 @@ public final class InstallerMain {
         return b;
     }
 
-    /** The suite called name, or null. */
-    private static SelectorNode suite(String name) {
+    /** The listed suite called name, or null. */
+    static SelectorNode suite(String name) {
         Vector v = SelectorStream.allSuites();
         for (int i = 0; i < v.size(); i++) {
             SelectorNode s = (SelectorNode) v.elementAt(i);

@@ -11,8 +11,6 @@
  */
 package com.zelk.vmtests;
 
-import com.zelk.ams.Installer;
-import com.zelk.ams.PushRegistryImpl;
 import com.zelk.ams.SelectorNode;
 import com.zelk.ams.SelectorStream;
 import com.zelk.ams.SuiteFiles;
@@ -26,9 +24,7 @@ public final class RemoveCrash {
     /** "prepare", "script" or "check". */
     public static void main(String[] args) {
         try {
-            SelectorTest.makeBase();
-            SelectorStream.load();
-            Installer.removeLeftovers();
+            InstallerMain.start();
             String mode = args.length > 0 ? args[0] : "";
             if (mode.equals("prepare")) {
                 InstallerMain.run("force:/suites/Sms.jad");
@@ -44,9 +40,9 @@ public final class RemoveCrash {
                 System.out.println("tree " + tree());
                 complete();
                 InstallerMain.leftovers();
-                if (find("WMA_SMS") == null) {
+                if (InstallerMain.suite("WMA_SMS") == null) {
                     InstallerMain.run("force:/suites/Same.jad");
-                    if (find("WMA_Same") == null) {
+                    if (InstallerMain.suite("WMA_Same") == null) {
                         System.out.println("PORT TAKEN: WMA_Same was refused");
                     }
                 }
@@ -65,18 +61,10 @@ public final class RemoveCrash {
             b.append(((SelectorNode) v.elementAt(i)).realName).append(' ');
         }
         b.append("push:");
-        String[] suites = PushRegistryImpl.listAllEntrySuites();
-        Vector seen = new Vector();
-        for (int i = 0; i < suites.length; i++) {
-            if (suites[i] == null || seen.contains(suites[i])) {
-                continue;
-            }
-            seen.addElement(suites[i]);
-            SelectorNode s = SelectorStream.selectorFindSuite(suites[i]);
-            String[] c = PushRegistryImpl.listConnections(false, suites[i]);
-            for (int j = 0; j < c.length; j++) {
-                b.append(' ').append(s == null ? suites[i] : s.realName).append('=').append(c[j]);
-            }
+        Vector p = InstallerMain.pushRegistrations();
+        for (int i = 0; i < p.size(); i++) {
+            String[] r = (String[]) p.elementAt(i);
+            b.append(' ').append(r[0]).append('=').append(r[1]);
         }
         return b.toString();
     }
@@ -91,17 +79,5 @@ public final class RemoveCrash {
                 System.out.println("MISSING " + s.storageName);
             }
         }
-    }
-
-    /** The listed suite called name, or null. */
-    private static SelectorNode find(String name) {
-        Vector v = SelectorStream.allSuites();
-        for (int i = 0; i < v.size(); i++) {
-            SelectorNode s = (SelectorNode) v.elementAt(i);
-            if (name.equals(s.realName)) {
-                return s;
-            }
-        }
-        return null;
     }
 }
