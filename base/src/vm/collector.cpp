@@ -421,6 +421,7 @@ static void leaveLiveMap(GcContext& ctx, GcContext::LiveState state) {
   ctx.liveState = state;
   ctx.liveCollection = ctx.heap->collectionCount();
   ctx.liveInUse = ctx.heap->bytesInUse();
+  ctx.liveTotal = ctx.heap->totalBytes();
 }
 
 // One collection.
@@ -817,7 +818,8 @@ void GarbageCollector::collect() {
   heapLow_ = oneChunk_ ? chunkAt(first).usableStart : 0;
   heapSpan_ = oneChunk_ ? chunkAt(first).usableSize : 0;
   GcContext::LiveState state = ctx_.liveState;
-  if (ctx_.liveCollection != h.collectionCount() || ctx_.liveInUse != h.bytesInUse()) {
+  if (ctx_.liveCollection != h.collectionCount() || ctx_.liveInUse != h.bytesInUse() ||
+      ctx_.liveTotal != h.totalBytes()) {
     state = GcContext::LiveState::kNone;  // something was allocated since: the map is stale
   }
   ctx_.liveState = GcContext::LiveState::kNone;

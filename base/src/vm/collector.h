@@ -60,12 +60,14 @@ struct GcContext {
 
   // What the marker leaves for a compaction that follows: the live map and whether the marks
   // were swept (cleared) or kept as the compactor's tags. Valid only while the heap's
-  // collection count and in-use bytes are those recorded (any allocation changes the latter).
+  // collection count, in-use bytes and total bytes are those recorded (any allocation changes
+  // the in-use bytes, a new chunk the total).
   enum class LiveState { kNone, kSwept, kTagged };
   LiveMap live;
   LiveState liveState = LiveState::kNone;
   uint32_t liveCollection = 0;
   uint32_t liveInUse = 0;
+  uint32_t liveTotal = 0;
 };
 
 // Walks the compiled frames of one stack segment and reports every live reference slot

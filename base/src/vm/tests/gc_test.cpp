@@ -243,6 +243,26 @@ TEST(GcCompactor, PinChunkKeepsItsMarkThroughEveryKindOfCollection) {
   }
 }
 
+TEST(GcCompactor, CompactionAfterAnAllocationDoesNotTrustTheMarkersMap) {
+  // The sweep's live map does not list what was allocated after it: a compaction then walks
+  // the heap itself, and the new object survives with its contents.
+  GcWorld w;
+  w.newNode(-1, 0);
+  storeWord(w.staticsStart(), w.newNode(1, 11));
+  w.f.heap.collectGarbage();
+  Addr fresh = w.newNode(2, 22);
+  ASSERT_NE(fresh, 0u);
+  storeWord(w.staticsStart() + 4, fresh);
+  w.compactor.collect();
+  for (uint32_t k = 0; k < 2; ++k) {
+    Addr n = loadWord(w.staticsStart() + 4 * k);
+    EXPECT_EQ(loadWord(n + kId), k + 1);
+    EXPECT_EQ(loadWord(n + kPayload), 11 * (k + 1));
+  }
+  EXPECT_EQ(liveBlocks(w.f.heap), 2u);
+  checkHeapShape(w.f.heap);
+}
+
 TEST(GcCompactor, HoleTableKeepsTheSixLargestAndTakesBestFit) {
   GarbageCollector::HoleTable t{};
   t.clear();
