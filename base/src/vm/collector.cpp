@@ -178,7 +178,8 @@ inline void setMark(Addr o) {
 // array, or an object without reference fields); false when it must be entered.
 inline bool GcMarker::markLeaf(Addr e) {
   Addr v = loadWord(e);
-  uint32_t w = dispatch::sizeWord(v);  // of a free block: its size field, never an array
+  if (v == e + layout::FREE_MARK_DELTA) return false;  // a free block: entering handles it
+  uint32_t w = dispatch::sizeWord(v);
   if (dispatch::isArraySize(w) ? (w & arraysize::kReferenceElements) != 0
                                : dispatch::refField(v, 0) > 0) {
     return false;

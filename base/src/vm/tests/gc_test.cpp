@@ -124,6 +124,26 @@ TEST(GcMarker, UnreachableCycleIsFreed) {
   checkHeapShape(w.f.heap);
 }
 
+TEST(GcMarker, AFieldThatNamesAFreeBlockLeavesItFree) {
+  // A free block reached through a field is a leaf: it is not listed as live, and the sweep
+  // makes it free again (the padding behind the node before it reads like an empty
+  // reference-field list, which must not make the block pass for an object).
+  GcWorld w;
+  Addr before = w.newNode(1, 0);
+  storeWord(w.staticsStart(), before);
+  w.newNode(-1, 0);
+  Addr after = w.newNode(2, 0);
+  storeWord(w.staticsStart() + 4, after);
+  w.f.heap.collectGarbage();
+  Addr freed = loadWord(w.staticsStart()) + blockSizeFor(kNodeSize);
+  ASSERT_TRUE(isFreeBlock(freed));
+  storeWord(loadWord(w.staticsStart() + 4) + kA, freed);
+  w.f.heap.collectGarbage();
+  EXPECT_TRUE(isFreeBlock(freed));
+  EXPECT_EQ(liveBlocks(w.f.heap), 2u);
+  checkHeapShape(w.f.heap);
+}
+
 TEST(GcMarker, LongListsAndWideArraysMarkWithoutRecursion) {
   GcWorld w(4u << 20);
   Addr head = 0;
