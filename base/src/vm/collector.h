@@ -1,7 +1,10 @@
 // The garbage collector: GcMarker (pointer-reversal marking from the statics, the heap's root
 // words, thread stacks by stack maps and native roots; weak references; finalization; sweep)
 // and GarbageCollector (threaded sliding compaction with a best-fit hole table). Pinned and
-// image objects never move.
+// image objects never move. The marker lists every block it reaches in the live map
+// (livemap.h); the sweep and the compaction passes walk that list, never the garbage. Before
+// a compaction that follows at once (Heap::fullCollection) the marker does not sweep: its
+// marks are the compactor's tags, and the compaction rebuilds the free list.
 //
 // Finalization: an unreachable object on the finalization list is not finalized inside the
 // collection. It is moved to the pending-finalizer list, kept alive (with everything it
