@@ -49,10 +49,11 @@ uint32_t buildLiveSet(zelk::test::GcWorld& w, uint32_t liveBytes) {
   return built;
 }
 
-// One full collection: mark and sweep, then compaction; the milliseconds of each.
+// One full collection as Heap::fullCollection runs it: marking (its marks left as the
+// compactor's tags, no sweep), then compaction; the milliseconds of each.
 void fullCollection(zelk::test::GcWorld& w, double* markMs, double* compactMs) {
   auto m0 = Clock::now();
-  w.f.heap.collectGarbage();
+  w.marker.collectBeforeCompaction();
   *markMs = msSince(m0);
   auto c0 = Clock::now();
   w.compactor.collect();
@@ -133,12 +134,12 @@ int main(int argc, char** argv) {
     compactMax = c > compactMax ? c : compactMax;
   }
   std::printf("heap %u KB, live set %u KB interleaved with as much garbage\n", heapSize / 1024, live / 1024);
-  std::printf("moving collection: mark and sweep %.2f ms, compaction %.2f ms, %.1f times a memcpy of the live bytes (%.3f ms)\n",
+  std::printf("moving collection: marking %.2f ms, compaction %.2f ms, %.1f times a memcpy of the live bytes (%.3f ms)\n",
               movingMark, movingCompact, (movingMark + movingCompact) / copyMs, copyMs);
   std::printf("allocation: %d objects, %.1f MB in %.1f ms = %.1f MB/s, %u collections\n",
               kAllocations, bytes / 1048576.0, allocMs, bytes / 1048576.0 / (allocMs / 1000.0),
               allocCollections);
-  std::printf("mark and sweep pause: %.2f ms average, %.2f ms longest (%d rounds)\n",
+  std::printf("marking pause: %.2f ms average, %.2f ms longest (%d rounds)\n",
               markTotal / rounds, markMax, rounds);
   std::printf("compaction pause: %.2f ms average, %.2f ms longest\n", compactTotal / rounds, compactMax);
   return 0;

@@ -3,7 +3,7 @@
 
   gc_bench.py --bench zelk_gc_bench --plugin libzelk_insn_count.so [--live-kb 2048]
       builds a live set interleaved with as much garbage in an 8 MB heap and counts, with the
-      qemu plugin, the guest instructions of the first full collection (mark and sweep, then a
+      qemu plugin, the guest instructions of the first full collection (marking, then a
       compaction that moves every live object), of a second one (nothing left to move) and of
       a memcpy of the live bytes, each as the difference of two runs that build the same set;
       then runs the bench's own report (times by the clock).

@@ -26,11 +26,6 @@ uint32_t blockAt(Addr b) {
   if (isFreeBlock(b)) return ptr<FreeBlock>(b)->size;
   return blockSizeFor(objectSize(b));
 }
-// True when the DispatchTable size word names a reference array.
-bool isRefArraySize(uint32_t w) {
-  return dispatch::isArraySize(w) && (w & arraysize::kReferenceElements) != 0;
-}
-
 // Reports a fatal error through the context's handler or the default report.
 void reportFatal(GcContext& ctx, const char* message) {
   if (ctx.fatal != nullptr) {
@@ -161,121 +156,131 @@ bool GcMarker::isReferenceTable(Addr v) const {
   return isAssignableFrom(rc, cls);
 }
 
-// Marks the class descriptor and the lock-word target (nested traversals).
-void GcMarker::markSideObjects(Addr o) {
-  Addr v = loadWord(o);
+// Marks the class descriptor and the lock-word target (nested traversals). Classes are
+// mostly image objects, which are always marked, and most lock words are 0.
+inline void GcMarker::markSideObjects(Addr o, Addr v) {
   Addr cls = dispatch::classOf(v);
   if (cls != 0 && !marked(cls)) markObject(cls);
   uint32_t lock = loadWord(o + layout::OBJ_LOCK);
   if (lock != 0 && (lock & 1) == 0 && ctx_.heap->inHeap(lock) && !marked(lock)) markObject(lock);
 }
 
-// Sets the mark; free blocks and primitive arrays are leaves.
-bool GcMarker::enter(Addr o) {
-  storeWord(o + layout::OBJ_STATUS, statusOf(o) | status::kMark);
-  if (isFreeBlock(o)) return false;
-  markSideObjects(o);
-  uint32_t w = dispatch::sizeWord(loadWord(o));
-  return !dispatch::isArraySize(w) || isRefArraySize(w);
+namespace {
+// Sets the mark of o (and the immovable bit when it is pinned: the compactor's tag).
+inline void setMark(Addr o) {
+  uint32_t st = statusOf(o) | status::kMark;
+  if ((st & status::kPinMask) != 0) st |= status::kImmovable;
+  storeWord(o + layout::OBJ_STATUS, st);
+}
+}  // namespace
+
+// Marks the unmarked object e in one step when nothing is traced through it (a primitive
+// array, or an object without reference fields); false when it must be entered.
+inline bool GcMarker::markLeaf(Addr e) {
+  Addr v = loadWord(e);
+  if (v == e + layout::FREE_MARK_DELTA) return false;  // a free block: entering handles it
+  uint32_t w = dispatch::sizeWord(v);
+  if (dispatch::isArraySize(w) ? (w & arraysize::kReferenceElements) != 0
+                               : dispatch::refField(v, 0) > 0) {
+    return false;
+  }
+  setMark(e);
+  ctx_.live.set(e);
+  markSideObjects(e, v);
+  return true;
 }
 
 // Pointer reversal. The parent link is 0 (none), an object address (even: the object's word 0
 // holds the cursor into its reference-field list) or an array slot + 1 (odd: the array's
-// length word holds 2n + 1 and the scan continues below the slot).
+// length word holds 2n + 1 and the scan continues below the slot). Entering an object sets
+// its mark (with the immovable bit when it is pinned: the compactor's tag), lists it in the
+// live map and marks its class and lock target; free blocks and primitive arrays are leaves.
 void GcMarker::markObject(Addr root) {
   if (root == 0 || marked(root)) return;
+  LiveMap& live = ctx_.live;
   Addr parent = 0;
   Addr cur = root;
-  Addr pos = 0;       // array: next slot to examine (downwards); object: cursor
-  bool isArray = false;
-  bool scanning = enter(cur);
-  if (scanning) {
-    uint32_t w = dispatch::sizeWord(loadWord(cur));
-    isArray = dispatch::isArraySize(w);
-    if (isArray) {
-      int32_t n = ptr<ArrayHeader>(cur)->length;
-      storeWord(cur + layout::ARRAY_LENGTH, 2 * static_cast<uint32_t>(n) + 1);
-      pos = cur + layout::ARRAY_LENGTH + 4 * static_cast<uint32_t>(n);
-    } else {
-      Addr v = loadWord(cur);
-      pos = v + layout::DT_REF_FIELDS - (isReference(v) ? 2 : 0);
-    }
-  }
+  Addr pos = 0;  // array: next slot to examine (downwards); object: cursor
   for (;;) {
-    if (scanning && isArray) {
-      // Scan downwards until the odd end tag in the length word.
-      bool descended = false;
-      for (; (loadWord(pos) & 1) == 0; pos -= 4) {
-        Addr e = loadWord(pos);
-        if (e == 0 || marked(e)) continue;
-        storeWord(pos, parent);
-        parent = pos + 1;
-        cur = e;
-        descended = true;
-        break;
-      }
-      if (!descended) {
-        Addr a = pos - layout::ARRAY_LENGTH;
-        storeWord(pos, (loadWord(pos) - 1) / 2);
-        cur = a;
-        scanning = false;
-      }
-    } else if (scanning) {
-      bool descended = false;
-      for (;; pos -= 2) {
-        int16_t off = loadHalf(pos);
-        if (off <= 0) {
-          storeWord(cur, static_cast<Addr>(static_cast<int64_t>(pos) + 22 - off));
-          break;
-        }
-        Addr f = cur + static_cast<uint32_t>(off);
-        Addr e = loadWord(f);
-        if (e == 0 || marked(e)) continue;
-        storeWord(cur, pos);
-        storeWord(f, parent);
-        parent = cur;
-        cur = e;
-        descended = true;
-        break;
-      }
-      if (!descended) scanning = false;
-    }
-    if (scanning) {
-      // Entered a new child: cur is it.
-      scanning = enter(cur);
-      if (scanning) {
-        uint32_t w = dispatch::sizeWord(loadWord(cur));
-        isArray = dispatch::isArraySize(w);
-        if (isArray) {
-          int32_t n = ptr<ArrayHeader>(cur)->length;
-          storeWord(cur + layout::ARRAY_LENGTH, 2 * static_cast<uint32_t>(n) + 1);
-          pos = cur + layout::ARRAY_LENGTH + 4 * static_cast<uint32_t>(n);
-        } else {
-          Addr v = loadWord(cur);
+    // Enter cur (not null, not marked).
+    bool array = false;
+    bool leaf = true;
+    {
+      setMark(cur);
+      Addr v = loadWord(cur);
+      if (v != cur + layout::FREE_MARK_DELTA) {
+        live.set(cur);
+        markSideObjects(cur, v);
+        uint32_t w = dispatch::sizeWord(v);
+        if (!dispatch::isArraySize(w)) {
           pos = v + layout::DT_REF_FIELDS - (isReference(v) ? 2 : 0);
+          leaf = false;
+        } else if ((w & arraysize::kReferenceElements) != 0) {
+          uint32_t n = static_cast<uint32_t>(ptr<ArrayHeader>(cur)->length);
+          storeWord(cur + layout::ARRAY_LENGTH, 2 * n + 1);
+          pos = cur + layout::ARRAY_LENGTH + 4 * n;
+          array = true;
+          leaf = false;
         }
       }
-      continue;
     }
-    // cur is finished: return to the parent.
-    if (parent == 0) return;
-    if ((parent & 1) != 0) {
-      Addr slot = parent - 1;
-      parent = loadWord(slot);
-      storeWord(slot, cur);
-      pos = slot - 4;
-      isArray = true;
-    } else {
-      Addr obj = parent;
-      Addr cursor = loadWord(obj);
-      Addr f = obj + static_cast<uint32_t>(loadHalf(cursor));
-      parent = loadWord(f);
-      storeWord(f, cur);
-      cur = obj;
-      pos = cursor - 2;
-      isArray = false;
+    // Scan cur, and each parent returned to, until a child is entered or the root is done.
+    for (;;) {
+      if (!leaf) {
+        if (array) {
+          uint32_t e;
+          while (((e = loadWord(pos)) & 1) == 0) {
+            if (e != 0 && !marked(e) && !markLeaf(e)) break;
+            pos -= 4;
+          }
+          if ((e & 1) == 0) {
+            storeWord(pos, parent);
+            parent = pos + 1;
+            cur = e;
+            break;
+          }
+          // The end tag in the length word: restore the length.
+          storeWord(pos, (e - 1) / 2);
+          cur = pos - layout::ARRAY_LENGTH;
+        } else {
+          int16_t off;
+          Addr e = 0;
+          while ((off = loadHalf(pos)) > 0) {
+            e = loadWord(cur + static_cast<uint32_t>(off));
+            if (e != 0 && !marked(e) && !markLeaf(e)) break;
+            pos -= 2;
+          }
+          if (off > 0) {
+            storeWord(cur, pos);
+            storeWord(cur + static_cast<uint32_t>(off), parent);
+            parent = cur;
+            cur = e;
+            break;
+          }
+          // The terminator (-2 x count) gives the table back: V = pos - DT_REF_FIELDS - off.
+          storeWord(cur, static_cast<Addr>(static_cast<int64_t>(pos) - layout::DT_REF_FIELDS - off));
+        }
+      }
+      // cur is finished: return to the parent.
+      if (parent == 0) return;
+      leaf = false;
+      if ((parent & 1) != 0) {
+        Addr slot = parent - 1;
+        parent = loadWord(slot);
+        storeWord(slot, cur);
+        pos = slot - 4;
+        array = true;
+      } else {
+        Addr obj = parent;
+        Addr cursor = loadWord(obj);
+        Addr f = obj + static_cast<uint32_t>(loadHalf(cursor));
+        parent = loadWord(f);
+        storeWord(f, cur);
+        cur = obj;
+        pos = cursor - 2;
+        array = false;
+      }
     }
-    scanning = true;
   }
 }
 
@@ -353,73 +358,89 @@ void GcMarker::markPendingFrom(Addr first) {
   }
 }
 
-// Sweep: free runs become free blocks linked in address order, chunk by chunk.
+// Sweep: the gaps between the blocks the live map lists become free blocks, linked in address
+// order chunk by chunk; live blocks lose their marks. Garbage is never read.
 void GcMarker::sweep() {
   Heap& h = *ctx_.heap;
+  LiveMap& live = ctx_.live;
   Addr head = h.sentinel();
   Addr tail = 0;
-  uint32_t live = 0;
+  uint32_t inUse = 0;
+  // Makes [from, to) a free block at the end of the new list.
+  auto freeGap = [&](Addr from, Addr to) {
+    FreeBlock& f = *ptr<FreeBlock>(from);
+    f.mark = from + layout::FREE_MARK_DELTA;
+    f.order = 0;
+    f.size = to - from;
+    f.next = h.sentinel();
+    if (tail == 0) head = from;
+    else ptr<FreeBlock>(tail)->next = from;
+    tail = from;
+  };
   for (Addr c = h.chunkList(); c != 0; c = chunkAt(c).next) {
     HeapChunk& ch = chunkAt(c);
-    bool pinned = ch.pinMark != 0;
-    Addr runStart = 0;
-    Addr end = ch.usableEnd();
-    for (Addr b = ch.usableStart; b < end;) {
-      bool isFree = isFreeBlock(b);
-      uint32_t size = blockAt(b);
-      uint32_t s = isFree ? 0 : statusOf(b);
-      if (!isFree && (s & status::kMark) != 0) {
-        storeWord(b + layout::OBJ_STATUS, s & ~status::kMark);
+    bool pinned = ch.pinMark != 0;  // a pin chunk stays one
+    Addr next = ch.usableStart;  // end of the last live block
+    const LiveMap::Segment* seg = live.segmentAt(ch.usableStart);
+    if (seg != nullptr) {
+      live.forEachLive(*seg, [&](Addr b) {
+        uint32_t s = statusOf(b);
+        storeWord(b + layout::OBJ_STATUS, s & ~(status::kMark | status::kImmovable));
         if (status::pinCount(s) != 0) pinned = true;
-        live += size;
-        if (runStart != 0) {
-          uint32_t runSize = b - runStart;
-          FreeBlock& f = *ptr<FreeBlock>(runStart);
-          f.mark = runStart + layout::FREE_MARK_DELTA;
-          f.order = 0;
-          f.size = runSize;
-          f.next = h.sentinel();
-          if (tail == 0) head = runStart;
-          else ptr<FreeBlock>(tail)->next = runStart;
-          tail = runStart;
-          runStart = 0;
-        }
-      } else if (runStart == 0) {
-        runStart = b;
-      }
-      b += size;
+        if (b != next) freeGap(next, b);
+        uint32_t size = blockSizeFor(objectSize(b));
+        inUse += size;
+        next = b + size;
+      });
     }
-    if (runStart != 0) {
-      FreeBlock& f = *ptr<FreeBlock>(runStart);
-      f.mark = runStart + layout::FREE_MARK_DELTA;
-      f.order = 0;
-      f.size = end - runStart;
-      f.next = h.sentinel();
-      if (tail == 0) head = runStart;
-      else ptr<FreeBlock>(tail)->next = runStart;
-      tail = runStart;
-    }
+    if (next != ch.usableEnd()) freeGap(next, ch.usableEnd());
     ch.pinMark = pinned ? 1 : 0;
   }
   h.setFreeListHead(head);
-  h.setBytesInUse(live);
+  h.setBytesInUse(inUse);
+}
+
+// Marking from the roots, then references and finalization; false on a fatal stack walk.
+bool GcMarker::markAll() {
+  Heap& h = *ctx_.heap;
+  failed_ = false;
+  lastTable_ = 0;
+  ctx_.liveState = GcContext::LiveState::kNone;
+  ctx_.live.reset(h);
+  h.countCollection();
+  if (!markRoots()) {
+    failed_ = true;
+    return false;
+  }
+  processReferences();
+  markPendingFrom(queueUnreachedFinalizable());
+  return true;
+}
+
+// Records what the marker leaves for the compactor.
+static void leaveLiveMap(GcContext& ctx, GcContext::LiveState state) {
+  ctx.liveState = state;
+  ctx.liveCollection = ctx.heap->collectionCount();
+  ctx.liveInUse = ctx.heap->bytesInUse();
+  ctx.liveTotal = ctx.heap->totalBytes();
 }
 
 // One collection.
 void GcMarker::collect() {
   Heap& h = *ctx_.heap;
-  failed_ = false;
-  lastTable_ = 0;
   h.hooks().takeReserve();
-  h.countCollection();
-  if (!markRoots()) {
-    failed_ = true;
-    h.hooks().giveReserve();
-    return;
+  if (markAll()) {
+    sweep();
+    leaveLiveMap(ctx_, GcContext::LiveState::kSwept);
   }
-  processReferences();
-  markPendingFrom(queueUnreachedFinalizable());
-  sweep();
+  h.hooks().giveReserve();
+}
+
+// One collection before a compaction: the marks stay as the compactor's tags.
+void GcMarker::collectBeforeCompaction() {
+  Heap& h = *ctx_.heap;
+  h.hooks().takeReserve();
+  if (markAll()) leaveLiveMap(ctx_, GcContext::LiveState::kTagged);
   h.hooks().giveReserve();
 }
 
@@ -496,7 +517,7 @@ inline void GarbageCollector::thread(Addr slot) {
   if (t == 0 || (t & 3) != 0) return;
   if (oneChunk_ ? t - heapLow_ >= heapSpan_ : !ctx_.heap->inHeap(t)) return;
   uint32_t s = statusOf(t);
-  if ((s & 1) != 0 && (s & status::kImmovable) != 0) return;
+  if ((s & 3) == 3) return;  // tagged and immovable
   storeWord(slot, s);
   storeWord(t + layout::OBJ_STATUS, slot);
 }
@@ -579,27 +600,40 @@ bool GarbageCollector::threadRoots() {
 }
 
 // The lock-word target and every reference field or element of q.
-void GarbageCollector::threadFields(Addr q) {
+inline void GarbageCollector::threadFields(Addr q, Addr v, uint32_t w) {
   uint32_t lock = loadWord(q + layout::OBJ_LOCK);
   if (lock != 0 && (lock & 1) == 0) thread(q + layout::OBJ_LOCK);
-  Addr v = loadWord(q);
-  uint32_t w = dispatch::sizeWord(v);
   if (dispatch::isArraySize(w)) {
-    if (!isRefArraySize(w)) return;
-    int32_t n = ptr<ArrayHeader>(q)->length;
-    for (int32_t i = 0; i < n; ++i) thread(q + layout::ARRAY_DATA + 4 * static_cast<uint32_t>(i));
+    if ((w & arraysize::kReferenceElements) == 0) return;
+    Addr e = q + layout::ARRAY_DATA;
+    Addr end = e + 4 * static_cast<uint32_t>(ptr<ArrayHeader>(q)->length);
+    for (; e != end; e += 4) thread(e);
     return;
   }
-  for (uint32_t i = 0;; ++i) {
-    int16_t off = dispatch::refField(v, i);
+  for (Addr p = v + layout::DT_REF_FIELDS;; p -= 2) {
+    int16_t off = loadHalf(p);
     if (off <= 0) break;
     thread(q + static_cast<uint32_t>(off));
   }
 }
 
+namespace {
+// The block size of the object at q, whose table has the size word w.
+inline uint32_t blockSizeOf(Addr q, uint32_t w) {
+  if (!dispatch::isArraySize(w)) return blockSizeFor(w);
+  uint32_t n = static_cast<uint32_t>(ptr<ArrayHeader>(q)->length);
+  return blockSizeFor((n << (w & arraysize::kShiftMask)) + layout::ARRAY_HEADER_SIZE);
+}
+
+// Copies size bytes from `from` down to `to` (to < from): a block may overlap its own new
+// place.
+inline void copyDown(Addr to, Addr from, uint32_t size) {
+  std::memmove(ptr<void>(to), ptr<void>(from), size);
+}
+}  // namespace
+
 // The placement rule: the best-fit hole when s is below the largest hole, else a.
-Addr GarbageCollector::place(uint32_t s, Addr& a, bool movePass) {
-  (void)movePass;
+inline Addr GarbageCollector::place(uint32_t s, Addr& a) {
   if (s < holes_.largest) {
     Addr h = holes_.take(s);
     if (h != 0) return h;
@@ -620,116 +654,146 @@ void GarbageCollector::dropHole(const Hole& h) {
   freed_.emplace_back(h.sequence, h.address);
 }
 
-// Step 3.
+// Step 3, over the blocks the live map lists (garbage and free blocks are passed over). A
+// chunk holding a pinned block gets the pin mark here as the sweep gives it, since after a
+// marking without a sweep this is the first pass to see every live block.
 void GarbageCollector::forwardPass() {
   holes_.clear();
+  LiveMap& live = ctx_.live;
   for (Addr c = ctx_.heap->chunkList(); c != 0; c = chunkAt(c).next) {
     HeapChunk& ch = chunkAt(c);
     Addr a = ch.usableStart;
-    Addr end = ch.usableEnd();
-    for (Addr q = ch.usableStart; q < end;) {
-      if (isFreeBlock(q)) {
-        q += ptr<FreeBlock>(q)->size;
-        continue;
-      }
-      uint32_t s = blockSizeFor(objectSize(q));
-      uint32_t st = statusOf(q);
-      if ((st & 1) != 0 && (st & status::kImmovable) != 0) {
-        if (q > a) holes_.offer(a, q - a);
-        a = q + s;
-      } else {
-        Addr n = place(s, a, false);
-        if ((st & 1) == 0) {
-          Addr p = st;
-          while ((p & 1) == 0) {
-            Addr next = loadWord(p);
-            storeWord(p, n);
-            p = next;
-          }
-          storeWord(q + layout::OBJ_STATUS, p);
+    bool pinnedChunk = ch.pinMark != 0;  // a pin chunk stays one
+    const LiveMap::Segment* seg = live.segmentAt(ch.usableStart);
+    uint32_t words = seg != nullptr ? live.wordsToScan(*seg) : 0;
+    const uint32_t* bits = seg != nullptr ? live.words(*seg) : nullptr;
+    for (uint32_t i = 0; i < words; ++i) {
+      uint32_t word = bits[i];
+      Addr base = ch.usableStart + (i << 10);
+      while (word != 0) {
+        Addr q = base + (static_cast<uint32_t>(__builtin_ctz(word)) << 5);
+        word &= word - 1;
+        Addr v = loadWord(q);
+        uint32_t w = dispatch::sizeWord(v);
+        uint32_t s = blockSizeOf(q, w);
+        uint32_t st = statusOf(q);
+        if ((st & 3) == 3) {
+          // Pinned: it stays, and the gap before it is a hole (pinned blocks are never
+          // threaded into, so their status is still the tag).
+          pinnedChunk = true;
+          if (q > a) holes_.offer(a, q - a);
+          a = q + s;
+        } else if ((st & 1) == 0) {
+          Addr n = place(s, a);
+          do {
+            Addr next = loadWord(st);
+            storeWord(st, n);
+            st = next;
+          } while ((st & 1) == 0);
+          storeWord(q + layout::OBJ_STATUS, st);
+        } else {
+          place(s, a);
         }
+        threadFields(q, v, w);
       }
-      threadFields(q);
-      q += s;
     }
-    if (end > a) holes_.offer(a, end - a);
+    ch.pinMark = pinnedChunk ? 1 : 0;
+    if (ch.usableEnd() > a) holes_.offer(a, ch.usableEnd() - a);
   }
   holes_.clear();
 }
 
-// Step 4.
+namespace {
+// A run of blocks that move by the same distance, copied once it ends.
+struct Run {
+  Addr from = 0;
+  Addr end = 0;  // end of the run at its old place
+  Addr to = 0;
+  // Copies the run to its new place and empties it.
+  void flush() {
+    if (from != to) copyDown(to, from, end - from);
+    from = end = to = 0;
+  }
+};
+}  // namespace
+
+// Step 4, over the same blocks with the same placement decisions. A run ends before anything
+// is written outside the blocks already passed (a hole made a free block, a pinned block).
 void GarbageCollector::movePass() {
   holes_.clear();
   freed_.clear();
-  uint32_t live = 0;
-  // Blocks that move by the same distance one after another are copied as one run, once the
-  // run ends; a run ends before anything is written outside the blocks already passed.
-  Addr runFrom = 0, runTo = 0;
-  uint32_t runSize = 0;
-  auto flushRun = [&]() {
-    if (runSize != 0 && runFrom != runTo) std::memmove(ptr<void>(runTo), ptr<void>(runFrom), runSize);
-    runSize = 0;
-  };
+  LiveMap& live = ctx_.live;
+  uint32_t inUse = 0;
+  Run run;
   for (Addr c = ctx_.heap->chunkList(); c != 0; c = chunkAt(c).next) {
     HeapChunk& ch = chunkAt(c);
     Addr a = ch.usableStart;
-    Addr end = ch.usableEnd();
-    for (Addr q = ch.usableStart; q < end;) {
-      if (isFreeBlock(q)) {
-        q += ptr<FreeBlock>(q)->size;
-        continue;
+    const LiveMap::Segment* seg = live.segmentAt(ch.usableStart);
+    uint32_t words = seg != nullptr ? live.wordsToScan(*seg) : 0;
+    const uint32_t* bits = seg != nullptr ? live.words(*seg) : nullptr;
+    for (uint32_t i = 0; i < words; ++i) {
+      uint32_t word = bits[i];
+      Addr base = ch.usableStart + (i << 10);
+      while (word != 0) {
+        Addr q = base + (static_cast<uint32_t>(__builtin_ctz(word)) << 5);
+        word &= word - 1;
+        uint32_t s = blockSizeOf(q, dispatch::sizeWord(loadWord(q)));
+        uint32_t st = statusOf(q);
+        Addr n;
+        if ((st & 3) == 3) {
+          run.flush();
+          if (q > a) dropHole(holes_.offer(a, q - a));
+          a = q + s;
+          n = q;
+        } else {
+          n = place(s, a);
+          while ((st & 1) == 0) {
+            Addr next = loadWord(st);
+            storeWord(st, n);
+            st = next;
+          }
+        }
+        storeWord(q + layout::OBJ_STATUS, st & ~(status::kMark | status::kImmovable));
+        if (q == run.end && n - q == run.to - run.from) {
+          run.end += s;
+        } else {
+          run.flush();
+          run.from = q;
+          run.end = q + s;
+          run.to = n;
+        }
+        inUse += s;
       }
-      uint32_t s = blockSizeFor(objectSize(q));
-      uint32_t st = statusOf(q);
-      Addr p = st;
-      while ((p & 1) == 0) {
-        p = loadWord(p);
-      }
-      bool pinnedBlock = (p & status::kImmovable) != 0;
-      Addr n = q;
-      if (pinnedBlock) {
-        flushRun();
-        if (q > a) dropHole(holes_.offer(a, q - a));
-        a = q + s;
-      } else {
-        n = place(s, a, true);
-      }
-      p = st;
-      while ((p & 1) == 0) {
-        Addr next = loadWord(p);
-        storeWord(p, n);
-        p = next;
-      }
-      storeWord(q + layout::OBJ_STATUS, p & ~(status::kMark | status::kImmovable));
-      if (runSize != 0 && q == runFrom + runSize && n == runTo + runSize) {
-        runSize += s;
-      } else {
-        flushRun();
-        runFrom = q;
-        runTo = n;
-        runSize = s;
-      }
-      live += s;
-      q += s;
     }
-    flushRun();
-    if (end > a) dropHole(holes_.offer(a, end - a));
+    run.flush();
+    if (ch.usableEnd() > a) dropHole(holes_.offer(a, ch.usableEnd() - a));
   }
   for (const Hole& h : holes_.entries) {
     if (h.size > 0) dropHole(h);
   }
   holes_.clear();
-  ctx_.heap->setBytesInUse(live);
+  ctx_.heap->setBytesInUse(inUse);
 }
 
-// One compaction: tag, thread roots, forward pass, move pass, derived pointers, free list.
-void GarbageCollector::collect() {
+// Tags the blocks of the live map whose marks a sweep cleared.
+void GarbageCollector::tagListed() {
+  LiveMap& live = ctx_.live;
+  for (Addr c = ctx_.heap->chunkList(); c != 0; c = chunkAt(c).next) {
+    const LiveMap::Segment* seg = live.segmentAt(chunkAt(c).usableStart);
+    if (seg == nullptr) continue;
+    live.forEachLive(*seg, [&](Addr q) {
+      uint32_t s = statusOf(q) | status::kMark;
+      if (status::pinCount(s) != 0) s |= status::kImmovable;
+      storeWord(q + layout::OBJ_STATUS, s);
+    });
+  }
+}
+
+// Step 1 without a map from the marker: every block that is not free is tagged and listed.
+void GarbageCollector::tagAndListAll() {
   Heap& h = *ctx_.heap;
-  // A heap of one chunk (chunks come and go only between collections) is tested as a range.
-  Addr first = h.chunkList();
-  oneChunk_ = first != 0 && chunkAt(first).next == 0;
-  heapLow_ = oneChunk_ ? chunkAt(first).usableStart : 0;
-  heapSpan_ = oneChunk_ ? chunkAt(first).usableSize : 0;
+  LiveMap& live = ctx_.live;
+  live.reset(h);
   for (Addr c = h.chunkList(); c != 0; c = chunkAt(c).next) {
     HeapChunk& ch = chunkAt(c);
     for (Addr q = ch.usableStart; q < ch.usableEnd();) {
@@ -738,10 +802,30 @@ void GarbageCollector::collect() {
         uint32_t s = statusOf(q) | status::kMark;
         if (status::pinCount(s) != 0) s |= status::kImmovable;
         storeWord(q + layout::OBJ_STATUS, s);
+        live.set(q);
       }
       q += size;
     }
   }
+}
+
+// One compaction: tags (left by the marker, or set from its map, or set by a walk of the
+// heap), thread roots, forward pass, move pass, derived pointers, free list.
+void GarbageCollector::collect() {
+  Heap& h = *ctx_.heap;
+  // A heap of one chunk (chunks come and go only between collections) is tested as a range.
+  Addr first = h.chunkList();
+  oneChunk_ = first != 0 && chunkAt(first).next == 0;
+  heapLow_ = oneChunk_ ? chunkAt(first).usableStart : 0;
+  heapSpan_ = oneChunk_ ? chunkAt(first).usableSize : 0;
+  GcContext::LiveState state = ctx_.liveState;
+  if (ctx_.liveCollection != h.collectionCount() || ctx_.liveInUse != h.bytesInUse() ||
+      ctx_.liveTotal != h.totalBytes()) {
+    state = GcContext::LiveState::kNone;  // something was allocated since: the map is stale
+  }
+  ctx_.liveState = GcContext::LiveState::kNone;
+  if (state == GcContext::LiveState::kSwept) tagListed();
+  else if (state == GcContext::LiveState::kNone) tagAndListAll();
   threadedRoots_.clear();
   if (!threadRoots()) return;
   forwardPass();

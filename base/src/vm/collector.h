@@ -1,7 +1,10 @@
 // The garbage collector: GcMarker (pointer-reversal marking from the statics, the heap's root
 // words, thread stacks by stack maps and native roots; weak references; finalization; sweep)
 // and GarbageCollector (threaded sliding compaction with a best-fit hole table). Pinned and
-// image objects never move.
+// image objects never move. The marker lists every block it reaches in the live map
+// (livemap.h); the sweep and the compaction passes walk that list, never the garbage. Before
+// a compaction that follows at once (Heap::fullCollection) the marker does not sweep: its
+// marks are the compactor's tags, and the compaction rebuilds the free list.
 //
 // Finalization: an unreachable object on the finalization list is not finalized inside the
 // collection. It is moved to the pending-finalizer list, kept alive (with everything it
@@ -26,6 +29,7 @@
 
 #include "gcroots.h"
 #include "heap.h"
+#include "livemap.h"
 #include "stackmap.h"
 #include "vmword.h"
 
@@ -56,6 +60,17 @@ struct GcContext {
   // device, which the class registry holds by address): marked as roots.
   const std::vector<Addr>* fixedRoots = nullptr;
   FatalHandler fatal = nullptr;       // null: the default report
+
+  // What the marker leaves for a compaction that follows: the live map and whether the marks
+  // were swept (cleared) or kept as the compactor's tags. Valid only while the heap's
+  // collection count, in-use bytes and total bytes are those recorded (any allocation changes
+  // the in-use bytes, a new chunk the total).
+  enum class LiveState { kNone, kSwept, kTagged };
+  LiveMap live;
+  LiveState liveState = LiveState::kNone;
+  uint32_t liveCollection = 0;
+  uint32_t liveInUse = 0;
+  uint32_t liveTotal = 0;
 };
 
 // Walks the compiled frames of one stack segment and reports every live reference slot
@@ -81,6 +96,9 @@ class GcMarker : public CollectorInterface {
   int kind() const override { return 1; }
   // One full mark, reference and finalization processing, and sweep.
   void collect() override;
+  // The same without the sweep: the marks stay as the compactor's tags (pinned objects carry
+  // the immovable bit as well), and the compactor rebuilds the free list.
+  void collectBeforeCompaction() override;
   // The finalization pass alone: every unmarked object on the finalization list becomes
   // pending (run them with runPendingFinalizers).
   void finalizeAll() override;
@@ -92,10 +110,12 @@ class GcMarker : public CollectorInterface {
  private:
   // Marks the heap's own root words, the statics and the provider's roots; false on fatal.
   bool markRoots();
-  // Enters o: sets its mark, marks its class and lock target; false for a leaf.
-  bool enter(Addr o);
-  // Marks the class descriptor and the lock-word target of o.
-  void markSideObjects(Addr o);
+  // Marking, references and finalization; false when marking stopped on a fatal error.
+  bool markAll();
+  // Marks the class descriptor v names and the lock-word target of o (nested traversals).
+  void markSideObjects(Addr o, Addr v);
+  // Marks e at once when nothing is traced through it; false when it must be entered.
+  bool markLeaf(Addr e);
   // True when the DispatchTable v belongs to java.lang.ref.Reference or a subclass.
   bool isReference(Addr v);
   bool isReferenceTable(Addr v) const;
@@ -105,7 +125,7 @@ class GcMarker : public CollectorInterface {
   Addr queueUnreachedFinalizable();
   // Marks every pending object from first on.
   void markPendingFrom(Addr first);
-  // Rebuilds the free list from unmarked runs and clears the marks.
+  // Rebuilds the free list from the gaps between live blocks and clears the marks.
   void sweep();
 
   GcContext& ctx_;
@@ -150,10 +170,14 @@ class GarbageCollector : public CollectorInterface {
   void threadRoot(Addr slot);
   // Threads every root.
   bool threadRoots();
-  // Threads the lock word and reference fields of block q.
-  void threadFields(Addr q);
+  // Tags every block the map lists (after a sweep cleared the marks).
+  void tagListed();
+  // Tags every block of the heap and lists it in the map (no map left by the marker).
+  void tagAndListAll();
+  // Threads the lock word and reference fields of block q (v its table, w the size word).
+  void threadFields(Addr q, Addr v, uint32_t w);
   // The new address of a block of size s under the placement rule.
-  Addr place(uint32_t s, Addr& a, bool movePass);
+  Addr place(uint32_t s, Addr& a);
   // The forward pass: new addresses into the chains.
   void forwardPass();
   // The move pass: chains resolved, statuses restored, blocks copied; free blocks made.

@@ -265,8 +265,7 @@ Addr Heap::allocateOrRecover(uint32_t size) {
     stressing_ = true;
     int32_t mode = mode_;
     hooks_->takeReserve();
-    if (collector_ != nullptr) collector_->collect();
-    if (compactor_ != nullptr && holdDepth_ == 0) compactor_->collect();
+    fullCollection();
     hooks_->giveReserve();
     setMode(mode);
     stressing_ = false;
@@ -351,13 +350,22 @@ void Heap::collectGarbage() {
   if (collector_ != nullptr) collector_->collect();
 }
 
+// The collector and the compactor back to back: the collector knows the compaction follows.
+void Heap::fullCollection() {
+  bool compact = compactor_ != nullptr && holdDepth_ == 0;
+  if (collector_ != nullptr) {
+    if (compact) collector_->collectBeforeCompaction();
+    else collector_->collect();
+  }
+  if (compact) compactor_->collect();
+}
+
 // Collector and compactor when free memory is at or below percent of the total.
 void Heap::collectGarbageIfLow(uint32_t percent) {
   bool low = percent >= 100 || total_ == 0 ||
              static_cast<uint64_t>(freeBytes()) * 100 / total_ <= percent;
   if (!low) return;
-  collectGarbage();
-  if (compactor_ != nullptr && holdDepth_ == 0) compactor_->collect();
+  fullCollection();
 }
 
 // Switches pinned placement of every allocation.

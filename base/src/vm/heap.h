@@ -82,6 +82,9 @@ class CollectorInterface {
   virtual int kind() const = 0;
   // One collection.
   virtual void collect() = 0;
+  // One collection that a compaction follows at once, with nothing allocated between: the
+  // collector may leave its marks for the compactor instead of sweeping.
+  virtual void collectBeforeCompaction() { collect(); }
   // Finalization pass alone (end of the Java side); compactors do nothing.
   virtual void finalizeAll() {}
 };
@@ -138,6 +141,8 @@ class Heap {
   CollectorInterface* registerCompactor(CollectorInterface* c, VmStatus* st);
   // collectGarbage: runs the registered collector.
   void collectGarbage();
+  // fullCollection: the collector, then the compactor unless objects are held.
+  void fullCollection();
   // holdObjects: while held (counted), no compaction runs, so no object moves; natives that
   // keep raw pointers into Java arrays across allocations hold the heap around them.
   void holdObjects(bool on) { holdDepth_ += on ? 1 : (holdDepth_ > 0 ? -1 : 0); }

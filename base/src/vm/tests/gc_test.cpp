@@ -40,6 +40,21 @@ void checkHeapShape(Heap& h) {
   EXPECT_EQ(used, h.bytesInUse()) << "in-use count matches the live blocks";
 }
 
+// One full collection in one of the three ways the compactor can learn the live blocks:
+// 0 the heap's full collection (the marker's marks kept as tags, no sweep), 1 a sweep and then
+// a compaction (the marker's live map, marks cleared), 2 a sweep and then a compaction that
+// finds no map (it walks the heap and tags every block that is not free).
+void collectInMode(GcWorld& w, int mode) {
+  if (mode == 0) {
+    w.f.heap.fullCollection();
+    return;
+  }
+  w.f.heap.collectGarbage();
+  if (mode == 2) w.ctx.liveState = GcContext::LiveState::kNone;
+  w.compactor.collect();
+}
+constexpr int kCollectionModes = 3;
+
 TEST(GcMarker, WeakReferenceToUnreachableObjectIsCleared) {
   GcWorld w;
   Addr kept = w.newNode(1, 10);
@@ -106,6 +121,26 @@ TEST(GcMarker, UnreachableCycleIsFreed) {
   storeWord(w.extraSlot(), 0);
   w.fullCollection();
   EXPECT_EQ(liveBlocks(w.f.heap), 0u);
+  checkHeapShape(w.f.heap);
+}
+
+TEST(GcMarker, AFieldThatNamesAFreeBlockLeavesItFree) {
+  // A free block reached through a field is a leaf: it is not listed as live, and the sweep
+  // makes it free again (the padding behind the node before it reads like an empty
+  // reference-field list, which must not make the block pass for an object).
+  GcWorld w;
+  Addr before = w.newNode(1, 0);
+  storeWord(w.staticsStart(), before);
+  w.newNode(-1, 0);
+  Addr after = w.newNode(2, 0);
+  storeWord(w.staticsStart() + 4, after);
+  w.f.heap.collectGarbage();
+  Addr freed = loadWord(w.staticsStart()) + blockSizeFor(kNodeSize);
+  ASSERT_TRUE(isFreeBlock(freed));
+  storeWord(loadWord(w.staticsStart() + 4) + kA, freed);
+  w.f.heap.collectGarbage();
+  EXPECT_TRUE(isFreeBlock(freed));
+  EXPECT_EQ(liveBlocks(w.f.heap), 2u);
   checkHeapShape(w.f.heap);
 }
 
@@ -201,6 +236,50 @@ TEST(GcCompactor, RunsMovedJustBeforePinnedObjectsKeepTheirContents) {
     ASSERT_LE(seen.size(), ids.size()) << "list damaged";
   }
   EXPECT_EQ(seen, ids);
+  checkHeapShape(w.f.heap);
+}
+
+TEST(GcCompactor, PinChunkKeepsItsMarkThroughEveryKindOfCollection) {
+  // The first chunk is the pin chunk from start-up and holds no pinned object: neither the
+  // sweep nor the compaction may take the mark away, or the next pin request is refused.
+  struct Case {
+    const char* name;
+    void (*collect)(GcWorld&);
+  } cases[] = {
+      {"heap full collection", [](GcWorld& w) { w.f.heap.fullCollection(); }},
+      {"sweep, then compaction", [](GcWorld& w) { w.fullCollection(); }},
+      {"sweep alone", [](GcWorld& w) { w.f.heap.collectGarbage(); }},
+  };
+  for (const Case& c : cases) {
+    GcWorld w;
+    Addr chunk = w.f.heap.chunkList();
+    ASSERT_TRUE(ptr<HeapChunk>(chunk)->pinMark) << c.name;
+    w.newNode(-1, 0);
+    storeWord(w.staticsStart(), w.newNode(1, 11));
+    c.collect(w);
+    EXPECT_TRUE(ptr<HeapChunk>(chunk)->pinMark) << c.name;
+    VmStatus st;
+    EXPECT_TRUE(w.f.heap.pinObject(loadWord(w.staticsStart()), &st)) << c.name;
+  }
+}
+
+TEST(GcCompactor, CompactionAfterAnAllocationDoesNotTrustTheMarkersMap) {
+  // The sweep's live map does not list what was allocated after it: a compaction then walks
+  // the heap itself, and the new object survives with its contents.
+  GcWorld w;
+  w.newNode(-1, 0);
+  storeWord(w.staticsStart(), w.newNode(1, 11));
+  w.f.heap.collectGarbage();
+  Addr fresh = w.newNode(2, 22);
+  ASSERT_NE(fresh, 0u);
+  storeWord(w.staticsStart() + 4, fresh);
+  w.compactor.collect();
+  for (uint32_t k = 0; k < 2; ++k) {
+    Addr n = loadWord(w.staticsStart() + 4 * k);
+    EXPECT_EQ(loadWord(n + kId), k + 1);
+    EXPECT_EQ(loadWord(n + kPayload), 11 * (k + 1));
+  }
+  EXPECT_EQ(liveBlocks(w.f.heap), 2u);
   checkHeapShape(w.f.heap);
 }
 
@@ -314,8 +393,7 @@ class RandomGraph {
         mutateEdges(3);
       }
       dropSome();
-      w.f.heap.collectGarbage();
-      w.compactor.collect();
+      collectInMode(w, c % 3);
       verify("after collection");
       runFinalizers();
     }
@@ -804,6 +882,185 @@ TEST(GcCompactor, ManyChunksWithPinnedObjectsCompactAndReleaseEmptyChunks) {
   }
   EXPECT_EQ(seen, keptIds);
   checkHeapShape(w.f.heap);
+}
+
+}  // namespace
+}  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+// The byte of a test pattern: element data byte i of the array numbered seed.
+uint8_t patternByte(uint32_t seed, uint32_t i) { return static_cast<uint8_t>(seed * 31 + i * 7 + 1); }
+
+// Fills the element data of array a (bytes long) with the pattern of seed.
+void fillPattern(Addr a, uint32_t bytes, uint32_t seed) {
+  for (uint32_t i = 0; i < bytes; ++i) storeByte(a + layout::ARRAY_DATA + i, patternByte(seed, i));
+}
+
+// The index of the first byte of array a that differs from the pattern of seed, or -1.
+int64_t patternBreak(Addr a, uint32_t bytes, uint32_t seed) {
+  for (uint32_t i = 0; i < bytes; ++i) {
+    if (loadByte(a + layout::ARRAY_DATA + i) != patternByte(seed, i)) return i;
+  }
+  return -1;
+}
+
+TEST(GcEdges, ArraysOfEveryElementKindMoveWhole) {
+  // Arrays of each element size, with lengths that end a block exactly at a granule and one
+  // element past it, each behind a garbage node so that all of them move.
+  for (int mode = 0; mode < kCollectionModes; ++mode) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    GcWorld w;
+    struct Kind {
+      Addr cls;
+      uint32_t shift;
+    } kinds[] = {{w.byteArray, 0}, {w.charArray, 1}, {w.intArray, 2}, {w.longArray, 3}};
+    struct Made {
+      Addr cls;
+      int32_t length;
+      uint32_t bytes;
+    };
+    std::vector<Made> made;
+    for (const Kind& k : kinds) {
+      for (uint32_t bytes : {0u, 1u << k.shift, 16u, 16u + (1u << k.shift), 48u, 400u}) {
+        made.push_back(Made{k.cls, static_cast<int32_t>(bytes >> k.shift), bytes});
+      }
+    }
+    Addr table = w.newRefArray(static_cast<int32_t>(made.size() + 4));
+    storeWord(w.staticsStart(), table);
+    for (size_t i = 0; i < made.size(); ++i) {
+      ASSERT_NE(w.newNode(-1, 0), 0u);
+      Addr a = w.newArray(made[i].cls, made[i].length);
+      ASSERT_NE(a, 0u);
+      fillPattern(a, made[i].bytes, static_cast<uint32_t>(i));
+      storeWord(loadWord(w.staticsStart()) + layout::ARRAY_DATA + 4 * i, a);
+    }
+    // Reference arrays of lengths 0, 1, 4 (a block of exactly 32 bytes) and 5.
+    for (int32_t n : {0, 1, 4, 5}) {
+      ASSERT_NE(w.newNode(-1, 0), 0u);
+      Addr r = w.newRefArray(n);
+      ASSERT_NE(r, 0u);
+      Addr slot = w.f.heap.pushLocalRoot(r);
+      for (int32_t k = 0; k < n; ++k) {
+        Addr node = w.newNode(1000 * n + k, k);
+        ASSERT_NE(node, 0u);
+        storeWord(loadWord(slot) + layout::ARRAY_DATA + 4 * k, node);
+      }
+      r = loadWord(slot);
+      w.f.heap.popLocalRoots(1);
+      size_t i = made.size() + (n == 0 ? 0 : n == 1 ? 1 : n == 4 ? 2 : 3);
+      storeWord(loadWord(w.staticsStart()) + layout::ARRAY_DATA + 4 * i, r);
+    }
+    std::vector<Addr> before;
+    table = loadWord(w.staticsStart());
+    for (size_t i = 0; i < made.size(); ++i) before.push_back(loadWord(table + layout::ARRAY_DATA + 4 * i));
+    collectInMode(w, mode);
+    table = loadWord(w.staticsStart());
+    for (size_t i = 0; i < made.size(); ++i) {
+      Addr a = loadWord(table + layout::ARRAY_DATA + 4 * i);
+      EXPECT_LT(a, before[i]) << "array " << i << " moved down over the garbage";
+      ASSERT_EQ(classOfObject(a), made[i].cls) << "array " << i;
+      ASSERT_EQ(ptr<ArrayHeader>(a)->length, made[i].length) << "array " << i;
+      EXPECT_EQ(patternBreak(a, made[i].bytes, static_cast<uint32_t>(i)), -1) << "array " << i;
+    }
+    for (int32_t n : {0, 1, 4, 5}) {
+      size_t i = made.size() + (n == 0 ? 0 : n == 1 ? 1 : n == 4 ? 2 : 3);
+      Addr r = loadWord(table + layout::ARRAY_DATA + 4 * i);
+      ASSERT_EQ(ptr<ArrayHeader>(r)->length, n);
+      for (int32_t k = 0; k < n; ++k) {
+        Addr node = loadWord(r + layout::ARRAY_DATA + 4 * k);
+        EXPECT_EQ(static_cast<int32_t>(loadWord(node + kId)), 1000 * n + k);
+      }
+    }
+    checkHeapShape(w.f.heap);
+  }
+}
+
+TEST(GcEdges, RunsThatSpanTheWholeHeapAndSingleObjectsAtItsEnds) {
+  // A heap filled to the last granule with a list of nodes; then none dropped (one run over
+  // the whole heap that stays), the first one dropped (that run moves down over its own
+  // place), or all but the first and the last dropped (one object at each end of the heap).
+  enum Layout { kAllLive, kFirstDropped, kEndsOnly };
+  for (Layout layout : {kAllLive, kFirstDropped, kEndsOnly}) {
+    for (int mode = 0; mode < kCollectionModes; ++mode) {
+      SCOPED_TRACE("layout " + std::to_string(layout) + " mode " + std::to_string(mode));
+      GcWorld w(16 * 1024, 16 * 1024);
+      Addr root = w.staticsStart();
+      int32_t count = 0;
+      for (int32_t id = 1;; ++id) {
+        Addr n = w.newNode(id, id * 3);
+        if (n == 0) break;
+        storeWord(n + kA, loadWord(root));
+        storeWord(root, n);
+        count = id;
+      }
+      ASSERT_GT(count, 100);
+      Addr chunk = w.f.heap.chunkList();
+      Addr chunkEnd = ptr<HeapChunk>(chunk)->usableEnd();
+      // The list runs from the last node (highest) to the first (lowest).
+      std::vector<Addr> nodes;
+      for (Addr n = loadWord(root); n != 0; n = loadWord(n + kA)) nodes.push_back(n);
+      ASSERT_EQ(nodes.size(), static_cast<size_t>(count));
+      ASSERT_LT(chunkEnd - nodes.front(), 2 * blockSizeFor(kNodeSize)) << "the heap is full";
+      if (layout == kFirstDropped) {
+        storeWord(nodes[nodes.size() - 2] + kA, 0);
+      } else if (layout == kEndsOnly) {
+        storeWord(nodes.front() + kA, nodes.back());
+      }
+      uint32_t blocksBefore = liveBlocks(w.f.heap);
+      collectInMode(w, mode);
+      std::vector<int32_t> ids;
+      std::vector<Addr> after;
+      for (Addr n = loadWord(root); n != 0; n = loadWord(n + kA)) {
+        ASSERT_EQ(loadWord(n + kPayload), 3 * loadWord(n + kId)) << "node damaged";
+        ids.push_back(static_cast<int32_t>(loadWord(n + kId)));
+        after.push_back(n);
+        ASSERT_LE(ids.size(), nodes.size()) << "list damaged";
+      }
+      uint32_t node = blockSizeFor(kNodeSize);
+      if (layout == kAllLive) {
+        EXPECT_EQ(after, nodes) << "nothing moves";
+        EXPECT_EQ(liveBlocks(w.f.heap), blocksBefore);
+      } else if (layout == kFirstDropped) {
+        ASSERT_EQ(ids.size(), nodes.size() - 1);
+        for (size_t i = 0; i < after.size(); ++i) {
+          ASSERT_EQ(after[i], nodes[i] - node) << "every node moves down by one node";
+          ASSERT_EQ(ids[i], count - static_cast<int32_t>(i));
+        }
+        EXPECT_EQ(liveBlocks(w.f.heap), blocksBefore - 1);
+      } else {
+        ASSERT_EQ(ids, (std::vector<int32_t>{count, 1}));
+        EXPECT_EQ(after[1], nodes.back()) << "the first object stays";
+        EXPECT_EQ(after[0], nodes.back() + node) << "the last object moves next to the first";
+        EXPECT_EQ(liveBlocks(w.f.heap), blocksBefore - (count - 2));
+      }
+      checkHeapShape(w.f.heap);
+    }
+  }
+}
+
+TEST(GcEdges, LargestBlockMovesOverItsOwnPlace) {
+  // One array as large as the heap allows, behind one garbage node: it moves down by a
+  // node's block, far less than its own length.
+  for (int mode = 0; mode < kCollectionModes; ++mode) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    GcWorld w(64 * 1024, 64 * 1024);
+    Addr g = w.newNode(-1, 0);
+    ASSERT_NE(g, 0u);
+    uint32_t bytes = w.f.heap.freeBytes() - layout::ARRAY_HEADER_SIZE - 3;
+    Addr a = w.newByteArray(static_cast<int32_t>(bytes));
+    ASSERT_NE(a, 0u);
+    ASSERT_EQ(a, g + blockSizeFor(kNodeSize)) << "placed right behind the garbage";
+    fillPattern(a, bytes, 77);
+    storeWord(w.staticsStart(), a);
+    collectInMode(w, mode);
+    Addr moved = loadWord(w.staticsStart());
+    EXPECT_EQ(moved, g);
+    ASSERT_EQ(static_cast<uint32_t>(ptr<ArrayHeader>(moved)->length), bytes);
+    EXPECT_EQ(patternBreak(moved, bytes, 77), -1);
+    checkHeapShape(w.f.heap);
+  }
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ GcWorld::GcWorld(uint32_t heapSize, uint32_t limit) : f(heapSize, limit) {
   byteClass = img.makePrimitive("byte", typecode::kByte, 1);
   intArray = img.makeArrayClass(intClass, 2, false);
   byteArray = img.makeArrayClass(byteClass, 0, false);
+  charArray = img.charArrayClass();
+  longArray = img.makeArrayClass(img.makePrimitive("long", typecode::kLong, 8), 3, false);
   objectArray = img.objectArrayClass();
   f.objects.known().reference = reference;
 
@@ -203,6 +205,10 @@ Addr GcWorld::newIntArray(int32_t n) {
 Addr GcWorld::newByteArray(int32_t n) {
   VmStatus st;
   return f.objects.allocateArray(n, byteArray, &st);
+}
+Addr GcWorld::newArray(Addr arrayClass, int32_t n) {
+  VmStatus st;
+  return f.objects.allocateArray(n, arrayClass, &st);
 }
 
 // Marker, compactor, finalizers.

@@ -51,6 +51,8 @@ class GcWorld : public RootProvider, public FinalizerHook {
   Addr newRefArray(int32_t n);
   Addr newIntArray(int32_t n);
   Addr newByteArray(int32_t n);
+  // An array of n elements of the array class given (any of the array classes below).
+  Addr newArray(Addr arrayClass, int32_t n);
 
   // A full collection: marker, compactor, then pending finalizers.
   void fullCollection();
@@ -76,7 +78,7 @@ class GcWorld : public RootProvider, public FinalizerHook {
 
   HeapFixture f;
   Addr node = 0, fin = 0, reference = 0, weak = 0, intClass = 0, byteClass = 0, intArray = 0,
-       byteArray = 0, objectArray = 0;
+       byteArray = 0, charArray = 0, longArray = 0, objectArray = 0;
   StackMapRegistry maps;
   GcContext ctx;
   GcMarker marker{ctx};
