@@ -4,30 +4,14 @@
  * count when it runs (atomically: guest threads run on several host threads). At exit the
  * total goes to the file named by the "out=" argument, or to qemu's log.
  *   qemu-arm -plugin libzelk_insn_count.so,out=<file> <program> ...
- * The few plugin interface declarations it needs are written here from the plugin interface's
- * public documentation (version 1, as shipped with the qemu this project runs).
+ * The plugin interface's declarations are in qemu_plugin_api.h.
  */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-/* --- The plugin interface, as far as this plugin uses it. --- */
-typedef uint64_t qemu_plugin_id_t;
-struct qemu_info_t;
-struct qemu_plugin_tb;
-enum qemu_plugin_cb_flags { QEMU_PLUGIN_CB_NO_REGS, QEMU_PLUGIN_CB_R_REGS, QEMU_PLUGIN_CB_RW_REGS };
-typedef void (*qemu_plugin_vcpu_udata_cb_t)(unsigned int vcpu_index, void *userdata);
-typedef void (*qemu_plugin_vcpu_tb_trans_cb_t)(qemu_plugin_id_t id, struct qemu_plugin_tb *tb);
-typedef void (*qemu_plugin_udata_cb_t)(qemu_plugin_id_t id, void *userdata);
-void qemu_plugin_register_vcpu_tb_trans_cb(qemu_plugin_id_t id, qemu_plugin_vcpu_tb_trans_cb_t cb);
-void qemu_plugin_register_vcpu_tb_exec_cb(struct qemu_plugin_tb *tb, qemu_plugin_vcpu_udata_cb_t cb,
-                                          enum qemu_plugin_cb_flags flags, void *userdata);
-void qemu_plugin_register_atexit_cb(qemu_plugin_id_t id, qemu_plugin_udata_cb_t cb, void *userdata);
-size_t qemu_plugin_tb_n_insns(const struct qemu_plugin_tb *tb);
-void qemu_plugin_outs(const char *string);
-#define ZELK_PLUGIN_EXPORT __attribute__((visibility("default")))
-/* --- end of the interface --- */
+#include "qemu_plugin_api.h"
 
 ZELK_PLUGIN_EXPORT int qemu_plugin_version = 1;
 
