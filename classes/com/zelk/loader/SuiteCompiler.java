@@ -14,6 +14,7 @@ import com.zelk.compiler.CodeSpaceError;
 import com.zelk.compiler.MemoryCodeSpace;
 import com.zelk.io.ArchiveEntry;
 import com.zelk.io.NativeFile;
+import com.zelk.io.NativeFileOutputStream;
 import com.zelk.io.ZipArchiveReader;
 import com.zelk.system.ClassSource;
 import com.zelk.vm.ClassDescriptor;
@@ -71,7 +72,7 @@ public final class SuiteCompiler {
         try {
             deleteQuietly(temp);
             out = NativeFile.openOutputStream(temp, NativeFile.WRITE, 0);
-            if (out == null) {
+            if (!(out instanceof NativeFileOutputStream)) {
                 throw new IOException(temp);
             }
             compileSuite(jar, listener, MODE_FILE, out, 0, 0);
@@ -185,7 +186,7 @@ public final class SuiteCompiler {
         if (listener != null) {
             listener.dismissAlert(0);
         }
-        CodeWriter sink = newSink(mode, options);
+        CodeWriter sink = newSink(mode, options, out);
         CodeWriter.setCurrent(sink);
         FileSwapStore swap = null;
         if (swapping) {
@@ -236,12 +237,15 @@ public final class SuiteCompiler {
      * The sink of a mode: in memory the in-memory code space over a new set of code blocks,
      * registered as the current code image at once (so the blocks go back with the next image
      * or at shutdown even when the pass fails), or with OPTION_DEFAULT_WRITER the plain writer;
-     * an image writer in file mode.
+     * an image writer in file mode, which writes the file as the compile goes.
      */
-    static CodeWriter newSink(int mode, int options) {
+    static CodeWriter newSink(int mode, int options, OutputStream out) throws IOException {
         CodeWriter.setHeap(new DeviceCodeHeap());
         if (mode == MODE_FILE) {
-            return new FileImageWriter();
+            if (!(out instanceof NativeFileOutputStream)) {
+                throw new IOException("a code image is written to a file");
+            }
+            return new FileImageWriter((NativeFileOutputStream) out, HEADER_VALUE);
         }
         DeviceCodeHeap.newImage();
         if ((options & OPTION_DEFAULT_WRITER) != 0) {
@@ -262,12 +266,12 @@ public final class SuiteCompiler {
 
     /**
      * Ends the sink's output: in memory the last code buffer is installed with its stack maps;
-     * in file mode the image is closed and written to out.
+     * in file mode the image is closed: its last groups, tail and seal go to the file.
      */
     static int finishSink(CodeWriter sink, int mode, OutputStream out) throws IOException {
         sink.finishCode();
         if (mode == MODE_FILE) {
-            out.write(((FileImageWriter) sink).finishImage(HEADER_VALUE));
+            ((FileImageWriter) sink).finishImage();
         }
         return 0;
     }
