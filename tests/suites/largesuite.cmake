@@ -6,8 +6,11 @@
 # method's result for p = 5; the expected total is worked out here as the sources are written
 # (all values stay below 2^31, so Java's int and CMake's arithmetic agree), so the run checks
 # the compiled code against a figure that does not come from the compiler.
-#   zelk_generate_large_suite(<folder> <classes> <methods per class> <steps per method>)
+# With STRAIGHT every step is the first kind: a long method without branches, which the class
+# file tools handle at any length.
+#   zelk_generate_large_suite(<folder> <classes> <methods per class> <steps per method> [STRAIGHT])
 function(zelk_generate_large_suite dir classes methods steps)
+  cmake_parse_arguments(ARG "STRAIGHT" "" "" ${ARGN})
   set(p 5)
   set(total 0)
   set(calls "")
@@ -22,6 +25,9 @@ function(zelk_generate_large_suite dir classes methods steps)
         math(EXPR c "(${k} * 7919 + ${m} * 104729 + ${i} * 131) % 9973")
         math(EXPR d "(${k} * 31 + ${m} * 17 + ${i} * 13) % 997 + 1")
         math(EXPR kind "(${k} + ${m} + ${i}) % 3")
+        if(ARG_STRAIGHT)
+          set(kind 0)
+        endif()
         if(kind EQUAL 0)
           string(APPEND src "        s = (s * 7 + ${c}) % 1000003;\n")
           math(EXPR s "(${s} * 7 + ${c}) % 1000003")

@@ -171,7 +171,11 @@ public final class SuiteCompiler {
             } catch (OutOfMemoryError e) {
                 // Code space is not helped by another pass, nor is a pass that already swapped;
                 // heap that ran out may be enough once class data waits in the swap file.
-                if (e instanceof CodeSpaceError || swapping) {
+                if (e instanceof CodeSpaceError) {
+                    // Code the sink cannot hold: the caller reports the error's own words.
+                    throw e;
+                }
+                if (swapping) {
                     System.out.println("Dravo Warning: Out of memory.");
                     throw e;
                 }
