@@ -4,9 +4,10 @@ from its descriptor under a heap limit far below its code size, its code image m
 least MIN_BLOCKS blocks, and its MIDlet, run from that image, must print the total worked out
 when the sources were generated. The run has the default heap: a running suite's code blocks
 are pinned arrays of the heap, so only the install is bounded, not the run.
-Then a version 2.0 of the suite whose one method is too long for an image (GIANT_JAR) must fail
-to install, saying so in words, and leave everything of version 1.0 as it was: its code image
-byte for byte, no temporary file, the same total from its MIDlet.
+Then a version 2.0 of the suite whose last compiled method is too long for an image (GIANT_JAR:
+over 300 KB of code first, so groups have gone to the file when it fails) must fail to install,
+saying so in words, and leave everything of version 1.0 as it was: its code image byte for
+byte, no temporary file, the same total from its MIDlet.
 Usage: large_install_test.py EMULATOR EXECUTABLE WORK SUITE_JAR HEAP_LIMIT_KB GIANT_JAR"""
 import os
 import hashlib
@@ -78,8 +79,8 @@ def giant_update(c, emulator, exe, work, env, root, giant, total):
     rc, out = execute(emulator, exe, work, ["-install", "file:///suites/giantsuite.jad", "-force"], env,
                       "install of the giant method")
     c.that(rc != 0, "the install of a method too long for an image fails (exit %d)" % rc)
-    c.that(re.search(r"Install of \S+ failed: Large Suite could not be compiled\. \(reason 61: Code of method m1 "
-                     r"of zelk\.largesuite\.Part1 exceeds 4 code blocks\)", out) is not None,
+    c.that(re.search(r"Install of \S+ failed: Large Suite could not be compiled\. \(reason 61: Code of method huge "
+                     r"of zelk\.largesuite\.Giant exceeds 4 code blocks\)", out) is not None,
            "it says in words that the suite could not be compiled and which method is too long")
     c.that("Out of memory" not in out, "it does not blame the heap")
     after = files_below(root)
