@@ -1,7 +1,7 @@
 // The natives of code image files (com.zelk.loader.CodeImageNatives): the identity of the
 // running build that an image must match, whether an object lives in the library image (a
 // compiled suite refers to it by address), and the SHA-256 digest that seals an image file
-// (OpenSSL's libcrypto), whole or fed in pieces through a state kept in a Java byte[] (the
+// (OpenSSL's libcrypto), fed in pieces through a state kept in a Java byte[] (the
 // SHA256_CTX itself: plain words, no pointers, so the collector may move the array between
 // calls). Direct natives.
 #include <openssl/sha.h>
@@ -52,14 +52,6 @@ int32_t Java_com_zelk_loader_CodeImageNatives_isLibraryObject(Addr o) {
   // belong to a suite, not to the library.
   if (!vmCore().heap.inHeap(o)) return classRegistry().isDeviceClass(o) ? 0 : 1;
   return status::isLibraryImageObject(loadWord(o + layout::OBJ_STATUS)) ? 1 : 0;
-}
-
-void Java_com_zelk_loader_CodeImageNatives_sha256(Addr data, int32_t off, int32_t len, Addr out) {
-  const uint8_t* in = checkedRange(data, off, len);
-  uint8_t* digest = checkedRange(out, 0, SHA256_DIGEST_LENGTH);
-  uint8_t md[SHA256_DIGEST_LENGTH];
-  SHA256(in, static_cast<size_t>(len), md);
-  std::memcpy(digest, md, sizeof md);
 }
 
 // The low-level SHA-256 calls are the only form whose state is a plain struct of known size,

@@ -2,7 +2,7 @@
  * The runtime services that code image files need: the identity of the running build (an
  * image is only valid for the build that wrote it), whether an object belongs to the library
  * image (compiled code refers to those by address), and the SHA-256 digest that seals a file,
- * whole or fed in pieces through a state that lives in a Java byte[] of STATE_BYTES.
+ * fed in pieces through a state that lives in a Java byte[] of STATE_BYTES.
  */
 package com.zelk.loader;
 
@@ -25,9 +25,6 @@ final class CodeImageNatives {
     /** Whether o lives in the library image (it keeps its address in every run of this build). */
     static native boolean isLibraryObject(Object o);
 
-    /** Writes the SHA-256 digest of data[off, off + len) into out[0..32). */
-    static native void sha256(byte[] data, int off, int len, byte[] out);
-
     /** Starts a digest in state (a byte[] of STATE_BYTES). */
     static native void sha256Init(byte[] state);
 
@@ -36,11 +33,4 @@ final class CodeImageNatives {
 
     /** Ends the digest in state, writing it into out[0..32); state must be started again. */
     static native void sha256Final(byte[] state, byte[] out);
-
-    /** The digest of a range as a new array. */
-    static byte[] digest(byte[] data, int off, int len) {
-        byte[] d = new byte[DIGEST_BYTES];
-        sha256(data, off, len, d);
-        return d;
-    }
 }
