@@ -67,6 +67,8 @@ public abstract class StreamImageBuilder extends ImageBuilder {
     private DataOutputStream groups;
     /** Blocks written out so far. */
     private int writtenBlocks;
+    /** The stream's failure that ended a flush of the ring, or null. */
+    private IOException writeFailure;
     /** The pieces of methods continued in other blocks: MethodInfo to (start, end) pairs. */
     private final java.util.Hashtable pieces = new java.util.Hashtable();
 
@@ -114,6 +116,8 @@ public abstract class StreamImageBuilder extends ImageBuilder {
         try {
             writeBlocks(n);
         } catch (IOException e) {
+            // The reservation cannot go on; the driver asks writeFailure for the cause.
+            writeFailure = e;
             throw new CodeSpaceError(e.toString());
         }
         for (int i = 0; i < n; i++) {
@@ -136,6 +140,11 @@ public abstract class StreamImageBuilder extends ImageBuilder {
     /** Number of blocks the code reaches so far. */
     public int blockCount() {
         return (position - CODE_BASE + BLOCK_SIZE - 1) >>> BLOCK_SHIFT;
+    }
+
+    /** The stream's failure that ended a flush of the ring (a CodeSpaceError followed), or null. */
+    public IOException writeFailure() {
+        return writeFailure;
     }
 
     /** Blocks written out so far. */

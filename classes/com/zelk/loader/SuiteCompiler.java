@@ -12,6 +12,7 @@ import com.zelk.compiler.CodeWriter;
 import com.zelk.compiler.CompileListener;
 import com.zelk.compiler.CodeSpaceError;
 import com.zelk.compiler.MemoryCodeSpace;
+import com.zelk.compiler.StreamImageBuilder;
 import com.zelk.io.ArchiveEntry;
 import com.zelk.io.NativeFile;
 import com.zelk.io.NativeFileOutputStream;
@@ -214,7 +215,16 @@ public final class SuiteCompiler {
             if (!defineEntries(jar)) {
                 throw new CompilerFailure(CompilerFailure.NOTHING_COMPILED);
             }
-            BytecodeCompiler.linkAll();
+            try {
+                BytecodeCompiler.linkAll();
+            } catch (CodeSpaceError e) {
+                // A file that could not take the image's groups is a failed write, not code the
+                // image cannot hold: the installer keeps the JAR to compile when it starts.
+                if (sink instanceof StreamImageBuilder && ((StreamImageBuilder) sink).writeFailure() != null) {
+                    throw ((StreamImageBuilder) sink).writeFailure();
+                }
+                throw e;
+            }
             finishSink(sink, mode, out);
             finished = true;
         } finally {
