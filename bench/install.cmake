@@ -2,11 +2,13 @@
 # the real executable into a fresh data root under qemu-arm (download from the file, checks,
 # the compile to its code image, commit): the median time by the clock, the guest
 # instructions of one install, counted by the qemu plugin of bench/kernels, and the install's
-# peak heap, the smallest heap limit it still succeeds under (bench/install_bench.py).
+# peak heap, the smallest heap limit it still succeeds under (bench/install_bench.py); then the
+# same for the generated suite of over a megabyte of code (tests/suites/largesuite.cmake).
 if(ZELK_ARM AND TARGET zelk)
   add_custom_target(install_bench_run
     COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/install_bench.py --exe $<TARGET_FILE:zelk>
-      --suites ${ZELK_SHARED_DIR}/suites/wtk --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so --heap
+      --suites ${ZELK_SHARED_DIR}/suites/wtk --jar ${ZELK_HOST_BINARY_DIR}/java/suites/largesuite.jar=zelk.largesuite.Main
+      --plugin ${ZELK_HOST_BINARY_DIR}/bench/libzelk_insn_count.so --heap
     DEPENDS zelk
     USES_TERMINAL)
 endif()
