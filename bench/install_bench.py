@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Install time and peak heap of each suite of a folder of descriptors (the WTK's) under qemu-arm.
 
-  install_bench.py --exe zelk --suites DIR [--plugin libzelk_insn_count.so] [--runs 3] [--heap]
+  install_bench.py --exe zelk --suites DIR [--jar JAR=MIDLET_CLASS]... [--plugin libzelk_insn_count.so]
+                   [--runs 3] [--heap]
       lays each suite's descriptor and JAR into a fresh data root and installs it with the real
       executable (`-install file:///suites/<name>.jad -force`: download from the file, checks,
       the compile to its code image, commit). For each suite: the median time of the runs by
@@ -11,6 +12,8 @@
       (-Dcom.zelk.vm.heapLimit, in steps of HEAP_STEP_KB) under which the install still
       succeeds, found by bisection, beside the sizes of the suite's JAR and code image, so that
       a peak that grows with the suite's code shows.
+      Each --jar is a suite of our own without a descriptor (the generated large suite): it is
+      laid down with one, its one MIDlet the given class, and measured after the folder's.
 """
 import argparse
 import os
@@ -22,6 +25,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "tests"))
+import screen_shots  # noqa: E402  (lays a suite of our own down with its descriptor)
+
 
 HEAP_STEP_KB = 32
 HEAP_MAX_KB = 32768
@@ -32,10 +38,11 @@ def install(args, jad, work, count, limit_kb=None):
     root = os.path.join(work, "root")
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(os.path.join(root, "suites"))
+    folder, jad = os.path.split(jad)
     base = os.path.splitext(jad)[0]
-    shutil.copy(os.path.join(args.suites, jad), os.path.join(root, "suites"))
-    if os.path.exists(os.path.join(args.suites, base + ".jar")):
-        shutil.copy(os.path.join(args.suites, base + ".jar"), os.path.join(root, "suites"))
+    shutil.copy(os.path.join(folder, jad), os.path.join(root, "suites"))
+    if os.path.exists(os.path.join(folder, base + ".jar")):
+        shutil.copy(os.path.join(folder, base + ".jar"), os.path.join(root, "suites"))
     count_file = os.path.join(work, "count.txt")
     cmd = ["qemu-arm"]
     if count:
@@ -98,11 +105,19 @@ def main():
     p.add_argument("--plugin")
     p.add_argument("--runs", type=int, default=3)
     p.add_argument("--heap", action="store_true", help="also find each install's peak heap")
+    p.add_argument("--jar", action="append", default=[], help="JAR=MIDLET_CLASS: a suite without a descriptor")
     args = p.parse_args()
     args.exe = os.path.abspath(args.exe)
     if args.plugin:
         args.plugin = os.path.abspath(args.plugin)
-    jads = sorted(f for f in os.listdir(args.suites) if f.lower().endswith(".jad"))
+    jads = sorted(os.path.join(args.suites, f) for f in os.listdir(args.suites) if f.lower().endswith(".jad"))
+    own = tempfile.TemporaryDirectory()
+    for spec in args.jar:
+        jar, midlet = spec.split("=")
+        stem = os.path.splitext(os.path.basename(jar))[0]
+        attributes = ("MIDlet-Name: %s\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\nMIDlet-1: %s, , %s\n"
+                      "MicroEdition-Configuration: CLDC-1.1\nMicroEdition-Profile: MIDP-2.0\n" % (stem, stem, midlet))
+        jads.append(screen_shots.lay_down_suite(own.name, jar, stem, attributes))
     print("%-16s %10s %16s %s %s" % ("suite", "median s", "guest insns",
                                      "%10s %10s %12s" % ("jar KB", "image KB", "peak heap KB") if args.heap else "",
                                      "(runs by the clock, then one counted)"))
@@ -114,11 +129,11 @@ def main():
                 seconds, _, failure = install(args, jad, work, False)
                 times.append(seconds)
             insns = install(args, jad, work, True)[1] if args.plugin else None
-            line = "%-16s %10.2f %16s" % (os.path.splitext(jad)[0], statistics.median(times),
+            line = "%-16s %10.2f %16s" % (os.path.splitext(os.path.basename(jad))[0], statistics.median(times),
                                           "%d" % insns if insns is not None else "-")
             if args.heap:
                 image = image_size(work, jad)
-                jar = os.path.join(args.suites, os.path.splitext(jad)[0] + ".jar")
+                jar = os.path.splitext(jad)[0] + ".jar"
                 peak = peak_heap_kb(args, jad, work)
                 line += " %10d %10s %12s" % (os.path.getsize(jar) // 1024 if os.path.exists(jar) else 0,
                                             "%d" % (image // 1024) if image is not None else "-",

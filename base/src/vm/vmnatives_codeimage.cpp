@@ -1,7 +1,9 @@
 // The natives of code image files (com.zelk.loader.CodeImageNatives): the identity of the
 // running build that an image must match, whether an object lives in the library image (a
 // compiled suite refers to it by address), and the SHA-256 digest that seals an image file
-// (OpenSSL's libcrypto). Direct natives.
+// (OpenSSL's libcrypto), fed in pieces through a state kept in a Java byte[] (the
+// SHA256_CTX itself: plain words, no pointers, so the collector may move the array between
+// calls). Direct natives.
 #include <openssl/sha.h>
 
 #include <cstring>
@@ -19,6 +21,15 @@ uint8_t* checkedRange(Addr b, int32_t off, int32_t len) {
   int32_t n = ptr<ArrayHeader>(b)->length;
   if (off < 0 || len < 0 || off > n - len) throwKindFromNative(RtException::ArrayIndexOutOfBounds, nullptr);
   return ptr<uint8_t>(b + layout::ARRAY_DATA + static_cast<uint32_t>(off));
+}
+
+/// Bytes of the Java byte[] that holds a digest's state (CodeImageNatives.STATE_BYTES).
+constexpr int32_t kStateBytes = 128;
+static_assert(sizeof(SHA256_CTX) <= kStateBytes, "the SHA-256 state must fit its Java array");
+
+/// The SHA256_CTX held in the state array; throws when the array is too short.
+SHA256_CTX* stateOf(Addr state) {
+  return reinterpret_cast<SHA256_CTX*>(checkedRange(state, 0, kStateBytes));
 }
 
 }  // namespace
@@ -43,12 +54,29 @@ int32_t Java_com_zelk_loader_CodeImageNatives_isLibraryObject(Addr o) {
   return status::isLibraryImageObject(loadWord(o + layout::OBJ_STATUS)) ? 1 : 0;
 }
 
-void Java_com_zelk_loader_CodeImageNatives_sha256(Addr data, int32_t off, int32_t len, Addr out) {
+// The low-level SHA-256 calls are the only form whose state is a plain struct of known size,
+// which is what lets it live in a Java array; OpenSSL 3 marks them deprecated, not removed.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+void Java_com_zelk_loader_CodeImageNatives_sha256Init(Addr state) {
+  SHA256_Init(stateOf(state));
+}
+
+void Java_com_zelk_loader_CodeImageNatives_sha256Update(Addr state, Addr data, int32_t off, int32_t len) {
+  SHA256_CTX* ctx = stateOf(state);
   const uint8_t* in = checkedRange(data, off, len);
+  SHA256_Update(ctx, in, static_cast<size_t>(len));
+}
+
+void Java_com_zelk_loader_CodeImageNatives_sha256Final(Addr state, Addr out) {
+  SHA256_CTX* ctx = stateOf(state);
   uint8_t* digest = checkedRange(out, 0, SHA256_DIGEST_LENGTH);
   uint8_t md[SHA256_DIGEST_LENGTH];
-  SHA256(in, static_cast<size_t>(len), md);
+  SHA256_Final(md, ctx);
   std::memcpy(digest, md, sizeof md);
 }
+
+#pragma GCC diagnostic pop
 
 }  // extern "C"

@@ -151,7 +151,7 @@ def main():
     expect(not leftovers(root), "no temporary file stays")
 
     # Under a heap too small for the compile: the first trial fails, so does the install (66).
-    rc, lines, root = zelk("small", ["-Dcom.zelk.vm.heapLimit=160K"] + install + ["-memInstall"])
+    rc, lines, root = zelk("small", ["-Dcom.zelk.vm.heapLimit=128K"] + install + ["-memInstall"])
     problems, best, _ = replay(measured(lines))
     expect(not problems, "the lines under the small heap agree with each other: %s" % problems)
     expect(best == 0 and "Cannot free any blocks. Aborting measurements." in lines, "the estimate fails at once")

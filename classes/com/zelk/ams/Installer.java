@@ -12,6 +12,7 @@
  */
 package com.zelk.ams;
 
+import com.zelk.compiler.CodeSpaceError;
 import java.io.ByteArrayInputStream;
 import java.io.IOException;
 import java.io.InputStream;
@@ -849,8 +850,9 @@ public final class Installer {
     /**
      * State 18: the suite's classes are compiled into a code image beside the download
      * (tempPath() + ".obj"), which the commit moves into place. An archive that does not open
-     * or that the compiler refuses is reason 61, a heap that runs out 66; an image that cannot
-     * be written is no failure: the JAR is kept and the suite compiled when it starts.
+     * or that the compiler refuses is reason 61 (code an image cannot hold as well), a heap that
+     * runs out 66; an image that cannot be written is no failure: the JAR is kept and the suite
+     * compiled when it starts.
      */
     private void compile(InstallRequest r) throws IOException {
         if (callbacks != null) {
@@ -879,6 +881,11 @@ public final class Installer {
             if (trace) {
                 System.out.println("Installer: no code image, the suite compiles when it starts: " + e);
             }
+        } catch (CodeSpaceError e) {
+            // Code the image cannot hold (a method too long for it, more code than the loader
+            // places): no heap would help, so it is said in the compiler's words.
+            SuiteFiles.delete(image);
+            throw new InvalidJadException(61, e.getMessage());
         } catch (OutOfMemoryError e) {
             SuiteFiles.delete(image);
             throw new InvalidJadException(66);

@@ -81,6 +81,9 @@ public final class ArmAssembler {
     /** Symbol serial threaded through resolveChain. */
     static int chainState;
 
+    /** Start of the code of the method being translated; 0 between methods. */
+    static int methodCodeStart;
+
     /** Count of the words emitted; each register's last write and the last branch or call. */
     static int stamp;
     static final int[] lastWrite = new int[16];
@@ -1199,13 +1202,29 @@ public final class ArmAssembler {
         if (room < minimum) {
             room = minimum;
         }
+        if (methodStart) {
+            methodCodeStart = 0;
+        }
         int start = target.reserve(owner, room, minimum);
+        if (methodStart) {
+            methodCodeStart = start;
+        }
         int limit = target.limit();
         position = start;
         areaStart = start;
         areaLimit = limit != 0 ? limit : start + room;
         areaLimited = limit != 0 && limit - (start + room) < 0;
         areaOpen = true;
+    }
+
+    /** Start of the code of the method being translated, 0 between methods. */
+    public static int methodCodeStart() {
+        return methodCodeStart;
+    }
+
+    /** Ends the translation of a method: no method's code is open any more. */
+    public static void endMethod() {
+        methodCodeStart = 0;
     }
 
     /** Closes the open code area at address. */

@@ -139,6 +139,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
 
     /** Open exception-table records end at the switch and start again in the new area. */
     public void codeAreaSwitched(int pieceStart, int pieceEnd, int newStart) {
+        checkImageSpan(ArmAssembler.methodCodeStart(), newStart);
         areaSwitches++;
         addPiece(pieceStart, pieceEnd);
         pieceFrom = newStart;
@@ -201,6 +202,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             } catch (Throwable t) {
                 address = failedMethod(t);
             } finally {
+                ArmAssembler.endMethod();
                 // The bytecode and its tables are not needed once the method has code.
                 code = null;
                 m.bytecode = null;
@@ -250,7 +252,16 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             return;
         }
         boolean end = limit == 0x7fffffff;
+        int start = ArmAssembler.methodCodeStart();
+        if (!end && start != 0 && start - limit < 0) {
+            // Its first blocks would leave while branches into them are still to be bound.
+            throw methodTooLarge();
+        }
         int stub = entryAddress("throwIncompatibleClassChange");
+        if (!end && (waitingCalls & 1) != 0 && method != null) {
+            // Calls that wait for the method being translated.
+            waitingCalls = handOverChain(method, waitingCalls, limit);
+        }
         for (int k = 0; k < VM.loadedClassCount(); k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
             for (MethodInfo m = c == null || c.isArray() ? null : c.methods; m != null; m = m.next) {
@@ -263,16 +274,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
                     ArmAssembler.bindChain(m.code, stub);
                     m.code = stub;
                 } else {
-                    // Call sites below limit are handed to the writer under the method's
-                    // symbol, whose value is set when the method is compiled.
-                    Integer serial = (Integer) methodSymbols.get(m);
-                    ArmAssembler.setChainState(serial == null ? 0 : serial.intValue());
-                    m.code = ArmAssembler.resolveChain(m.code, limit);
-                    int made = ArmAssembler.chainState();
-                    if (made != 0) {
-                        methodSymbols.put(m, new Integer(made));
-                    }
-                    ArmAssembler.setChainState(0);
+                    m.code = handOverChain(m, m.code, limit);
                 }
             }
         }
@@ -283,6 +285,40 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             methodSymbols.clear();
         }
         ArmAssembler.resolveFarBranches(limit);
+    }
+
+    /**
+     * Hands the call sites of a chain waiting for m that lie below limit to the writer, under
+     * m's symbol (whose value is set when m is compiled); returns the rest of the chain.
+     */
+    private int handOverChain(MethodInfo m, int chain, int limit) {
+        Integer serial = (Integer) methodSymbols.get(m);
+        ArmAssembler.setChainState(serial == null ? 0 : serial.intValue());
+        int rest = ArmAssembler.resolveChain(chain, limit);
+        int made = ArmAssembler.chainState();
+        if (made != 0) {
+            methodSymbols.put(m, new Integer(made));
+        }
+        ArmAssembler.setChainState(0);
+        return rest;
+    }
+
+    /**
+     * The error of a method too large for an image: its code would reach more than
+     * StreamImageBuilder.METHOD_BLOCKS blocks past its start, so its first blocks would have
+     * to leave memory while it is still being written.
+     */
+    private CodeSpaceError methodTooLarge() {
+        return new CodeSpaceError("Code of method " + Linkage.methodName(method.nameKey) + " of "
+                + currentClass.name + " exceeds " + StreamImageBuilder.METHOD_BLOCKS + " code blocks");
+    }
+
+    /** Refuses a method whose code in an image reaches more than METHOD_BLOCKS blocks past start. */
+    private void checkImageSpan(int start, int end) {
+        if (writer instanceof StreamImageBuilder && start != 0
+                && end - start > StreamImageBuilder.METHOD_BLOCKS * ImageBuilder.BLOCK_SIZE) {
+            throw methodTooLarge();
+        }
     }
 
     // =====================================================================================
@@ -693,6 +729,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
      * loader can register them where the blocks land.
      */
     private int codeSizeWord(MethodInfo m, int address, int end) {
+        checkImageSpan(ArmAssembler.methodCodeStart(), end);
         if (pieceCount == 0) {
             compiledBytes += end - address;
             if (end - address < 0x10000) {

@@ -90,6 +90,16 @@ public final class BytecodeCompiler {
         backEnd = b;
     }
 
+    /**
+     * Tells the code generator that the image blocks below limit are being written out: what
+     * it still holds there (calls waiting for a method, far branches) goes to the writer now.
+     */
+    public static void blocksLeaving(int limit) {
+        if (backEnd instanceof CodeGenerator) {
+            ((CodeGenerator) backEnd).finishRun(limit);
+        }
+    }
+
     /** Starts progress reporting over classCount class files; share is counted per definition. */
     public static void startProgress(CompileListener l, int classCount, int share) {
         listener = l;

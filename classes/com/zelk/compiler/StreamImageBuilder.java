@@ -1,17 +1,18 @@
 /*
  * The image builder whose output is stored and placed later: every word that holds an
- * address is kept as a fixup of one of four chains (code addresses inside the image, symbols,
- * branches to addresses outside the image, statics), and writeGroups turns the blocks into
- * groups of at most four blocks, each led by its fixup tables, with the fixup words threaded
- * through the image words themselves.
- *
- * All blocks stay in memory until the image is closed (the ring grows, up to MAX_BLOCKS), so
- * the code generator never has to be told that blocks left; a suite's code is a few hundred
- * KB at most.
+ * address is a fixup of one of four kinds of chain (code addresses inside the image, symbols,
+ * branches to addresses outside the image, statics), threaded through the image words
+ * themselves: a fixup word holds its payload and the distance to the next site of its chain,
+ * and the builder keeps only the head of each chain. Only a ring of eight 8 KB blocks stays
+ * in memory: when a reservation would start beyond it, the code generator is told that the
+ * oldest four leave, and they go out as one group (their fixup tables, then the blocks, with
+ * each chain's sites inside them reordered to ascend), followed by their stack-map tables.
  *
  * Fixup word: bits 0-8 the target's offset in its 512-byte page (statics: bits 0-14 in the
  * 32 KB page), bit 9 a branch to re-encode, bits 10-14 the branch kind, bits 15-31 the signed
- * distance to the next site of the same chain in the group (0 ends the chain).
+ * distance to the next site of the same chain (0 ends the chain). While a block is in the
+ * ring the distance leads to an older site of the chain (every site lies in the ring, so it
+ * fits); in a written group it leads to the next higher site of the chain in the group.
  */
 package com.zelk.compiler;
 
@@ -23,8 +24,15 @@ import java.io.IOException;
 public abstract class StreamImageBuilder extends ImageBuilder {
     /** Most blocks an image may have (what the loader's block array holds). */
     public static final int MAX_BLOCKS = 512;
-    /** Blocks per group of the stored image. */
+    /** Blocks per group of the stored image, and blocks that leave the ring at a time. */
     public static final int GROUP_BLOCKS = 4;
+    /** Blocks of the ring. */
+    public static final int RING_BLOCKS = 8;
+    /**
+     * Blocks a method's code may reach past its start: with four blocks leaving at a time, a
+     * longer method could see its first blocks leave while it is still being written.
+     */
+    public static final int METHOD_BLOCKS = 4;
     /** Chain tables: code, symbols, external branches, statics. */
     public static final int CODE_CHAIN = 1;
     public static final int SYMBOL_CHAIN = 2;
@@ -33,56 +41,100 @@ public abstract class StreamImageBuilder extends ImageBuilder {
     /** Page sizes of the chains' keys. */
     public static final int CODE_PAGE_SHIFT = 9;
     public static final int STATICS_PAGE_MASK = 0xFFFF8000;
+    /** Bits of a fixup word below its distance field. */
+    static final int PAYLOAD_MASK = 0x7FFF;
 
-    /** Fixups by number: site, chain table (0 once dropped), key and payload. */
-    private int[] fixSite = new int[256];
-    private int[] fixTable = new int[256];
-    private int[] fixKey = new int[256];
-    private int[] fixPayload = new int[256];
-    private int fixCount;
-    /** Per ring slot, one bit per word: a fixup sits there (its number is found by search). */
-    private int[][] fixBits;
+    /** Chain heads by code page of the target (index = (target - CODE_BASE) >> 9). */
+    private int[] codeHeads = new int[32];
+    /** Chain heads by symbol serial >> 9. */
+    private int[] symbolHeads = new int[32];
+    /** Chains of branches out of the image, by 512-byte target page. */
+    private int[] externalHeads = new int[32];
+    private int[] externalPages = new int[32];
+    private int externalCount;
+    /** Chains of statics addresses, by 32 KB page. */
+    private int[] staticHeads = new int[32];
+    private int[] staticPages = new int[32];
+    private int staticCount;
+    /** Per ring slot, one bit per word: a fixup sits there. */
+    private final int[][] fixBits;
+    /** Sites of one chain in the blocks being written (reused). */
+    private int[] orderSites = new int[64];
+    /** The fixup tables of the group being written (reused, grown when needed). */
+    private byte[] tables = new byte[256];
+    private int tableLength;
+    /** Where finished groups go; null until set. */
+    private DataOutputStream groups;
+    /** Blocks written out so far. */
+    private int writtenBlocks;
+    /** The stream's failure that ended a flush of the ring, or null. */
+    private IOException writeFailure;
     /** The pieces of methods continued in other blocks: MethodInfo to (start, end) pairs. */
     private final java.util.Hashtable pieces = new java.util.Hashtable();
 
-    /** A builder with a ring of 8 blocks that grows as code needs. */
+    /** A builder with a ring of eight blocks. */
     protected StreamImageBuilder(ImageObjectModel model) {
-        super(model, 8, 0);
-        fixBits = new int[8][BLOCK_SIZE / 128];
+        super(model, RING_BLOCKS, 0);
+        fixBits = new int[RING_BLOCKS][BLOCK_SIZE / 128];
     }
 
-    /** The ring grows instead of writing blocks out: every block stays until the image closes. */
+    /** Sets the stream that receives the groups (the writer's deflating stream). */
+    protected void setGroupOutput(DataOutputStream out) {
+        groups = out;
+    }
+
+    /**
+     * A reservation beyond the ring: the oldest four blocks leave, as often as needed. An image
+     * may not pass MAX_BLOCKS blocks (what the loader places).
+     */
     protected void blockOutsideRing(int address) {
-        int needed = (address >>> BLOCK_SHIFT) - firstBlock + 1;
-        if (needed > MAX_BLOCKS || needed <= 0) {
+        int index = (address - CODE_BASE) >>> BLOCK_SHIFT;
+        if (address - CODE_BASE < 0 || index >= MAX_BLOCKS) {
             throw new CodeSpaceError("image code exceeds " + MAX_BLOCKS + " blocks");
         }
-        int size = ringSize;
-        while (size < needed) {
-            size *= 2;
+        while (!inRing(address)) {
+            flushOldest(GROUP_BLOCKS);
         }
-        byte[][] b = new byte[size][];
-        int[] used = new int[size];
-        BlockStackMap[] maps = new BlockStackMap[size];
-        int[][] bits = new int[size][];
-        for (int i = 0; i < size; i++) {
-            if (i < ringSize) {
-                int slot = (firstSlot + i) & (ringSize - 1);
-                b[i] = blocks[slot];
-                used[i] = usedBytes[slot];
-                maps[i] = blockStackMaps[slot];
-                bits[i] = fixBits[slot];
-            } else {
-                b[i] = new byte[BLOCK_SIZE];
-                bits[i] = new int[BLOCK_SIZE / 128];
-            }
+    }
+
+    /**
+     * The oldest n blocks leave: the code generator is told that image addresses below their
+     * end are written out, the group goes to the stream, then the blocks' stack-map tables are
+     * written at the current position.
+     */
+    private void flushOldest(int n) {
+        int limit = (firstBlock + n) << BLOCK_SHIFT;
+        BytecodeCompiler.blocksLeaving(limit);
+        BlockStackMap[] maps = new BlockStackMap[n];
+        int[] ends = new int[n];
+        for (int i = 0; i < n; i++) {
+            int slot = (firstSlot + i) & (ringSize - 1);
+            maps[i] = blockStackMaps[slot];
+            blockStackMaps[slot] = null;
+            ends[i] = ((firstBlock + i) << BLOCK_SHIFT) + usedBytes[slot];
         }
-        blocks = b;
-        usedBytes = used;
-        blockStackMaps = maps;
-        fixBits = bits;
-        firstSlot = 0;
-        ringSize = size;
+        try {
+            writeBlocks(n);
+        } catch (IOException e) {
+            // The reservation cannot go on; the driver asks writeFailure for the cause.
+            writeFailure = e;
+            throw new CodeSpaceError(e.toString());
+        }
+        for (int i = 0; i < n; i++) {
+            writeStackMapTable(maps[i], ends[i]);
+        }
+    }
+
+    /** Writes one block's stack-map table (closed at end) through this writer; null: nothing. */
+    private void writeStackMapTable(BlockStackMap map, int end) {
+        if (map == null || map.entryCount() == 0) {
+            return;
+        }
+        map.close(end);
+        int table = map.write(this);
+        reader.addStackMap(table);
+        stackMapTableBytes += map.tableSize();
+        stackMapTableCount++;
     }
 
     /** Number of blocks the code reaches so far. */
@@ -90,17 +142,23 @@ public abstract class StreamImageBuilder extends ImageBuilder {
         return (position - CODE_BASE + BLOCK_SIZE - 1) >>> BLOCK_SHIFT;
     }
 
+    /** The stream's failure that ended a flush of the ring (a CodeSpaceError followed), or null. */
+    public IOException writeFailure() {
+        return writeFailure;
+    }
+
+    /** Blocks written out so far. */
+    public int writtenBlocks() {
+        return writtenBlocks;
+    }
+
     /**
      * A reservation still open when the next one starts was abandoned by the code generator:
      * fixups written into it are dropped.
      */
     public int reserve(Object owner, int size, int minimum) {
-        if (reservationEnd != 0) {
-            for (int i = 0; i < fixCount; i++) {
-                if (fixTable[i] != 0 && fixSite[i] >= position && fixSite[i] < reservationEnd) {
-                    dropFixup(i);
-                }
-            }
+        if (reservationEnd != 0 && inRing(position)) {
+            dropSites(position, reservationEnd);
         }
         // Code that fits a block is never split: a method's code must be one range for the
         // lookups by code address once the blocks lie apart in memory.
@@ -121,58 +179,162 @@ public abstract class StreamImageBuilder extends ImageBuilder {
 
     // ---- fixups ----
 
-    /** Records a fixup at site, replacing one already there. */
+    /** A word of a ring block, as stored. */
+    private int rawWord(int site) {
+        return super.readInt(site);
+    }
+
+    /** Whether a fixup sits at site (which must be in the ring). */
+    private boolean hasFixup(int site) {
+        int w = (site & (BLOCK_SIZE - 1)) >> 2;
+        return (fixBits[slotOf(site)][w >> 5] & (1 << (w & 31))) != 0;
+    }
+
+    /** Marks or clears the fixup bit of site. */
+    private void markFixup(int site, boolean on) {
+        int[] bits = fixBits[slotOf(site)];
+        int w = (site & (BLOCK_SIZE - 1)) >> 2;
+        if (on) {
+            bits[w >> 5] |= 1 << (w & 31);
+        } else {
+            bits[w >> 5] &= ~(1 << (w & 31));
+        }
+    }
+
+    /** Grows an array of heads by doubling until index fits. */
+    private static int[] fit(int[] a, int index) {
+        if (index < a.length) {
+            return a;
+        }
+        int n = a.length;
+        while (n <= index) {
+            n *= 2;
+        }
+        int[] b = new int[n];
+        System.arraycopy(a, 0, b, 0, a.length);
+        return b;
+    }
+
+    /** Index of a page in a page list, appended when new; the lists grow together. */
+    private int pageIndex(int table, int page) {
+        int[] pages = table == EXTERNAL_CHAIN ? externalPages : staticPages;
+        int count = table == EXTERNAL_CHAIN ? externalCount : staticCount;
+        for (int i = 0; i < count; i++) {
+            if (pages[i] == page) {
+                return i;
+            }
+        }
+        if (table == EXTERNAL_CHAIN) {
+            externalPages = fit(externalPages, count);
+            externalHeads = fit(externalHeads, count);
+            externalPages[count] = page;
+            externalCount++;
+        } else {
+            staticPages = fit(staticPages, count);
+            staticHeads = fit(staticHeads, count);
+            staticPages[count] = page;
+            staticCount++;
+        }
+        return count;
+    }
+
+    /** The heads array of a table (after any growth for index). */
+    private int[] headsFor(int table, int index) {
+        switch (table) {
+            case CODE_CHAIN:
+                codeHeads = fit(codeHeads, index);
+                return codeHeads;
+            case SYMBOL_CHAIN:
+                symbolHeads = fit(symbolHeads, index);
+                return symbolHeads;
+            case EXTERNAL_CHAIN:
+                return externalHeads;
+            default:
+                return staticHeads;
+        }
+    }
+
+    /** Number of chains of a table. */
+    private int chainCount(int table) {
+        switch (table) {
+            case CODE_CHAIN:
+                return codeHeads.length;
+            case SYMBOL_CHAIN:
+                return symbolHeads.length;
+            case EXTERNAL_CHAIN:
+                return externalCount;
+            default:
+                return staticCount;
+        }
+    }
+
+    /** The key a chain of a table is stored under. */
+    private int chainKey(int table, int index) {
+        switch (table) {
+            case EXTERNAL_CHAIN:
+                return externalPages[index];
+            case STATICS_CHAIN:
+                return staticPages[index];
+            default:
+                return index;
+        }
+    }
+
+    /** The fixup word at site: payload and the distance to next (0: none). */
+    private static int fixupWord(int payload, int site, int next) {
+        return next == 0 ? payload : payload | (next - site) << 15;
+    }
+
+    /** Records a fixup at site (replacing one already there) at the head of its chain. */
     private void addFixup(int site, int table, int key, int payload) {
         if ((site & 3) != 0) {
             throw new Error("fixup site not word aligned: " + Integer.toHexString(site));
         }
-        removeFixupAt(site);
-        if (fixCount == fixSite.length) {
-            fixSite = BlockStackMap.grow(fixSite);
-            fixTable = BlockStackMap.grow(fixTable);
-            fixKey = BlockStackMap.grow(fixKey);
-            fixPayload = BlockStackMap.grow(fixPayload);
+        if (hasFixup(site)) {
+            dropSites(site, site + 4);
         }
-        fixSite[fixCount] = site;
-        fixTable[fixCount] = table;
-        fixKey[fixCount] = key;
-        fixPayload[fixCount] = payload;
-        fixCount++;
-        int[] bits = fixBits[slotOf(site)];
-        int w = (site & (BLOCK_SIZE - 1)) >> 2;
-        bits[w >> 5] |= 1 << (w & 31);
+        int index = table == EXTERNAL_CHAIN || table == STATICS_CHAIN ? pageIndex(table, key) : key;
+        int[] heads = headsFor(table, index);
+        super.writeInt(site, fixupWord(payload, site, heads[index]));
+        heads[index] = site;
+        markFixup(site, true);
     }
 
-    /** Forgets the fixup at site, if any (a plain word was written over it). */
-    private void removeFixupAt(int site) {
-        int[] bits = fixBits[slotOf(site)];
-        int w = (site & (BLOCK_SIZE - 1)) >> 2;
-        if ((bits[w >> 5] & (1 << (w & 31))) == 0) {
-            return;
-        }
-        for (int i = fixCount - 1; i >= 0; i--) {
-            if (fixTable[i] != 0 && fixSite[i] == site) {
-                dropFixup(i);
-                return;
+    /** Unlinks every site in [from, to) from every chain (plain words were written there). */
+    private void dropSites(int from, int to) {
+        for (int table = CODE_CHAIN; table <= STATICS_CHAIN; table++) {
+            int[] heads = headsFor(table, 0);
+            int count = chainCount(table);
+            for (int i = 0; i < count; i++) {
+                int previous = 0;
+                int s = heads[i];
+                while (s != 0) {
+                    int w = rawWord(s);
+                    int next = (w >> 15) == 0 ? 0 : s + (w >> 15);
+                    if (s - from >= 0 && s - to < 0) {
+                        markFixup(s, false);
+                        if (previous == 0) {
+                            heads[i] = next;
+                        } else {
+                            super.writeInt(previous, fixupWord(rawWord(previous) & PAYLOAD_MASK, previous, next));
+                        }
+                    } else {
+                        previous = s;
+                    }
+                    s = next;
+                }
             }
         }
     }
 
-    /** Drops fixup i. */
-    private void dropFixup(int i) {
-        fixTable[i] = 0;
-        int site = fixSite[i];
-        int[] bits = fixBits[slotOf(site)];
-        int w = (site & (BLOCK_SIZE - 1)) >> 2;
-        bits[w >> 5] &= ~(1 << (w & 31));
-    }
-
-    /** Number of fixups kept (for tests and statistics). */
+    /** Number of fixups in the ring (for tests and statistics). */
     public int fixupCount() {
         int n = 0;
-        for (int i = 0; i < fixCount; i++) {
-            if (fixTable[i] != 0) {
-                n++;
+        for (int i = 0; i < fixBits.length; i++) {
+            for (int j = 0; j < fixBits[i].length; j++) {
+                for (int b = fixBits[i][j]; b != 0; b &= b - 1) {
+                    n++;
+                }
             }
         }
         return n;
@@ -180,27 +342,38 @@ public abstract class StreamImageBuilder extends ImageBuilder {
 
     /** A plain word over a fixup site makes it plain. */
     public void writeInt(int site, int value) {
-        if ((site & 3) == 0 && inRing(site)) {
-            removeFixupAt(site);
+        if ((site & 3) == 0 && inRing(site) && hasFixup(site)) {
+            dropSites(site, site + 4);
         }
         super.writeInt(site, value);
     }
 
+    /**
+     * A word of the image; a fixup site reads as its value (its target), as the code generator
+     * wrote it, never as the fixup word that stands there until the image is loaded.
+     */
+    public int readInt(int site) {
+        if ((site & 3) == 0 && inRing(site) && hasFixup(site)) {
+            throw new Error("fixup site read back: " + Integer.toHexString(site));
+        }
+        return super.readInt(site);
+    }
+
     /** A code address: inside the image a code fixup, outside (flag 1) a plain word. */
     public void writeCodeAddress(int site, int target, int flag) {
-        writeInt(site, target);
-        if (flag == 0 && target != 0) {
-            int offset = target - CODE_BASE;
-            if (offset < 0 || offset >= MAX_BLOCKS * BLOCK_SIZE) {
-                throw new CodeSpaceError("code address outside the image: " + Integer.toHexString(target));
-            }
-            addFixup(site, CODE_CHAIN, offset >>> CODE_PAGE_SHIFT, target & 0x1FF);
+        if (flag != 0 || target == 0) {
+            writeInt(site, target);
+            return;
         }
+        int offset = target - CODE_BASE;
+        if (offset < 0 || offset >= MAX_BLOCKS * BLOCK_SIZE) {
+            throw new CodeSpaceError("code address outside the image: " + Integer.toHexString(target));
+        }
+        addFixup(site, CODE_CHAIN, offset >>> CODE_PAGE_SHIFT, target & 0x1FF);
     }
 
     /** A branch: to image code a code fixup, outside the image (flag 1) an external one. */
     public void writeBranch(int site, int instruction, int flag) {
-        writeInt(site, instruction);
         int target = branchTarget(site, instruction);
         int kind = branchKind(instruction) << 10 | BRANCH_FIXUP;
         if (flag != 0) {
@@ -217,9 +390,10 @@ public abstract class StreamImageBuilder extends ImageBuilder {
 
     /** A statics address joins the chain of its 32 KB page; any other address is a plain word. */
     public void writeStaticAddress(int site, int address) {
-        writeInt(site, address);
         if (isStaticsAddress(address)) {
             addFixup(site, STATICS_CHAIN, address & STATICS_PAGE_MASK, address & 0x7FFF);
+        } else {
+            writeInt(site, address);
         }
     }
 
@@ -227,9 +401,6 @@ public abstract class StreamImageBuilder extends ImageBuilder {
     public void addSymbolFixup(int site, int serial, int kind) {
         if (serial <= 0) {
             throw new Error("bad symbol serial " + serial);
-        }
-        if ((kind & BRANCH_FIXUP) == 0) {
-            writeInt(site, 0);
         }
         addFixup(site, SYMBOL_CHAIN, serial >>> 9, (serial & 0x1FF) | kind);
     }
@@ -283,14 +454,6 @@ public abstract class StreamImageBuilder extends ImageBuilder {
         writeCodeAddress(site, code, ArmAssembler.external(code));
     }
 
-    /** Writes the stack-map tables of every block that holds call sites. */
-    public void flushAllStackMaps() {
-        int end = position;
-        for (int a = CODE_BASE; a < end; a += BLOCK_SIZE) {
-            writeBlockStackMap(a);
-        }
-    }
-
     /** Whether a class is one this image defines (its references become symbols). */
     protected static boolean isLoadedClass(Object o) {
         return o instanceof ClassDescriptor && (((ClassDescriptor) o).flags & ClassDescriptor.LOADED) != 0;
@@ -298,123 +461,167 @@ public abstract class StreamImageBuilder extends ImageBuilder {
 
     // ---- groups ----
 
+    /** Forgets the oldest n blocks (written out): their fixup bits are cleared, their bytes zeroed. */
+    protected void advanceRing(int n) {
+        for (int i = 0; i < n; i++) {
+            int slot = (firstSlot + i) & (ringSize - 1);
+            int[] bits = fixBits[slot];
+            for (int j = 0; j < bits.length; j++) {
+                bits[j] = 0;
+            }
+            byte[] b = blocks[slot];
+            for (int j = 0; j < b.length; j++) {
+                b[j] = 0;
+            }
+            usedBytes[slot] = 0;
+            blockStackMaps[slot] = null;
+        }
+        firstSlot = (firstSlot + n) & (ringSize - 1);
+        firstBlock += n;
+    }
+
     /**
-     * Writes every block in groups of at most four: per group the byte length of its fixup
-     * tables, the tables (four of them: count, then key and first site per chain), the block
-     * count, and per block its used size and bytes with the fixup words threaded in place.
+     * Writes the oldest n blocks (at most a group) to the group stream: the byte length of the
+     * group's fixup tables, the tables (four of them: count, then key and first site per chain
+     * with sites in these blocks), the block count, and per block its used size and bytes, the
+     * fixup words threaded in place in ascending order. The ring then advances past them.
      */
-    public void writeGroups(DataOutputStream out) throws IOException {
+    public void writeBlocks(int n) throws IOException {
+        if (n < 1 || n > GROUP_BLOCKS || n > ringSize) {
+            throw new Error("group of " + n + " blocks");
+        }
+        if (groups == null) {
+            throw new IOException("no output for the image's groups");
+        }
+        int start = firstBlock << BLOCK_SHIFT;
+        int end = start + n * BLOCK_SIZE;
+        tableLength = 0;
+        for (int table = CODE_CHAIN; table <= STATICS_CHAIN; table++) {
+            int countAt = tableLength;
+            putWord(0);
+            int entries = 0;
+            int[] heads = headsFor(table, 0);
+            int count = chainCount(table);
+            for (int i = 0; i < count; i++) {
+                if (heads[i] == 0) {
+                    continue;
+                }
+                int first = orderChain(heads, i, start, end);
+                if (first != 0) {
+                    putWord(chainKey(table, i));
+                    putWord(first);
+                    entries++;
+                }
+            }
+            putWordAt(countAt, entries);
+        }
+        groups.writeInt(tableLength);
+        groups.write(tables, 0, tableLength);
+        groups.writeInt(n);
+        for (int k = 0; k < n; k++) {
+            int slot = (firstSlot + k) & (ringSize - 1);
+            int used = usedBytes[slot];
+            groups.writeInt(used);
+            groups.write(blocks[slot], 0, used);
+        }
+        writtenBlocks += n;
+        advanceRing(n);
+    }
+
+    /**
+     * Takes the sites of chain heads[i] that lie in [start, end) out of it and threads them
+     * into one chain in ascending order, ending (distance 0) at the highest; the chain's other
+     * sites stay, in their order, as the chain in the builder. Returns the lowest site taken,
+     * or 0 when none lies there.
+     */
+    private int orderChain(int[] heads, int i, int start, int end) {
+        int taken = 0;
+        int previous = 0;
+        int s = heads[i];
+        while (s != 0) {
+            int w = rawWord(s);
+            int next = (w >> 15) == 0 ? 0 : s + (w >> 15);
+            if (s - start >= 0 && s - end < 0) {
+                if (taken == orderSites.length) {
+                    orderSites = BlockStackMap.grow(orderSites);
+                }
+                orderSites[taken++] = s;
+                if (previous == 0) {
+                    heads[i] = next;
+                } else {
+                    super.writeInt(previous, fixupWord(rawWord(previous) & PAYLOAD_MASK, previous, next));
+                }
+            } else {
+                previous = s;
+            }
+            s = next;
+        }
+        if (taken == 0) {
+            return 0;
+        }
+        sortInts(orderSites, taken);
+        for (int k = 0; k < taken; k++) {
+            int site = orderSites[k];
+            int next = k + 1 < taken ? orderSites[k + 1] : 0;
+            super.writeInt(site, fixupWord(rawWord(site) & PAYLOAD_MASK, site, next));
+        }
+        return orderSites[0];
+    }
+
+    /** Sorts a[0..n) ascending: the sites of a chain come mostly newest first, so reversed. */
+    private static void sortInts(int[] a, int n) {
+        for (int i = 0, j = n - 1; i < j; i++, j--) {
+            int x = a[i];
+            a[i] = a[j];
+            a[j] = x;
+        }
+        for (int i = 1; i < n; i++) {
+            int x = a[i];
+            int j = i - 1;
+            while (j >= 0 && a[j] - x > 0) {
+                a[j + 1] = a[j];
+                j--;
+            }
+            a[j + 1] = x;
+        }
+    }
+
+    /** Appends a big-endian word to the group's tables. */
+    private void putWord(int v) {
+        if (tableLength + 4 > tables.length) {
+            byte[] t = new byte[tables.length * 2];
+            System.arraycopy(tables, 0, t, 0, tableLength);
+            tables = t;
+        }
+        putWordAt(tableLength, v);
+        tableLength += 4;
+    }
+
+    /** Stores a big-endian word of the group's tables at i. */
+    private void putWordAt(int i, int v) {
+        tables[i] = (byte) (v >>> 24);
+        tables[i + 1] = (byte) (v >>> 16);
+        tables[i + 2] = (byte) (v >>> 8);
+        tables[i + 3] = (byte) v;
+    }
+
+    /**
+     * Closes the image's body: the stack maps of the blocks still in the ring are written
+     * (they may add blocks), then every block still in the ring goes out, in groups of at most
+     * four. Returns the image's block count.
+     */
+    public int finishBlocks() throws IOException {
         int total = blockCount();
-        for (int g = 0; g < total; g += GROUP_BLOCKS) {
-            int n = total - g < GROUP_BLOCKS ? total - g : GROUP_BLOCKS;
-            int start = CODE_BASE + g * BLOCK_SIZE;
-            int end = start + n * BLOCK_SIZE;
-            byte[] tables = threadGroup(start, end);
-            out.writeInt(tables.length);
-            out.write(tables);
-            out.writeInt(n);
-            for (int k = 0; k < n; k++) {
-                int slot = slotOf(start + k * BLOCK_SIZE);
-                int used = usedBytes[slot];
-                out.writeInt(used);
-                out.write(blocks[slot], 0, used);
+        for (int a = firstBlock << BLOCK_SHIFT; a - position < 0; a += BLOCK_SIZE) {
+            if (inRing(a)) {
+                writeBlockStackMap(a);
             }
         }
-    }
-
-    /**
-     * Threads the chains of the fixups in [start, end) through the image words, each chain in
-     * ascending site order, and returns the group's four tables.
-     */
-    private byte[] threadGroup(int start, int end) {
-        int m = 0;
-        long[] order = new long[16];
-        int[] numberAt = new int[GROUP_BLOCKS * BLOCK_SIZE / 4];
-        for (int i = 0; i < fixCount; i++) {
-            int s = fixSite[i];
-            if (fixTable[i] == 0 || s < start || s >= end) {
-                continue;
-            }
-            if (m == order.length) {
-                long[] o = new long[m * 2];
-                System.arraycopy(order, 0, o, 0, m);
-                order = o;
-            }
-            // Table, key and site offset sort together.
-            order[m++] = ((long) fixTable[i] << 60) | ((fixKey[i] & 0xFFFFFFFFL) << 28)
-                    | ((long) ((s - start) >> 2) << 15);
-            numberAt[(s - start) >> 2] = i;
+        total = blockCount();
+        while (writtenBlocks < total) {
+            int left = total - writtenBlocks;
+            writeBlocks(left < GROUP_BLOCKS ? left : GROUP_BLOCKS);
         }
-        sort(order, m);
-        java.io.ByteArrayOutputStream bytes = new java.io.ByteArrayOutputStream();
-        DataOutputStream t = new DataOutputStream(bytes);
-        try {
-            for (int table = CODE_CHAIN; table <= STATICS_CHAIN; table++) {
-                int count = 0;
-                for (int j = 0; j < m; j++) {
-                    if ((int) (order[j] >>> 60) == table
-                            && (j == 0 || ((order[j - 1] >>> 28) != (order[j] >>> 28)))) {
-                        count++;
-                    }
-                }
-                t.writeInt(count);
-                for (int j = 0; j < m; j++) {
-                    if ((int) (order[j] >>> 60) != table) {
-                        continue;
-                    }
-                    boolean first = j == 0 || (order[j - 1] >>> 28) != (order[j] >>> 28);
-                    boolean last = j == m - 1 || (order[j + 1] >>> 28) != (order[j] >>> 28);
-                    int site = start + (int) ((order[j] >>> 15) & 0x1FFF) * 4;
-                    if (first) {
-                        t.writeInt(fixKey[numberAt[(site - start) >> 2]]);
-                        t.writeInt(site);
-                    }
-                    int payload = fixPayload[numberAt[(site - start) >> 2]];
-                    int word = payload;
-                    if (!last) {
-                        int next = start + (int) ((order[j + 1] >>> 15) & 0x1FFF) * 4;
-                        word |= (next - site) << 15;
-                    }
-                    super.writeInt(site, word);
-                }
-            }
-            t.flush();
-        } catch (IOException e) {
-            throw new Error(e.toString());
-        }
-        return bytes.toByteArray();
-    }
-
-    /** Sorts a[0..n) ascending (heap sort: no recursion, no extra memory). */
-    static void sort(long[] a, int n) {
-        for (int i = n / 2 - 1; i >= 0; i--) {
-            siftDown(a, i, n);
-        }
-        for (int end = n - 1; end > 0; end--) {
-            long x = a[0];
-            a[0] = a[end];
-            a[end] = x;
-            siftDown(a, 0, end);
-        }
-    }
-
-    /** Restores the heap below i within n. */
-    private static void siftDown(long[] a, int i, int n) {
-        while (true) {
-            int c = 2 * i + 1;
-            if (c >= n) {
-                return;
-            }
-            if (c + 1 < n && a[c + 1] > a[c]) {
-                c++;
-            }
-            if (a[i] >= a[c]) {
-                return;
-            }
-            long x = a[i];
-            a[i] = a[c];
-            a[c] = x;
-            i = c;
-        }
+        return total;
     }
 }

@@ -1,13 +1,16 @@
 /*
  * The runtime services that code image files need: the identity of the running build (an
  * image is only valid for the build that wrote it), whether an object belongs to the library
- * image (compiled code refers to those by address), and the SHA-256 digest that seals a file.
+ * image (compiled code refers to those by address), and the SHA-256 digest that seals a file,
+ * fed in pieces through a state that lives in a Java byte[] of STATE_BYTES.
  */
 package com.zelk.loader;
 
 final class CodeImageNatives {
     /** Bytes of a SHA-256 digest. */
     static final int DIGEST_BYTES = 32;
+    /** Bytes of the state of a digest fed in pieces (the native checks that it fits). */
+    static final int STATE_BYTES = 128;
 
     /** Static operations only. */
     private CodeImageNatives() {
@@ -22,13 +25,12 @@ final class CodeImageNatives {
     /** Whether o lives in the library image (it keeps its address in every run of this build). */
     static native boolean isLibraryObject(Object o);
 
-    /** Writes the SHA-256 digest of data[off, off + len) into out[0..32). */
-    static native void sha256(byte[] data, int off, int len, byte[] out);
+    /** Starts a digest in state (a byte[] of STATE_BYTES). */
+    static native void sha256Init(byte[] state);
 
-    /** The digest of a range as a new array. */
-    static byte[] digest(byte[] data, int off, int len) {
-        byte[] d = new byte[DIGEST_BYTES];
-        sha256(data, off, len, d);
-        return d;
-    }
+    /** Feeds data[off, off + len) to the digest in state. */
+    static native void sha256Update(byte[] state, byte[] data, int off, int len);
+
+    /** Ends the digest in state, writing it into out[0..32); state must be started again. */
+    static native void sha256Final(byte[] state, byte[] out);
 }

@@ -1,18 +1,21 @@
 /*
  * The code sink of a compile at install: the suite's code goes into image blocks with every
- * address kept as a fixup, and finishImage makes the bytes of its code image file:
+ * address kept as a fixup, and the code image file is written as the compile goes, straight
+ * to the file:
  *
  *   header   seven big-endian words: 0xCAFEB00B, the build key and the image header address
  *            of the running class image, the caller value, 0x64000000, 8192 (block size),
- *            the offset of the tail
- *   body     one raw deflate stream of groups (StreamImageBuilder.writeGroups)
+ *            the offset of the tail (0 until the image is finished, then patched)
+ *   body     one raw deflate stream of groups, each written as soon as its four blocks leave
+ *            the builder's ring (StreamImageBuilder.writeBlocks)
  *   tail     big-endian: block count; symbol count and the values of serials 1..n; the
  *            primitive and reference statics sizes; the block stack-map table addresses; the
  *            dynamic names of the three name tables in key order; the run's class table in
  *            number order, each class with what the runtime needs of it (fields of the
  *            descriptor, methods with the pieces of those continued in other blocks, fields);
  *            the Strings and classes that symbols stand for; 0
- *   digest   SHA-256 of everything before it
+ *   seal     SHA-256 of the bytes from offset 28 up to the seal followed by the 28 bytes of
+ *            the final header (ImageFileOutput), computed as the bytes go out
  *
  * The loader makes the classes and Strings live objects of the heap again (classes under the
  * same numbers, names under the same keys) and relocates the blocks.
@@ -22,6 +25,7 @@ package com.zelk.loader;
 import com.zelk.compiler.ImageReader;
 import com.zelk.compiler.StreamImageBuilder;
 import com.zelk.io.DeflatingOutputStream;
+import com.zelk.io.NativeFileOutputStream;
 import com.zelk.vm.ClassDescriptor;
 import com.zelk.vm.FieldInfo;
 import com.zelk.vm.MethodInfo;
@@ -35,48 +39,56 @@ public final class FileImageWriter extends StreamImageBuilder {
     static final int DYNAMIC_KEY = 0x8000;
     static final int DYNAMIC_BLOCKS = 128;
 
-    /** A writer over the running VM's objects. */
-    public FileImageWriter() {
+    /** The file's stream (digesting what passes). */
+    private final ImageFileOutput file;
+    /** The body's compressor, over file. */
+    private final DeflatingOutputStream deflater;
+    private final int callerValue;
+
+    /**
+     * A writer over the running VM's objects into the file of out (written from its start):
+     * the header goes out at once, the groups as blocks leave the ring.
+     */
+    public FileImageWriter(NativeFileOutputStream out, int callerValue) throws IOException {
         super(new DeviceObjectModel());
+        this.callerValue = callerValue;
+        file = new ImageFileOutput(out);
+        file.write(header(0), 0, ImageChecks.HEADER_BYTES);
+        deflater = new DeflatingOutputStream(file);
+        setGroupOutput(new DataOutputStream(deflater));
     }
 
-    /** Closes the image: stack maps, groups, tail and digest; returns the file's bytes. */
-    public byte[] finishImage(int callerValue) throws IOException {
-        flushAllStackMaps();
-        ByteArrayOutputStream body = new ByteArrayOutputStream();
-        DeflatingOutputStream deflater = new DeflatingOutputStream(body);
-        try {
-            DataOutputStream groups = new DataOutputStream(deflater);
-            writeGroups(groups);
-            groups.flush();
-        } finally {
-            deflater.close();
+    /** The header with the given tail offset. */
+    private byte[] header(int tailOffset) {
+        int[] words = {ImageChecks.MAGIC, CodeImageNatives.buildKey(), CodeImageNatives.headerAddress(), callerValue,
+            ImageChecks.HEADER_WORD4, BLOCK_SIZE, tailOffset};
+        byte[] h = new byte[ImageChecks.HEADER_BYTES];
+        for (int i = 0; i < words.length; i++) {
+            h[4 * i] = (byte) (words[i] >>> 24);
+            h[4 * i + 1] = (byte) (words[i] >>> 16);
+            h[4 * i + 2] = (byte) (words[i] >>> 8);
+            h[4 * i + 3] = (byte) words[i];
         }
-        byte[] tail = tail();
-        ByteArrayOutputStream file = new ByteArrayOutputStream();
-        DataOutputStream out = new DataOutputStream(file);
-        out.writeInt(ImageChecks.MAGIC);
-        out.writeInt(CodeImageNatives.buildKey());
-        out.writeInt(CodeImageNatives.headerAddress());
-        out.writeInt(callerValue);
-        out.writeInt(ImageChecks.HEADER_WORD4);
-        out.writeInt(BLOCK_SIZE);
-        out.writeInt(ImageChecks.HEADER_BYTES + body.size());
-        out.write(body.toByteArray());
-        out.write(tail);
-        out.flush();
-        byte[] image = file.toByteArray();
-        byte[] sealed = new byte[image.length + CodeImageNatives.DIGEST_BYTES];
-        System.arraycopy(image, 0, sealed, 0, image.length);
-        byte[] digest = CodeImageNatives.digest(image, 0, image.length);
-        System.arraycopy(digest, 0, sealed, image.length, digest.length);
-        return sealed;
+        return h;
     }
 
-    /** The tail of the image (see the file comment). */
-    private byte[] tail() throws IOException {
-        ByteArrayOutputStream bytes = new ByteArrayOutputStream();
-        DataOutputStream t = new DataOutputStream(bytes);
+    /**
+     * Closes the image: the blocks still in the ring and their stack maps go out, the deflate
+     * stream ends, the tail follows uncompressed, the header gets its tail offset and the seal
+     * closes the file's bytes.
+     */
+    public void finishImage() throws IOException {
+        finishBlocks();
+        deflater.close();
+        int tailOffset = file.position();
+        DataOutputStream t = new DataOutputStream(file);
+        tail(t);
+        t.flush();
+        file.seal(header(tailOffset));
+    }
+
+    /** Writes the tail of the image (see the file comment) to t. */
+    private void tail(DataOutputStream t) throws IOException {
         ImageReader r = reader();
         t.writeInt(blockCount());
         int n = symbolCount();
@@ -113,8 +125,6 @@ public final class FileImageWriter extends StreamImageBuilder {
             }
         }
         t.writeInt(0);
-        t.flush();
-        return bytes.toByteArray();
     }
 
     /** The dynamic names of one table in key order: count, then key, length and bytes each. */

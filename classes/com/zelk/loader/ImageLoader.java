@@ -1,6 +1,9 @@
 /*
- * Loads a code image file written by FileImageWriter. Nothing of the file is used before its
- * digest matched and its header named this build; the checks of ImageChecks then bound every
+ * Loads a code image file written by FileImageWriter, in pieces: the header and the tail are
+ * read where they lie, the seal is checked by one pass over the file in small pieces, and the
+ * body is inflated from the file group by group into the code blocks, so the heap a load
+ * needs does not grow with the suite's code. Nothing of the file is used before its seal
+ * matched and its header named this build; the checks of ImageChecks then bound every
  * count, length, key, site and offset before it is used, so a damaged or forged file is
  * refused with ImageFormatException (never followed). Loading makes the run's classes again
  * (same numbers, same name keys), resolves the Strings and classes that symbols stand for,
@@ -13,6 +16,7 @@ package com.zelk.loader;
 import com.zelk.compiler.BytecodeCompiler;
 import com.zelk.compiler.CodeSpaceError;
 import com.zelk.io.InflatingInputStream;
+import com.zelk.io.NativeFileInputStream;
 import com.zelk.system.VMRuntime;
 import com.zelk.vm.ClassDescriptor;
 import com.zelk.vm.FieldInfo;
@@ -26,7 +30,7 @@ public final class ImageLoader extends ImageChecks {
     /** Largest image file accepted (bytes). */
     public static final int MAX_FILE = 8 << 20;
     /** Bytes of the smallest file: header, an empty tail of counts, the digest. */
-    static final int MIN_FILE = HEADER_BYTES + 4 + CodeImageNatives.DIGEST_BYTES;
+    static final int MIN_FILE = HEADER_BYTES + 4 + ImageDigest.BYTES;
 
     /** The blocks that receive the code. */
     private final CodeBlockArray blocks;
@@ -40,15 +44,26 @@ public final class ImageLoader extends ImageChecks {
         this.blocks = blocks;
     }
 
-    /** Reads the whole stream (at most MAX_FILE bytes) and loads it. */
+    /**
+     * Loads the image of a stream: a file's stream is read in pieces where they lie; any other
+     * stream is read whole first (at most MAX_FILE bytes).
+     */
     public void load(InputStream in, int callerValue) throws IOException {
-        load(readAll(in), callerValue);
+        if (in instanceof NativeFileInputStream) {
+            load(ImageSource.of((NativeFileInputStream) in), callerValue);
+        } else {
+            load(ImageSource.of(readAll(in)), callerValue);
+        }
     }
 
     /** Loads the image held in file and makes its classes live. */
     public void load(byte[] file, int callerValue) throws IOException {
-        int tail = check(file, callerValue);
-        parseTail(file, tail, file.length - CodeImageNatives.DIGEST_BYTES);
+        load(ImageSource.of(file), callerValue);
+    }
+
+    /** Loads the image of a source and makes its classes live. */
+    void load(ImageSource file, int callerValue) throws IOException {
+        int tail = readChecked(file, callerValue);
         scanBody(file, tail);
         boolean done = false;
         try {
@@ -77,9 +92,7 @@ public final class ImageLoader extends ImageChecks {
      * shape of its tail. Returns normally when the file would be accepted.
      */
     public static void verify(byte[] file, int callerValue) throws IOException {
-        ImageLoader l = new ImageLoader(null);
-        int tail = l.check(file, callerValue);
-        l.parseTail(file, tail, file.length - CodeImageNatives.DIGEST_BYTES);
+        new ImageLoader(null).readChecked(ImageSource.of(file), callerValue);
     }
 
     /**
@@ -89,24 +102,43 @@ public final class ImageLoader extends ImageChecks {
      */
     public static void checkBlocks(byte[] file, int callerValue, CodeBlockArray blocks) throws IOException {
         ImageLoader l = new ImageLoader(blocks);
-        int tail = l.check(file, callerValue);
-        l.parseTail(file, tail, file.length - CodeImageNatives.DIGEST_BYTES);
+        ImageSource source = ImageSource.of(file);
+        int tail = l.readChecked(source, callerValue);
         l.objectSymbol = new boolean[l.symbols.length];
         for (int i = 0; i < l.objectSerials.length; i++) {
             l.objectSymbol[l.objectSerials[i]] = true;
             l.symbols[l.objectSerials[i]] = 0;
         }
         try {
-            l.scanBody(file, tail);
-            l.placeBlocks(file, tail, false);
+            l.scanBody(source, tail);
+            l.placeBlocks(source, tail, false);
         } finally {
             blocks.release();
         }
     }
 
-    /** The SHA-256 digest of a range (the seal of an image file). */
-    public static byte[] digestOf(byte[] data, int off, int len) {
-        return CodeImageNatives.digest(data, off, len);
+    /** The seal a whole image file (its last 32 bytes being the seal) must end with. */
+    public static byte[] sealOf(byte[] file) throws IOException {
+        byte[] header = new byte[HEADER_BYTES];
+        System.arraycopy(file, 0, header, 0, HEADER_BYTES);
+        return sealOf(ImageSource.of(file), file.length - ImageDigest.BYTES, header);
+    }
+
+    /**
+     * The seal of an image whose seal starts at end: the SHA-256 of [HEADER_BYTES, end) read in
+     * pieces, followed by the header.
+     */
+    static byte[] sealOf(ImageSource file, int end, byte[] header) throws IOException {
+        ImageDigest digest = new ImageDigest();
+        byte[] piece = new byte[4096];
+        for (int at = HEADER_BYTES; at < end; ) {
+            int n = end - at < piece.length ? end - at : piece.length;
+            file.read(at, piece, 0, n);
+            digest.update(piece, 0, n);
+            at += n;
+        }
+        digest.update(header, 0, HEADER_BYTES);
+        return digest.finish();
     }
 
     /** The whole stream; an image over MAX_FILE bytes is refused before it is held. */
@@ -135,18 +167,39 @@ public final class ImageLoader extends ImageChecks {
 
     // ---- checks ----
 
-    /** Magic, digest, build and caller value; returns the tail offset. */
-    int check(byte[] f, int callerValue) throws ImageFormatException {
-        if (f.length >= 4 && word(f, 0) != MAGIC) {
-            throw new ImageFormatException(ImageFormatException.BAD_MAGIC, "not a code image");
+    /** Checks a file (check) and reads and checks its tail; returns the tail offset. */
+    int readChecked(ImageSource file, int callerValue) throws IOException {
+        int length = file.length();
+        int tail = check(file, length, callerValue);
+        int end = length - ImageDigest.BYTES;
+        byte[] t = new byte[end - tail];
+        file.read(tail, t, 0, t.length);
+        parseTail(t, 0, t.length);
+        return tail;
+    }
+
+    /** Magic, seal, build and caller value of a file of length bytes; returns the tail offset. */
+    int check(ImageSource file, int length, int callerValue) throws IOException {
+        byte[] f = new byte[HEADER_BYTES];
+        if (length >= 4) {
+            file.read(0, f, 0, 4);
+            if (word(f, 0) != MAGIC) {
+                throw new ImageFormatException(ImageFormatException.BAD_MAGIC, "not a code image");
+            }
         }
-        if (f.length < MIN_FILE) {
+        if (length < MIN_FILE) {
             throw refused("truncated image");
         }
-        int end = f.length - CodeImageNatives.DIGEST_BYTES;
-        byte[] d = CodeImageNatives.digest(f, 0, end);
+        if (length > MAX_FILE) {
+            throw refused("image file too large");
+        }
+        file.read(0, f, 0, HEADER_BYTES);
+        int end = length - ImageDigest.BYTES;
+        byte[] seal = new byte[ImageDigest.BYTES];
+        file.read(end, seal, 0, seal.length);
+        byte[] d = sealOf(file, end, f);
         for (int i = 0; i < d.length; i++) {
-            if (d[i] != f[end + i]) {
+            if (d[i] != seal[i]) {
                 throw refused("digest mismatch");
             }
         }
@@ -245,8 +298,8 @@ public final class ImageLoader extends ImageChecks {
      * Reads the groups once without keeping anything: their structure must hold exactly
      * blockCount blocks before any block is allocated.
      */
-    private void scanBody(byte[] file, int tail) throws IOException {
-        InflatingInputStream inflater = new InflatingInputStream(file, HEADER_BYTES, tail - HEADER_BYTES);
+    private void scanBody(ImageSource file, int tail) throws IOException {
+        InflatingInputStream inflater = new InflatingInputStream(file.range(HEADER_BYTES, tail));
         try {
             scanGroups(new DataInputStream(inflater));
         } finally {
@@ -263,7 +316,7 @@ public final class ImageLoader extends ImageChecks {
      * Allocates blocks and statics (kept for the life of the VM when keep is set), then reads
      * the groups and relocates every block.
      */
-    private void placeBlocks(byte[] file, int tail, boolean keep) throws IOException {
+    private void placeBlocks(ImageSource file, int tail, boolean keep) throws IOException {
         blockAddresses = new int[blockCount];
         if (blocks.allocate(blockCount, blockAddresses, BLOCK) == 0) {
             throw new CodeSpaceError("no room for " + blockCount + " code blocks");
@@ -282,7 +335,7 @@ public final class ImageLoader extends ImageChecks {
             keepAlive = new Object[] {primitive, reference, keepAlive};
         }
         mapCodeSymbols(objectSymbol);
-        InflatingInputStream inflater = new InflatingInputStream(file, HEADER_BYTES, tail - HEADER_BYTES);
+        InflatingInputStream inflater = new InflatingInputStream(file.range(HEADER_BYTES, tail));
         try {
             readGroups(new DataInputStream(inflater));
         } finally {

@@ -12,8 +12,10 @@ import com.zelk.compiler.CodeWriter;
 import com.zelk.compiler.CompileListener;
 import com.zelk.compiler.CodeSpaceError;
 import com.zelk.compiler.MemoryCodeSpace;
+import com.zelk.compiler.StreamImageBuilder;
 import com.zelk.io.ArchiveEntry;
 import com.zelk.io.NativeFile;
+import com.zelk.io.NativeFileOutputStream;
 import com.zelk.io.ZipArchiveReader;
 import com.zelk.system.ClassSource;
 import com.zelk.vm.ClassDescriptor;
@@ -71,7 +73,7 @@ public final class SuiteCompiler {
         try {
             deleteQuietly(temp);
             out = NativeFile.openOutputStream(temp, NativeFile.WRITE, 0);
-            if (out == null) {
+            if (!(out instanceof NativeFileOutputStream)) {
                 throw new IOException(temp);
             }
             compileSuite(jar, listener, MODE_FILE, out, 0, 0);
@@ -170,7 +172,11 @@ public final class SuiteCompiler {
             } catch (OutOfMemoryError e) {
                 // Code space is not helped by another pass, nor is a pass that already swapped;
                 // heap that ran out may be enough once class data waits in the swap file.
-                if (e instanceof CodeSpaceError || swapping) {
+                if (e instanceof CodeSpaceError) {
+                    // Code the sink cannot hold: the caller reports the error's own words.
+                    throw e;
+                }
+                if (swapping) {
                     System.out.println("Dravo Warning: Out of memory.");
                     throw e;
                 }
@@ -185,7 +191,7 @@ public final class SuiteCompiler {
         if (listener != null) {
             listener.dismissAlert(0);
         }
-        CodeWriter sink = newSink(mode, options);
+        CodeWriter sink = newSink(mode, options, out);
         CodeWriter.setCurrent(sink);
         FileSwapStore swap = null;
         if (swapping) {
@@ -209,7 +215,16 @@ public final class SuiteCompiler {
             if (!defineEntries(jar)) {
                 throw new CompilerFailure(CompilerFailure.NOTHING_COMPILED);
             }
-            BytecodeCompiler.linkAll();
+            try {
+                BytecodeCompiler.linkAll();
+            } catch (CodeSpaceError e) {
+                // A file that could not take the image's groups is a failed write, not code the
+                // image cannot hold: the installer keeps the JAR to compile when it starts.
+                if (sink instanceof StreamImageBuilder && ((StreamImageBuilder) sink).writeFailure() != null) {
+                    throw ((StreamImageBuilder) sink).writeFailure();
+                }
+                throw e;
+            }
             finishSink(sink, mode, out);
             finished = true;
         } finally {
@@ -236,12 +251,15 @@ public final class SuiteCompiler {
      * The sink of a mode: in memory the in-memory code space over a new set of code blocks,
      * registered as the current code image at once (so the blocks go back with the next image
      * or at shutdown even when the pass fails), or with OPTION_DEFAULT_WRITER the plain writer;
-     * an image writer in file mode.
+     * an image writer in file mode, which writes the file as the compile goes.
      */
-    static CodeWriter newSink(int mode, int options) {
+    static CodeWriter newSink(int mode, int options, OutputStream out) throws IOException {
         CodeWriter.setHeap(new DeviceCodeHeap());
         if (mode == MODE_FILE) {
-            return new FileImageWriter();
+            if (!(out instanceof NativeFileOutputStream)) {
+                throw new IOException("a code image is written to a file");
+            }
+            return new FileImageWriter((NativeFileOutputStream) out, HEADER_VALUE);
         }
         DeviceCodeHeap.newImage();
         if ((options & OPTION_DEFAULT_WRITER) != 0) {
@@ -262,12 +280,12 @@ public final class SuiteCompiler {
 
     /**
      * Ends the sink's output: in memory the last code buffer is installed with its stack maps;
-     * in file mode the image is closed and written to out.
+     * in file mode the image is closed: its last groups, tail and seal go to the file.
      */
     static int finishSink(CodeWriter sink, int mode, OutputStream out) throws IOException {
         sink.finishCode();
         if (mode == MODE_FILE) {
-            out.write(((FileImageWriter) sink).finishImage(HEADER_VALUE));
+            ((FileImageWriter) sink).finishImage();
         }
         return 0;
     }

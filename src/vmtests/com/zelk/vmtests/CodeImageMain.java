@@ -6,6 +6,7 @@
  *   lookup:<jar>:<image>         load the image and look every class file's class up by name
  *   damage:<jar>:<image>         refusal codes of damaged copies, then the launcher's fallback
  *   fuzz:<image>:<rounds>        forged mutants (digest recomputed) through the loader's checks
+ *   digest                       the SHA-256 fed in pieces against the FIPS 180 vectors
  *   arrays                       makes a thousand array classes, so that the classes a later
  *                                load makes lie elsewhere than in the process that wrote the image
  * Ends with "code image done".
@@ -20,6 +21,7 @@ import com.zelk.io.NativeFile;
 import com.zelk.io.ZipArchiveReader;
 import com.zelk.loader.CodeBlockArray;
 import com.zelk.loader.CompilerFailure;
+import com.zelk.loader.ImageDigest;
 import com.zelk.loader.ImageFormatException;
 import com.zelk.loader.ImageLoader;
 import com.zelk.loader.SuiteCompiler;
@@ -51,6 +53,8 @@ public final class CodeImageMain {
                     System.out.println("arrays: " + makeArrayClasses() + " made");
                 } else if (p[0].equals("fuzz")) {
                     fuzz(p[1], Integer.parseInt(p[2]));
+                } else if (p[0].equals("digest")) {
+                    digestVectors();
                 } else {
                     System.out.println("unknown argument " + a);
                 }
@@ -80,6 +84,60 @@ public final class CodeImageMain {
             }
         }
         return made;
+    }
+
+    /**
+     * The digest that seals image files, fed in uneven pieces (1, 2, 3, ... bytes, then the
+     * rest), against the vectors of FIPS 180: "abc", the 448-bit message and a million 'a';
+     * each vector twice through one digest, which starts again after each result.
+     */
+    static void digestVectors() {
+        StringBuffer million = new StringBuffer();
+        for (int i = 0; i < 1000; i++) {
+            million.append("aaaaaaaaaa");
+        }
+        String m = million.toString();
+        million.setLength(0);
+        for (int i = 0; i < 100; i++) {
+            million.append(m);
+        }
+        String[][] vectors = {
+            {"abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+            {"448 bits", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+                "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+            {"million a", million.toString(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+            {"empty", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        };
+        ImageDigest d = new ImageDigest();
+        StringBuffer out = new StringBuffer("digest:");
+        for (int v = 0; v < vectors.length; v++) {
+            byte[] data = vectors[v][1].getBytes();
+            boolean ok = true;
+            for (int round = 0; round < 2; round++) {
+                int at = 0;
+                for (int piece = 1 + round; at < data.length; piece += 1 + round) {
+                    int n = piece < data.length - at ? piece : data.length - at;
+                    // Past a few dozen pieces the rest goes in large uneven ones.
+                    if (piece > 40) {
+                        n = data.length - at < 65537 ? data.length - at : 65537;
+                    }
+                    d.update(data, at, n);
+                    at += n;
+                }
+                ok &= hex(d.finish()).equals(vectors[v][2]);
+            }
+            out.append(' ').append(vectors[v][0]).append(ok ? " ok" : " WRONG");
+        }
+        System.out.println(out);
+    }
+
+    /** Lower-case hex of bytes. */
+    private static String hex(byte[] b) {
+        StringBuffer s = new StringBuffer();
+        for (int i = 0; i < b.length; i++) {
+            s.append("0123456789abcdef".charAt((b[i] >> 4) & 15)).append("0123456789abcdef".charAt(b[i] & 15));
+        }
+        return s.toString();
     }
 
     /** The parts of an argument between colons. */
@@ -156,8 +214,8 @@ public final class CodeImageMain {
     }
 
     /** A copy of the image with its digest computed again (a forged but sealed file). */
-    private static byte[] reseal(byte[] f) {
-        byte[] d = ImageLoader.digestOf(f, 0, f.length - 32);
+    private static byte[] reseal(byte[] f) throws Exception {
+        byte[] d = ImageLoader.sealOf(f);
         System.arraycopy(d, 0, f, f.length - 32, 32);
         return f;
     }
@@ -333,7 +391,7 @@ public final class CodeImageMain {
     }
 
     /** An image of the header of good, a body and a tail, sealed. */
-    private static byte[] assemble(byte[] good, byte[] body, byte[] tail) {
+    private static byte[] assemble(byte[] good, byte[] body, byte[] tail) throws Exception {
         byte[] f = new byte[28 + body.length + tail.length + 32];
         System.arraycopy(good, 0, f, 0, 28);
         putWord(f, 24, 28 + body.length);

@@ -71,10 +71,22 @@ public final class CodeImageFuzz {
         }
     }
 
-    /** The image builder of the installer, over no object model (no objects are written). */
+    /**
+     * The image builder of the installer, over no object model (no objects are written), its
+     * groups collected in memory as blocks leave its ring.
+     */
     static final class Builder extends StreamImageBuilder {
+        private final ByteArrayOutputStream groups = new ByteArrayOutputStream();
+
         Builder() {
             super(null);
+            setGroupOutput(new DataOutputStream(groups));
+        }
+
+        /** Sends the blocks still in the ring after the others; returns the inflated body. */
+        byte[] body() throws IOException {
+            finishBlocks();
+            return groups.toByteArray();
         }
     }
 
@@ -110,11 +122,7 @@ public final class CodeImageFuzz {
             }
             b.setPosition("seed", end);
         }
-        ByteArrayOutputStream body = new ByteArrayOutputStream();
-        DataOutputStream out = new DataOutputStream(body);
-        b.writeGroups(out);
-        out.flush();
-        return new Image(body.toByteArray(), tail(r, b, DEFINED));
+        return new Image(b.body(), tail(r, b, DEFINED));
     }
 
     /**

@@ -10,8 +10,6 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.zelk.compiler.ImageBuilder;
-import java.io.ByteArrayOutputStream;
-import java.io.DataOutputStream;
 import java.util.Random;
 import org.junit.jupiter.api.Test;
 
@@ -33,11 +31,7 @@ class ImageChecksTest {
             b.writeSymbolRef(start + 8, 0);
             b.setPosition("case", end);
         }
-        ByteArrayOutputStream body = new ByteArrayOutputStream();
-        DataOutputStream out = new DataOutputStream(body);
-        b.writeGroups(out);
-        out.flush();
-        return new CodeImageFuzz.Image(body.toByteArray(), CodeImageFuzz.tail(r, b, defined));
+        return new CodeImageFuzz.Image(b.body(), CodeImageFuzz.tail(r, b, defined));
     }
 
     /** The seed's defined-class records with one of them replaced. */
