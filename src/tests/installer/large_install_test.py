@@ -9,27 +9,18 @@ over 300 KB of code first, so groups have gone to the file when it fails) must f
 saying so in words, and leave everything of version 1.0 as it was: its code image byte for
 byte, no temporary file, the same total from its MIDlet.
 Usage: large_install_test.py EMULATOR EXECUTABLE WORK SUITE_JAR HEAP_LIMIT_KB GIANT_JAR"""
-import os
 import hashlib
+import os
 import re
-import shutil
 import struct
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import screen_shots  # noqa: E402
+import zelk_runs  # noqa: E402
 
 # 400 KB of code: several times the 64 KB ring.
 MIN_BLOCKS = 50
-
-
-def execute(emulator, exe, work, args, env, what):
-    p = subprocess.run([emulator, exe] + args, cwd=os.path.join(work, "cwd"), stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, env=env, timeout=1500)
-    out = p.stdout.decode("utf-8", "replace")
-    print("== %s (exit %d)\n%s" % (what, p.returncode, out[-3000:]))
-    return p.returncode, out
 
 
 def image_blocks(root):
@@ -56,9 +47,9 @@ def files_below(root):
     return found
 
 
-def run_total(c, emulator, exe, work, env, what):
+def run_total(c, z, what):
     """Runs the suite's MIDlet; the total it printed (None when none) after checking it."""
-    rc, out = execute(emulator, exe, work, ["-run", "0", "-midletNum", "1"], env, what)
+    rc, out = z.run(["-run", "0", "-midletNum", "1"], timeout=1500, label=what)
     m = re.search(r"largesuite: total (-?\d+) (as expected|but expected -?\d+)", out)
     c.that(m is not None and m.group(2) == "as expected", "%s: the MIDlet computes the generated total: %s"
            % (what, m.group(0) if m else "no total printed"))
@@ -68,55 +59,49 @@ def run_total(c, emulator, exe, work, env, what):
     return m.group(1) if m else None
 
 
-def giant_update(c, emulator, exe, work, env, root, giant, total):
+def giant_update(c, z, giant, total):
     """Version 2.0 with a method too long for an image: refused in words, version 1.0 kept."""
-    before = files_below(root)
-    attributes = ("MIDlet-Name: Large Suite\nMIDlet-Vendor: Zelk\nMIDlet-Version: 2.0\n"
-                  "MIDlet-1: Large, , zelk.largesuite.Main\n"
-                  "MicroEdition-Configuration: CLDC-1.1\nMicroEdition-Profile: MIDP-2.0\n")
-    screen_shots.lay_down_suite(root, giant, "giantsuite", attributes)
-    before.update((k, v) for k, v in files_below(root).items() if k.startswith("suites"))
-    rc, out = execute(emulator, exe, work, ["-install", "file:///suites/giantsuite.jad", "-force"], env,
-                      "install of the giant method")
+    before = files_below(z.root)
+    z.lay_down(giant, "giantsuite", attributes("2.0"))
+    before.update((k, v) for k, v in files_below(z.root).items() if k.startswith("suites"))
+    rc, out = z.install("file:///suites/giantsuite.jad", timeout=1500, label="install of the giant method")
     c.that(rc != 0, "the install of a method too long for an image fails (exit %d)" % rc)
     c.that(re.search(r"Install of \S+ failed: Large Suite could not be compiled\. \(reason 61: Code of method huge "
                      r"of zelk\.largesuite\.Giant exceeds 4 code blocks\)", out) is not None,
            "it says in words that the suite could not be compiled and which method is too long")
     c.that("Out of memory" not in out, "it does not blame the heap")
-    after = files_below(root)
+    after = files_below(z.root)
     changed = sorted(k for k in set(before) | set(after) if before.get(k) != after.get(k)
                      and not k.endswith((".log", ".lck")))
     c.that(not changed, "every file of the data root is as before, the code image byte for byte: %s" % changed)
-    c.that(run_total(c, emulator, exe, work, env, "version 1.0 after the failed update") == total,
+    c.that(run_total(c, z, "version 1.0 after the failed update") == total,
            "version 1.0 still computes its total")
 
 
+def attributes(version):
+    """The large suite's descriptor lines at version."""
+    return zelk_runs.suite_attributes("Large Suite", ["Large, , zelk.largesuite.Main"]).replace(
+        "MIDlet-Version: 1.0", "MIDlet-Version: " + version)
+
+
 def main():
-    emulator, exe, work, jar, limit_kb, giant = (sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]),
-                                                 sys.argv[4], int(sys.argv[5]), sys.argv[6])
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(os.path.join(work, "cwd"))
-    root = os.path.join(work, "root")
-    env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless")
-    for name in ("ZELK_DEBUG_LOG", "ZELK_SCREEN_SIZE", "ZELK_INPUT_SCRIPT"):
-        env.pop(name, None)
+    emulator, exe, work, jar, limit_kb, giant = (sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5]),
+                                                 sys.argv[6])
+    z = zelk_runs.Zelk(emulator, exe, work)
     c = screen_shots.Checks()
-    attributes = ("MIDlet-Name: Large Suite\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\n"
-                  "MIDlet-1: Large, , zelk.largesuite.Main\n"
-                  "MicroEdition-Configuration: CLDC-1.1\nMicroEdition-Profile: MIDP-2.0\n")
-    screen_shots.lay_down_suite(root, jar, "largesuite", attributes)
+    z.lay_down(jar, "largesuite", attributes("1.0"))
     limit = "-Dcom.zelk.vm.heapLimit=%dK" % limit_kb
-    rc, out = execute(emulator, exe, work, [limit, "-install", "file:///suites/largesuite.jad", "-force"], env,
-                      "install under %d KB" % limit_kb)
+    rc, out = z.run([limit, "-install", "file:///suites/largesuite.jad", "-force"], timeout=1500,
+                    label="install under %d KB" % limit_kb)
     c.that(rc == 0 and "failed" not in out, "the large suite installs under a heap limit of %d KB" % limit_kb)
-    images = image_blocks(root)
+    images = image_blocks(z.root)
     print("code images: %s" % images)
     c.that(len(images) == 1, "the install left one code image")
     if images:
         c.that(images[0][1] >= MIN_BLOCKS and images[0][1] * 8 > 2 * limit_kb,
                "its code fills %d blocks of 8 KB, over twice the heap limit" % images[0][1])
-    total = run_total(c, emulator, exe, work, env, "run")
-    giant_update(c, emulator, exe, work, env, root, giant, total)
+    total = run_total(c, z, "run")
+    giant_update(c, z, giant, total)
     print("large_install_test: %d check(s) failed" % c.failed)
     return 1 if c.failed else 0
 
