@@ -26,7 +26,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "tests"))
-import screen_shots  # noqa: E402  (lays a suite of our own down with its descriptor)
+import zelk_runs  # noqa: E402  (lays a suite of our own down with its descriptor)
 
 
 HEAP_STEP_KB = 32
@@ -115,9 +115,8 @@ def main():
     for spec in args.jar:
         jar, midlet = spec.split("=")
         stem = os.path.splitext(os.path.basename(jar))[0]
-        attributes = ("MIDlet-Name: %s\nMIDlet-Vendor: Zelk\nMIDlet-Version: 1.0\nMIDlet-1: %s, , %s\n"
-                      "MicroEdition-Configuration: CLDC-1.1\nMicroEdition-Profile: MIDP-2.0\n" % (stem, stem, midlet))
-        jads.append(screen_shots.lay_down_suite(own.name, jar, stem, attributes))
+        attributes = zelk_runs.suite_attributes(stem, ["%s, , %s" % (stem, midlet)])
+        jads.append(zelk_runs.lay_down_suite(own.name, jar, stem, attributes))
     print("%-16s %10s %16s %s %s" % ("suite", "median s", "guest insns",
                                      "%10s %10s %12s" % ("jar KB", "image KB", "peak heap KB") if args.heap else "",
                                      "(runs by the clock, then one counted)"))

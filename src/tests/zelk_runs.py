@@ -19,6 +19,23 @@ CLEARED = ("ZELK_DEBUG_LOG", "ZELK_INPUT_SCRIPT", "ZELK_AUDIO_SINK", "ZELK_MSGBO
            "ZELK_SCREEN_SIZE")
 
 
+def lay_down_suite(suites, jar, stem, attributes):
+    """Lays a suite of our own into the folder suites as stem.jar (jar's entries with a manifest
+    of the attributes in place of its own) and stem.jad (the attributes with the JAR's place and
+    size); the JAD's path."""
+    os.makedirs(suites, exist_ok=True)
+    installed = os.path.join(suites, stem + ".jar")
+    with zipfile.ZipFile(jar) as src, zipfile.ZipFile(installed, "w", zipfile.ZIP_DEFLATED) as dst:
+        dst.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n" + attributes)
+        for name in src.namelist():
+            if name.upper() != "META-INF/MANIFEST.MF":
+                dst.writestr(name, src.read(name))
+    jad = os.path.join(suites, stem + ".jad")
+    with open(jad, "w") as f:
+        f.write(attributes + "MIDlet-Jar-URL: %s.jar\nMIDlet-Jar-Size: %d\n" % (stem, os.path.getsize(installed)))
+    return jad
+
+
 class Zelk:
     """The executable under its emulator with a work folder of its own: work/root is the data
     root (with an empty root/suites), work/cwd the working folder, work/home the home."""
@@ -39,19 +56,8 @@ class Zelk:
         self.count = 0
 
     def lay_down(self, jar, stem, attributes):
-        """Lays a suite of our own into root/suites as stem.jar (jar's entries with a manifest of
-        the attributes in place of its own) and stem.jad (the attributes with the JAR's place
-        and size); the JAD's path."""
-        installed = os.path.join(self.suites, stem + ".jar")
-        with zipfile.ZipFile(jar) as src, zipfile.ZipFile(installed, "w", zipfile.ZIP_DEFLATED) as dst:
-            dst.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n" + attributes)
-            for name in src.namelist():
-                if name.upper() != "META-INF/MANIFEST.MF":
-                    dst.writestr(name, src.read(name))
-        jad = os.path.join(self.suites, stem + ".jad")
-        with open(jad, "w") as f:
-            f.write(attributes + "MIDlet-Jar-URL: %s.jar\nMIDlet-Jar-Size: %d\n" % (stem, os.path.getsize(installed)))
-        return jad
+        """Lays a suite of our own into root/suites (see lay_down_suite); the JAD's path."""
+        return lay_down_suite(self.suites, jar, stem, attributes)
 
     def script(self, lines, name=None):
         """An input script of lines (a list, or text as it stands) in the work folder; its path."""
