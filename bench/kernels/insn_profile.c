@@ -116,12 +116,11 @@ static void finished(qemu_plugin_id_t id, void *unused) {
 /* Entry called by qemu when the plugin is loaded; 0 accepts. */
 ZELK_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const struct qemu_info_t *info, int argc, char **argv) {
     for (int i = 0; i < argc; i++) {
-        if (strncmp(argv[i], "out=", 4) == 0) {
-            if (strlen(argv[i] + 4) >= sizeof out_path) {
-                return -1;
-            }
-            strcpy(out_path, argv[i] + 4);
-        } else if (strncmp(argv[i], "helpers=", 8) == 0 && read_helpers(argv[i] + 8) != 0) {
+        int out = zelk_plugin_option(argv[i], "out=", out_path, sizeof out_path);
+        if (out < 0) {
+            return -1;
+        }
+        if (out == 0 && strncmp(argv[i], "helpers=", 8) == 0 && read_helpers(argv[i] + 8) != 0) {
             return -1;
         }
     }

@@ -8,6 +8,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 typedef uint64_t qemu_plugin_id_t;
 struct qemu_info_t;
@@ -30,5 +31,19 @@ uint64_t qemu_plugin_tb_vaddr(const struct qemu_plugin_tb *tb);
 /* Writes a string to qemu's log. */
 void qemu_plugin_outs(const char *string);
 #define ZELK_PLUGIN_EXPORT __attribute__((visibility("default")))
+
+/* A plugin argument "<key><value>": 1 with the value copied into out (size bytes), -1 when it
+ * does not fit, 0 when the argument is not key's. */
+static inline int zelk_plugin_option(const char *arg, const char *key, char *out, size_t size) {
+    size_t k = strlen(key);
+    if (strncmp(arg, key, k) != 0) {
+        return 0;
+    }
+    if (strlen(arg + k) >= size) {
+        return -1;
+    }
+    strcpy(out, arg + k);
+    return 1;
+}
 
 #endif

@@ -313,11 +313,7 @@ public abstract class StreamImageBuilder extends ImageBuilder {
                     int next = (w >> 15) == 0 ? 0 : s + (w >> 15);
                     if (s - from >= 0 && s - to < 0) {
                         markFixup(s, false);
-                        if (previous == 0) {
-                            heads[i] = next;
-                        } else {
-                            super.writeInt(previous, fixupWord(rawWord(previous) & PAYLOAD_MASK, previous, next));
-                        }
+                        unlinkSite(heads, i, previous, next);
                     } else {
                         previous = s;
                     }
@@ -546,11 +542,7 @@ public abstract class StreamImageBuilder extends ImageBuilder {
                     orderSites = BlockStackMap.grow(orderSites);
                 }
                 orderSites[taken++] = s;
-                if (previous == 0) {
-                    heads[i] = next;
-                } else {
-                    super.writeInt(previous, fixupWord(rawWord(previous) & PAYLOAD_MASK, previous, next));
-                }
+                unlinkSite(heads, i, previous, next);
             } else {
                 previous = s;
             }
@@ -623,5 +615,14 @@ public abstract class StreamImageBuilder extends ImageBuilder {
             writeBlocks(left < GROUP_BLOCKS ? left : GROUP_BLOCKS);
         }
         return total;
+    }
+
+    /** Takes a site out of chain i: the chain's head or the previous site now leads to next. */
+    private void unlinkSite(int[] heads, int i, int previous, int next) {
+        if (previous == 0) {
+            heads[i] = next;
+        } else {
+            super.writeInt(previous, fixupWord(rawWord(previous) & PAYLOAD_MASK, previous, next));
+        }
     }
 }
