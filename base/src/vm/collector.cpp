@@ -515,7 +515,11 @@ void GarbageCollector::HoleTable::clear() {
 inline void GarbageCollector::thread(Addr slot) {
   Addr t = loadWord(slot);
   if (t == 0 || (t & 3) != 0) return;
-  if (oneChunk_ ? t - heapLow_ >= heapSpan_ : !ctx_.heap->inHeap(t)) return;
+  // Blocks of the settled prefix stay where they are: nothing needs to learn their address.
+  if (oneChunk_ ? t - heapLow_ >= heapSpan_
+                : t - settledLow_ < settledEnd_ - settledLow_ || !ctx_.heap->inHeap(t)) {
+    return;
+  }
   uint32_t s = statusOf(t);
   if ((s & 3) == 3) return;  // tagged and immovable
   storeWord(slot, s);
@@ -630,6 +634,14 @@ inline uint32_t blockSizeOf(Addr q, uint32_t w) {
 inline void copyDown(Addr to, Addr from, uint32_t size) {
   std::memmove(ptr<void>(to), ptr<void>(from), size);
 }
+
+// The first live-map word to read behind a settled prefix of `offset` bytes, and the mask of
+// its bits that lie behind the prefix.
+inline void settledBits(uint32_t offset, uint32_t& word, uint32_t& mask) {
+  uint32_t granule = offset >> 5;
+  word = granule >> 5;
+  mask = ~0u << (granule & 31);
+}
 }  // namespace
 
 // The placement rule: the best-fit hole when s is below the largest hole, else a.
@@ -667,8 +679,26 @@ void GarbageCollector::forwardPass() {
     const LiveMap::Segment* seg = live.segmentAt(ch.usableStart);
     uint32_t words = seg != nullptr ? live.wordsToScan(*seg) : 0;
     const uint32_t* bits = seg != nullptr ? live.words(*seg) : nullptr;
-    for (uint32_t i = 0; i < words; ++i) {
+    uint32_t i0 = 0;
+    uint32_t firstMask = ~0u;
+    if (ch.usableStart == settledLow_ && settledEnd_ > a) {
+      // The settled prefix: dense, so walked by block sizes; its blocks keep their places, no
+      // chain leads into them, and they get their plain status back here.
+      for (Addr q = a; q < settledEnd_;) {
+        Addr v = loadWord(q);
+        uint32_t w = dispatch::sizeWord(v);
+        uint32_t st = statusOf(q);
+        if ((st & 3) == 3) pinnedChunk = true;
+        storeWord(q + layout::OBJ_STATUS, st & ~(status::kMark | status::kImmovable));
+        threadFields(q, v, w);
+        q += blockSizeOf(q, w);
+      }
+      a = settledEnd_;
+      settledBits(a - ch.usableStart, i0, firstMask);
+    }
+    for (uint32_t i = i0; i < words; ++i) {
       uint32_t word = bits[i];
+      if (i == i0) word &= firstMask;
       Addr base = ch.usableStart + (i << 10);
       while (word != 0) {
         Addr q = base + (static_cast<uint32_t>(__builtin_ctz(word)) << 5);
@@ -731,8 +761,17 @@ void GarbageCollector::movePass() {
     const LiveMap::Segment* seg = live.segmentAt(ch.usableStart);
     uint32_t words = seg != nullptr ? live.wordsToScan(*seg) : 0;
     const uint32_t* bits = seg != nullptr ? live.words(*seg) : nullptr;
-    for (uint32_t i = 0; i < words; ++i) {
+    uint32_t i0 = 0;
+    uint32_t firstMask = ~0u;
+    if (ch.usableStart == settledLow_ && settledEnd_ > a) {
+      // The settled prefix was finished by the forward pass.
+      inUse += settledEnd_ - a;
+      a = settledEnd_;
+      settledBits(a - ch.usableStart, i0, firstMask);
+    }
+    for (uint32_t i = i0; i < words; ++i) {
       uint32_t word = bits[i];
+      if (i == i0) word &= firstMask;
       Addr base = ch.usableStart + (i << 10);
       while (word != 0) {
         Addr q = base + (static_cast<uint32_t>(__builtin_ctz(word)) << 5);
@@ -809,6 +848,30 @@ void GarbageCollector::tagAndListAll() {
   }
 }
 
+// The live blocks from the first chunk's start up to the first block that is not live (or a
+// free block): with no gap before them and the hole table still empty, the placement rule
+// leaves each where it is, so the passes treat them apart.
+void GarbageCollector::findSettledPrefix() {
+  settledLow_ = 0;
+  settledEnd_ = 0;
+  Addr c = ctx_.heap->chunkList();
+  if (c == 0) return;
+  const HeapChunk& ch = chunkAt(c);
+  LiveMap& live = ctx_.live;
+  const LiveMap::Segment* seg = live.segmentAt(ch.usableStart);
+  if (seg == nullptr) return;
+  const uint32_t* bits = live.words(*seg);
+  Addr q = ch.usableStart;
+  Addr end = ch.usableEnd();
+  while (q < end) {
+    uint32_t g = (q - ch.usableStart) >> 5;
+    if (((bits[g >> 5] >> (g & 31)) & 1) == 0) break;
+    q += blockSizeOf(q, dispatch::sizeWord(loadWord(q)));
+  }
+  settledLow_ = ch.usableStart;
+  settledEnd_ = q;
+}
+
 // One compaction: tags (left by the marker, or set from its map, or set by a walk of the
 // heap), thread roots, forward pass, move pass, derived pointers, free list.
 void GarbageCollector::collect() {
@@ -826,6 +889,11 @@ void GarbageCollector::collect() {
   ctx_.liveState = GcContext::LiveState::kNone;
   if (state == GcContext::LiveState::kSwept) tagListed();
   else if (state == GcContext::LiveState::kNone) tagAndListAll();
+  findSettledPrefix();
+  if (oneChunk_) {
+    heapSpan_ = heapLow_ + heapSpan_ - settledEnd_;
+    heapLow_ = settledEnd_;
+  }
   threadedRoots_.clear();
   if (!threadRoots()) return;
   forwardPass();

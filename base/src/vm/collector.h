@@ -174,6 +174,9 @@ class GarbageCollector : public CollectorInterface {
   void tagListed();
   // Tags every block of the heap and lists it in the map (no map left by the marker).
   void tagAndListAll();
+  // Finds the settled prefix of the first chunk: the run of live blocks from its start up to
+  // the first gap, which compaction leaves where it is.
+  void findSettledPrefix();
   // Threads the lock word and reference fields of block q (v its table, w the size word).
   void threadFields(Addr q, Addr v, uint32_t w);
   // The new address of a block of size s under the placement rule.
@@ -187,8 +190,10 @@ class GarbageCollector : public CollectorInterface {
 
   GcContext& ctx_;
   bool oneChunk_ = false;  // the heap is one chunk, [heapLow_, heapLow_ + heapSpan_)
-  Addr heapLow_ = 0;
-  uint32_t heapSpan_ = 0;
+  Addr heapLow_ = 0;       // with one chunk: the end of its settled prefix
+  uint32_t heapSpan_ = 0;  // with one chunk: from there to the chunk's end
+  Addr settledLow_ = 0;    // the first chunk's settled prefix [settledLow_, settledEnd_):
+  Addr settledEnd_ = 0;    // nothing is threaded into it and the move pass starts behind it
   HoleTable holes_{};
   std::unordered_set<Addr> threadedRoots_;
   std::vector<Addr> triples_;                       // addresses of triple entries
