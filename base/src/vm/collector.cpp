@@ -682,14 +682,12 @@ void GarbageCollector::forwardPass() {
     uint32_t i0 = 0;
     uint32_t firstMask = ~0u;
     if (ch.usableStart == settledLow_ && settledEnd_ > a) {
-      // The settled prefix: dense, so walked by block sizes; its blocks keep their places, no
-      // chain leads into them, and they get their plain status back here.
+      // The settled prefix: dense, so walked by block sizes; its blocks keep their places and
+      // no chain leads into them, but their fields may name blocks that move.
+      if (settledPinned_) pinnedChunk = true;
       for (Addr q = a; q < settledEnd_;) {
         Addr v = loadWord(q);
         uint32_t w = dispatch::sizeWord(v);
-        uint32_t st = statusOf(q);
-        if ((st & 3) == 3) pinnedChunk = true;
-        storeWord(q + layout::OBJ_STATUS, st & ~(status::kMark | status::kImmovable));
         threadFields(q, v, w);
         q += blockSizeOf(q, w);
       }
@@ -854,6 +852,8 @@ void GarbageCollector::tagAndListAll() {
 void GarbageCollector::findSettledPrefix() {
   settledLow_ = 0;
   settledEnd_ = 0;
+  settledPinned_ = false;
+  settledAll_ = false;
   Addr c = ctx_.heap->chunkList();
   if (c == 0) return;
   const HeapChunk& ch = chunkAt(c);
@@ -863,13 +863,35 @@ void GarbageCollector::findSettledPrefix() {
   const uint32_t* bits = live.words(*seg);
   Addr q = ch.usableStart;
   Addr end = ch.usableEnd();
+  bool pinned = false;
   while (q < end) {
     uint32_t g = (q - ch.usableStart) >> 5;
     if (((bits[g >> 5] >> (g & 31)) & 1) == 0) break;
+    uint32_t st = statusOf(q);
+    pinned |= (st & 3) == 3;
+    storeWord(q + layout::OBJ_STATUS, st & ~(status::kMark | status::kImmovable));
     q += blockSizeOf(q, dispatch::sizeWord(loadWord(q)));
   }
   settledLow_ = ch.usableStart;
   settledEnd_ = q;
+  settledPinned_ = pinned;
+  // Any live block behind the prefix?
+  uint32_t words = live.wordsToScan(*seg);
+  uint32_t g = (q - ch.usableStart) >> 5;
+  uint32_t i = g >> 5;
+  bool behind = i < words && (bits[i] & (~0u << (g & 31))) != 0;
+  for (++i; !behind && i < words; ++i) behind = bits[i] != 0;
+  settledAll_ = !behind;
+}
+
+// Nothing moves: the pin mark, the free block behind the prefix and the in-use count.
+void GarbageCollector::finishSettled() {
+  HeapChunk& ch = chunkAt(ctx_.heap->chunkList());
+  if (settledPinned_) ch.pinMark = 1;  // a pin chunk stays one
+  freed_.clear();
+  // The rest of the chunk: the one hole, which becomes a free block.
+  if (ch.usableEnd() > settledEnd_) dropHole(Hole{ch.usableEnd() - settledEnd_, settledEnd_, 0});
+  ctx_.heap->setBytesInUse(settledEnd_ - ch.usableStart);
 }
 
 // One compaction: tags (left by the marker, or set from its map, or set by a walk of the
@@ -896,8 +918,12 @@ void GarbageCollector::collect() {
   }
   threadedRoots_.clear();
   if (!threadRoots()) return;
-  forwardPass();
-  movePass();
+  if (oneChunk_ && settledAll_) {
+    finishSettled();
+  } else {
+    forwardPass();
+    movePass();
+  }
   for (Addr e : triples_) {
     Addr var = loadWord(e + 4);
     Addr obj = loadWord(e + 8);

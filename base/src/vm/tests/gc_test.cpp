@@ -1089,6 +1089,10 @@ TEST(GcEdges, SettledPrefixStaysAndReferencesAcrossItsEndHold) {
       }
       VmStatus st;
       ASSERT_TRUE(w.f.heap.pinObject(prefix[5], &st));
+      // A native holds a derived pointer into the first node.
+      Addr bytes = prefix[0];
+      storeWord(w.tripleObjectSlot(), bytes);
+      storeWord(w.tripleVariable(), bytes + kPayload);
       ASSERT_NE(w.newNode(-1, 0), 0u);
       for (int k = 0; k < 20; ++k) {
         Addr n = w.newNode(id, id * 3);
@@ -1104,8 +1108,8 @@ TEST(GcEdges, SettledPrefixStaysAndReferencesAcrossItsEndHold) {
       }
       storeWord(s0 + 8, prefix.back());
       storeWord(s0 + 12, movers.front());
-      // The prefix stays; every mover slides down by the garbage node, and so again with
-      // nothing left to move.
+      // The prefix stays; every mover slides down by the garbage node; the second time nothing
+      // moves at all.
       for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         collectInMode(w, mode);
@@ -1131,8 +1135,29 @@ TEST(GcEdges, SettledPrefixStaysAndReferencesAcrossItsEndHold) {
           }
         }
         EXPECT_EQ(status::pinCount(loadWord(prefix[5] + layout::OBJ_STATUS)), 1u);
+        EXPECT_EQ(loadWord(w.tripleObjectSlot()), bytes);
+        EXPECT_EQ(loadWord(w.tripleVariable()), bytes + kPayload) << "derived pointer kept";
+        EXPECT_TRUE(ptr<HeapChunk>(w.f.heap.chunkList())->pinMark);
         checkHeapShape(w.f.heap);
       }
+      // All dropped but the first six nodes, the pinned one among them: they are the prefix,
+      // nothing moves, and everything behind them is one free block.
+      uint32_t used = w.f.heap.bytesInUse();
+      for (uint32_t k = 1; k < 4; ++k) storeWord(s0 + 4 * k, 0);
+      storeWord(s0, prefix[5]);
+      for (int k = 0; k < 6; ++k) storeWord(prefix[k] + kB, 0);
+      collectInMode(w, mode);
+      std::vector<Addr> kept;
+      for (Addr n = loadWord(s0); n != 0; n = loadWord(n + kA)) kept.insert(kept.begin(), n);
+      EXPECT_EQ(kept, std::vector<Addr>(prefix.begin(), prefix.begin() + 6));
+      for (Addr n : kept) EXPECT_EQ(loadWord(n + kPayload), 3 * loadWord(n + kId));
+      EXPECT_EQ(loadWord(w.tripleVariable()), bytes + kPayload);
+      EXPECT_EQ(w.f.heap.bytesInUse(), used - (prefix.size() + movers.size() - 6) * node);
+      EXPECT_TRUE(ptr<HeapChunk>(w.f.heap.chunkList())->pinMark);
+      checkHeapShape(w.f.heap);
+      Addr last = prefix[5] + node;
+      ASSERT_TRUE(isFreeBlock(last)) << "one free block behind the prefix";
+      EXPECT_EQ(last + ptr<FreeBlock>(last)->size, ptr<HeapChunk>(w.f.heap.chunkList())->usableEnd());
     }
   }
 }
