@@ -176,7 +176,7 @@ inline void setMark(Addr o) {
 
 // Marks the unmarked object e in one step when nothing is traced through it (a primitive
 // array, or an object without reference fields); false when it must be entered.
-inline bool GcMarker::markLeaf(Addr e) {
+inline bool GcMarker::markLeaf(Addr e, const LiveMap::Setter& live) {
   Addr v = loadWord(e);
   if (v == e + layout::FREE_MARK_DELTA) return false;  // a free block: entering handles it
   uint32_t w = dispatch::sizeWord(v);
@@ -185,7 +185,7 @@ inline bool GcMarker::markLeaf(Addr e) {
     return false;
   }
   setMark(e);
-  ctx_.live.set(e);
+  live.set(e);
   markSideObjects(e, v);
   return true;
 }
@@ -197,7 +197,7 @@ inline bool GcMarker::markLeaf(Addr e) {
 // live map and marks its class and lock target; free blocks and primitive arrays are leaves.
 void GcMarker::markObject(Addr root) {
   if (root == 0 || marked(root)) return;
-  LiveMap& live = ctx_.live;
+  const LiveMap::Setter live = ctx_.live.setter();
   Addr parent = 0;
   Addr cur = root;
   Addr pos = 0;  // array: next slot to examine (downwards); object: cursor
@@ -230,7 +230,7 @@ void GcMarker::markObject(Addr root) {
         if (array) {
           uint32_t e;
           while (((e = loadWord(pos)) & 1) == 0) {
-            if (e != 0 && !marked(e) && !markLeaf(e)) break;
+            if (e != 0 && !marked(e) && !markLeaf(e, live)) break;
             pos -= 4;
           }
           if ((e & 1) == 0) {
@@ -247,7 +247,7 @@ void GcMarker::markObject(Addr root) {
           Addr e = 0;
           while ((off = loadHalf(pos)) > 0) {
             e = loadWord(cur + static_cast<uint32_t>(off));
-            if (e != 0 && !marked(e) && !markLeaf(e)) break;
+            if (e != 0 && !marked(e) && !markLeaf(e, live)) break;
             pos -= 2;
           }
           if (off > 0) {

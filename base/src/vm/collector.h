@@ -118,7 +118,7 @@ class GcMarker : public CollectorInterface {
   // Marks the class descriptor v names and the lock-word target of o (nested traversals).
   void markSideObjects(Addr o, Addr v);
   // Marks e at once when nothing is traced through it; false when it must be entered.
-  bool markLeaf(Addr e);
+  bool markLeaf(Addr e, const LiveMap::Setter& live);
   // True when the DispatchTable v belongs to java.lang.ref.Reference or a subclass.
   bool isReference(Addr v);
   bool isReferenceTable(Addr v) const;
