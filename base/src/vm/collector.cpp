@@ -176,7 +176,7 @@ inline void setMark(Addr o) {
 
 // Marks the unmarked object e in one step when nothing is traced through it (a primitive
 // array, or an object without reference fields); false when it must be entered.
-inline bool GcMarker::markLeaf(Addr e) {
+inline bool GcMarker::markLeaf(Addr e, const LiveMap::Setter& live) {
   Addr v = loadWord(e);
   if (v == e + layout::FREE_MARK_DELTA) return false;  // a free block: entering handles it
   uint32_t w = dispatch::sizeWord(v);
@@ -185,7 +185,7 @@ inline bool GcMarker::markLeaf(Addr e) {
     return false;
   }
   setMark(e);
-  ctx_.live.set(e);
+  live.set(e);
   markSideObjects(e, v);
   return true;
 }
@@ -197,7 +197,7 @@ inline bool GcMarker::markLeaf(Addr e) {
 // live map and marks its class and lock target; free blocks and primitive arrays are leaves.
 void GcMarker::markObject(Addr root) {
   if (root == 0 || marked(root)) return;
-  LiveMap& live = ctx_.live;
+  const LiveMap::Setter live = ctx_.live.setter();
   Addr parent = 0;
   Addr cur = root;
   Addr pos = 0;  // array: next slot to examine (downwards); object: cursor
@@ -230,7 +230,7 @@ void GcMarker::markObject(Addr root) {
         if (array) {
           uint32_t e;
           while (((e = loadWord(pos)) & 1) == 0) {
-            if (e != 0 && !marked(e) && !markLeaf(e)) break;
+            if (e != 0 && !marked(e) && !markLeaf(e, live)) break;
             pos -= 4;
           }
           if ((e & 1) == 0) {
@@ -247,7 +247,7 @@ void GcMarker::markObject(Addr root) {
           Addr e = 0;
           while ((off = loadHalf(pos)) > 0) {
             e = loadWord(cur + static_cast<uint32_t>(off));
-            if (e != 0 && !marked(e) && !markLeaf(e)) break;
+            if (e != 0 && !marked(e) && !markLeaf(e, live)) break;
             pos -= 2;
           }
           if (off > 0) {
@@ -515,7 +515,11 @@ void GarbageCollector::HoleTable::clear() {
 inline void GarbageCollector::thread(Addr slot) {
   Addr t = loadWord(slot);
   if (t == 0 || (t & 3) != 0) return;
-  if (oneChunk_ ? t - heapLow_ >= heapSpan_ : !ctx_.heap->inHeap(t)) return;
+  // Blocks of the settled prefix stay where they are: nothing needs to learn their address.
+  if (oneChunk_ ? t - heapLow_ >= heapSpan_
+                : t - settledLow_ < settledEnd_ - settledLow_ || !ctx_.heap->inHeap(t)) {
+    return;
+  }
   uint32_t s = statusOf(t);
   if ((s & 3) == 3) return;  // tagged and immovable
   storeWord(slot, s);
@@ -630,6 +634,14 @@ inline uint32_t blockSizeOf(Addr q, uint32_t w) {
 inline void copyDown(Addr to, Addr from, uint32_t size) {
   std::memmove(ptr<void>(to), ptr<void>(from), size);
 }
+
+// The first live-map word to read behind a settled prefix of `offset` bytes, and the mask of
+// its bits that lie behind the prefix.
+inline void settledBits(uint32_t offset, uint32_t& word, uint32_t& mask) {
+  uint32_t granule = offset >> 5;
+  word = granule >> 5;
+  mask = ~0u << (granule & 31);
+}
 }  // namespace
 
 // The placement rule: the best-fit hole when s is below the largest hole, else a.
@@ -667,8 +679,24 @@ void GarbageCollector::forwardPass() {
     const LiveMap::Segment* seg = live.segmentAt(ch.usableStart);
     uint32_t words = seg != nullptr ? live.wordsToScan(*seg) : 0;
     const uint32_t* bits = seg != nullptr ? live.words(*seg) : nullptr;
-    for (uint32_t i = 0; i < words; ++i) {
+    uint32_t i0 = 0;
+    uint32_t firstMask = ~0u;
+    if (ch.usableStart == settledLow_ && settledEnd_ > a) {
+      // The settled prefix: dense, so walked by block sizes; its blocks keep their places and
+      // no chain leads into them, but their fields may name blocks that move.
+      if (settledPinned_) pinnedChunk = true;
+      for (Addr q = a; q < settledEnd_;) {
+        Addr v = loadWord(q);
+        uint32_t w = dispatch::sizeWord(v);
+        threadFields(q, v, w);
+        q += blockSizeOf(q, w);
+      }
+      a = settledEnd_;
+      settledBits(a - ch.usableStart, i0, firstMask);
+    }
+    for (uint32_t i = i0; i < words; ++i) {
       uint32_t word = bits[i];
+      if (i == i0) word &= firstMask;
       Addr base = ch.usableStart + (i << 10);
       while (word != 0) {
         Addr q = base + (static_cast<uint32_t>(__builtin_ctz(word)) << 5);
@@ -731,8 +759,17 @@ void GarbageCollector::movePass() {
     const LiveMap::Segment* seg = live.segmentAt(ch.usableStart);
     uint32_t words = seg != nullptr ? live.wordsToScan(*seg) : 0;
     const uint32_t* bits = seg != nullptr ? live.words(*seg) : nullptr;
-    for (uint32_t i = 0; i < words; ++i) {
+    uint32_t i0 = 0;
+    uint32_t firstMask = ~0u;
+    if (ch.usableStart == settledLow_ && settledEnd_ > a) {
+      // The settled prefix was finished by the forward pass.
+      inUse += settledEnd_ - a;
+      a = settledEnd_;
+      settledBits(a - ch.usableStart, i0, firstMask);
+    }
+    for (uint32_t i = i0; i < words; ++i) {
       uint32_t word = bits[i];
+      if (i == i0) word &= firstMask;
       Addr base = ch.usableStart + (i << 10);
       while (word != 0) {
         Addr q = base + (static_cast<uint32_t>(__builtin_ctz(word)) << 5);
@@ -809,6 +846,54 @@ void GarbageCollector::tagAndListAll() {
   }
 }
 
+// The live blocks from the first chunk's start up to the first block that is not live (or a
+// free block): with no gap before them and the hole table still empty, the placement rule
+// leaves each where it is, so the passes treat them apart.
+void GarbageCollector::findSettledPrefix() {
+  settledLow_ = 0;
+  settledEnd_ = 0;
+  settledPinned_ = false;
+  settledAll_ = false;
+  Addr c = ctx_.heap->chunkList();
+  if (c == 0) return;
+  const HeapChunk& ch = chunkAt(c);
+  LiveMap& live = ctx_.live;
+  const LiveMap::Segment* seg = live.segmentAt(ch.usableStart);
+  if (seg == nullptr) return;
+  const uint32_t* bits = live.words(*seg);
+  Addr q = ch.usableStart;
+  Addr end = ch.usableEnd();
+  bool pinned = false;
+  while (q < end) {
+    uint32_t g = (q - ch.usableStart) >> 5;
+    if (((bits[g >> 5] >> (g & 31)) & 1) == 0) break;
+    uint32_t st = statusOf(q);
+    pinned |= (st & 3) == 3;
+    storeWord(q + layout::OBJ_STATUS, st & ~(status::kMark | status::kImmovable));
+    q += blockSizeOf(q, dispatch::sizeWord(loadWord(q)));
+  }
+  settledLow_ = ch.usableStart;
+  settledEnd_ = q;
+  settledPinned_ = pinned;
+  // Any live block behind the prefix?
+  uint32_t words = live.wordsToScan(*seg);
+  uint32_t g = (q - ch.usableStart) >> 5;
+  uint32_t i = g >> 5;
+  bool behind = i < words && (bits[i] & (~0u << (g & 31))) != 0;
+  for (++i; !behind && i < words; ++i) behind = bits[i] != 0;
+  settledAll_ = !behind;
+}
+
+// Nothing moves: the pin mark, the free block behind the prefix and the in-use count.
+void GarbageCollector::finishSettled() {
+  HeapChunk& ch = chunkAt(ctx_.heap->chunkList());
+  if (settledPinned_) ch.pinMark = 1;  // a pin chunk stays one
+  freed_.clear();
+  // The rest of the chunk: the one hole, which becomes a free block.
+  if (ch.usableEnd() > settledEnd_) dropHole(Hole{ch.usableEnd() - settledEnd_, settledEnd_, 0});
+  ctx_.heap->setBytesInUse(settledEnd_ - ch.usableStart);
+}
+
 // One compaction: tags (left by the marker, or set from its map, or set by a walk of the
 // heap), thread roots, forward pass, move pass, derived pointers, free list.
 void GarbageCollector::collect() {
@@ -826,10 +911,19 @@ void GarbageCollector::collect() {
   ctx_.liveState = GcContext::LiveState::kNone;
   if (state == GcContext::LiveState::kSwept) tagListed();
   else if (state == GcContext::LiveState::kNone) tagAndListAll();
+  findSettledPrefix();
+  if (oneChunk_) {
+    heapSpan_ = heapLow_ + heapSpan_ - settledEnd_;
+    heapLow_ = settledEnd_;
+  }
   threadedRoots_.clear();
   if (!threadRoots()) return;
-  forwardPass();
-  movePass();
+  if (oneChunk_ && settledAll_) {
+    finishSettled();
+  } else {
+    forwardPass();
+    movePass();
+  }
   for (Addr e : triples_) {
     Addr var = loadWord(e + 4);
     Addr obj = loadWord(e + 8);

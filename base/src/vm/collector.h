@@ -4,7 +4,10 @@
 // image objects never move. The marker lists every block it reaches in the live map
 // (livemap.h); the sweep and the compaction passes walk that list, never the garbage. Before
 // a compaction that follows at once (Heap::fullCollection) the marker does not sweep: its
-// marks are the compactor's tags, and the compaction rebuilds the free list.
+// marks are the compactor's tags, and the compaction rebuilds the free list. The live blocks
+// from the first chunk's start up to its first gap (the settled prefix) keep their places:
+// the compactor threads nothing into them and moves none of them, and when no live block lies
+// behind them it skips the forward and move passes altogether.
 //
 // Finalization: an unreachable object on the finalization list is not finalized inside the
 // collection. It is moved to the pending-finalizer list, kept alive (with everything it
@@ -115,7 +118,7 @@ class GcMarker : public CollectorInterface {
   // Marks the class descriptor v names and the lock-word target of o (nested traversals).
   void markSideObjects(Addr o, Addr v);
   // Marks e at once when nothing is traced through it; false when it must be entered.
-  bool markLeaf(Addr e);
+  bool markLeaf(Addr e, const LiveMap::Setter& live);
   // True when the DispatchTable v belongs to java.lang.ref.Reference or a subclass.
   bool isReference(Addr v);
   bool isReferenceTable(Addr v) const;
@@ -174,6 +177,12 @@ class GarbageCollector : public CollectorInterface {
   void tagListed();
   // Tags every block of the heap and lists it in the map (no map left by the marker).
   void tagAndListAll();
+  // Finds the settled prefix of the first chunk: the run of live blocks from its start up to
+  // the first gap, which compaction leaves where it is. Its blocks lose their tags here.
+  void findSettledPrefix();
+  // Ends a compaction in which nothing moves (one chunk, every live block in the prefix):
+  // what the forward and move passes would do, without walking the blocks again.
+  void finishSettled();
   // Threads the lock word and reference fields of block q (v its table, w the size word).
   void threadFields(Addr q, Addr v, uint32_t w);
   // The new address of a block of size s under the placement rule.
@@ -187,8 +196,12 @@ class GarbageCollector : public CollectorInterface {
 
   GcContext& ctx_;
   bool oneChunk_ = false;  // the heap is one chunk, [heapLow_, heapLow_ + heapSpan_)
-  Addr heapLow_ = 0;
-  uint32_t heapSpan_ = 0;
+  Addr heapLow_ = 0;       // with one chunk: the end of its settled prefix
+  uint32_t heapSpan_ = 0;  // with one chunk: from there to the chunk's end
+  Addr settledLow_ = 0;    // the first chunk's settled prefix [settledLow_, settledEnd_):
+  Addr settledEnd_ = 0;    // nothing is threaded into it and the move pass starts behind it
+  bool settledPinned_ = false;  // a block of the prefix is pinned
+  bool settledAll_ = false;     // no live block of the first chunk lies behind the prefix
   HoleTable holes_{};
   std::unordered_set<Addr> threadedRoots_;
   std::vector<Addr> triples_;                       // addresses of triple entries

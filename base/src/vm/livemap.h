@@ -34,6 +34,28 @@ class LiveMap {
     }
     setSlow(b);
   }
+  // set() with the one-chunk bounds copied out, so that a loop that also stores to the heap
+  // keeps them in registers. Valid until the next reset.
+  struct Setter {
+    Addr start;
+    uint32_t span;
+    uint32_t* bits;
+    LiveMap* map;
+    // Sets the bit of the block at b.
+    void set(Addr b) const {
+      uint32_t off = b - start;
+      if (off < span) {
+        bits[off >> 10] |= 1u << ((off >> 5) & 31);
+        return;
+      }
+      map->setSlow(b);
+    }
+  };
+  // The setter of the map as it is now.
+  Setter setter() {
+    assert(end_ == kUnknown && "blocks are listed before the map is first read");
+    return Setter{oneStart_, oneSpan_, bits_.data(), this};
+  }
   // The segment of the chunk whose usable area starts at start, or null.
   const Segment* segmentAt(Addr start) const;
   // The first word of a segment's bits.

@@ -1063,5 +1063,104 @@ TEST(GcEdges, LargestBlockMovesOverItsOwnPlace) {
   }
 }
 
+TEST(GcEdges, SettledPrefixStaysAndReferencesAcrossItsEndHold) {
+  // Live nodes from the heap's start on, one of them pinned (the settled prefix, which
+  // compaction leaves in place and passes over), then one garbage node and live nodes that
+  // move down over it. Fields cross the prefix's end both ways and roots name both sides. The
+  // prefix ends a node before, at, and a node behind a word of the live map (1,024 bytes).
+  const uint32_t node = blockSizeFor(kNodeSize);
+  for (int32_t shift : {-1, 0, 1}) {
+    for (int mode = 0; mode < kCollectionModes; ++mode) {
+      SCOPED_TRACE("shift " + std::to_string(shift) + " mode " + std::to_string(mode));
+      GcWorld w;
+      Addr start = ptr<HeapChunk>(w.f.heap.chunkList())->usableStart;
+      Addr s0 = w.staticsStart();
+      std::vector<Addr> prefix, movers;
+      int32_t id = 1;
+      for (;;) {
+        Addr n = w.newNode(id, id * 3);
+        ASSERT_NE(n, 0u);
+        ++id;
+        storeWord(n + kA, loadWord(s0));
+        storeWord(s0, n);
+        prefix.push_back(n);
+        uint32_t end = n + node - start;
+        if (prefix.size() >= 20 && end % 1024 == (1024 + shift * node) % 1024) break;
+      }
+      VmStatus st;
+      ASSERT_TRUE(w.f.heap.pinObject(prefix[5], &st));
+      // A native holds a derived pointer into the first node.
+      Addr bytes = prefix[0];
+      storeWord(w.tripleObjectSlot(), bytes);
+      storeWord(w.tripleVariable(), bytes + kPayload);
+      ASSERT_NE(w.newNode(-1, 0), 0u);
+      for (int k = 0; k < 20; ++k) {
+        Addr n = w.newNode(id, id * 3);
+        ASSERT_NE(n, 0u);
+        ++id;
+        storeWord(n + kA, loadWord(s0 + 4));
+        storeWord(s0 + 4, n);
+        movers.push_back(n);
+      }
+      for (size_t k = 0; k < movers.size(); ++k) {
+        storeWord(prefix[prefix.size() - 1 - k] + kB, movers[k]);  // forward across the end
+        storeWord(movers[k] + kB, prefix[prefix.size() - 1 - k]);  // backward across it
+      }
+      storeWord(s0 + 8, prefix.back());
+      storeWord(s0 + 12, movers.front());
+      // The prefix stays; every mover slides down by the garbage node; the second time nothing
+      // moves at all.
+      for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        collectInMode(w, mode);
+        std::vector<Addr> p2, m2;
+        for (Addr n = loadWord(s0); n != 0; n = loadWord(n + kA)) p2.insert(p2.begin(), n);
+        for (Addr n = loadWord(s0 + 4); n != 0; n = loadWord(n + kA)) m2.insert(m2.begin(), n);
+        ASSERT_EQ(p2, prefix);
+        ASSERT_EQ(m2.size(), movers.size());
+        for (size_t k = 0; k < movers.size(); ++k) {
+          EXPECT_EQ(m2[k], movers[k] - (round == 0 ? node : 0)) << "mover " << k;
+        }
+        movers = m2;
+        for (size_t k = 0; k < movers.size(); ++k) {
+          EXPECT_EQ(loadWord(prefix[prefix.size() - 1 - k] + kB), movers[k]);
+          EXPECT_EQ(loadWord(movers[k] + kB), prefix[prefix.size() - 1 - k]);
+        }
+        EXPECT_EQ(loadWord(s0 + 8), prefix.back());
+        EXPECT_EQ(loadWord(s0 + 12), movers.front());
+        for (const std::vector<Addr>* list : {&prefix, &movers}) {
+          for (Addr n : *list) {
+            EXPECT_EQ(loadWord(n + kPayload), 3 * loadWord(n + kId)) << "node damaged";
+            EXPECT_EQ(loadWord(n + layout::OBJ_STATUS) & 3, 0u) << "tags are cleared";
+          }
+        }
+        EXPECT_EQ(status::pinCount(loadWord(prefix[5] + layout::OBJ_STATUS)), 1u);
+        EXPECT_EQ(loadWord(w.tripleObjectSlot()), bytes);
+        EXPECT_EQ(loadWord(w.tripleVariable()), bytes + kPayload) << "derived pointer kept";
+        EXPECT_TRUE(ptr<HeapChunk>(w.f.heap.chunkList())->pinMark);
+        checkHeapShape(w.f.heap);
+      }
+      // All dropped but the first six nodes, the pinned one among them: they are the prefix,
+      // nothing moves, and everything behind them is one free block.
+      uint32_t used = w.f.heap.bytesInUse();
+      for (uint32_t k = 1; k < 4; ++k) storeWord(s0 + 4 * k, 0);
+      storeWord(s0, prefix[5]);
+      for (int k = 0; k < 6; ++k) storeWord(prefix[k] + kB, 0);
+      collectInMode(w, mode);
+      std::vector<Addr> kept;
+      for (Addr n = loadWord(s0); n != 0; n = loadWord(n + kA)) kept.insert(kept.begin(), n);
+      EXPECT_EQ(kept, std::vector<Addr>(prefix.begin(), prefix.begin() + 6));
+      for (Addr n : kept) EXPECT_EQ(loadWord(n + kPayload), 3 * loadWord(n + kId));
+      EXPECT_EQ(loadWord(w.tripleVariable()), bytes + kPayload);
+      EXPECT_EQ(w.f.heap.bytesInUse(), used - (prefix.size() + movers.size() - 6) * node);
+      EXPECT_TRUE(ptr<HeapChunk>(w.f.heap.chunkList())->pinMark);
+      checkHeapShape(w.f.heap);
+      Addr last = prefix[5] + node;
+      ASSERT_TRUE(isFreeBlock(last)) << "one free block behind the prefix";
+      EXPECT_EQ(last + ptr<FreeBlock>(last)->size, ptr<HeapChunk>(w.f.heap.chunkList())->usableEnd());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelk::test
