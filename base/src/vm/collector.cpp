@@ -634,14 +634,6 @@ inline uint32_t blockSizeOf(Addr q, uint32_t w) {
 inline void copyDown(Addr to, Addr from, uint32_t size) {
   std::memmove(ptr<void>(to), ptr<void>(from), size);
 }
-
-// The first live-map word to read behind a settled prefix of `offset` bytes, and the mask of
-// its bits that lie behind the prefix.
-inline void settledBits(uint32_t offset, uint32_t& word, uint32_t& mask) {
-  uint32_t granule = offset >> 5;
-  word = granule >> 5;
-  mask = ~0u << (granule & 31);
-}
 }  // namespace
 
 // The placement rule: the best-fit hole when s is below the largest hole, else a.
@@ -677,10 +669,6 @@ void GarbageCollector::forwardPass() {
     Addr a = ch.usableStart;
     bool pinnedChunk = ch.pinMark != 0;  // a pin chunk stays one
     const LiveMap::Segment* seg = live.segmentAt(ch.usableStart);
-    uint32_t words = seg != nullptr ? live.wordsToScan(*seg) : 0;
-    const uint32_t* bits = seg != nullptr ? live.words(*seg) : nullptr;
-    uint32_t i0 = 0;
-    uint32_t firstMask = ~0u;
     if (ch.usableStart == settledLow_ && settledEnd_ > a) {
       // The settled prefix: dense, so walked by block sizes; its blocks keep their places and
       // no chain leads into them, but their fields may name blocks that move.
@@ -692,15 +680,9 @@ void GarbageCollector::forwardPass() {
         q += blockSizeOf(q, w);
       }
       a = settledEnd_;
-      settledBits(a - ch.usableStart, i0, firstMask);
     }
-    for (uint32_t i = i0; i < words; ++i) {
-      uint32_t word = bits[i];
-      if (i == i0) word &= firstMask;
-      Addr base = ch.usableStart + (i << 10);
-      while (word != 0) {
-        Addr q = base + (static_cast<uint32_t>(__builtin_ctz(word)) << 5);
-        word &= word - 1;
+    if (seg != nullptr) {
+      live.forEachLiveFrom(*seg, a, [&](Addr q) {
         Addr v = loadWord(q);
         uint32_t w = dispatch::sizeWord(v);
         uint32_t s = blockSizeOf(q, w);
@@ -723,7 +705,7 @@ void GarbageCollector::forwardPass() {
           place(s, a);
         }
         threadFields(q, v, w);
-      }
+      });
     }
     ch.pinMark = pinnedChunk ? 1 : 0;
     if (ch.usableEnd() > a) holes_.offer(a, ch.usableEnd() - a);
@@ -757,23 +739,13 @@ void GarbageCollector::movePass() {
     HeapChunk& ch = chunkAt(c);
     Addr a = ch.usableStart;
     const LiveMap::Segment* seg = live.segmentAt(ch.usableStart);
-    uint32_t words = seg != nullptr ? live.wordsToScan(*seg) : 0;
-    const uint32_t* bits = seg != nullptr ? live.words(*seg) : nullptr;
-    uint32_t i0 = 0;
-    uint32_t firstMask = ~0u;
     if (ch.usableStart == settledLow_ && settledEnd_ > a) {
       // The settled prefix was finished by the forward pass.
       inUse += settledEnd_ - a;
       a = settledEnd_;
-      settledBits(a - ch.usableStart, i0, firstMask);
     }
-    for (uint32_t i = i0; i < words; ++i) {
-      uint32_t word = bits[i];
-      if (i == i0) word &= firstMask;
-      Addr base = ch.usableStart + (i << 10);
-      while (word != 0) {
-        Addr q = base + (static_cast<uint32_t>(__builtin_ctz(word)) << 5);
-        word &= word - 1;
+    if (seg != nullptr) {
+      live.forEachLiveFrom(*seg, a, [&](Addr q) {
         uint32_t s = blockSizeOf(q, dispatch::sizeWord(loadWord(q)));
         uint32_t st = statusOf(q);
         Addr n;
@@ -800,7 +772,7 @@ void GarbageCollector::movePass() {
           run.to = n;
         }
         inUse += s;
-      }
+      });
     }
     run.flush();
     if (ch.usableEnd() > a) dropHole(holes_.offer(a, ch.usableEnd() - a));

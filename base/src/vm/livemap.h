@@ -75,10 +75,21 @@ class LiveMap {
   // at a time before f runs, so f may move blocks about (the map describes the old places).
   template <typename F>
   void forEachLive(const Segment& s, F f) {
+    forEachLiveFrom(s, s.start, f);
+  }
+
+  // forEachLive for the blocks of s from the granule that holds from on.
+  template <typename F>
+  void forEachLiveFrom(const Segment& s, Addr from, F f) {
+    assert(from >= s.start && "a walk starts inside its segment");
     uint32_t* w = words(s);
     uint32_t n = wordsToScan(s);
-    for (uint32_t i = 0; i < n; ++i) {
+    uint32_t granule = (from - s.start) >> 5;
+    uint32_t first = granule >> 5;
+    uint32_t mask = ~0u << (granule & 31);
+    for (uint32_t i = first; i < n; ++i) {
       uint32_t bits = w[i];
+      if (i == first) bits &= mask;
       Addr base = s.start + (i << 10);
       while (bits != 0) {
         uint32_t bit = static_cast<uint32_t>(__builtin_ctz(bits));
