@@ -30,8 +30,12 @@ public final class CodeImageFuzz {
     static final int BLOCK_MEMORY = 0x41000000;
     static final int EXTERNAL_CODE = 0x40800000;
 
+    /** Where the fake statics areas lie. */
+    static final int PRIMITIVE_BASE = 0x38000000;
+    static final int REFERENCE_BASE = 0x39000000;
+
     /** The loader's checks with the blocks dropped once relocated. */
-    static final class Checks extends ImageChecks {
+    static class Checks extends ImageChecks {
         int placed;
 
         /** A relocated block: counted, then dropped. */
@@ -39,17 +43,22 @@ public final class CodeImageFuzz {
             placed++;
         }
 
+        /** Called once the block count is known, before any block is relocated. */
+        void blocksKnown() {
+        }
+
         /** Runs the loader's checks over a tail and an inflated body, in the loader's order. */
         void run(byte[] tail, byte[] body) throws IOException {
             parseTail(tail, 0, tail.length);
             scanGroups(new DataInputStream(new ByteArrayInputStream(body)));
             blockAddresses = new int[blockCount];
+            blocksKnown();
             for (int i = 0; i < blockCount; i++) {
                 // Out of image order, as the code blocks of a real run may be.
                 blockAddresses[i] = BLOCK_MEMORY + ((i * 7) % blockCount) * 0x4000;
             }
-            primitiveBase = 0x38000000;
-            referenceBase = 0x39000000;
+            primitiveBase = PRIMITIVE_BASE;
+            referenceBase = REFERENCE_BASE;
             boolean[] objectSymbol = new boolean[symbols.length];
             for (int i = 0; i < objectSerials.length; i++) {
                 objectSymbol[objectSerials[i]] = true;

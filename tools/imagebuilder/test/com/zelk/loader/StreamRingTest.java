@@ -13,8 +13,6 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.zelk.compiler.ImageBuilder;
 import com.zelk.compiler.StreamImageBuilder;
-import java.io.ByteArrayInputStream;
-import java.io.DataInputStream;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Random;
@@ -24,8 +22,8 @@ class StreamRingTest {
     private static final int BASE = ImageBuilder.CODE_BASE;
     private static final int BLOCK = ImageBuilder.BLOCK_SIZE;
     private static final int BLOCKS = 23;
-    private static final int PRIMITIVE = 0x38000000;
-    private static final int REFERENCE = 0x39000000;
+    private static final int PRIMITIVE = CodeImageFuzz.PRIMITIVE_BASE;
+    private static final int REFERENCE = CodeImageFuzz.REFERENCE_BASE;
 
     /** What a site must hold once relocated. */
     private static final class Site {
@@ -49,36 +47,20 @@ class StreamRingTest {
     private static final int STATIC = 4;
     private static final int SYMBOL = 5;
 
-    /** The loader's checks and relocation, keeping every relocated block and counting groups. */
-    private static final class Loader extends ImageChecks {
-        byte[][] placed;
+    /** The loader's checks and relocation, keeping every relocated block. */
+    private static final class Loader extends CodeImageFuzz.Checks {
+        byte[][] blocks;
 
-        void placeBlock(int index, byte[] buffer) {
-            placed[index] = buffer.clone();
+        void blocksKnown() {
+            blocks = new byte[blockCount][];
         }
 
-        void run(byte[] tail, byte[] body) throws Exception {
-            parseTail(tail, 0, tail.length);
-            scanGroups(new DataInputStream(new ByteArrayInputStream(body)));
-            blockAddresses = new int[blockCount];
-            placed = new byte[blockCount][];
-            for (int i = 0; i < blockCount; i++) {
-                // Out of image order, as the code blocks of a real run may be.
-                blockAddresses[i] = CodeImageFuzz.BLOCK_MEMORY + ((i * 7) % blockCount) * 0x4000;
-            }
-            primitiveBase = PRIMITIVE;
-            referenceBase = REFERENCE;
-            boolean[] objectSymbol = new boolean[symbols.length];
-            for (int i = 0; i < objectSerials.length; i++) {
-                objectSymbol[objectSerials[i]] = true;
-                symbols[objectSerials[i]] = 0;
-            }
-            mapCodeSymbols(objectSymbol);
-            readGroups(new DataInputStream(new ByteArrayInputStream(body)));
+        void placeBlock(int index, byte[] buffer) {
+            blocks[index] = buffer.clone();
         }
 
         int word(int image) {
-            byte[] b = placed[(image - BASE) / BLOCK];
+            byte[] b = blocks[(image - BASE) / BLOCK];
             int i = image & (BLOCK - 1);
             return (b[i] & 0xFF) | (b[i + 1] & 0xFF) << 8 | (b[i + 2] & 0xFF) << 16 | b[i + 3] << 24;
         }
