@@ -360,9 +360,9 @@ void fillBackdrop(const Target& tg, const Backdrop& bd) {
         int32_t r = 255, g = 255, b = 255, a = ia[ix];
         if (ic) unpack565(ic[ix], &r, &g, &b);
         // An image with alpha lets the background colour show through.
-        r = (r * a + cr * (255 - a) + 127) / 255;
-        g = (g * a + cg * (255 - a) + 127) / 255;
-        b = (b * a + cb * (255 - a) + 127) / 255;
+        r = pixel::div255(r * a + cr * (255 - a));
+        g = pixel::div255(g * a + cg * (255 - a));
+        b = pixel::div255(b * a + cb * (255 - a));
         row[i] = pack565(r, g, b);
         if (arow) arow[i] = static_cast<uint8_t>(a);
       }

@@ -62,11 +62,14 @@ inline int32_t clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 /// A 16.16 channel rounded to 0..255.
 inline int32_t channel(uint32_t v) { return clamp255(static_cast<int32_t>(v + 0x8000) >> kFrac); }
 
-/// round(a * b / 255) for a, b in 0..255, without a division.
-inline int32_t mul255(int32_t a, int32_t b) {
-  int32_t t = a * b + 128;
+/// round(x / 255) for x in 0..255 * 255 (as (x + 127) / 255 rounds), without a division.
+inline int32_t div255(int32_t x) {
+  int32_t t = x + 128;
   return (t + (t >> 8)) >> 8;
 }
+
+/// round(a * b / 255) for a, b in 0..255, without a division.
+inline int32_t mul255(int32_t a, int32_t b) { return div255(a * b); }
 
 /// A texel index on one axis: wrapped (repeat) or clamped to the image.
 inline int32_t wrapIndex(int32_t i, int32_t n, bool repeat) {

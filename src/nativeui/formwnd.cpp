@@ -838,7 +838,7 @@ HWND FormDlg_createWindow(HINSTANCE instance) {
   FormWnd& f = nuiForm();
   f.screenWidth = GetSystemMetrics(SM_CXSCREEN);
   f.screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  f.barHeight = f.secondBarHeight = f.screenWidth < 321 ? 26 : 52;
+  f.barHeight = f.secondBarHeight = GetSystemMetrics(SM_CYMENU);
   f.fullScreen = false;
   f.shownKind = 0;
   gHiding = false;

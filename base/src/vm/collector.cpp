@@ -623,11 +623,7 @@ inline void GarbageCollector::threadFields(Addr q, Addr v, uint32_t w) {
 
 namespace {
 // The block size of the object at q, whose table has the size word w.
-inline uint32_t blockSizeOf(Addr q, uint32_t w) {
-  if (!dispatch::isArraySize(w)) return blockSizeFor(w);
-  uint32_t n = static_cast<uint32_t>(ptr<ArrayHeader>(q)->length);
-  return blockSizeFor((n << (w & arraysize::kShiftMask)) + layout::ARRAY_HEADER_SIZE);
-}
+inline uint32_t blockSizeOf(Addr q, uint32_t w) { return blockSizeFor(objectSizeFor(q, w)); }
 
 // Copies size bytes from `from` down to `to` (to < from): a block may overlap its own new
 // place.

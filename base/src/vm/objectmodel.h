@@ -191,13 +191,16 @@ inline int16_t refField(Addr v, uint32_t i) { return loadHalf(v + layout::DT_REF
 inline bool isArraySize(uint32_t w) { return (w & arraysize::kArrayBit) != 0; }
 }  // namespace dispatch
 
-// The size in bytes of the object at o (instance size, or (length << shift) + 16).
-inline uint32_t objectSize(Addr o) {
-  uint32_t w = dispatch::sizeWord(loadWord(o));
+// The size in bytes of the object at o whose size word is w (instance size, or
+// (length << shift) + 16).
+inline uint32_t objectSizeFor(Addr o, uint32_t w) {
   if (!dispatch::isArraySize(w)) return w;
   uint32_t n = static_cast<uint32_t>(ptr<ArrayHeader>(o)->length);
   return (n << (w & arraysize::kShiftMask)) + layout::ARRAY_HEADER_SIZE;
 }
+
+// The size in bytes of the object at o.
+inline uint32_t objectSize(Addr o) { return objectSizeFor(o, dispatch::sizeWord(loadWord(o))); }
 
 // The block a size occupies: rounded up to the 32-byte granule.
 constexpr uint32_t blockSizeFor(uint32_t size) { return roundUp(size, layout::GRANULE); }

@@ -199,16 +199,15 @@ struct BlitJob {
   uint32_t pat, mask;
   int sourceBpp, destBpp;
   const AxisMap* cols;
-  int from;  // the device column of destination index cols->lo
-  // True when spans are plain RGB565 copies (memcpy for a linear column map).
-  bool copies16() const { return needsSource && rop == SRCCOPY && convert.mode == Convert::kSame && destBpp == 16; }
+  int from;        // the device column of destination index cols->lo
+  bool plainCopy;  // spans are plain RGB565 copies (memcpy for a linear column map)
 };
 
 // Paints destination span [a, b) of a row, reading source row `srow` (null when the
 // operation reads no source).
 void paintSpan(const BlitJob& job, uint8_t* drow, const uint8_t* srow, int a, int b) {
   const int n = b - a;
-  if (job.copies16()) {
+  if (job.plainCopy) {
     if (job.cols->linear) {
       int px = job.cols->first + (a - job.from);
       memcpy(drow + static_cast<size_t>(a) * 2, srow + static_cast<size_t>(px) * 2, static_cast<size_t>(n) * 2);
@@ -266,8 +265,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, 
   }
   SourceRows source(s.target, needsSource && s.target.base == d.target.base, firstRow, lastRow);
   const int from = x + cols.lo + dorg.x, to = x + cols.hi + dorg.x;
-  BlitJob job{rop, needsSource, convert, d.value(fc), d.target.mask(), s.target.bpp, d.target.bpp, &cols, from};
-  RECT painted{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  BlitJob job{rop, needsSource, convert, d.value(fc), d.target.mask(), s.target.bpp, d.target.bpp, &cols, from, plainCopy};
+  RECT painted{0, 0, 0, 0};
   std::vector<Span> spans;
   int spansUntil = INT_MIN;  // the spans hold for device rows below this one
   const uint8_t* lastSource = nullptr;
@@ -288,10 +287,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, 
       // Whole rows on both sides, one after another in memory: the band's rows in one copy.
       int count = std::min(rows.hi - j, spansUntil - dy);
       memcpy(drow, srow, static_cast<size_t>(count) * static_cast<size_t>(d.target.stride));
-      painted.left = std::min<LONG>(painted.left, 0);
-      painted.right = std::max<LONG>(painted.right, spans[0].second);
-      painted.top = std::min<LONG>(painted.top, dy);
-      painted.bottom = std::max<LONG>(painted.bottom, dy + count);
+      painted = unite(painted, RECT{0, dy, spans[0].second, dy + count});
       j += count - 1;
       lastDest = nullptr;
       continue;
@@ -307,12 +303,9 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, 
     }
     lastSource = srow;
     lastDest = drow;
-    painted.left = std::min<LONG>(painted.left, spans.front().first);
-    painted.right = std::max<LONG>(painted.right, spans.back().second);
-    painted.top = std::min<LONG>(painted.top, dy);
-    painted.bottom = std::max<LONG>(painted.bottom, dy + 1);
+    painted = unite(painted, RECT{spans.front().first, dy, spans.back().second, dy + 1});
   }
-  if (painted.left < painted.right) d.drawn = unite(d.drawn, painted);
+  d.drawn = unite(d.drawn, painted);
   return TRUE;
 }
 

@@ -40,7 +40,7 @@ bool gTaskBarHidden = false;
 
 using ShellGuard = std::lock_guard<std::recursive_mutex>;
 
-// The soft-key bar's height: that of the platform's menu bar (26, or 52 on wide screens).
+// The soft-key bar's height: that of the platform's menu bar.
 int barHeight() { return GetSystemMetrics(SM_CYMENU); }
 
 Bar* barOf(HWND hwnd) {

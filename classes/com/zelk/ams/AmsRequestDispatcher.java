@@ -60,13 +60,18 @@ public final class AmsRequestDispatcher {
         }
     }
 
+    /** "-run" named a suite that is not installed: says so, with a failure status. */
+    static void reportUnknownSuite(AmsCommandLine state) {
+        String given = state.runArgument != null ? state.runArgument : state.storageName;
+        System.out.println("No installed suite has the storage number " + given + " (-list shows the numbers)");
+        state.status = -3;
+    }
+
     /** Runs the chosen MIDlet of the suite state.storageName. */
     static void run(AmsCommandLine state) {
         SelectorNode suite = state.storageName == null ? null : SelectorStream.selectorFindSuite(state.storageName);
         if (suite == null) {
-            String given = state.runArgument != null ? state.runArgument : state.storageName;
-            System.out.println("No installed suite has the storage number " + given + " (-list shows the numbers)");
-            state.status = -3;
+            reportUnknownSuite(state);
             return;
         }
         InstalledSuite record;

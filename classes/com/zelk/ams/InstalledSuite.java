@@ -217,11 +217,7 @@ public class InstalledSuite extends SecurityDomain implements PermissionChoiceSt
 
     /** Keeps the letters in the suite's selector entry and saves the selector. */
     public void savePermissionChoices(String permissionLetters, String groupLetters) throws IOException {
-        synchronized (SelectorStream.lock) {
-            suiteNode.permissions = permissionLetters;
-            suiteNode.fgPermissions = groupLetters;
-            SelectorStream.save(suiteNode);
-        }
+        choiceStore(suiteNode).savePermissionChoices(permissionLetters, groupLetters);
     }
 
     /** Bytes of all the suite's stored files. */

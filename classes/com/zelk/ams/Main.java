@@ -264,11 +264,9 @@ public final class Main {
 
     /** "-run" named a suite that is not installed: a message, no run, a failure status. */
     private static void unknownSuite(AmsCommandLine st) {
-        String given = st.runArgument != null ? st.runArgument : st.storageName;
-        System.out.println("No installed suite has the storage number " + given + " (-list shows the numbers)");
+        AmsRequestDispatcher.reportUnknownSuite(st);
         st.command = AmsCommandLine.IDLE;
         st.nextCommand = AmsCommandLine.IDLE;
-        st.status = -3;
         failed = true;
     }
 

@@ -52,7 +52,6 @@ public final class Scheduler {
     static boolean requestFromOs;
     static boolean installMustExit;
     static boolean inBackground;
-    /** Rotation in quarter turns last applied. */
 
     /** Optional trace of lifecycle changes (tests). */
     private static StringBuffer trace;
