@@ -7,8 +7,8 @@ certificate it tries to plant is not trusted by the next TLS connection, which t
 certificate makes work once the device's owner puts it into the root store. Stuck MIDlets:
 the exit key pressed twice ends a run whose startApp or destroyApp never returns (spinning or
 sleeping) within the end's grace time.
-Usage: attack_suite_test.py EMULATOR EXECUTABLE WORK SUITE_JAR WORDING [PARTS]
-PARTS: "files", "stuck" or both (the default), comma-separated."""
+Usage: attack_suite_test.py EMULATOR EXECUTABLE WORK SUITE_JAR WORDING [SECTIONS]
+SECTIONS: "files", "stuck" or both (the default), comma-separated."""
 import hashlib
 import os
 import shutil
@@ -73,7 +73,7 @@ def outcome(out, what, url):
 
 def main():
     emulator, exe, work, built_jar, wording = sys.argv[1:6]
-    parts = (sys.argv[6] if len(sys.argv) > 6 else "files,stuck").split(",")
+    sections = (sys.argv[6] if len(sys.argv) > 6 else "files,stuck").split(",")
     z = zelk_runs.Zelk(emulator, exe, work)
     for d in ("Public", os.path.join("Windows", "certs", "Root")):
         os.makedirs(os.path.join(z.root, d))
@@ -89,12 +89,11 @@ def main():
     if not c.that(rc == 0, "the unsigned suite installs"):
         return 1
 
-    if "files" in parts:
+    if "files" in sections:
         file_attacks(c, z, tls_url)
-    if "stuck" in parts:
+    if "stuck" in sections:
         stuck_midlets(c, z)
-    print("attack_suite_test: %d check(s) failed" % c.failed)
-    return 1 if c.failed else 0
+    return zelk_runs.verdict("attack_suite_test", c.failures)
 
 
 def file_attacks(c, z, tls_url):

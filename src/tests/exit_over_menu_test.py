@@ -33,8 +33,7 @@ def main():
         c.that(a.pixels != b.pixels, "the right soft key opens the menu over TilePuzzle")
     c.that(ended, "the exit key pressed twice over the open menu ends the process")
     c.that(code == 0, "the process ends with exit status 0")
-    print("exit_over_menu_test: %d check(s) failed" % c.failed)
-    return 1 if c.failed else 0
+    return zelk_runs.verdict("exit_over_menu_test", c.failures)
 
 
 if __name__ == "__main__":

@@ -114,8 +114,7 @@ def main():
             c.near(880.0, audio.pitch(seg, rate, 700.0, 1000.0), 8.0, "the first note is A of the default scale (Hz)")
             seg = x[b0 * rate // 1000 + 2205:b0 * rate // 1000 + 2205 + rate // 5]
             c.near(523.25, audio.pitch(seg, rate, 450.0, 600.0), 6.0, "the second note is C of the same scale (Hz)")
-    print("nokia_fullcanvas_test: %d check(s) failed" % c.failed)
-    return 1 if c.failed else 0
+    return zelk_runs.verdict("nokia_fullcanvas_test", c.failures)
 
 
 if __name__ == "__main__":

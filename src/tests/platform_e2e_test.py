@@ -115,8 +115,7 @@ def main():
         big_screen(c, z)
     if "rotation" in parts:
         rotation(c, z)
-    print("platform_e2e_test: %d check(s) failed" % c.failed)
-    return 1 if c.failed else 0
+    return zelk_runs.verdict("platform_e2e_test", c.failures)
 
 
 if __name__ == "__main__":

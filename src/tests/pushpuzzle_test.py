@@ -186,8 +186,7 @@ def main():
     if c.that(shots.get("start") is not None, "screenshot of the second run taken"):
         compare(c, shots["start"], expected_theme(theme1, START, list(PACKETS)),
                 "the next run starts in Theme-1.png from the store")
-    print("pushpuzzle_test: %d check(s) failed" % c.failed)
-    return 1 if c.failed else 0
+    return zelk_runs.verdict("pushpuzzle_test", c.failures)
 
 
 if __name__ == "__main__":

@@ -15,8 +15,11 @@ import zipfile
 import screen_shots
 
 # Settings of the caller's shell that would change what a run does; each run sets its own.
+# The host's proxy settings, which the runtime takes when no option names a proxy: a test's
+# loopback servers must be reached directly.
+PROXY_VARIABLES = ("http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY")
 CLEARED = ("ZELK_DEBUG_LOG", "ZELK_INPUT_SCRIPT", "ZELK_AUDIO_SINK", "ZELK_MSGBOX_ANSWER", "ZELK_KILL_AT_FILE_CHANGE",
-           "ZELK_SCREEN_SIZE")
+           "ZELK_SCREEN_SIZE") + PROXY_VARIABLES
 
 
 def lay_down_suite(suites, jar, stem, attributes):

@@ -339,8 +339,7 @@ def main():
                "pattern.mid (%d ms) plays again after its end (%d of %d blocks sound)"
                % (pattern_ms, sum(1 for e in late if e > 150.0), len(late)))
     server.shutdown()
-    print("audiodemo_test: %d check(s) failed" % c.failed)
-    return 1 if c.failed else 0
+    return zelk_runs.verdict("audiodemo_test", c.failures)
 
 
 if __name__ == "__main__":

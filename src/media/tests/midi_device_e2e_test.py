@@ -59,8 +59,7 @@ def main():
             c.that(harmonics[2] > 0.05 and harmonics[0] < 0.01,
                    "the program change takes effect: second harmonic %.4f on strings, %.4f on the organ"
                    % (harmonics[2], harmonics[0]))
-    print("midi_device_e2e_test: %d check(s) failed" % c.failed)
-    return 1 if c.failed else 0
+    return zelk_runs.verdict("midi_device_e2e_test", c.failures)
 
 
 if __name__ == "__main__":

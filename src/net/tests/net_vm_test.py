@@ -10,10 +10,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
 import net_servers  # noqa: E402
-
-
-PROXY_VARIABLES = ("http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY")
+from zelk_runs import PROXY_VARIABLES  # noqa: E402
 
 
 def run(emulator, exe, work, name, extra, args, timeout, host_env=None, root_certs=True):

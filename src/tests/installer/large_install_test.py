@@ -102,8 +102,7 @@ def main():
                "its code fills %d blocks of 8 KB, over twice the heap limit" % images[0][1])
     total = run_total(c, z, "run")
     giant_update(c, z, giant, total)
-    print("large_install_test: %d check(s) failed" % c.failed)
-    return 1 if c.failed else 0
+    return zelk_runs.verdict("large_install_test", c.failures)
 
 
 if __name__ == "__main__":

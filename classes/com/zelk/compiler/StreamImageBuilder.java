@@ -603,13 +603,12 @@ public abstract class StreamImageBuilder extends ImageBuilder {
      * four. Returns the image's block count.
      */
     public int finishBlocks() throws IOException {
-        int total = blockCount();
         for (int a = firstBlock << BLOCK_SHIFT; a - position < 0; a += BLOCK_SIZE) {
             if (inRing(a)) {
                 writeBlockStackMap(a);
             }
         }
-        total = blockCount();
+        int total = blockCount();
         while (writtenBlocks < total) {
             int left = total - writtenBlocks;
             writeBlocks(left < GROUP_BLOCKS ? left : GROUP_BLOCKS);

@@ -73,7 +73,7 @@ public final class SuiteCompiler {
         try {
             deleteQuietly(temp);
             out = NativeFile.openOutputStream(temp, NativeFile.WRITE, 0);
-            if (!(out instanceof NativeFileOutputStream)) {
+            if (out == null) {
                 throw new IOException(temp);
             }
             compileSuite(jar, listener, MODE_FILE, out, 0, 0);

@@ -133,11 +133,7 @@ public final class CodeImageMain {
 
     /** Lower-case hex of bytes. */
     private static String hex(byte[] b) {
-        StringBuffer s = new StringBuffer();
-        for (int i = 0; i < b.length; i++) {
-            s.append("0123456789abcdef".charAt((b[i] >> 4) & 15)).append("0123456789abcdef".charAt(b[i] & 15));
-        }
-        return s.toString();
+        return ToneTest.hex(b).toLowerCase();
     }
 
     /** The parts of an argument between colons. */

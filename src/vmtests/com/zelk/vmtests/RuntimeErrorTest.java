@@ -103,13 +103,13 @@ public final class RuntimeErrorTest implements VmTest {
     }
 
     /**
-     * Raises case k (of the kinds, or of the operations) three times: caught by the chain of
-     * clauses, by Throwable alone, and once more to see its class.
+     * Raises case k (of the kinds, or of the operations) twice: caught by the chain of clauses,
+     * and by Throwable alone, to see its class.
      */
     private static void check(Check c, boolean kind, int k, String className, String clause, String what) {
         c.equal(clause, catchingClause(kind, k), what + ": caught by its API class");
-        c.that(caughtByThrowable(kind, k), what + ": caught by Throwable");
         Throwable t = raised(kind, k);
+        c.that(t != null, what + ": caught by Throwable");
         c.equal(className, t == null ? null : t.getClass().getName(), what + ": the class of the library");
     }
 
@@ -161,16 +161,6 @@ public final class RuntimeErrorTest implements VmTest {
             i = 19;
         }
         return CLAUSES[i];
-    }
-
-    /** Whether a handler for Throwable alone catches case k. */
-    private static boolean caughtByThrowable(boolean kind, int k) {
-        try {
-            raise(kind, k);
-        } catch (Throwable t) {
-            return true;
-        }
-        return false;
     }
 
     /** What case k throws, or null. */

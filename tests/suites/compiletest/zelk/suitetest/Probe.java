@@ -115,7 +115,7 @@ public class Probe implements Runnable {
                 big(eight, 2);
                 check("newInstance of a runtime class from a later code block refused", 1, 0);
             } catch (IllegalAccessException e) {
-                check("newInstance of a runtime class from a later code block refused", 1, 1);
+                // The refusal is the expected path; its trace is checked by the run's output.
                 e.printStackTrace();
             }
         } catch (Exception e) {

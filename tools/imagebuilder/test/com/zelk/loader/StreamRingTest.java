@@ -131,7 +131,6 @@ class StreamRingTest {
         Loader l = new Loader();
         l.run(CodeImageFuzz.tail(r, b, CodeImageFuzz.DEFINED), body);
         assertEquals(BLOCKS, l.blockCount);
-        int checked = 0;
         for (Site s : sites) {
             int expected;
             switch (s.kind) {
@@ -152,9 +151,7 @@ class StreamRingTest {
                     break;
             }
             assertEquals(expected, l.word(s.address), "kind " + s.kind + " at " + Integer.toHexString(s.address));
-            checked++;
         }
-        assertEquals(sites.size(), checked);
     }
 
     /** A branch instruction of kind (condition << 1 | link) from site to target. */
