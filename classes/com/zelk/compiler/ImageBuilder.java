@@ -140,10 +140,15 @@ public abstract class ImageBuilder extends CodeWriterSlots {
         int slot = slotOf(address);
         BlockStackMap map = blockStackMaps[slot];
         blockStackMaps[slot] = null;
+        writeStackMapTable(map, blockStart(address) + usedBytes[slot]);
+    }
+
+    /** Writes one block's stack-map table (closed at end) through this writer; null: nothing. */
+    protected void writeStackMapTable(BlockStackMap map, int end) {
         if (map == null || map.entryCount() == 0) {
             return;
         }
-        map.close(blockStart(address) + usedBytes[slot]);
+        map.close(end);
         int table = map.write(this);
         reader.addStackMap(table);
         stackMapTableBytes += map.tableSize();

@@ -125,18 +125,6 @@ public abstract class StreamImageBuilder extends ImageBuilder {
         }
     }
 
-    /** Writes one block's stack-map table (closed at end) through this writer; null: nothing. */
-    private void writeStackMapTable(BlockStackMap map, int end) {
-        if (map == null || map.entryCount() == 0) {
-            return;
-        }
-        map.close(end);
-        int table = map.write(this);
-        reader.addStackMap(table);
-        stackMapTableBytes += map.tableSize();
-        stackMapTableCount++;
-    }
-
     /** Number of blocks the code reaches so far. */
     public int blockCount() {
         return (position - CODE_BASE + BLOCK_SIZE - 1) >>> BLOCK_SHIFT;
