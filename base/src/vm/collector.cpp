@@ -19,6 +19,22 @@ constexpr uint32_t kRegisterCount = 6;
 uint32_t statusOf(Addr o) { return loadWord(o + layout::OBJ_STATUS); }
 // True when o is marked (image objects always are).
 bool marked(Addr o) { return (statusOf(o) & status::kMark) != 0; }
+// The status word as the collector reads it between marking and the end of a compaction. A tag
+// (the mark bit) ends a chain of threaded slots; the tag with the immovable bit names a block
+// that stays where it is (pinned or image); a word without the mark bit is the head of a chain.
+constexpr uint32_t kTagBits = status::kMark | status::kImmovable;
+// s with the tag a live block gets: the mark, and the immovable bit as well when it is pinned.
+inline uint32_t tagged(uint32_t s) {
+  s |= status::kMark;
+  if ((s & status::kPinMask) != 0) s |= status::kImmovable;
+  return s;
+}
+// True when the tagged status s names a block that stays where it is.
+inline bool staysPut(uint32_t s) { return (s & kTagBits) == kTagBits; }
+// True when s is a chain of threaded slots rather than a tag.
+inline bool isChain(uint32_t s) { return (s & status::kMark) == 0; }
+// s with the tag taken off.
+inline uint32_t untagged(uint32_t s) { return s & ~kTagBits; }
 // The chunk record at c.
 HeapChunk& chunkAt(Addr c) { return *ptr<HeapChunk>(c); }
 // The block size of the block at b (free or object).
@@ -167,11 +183,7 @@ inline void GcMarker::markSideObjects(Addr o, Addr v) {
 
 namespace {
 // Sets the mark of o (and the immovable bit when it is pinned: the compactor's tag).
-inline void setMark(Addr o) {
-  uint32_t st = statusOf(o) | status::kMark;
-  if ((st & status::kPinMask) != 0) st |= status::kImmovable;
-  storeWord(o + layout::OBJ_STATUS, st);
-}
+inline void setMark(Addr o) { storeWord(o + layout::OBJ_STATUS, tagged(statusOf(o))); }
 }  // namespace
 
 // Marks the unmarked object e in one step when nothing is traced through it (a primitive
@@ -385,7 +397,7 @@ void GcMarker::sweep() {
     if (seg != nullptr) {
       live.forEachLive(*seg, [&](Addr b) {
         uint32_t s = statusOf(b);
-        storeWord(b + layout::OBJ_STATUS, s & ~(status::kMark | status::kImmovable));
+        storeWord(b + layout::OBJ_STATUS, untagged(s));
         if (status::pinCount(s) != 0) pinned = true;
         if (b != next) freeGap(next, b);
         uint32_t size = blockSizeFor(objectSize(b));
@@ -521,7 +533,7 @@ inline void GarbageCollector::thread(Addr slot) {
     return;
   }
   uint32_t s = statusOf(t);
-  if ((s & 3) == 3) return;  // tagged and immovable
+  if (staysPut(s)) return;
   storeWord(slot, s);
   storeWord(t + layout::OBJ_STATUS, slot);
 }
@@ -683,19 +695,19 @@ void GarbageCollector::forwardPass() {
         uint32_t w = dispatch::sizeWord(v);
         uint32_t s = blockSizeOf(q, w);
         uint32_t st = statusOf(q);
-        if ((st & 3) == 3) {
+        if (staysPut(st)) {
           // Pinned: it stays, and the gap before it is a hole (pinned blocks are never
           // threaded into, so their status is still the tag).
           pinnedChunk = true;
           if (q > a) holes_.offer(a, q - a);
           a = q + s;
-        } else if ((st & 1) == 0) {
+        } else if (isChain(st)) {
           Addr n = place(s, a);
           do {
             Addr next = loadWord(st);
             storeWord(st, n);
             st = next;
-          } while ((st & 1) == 0);
+          } while (isChain(st));
           storeWord(q + layout::OBJ_STATUS, st);
         } else {
           place(s, a);
@@ -745,20 +757,20 @@ void GarbageCollector::movePass() {
         uint32_t s = blockSizeOf(q, dispatch::sizeWord(loadWord(q)));
         uint32_t st = statusOf(q);
         Addr n;
-        if ((st & 3) == 3) {
+        if (staysPut(st)) {
           run.flush();
           if (q > a) dropHole(holes_.offer(a, q - a));
           a = q + s;
           n = q;
         } else {
           n = place(s, a);
-          while ((st & 1) == 0) {
+          while (isChain(st)) {
             Addr next = loadWord(st);
             storeWord(st, n);
             st = next;
           }
         }
-        storeWord(q + layout::OBJ_STATUS, st & ~(status::kMark | status::kImmovable));
+        storeWord(q + layout::OBJ_STATUS, untagged(st));
         if (q == run.end && n - q == run.to - run.from) {
           run.end += s;
         } else {
@@ -787,9 +799,7 @@ void GarbageCollector::tagListed() {
     const LiveMap::Segment* seg = live.segmentAt(chunkAt(c).usableStart);
     if (seg == nullptr) continue;
     live.forEachLive(*seg, [&](Addr q) {
-      uint32_t s = statusOf(q) | status::kMark;
-      if (status::pinCount(s) != 0) s |= status::kImmovable;
-      storeWord(q + layout::OBJ_STATUS, s);
+      storeWord(q + layout::OBJ_STATUS, tagged(statusOf(q)));
     });
   }
 }
@@ -804,9 +814,7 @@ void GarbageCollector::tagAndListAll() {
     for (Addr q = ch.usableStart; q < ch.usableEnd();) {
       uint32_t size = blockAt(q);
       if (!isFreeBlock(q)) {
-        uint32_t s = statusOf(q) | status::kMark;
-        if (status::pinCount(s) != 0) s |= status::kImmovable;
-        storeWord(q + layout::OBJ_STATUS, s);
+        storeWord(q + layout::OBJ_STATUS, tagged(statusOf(q)));
         live.set(q);
       }
       q += size;
@@ -836,8 +844,8 @@ void GarbageCollector::findSettledPrefix() {
     uint32_t g = (q - ch.usableStart) >> 5;
     if (((bits[g >> 5] >> (g & 31)) & 1) == 0) break;
     uint32_t st = statusOf(q);
-    pinned |= (st & 3) == 3;
-    storeWord(q + layout::OBJ_STATUS, st & ~(status::kMark | status::kImmovable));
+    pinned |= staysPut(st);
+    storeWord(q + layout::OBJ_STATUS, untagged(st));
     q += blockSizeOf(q, dispatch::sizeWord(loadWord(q)));
   }
   settledLow_ = ch.usableStart;
