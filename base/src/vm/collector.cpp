@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "granulecopy.h"
 #include "objectmodel.h"
 #include "objects.h"
 
@@ -638,9 +639,9 @@ namespace {
 inline uint32_t blockSizeOf(Addr q, uint32_t w) { return blockSizeFor(objectSizeFor(q, w)); }
 
 // Copies size bytes from `from` down to `to` (to < from): a block may overlap its own new
-// place.
+// place. Blocks are whole granules, so the granule copy serves.
 inline void copyDown(Addr to, Addr from, uint32_t size) {
-  std::memmove(ptr<void>(to), ptr<void>(from), size);
+  zelk_copyGranulesDown(ptr<void>(to), ptr<void>(from), size);
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "gcworld.h"
+#include "granulecopy.h"
 
 namespace zelk::test {
 namespace {
@@ -1164,3 +1166,29 @@ TEST(GcEdges, SettledPrefixStaysAndReferencesAcrossItsEndHold) {
 
 }  // namespace
 }  // namespace zelk::test
+
+// The compactor's granule copy, for each run length and each distance down (overlapping by
+// all but one granule, touching, and apart): the run lands whole and nothing beside it
+// changes.
+TEST(GranuleCopy, RunsLandWholeAtEveryDistanceDown) {
+  const uint32_t kGranule = 32;
+  struct Case {
+    uint32_t granules;
+    uint32_t down;  // granules between the new place and the old
+  } cases[] = {{1, 1}, {1, 2}, {2, 1}, {3, 1}, {3, 3}, {3, 4}, {5, 2}, {64, 1}, {64, 63}, {64, 64}, {64, 100}};
+  for (const Case& c : cases) {
+    const uint32_t span = (c.granules + c.down + 2) * kGranule;
+    std::vector<uint32_t> storage(span / 4 + kGranule / 4);
+    // A 32-byte aligned area inside the vector.
+    uintptr_t base = (reinterpret_cast<uintptr_t>(storage.data()) + kGranule - 1) & ~uintptr_t(kGranule - 1);
+    uint8_t* area = reinterpret_cast<uint8_t*>(base);
+    for (uint32_t i = 0; i < span; ++i) area[i] = static_cast<uint8_t>(i * 7 + 1);
+    std::vector<uint8_t> expect(area, area + span);
+    uint8_t* from = area + (c.down + 1) * kGranule;
+    uint8_t* to = area + kGranule;
+    uint32_t size = c.granules * kGranule;
+    std::memmove(expect.data() + kGranule, expect.data() + (c.down + 1) * kGranule, size);
+    zelk_copyGranulesDown(to, from, size);
+    EXPECT_EQ(0, std::memcmp(expect.data(), area, span)) << c.granules << " granules, " << c.down << " down";
+  }
+}
