@@ -156,7 +156,7 @@ float KeyframeSequence::constantFor(float t, float speed, bool* inclusive) const
   // A value reached going forward holds up to a key (the key itself takes the next value);
   // going back it holds down to and at the key, as it does on the clamped ends.
   *inclusive = speed < 0;
-  if (speed == 0) return never;
+  if (isZero(speed)) return never;
   Vec<int32_t> order;
   rangeOrder(*this, order);
   const size_t n = order.size();
@@ -266,7 +266,7 @@ void lowerValidity(const AnimationController& c, const KeyframeSequence& k, int3
                    int32_t* validity) {
   int64_t v = *validity;
   if (c.start != c.end) v = std::min<int64_t>(v, static_cast<int64_t>(c.end) - worldTime);
-  if (c.weight != 0 && c.speed != 0) {
+  if (!isZero(c.weight) && !isZero(c.speed)) {
     bool inclusive = false;
     float span = k.constantFor(c.position(worldTime), c.speed, &inclusive) / std::fabs(c.speed);
     if (!(span >= 0)) {
@@ -306,7 +306,7 @@ void animateOne(Object* o, int32_t worldTime, int32_t* validity) {
         continue;
       }
       lowerValidity(*c, *t->sequence, worldTime, validity);
-      if (c->weight == 0) continue;
+      if (isZero(c->weight)) continue;
       t->sequence->sample(c->position(worldTime), v.data());
       if (prop == P_ORIENTATION) {
         // Quaternions blend on the same hemisphere as the first contribution.
@@ -317,7 +317,7 @@ void animateOne(Object* o, int32_t worldTime, int32_t* validity) {
       for (int32_t k = 0; k < n; k++) sum[k] += c->weight * v[k];
       totalWeight += c->weight;
     }
-    if (totalWeight != 0) o->applyAnimation(prop, sum.data(), n);
+    if (!isZero(totalWeight)) o->applyAnimation(prop, sum.data(), n);
   }
 }
 

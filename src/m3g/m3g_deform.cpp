@@ -9,25 +9,17 @@ namespace m3g {
 
 namespace {
 
-/// The bits of a float.
-inline uint32_t bitsOf(float x) {
-  uint32_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
-
 /// 0 + x as the sum of nothing and x gives it: x itself, except that a zero becomes +0.
-inline float startSum(float x) { return (bitsOf(x) & 0x7FFFFFFF) == 0 ? 0.0f : x; }
+inline float startSum(float x) { return isZero(x) ? 0.0f : x; }
 
 }  // namespace
 
 float scaledComponent(const VertexArray& a, int32_t v, int c, float scale, float bias) {
   if (c >= a.components) return 0.0f;
   float x = a.get(v, c);
-  if (bitsOf(scale) != 0x3F800000) x *= scale;  // x * 1 is x
-  uint32_t b = bitsOf(bias);
-  if (b == 0x80000000) return x;  // x + -0 is x
-  return b == 0 ? startSum(x) : x + bias;
+  if (!isOne(scale)) x *= scale;  // x * 1 is x
+  if (!isZero(bias)) return x + bias;
+  return bitsOf(bias) == 0 ? startSum(x) : x;  // x + +0 is x with a zero made +0; x + -0 is x
 }
 
 namespace {
@@ -154,7 +146,7 @@ bool morphedVertices(const VertexBuffer& vb, const MorphingMesh* morph, Vec<floa
   for (size_t k = 0; k < morph->targets.size() && k < morph->weights.size(); k++) {
     const VertexBuffer* t = morph->targets[k].get();
     float w = morph->weights[k];
-    if (!t || w == 0) continue;
+    if (!t || isZero(w)) continue;
     if (t->positions && t->positions->vertices >= n) {
       for (int32_t v = 0; v < n; v++) {
         for (int c = 0; c < 3; c++) {
@@ -222,7 +214,7 @@ void skinVertices(const SkinnedMesh& m, Vec<float>& pos, Vec<float>* nrm, SkinSc
   }
   for (size_t v = 0; v < n; v++) {
     if (total[v] <= 0) continue;
-    bool one = total[v] == 1.0f;  // x / 1 is x
+    bool one = isOne(total[v]);  // x / 1 is x
     for (int c = 0; c < 3; c++) {
       pos[v * 3 + c] = one ? sumPos[v * 3 + c] : sumPos[v * 3 + c] / total[v];
       if (normals) (*nrm)[v * 3 + c] = one ? sumNrm[v * 3 + c] : sumNrm[v * 3 + c] / total[v];

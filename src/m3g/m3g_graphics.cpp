@@ -206,7 +206,7 @@ void pickTree(Node& n, const Mat4& toGroup, int32_t scope, const float* o, const
   float lo[4] = {o[0], o[1], o[2], 1}, ld[4] = {d[0], d[1], d[2], 0};
   transform4(inv, lo);
   transform4(inv, ld);
-  if (lo[3] != 0 && lo[3] != 1) {
+  if (!isZero(lo[3]) && !isOne(lo[3])) {
     for (int i = 0; i < 3; i++) lo[i] /= lo[3];
   }
   pickMesh(*m, lo, ld, best);
@@ -214,7 +214,7 @@ void pickTree(Node& n, const Mat4& toGroup, int32_t scope, const float* o, const
 
 int32_t pick(Group& g, int32_t scope, const float* o, const float* d, const CameraRay* cam,
              RayIntersection* ri) {
-  require(d[0] != 0 || d[1] != 0 || d[2] != 0, M3G_ERR_ARGUMENT);
+  require(!isZero(d[0]) || !isZero(d[1]) || !isZero(d[2]), M3G_ERR_ARGUMENT);
   Hit best;
   for (auto& c : g.children) pickTree(*c, c->composite(), scope, o, d, cam, best);
   if (!best.found) return 0;
@@ -330,7 +330,7 @@ int32_t M3G_Group_pickCamera(M3GHandle h, int32_t scope, float x, float y, M3GHa
     float pn[4] = {nx, ny, -1, 1}, pf[4] = {nx, ny, 1, 1};
     transform4(invProj, pn);
     transform4(invProj, pf);
-    require(pn[3] != 0 && pf[3] != 0, M3G_ERR_ARITHMETIC);
+    require(!isZero(pn[3]) && !isZero(pf[3]), M3G_ERR_ARITHMETIC);
     for (int i = 0; i < 3; i++) {
       pn[i] /= pn[3];
       pf[i] /= pf[3];

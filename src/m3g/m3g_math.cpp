@@ -2,7 +2,6 @@
 #include "m3g_math.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace m3g {
 
@@ -23,10 +22,8 @@ namespace {
 enum Factor : uint8_t { kZero, kOne, kOther };
 
 Factor factorOf(float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  if ((bits & 0x7FFFFFFF) == 0) return kZero;
-  return bits == 0x3F800000 ? kOne : kOther;
+  if (isZero(f)) return kZero;
+  return isOne(f) ? kOne : kOther;
 }
 
 }  // namespace
@@ -124,7 +121,7 @@ Mat4 scaling(float x, float y, float z) {
 }
 
 bool rotation(float angle, float ax, float ay, float az, Mat4* out) {
-  if (angle == 0) {
+  if (isZero(angle)) {
     *out = Mat4::identity();
     return true;
   }
@@ -160,7 +157,7 @@ void transform4(const Mat4& a, float* v) {
 
 Quat quatFromAxisAngle(float angle, float ax, float ay, float az) {
   float len = std::sqrt(ax * ax + ay * ay + az * az);
-  if (!(len > 0) || angle == 0) return Quat{0, 0, 0, 1};
+  if (!(len > 0) || isZero(angle)) return Quat{0, 0, 0, 1};
   float half = angle * kDegToRad * 0.5f;
   float s = std::sin(half) / len;
   return Quat{ax * s, ay * s, az * s, std::cos(half)};

@@ -1,11 +1,30 @@
 // Matrix, vector and quaternion arithmetic of the kit: 4x4 row-major matrices that multiply
-// column vectors (as JSR-184's Transform), axis-angle and quaternion rotations.
+// column vectors (as JSR-184's Transform), axis-angle and quaternion rotations, and the kit's
+// one test of a float for 0 and for 1.
 #ifndef ZELK_M3G_MATH_H
 #define ZELK_M3G_MATH_H
 
 #include <cstdint>
+#include <cstring>
 
 namespace m3g {
+
+// Floats are tested for 0 and 1 by their bits: on the soft-float target a comparison is a
+// library call costing as much as the arithmetic it would save. Each test gives what the
+// comparison would (NaN is neither).
+
+/// The bits of a float.
+inline uint32_t bitsOf(float x) {
+  uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+/// x == 0 (either zero).
+inline bool isZero(float x) { return (bitsOf(x) & 0x7FFFFFFFu) == 0; }
+
+/// x == 1.
+inline bool isOne(float x) { return bitsOf(x) == 0x3F800000u; }
 
 struct Mat4 {
   float m[16];  // row-major: m[row * 4 + column]

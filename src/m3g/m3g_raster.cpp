@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "m3g_math.h"
 #include "m3g_raster_pixel.h"
 
 namespace m3g {
@@ -71,8 +72,7 @@ struct EdgeWalk {
 /// the C library's conversion to 64 bits goes through double arithmetic in software, several
 /// times the cost of the whole plane it serves.
 int64_t truncate(float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
+  uint32_t bits = bitsOf(v);
   int32_t exp = static_cast<int32_t>((bits >> 23) & 0xFF) - 150;  // v = mantissa * 2^exp
   if (exp < -23) return 0;                                        // |v| < 1
   int64_t mag = static_cast<int64_t>((bits & 0x7FFFFF) | 0x800000);
@@ -113,8 +113,7 @@ struct Setup {
   /// the arithmetic.
   static int64_t toFixed(float v) {
     const int64_t kLimit = int64_t{1} << 51;
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
+    uint32_t bits = bitsOf(v);
     bool negative = (bits >> 31) != 0;
     if (((bits >> 23) & 0xFF) >= 127 + 51) return negative ? -kLimit : kLimit;  // also NaN, inf
     return truncate(negative ? v - 0.5f : v + 0.5f);
@@ -236,7 +235,7 @@ void drawTriangle(const Target& tg, const FragState& st, const Vertex& va, const
 
   // Depth offset: the steepest depth slope times the factor plus units of depth resolution.
   int64_t zOffset = 0;
-  if (st.depthOffsetFactor != 0 || st.depthOffsetUnits != 0) {
+  if (!isZero(st.depthOffsetFactor) || !isZero(st.depthOffsetUnits)) {
     double slope = std::fmax(std::fabs(static_cast<double>(pl[Z].dx)),
                              std::fabs(static_cast<double>(pl[Z].dy))) /
                    (1 << kFrac);

@@ -90,6 +90,31 @@ inline Texel fetch(const TexUnit& u, int32_t x, int32_t y) {
   return t;
 }
 
+/// Linear filtering mixes the four texels whose centres surround a sample point. Texel centres
+/// sit at half-texel positions, so a coordinate (16.16 texel units) less half a texel has the
+/// first of the two texels on its axis as its integer part.
+constexpr int32_t kHalfTexel = 0x8000;
+
+/// How far (0..255, in 1/256 texel) a coordinate less half a texel lies past the centre of the
+/// first of its two texels.
+inline int32_t mixFraction(int32_t centred) { return (centred >> 8) & 0xFF; }
+
+/// The weights of the four texels (first row's left and right, then the second row's) for
+/// distances fx, fy past the first texels' centres; they sum to 2^16.
+struct MixWeights {
+  int32_t w00, w10, w01, w11;
+};
+
+/// The four weights for distances fx, fy (0..255).
+inline MixWeights mixWeights(int32_t fx, int32_t fy) {
+  return MixWeights{(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+}
+
+/// One channel of the four texels mixed by their weights, rounded to the nearest.
+inline int32_t mix4(const MixWeights& w, int32_t c00, int32_t c10, int32_t c01, int32_t c11) {
+  return (c00 * w.w00 + c10 * w.w10 + c01 * w.w01 + c11 * w.w11 + 32768) >> 16;
+}
+
 /// Samples unit u at (s, t) in texel units with 16 fraction bits; false when the fragment is
 /// to be dropped (outside a sprite's image).
 bool sample(const TexUnit& u, int32_t s, int32_t t, Texel* out);

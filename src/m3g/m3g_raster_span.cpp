@@ -34,23 +34,17 @@ bool sample(const TexUnit& u, int32_t s, int32_t t, Texel* out) {
   if (u.discardOutside && (s < 0 || t < 0 || (s >> 16) >= u.width || (t >> 16) >= u.height)) {
     return false;
   }
-  // Texel centres sit at half-texel positions: weights from the distance to them.
-  int32_t sc = s - 0x8000, tc = t - 0x8000;
+  int32_t sc = s - kHalfTexel, tc = t - kHalfTexel;
   int32_t x0 = sc >> 16, y0 = tc >> 16;
-  int32_t fx = (sc >> 8) & 0xFF, fy = (tc >> 8) & 0xFF;
   int32_t xa = wrapIndex(x0, u.width, u.repeatS), xb = wrapIndex(x0 + 1, u.width, u.repeatS);
   int32_t ya = wrapIndex(y0, u.height, u.repeatT), yb = wrapIndex(y0 + 1, u.height, u.repeatT);
   Texel t00 = fetch(u, xa, ya), t10 = fetch(u, xb, ya), t01 = fetch(u, xa, yb),
         t11 = fetch(u, xb, yb);
-  int32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
-          w11 = fx * fy;
-  auto mix = [&](int32_t a, int32_t b, int32_t c, int32_t d) {
-    return (a * w00 + b * w10 + c * w01 + d * w11 + 32768) >> 16;
-  };
-  out->r = mix(t00.r, t10.r, t01.r, t11.r);
-  out->g = mix(t00.g, t10.g, t01.g, t11.g);
-  out->b = mix(t00.b, t10.b, t01.b, t11.b);
-  out->a = mix(t00.a, t10.a, t01.a, t11.a);
+  MixWeights w = mixWeights(mixFraction(sc), mixFraction(tc));
+  out->r = mix4(w, t00.r, t10.r, t01.r, t11.r);
+  out->g = mix4(w, t00.g, t10.g, t01.g, t11.g);
+  out->b = mix4(w, t00.b, t10.b, t01.b, t11.b);
+  out->a = mix4(w, t00.a, t10.a, t01.a, t11.a);
   return true;
 }
 
@@ -154,20 +148,18 @@ void spanGeneral(const SpanKind& k, const Span& sp) {
 /// Texturing of the specialised routines.
 enum TexMode { kNoTex, kNearestReplace, kNearestModulate, kLinearReplace, kLinearModulate };
 
-/// The four texels around a sample point weighed by its distances to their centres, as the
-/// general sampler weighs them; rows ya and yb, columns xa and xb, weights fx, fy in 0..255.
+/// The colour of the four texels around a sample point of an RGB565 image w texels wide,
+/// mixed as the general sampler mixes them; rows ya and yb, columns xa and xb, distances fx, fy
+/// in 0..255.
 inline void bilinear(const uint16_t* texels, int32_t w, int32_t xa, int32_t xb, int32_t ya,
                      int32_t yb, int32_t fx, int32_t fy, int32_t* r, int32_t* g, int32_t* b) {
   int32_t t[4][3];
   const uint16_t p[4] = {texels[ya * w + xa], texels[ya * w + xb], texels[yb * w + xa],
                          texels[yb * w + xb]};
   for (int i = 0; i < 4; i++) unpack565(p[i], &t[i][0], &t[i][1], &t[i][2]);
-  int32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
-          w11 = fx * fy;
+  MixWeights mw = mixWeights(fx, fy);
   int32_t* out[3] = {r, g, b};
-  for (int c = 0; c < 3; c++) {
-    *out[c] = (t[0][c] * w00 + t[1][c] * w10 + t[2][c] * w01 + t[3][c] * w11 + 32768) >> 16;
-  }
+  for (int c = 0; c < 3; c++) *out[c] = mix4(mw, t[0][c], t[1][c], t[2][c], t[3][c]);
 }
 
 /// Whether the colour channels stay within 0..255 (before rounding) over the whole span, as the
@@ -304,8 +296,8 @@ void spanOpaque(const SpanKind& k, const Span& sp) {
                             mul255(static_cast<int32_t>(b >> kFrac), tb));
             }
           } else {
-            // Texel centres sit at half-texel positions.
-            int32_t sc = static_cast<int32_t>(ss) - 0x8000, tc = static_cast<int32_t>(ts) - 0x8000;
+            int32_t sc = static_cast<int32_t>(ss) - kHalfTexel;
+            int32_t tc = static_cast<int32_t>(ts) - kHalfTexel;
             int32_t xa = sc >> 16, ya = tc >> 16, xb = xa + 1, yb = ya + 1;
             if (kRepeat) {
               xa &= wm, xb &= wm, ya &= hm, yb &= hm;
@@ -316,7 +308,7 @@ void spanOpaque(const SpanKind& k, const Span& sp) {
               axis(&xa, wm, repS), axis(&xb, wm, repS), axis(&ya, hm, repT), axis(&yb, hm, repT);
             }
             int32_t tr, tg, tb;
-            bilinear(texels, w, xa, xb, ya, yb, (sc >> 8) & 0xFF, (tc >> 8) & 0xFF, &tr, &tg, &tb);
+            bilinear(texels, w, xa, xb, ya, yb, mixFraction(sc), mixFraction(tc), &tr, &tg, &tb);
             if (kTex == kLinearReplace) {
               out = pack565(tr, tg, tb);
             } else {

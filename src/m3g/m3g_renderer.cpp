@@ -181,7 +181,7 @@ void gather(const VertexBuffer& vb, const MorphingMesh* morph, bool wantNormals,
   for (size_t k = 0; k < morph->targets.size() && k < morph->weights.size(); k++) {
     const VertexBuffer* t = morph->targets[k].get();
     float w = morph->weights[k];
-    if (!t || w == 0) continue;
+    if (!t || isZero(w)) continue;
     if (g.hasColors && t->colors && t->colors->vertices >= n) {
       for (int32_t v = 0; v < n; v++) {
         for (int c = 0; c < vb.colors->components && c < t->colors->components; c++) {
@@ -265,19 +265,19 @@ void shade(const Surface& mat, const float* vcol, const float* p, const float* n
       // Zero attenuation terms add nothing (a zero sum leaves k 0 whatever its sign), and the
       // usual constant 1 makes k 1 without a division.
       float den = l.att[0];
-      if (l.att[1] != 0) den = den + l.att[1] * d;
-      if (l.att[2] != 0) den = den + l.att[2] * d * d;
-      k = den == 1 ? 1.0f : den > 0 ? 1.0f / den : 0.0f;
+      if (!isZero(l.att[1])) den = den + l.att[1] * d;
+      if (!isZero(l.att[2])) den = den + l.att[2] * d * d;
+      k = isOne(den) ? 1.0f : den > 0 ? 1.0f / den : 0.0f;
       if (l.mode == LIGHT_SPOT) {
         float ca = -dot3(L, l.dir);
         k *= ca < l.cosCutoff ? 0.0f : std::pow(std::fmax(ca, 0.0f), l.exponent);
       }
     }
-    if (k == 0) continue;
+    if (isZero(k)) continue;
     float ndl = dot3(nrm, L);
     if (ndl <= 0) continue;
     float kc[3];  // k times the light's colour (k 1: the colour itself)
-    for (int c = 0; c < 3; c++) kc[c] = k == 1 ? l.color[c] : k * l.color[c];
+    for (int c = 0; c < 3; c++) kc[c] = isOne(k) ? l.color[c] : k * l.color[c];
     if (!mat.specular) {
       // Black specular: dif * ndl + 0 * sp is dif * ndl.
       for (int c = 0; c < 3; c++) r[c] += kc[c] * (dif[c] * ndl);
@@ -353,7 +353,7 @@ void compositing(const Appearance& ap, FragState& st) {
 /// Fills the window position (x, y, depth, 1/w) of clip coordinates c, as toWindow does.
 void placeInWindow(const Pass& ps, const float* c, Vertex& v) {
   float w = c[3];
-  float iw = w != 0 ? 1.0f / w : 0.0f;
+  float iw = isZero(w) ? 0.0f : 1.0f / w;
   v.invW = iw;
   float xn = c[0] * iw, yn = c[1] * iw, zn = c[2] * iw;
   // (a * 0.5) * side is a * (0.5 * side): halving a whole-numbered side, or a (a sum with 1,
@@ -496,16 +496,13 @@ struct VertexCache {
 /// are left out and entries of one take v's component as it is: only the sign of a zero
 /// result can differ. Model-view, projection and texture matrices are mostly zeros and ones.
 void sparseTransform(const Mat4& a, const float* v, float* out) {
-  constexpr uint32_t kOne = 0x3F800000;
   for (int i = 0; i < 4; i++) {
     float s = 0;
     bool any = false;
     for (int k = 0; k < 4; k++) {
       float m = a.m[i * 4 + k];
-      uint32_t bits;
-      std::memcpy(&bits, &m, sizeof bits);
-      if ((bits & 0x7FFFFFFF) == 0) continue;
-      float term = bits == kOne ? v[k] : m * v[k];
+      if (isZero(m)) continue;
+      float term = isOne(m) ? v[k] : m * v[k];
       s = any ? s + term : term;
       any = true;
     }
@@ -604,12 +601,12 @@ void vertexColours(const VertexShading& sh, const float* vcol, const float* eye,
     }
   }
   for (int c = 0; c < 3; c++) outFront[c] = clamp01(front[c]) * 255.0f;
-  outFront[3] = clamp01(sh.alphaFactor == 1 ? front[3] : front[3] * sh.alphaFactor) * 255.0f;
+  outFront[3] = clamp01(isOne(sh.alphaFactor) ? front[3] : front[3] * sh.alphaFactor) * 255.0f;
   if (sameBack) {
     std::memcpy(outBack, outFront, 4 * sizeof(float));
   } else {
     for (int c = 0; c < 3; c++) outBack[c] = clamp01(back[c]) * 255.0f;
-    outBack[3] = clamp01(sh.alphaFactor == 1 ? back[3] : back[3] * sh.alphaFactor) * 255.0f;
+    outBack[3] = clamp01(isOne(sh.alphaFactor) ? back[3] : back[3] * sh.alphaFactor) * 255.0f;
   }
 }
 
@@ -631,7 +628,7 @@ void shadeVertex(const Geometry& geo, VertexCache& vc, const VertexShading& sh, 
     if (slot < 0) continue;
     float tc[4];
     sparseTransform(*sh.texMatrix[u], &geo.tex[u][v * 4], tc);
-    if (tc[3] != 0 && tc[3] != 1) tc[0] /= tc[3], tc[1] /= tc[3];
+    if (!isZero(tc[3]) && !isOne(tc[3])) tc[0] /= tc[3], tc[1] /= tc[3];
     o.s[slot] = tc[0] * sh.texW[slot];
     o.t[slot] = tc[1] * sh.texH[slot];
   }

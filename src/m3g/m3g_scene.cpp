@@ -474,7 +474,7 @@ int32_t M3G_Transform_postRotateQuat(M3GHandle h, const float* q) {
   return run([&] {
     TransformObj* t = as<TransformObj>(h);
     require(q != nullptr, M3G_ERR_NULL);
-    require(q[0] != 0 || q[1] != 0 || q[2] != 0 || q[3] != 0, M3G_ERR_ARGUMENT);
+    require(!isZero(q[0]) || !isZero(q[1]) || !isZero(q[2]) || !isZero(q[3]), M3G_ERR_ARGUMENT);
     t->mat = mul(t->mat, rotation(Quat{q[0], q[1], q[2], q[3]}));
   });
 }
@@ -569,8 +569,8 @@ int32_t M3G_Transformable_scale(M3GHandle h, const float* v) {
 namespace {
 Quat checkedRotation(const float* a) {
   require(a != nullptr, M3G_ERR_NULL);
-  bool zeroAxis = a[1] == 0 && a[2] == 0 && a[3] == 0;
-  require(!(zeroAxis && a[0] != 0), M3G_ERR_ARGUMENT);
+  bool zeroAxis = isZero(a[1]) && isZero(a[2]) && isZero(a[3]);
+  require(!(zeroAxis && !isZero(a[0])), M3G_ERR_ARGUMENT);
   return quatFromAxisAngle(a[0], a[1], a[2], a[3]);
 }
 }  // namespace
@@ -616,7 +616,7 @@ int32_t M3G_Transformable_setTransform(M3GHandle h, M3GHandle transform) {
     TransformObj* src = asOrNull<TransformObj>(transform);
     Mat4 m = src ? src->mat : Mat4::identity();
     if (dynamic_cast<Node*>(t)) {
-      require(m.at(3, 0) == 0 && m.at(3, 1) == 0 && m.at(3, 2) == 0 && m.at(3, 3) == 1,
+      require(isZero(m.at(3, 0)) && isZero(m.at(3, 1)) && isZero(m.at(3, 2)) && isOne(m.at(3, 3)),
               M3G_ERR_ARGUMENT);
     }
     t->matrix = m;

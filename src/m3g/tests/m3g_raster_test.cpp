@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -231,6 +232,60 @@ TEST(Raster, TexturesWrapAndClampAcrossSpansOfEveryLength) {
       }
     }
     EXPECT_GT(drawn, 800);
+  }
+}
+
+TEST(Raster, LinearFilteringMixesTheFourTexelsAroundTheSamplePoint) {
+  // A clamped 2 x 2 image of unlike channels sampled at one point by every pixel of a
+  // triangle: each pixel shows the four texels weighed by the point's distance to their
+  // centres (at half-texel positions), worked out here in doubles. Unequal distances on the
+  // two axes tell the corner texels' weights apart.
+  const uint16_t tex[4] = {pack565(248, 0, 40), pack565(0, 252, 80), pack565(120, 60, 200),
+                           pack565(16, 128, 248)};
+  struct Case {
+    float s, t;
+  } cases[] = {{0.5f, 0.5f}, {1.5f, 0.5f},  {0.5f, 1.5f},   {1.5f, 1.5f},
+               {1.0f, 0.5f}, {0.75f, 1.25f}, {1.25f, 0.625f}, {0.0f, 2.0f}};
+  for (const Case& k : cases) {
+    // The reference: texel weights from the distances past the first centres, indices clamped.
+    double fs = k.s - 0.5, ft = k.t - 0.5;
+    int x0 = static_cast<int>(std::floor(fs)), y0 = static_cast<int>(std::floor(ft));
+    double fx = fs - x0, fy = ft - y0;
+    auto clampIndex = [](int i) { return std::min(std::max(i, 0), 1); };
+    int32_t want[3] = {0, 0, 0};
+    for (int c = 0; c < 3; c++) {
+      double sum = 0;
+      for (int j = 0; j < 2; j++) {
+        for (int i = 0; i < 2; i++) {
+          int32_t ch[3];
+          unpack565(tex[clampIndex(y0 + j) * 2 + clampIndex(x0 + i)], &ch[0], &ch[1], &ch[2]);
+          sum += ch[c] * (i ? fx : 1 - fx) * (j ? fy : 1 - fy);
+        }
+      }
+      want[c] = static_cast<int32_t>(std::floor(sum + 0.5));
+    }
+    for (bool general : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << k.s << "," << k.t << (general ? " general" : ""));
+      FragState st;
+      st.units = 1;
+      st.tex[0].color = tex;
+      st.tex[0].width = 2, st.tex[0].height = 2;
+      st.tex[0].func = kTexReplace;
+      st.tex[0].repeatS = st.tex[0].repeatT = false;
+      st.tex[0].linear = true;
+      if (general) st = viaGeneral(st);
+      Vertex v[3] = {at(2, 2), at(30, 4), at(6, 30)};
+      for (Vertex& x : v) x.s[0] = k.s, x.t[0] = k.t;
+      Surface s;
+      drawTriangle(s.target(0, 0, kBufW, kBufH), st, v[0], v[1], v[2]);
+      int drawn = 0;
+      for (uint16_t got : s.color) {
+        if (got == kSentinel) continue;
+        drawn++;
+        ASSERT_EQ(pack565(want[0], want[1], want[2]), got);
+      }
+      EXPECT_GT(drawn, 300);
+    }
   }
 }
 
