@@ -463,7 +463,10 @@ public class DomainPermissions extends PermissionTable {
         String first = classifyDomain(domain) == 0 || unsigned
             ? AmsTexts.text(324, new String[] {suite})
             : AmsTexts.text(325, new String[] {suite, signer});
-        int text = p == PERMISSION_SMS_SEND ? SMS_SEND_QUESTION_TEXT : QUESTION_TEXT_IDS[c];
+        // A check without a resource gets the question without one, not an empty ": ." in it.
+        boolean noDetail = detail == null || detail.length() == 0;
+        int text = p == PERMISSION_SMS_SEND ? SMS_SEND_QUESTION_TEXT
+            : noDetail ? QUESTION_NO_DETAIL_TEXT_IDS[c] : QUESTION_TEXT_IDS[c];
         return AmsTexts.text(text, new String[] {first, groupText(g), detail});
     }
 }

@@ -112,6 +112,9 @@ public class PermissionTable {
     /** The permission questions of the categories. */
     public static final int[] QUESTION_TEXT_IDS = {154, 295, 153, 155, 352, 331};
 
+    /** The same questions for a check that names no resource (a PIM list, a push registration). */
+    public static final int[] QUESTION_NO_DETAIL_TEXT_IDS = {157, 296, 156, 161, 353, 332};
+
     /** The built-in protection domains (the fourth is "tckma" and four blanks). */
     public static final String[] BUILTIN_DOMAINS = {"manufacturer", "operator", "trusted", "tckma    "};
 

@@ -402,6 +402,19 @@ public final class SecurityTest implements VmTest {
         q = d.questionText(send, "WMA Demo", "+1", "");
         c.equal("WMA Demo wants to send a text message to +1. This may cost money. Allow it?", q,
             "a suite of a forced domain without a signer is named without an empty signer");
+        // A check that names no resource (PIM lists, push registration, SMS receiving) asks
+        // without an empty ": ." where the resource would stand.
+        String[][] noDetail = {
+            {"javax.microedition.pim.ContactList.read", "", "P wants to read your data (Reading your data). Allow it?"},
+            {"javax.microedition.pim.EventList.write", null, "P wants to change your data (Writing your data). Allow it?"},
+            {"javax.microedition.io.PushRegistry", "", "P wants to start by itself (Starting by itself). Allow it?"},
+            {"javax.wireless.messaging.sms.receive", "", "P wants to use Messaging. This may cost money. Allow it?"},
+            {"javax.microedition.io.Connector.http", "", "P wants to use Network access. This may cost money. Allow it?"},
+            {"javax.microedition.media.control.RecordControl", "", "P wants to record (Recording). Allow it?"},
+        };
+        for (int i = 0; i < noDetail.length; i++) {
+            c.equal(noDetail[i][2], d.questionText(noDetail[i][0], "P", noDetail[i][1], ""), "no resource: " + noDetail[i][0]);
+        }
     }
 
     private void facilities() {
