@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
-
-#include "midi_device.h"
 
 namespace zelk::media {
 
@@ -47,11 +44,6 @@ int32_t MidiVoice::setMediaTime(int32_t ms) {
   return getMediaTime();
 }
 
-int32_t MidiVoice::setVolume(int32_t level) {
-  volume_ = std::clamp(level, 0, kMaxVolume);
-  return volume_;
-}
-
 int32_t MidiVoice::getDuration() {
   uint64_t ms = song_->durationUs / 1000;
   return ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ms);
@@ -69,7 +61,7 @@ void MidiVoice::seekFrame(uint64_t frame) {
   atEnd_ = false;
 }
 
-void MidiVoice::renderSong(int32_t* acc, uint32_t frames) {
+void MidiVoice::renderBlock(int32_t* acc, uint32_t frames) {
   const std::vector<MidiEvent>& ev = song_->events;
   uint32_t done = 0;
   while (done < frames) {
@@ -92,30 +84,6 @@ void MidiVoice::renderSong(int32_t* acc, uint32_t frames) {
     frame_ += until;
     done += static_cast<uint32_t>(until);
   }
-}
-
-void MidiVoice::mix(int32_t* acc, uint32_t frames) {
-  if (!playing_) return;
-  int32_t buf[kBlockFrames * kOutputChannels];
-  const int32_t gain = volumeGain(volume_);
-  for (uint32_t done = 0; done < frames && playing_;) {
-    uint32_t n = std::min(frames - done, kBlockFrames);
-    memset(buf, 0, sizeof(int32_t) * n * kOutputChannels);
-    renderSong(buf, n);
-    for (uint32_t i = 0; i < n * kOutputChannels; i++) {
-      acc[2 * done + i] += static_cast<int32_t>(static_cast<int64_t>(buf[i]) * gain >> 15);
-    }
-    done += n;
-  }
-}
-
-int32_t MidiVoice::midiEvent(uint8_t status, uint8_t data1, uint8_t data2) {
-  synth_.event(status, data1 & 0x7F, data2 & 0x7F);
-  return 0;
-}
-
-int32_t MidiVoice::midiBytes(const uint8_t* data, uint32_t length) {
-  return applyMidiBytes(data, length, [this](uint8_t s, uint8_t a, uint8_t b) { synth_.event(s, a, b); });
 }
 
 }  // namespace zelk::media

@@ -106,22 +106,14 @@ void PcmVoice::close() {
   wake(drainer_);
 }
 
-PcmVoice::Frame PcmVoice::frameAt(uint32_t k) const {
+const uint8_t* PcmVoice::frameBytes(uint32_t k) const {
   uint64_t index = headFrame_ + k;
   for (const Chunk& c : chunks_) {
-    if (index < c.frames) {
-      const uint8_t* p = c.bytes.data() + index * static_cast<uint32_t>(format_.blockAlign);
-      int32_t s[2];
-      for (int ch = 0; ch < format_.channels; ch++) {
-        s[ch] = format_.bits == 8 ? (static_cast<int32_t>(p[ch]) - 128) * 256
-                                  : static_cast<int16_t>(p[2 * ch] | (p[2 * ch + 1] << 8));
-      }
-      return format_.channels == 2 ? Frame{s[0], s[1]} : Frame{s[0], s[0]};
-    }
+    if (index < c.frames) return c.bytes.data() + index * static_cast<uint32_t>(format_.blockAlign);
     index -= c.frames;
   }
-  assert(false && "frameAt is asked only for frames that are held");
-  return Frame{0, 0};
+  assert(false && "frameBytes is asked only for frames that are held");
+  return nullptr;
 }
 
 void PcmVoice::consume(uint64_t n) {
@@ -174,33 +166,66 @@ inline int32_t sampleOf(const uint8_t* p, int channel) {
   return v;
 }
 
-// The value between a and b at t (Q32, below 1), as the slow path computes it.
-inline int32_t between(int32_t a, int32_t b, int64_t t) {
-  return a + static_cast<int32_t>((static_cast<int64_t>(b - a) * t) >> 32);
+// The value between a and b at t (Q32, below 1). t is held in 32 bits so that the product
+// needs no multiply for a high word that is always zero.
+inline int32_t between(int32_t a, int32_t b, uint32_t t) {
+  return a + static_cast<int32_t>((static_cast<int64_t>(b - a) * static_cast<int64_t>(t)) >> 32);
+}
+
+// Adds to out[0..1] the output frame between the input frames at a and b at t (Q32), scaled
+// by gain (Q15); a mono frame sounds on both sides.
+template <int Bits, int Channels>
+inline void addBetween(const uint8_t* a, const uint8_t* b, uint32_t t, int32_t gain, int32_t* out) {
+  int32_t left = between(sampleOf<Bits>(a, 0), sampleOf<Bits>(b, 0), t);
+  int32_t right = Channels == 2 ? between(sampleOf<Bits>(a, 1), sampleOf<Bits>(b, 1), t) : left;
+  out[0] += (left * gain) >> 15;
+  out[1] += (right * gain) >> 15;
+}
+
+// Moves the position *frac (Q32) on by one output frame's step; the whole input frames passed.
+inline uint64_t stepOn(uint32_t* frac, uint64_t step) {
+  uint64_t t = *frac + step;
+  *frac = static_cast<uint32_t>(t);
+  return t >> 32;
 }
 
 // Mixes output frames [f, frames) from `bytes` (frames of `Channels` samples of `Bits`) while
 // the input frame at *index and the one after it are below `end`; moves *index and *frac on
 // and returns the next output frame.
 template <int Bits, int Channels>
-uint32_t mixFrames(const uint8_t* bytes, uint64_t end, uint64_t* index, uint64_t* frac, uint64_t step,
+uint32_t mixFrames(const uint8_t* bytes, uint32_t end, uint64_t* index, uint32_t* frac, uint64_t step,
                    int32_t gain, int32_t* acc, uint32_t f, uint32_t frames) {
   constexpr uint32_t kAlign = Bits / 8 * Channels;
-  uint64_t i = *index, t = *frac;
+  uint64_t i = *index;
+  uint32_t t = *frac;
   for (; f < frames && i + 1 < end; f++) {
     const uint8_t* a = bytes + i * kAlign;
-    const uint8_t* b = a + kAlign;
-    int32_t left = between(sampleOf<Bits>(a, 0), sampleOf<Bits>(b, 0), static_cast<int64_t>(t));
-    int32_t right = Channels == 2 ? between(sampleOf<Bits>(a, 1), sampleOf<Bits>(b, 1), static_cast<int64_t>(t)) : left;
-    acc[2 * f] += (left * gain) >> 15;
-    acc[2 * f + 1] += (right * gain) >> 15;
-    t += step;
-    i += t >> 32;
-    t &= 0xFFFFFFFFu;
+    addBetween<Bits, Channels>(a, a + kAlign, t, gain, acc + 2 * f);
+    i += stepOn(&t, step);
   }
   *index = i;
   *frac = t;
   return f;
+}
+
+// The mixing functions of one sample format: a run inside a chunk, and one frame anywhere.
+struct MixKernel {
+  uint32_t (*run)(const uint8_t* bytes, uint32_t end, uint64_t* index, uint32_t* frac, uint64_t step,
+                  int32_t gain, int32_t* acc, uint32_t f, uint32_t frames);
+  void (*one)(const uint8_t* a, const uint8_t* b, uint32_t t, int32_t gain, int32_t* out);
+};
+
+// The kernel of a format of Bits and Channels.
+template <int Bits, int Channels>
+constexpr MixKernel kernelOf() {
+  return MixKernel{mixFrames<Bits, Channels>, addBetween<Bits, Channels>};
+}
+
+// The kernel of a checked format, by bits (8, 16) and channels (1, 2).
+const MixKernel& kernelFor(const PcmFormat& format) {
+  static constexpr MixKernel kKernels[2][2] = {{kernelOf<8, 1>(), kernelOf<8, 2>()},
+                                               {kernelOf<16, 1>(), kernelOf<16, 2>()}};
+  return kKernels[format.bits / 16][format.channels - 1];
 }
 
 }  // namespace
@@ -210,14 +235,7 @@ uint32_t PcmVoice::mixInChunk(int32_t* acc, uint32_t f, uint32_t frames, int32_t
   const Chunk& c = chunks_.front();
   uint64_t index = headFrame_;
   const uint64_t start = index;
-  const uint8_t* bytes = c.bytes.data();
-  if (format_.bits == 16) {
-    f = format_.channels == 2 ? mixFrames<16, 2>(bytes, c.frames, &index, &frac_, step_, gain, acc, f, frames)
-                              : mixFrames<16, 1>(bytes, c.frames, &index, &frac_, step_, gain, acc, f, frames);
-  } else {
-    f = format_.channels == 2 ? mixFrames<8, 2>(bytes, c.frames, &index, &frac_, step_, gain, acc, f, frames)
-                              : mixFrames<8, 1>(bytes, c.frames, &index, &frac_, step_, gain, acc, f, frames);
-  }
+  f = kernelFor(format_).run(c.bytes.data(), c.frames, &index, &frac_, step_, gain, acc, f, frames);
   // The last step may reach or pass the chunk's end: consume frees it as a step at a time would.
   consume(index - start);
   return f;
@@ -233,18 +251,11 @@ void PcmVoice::mix(int32_t* acc, uint32_t frames) {
     if (avail == 0) break;
     // Between two frames the next one is needed, unless the stream has ended.
     if (frac_ != 0 && avail < 2 && !ended_) break;
-    Frame a = frameAt(0);
-    Frame b = frac_ != 0 && avail >= 2 ? frameAt(1) : a;
-    int64_t t = static_cast<int64_t>(frac_);
-    int32_t left = a.left + static_cast<int32_t>((static_cast<int64_t>(b.left - a.left) * t) >> 32);
-    int32_t right =
-        a.right + static_cast<int32_t>((static_cast<int64_t>(b.right - a.right) * t) >> 32);
-    acc[2 * f] += (left * gain) >> 15;
-    acc[2 * f + 1] += (right * gain) >> 15;
-    frac_ += step_;
-    uint64_t advance = frac_ >> 32;
-    frac_ &= 0xFFFFFFFFu;
-    consume(advance);
+    // The head frame and its successor lie in different chunks, or the stream ends here.
+    const uint8_t* a = frameBytes(0);
+    const uint8_t* b = frac_ != 0 && avail >= 2 ? frameBytes(1) : a;
+    kernelFor(format_).one(a, b, frac_, gain, acc + 2 * f);
+    consume(stepOn(&frac_, step_));
   }
 }
 

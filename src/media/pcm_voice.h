@@ -47,12 +47,9 @@ class PcmVoice : public MediaVoice {
     std::vector<uint8_t> bytes;  // whole frames only
     uint32_t frames = 0;
   };
-  struct Frame {
-    int32_t left, right;
-  };
 
-  /// Frame k after the read head (k < available()).
-  Frame frameAt(uint32_t k) const;
+  /// The bytes of frame k after the read head (k < available()).
+  const uint8_t* frameBytes(uint32_t k) const;
   /// Frames held and not yet played.
   uint64_t available() const { return heldFrames_ - headFrame_; }
   /// Mixes output frames from f on while the head frame and the one after it lie in the front
@@ -73,7 +70,7 @@ class PcmVoice : public MediaVoice {
   uint64_t heldFrames_ = 0;  // frames in chunks_
   uint64_t headFrame_ = 0;   // frames of chunks_.front() already played
   std::vector<uint8_t> carry_;  // bytes of a frame split across chunks
-  uint64_t frac_ = 0;          // position between the head frame and the next, Q32
+  uint32_t frac_ = 0;          // position between the head frame and the next, Q32
   uint64_t played_ = 0;
   bool ended_ = false;   // no more data will come: the last frame needs no successor
   bool draining_ = false;

@@ -21,6 +21,15 @@ std::string testDir() {
   return dir;
 }
 
+std::vector<uint8_t> bytes16(const std::vector<int16_t>& s) {
+  std::vector<uint8_t> b;
+  for (int16_t v : s) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+  }
+  return b;
+}
+
 std::vector<uint8_t> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};

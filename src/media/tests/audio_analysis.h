@@ -1,5 +1,6 @@
 // Measuring rendered sound in tests: a WAV reader of its own (not the sink's code), Goertzel
-// power at a frequency, the most likely MIDI note of a stretch of sound, zero crossings.
+// power at a frequency, the most likely MIDI note of a stretch of sound, zero crossings; and
+// the bytes of 16-bit samples that tests feed to PCM voices.
 #pragma once
 
 #include <cstddef>
@@ -35,5 +36,7 @@ double rms(const std::vector<double>& x);
 std::string testDir();
 /// The bytes of a file, empty when it cannot be read.
 std::vector<uint8_t> readFile(const std::string& path);
+/// Little-endian bytes of 16-bit samples (the feed of a 16-bit PCM voice).
+std::vector<uint8_t> bytes16(const std::vector<int16_t>& s);
 
 }  // namespace audiotest

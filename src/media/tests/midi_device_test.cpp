@@ -12,6 +12,7 @@
 #include "audio_clock.h"
 #include "media_engine.h"
 #include "midi_device.h"
+#include "midi_voice.h"
 
 using namespace zelk::media;
 
@@ -97,6 +98,39 @@ TEST(MidiDevice, NotesSoundAtThePitchSentWithProgramAndVolumeChanges) {
   // The volume of the player scales everything.
   v.setVolume(0);
   EXPECT_LT(audiotest::rms(left(render(v, 4410))), 1);
+}
+
+TEST(MidiDevice, BothMidiVoicesAddTheSynthesizerScaledByTheirVolume) {
+  // A held organ note, sent live to the device voice and played as a song by the song voice,
+  // must reach the output as the synthesizer renders it times the player's volume (Q15, each
+  // sample rounded down), and a stopped song voice adds nothing.
+  const MidiEvent notes[] = {{0, 0xC0, 19, 0}, {0, 0x90, 69, 100}};
+  auto song = std::make_shared<MidiSong>();
+  song->events.assign(std::begin(notes), std::end(notes));
+  song->durationUs = 1000000;
+  const uint32_t frames = 3 * kBlockFrames + 17;
+  for (int32_t volume : {100, 37, 0}) {
+    SCOPED_TRACE(testing::Message() << "volume " << volume);
+    MidiSynth reference;
+    for (const MidiEvent& e : notes) reference.event(e.status, e.data1, e.data2);
+    std::vector<int32_t> expected(2 * frames, 0);
+    for (uint32_t done = 0; done < frames; done += kBlockFrames) {
+      reference.render(expected.data() + 2 * done, std::min(kBlockFrames, frames - done));
+    }
+    for (int32_t& x : expected) x = static_cast<int32_t>(static_cast<int64_t>(x) * volumeGain(volume) >> 15);
+    ASSERT_GT(audiotest::rms(left(expected)), volume == 0 ? -1 : 300);
+
+    MidiDeviceVoice device;
+    for (const MidiEvent& e : notes) device.midiEvent(e.status, e.data1, e.data2);
+    MidiVoice player(song, nullptr);
+    for (MediaVoice* v : {static_cast<MediaVoice*>(&device), static_cast<MediaVoice*>(&player)}) {
+      EXPECT_EQ(v->setVolume(volume), volume);
+    }
+    EXPECT_EQ(render(player, frames), std::vector<int32_t>(2 * frames, 0)) << "a stopped song is silent";
+    player.start();
+    EXPECT_EQ(render(device, frames), expected) << "the device voice";
+    EXPECT_EQ(render(player, frames), expected) << "the song voice";
+  }
 }
 
 TEST(MidiDevice, TheEngineMakesADevicePlayerWithoutContent) {

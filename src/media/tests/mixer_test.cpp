@@ -11,18 +11,9 @@
 #include "media_engine.h"
 
 using namespace zelk::media;
+using audiotest::bytes16;
 
 namespace {
-
-/// Little-endian bytes of 16-bit samples.
-std::vector<uint8_t> bytes16(const std::vector<int16_t>& s) {
-  std::vector<uint8_t> b;
-  for (int16_t v : s) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
-  }
-  return b;
-}
 
 /// A file name in the test's folder.
 std::string tempPath(const char* name) { return audiotest::testDir() + "/" + name; }

@@ -10,6 +10,7 @@
 #include "pcm_voice.h"
 
 using namespace zelk::media;
+using audiotest::bytes16;
 
 namespace {
 
@@ -19,16 +20,6 @@ std::vector<int16_t> render(Mixer& m, int blocks) {
   std::lock_guard<std::mutex> guard(m.lock());
   for (int i = 0; i < blocks; i++) m.renderBlock(out.data() + i * kBlockFrames * 2);
   return out;
-}
-
-/// Little-endian bytes of 16-bit samples.
-std::vector<uint8_t> bytes16(const std::vector<int16_t>& s) {
-  std::vector<uint8_t> b;
-  for (int16_t v : s) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
-  }
-  return b;
 }
 
 /// A sine of hz at rate, amplitude amp, frames long, as 16-bit samples with channels copies.
