@@ -106,6 +106,12 @@ int32_t registerCodeRange(Addr start, Addr end) {
 
 void clearCodeRanges() { g_codeRanges.clear(); }
 
+void clearMethodSources() {
+  setMethodSources(0, nullptr);
+  clearDeviceClasses();
+  clearCodeRanges();
+}
+
 MethodInfo* findMethod(Addr cls, uint16_t nameKey, uint16_t signatureKey) {
   auto* c = ptr<ClassDescriptor>(cls);
   uint32_t keys = (static_cast<uint32_t>(signatureKey) << 16) | nameKey;

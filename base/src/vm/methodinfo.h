@@ -36,6 +36,9 @@ void clearDeviceClasses();
 int32_t registerCodeRange(Addr start, Addr end);
 /// Empties the code-range table.
 void clearCodeRanges();
+/// Forgets the sources of the Java side that ends: the image's tables, the classes loaded on
+/// the device and the code ranges of their methods (the next side's heap reuses their memory).
+void clearMethodSources();
 
 /// The method of cls with the name and signature keys, or null (image classes scan their
 /// member entries; so do classes loaded on the device).

@@ -661,6 +661,9 @@ void stopJava() {
   g_core.signatures.clearDynamic();
   g_core.gc.fixedRoots = nullptr;
   g.registry.attach(0, nullptr);  // the image may go away with the Java side
+  // A later side that compiles nothing (the manager after a suite) must not look code
+  // addresses up in this side's classes: the next heap reuses their memory.
+  clearMethodSources();
   setLockTable(nullptr, 0);
   std::free(g.lockTable);
   g.lockTable = nullptr;

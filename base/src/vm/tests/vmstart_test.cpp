@@ -1,7 +1,8 @@
 // The VM start over a synthetic image with hand-written static initialisers and start
 // methods: initialisers in class-number order on the main thread at priority 5 with the lock
 // table in place, the start arguments as a String[], a line through the console, exit codes,
-// a restart on a fresh heap, and an uncaught exception's report naming the methods.
+// a restart on a fresh heap that forgets the classes the last run defined on the device, and an
+// uncaught exception's report naming the methods.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "faulttraps.h"
 #include "layout.h"
 #include "lowmemory.h"
+#include "methodinfo.h"
 #include "stackmap.h"
 #include "vmstart_world.h"
 
@@ -116,6 +118,60 @@ TEST(VmStart, ARestartRunsEverythingAgainOnAFreshHeap) {
   EXPECT_EQ(g_log, "A5B5A5B5");
   EXPECT_EQ(g_out, "[JAVA]main: 0 arguments:\n[JAVA]main: 0 arguments:\n");
   EXPECT_EQ(zelk::vmExitCode(), 0);
+}
+
+// A class defined on the device with two compiled methods, as the on-device compiler leaves
+// them: one in a single piece, one continued in a second code block (its pieces in the
+// code-range table). Kept outside the heap, so that what a later run finds there is exactly
+// what the old run left, as a pinned class is until the next run's heap reaches it.
+struct DeviceClassRecords {
+  uint32_t cls[32] = {};
+  uint32_t single[16] = {};
+  uint32_t continued[16] = {};
+};
+
+// Fills the records and registers the class and the continued method's pieces.
+void defineOnDevice(DeviceClassRecords& r) {
+  using namespace zelk::layout;
+  Addr cls = zelk::addrOf(r.cls), single = zelk::addrOf(r.single), continued = zelk::addrOf(r.continued);
+  zelk::storeWord(cls + CLASS_LOADED_METHODS, single);
+  zelk::storeWord(single + METHOD_INFO_CODE, 0x7f001000);
+  zelk::storeWord(single + METHOD_INFO_CODE_SIZE, 0x40);
+  zelk::storeWord(single + METHOD_INFO_NEXT, continued);
+  int32_t first = zelk::registerCodeRange(0x7f100000, 0x7f100100);
+  ASSERT_GE(zelk::registerCodeRange(0x7f102000, 0x7f102040), 0);
+  ASSERT_GE(zelk::registerCodeRange(0, 0), 0);
+  ASSERT_GE(first, 0);
+  zelk::storeWord(continued + METHOD_INFO_FLAGS, zelk::kRangedCode);
+  zelk::storeWord(continued + METHOD_INFO_CODE, 0x7f100000);
+  zelk::storeWord(continued + METHOD_INFO_CODE_SIZE, static_cast<uint32_t>(first));
+  zelk::registerDeviceClass(cls);
+}
+
+TEST(VmStart, ARestartForgetsTheClassesAndCodeRangesTheLastRunDefined) {
+  World w(false);
+  g_exitCodes = {2, 0};
+  DeviceClassRecords old;
+  ASSERT_TRUE(zelk::startJava(0, nullptr));
+  defineOnDevice(old);
+  zelk::MethodInfo* m = zelk::methodForPc(0x7f001010);
+  ASSERT_NE(m, nullptr) << "the run finds its own method";
+  EXPECT_EQ(m->declaringClass, zelk::addrOf(old.cls));
+  m = zelk::methodForPc(0x7f102010);
+  ASSERT_NE(m, nullptr) << "and its continued method from the second piece";
+  EXPECT_EQ(m->code, 0x7f100000u);
+  ASSERT_TRUE(runToExit());
+  zelk::stopJava();
+  // The next run (the manager after a suite, say) has defined nothing: no address of the old
+  // run's code may lead to the old run's records, whose memory the new heap reuses.
+  ASSERT_TRUE(zelk::startJava(0, nullptr));
+  for (Addr pc : {0x7f001010u, 0x7f100010u, 0x7f102010u}) {
+    EXPECT_EQ(zelk::methodForPc(pc), nullptr) << std::hex << pc;
+  }
+  EXPECT_EQ(zelk::registerCodeRange(0x7f200000, 0x7f200010), 0) << "the new run's code ranges start afresh";
+  ASSERT_TRUE(runToExit());
+  zelk::stopJava();
+  EXPECT_EQ(g_log, "A5B5A5B5");
 }
 
 TEST(VmStart, AnUncaughtExceptionIsReportedWithTheMethodsOfItsTrace) {
