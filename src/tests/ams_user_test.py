@@ -24,6 +24,7 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import screen_shots  # noqa: E402
 import zelk_runs  # noqa: E402
 
 ASKING = ("MIDlet-Name=Asking Suite|MIDlet-Vendor=Zelk|MIDlet-Version=1.0|"
@@ -51,16 +52,11 @@ def describe_blocks(path):
 def text_bands(ppm, top, bottom):
     """Bands of consecutive pixel rows between top and bottom (above the soft-key bar of the
     240x320 screen), below the title bar, holding dark (text) pixels."""
-    with open(ppm, "rb") as f:
-        data = f.read()
-    parts = data.split(b"\n", 3)
-    width, height = (int(v) for v in parts[1].split())
-    pixels = parts[3]
+    shot = screen_shots.Shot(ppm)
     bands, inside, bar = 0, False, True
-    for y in range(max(0, top), min(height, bottom)):
-        row = pixels[y * width * 3:(y + 1) * width * 3]
-        marks = sum(1 for i in range(0, len(row), 3) if row[i] < 80 and row[i + 1] < 80 and row[i + 2] < 80)
-        if bar and marks > width * 9 // 10:
+    for y in range(max(0, top), min(shot.height, bottom)):
+        marks = sum(1 for x in range(shot.width) if max(screen_shots.channels(shot.pixel(x, y))) < 80)
+        if bar and marks > shot.width * 9 // 10:
             continue  # the dark title bar above the form
         bar = False
         dark = marks > 0
