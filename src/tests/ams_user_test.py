@@ -6,9 +6,8 @@ the exit key, the exit confirmation (Yes): the question is a Form whose text ite
 several lines (read back with "describe" and from a screenshot), the choice an exclusive choice
 group, the MIDlet ends through destroyApp and the process with status 0. Run 2 presses the exit
 key twice while the question is on screen: the question is dismissed (startApp sees a denial),
-destroyApp runs and the process ends on its own. Run 3 presses it twice while a startApp never
-returns: the MIDlet is ended without its destroyApp after the grace and the process ends. A
-plain start between them shows the manager, not the suite run before.
+destroyApp runs and the process ends on its own. A plain start after them shows the manager,
+not the suite run before. (A startApp that never returns is the attack suite's test.)
 Mode "messages": the wtk suites installed by "-install" without "-force": those that need the
 user's confirmation stop with the English message and a failure status; with "-force" they
 install with status 0; WMADemo, refused for the permissions it requires, says why in words
@@ -24,10 +23,11 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import screen_shots  # noqa: E402
 import zelk_runs  # noqa: E402
 
 ASKING = ("MIDlet-Name=Asking Suite|MIDlet-Vendor=Zelk|MIDlet-Version=1.0|"
-          "MIDlet-1=Asking,,zelk.amssuite.AskingMidlet|MIDlet-2=Stuck,,zelk.amssuite.StuckMidlet")
+          "MIDlet-1=Asking,,zelk.amssuite.AskingMidlet")
 
 
 def wording(e, number):
@@ -51,16 +51,11 @@ def describe_blocks(path):
 def text_bands(ppm, top, bottom):
     """Bands of consecutive pixel rows between top and bottom (above the soft-key bar of the
     240x320 screen), below the title bar, holding dark (text) pixels."""
-    with open(ppm, "rb") as f:
-        data = f.read()
-    parts = data.split(b"\n", 3)
-    width, height = (int(v) for v in parts[1].split())
-    pixels = parts[3]
+    shot = screen_shots.Shot(ppm)
     bands, inside, bar = 0, False, True
-    for y in range(max(0, top), min(height, bottom)):
-        row = pixels[y * width * 3:(y + 1) * width * 3]
-        marks = sum(1 for i in range(0, len(row), 3) if row[i] < 80 and row[i + 1] < 80 and row[i + 2] < 80)
-        if bar and marks > width * 9 // 10:
+    for y in range(max(0, top), min(shot.height, bottom)):
+        marks = sum(1 for x in range(shot.width) if max(screen_shots.channels(shot.pixel(x, y))) < 80)
+        if bar and marks > shot.width * 9 // 10:
             continue  # the dark title bar above the form
         bar = False
         dark = marks > 0
@@ -138,16 +133,6 @@ def questions(e, failures, own_suite):
     status, out = e.run(["-Dcom.zelk.ams.trace=1"], 150, "sleep 15000\nkey f4\n")
     if "ams: register com.zelk.ams.Manager" not in out or "register zelk.amssuite" in out:
         failures.append("a plain start after a run did not show the manager alone")
-
-    # Run 3: a startApp that never returns cannot hold the exit key's end.
-    script = "sleep 20000\nkey f4\nsleep 1500\nkey f4\n"
-    status, out = e.run(run[:-1] + ["2"], 150, script)
-    if status != 0:
-        failures.append("run 3 (exit key twice on a stuck startApp) ended with %s, expected 0" % status)
-    missing = zelk_runs.in_order(out, ["suite: startApp stuck", "ams: exit key", "ams: exit key",
-                             "ams: ended without destroyApp zelk.amssuite.StuckMidlet"])
-    if missing:
-        failures.append("run 3: missing (in order) %r" % missing)
 
 
 def messages(e, failures, suites):

@@ -6,7 +6,8 @@ refused with SecurityException or IOException and leaves the files as they were;
 certificate it tries to plant is not trusted by the next TLS connection, which the same
 certificate makes work once the device's owner puts it into the root store. Stuck MIDlets:
 the exit key pressed twice ends a run whose startApp or destroyApp never returns (spinning or
-sleeping) within the end's grace time.
+sleeping) within the end's grace time; the manager sees both keys and ends the MIDlet without
+waiting for its destroyApp.
 Usage: attack_suite_test.py EMULATOR EXECUTABLE WORK SUITE_JAR WORDING [SECTIONS]
 SECTIONS: "files", "stuck" or both (the default), comma-separated."""
 import hashlib
@@ -151,8 +152,13 @@ def stuck_midlets(c, z):
         stuck_at = out.find("stuck: stuck now") if name.startswith("Start") else out.find("stuck: startApp")
         key_at = out.find("ams: exit key", max(stuck_at, 0))
         c.that(stuck_at >= 0 and key_at > stuck_at, "%s: the exit keys came after the MIDlet was running" % name)
+        second_at = out.find("ams: exit key", key_at + 1) if key_at >= 0 else -1
+        c.that(second_at > key_at, "%s: the manager saw both exit keys" % name)
         if name.startswith("Destroy"):
             c.that(out.find("stuck: stuck now", key_at) > 0, "%s: destroyApp stuck after the exit key" % name)
+        ended = "ams: ended without destroyApp zelk.attacksuite." + name
+        c.that(second_at >= 0 and out.find(ended, second_at) > 0,
+               "%s: the manager ended it without waiting for its destroyApp after the exit keys" % name)
         c.that(rc == 0, "%s: the exit key ends the run (exit %s)" % (name, rc))
         c.that(seconds < KEYS_AT + 1 + END_ALLOWANCE,
                "%s: ended %.0f s after the start, keys at %d s" % (name, seconds, KEYS_AT + 1))

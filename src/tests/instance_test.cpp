@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "host_files.h"
 #include "wce/dataroot.h"
 #include "wce/screen.h"
 #include "zelk_mainwnd.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using wce_test::readHostFile;
 
 const int kHeadless = setenv("ZELK_SCREEN", "headless", 1);
 
@@ -59,18 +61,6 @@ pid_t startSecond(int readyFd, std::vector<std::u16string> args, const std::stri
   _exit(result == 0 || result == 1 ? result : 4);
 }
 
-// The content of a file ("" when missing).
-std::string readText(const std::string& path) {
-  std::string text;
-  if (FILE* f = fopen(path.c_str(), "r")) {
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    fclose(f);
-  }
-  return text;
-}
-
 // Waits for a child and returns its exit status (-1 when it did not exit normally).
 int exitStatus(pid_t pid) {
   int status = 0;
@@ -101,8 +91,8 @@ TEST(SingleInstanceTest, ASecondStartHandsItsUrlToTheFirstAndEnds) {
   // refuses in words instead of running beside it.
   ASSERT_EQ(write(beforeWindow[1], "g", 1), 1);
   EXPECT_EQ(exitStatus(listEarly), 1) << "a second start without a window to hand over to fails";
-  EXPECT_NE(readText(early).find("Another runtime holds the data root " + std::string(root)), std::string::npos)
-      << readText(early);
+  EXPECT_NE(readHostFile(early).find("Another runtime holds the data root " + std::string(root)), std::string::npos)
+      << readHostFile(early);
   MainWindowHooks hooks{};
   hooks.postInstallRequest = [](const char* url) {
     std::lock_guard<std::mutex> lock(gLock);
@@ -147,7 +137,7 @@ TEST(SingleInstanceTest, ASecondStartHandsItsUrlToTheFirstAndEnds) {
   // A command the running instance cannot take is refused in words too.
   ASSERT_EQ(write(withWindow[1], "g", 1), 1);
   EXPECT_EQ(exitStatus(listLate), 1);
-  EXPECT_NE(readText(late).find("Another runtime holds the data root"), std::string::npos) << readText(late);
+  EXPECT_NE(readHostFile(late).find("Another runtime holds the data root"), std::string::npos) << readHostFile(late);
 
   PostMessageW(form, WM_QUIT, 0, 0);
   PostMessageW(form, WM_CLOSE, 0, 0);

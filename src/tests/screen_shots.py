@@ -43,6 +43,12 @@ def rgb565(rgb):
     return (rgb >> 19 & 0x1F) << 11 | (rgb >> 10 & 0x3F) << 5 | (rgb >> 3 & 0x1F)
 
 
+def channels(value):
+    """The (red, green, blue) bytes of an RGB565 value, each channel in its byte's top bits
+    as the screenshot file carries it."""
+    return (value >> 11) << 3, (value >> 5 & 0x3F) << 2, (value & 0x1F) << 3
+
+
 def _paeth(a, b, c):
     p = a + b - c
     pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)

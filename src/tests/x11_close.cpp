@@ -3,9 +3,7 @@
 // the WM_PROTOCOLS client message. A test tool run beside the runtime on the same display.
 // Usage: x11_close TITLE [SECONDS]; exits 0 once sent, 1 when no such window appeared in time
 // (default 120 s), 2 without a display.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,26 +11,9 @@
 #include <ctime>
 #include <string>
 
-namespace {
+#include "x11_test_util.h"
 
-// The viewable window below `w` (w itself included) whose WM_NAME is `title`, or 0.
-Window findTitled(Display* display, Window w, const std::string& title, int depth) {
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable) {
-    char* name = nullptr;
-    bool match = XFetchName(display, w, &name) && name != nullptr && title == name;
-    if (name != nullptr) XFree(name);
-    if (match) return w;
-  }
-  if (depth >= 4) return 0;
-  Window root, parent, *children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display, w, &root, &parent, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < count && found == 0; ++i) found = findTitled(display, children[i], title, depth + 1);
-  if (children != nullptr) XFree(children);
-  return found;
-}
+namespace {
 
 // Sends the close request of the window manager's protocol to w.
 void sendDelete(Display* display, Window w) {
@@ -69,7 +50,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (int i = 0; i <= tenths; ++i) {
-    Window w = findTitled(display, DefaultRootWindow(display), title, 0);
+    Window w = x11_test::findByTitle(display, DefaultRootWindow(display), title, x11_test::Shown::kViewable);
     if (w != 0) {
       sendDelete(display, w);
       std::printf("x11_close: WM_DELETE_WINDOW sent to \"%s\"\n", title.c_str());

@@ -6,6 +6,9 @@
 
 #include <string>
 
+// The tests that use a temporary root read and write host files below it.
+#include "host_files.h"
+
 namespace wce_test {
 
 class TempRoot {
@@ -23,12 +26,5 @@ class TempRoot {
   std::string path_;
   std::string previous_;
 };
-
-// Writes a host file (for fixtures); false on failure.
-bool writeHostFile(const std::string& path, const std::string& content);
-// The content of a host file, or "<missing>".
-std::string readHostFile(const std::string& path);
-// Whether a host path exists.
-bool hostExists(const std::string& path);
 
 }  // namespace wce_test
