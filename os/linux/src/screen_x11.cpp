@@ -158,6 +158,7 @@ class X11Screen : public ScreenBackend {
 
   // The task bar is an X window of its own across the top of the screen, kept beneath our
   // windows; it is not managed by the window manager, has no title and takes no input.
+  // Windows mapped after it come out above it.
   void taskBarChanged(const Surface* band) override {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!band || !band->pixels || band->width <= 0 || band->height <= 0) {
@@ -187,7 +188,7 @@ class X11Screen : public ScreenBackend {
     if (!copyToImage(&bar_, *band, all)) return;
     if (!bar_.mapped) {
       XMapWindow(display_, bar_.id);
-      XLowerWindow(display_, bar_.id);
+      placeBarBeneathOurWindows();
       bar_.mapped = true;
     }
     XPutImage(display_, bar_.id, DefaultGC(display_, screen_), bar_.image, 0, 0, 0, 0, band->width, band->height);
@@ -208,6 +209,26 @@ class X11Screen : public ScreenBackend {
   }
 
  private:
+  // Restacks the task bar just beneath the lowest of our windows among the root's children,
+  // so that a window of ours over the band covers it and other clients' windows (a desktop
+  // window behind everything) do not. Where a window manager has framed our windows none is
+  // a child of the root and the bar stays where mapping put it. The X lock is held.
+  void placeBarBeneathOurWindows() {
+    ::Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, RootWindow(display_, screen_), &root, &parent, &children, &count)) return;
+    ::Window lowest = 0;
+    for (unsigned int i = 0; i < count && !lowest; ++i) {  // bottom first
+      if (children[i] != bar_.id && byId_.count(children[i])) lowest = children[i];
+    }
+    if (children) XFree(children);
+    if (!lowest) return;
+    XWindowChanges change{};
+    change.sibling = lowest;
+    change.stack_mode = Below;
+    XConfigureWindow(display_, bar_.id, CWSibling | CWStackMode, &change);
+  }
+
   // Copies the rectangle `dirty` of a surface into the window's image, made anew at the
   // surface's size when that changed; false when no image can be made. The X lock is held.
   bool copyToImage(XWin* w, const Surface& surface, const RECT& dirty) {

@@ -256,6 +256,17 @@ TEST_F(GuiX11Test, TheTaskBarShowsTheForegroundCaptionAcrossTheTop) {
   EXPECT_NE(findByTitle(client_, DefaultRootWindow(client_), "Renamed window"), 0u);
   SetWindowTextW(gParent, u"Zelk GUI");
   EXPECT_TRUE(eventually([&] { return bandOnScreen(client_, width, band) == first; })) << "and the old caption draws it as before";
+  // A window over the band covers it; once hidden, the band is drawn again.
+  HWND cover = CreateWindowW(u"GuiX11Test", u"Cover", WS_POPUP, 0, 0, width, band + 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(cover, nullptr);
+  wce::gui::showWithoutActivation(cover, true);
+  EXPECT_TRUE(eventually([&] {
+    std::vector<unsigned long> now = bandOnScreen(client_, width, band);
+    return !now.empty() && !isBandBackground(now[band / 2 * width + width - 2], client_);
+  })) << "the covering window is above the band";
+  wce::gui::showWithoutActivation(cover, false);
+  EXPECT_TRUE(eventually([&] { return bandOnScreen(client_, width, band) == first; })) << "uncovered, the band shows again";
+  DestroyWindow(cover);
 }
 
 }  // namespace
