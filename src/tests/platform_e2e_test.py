@@ -54,7 +54,7 @@ def bar_labels(shot, top, bottom):
 def canvas_filled(shot, width, height):
     """Whether the Canvas's colour reaches across the screen's width just below the title bar
     and just above the soft-key bar."""
-    bar = 52 if width >= 321 else 26
+    bar = screen_shots.band_height(width)
     rows = (bar + 2, height - bar - 3)
     return all(shot.pixel(x, y) == BACKGROUND for y in rows for x in (1, width // 2, width - 2))
 

@@ -100,6 +100,7 @@ std::vector<uint16_t> drawBand(const std::u16string& caption, int width, int hei
 
 }  // namespace
 
+// Compares what the band would show now with what it shows, and draws it only when they differ.
 void refreshTaskBar() {
   std::lock_guard<std::mutex> lock(gBandLock);
   BandState now;
