@@ -174,6 +174,19 @@ TEST_F(TaskBar, ACaptionChangeOrANewForegroundWindowRedrawsTheBand) {
   EXPECT_EQ(bandPixels(), second);
 }
 
+TEST_F(TaskBar, WhileAnotherApplicationHasTheScreenNoCaptionIsShown) {
+  workAreaWindow(u"Mine");
+  std::vector<uint16_t> mine = bandPixels();
+  ASSERT_GT(count(mine, ink), 0);
+  wce::injectActivation(false);
+  pump();
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+  EXPECT_EQ(count(bandPixels(), ink), 0) << "the caption of a window that lost the screen";
+  wce::injectActivation(true);
+  pump();
+  EXPECT_EQ(bandPixels(), mine) << "given back, its caption shows again";
+}
+
 TEST_F(TaskBar, FullScreenHidesTheBandAndShowingItDrawsItAgain) {
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
