@@ -1,8 +1,8 @@
 // The X11 screen: each shown top-level window is a real X window with its title; presented
 // surfaces are copied into it, and keyboard, mouse, focus and close requests become the same
 // injected input as in the headless screen; the shell's task bar is a bare X window of its
-// own beneath them. One event thread reads the display; every Xlib
-// call is made under one lock.
+// own beneath them, unless a window manager frames and titles our windows. One event thread
+// reads the display; every Xlib call is made under one lock.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -161,7 +161,7 @@ class X11Screen : public ScreenBackend {
   // Windows mapped after it come out above it.
   void taskBarChanged(const Surface* band) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!band || !band->pixels || band->width <= 0 || band->height <= 0) {
+    if (!band || !band->pixels || band->width <= 0 || band->height <= 0 || windowManagerRuns()) {
       if (bar_.mapped) XUnmapWindow(display_, bar_.id);
       bar_.mapped = false;
       XFlush(display_);
@@ -209,6 +209,15 @@ class X11Screen : public ScreenBackend {
   }
 
  private:
+  // True when a window manager runs on our screen (it owns the screen's WM_Sn selection): it
+  // frames and places our windows and shows their titles itself, and a bar at the corner of
+  // the screen would only float over other clients' windows. The X lock is held.
+  bool windowManagerRuns() {
+    char name[24];
+    std::snprintf(name, sizeof name, "WM_S%d", screen_);
+    return XGetSelectionOwner(display_, XInternAtom(display_, name, False)) != None;
+  }
+
   // Restacks the task bar just beneath the lowest of our windows among the root's children,
   // so that a window of ours over the band covers it and other clients' windows (a desktop
   // window behind everything) do not. Where a window manager has framed our windows none is

@@ -269,4 +269,29 @@ TEST_F(GuiX11Test, TheTaskBarShowsTheForegroundCaptionAcrossTheTop) {
   DestroyWindow(cover);
 }
 
+// Under a window manager (the owner of WM_S0) our windows are framed and titled by it, so no
+// bar of ours is put over the corner of the screen; once no manager runs, the bar comes back.
+TEST_F(GuiX11Test, NoTaskBarWhileAWindowManagerRuns) {
+  ASSERT_NE(client_, nullptr);
+  ASSERT_NE(window(), 0u);
+  int width = wce::screenWidth(), band = GetSystemMetrics(SM_CYCAPTION);
+  auto barShown = [&] {
+    std::vector<unsigned long> now = bandOnScreen(client_, width, band);
+    return !now.empty() && isBandBackground(now[band / 2 * width + width - 2], client_);
+  };
+  ASSERT_TRUE(eventually(barShown)) << "the bar is there without a window manager";
+  Atom wm = XInternAtom(client_, "WM_S0", False);
+  ::Window owner = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(client_, wm, owner, CurrentTime);
+  XSync(client_, False);
+  ASSERT_EQ(XGetSelectionOwner(client_, wm), owner);
+  SetWindowTextW(gParent, u"Managed");
+  EXPECT_TRUE(eventually([&] { return !barShown(); })) << "a window manager's arrival takes the bar away";
+  XSetSelectionOwner(client_, wm, None, CurrentTime);
+  XDestroyWindow(client_, owner);
+  XSync(client_, False);
+  SetWindowTextW(gParent, u"Zelk GUI");
+  EXPECT_TRUE(eventually(barShown)) << "and without one it is shown again";
+}
+
 }  // namespace
