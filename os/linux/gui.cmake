@@ -12,6 +12,7 @@ add_library(zelk_gui STATIC
   src/ctl_simple.cpp
   src/menu.cpp
   src/shell.cpp
+  src/taskbar.cpp
   src/dialog.cpp)
 target_include_directories(zelk_gui PUBLIC include)
 target_link_libraries(zelk_gui PUBLIC zelk_window zelk::freetype)
@@ -20,6 +21,7 @@ zelk_gtest(gui_gdi_test SOURCES tests/gdi_test.cpp tests/gdi_blit_test.cpp tests
 target_include_directories(gui_gdi_test PRIVATE src)
 zelk_gtest(gui_controls_test SOURCES tests/controls_test.cpp tests/gui_test_util.cpp LIBS zelk_gui)
 zelk_gtest(gui_menu_test SOURCES tests/menu_test.cpp tests/gui_test_util.cpp LIBS zelk_gui)
+zelk_gtest(gui_shell_taskbar_test SOURCES tests/taskbar_test.cpp tests/gui_test_util.cpp LIBS zelk_gui)
 
 # The layer on a real X server: a private Xvfb started by the test (skipped without Xvfb).
 add_executable(gui_x11_test tests/gui_x11_test.cpp)

@@ -95,7 +95,10 @@ def main():
     c.that("play failed" not in out and "Exception" not in out, "nothing is thrown")
     for path, marked, what in ((before, False, "the drawing"), (after, True, "the drawing with the mark of key 5")):
         if c.that(os.path.exists(path), "screenshot " + os.path.basename(path) + " taken"):
-            compare(c, screen_shots.Shot(path), marked, what)
+            shot = screen_shots.Shot(path)
+            compare(c, shot, marked, what)
+            _, text, _ = screen_shots.task_bar_pixels(shot)
+            c.that(text == 0, "%s: the FullCanvas owns the band of the hidden task bar (%d caption pixels)" % (what, text))
 
     if c.that(os.path.exists(sink), "the sound reaches the WAV sink"):
         x, rate = audio.load_mono(sink)

@@ -4,7 +4,7 @@ through screenshots.
 - HeapMidlet keeps allocating: at the default heap size it gets OutOfMemoryError with the heap
   at most 8 MB, and allocates again after dropping what it held.
 - ScreenMidlet reports 65536 colours and, at ZELK_SCREEN_SIZE=480x640, a Canvas of that screen
-  less its two bars, drawn across the whole width.
+  less its two bars, drawn across the whole width, below a task bar of twice the height.
 - ScreenMidlet rotates: by its own platformRequest("ScreenRotate:90") and back, then by the
   script's orientation to 90 and back; each time its Canvas takes the turned size, and the
   soft-key bar below it shows the labels of its two commands in both orientations.
@@ -54,7 +54,7 @@ def bar_labels(shot, top, bottom):
 def canvas_filled(shot, width, height):
     """Whether the Canvas's colour reaches across the screen's width just below the title bar
     and just above the soft-key bar."""
-    bar = 52 if width >= 321 else 26
+    bar = screen_shots.band_height(width)
     rows = (bar + 2, height - bar - 3)
     return all(shot.pixel(x, y) == BACKGROUND for y in rows for x in (1, width // 2, width - 2))
 
@@ -70,6 +70,10 @@ def big_screen(c, z):
         s = screen_shots.Shot(shot)
         c.that((s.width, s.height) == (480, 640), "the screen is 480x640 (%dx%d)" % (s.width, s.height))
         c.that(canvas_filled(s, 480, 640), "the Canvas is drawn across the 480 pixels")
+        back, text, other = screen_shots.task_bar_pixels(s)
+        c.that(back > 480 * 52 // 2 and text >= 20 and other == 0,
+               "the task bar is 52 pixels high and shows a caption (%d background, %d text, %d other pixels)"
+               % (back, text, other))
     c.that(rc == 0, "the run ends by the exit key")
 
 

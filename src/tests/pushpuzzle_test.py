@@ -161,6 +161,11 @@ def main():
     c.that("Score open failed" not in out and "Exception" not in out, "the score store opens, nothing is thrown")
     for key in ("start", "right", "push", "theme", "left"):
         c.that(shots.get(key) is not None, "screenshot " + key + " taken")
+    if shots.get("start") is not None:
+        back, text, other = screen_shots.task_bar_pixels(shots["start"])
+        c.that(back > 240 * 26 // 2 and text >= 20 and other == 0,
+               "the task bar above the Canvas shows its caption (%d background, %d text, %d other pixels)"
+               % (back, text, other))
     if all(shots.get(k) is not None for k in ("start", "right", "push", "theme", "left")):
         packets = list(PACKETS)
         compare(c, shots["start"], expected_theme0(START, packets), "level 0 in theme 0 at the start")

@@ -49,6 +49,33 @@ def channels(value):
     return (value >> 11) << 3, (value >> 5 & 0x3F) << 2, (value & 0x1F) << 3
 
 
+# The shell's task bar across the top of the screen while no full-screen window hides it:
+# the platform's highlight colour with the foreground window's caption in its highlight text
+# colour.
+TASK_BAR = rgb565(0x000080)
+TASK_BAR_TEXT = rgb565(0xFFFFFF)
+
+
+def band_height(width):
+    """The height of the task bar (and of the soft-key bar): doubled on screens over 320 wide."""
+    return 52 if width >= 321 else 26
+
+
+def task_bar_pixels(shot):
+    """The task bar band's pixels counted: (background, caption text, any other colour)."""
+    back = text = other = 0
+    for y in range(band_height(shot.width)):
+        for x in range(shot.width):
+            p = shot.pixel(x, y)
+            if p == TASK_BAR:
+                back += 1
+            elif p == TASK_BAR_TEXT:
+                text += 1
+            else:
+                other += 1
+    return back, text, other
+
+
 def _paeth(a, b, c):
     p = a + b - c
     pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)

@@ -76,6 +76,12 @@ UINT trackMenu(void* menu, UINT flags, int x, int y, HWND owner, bool* chosenAny
 // Paints the vertical scroll bar of a window that has one (EndPaint calls it).
 void paintScrollBar(HWND hwnd, HDC dc);
 
+// --- the shell's task bar (taskbar.cpp) ---
+// Draws the task bar again when what it shows changed (shown or hidden, the foreground
+// window's caption, the screen width) and hands it to the screen backend; no window, shell
+// or GDI lock may be held.
+void refreshTaskBar();
+
 }  // namespace detail
 }  // namespace gui
 }  // namespace wce

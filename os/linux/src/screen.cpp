@@ -110,6 +110,8 @@ bool applyOrientation(int degrees) {
     // returns (as a resize does), so a quick second turn cannot overtake the first.
     SendMessageW(w->handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(ww, wh));
   }
+  // The task bar follows the new screen width.
+  detail::notifyShownChanged();
   return true;
 }
 

@@ -22,7 +22,8 @@ struct Shown {
 
 // The screen is composed when it is read: each point shows the front-most visible window
 // over it, so a window behind that presents later cannot paint over one in front, and what
-// a hidden or destroyed window covered shows the windows behind it again.
+// a hidden or destroyed window covered shows the windows behind it again (or the task bar,
+// which lies beneath them all).
 class HeadlessScreen : public ScreenBackend {
  public:
   const char* name() const override { return "headless"; }
@@ -71,7 +72,21 @@ class HeadlessScreen : public ScreenBackend {
     }
   }
 
-  // The screen pixel at (x, y): the front-most visible window's there, 0 where none is.
+  void taskBarChanged(const Surface* band) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bandWidth_ = bandHeight_ = 0;
+    band_.clear();
+    if (!band || !band->pixels || band->width <= 0 || band->height <= 0) return;
+    bandWidth_ = band->width;
+    bandHeight_ = band->height;
+    band_.resize(static_cast<size_t>(bandWidth_) * bandHeight_);
+    for (int y = 0; y < bandHeight_; ++y) {
+      const uint16_t* row = band->pixels + static_cast<size_t>(y) * band->stride;
+      std::copy(row, row + bandWidth_, band_.begin() + static_cast<size_t>(y) * bandWidth_);
+    }
+  }
+
+  // The screen pixel at (x, y): the front-most visible window's there, else the task bar's, else 0.
   uint16_t pixel(int x, int y) {
     std::lock_guard<std::mutex> lock(mutex_);
     return pixelLocked(x, y);
@@ -110,6 +125,8 @@ class HeadlessScreen : public ScreenBackend {
       if (wx >= s.width || wy >= s.height) return 0;
       return s.pixels[static_cast<size_t>(wy) * s.width + wx];
     }
+    // Beneath every window: the task bar while it is shown.
+    if (x < bandWidth_ && y < bandHeight_) return band_[static_cast<size_t>(y) * bandWidth_ + x];
     return 0;
   }
   std::vector<Shown>::iterator find(HWND hwnd) {
@@ -120,6 +137,8 @@ class HeadlessScreen : public ScreenBackend {
 
   std::mutex mutex_;
   std::vector<Shown> windows_;  // front first
+  std::vector<uint16_t> band_;  // the task bar's pixels, empty while it is hidden
+  int bandWidth_ = 0, bandHeight_ = 0;
 };
 
 HeadlessScreen* gHeadless = nullptr;

@@ -1,7 +1,8 @@
 // The X11 screen: each shown top-level window is a real X window with its title; presented
 // surfaces are copied into it, and keyboard, mouse, focus and close requests become the same
-// injected input as in the headless screen. One event thread reads the display; every Xlib
-// call is made under one lock.
+// injected input as in the headless screen; the shell's task bar is a bare X window of its
+// own beneath them, unless a window manager frames and titles our windows. One event thread
+// reads the display; every Xlib call is made under one lock.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -155,27 +156,51 @@ class X11Screen : public ScreenBackend {
     XFlush(display_);
   }
 
+  // The task bar is an X window of its own across the top of the screen, kept beneath our
+  // windows; it is not managed by the window manager, has no title and takes no input.
+  // Windows mapped after it come out above it.
+  void taskBarChanged(const Surface* band) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!band || !band->pixels || band->width <= 0 || band->height <= 0 || windowManagerRuns()) {
+      if (bar_.mapped) XUnmapWindow(display_, bar_.id);
+      bar_.mapped = false;
+      XFlush(display_);
+      return;
+    }
+    if (!bar_.id) {
+      XSetWindowAttributes a{};
+      a.override_redirect = True;
+      a.background_pixel = BlackPixel(display_, screen_);
+      a.event_mask = ExposureMask;
+      bar_.id = XCreateWindow(display_, RootWindow(display_, screen_), 0, 0, band->width, band->height, 0,
+                              CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask,
+                              &a);
+      XWMHints hints{};
+      hints.flags = InputHint;
+      hints.input = False;
+      XSetWMHints(display_, bar_.id, &hints);
+    } else if (bar_.width != band->width || bar_.height != band->height) {
+      XResizeWindow(display_, bar_.id, band->width, band->height);
+    }
+    bar_.width = band->width;
+    bar_.height = band->height;
+    RECT all{0, 0, band->width, band->height};
+    if (!copyToImage(&bar_, *band, all)) return;
+    if (!bar_.mapped) {
+      XMapWindow(display_, bar_.id);
+      placeBarBeneathOurWindows();
+      bar_.mapped = true;
+    }
+    XPutImage(display_, bar_.id, DefaultGC(display_, screen_), bar_.image, 0, 0, 0, 0, band->width, band->height);
+    XFlush(display_);
+  }
+
   void present(HWND hwnd, const Surface& surface, const RECT& dirty) override {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) return;
     XWin& w = it->second;
-    if (!w.image || w.image->width != surface.width || w.image->height != surface.height) {
-      if (w.image) XDestroyImage(w.image);
-      auto* data = static_cast<char*>(std::calloc(static_cast<size_t>(surface.width) * surface.height, 4));
-      w.image = XCreateImage(display_, visual_, depth_, ZPixmap, 0, data, surface.width, surface.height, 32, 0);
-      if (!w.image) {
-        std::free(data);
-        return;
-      }
-    }
-    ChannelField r = fieldOf(visual_->red_mask), g = fieldOf(visual_->green_mask), b = fieldOf(visual_->blue_mask);
-    for (LONG y = dirty.top; y < dirty.bottom; ++y) {
-      for (LONG x = dirty.left; x < dirty.right; ++x) {
-        uint16_t p = surface.pixels[static_cast<size_t>(y) * surface.stride + x];
-        XPutPixel(w.image, x, y, packRgb565(p, r, g, b));
-      }
-    }
+    if (!copyToImage(&w, surface, dirty)) return;
     if (w.mapped) {
       XPutImage(display_, w.id, DefaultGC(display_, screen_), w.image, dirty.left, dirty.top, dirty.left, dirty.top,
                 dirty.right - dirty.left, dirty.bottom - dirty.top);
@@ -184,6 +209,59 @@ class X11Screen : public ScreenBackend {
   }
 
  private:
+  // True when a window manager runs on our screen (it owns the screen's WM_Sn selection): it
+  // frames and places our windows and shows their titles itself, and a bar at the corner of
+  // the screen would only float over other clients' windows. The X lock is held.
+  bool windowManagerRuns() {
+    char name[24];
+    std::snprintf(name, sizeof name, "WM_S%d", screen_);
+    return XGetSelectionOwner(display_, XInternAtom(display_, name, False)) != None;
+  }
+
+  // Restacks the task bar just beneath the lowest of our windows among the root's children,
+  // so that a window of ours over the band covers it and other clients' windows (a desktop
+  // window behind everything) do not. Where a window manager has framed our windows none is
+  // a child of the root and the bar stays where mapping put it. The X lock is held.
+  void placeBarBeneathOurWindows() {
+    ::Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, RootWindow(display_, screen_), &root, &parent, &children, &count)) return;
+    ::Window lowest = 0;
+    for (unsigned int i = 0; i < count && !lowest; ++i) {  // bottom first
+      if (children[i] != bar_.id && byId_.count(children[i])) lowest = children[i];
+    }
+    if (children) XFree(children);
+    if (!lowest) return;
+    XWindowChanges change{};
+    change.sibling = lowest;
+    change.stack_mode = Below;
+    XConfigureWindow(display_, bar_.id, CWSibling | CWStackMode, &change);
+  }
+
+  // Copies the rectangle `dirty` of a surface into the window's image, made anew at the
+  // surface's size when that changed; false when no image can be made. The X lock is held.
+  bool copyToImage(XWin* w, const Surface& surface, const RECT& dirty) {
+    if (!w->image || w->image->width != surface.width || w->image->height != surface.height) {
+      if (w->image) XDestroyImage(w->image);
+      w->image = nullptr;
+      auto* data = static_cast<char*>(std::calloc(static_cast<size_t>(surface.width) * surface.height, 4));
+      if (!data) return false;
+      w->image = XCreateImage(display_, visual_, depth_, ZPixmap, 0, data, surface.width, surface.height, 32, 0);
+      if (!w->image) {
+        std::free(data);
+        return false;
+      }
+    }
+    ChannelField r = fieldOf(visual_->red_mask), g = fieldOf(visual_->green_mask), b = fieldOf(visual_->blue_mask);
+    for (LONG y = dirty.top; y < dirty.bottom; ++y) {
+      for (LONG x = dirty.left; x < dirty.right; ++x) {
+        uint16_t p = surface.pixels[static_cast<size_t>(y) * surface.stride + x];
+        XPutPixel(w->image, x, y, packRgb565(p, r, g, b));
+      }
+    }
+    return true;
+  }
+
   // Reads the display and turns its events into window-system input, outside the X lock.
   void eventLoop() {
     for (;;) {
@@ -204,6 +282,14 @@ class X11Screen : public ScreenBackend {
 
   // One X event as input actions; the X lock is held.
   void translate(XEvent& e, std::vector<std::function<void()>>* actions) {
+    if (bar_.id && e.xany.window == bar_.id) {
+      // The task bar only ever needs its pixels back.
+      if (e.type == Expose && bar_.image) {
+        XPutImage(display_, bar_.id, DefaultGC(display_, screen_), bar_.image, e.xexpose.x, e.xexpose.y, e.xexpose.x,
+                  e.xexpose.y, e.xexpose.width, e.xexpose.height);
+      }
+      return;
+    }
     auto found = byId_.find(e.xany.window);
     if (found == byId_.end()) return;
     HWND hwnd = found->second;
@@ -263,6 +349,7 @@ class X11Screen : public ScreenBackend {
   std::mutex mutex_;
   std::map<HWND, XWin> windows_;
   std::map<::Window, HWND> byId_;
+  XWin bar_;  // the task bar's window, made when first shown
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The shell's services: the soft-key menu bar (buttons from a template, soft keys, the back
 // key and its overrides, drop-down menus, taps), the message filter of the UI thread's
-// loops, full-screen mode and the work area, shell dialogs, the send-back of hot keys to
-// the focus window, tap-and-hold, and showing windows without activating them.
+// loops, full-screen mode (which hides the task bar of taskbar.cpp) and the work area, shell
+// dialogs, the send-back of hot keys to the focus window, tap-and-hold, and showing windows
+// without activating them.
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -428,9 +429,12 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
 
 BOOL SHFullScreen(HWND hwnd, DWORD state) {
   if (hwnd && !IsWindow(hwnd)) return FALSE;
-  ShellGuard g(gShellLock);
-  if (state & SHFS_HIDETASKBAR) gTaskBarHidden = true;
-  if (state & SHFS_SHOWTASKBAR) gTaskBarHidden = false;
+  {
+    ShellGuard g(gShellLock);
+    if (state & SHFS_HIDETASKBAR) gTaskBarHidden = true;
+    if (state & SHFS_SHOWTASKBAR) gTaskBarHidden = false;
+  }
+  refreshTaskBar();
   return TRUE;
 }
 

@@ -232,6 +232,7 @@ void announce(const std::shared_ptr<Window>& w) {
     visible = w->visible;
   }
   screen().windowChanged(w->handle, title, rect, visible);
+  notifyShownChanged();
 }
 
 // The deepest visible child of `w` containing the client point; the point becomes relative.
@@ -258,6 +259,11 @@ std::shared_ptr<Window> childAt(std::shared_ptr<Window> w, int* x, int* y) {
 std::mutex& windowLock() { return gLock; }
 
 void setWindowExtension(const WindowExtension* extension) { gExtension.store(extension); }
+
+void notifyShownChanged() {
+  const WindowExtension* ext = gExtension.load();
+  if (ext && ext->shownChanged) ext->shownChanged();
+}
 
 std::shared_ptr<Window> findWindow(HWND hwnd) {
   std::lock_guard<std::mutex> lock(gLock);
@@ -465,6 +471,7 @@ void resetWindowsForTest() {
     detail::gHotKeys.clear();
   }
   for (HWND h : tops) screen().windowDestroyed(h);
+  detail::notifyShownChanged();
   if (detail::tQueue.queue) {
     auto q = detail::tQueue.queue;
     std::deque<MSG> dropped;
@@ -529,6 +536,7 @@ void deliverActivation(bool active) {
     }
   }
   if (!active) {
+    detail::notifyShownChanged();
     if (old) SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, 0);
     return;
   }
@@ -632,7 +640,6 @@ BOOL DestroyWindow(HWND hwnd) {
     if (gFocus == w->handle) gFocus = nullptr;
     if (gCapture == w->handle) gCapture = nullptr;
   }
-  (void)wasForeground;
   callProcedure(w, WM_DESTROY, 0, 0);
   callProcedure(w, WM_NCDESTROY, 0, 0);
   {
@@ -655,6 +662,7 @@ BOOL DestroyWindow(HWND hwnd) {
     gWindows.erase(keyOf(w->handle));
   }
   if (!w->parent) wce::screen().windowDestroyed(w->handle);
+  if (wasForeground) notifyShownChanged();
   return TRUE;
 }
 
@@ -992,6 +1000,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
   }
   wce::screen().raised(w->handle);
   if (old == w->handle) return TRUE;
+  notifyShownChanged();
   if (old) SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(w->handle));
   SendMessageW(w->handle, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
   HWND focus;

@@ -85,9 +85,15 @@ struct WindowExtension {
   int (*scrollBarWidth)(HWND hwnd);
   // Puts the children of a window (the core's list, creation order) into z-order.
   void (*orderChildren)(HWND parent, std::vector<HWND>* children);
+  // The foreground window, a top-level window's caption or visibility, or the screen size
+  // may have changed: what shows them outside any window (the shell's task bar) follows.
+  void (*shownChanged)();
 };
 // Installs the extension (one per process; null removes it).
 void setWindowExtension(const WindowExtension* extension);
+
+// Calls the extension's shownChanged hook, if any; no core lock may be held.
+void notifyShownChanged();
 
 // The process-wide window state lock (windows, classes, focus).
 std::mutex& windowLock();

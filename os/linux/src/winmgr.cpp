@@ -277,7 +277,8 @@ int treeScrollBarWidth(HWND hwnd) {
 // The tree's z-order of a window's children for the core's EnumChildWindows.
 void treeOrderChildren(HWND parent, std::vector<HWND>* kids) { *kids = children(parent); }
 
-const wce::detail::WindowExtension kTreeExtension{treeGetLong, treeSetLong, treeScrollBarWidth, treeOrderChildren};
+const wce::detail::WindowExtension kTreeExtension{treeGetLong, treeSetLong, treeScrollBarWidth, treeOrderChildren,
+                                                  refreshTaskBar};
 // The tree answers the core from the start of the process.
 const bool kTreeExtensionSet = (wce::detail::setWindowExtension(&kTreeExtension), true);
 

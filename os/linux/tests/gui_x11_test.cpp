@@ -1,6 +1,7 @@
 // The GUI layer on a real X server (run under Xvfb by with_xvfb.sh): a window with a list
 // view, an edit, a date picker and the soft-key menu bar appears, and keys and clicks sent
-// by another X client (XTest) reach the controls and the bar.
+// by another X client (XTest) reach the controls and the bar; the task bar across the top
+// shows the window's caption.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "wce/commctrl.h"
 #include "wce/menu.h"
@@ -215,6 +217,81 @@ TEST_F(GuiX11Test, WindowWithControlsAndMenuBarTakesKeysAndClicks) {
   press(XK_Down);
   press(XK_Return);
   EXPECT_TRUE(eventually([] { return gCommands[2].load() == 1; }));
+}
+
+// The band across the top of the screen as the X server shows it (the root window's pixels).
+std::vector<unsigned long> bandOnScreen(Display* d, int width, int height) {
+  std::vector<unsigned long> out;
+  XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, width, height, AllPlanes, ZPixmap);
+  if (!image) return out;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) out.push_back(XGetPixel(image, x, y));
+  }
+  XDestroyImage(image);
+  return out;
+}
+
+// True for the band's dark blue background (the highlight colour) at any server depth.
+bool isBandBackground(unsigned long p, Display* d) {
+  XColor c;
+  c.pixel = p;
+  XQueryColor(d, DefaultColormap(d, DefaultScreen(d)), &c);
+  return (c.red >> 8) < 30 && (c.green >> 8) < 30 && (c.blue >> 8) > 100;
+}
+
+TEST_F(GuiX11Test, TheTaskBarShowsTheForegroundCaptionAcrossTheTop) {
+  ASSERT_NE(client_, nullptr);
+  ASSERT_NE(window(), 0u);
+  int width = wce::screenWidth(), band = GetSystemMetrics(SM_CYCAPTION);
+  std::vector<unsigned long> first;
+  ASSERT_TRUE(eventually([&] {
+    first = bandOnScreen(client_, width, band);
+    return !first.empty() && isBandBackground(first[band / 2 * width + width - 2], client_);
+  })) << "the band's right end shows the task bar's background";
+  int text = 0;
+  for (unsigned long p : first) text += !isBandBackground(p, client_);
+  EXPECT_GT(text, 20) << "the caption \"Zelk GUI\" is drawn on it";
+  SetWindowTextW(gParent, u"Renamed window");
+  EXPECT_TRUE(eventually([&] { return bandOnScreen(client_, width, band) != first; })) << "a new caption redraws it";
+  EXPECT_NE(findByTitle(client_, DefaultRootWindow(client_), "Renamed window"), 0u);
+  SetWindowTextW(gParent, u"Zelk GUI");
+  EXPECT_TRUE(eventually([&] { return bandOnScreen(client_, width, band) == first; })) << "and the old caption draws it as before";
+  // A window over the band covers it; once hidden, the band is drawn again.
+  HWND cover = CreateWindowW(u"GuiX11Test", u"Cover", WS_POPUP, 0, 0, width, band + 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(cover, nullptr);
+  wce::gui::showWithoutActivation(cover, true);
+  EXPECT_TRUE(eventually([&] {
+    std::vector<unsigned long> now = bandOnScreen(client_, width, band);
+    return !now.empty() && !isBandBackground(now[band / 2 * width + width - 2], client_);
+  })) << "the covering window is above the band";
+  wce::gui::showWithoutActivation(cover, false);
+  EXPECT_TRUE(eventually([&] { return bandOnScreen(client_, width, band) == first; })) << "uncovered, the band shows again";
+  DestroyWindow(cover);
+}
+
+// Under a window manager (the owner of WM_S0) our windows are framed and titled by it, so no
+// bar of ours is put over the corner of the screen; once no manager runs, the bar comes back.
+TEST_F(GuiX11Test, NoTaskBarWhileAWindowManagerRuns) {
+  ASSERT_NE(client_, nullptr);
+  ASSERT_NE(window(), 0u);
+  int width = wce::screenWidth(), band = GetSystemMetrics(SM_CYCAPTION);
+  auto barShown = [&] {
+    std::vector<unsigned long> now = bandOnScreen(client_, width, band);
+    return !now.empty() && isBandBackground(now[band / 2 * width + width - 2], client_);
+  };
+  ASSERT_TRUE(eventually(barShown)) << "the bar is there without a window manager";
+  Atom wm = XInternAtom(client_, "WM_S0", False);
+  ::Window owner = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(client_, wm, owner, CurrentTime);
+  XSync(client_, False);
+  ASSERT_EQ(XGetSelectionOwner(client_, wm), owner);
+  SetWindowTextW(gParent, u"Managed");
+  EXPECT_TRUE(eventually([&] { return !barShown(); })) << "a window manager's arrival takes the bar away";
+  XSetSelectionOwner(client_, wm, None, CurrentTime);
+  XDestroyWindow(client_, owner);
+  XSync(client_, False);
+  SetWindowTextW(gParent, u"Zelk GUI");
+  EXPECT_TRUE(eventually(barShown)) << "and without one it is shown again";
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ class ScreenBackend {
   virtual void present(HWND hwnd, const Surface& surface, const RECT& dirty) = 0;
   // The window became the foreground window.
   virtual void raised(HWND hwnd) {}
+  // The shell's task bar, a band at the top-left of the screen, now looks like `band`; null
+  // while it is hidden. It lies beneath every window: a window over the band covers it.
+  virtual void taskBarChanged(const Surface* band) {}
 };
 
 // The backend of this process (created on first use from the settings).
