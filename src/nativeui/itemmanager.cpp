@@ -55,19 +55,8 @@ NuiSurface::~NuiSurface() {
 }
 
 HBITMAP nuiRgb565Section(const uint8_t* src, int32_t stride, int32_t w, int32_t h) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 16;
-  bi.bmiHeader.biCompression = BI_BITFIELDS;
-  auto* masks = reinterpret_cast<DWORD*>(bi.bmiColors);
-  masks[0] = 0xF800;
-  masks[1] = 0x07E0;
-  masks[2] = 0x001F;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = wce::gui::createRgb565Section(w, h, &bits);
   if (!bitmap || !bits) return nullptr;
   // DIB rows are padded to whole words.
   int32_t rowBytes = (w * 2 + 3) & ~3;

@@ -528,6 +528,21 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE,
   return bm;
 }
 
+HBITMAP wce::gui::createRgb565Section(int width, int height, void** bits) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 16;
+  bi.bmiHeader.biCompression = BI_BITFIELDS;
+  auto* masks = reinterpret_cast<DWORD*>(bi.bmiColors);
+  masks[0] = 0xF800;
+  masks[1] = 0x07E0;
+  masks[2] = 0x001F;
+  return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
   Guard g(gdiLock());
   int bpp = 16;

@@ -51,19 +51,8 @@ std::u16string foregroundCaption() {
 // caption in the highlight text colour and the system font, left-aligned, centred in height
 // and cut with an ellipsis where it is too wide. Empty when drawing fails.
 std::vector<uint16_t> drawBand(const std::u16string& caption, int width, int height) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 16;
-  bi.bmiHeader.biCompression = BI_BITFIELDS;
-  auto* masks = reinterpret_cast<DWORD*>(bi.bmiColors);
-  masks[0] = 0xF800;
-  masks[1] = 0x07E0;
-  masks[2] = 0x001F;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = createRgb565Section(width, height, &bits);
   if (!bitmap || !bits) {
     if (bitmap) DeleteObject(bitmap);
     return {};

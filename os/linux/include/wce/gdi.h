@@ -294,5 +294,8 @@ std::string fontFileFor(const char* fileName);
 // RGB565 of a colour, and back.
 uint16_t toRgb565(COLORREF colour);
 COLORREF fromRgb565(uint16_t pixel);
+// A top-down RGB565 DIB section of width x height pixels (CreateDIBSection with the 16-bit
+// masks); *bits gets its pixels, rows padded to whole 32-bit words. Null when it cannot be made.
+HBITMAP createRgb565Section(int width, int height, void** bits);
 }  // namespace gui
 }  // namespace wce
