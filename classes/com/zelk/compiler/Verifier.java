@@ -583,45 +583,6 @@ public final class Verifier {
         return (u2(p) << 16) | u2(p + 2);
     }
 
-    /** The length of the instruction at pc, or -1 when it runs past the end of the code. */
-    private int instructionLength(int pc, int op) {
-        int n;
-        if (op == 0xaa || op == 0xab) {
-            int p = (pc + 4) & ~3;
-            if (p + 12 > codeLength) {
-                return -1;
-            }
-            if (op == 0xaa) {
-                long count = (long) s4(p + 8) - s4(p + 4) + 1;
-                if (count < 0 || p + 12 + 4 * count > codeLength) {
-                    return -1;
-                }
-                n = (int) (p + 12 + 4 * count - pc);
-            } else {
-                long pairs = s4(p + 4);
-                if (pairs < 0 || p + 8 + 8 * pairs > codeLength) {
-                    return -1;
-                }
-                n = (int) (p + 8 + 8 * pairs - pc);
-            }
-        } else if (op == 0xc4) {
-            if (pc + 1 >= codeLength) {
-                return -1;
-            }
-            n = u1(pc + 1) == 0x84 ? 6 : 4;
-        } else {
-            n = LENGTHS.charAt(op) - '0';
-        }
-        return pc + n > codeLength ? -1 : n;
-    }
-
-    /** Instruction lengths of opcodes 0x00 to 0xc8 (0 for the variable ones). */
-    private static final String LENGTHS =
-        "1111111111111111" + "2323322222111111" + "1111111111111111" + "1111112222211111"
-        + "1111111111111111" + "1111111111111111" + "1111111111111111" + "1111111111111111"
-        + "1111311111111111" + "1111111113333333" + "3333333332001111" + "1133333335532311"
-        + "331104335";
-
     /** The Class entry index at p, which must name a Class entry (error 11; outside the pool 120). */
     private int classOperand(int index) {
         if (index <= 0 || index >= cp.count) {
@@ -667,10 +628,11 @@ public final class Verifier {
                 }
             }
             int op = u1(pc);
-            if (op > 0xc8 || op == 0xba || op == 0xa8 || op == 0xa9) {
+            if (op > Bytecode.GOTO_W || op == Bytecode.INVOKEDYNAMIC || op == Bytecode.JSR
+                    || op == Bytecode.RET) {
                 throw fail(26);
             }
-            int length = instructionLength(pc, op);
+            int length = Bytecode.length(code, pc, 0, codeLength);
             if (length < 0) {
                 throw fail(41);
             }
@@ -714,54 +676,62 @@ public final class Verifier {
     /** Applies the rule of one instruction; returns whether it falls through. */
     private boolean execute(int pc, int op, int length) {
         switch (op) {
-            case 0x00:
+            case Bytecode.NOP:
                 return true;
-            case 0x01:
+            case Bytecode.ACONST_NULL:
                 push(NULL);
                 return true;
-            case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08:
-            case 0x10: case 0x11:
+            case Bytecode.ICONST_M1: case Bytecode.ICONST_0: case Bytecode.ICONST_1:
+            case Bytecode.ICONST_2: case Bytecode.ICONST_3: case Bytecode.ICONST_4:
+            case Bytecode.ICONST_5:
+            case Bytecode.BIPUSH: case Bytecode.SIPUSH:
                 push(INT);
                 return true;
-            case 0x09: case 0x0a:
+            case Bytecode.LCONST_0: case Bytecode.LCONST_1:
                 pushValue(LONG);
                 return true;
-            case 0x0b: case 0x0c: case 0x0d:
+            case Bytecode.FCONST_0: case Bytecode.FCONST_1: case Bytecode.FCONST_2:
                 push(FLOAT);
                 return true;
-            case 0x0e: case 0x0f:
+            case Bytecode.DCONST_0: case Bytecode.DCONST_1:
                 pushValue(DOUBLE);
                 return true;
-            case 0x12:
+            case Bytecode.LDC:
                 ldc(u1(pc + 1), false);
                 return true;
-            case 0x13:
+            case Bytecode.LDC_W:
                 ldc(u2(pc + 1), false);
                 return true;
-            case 0x14:
+            case Bytecode.LDC2_W:
                 ldc(u2(pc + 1), true);
                 return true;
-            case 0x15: case 0x16: case 0x17: case 0x18: case 0x19:
-                load(op - 0x15, u1(pc + 1));
+            case Bytecode.ILOAD: case Bytecode.LLOAD: case Bytecode.FLOAD: case Bytecode.DLOAD:
+            case Bytecode.ALOAD:
+                load(op - Bytecode.ILOAD, u1(pc + 1));
                 return true;
-            case 0x1a: case 0x1b: case 0x1c: case 0x1d: case 0x1e: case 0x1f: case 0x20: case 0x21:
-            case 0x22: case 0x23: case 0x24: case 0x25: case 0x26: case 0x27: case 0x28: case 0x29:
-            case 0x2a: case 0x2b: case 0x2c: case 0x2d:
-                load((op - 0x1a) >> 2, (op - 0x1a) & 3);
+            case Bytecode.ILOAD_0: case Bytecode.ILOAD_1: case Bytecode.ILOAD_2:
+            case Bytecode.ILOAD_3: case Bytecode.LLOAD_0: case Bytecode.LLOAD_1:
+            case Bytecode.LLOAD_2: case Bytecode.LLOAD_3:
+            case Bytecode.FLOAD_0: case Bytecode.FLOAD_1: case Bytecode.FLOAD_2:
+            case Bytecode.FLOAD_3: case Bytecode.DLOAD_0: case Bytecode.DLOAD_1:
+            case Bytecode.DLOAD_2: case Bytecode.DLOAD_3:
+            case Bytecode.ALOAD_0: case Bytecode.ALOAD_1: case Bytecode.ALOAD_2:
+            case Bytecode.ALOAD_3:
+                load((op - Bytecode.ILOAD_0) >> 2, (op - Bytecode.ILOAD_0) & 3);
                 return true;
-            case 0x2e:
+            case Bytecode.IALOAD:
                 arrayLoad("[I", INT);
                 return true;
-            case 0x2f:
+            case Bytecode.LALOAD:
                 arrayLoad("[J", LONG);
                 return true;
-            case 0x30:
+            case Bytecode.FALOAD:
                 arrayLoad("[F", FLOAT);
                 return true;
-            case 0x31:
+            case Bytecode.DALOAD:
                 arrayLoad("[D", DOUBLE);
                 return true;
-            case 0x32: {
+            case Bytecode.AALOAD: {
                 pop(INT);
                 int a = pop(objectType);
                 if (a != NULL && !isAssignable(a, objectArrayType)) {
@@ -770,7 +740,7 @@ public final class Verifier {
                 push(a == NULL ? NULL : elementType(a));
                 return true;
             }
-            case 0x33: {
+            case Bytecode.BALOAD: {
                 pop(INT);
                 int a = pop(objectType);
                 if (!isByteArray(a)) {
@@ -779,33 +749,39 @@ public final class Verifier {
                 push(INT);
                 return true;
             }
-            case 0x34:
+            case Bytecode.CALOAD:
                 arrayLoad("[C", INT);
                 return true;
-            case 0x35:
+            case Bytecode.SALOAD:
                 arrayLoad("[S", INT);
                 return true;
-            case 0x36: case 0x37: case 0x38: case 0x39: case 0x3a:
-                store(op - 0x36, u1(pc + 1));
+            case Bytecode.ISTORE: case Bytecode.LSTORE: case Bytecode.FSTORE: case Bytecode.DSTORE:
+            case Bytecode.ASTORE:
+                store(op - Bytecode.ISTORE, u1(pc + 1));
                 return true;
-            case 0x3b: case 0x3c: case 0x3d: case 0x3e: case 0x3f: case 0x40: case 0x41: case 0x42:
-            case 0x43: case 0x44: case 0x45: case 0x46: case 0x47: case 0x48: case 0x49: case 0x4a:
-            case 0x4b: case 0x4c: case 0x4d: case 0x4e:
-                store((op - 0x3b) >> 2, (op - 0x3b) & 3);
+            case Bytecode.ISTORE_0: case Bytecode.ISTORE_1: case Bytecode.ISTORE_2:
+            case Bytecode.ISTORE_3: case Bytecode.LSTORE_0: case Bytecode.LSTORE_1:
+            case Bytecode.LSTORE_2: case Bytecode.LSTORE_3:
+            case Bytecode.FSTORE_0: case Bytecode.FSTORE_1: case Bytecode.FSTORE_2:
+            case Bytecode.FSTORE_3: case Bytecode.DSTORE_0: case Bytecode.DSTORE_1:
+            case Bytecode.DSTORE_2: case Bytecode.DSTORE_3:
+            case Bytecode.ASTORE_0: case Bytecode.ASTORE_1: case Bytecode.ASTORE_2:
+            case Bytecode.ASTORE_3:
+                store((op - Bytecode.ISTORE_0) >> 2, (op - Bytecode.ISTORE_0) & 3);
                 return true;
-            case 0x4f:
+            case Bytecode.IASTORE:
                 arrayStore("[I", INT);
                 return true;
-            case 0x50:
+            case Bytecode.LASTORE:
                 arrayStore("[J", LONG);
                 return true;
-            case 0x51:
+            case Bytecode.FASTORE:
                 arrayStore("[F", FLOAT);
                 return true;
-            case 0x52:
+            case Bytecode.DASTORE:
                 arrayStore("[D", DOUBLE);
                 return true;
-            case 0x53: {
+            case Bytecode.AASTORE: {
                 int v = pop(objectType);
                 pop(INT);
                 int a = pop(ANY_REF);
@@ -821,7 +797,7 @@ public final class Verifier {
                 }
                 return true;
             }
-            case 0x54: {
+            case Bytecode.BASTORE: {
                 pop(INT);
                 pop(INT);
                 int a = pop(objectType);
@@ -830,16 +806,16 @@ public final class Verifier {
                 }
                 return true;
             }
-            case 0x55:
+            case Bytecode.CASTORE:
                 arrayStore("[C", INT);
                 return true;
-            case 0x56:
+            case Bytecode.SASTORE:
                 arrayStore("[S", INT);
                 return true;
-            case 0x57:
+            case Bytecode.POP:
                 popCategory1();
                 return true;
-            case 0x58:
+            case Bytecode.POP2:
                 popWord();
                 popWordNoHalf();
                 return true;
@@ -938,68 +914,70 @@ public final class Verifier {
         }
     }
 
-    /** The rules of opcodes 0x59 and up. */
+    /** The rules of the opcodes from dup on. */
     private boolean executeMore(int pc, int op, int length) {
-        if (op >= 0x59 && op <= 0x5f) {
+        if (op >= Bytecode.DUP && op <= Bytecode.SWAP) {
             stackShuffle(op);
             return true;
         }
-        if (op >= 0x60 && op <= 0x83) {
+        if (op >= Bytecode.IADD && op <= Bytecode.LXOR) {
             arithmetic(op);
             return true;
         }
-        if (op >= 0x85 && op <= 0x98) {
+        if (op >= Bytecode.I2L && op <= Bytecode.DCMPG) {
             conversion(op);
             return true;
         }
         switch (op) {
-            case 0x84:
+            case Bytecode.IINC:
                 loadLocal(u1(pc + 1), INT);
                 return true;
-            case 0x99: case 0x9a: case 0x9b: case 0x9c: case 0x9d: case 0x9e:
+            case Bytecode.IFEQ: case Bytecode.IFNE: case Bytecode.IFLT: case Bytecode.IFGE:
+            case Bytecode.IFGT: case Bytecode.IFLE:
                 pop(INT);
                 checkBranch(pc, pc + s2(pc + 1));
                 return true;
-            case 0x9f: case 0xa0: case 0xa1: case 0xa2: case 0xa3: case 0xa4:
+            case Bytecode.IF_ICMPEQ: case Bytecode.IF_ICMPNE: case Bytecode.IF_ICMPLT:
+            case Bytecode.IF_ICMPGE: case Bytecode.IF_ICMPGT: case Bytecode.IF_ICMPLE:
                 pop(INT);
                 pop(INT);
                 checkBranch(pc, pc + s2(pc + 1));
                 return true;
-            case 0xa5: case 0xa6:
+            case Bytecode.IF_ACMPEQ: case Bytecode.IF_ACMPNE:
                 pop(ANY_REF);
                 pop(ANY_REF);
                 checkBranch(pc, pc + s2(pc + 1));
                 return true;
-            case 0xc6: case 0xc7:
+            case Bytecode.IFNULL: case Bytecode.IFNONNULL:
                 pop(ANY_REF);
                 checkBranch(pc, pc + s2(pc + 1));
                 return true;
-            case 0xa7:
+            case Bytecode.GOTO:
                 checkBranch(pc, pc + s2(pc + 1));
                 return false;
-            case 0xc8:
+            case Bytecode.GOTO_W:
                 checkBranch(pc, pc + s4(pc + 1));
                 return false;
-            case 0xaa:
-            case 0xab:
+            case Bytecode.TABLESWITCH:
+            case Bytecode.LOOKUPSWITCH:
                 switchInstruction(pc, op);
                 return false;
-            case 0xac:
+            case Bytecode.IRETURN:
                 valueReturn(INT);
                 return false;
-            case 0xad:
+            case Bytecode.LRETURN:
                 valueReturn(LONG);
                 return false;
-            case 0xae:
+            case Bytecode.FRETURN:
                 valueReturn(FLOAT);
                 return false;
-            case 0xaf:
+            case Bytecode.DRETURN:
                 valueReturn(DOUBLE);
                 return false;
-            case 0xb0:
+            case Bytecode.ARETURN:
                 valueReturn(objectType);
                 return false;
-            case 0xb1:
+            case Bytecode.RETURN:
                 if (!returnsVoid) {
                     throw fail(31);
                 }
@@ -1007,13 +985,15 @@ public final class Verifier {
                     throw fail(32);
                 }
                 return false;
-            case 0xb2: case 0xb3: case 0xb4: case 0xb5:
+            case Bytecode.GETSTATIC: case Bytecode.PUTSTATIC: case Bytecode.GETFIELD:
+            case Bytecode.PUTFIELD:
                 fieldInstruction(op, u2(pc + 1));
                 return true;
-            case 0xb6: case 0xb7: case 0xb8: case 0xb9:
+            case Bytecode.INVOKEVIRTUAL: case Bytecode.INVOKESPECIAL: case Bytecode.INVOKESTATIC:
+            case Bytecode.INVOKEINTERFACE:
                 invoke(pc, op);
                 return true;
-            case 0xbb: {
+            case Bytecode.NEW: {
                 int index = classOperand(u2(pc + 1));
                 if (cp.getClassName(index).startsWith("[")) {
                     throw fail(11);
@@ -1022,7 +1002,7 @@ public final class Verifier {
                 push((pc << 4) + 17);
                 return true;
             }
-            case 0xbc: {
+            case Bytecode.NEWARRAY: {
                 int t = u1(pc + 1);
                 if (t < 4 || t > 11) {
                     throw fail(26);
@@ -1031,13 +1011,13 @@ public final class Verifier {
                 push(classType(ConstantPool.primitiveArrayClass(t)));
                 return true;
             }
-            case 0xbd: {
+            case Bytecode.ANEWARRAY: {
                 int index = classOperand(u2(pc + 1));
                 pop(INT);
                 push(arrayOf(classType(resolveClassOrNull(index))));
                 return true;
             }
-            case 0xbe: {
+            case Bytecode.ARRAYLENGTH: {
                 int a = pop(objectType);
                 if (a != NULL && !isArrayType(a)) {
                     throw fail(27);
@@ -1045,26 +1025,26 @@ public final class Verifier {
                 push(INT);
                 return true;
             }
-            case 0xbf:
+            case Bytecode.ATHROW:
                 pop(throwableType);
                 return false;
-            case 0xc0: {
+            case Bytecode.CHECKCAST: {
                 int index = classOperand(u2(pc + 1));
                 pop(objectType);
                 push(classType(resolveClassOrNull(index)));
                 return true;
             }
-            case 0xc1:
+            case Bytecode.INSTANCEOF:
                 classOperand(u2(pc + 1));
                 pop(objectType);
                 push(INT);
                 return true;
-            case 0xc2: case 0xc3:
+            case Bytecode.MONITORENTER: case Bytecode.MONITOREXIT:
                 pop(objectType);
                 return true;
-            case 0xc4:
+            case Bytecode.WIDE:
                 return wide(pc);
-            case 0xc5: {
+            case Bytecode.MULTIANEWARRAY: {
                 int index = classOperand(u2(pc + 1));
                 int dims = u1(pc + 3);
                 String name = cp.getClassName(index);
@@ -1090,11 +1070,11 @@ public final class Verifier {
     private boolean wide(int pc) {
         int op = u1(pc + 1);
         int index = u2(pc + 2);
-        if (op >= 0x15 && op <= 0x19) {
-            load(op - 0x15, index);
-        } else if (op >= 0x36 && op <= 0x3a) {
-            store(op - 0x36, index);
-        } else if (op == 0x84) {
+        if (op >= Bytecode.ILOAD && op <= Bytecode.ALOAD) {
+            load(op - Bytecode.ILOAD, index);
+        } else if (op >= Bytecode.ISTORE && op <= Bytecode.ASTORE) {
+            store(op - Bytecode.ISTORE, index);
+        } else if (op == Bytecode.IINC) {
             loadLocal(index, INT);
         } else {
             throw fail(26);
@@ -1105,13 +1085,13 @@ public final class Verifier {
     /** dup, dup_x1, dup_x2, dup2, dup2_x1, dup2_x2 and swap. */
     private void stackShuffle(int op) {
         switch (op) {
-            case 0x59: {
+            case Bytecode.DUP: {
                 int v = popCategory1();
                 push(v);
                 push(v);
                 break;
             }
-            case 0x5a: {
+            case Bytecode.DUP_X1: {
                 int v1 = popCategory1();
                 int v2 = popCategory1();
                 push(v1);
@@ -1119,7 +1099,7 @@ public final class Verifier {
                 push(v1);
                 break;
             }
-            case 0x5b: {
+            case Bytecode.DUP_X2: {
                 int v1 = popCategory1();
                 int v2 = popWord();
                 int v3 = popWordNoHalf();
@@ -1129,7 +1109,7 @@ public final class Verifier {
                 push(v1);
                 break;
             }
-            case 0x5c: {
+            case Bytecode.DUP2: {
                 int v1 = popWord();
                 int v2 = popWordNoHalf();
                 push(v2);
@@ -1138,7 +1118,7 @@ public final class Verifier {
                 push(v1);
                 break;
             }
-            case 0x5d: {
+            case Bytecode.DUP2_X1: {
                 int v1 = popWord();
                 int v2 = popWordNoHalf();
                 int v3 = popCategory1();
@@ -1149,7 +1129,7 @@ public final class Verifier {
                 push(v1);
                 break;
             }
-            case 0x5e: {
+            case Bytecode.DUP2_X2: {
                 int v1 = popWord();
                 int v2 = popWordNoHalf();
                 int v3 = popWord();
@@ -1177,38 +1157,38 @@ public final class Verifier {
         return i == 0 ? INT : i == 1 ? LONG : i == 2 ? FLOAT : DOUBLE;
     }
 
-    /** Arithmetic, negation, shifts and bitwise operations (0x60 to 0x83). */
+    /** Arithmetic, negation, shifts and bitwise operations (iadd to lxor). */
     private void arithmetic(int op) {
-        if (op <= 0x73) {
-            int t = kindType((op - 0x60) & 3);
+        if (op <= Bytecode.DREM) {
+            int t = kindType((op - Bytecode.IADD) & 3);
             popValue(t);
             popValue(t);
             pushValue(t);
-        } else if (op <= 0x77) {
-            int t = kindType(op - 0x74);
+        } else if (op <= Bytecode.DNEG) {
+            int t = kindType(op - Bytecode.INEG);
             popValue(t);
             pushValue(t);
-        } else if (op <= 0x7d) {
-            int t = ((op - 0x78) & 1) == 0 ? INT : LONG;
+        } else if (op <= Bytecode.LUSHR) {
+            int t = ((op - Bytecode.ISHL) & 1) == 0 ? INT : LONG;
             pop(INT);
             popValue(t);
             pushValue(t);
         } else {
-            int t = ((op - 0x7e) & 1) == 0 ? INT : LONG;
+            int t = ((op - Bytecode.IAND) & 1) == 0 ? INT : LONG;
             popValue(t);
             popValue(t);
             pushValue(t);
         }
     }
 
-    /** Conversions and comparisons (0x85 to 0x98). */
+    /** Conversions and comparisons (i2l to dcmpg). */
     private void conversion(int op) {
         final String from = "IIIJJJFFFDDDIII" + "JFFDD";
         final String to = "JFDIFDIJDIJFIII" + "IIIII";
-        int i = op - 0x85;
+        int i = op - Bytecode.I2L;
         int a = letterType(from.charAt(i));
         popValue(a);
-        if (op >= 0x94) {
+        if (op >= Bytecode.LCMP) {
             popValue(a);
         }
         pushValue(letterType(to.charAt(i)));
@@ -1222,23 +1202,13 @@ public final class Verifier {
     /** tableswitch and lookupswitch: an int key; default and every target are branches. */
     private void switchInstruction(int pc, int op) {
         pop(INT);
-        int p = (pc + 4) & ~3;
-        checkBranch(pc, pc + s4(p));
-        if (op == 0xaa) {
-            int low = s4(p + 4);
-            int high = s4(p + 8);
-            for (long i = 0; i <= (long) high - low; i++) {
-                checkBranch(pc, pc + s4(p + 12 + 4 * (int) i));
+        int targets = Bytecode.switchTargets(code, pc);
+        for (int i = 0; i < targets; i++) {
+            if (op == Bytecode.LOOKUPSWITCH && i > 1
+                    && Bytecode.switchKey(code, pc, i) <= Bytecode.switchKey(code, pc, i - 1)) {
+                throw fail(13);
             }
-        } else {
-            int pairs = s4(p + 4);
-            for (int i = 0; i < pairs; i++) {
-                int q = p + 8 + 8 * i;
-                if (i > 0 && s4(q) <= s4(q - 8)) {
-                    throw fail(13);
-                }
-                checkBranch(pc, pc + s4(q + 4));
-            }
+            checkBranch(pc, pc + Bytecode.switchOffset(code, pc, i));
         }
     }
 
@@ -1265,13 +1235,13 @@ public final class Verifier {
         int classIndex = cp.values[index] >>> 16;
         int type = typeOfTypeCode(cp.fieldTypeCode(nat));
         switch (op) {
-            case 0xb2:
+            case Bytecode.GETSTATIC:
                 pushValue(type);
                 break;
-            case 0xb3:
+            case Bytecode.PUTSTATIC:
                 popValue(type);
                 break;
-            case 0xb4:
+            case Bytecode.GETFIELD:
                 pop(fieldObjectType(index, classIndex));
                 pushValue(type);
                 break;
@@ -1330,13 +1300,13 @@ public final class Verifier {
         int sigKey = cp.signatureKey(nat);
         int words = popArguments(sigKey);
         boolean init = nameKey == BytecodeCompiler.initKey();
-        if (init && op != 0xb7) {
+        if (init && op != Bytecode.INVOKESPECIAL) {
             throw fail(23);
         }
         String refName = cp.getClassName(classIndex);
-        if (op == 0xb7 && init) {
+        if (op == Bytecode.INVOKESPECIAL && init) {
             initialize(pc, classIndex, refName);
-        } else if (op == 0xb7) {
+        } else if (op == Bytecode.INVOKESPECIAL) {
             if (!isSelfOrSuperclass(refName)) {
                 throw fail(37);
             }
@@ -1349,9 +1319,9 @@ public final class Verifier {
             // instance of this class: an object only of the named superclass could reach a
             // method that reads fields it does not have.
             pop(classType(cls));
-        } else if (op == 0xb6) {
+        } else if (op == Bytecode.INVOKEVIRTUAL) {
             pop(receiverType(index, classIndex, 0));
-        } else if (op == 0xb9) {
+        } else if (op == Bytecode.INVOKEINTERFACE) {
             pop(ANY_REF);
             if (u1(pc + 3) != words + 1) {
                 throw fail(36);
@@ -1402,7 +1372,7 @@ public final class Verifier {
         int r = popCategory1();
         if (isUninitialized(r)) {
             int at = (r - 17) >> 4;
-            if (at >= codeLength || u1(at) != 0xbb) {
+            if (at >= codeLength || u1(at) != Bytecode.NEW) {
                 throw fail(24);
             }
             int newIndex = classOperand(u2(at + 1));
