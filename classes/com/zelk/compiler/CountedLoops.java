@@ -91,11 +91,11 @@ final class CountedLoops {
         for (int k = 3; k < startCount; k++) {
             int e = starts[k];
             int op = code[e] & 0xFF;
-            if (op != 0xa1 && op != 0x9c) {
+            if (op != Bytecode.IF_ICMPLT && op != Bytecode.IFGE) {
                 continue;
             }
-            int s = e + (short) ((code[e + 1] & 0xFF) << 8 | (code[e + 2] & 0xFF));
-            if (s < e && op == 0xa1) {
+            int s = e + Bytecode.s2(code, e + 1);
+            if (s < e && op == Bytecode.IF_ICMPLT) {
                 loop(g, code, k, s, handlers, handlerCount, arguments, maxLocals);
             } else if (s < e) {
                 loopDown(code, k, s, handlers, handlerCount, maxLocals);
@@ -105,8 +105,8 @@ final class CountedLoops {
         chunkCount = 0;
         for (int k = 3; k < startCount; k++) {
             int e = starts[k];
-            if ((code[e] & 0xFF) == 0xa1) {
-                int s = e + (short) ((code[e + 1] & 0xFF) << 8 | (code[e + 2] & 0xFF));
+            if ((code[e] & 0xFF) == Bytecode.IF_ICMPLT) {
+                int s = e + Bytecode.s2(code, e + 1);
                 if (s < e) {
                     chunked(code, k, s, handlers, handlerCount, maxLocals);
                 }
@@ -139,20 +139,15 @@ final class CountedLoops {
             }
             starts[startCount++] = p;
             int op = code[p] & 0xFF;
-            if (op == 0xaa || op == 0xab) {
-                int q = (p + 4) & ~3;
-                edge(code, p + read32(code, q));
-                int n = op == 0xaa ? read32(code, q + 8) - read32(code, q + 4) + 1
-                        : read32(code, q + 4);
+            if (op == Bytecode.TABLESWITCH || op == Bytecode.LOOKUPSWITCH) {
+                int n = Bytecode.switchTargets(code, p);
                 for (int k = 0; k < n; k++) {
-                    edge(code, p + read32(code, op == 0xaa ? q + 12 + 4 * k : q + 12 + 8 * k));
+                    edge(code, p + Bytecode.switchOffset(code, p, k));
                 }
-            } else if (op == 0xc8) {
-                edge(code, p + read32(code, p + 1));
-            } else if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7) {
-                edge(code, p + (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF)));
-            } else if (op == 0xa8 || op == 0xc9 || op == 0xa9
-                    || (op == 0xc4 && (code[p + 1] & 0xFF) == 0xa9)) {
+            } else if (Bytecode.isBranch(op)) {
+                edge(code, p + Bytecode.branchOffset(code, p));
+            } else if (op == Bytecode.JSR || op == Bytecode.JSR_W || op == Bytecode.RET
+                    || (op == Bytecode.WIDE && (code[p + 1] & 0xFF) == Bytecode.RET)) {
                 // Methods with subroutines get no facts at all.
                 edgesInto[code.length] = 1;
             }
@@ -174,20 +169,20 @@ final class CountedLoops {
         int op = code[p] & 0xFF;
         int local = -1;
         int words = 1;
-        if (op >= 0x36 && op <= 0x3a) {
+        if (op >= Bytecode.ISTORE && op <= Bytecode.ASTORE) {
             local = code[p + 1] & 0xFF;
-            words = op == 0x37 || op == 0x39 ? 2 : 1;
-        } else if (op >= 0x3b && op <= 0x4e) {
-            local = (op - 0x3b) & 3;
-            int kind = (op - 0x3b) >> 2;
+            words = op == Bytecode.LSTORE || op == Bytecode.DSTORE ? 2 : 1;
+        } else if (op >= Bytecode.ISTORE_0 && op <= Bytecode.ASTORE_3) {
+            local = (op - Bytecode.ISTORE_0) & 3;
+            int kind = (op - Bytecode.ISTORE_0) >> 2;
             words = kind == 1 || kind == 3 ? 2 : 1;
-        } else if (op == 0x84) {
+        } else if (op == Bytecode.IINC) {
             local = code[p + 1] & 0xFF;
-        } else if (op == 0xc4) {
+        } else if (op == Bytecode.WIDE) {
             int sub = code[p + 1] & 0xFF;
-            if ((sub >= 0x36 && sub <= 0x3a) || sub == 0x84) {
+            if ((sub >= Bytecode.ISTORE && sub <= Bytecode.ASTORE) || sub == Bytecode.IINC) {
                 local = (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF);
-                words = sub == 0x37 || sub == 0x39 ? 2 : 1;
+                words = sub == Bytecode.LSTORE || sub == Bytecode.DSTORE ? 2 : 1;
             }
         }
         for (int w = 0; local >= 0 && w < words && local + w < maxLocals; w++) {
@@ -199,14 +194,14 @@ final class CountedLoops {
     /** The int constant an instruction pushes, or -1 for any other instruction. */
     private static int constantAt(byte[] code, int p) {
         int op = code[p] & 0xFF;
-        if (op >= 0x03 && op <= 0x08) {
-            return op - 0x03;
+        if (op >= Bytecode.ICONST_0 && op <= Bytecode.ICONST_5) {
+            return op - Bytecode.ICONST_0;
         }
-        if (op == 0x10) {
+        if (op == Bytecode.BIPUSH) {
             return code[p + 1];
         }
-        if (op == 0x11) {
-            return (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF));
+        if (op == Bytecode.SIPUSH) {
+            return Bytecode.s2(code, p + 1);
         }
         return -1;
     }
@@ -214,11 +209,11 @@ final class CountedLoops {
     /** Local read by a one-word load of the given kind (0 int, 4 reference) at p, or -1. */
     private static int loadedLocal(byte[] code, int p, int kind) {
         int op = code[p] & 0xFF;
-        if (op == 0x15 + kind) {
+        if (op == Bytecode.ILOAD + kind) {
             return code[p + 1] & 0xFF;
         }
-        if (op >= 0x1a + 4 * kind && op <= 0x1d + 4 * kind) {
-            return op - 0x1a - 4 * kind;
+        if (op >= Bytecode.ILOAD_0 + 4 * kind && op <= Bytecode.ILOAD_3 + 4 * kind) {
+            return op - Bytecode.ILOAD_0 - 4 * kind;
         }
         return -1;
     }
@@ -231,7 +226,7 @@ final class CountedLoops {
             return;
         }
         int before = previous(s);
-        if (before < 0 || (code[starts[before]] & 0xFF) != 0xa7) {
+        if (before < 0 || (code[starts[before]] & 0xFF) != Bytecode.GOTO) {
             return;
         }
         for (int h = 0; h < handlerCount; h++) {
@@ -243,7 +238,7 @@ final class CountedLoops {
         int boundArray = -1;
         int boundLength = -1;
         int cond;
-        if ((code[starts[k - 1]] & 0xFF) == 0xbe) {
+        if ((code[starts[k - 1]] & 0xFF) == Bytecode.ARRAYLENGTH) {
             boundArray = loadedLocal(code, starts[k - 2], 4);
             cond = k - 3;
             if (boundArray < 0 || edgesInto[starts[k - 1]] != 0
@@ -311,7 +306,7 @@ final class CountedLoops {
     private void guarded(byte[] code, int g, int s, int p, int e, int i, int n, int c,
             int[] handlers, int handlerCount, long proven) {
         int end = e + 3;
-        int target = g + (short) ((code[g + 1] & 0xFF) << 8 | (code[g + 2] & 0xFF));
+        int target = g + Bytecode.s2(code, g + 1);
         if (target <= p || target > e || end - g > GUARD_LIMIT || (n >= 0 && storedBetween(code, g, e, n))
                 || !onlyEnteredAt(code, g, e)) {
             return;
@@ -389,7 +384,7 @@ final class CountedLoops {
                 continue;
             }
             if (found >= 0 || k < 3 || storedIntLocal(code, p) != i
-                    || (code[starts[k - 1]] & 0xFF) != 0x60) {
+                    || (code[starts[k - 1]] & 0xFF) != Bytecode.IADD) {
                 return -1;
             }
             int x = loadedLocal(code, starts[k - 3], 0);
@@ -420,22 +415,28 @@ final class CountedLoops {
             if (n > 0 && edgesInto[p] != 0) {
                 return false;
             }
-            if ((op >= 0x2e && op <= 0x35) && depth == 2) {
+            if ((op >= Bytecode.IALOAD && op <= Bytecode.SALOAD) && depth == 2) {
                 return true;
             }
-            if (op >= 0x4f && op <= 0x56) {
-                return depth == (op == 0x50 || op == 0x52 ? 4 : 3);
+            if (op >= Bytecode.IASTORE && op <= Bytecode.SASTORE) {
+                return depth == (op == Bytecode.LASTORE || op == Bytecode.DASTORE ? 4 : 3);
             }
-            if ((op >= 0x02 && op <= 0x08) || op == 0x10 || op == 0x11 || op == 0x15
-                    || op == 0x17 || op == 0x19 || (op >= 0x1a && op <= 0x1d)
-                    || (op >= 0x22 && op <= 0x25) || (op >= 0x2a && op <= 0x2d)) {
+            if ((op >= Bytecode.ICONST_M1 && op <= Bytecode.ICONST_5) || op == Bytecode.BIPUSH
+                    || op == Bytecode.SIPUSH || op == Bytecode.ILOAD || op == Bytecode.FLOAD
+                    || op == Bytecode.ALOAD || (op >= Bytecode.ILOAD_0 && op <= Bytecode.ILOAD_3)
+                    || (op >= Bytecode.FLOAD_0 && op <= Bytecode.FLOAD_3)
+                    || (op >= Bytecode.ALOAD_0 && op <= Bytecode.ALOAD_3)) {
                 depth++;
-            } else if (op == 0x2e || op == 0x30 || (op >= 0x32 && op <= 0x35)
-                    || (op >= 0x60 && op <= 0x72 && (op & 1) == 0) || op == 0x78 || op == 0x7a || op == 0x7c
-                    || op == 0x7e || op == 0x80 || op == 0x82) {
+            } else if (op == Bytecode.IALOAD || op == Bytecode.FALOAD
+                    || (op >= Bytecode.AALOAD && op <= Bytecode.SALOAD)
+                    // the int and float forms of iadd to frem
+                    || (op >= Bytecode.IADD && op <= Bytecode.FREM && (op & 1) == 0)
+                    || op == Bytecode.ISHL || op == Bytecode.ISHR || op == Bytecode.IUSHR
+                    || op == Bytecode.IAND || op == Bytecode.IOR || op == Bytecode.IXOR) {
                 depth--;
-            } else if (!(op == 0x74 || op == 0x76 || op == 0x86 || op == 0x8b
-                    || (op >= 0x91 && op <= 0x93))) {
+            } else if (!(op == Bytecode.INEG || op == Bytecode.FNEG || op == Bytecode.I2F
+                    || op == Bytecode.F2I
+                    || (op >= Bytecode.I2B && op <= Bytecode.I2S))) {
                 return false;
             }
             if (depth < 2) {
@@ -453,23 +454,15 @@ final class CountedLoops {
                 continue;
             }
             int op = code[from] & 0xFF;
-            if (op == 0xaa || op == 0xab) {
-                int q = (from + 4) & ~3;
-                if (lands(from + read32(code, q), g + 1, e)) {
-                    return false;
-                }
-                int n = op == 0xaa ? read32(code, q + 8) - read32(code, q + 4) + 1
-                        : read32(code, q + 4);
+            if (op == Bytecode.TABLESWITCH || op == Bytecode.LOOKUPSWITCH) {
+                int n = Bytecode.switchTargets(code, from);
                 for (int j = 0; j < n; j++) {
-                    int t = from + read32(code, op == 0xaa ? q + 12 + 4 * j : q + 12 + 8 * j);
-                    if (lands(t, g + 1, e)) {
+                    if (lands(from + Bytecode.switchOffset(code, from, j), g + 1, e)) {
                         return false;
                     }
                 }
-            } else if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7 || op == 0xc8) {
-                int t = from + (op == 0xc8 ? read32(code, from + 1)
-                        : (short) ((code[from + 1] & 0xFF) << 8 | (code[from + 2] & 0xFF)));
-                if (lands(t, g + 1, e)) {
+            } else if (Bytecode.isBranch(op)) {
+                if (lands(from + Bytecode.branchOffset(code, from), g + 1, e)) {
                     return false;
                 }
             }
@@ -500,7 +493,8 @@ final class CountedLoops {
         int e = starts[k];
         int g = previous(s);
         if (edgesInto[code.length] != 0 || edgesInto[s] != 1 || edgesInto[e] != 0 || g < 5
-                || (code[starts[g]] & 0xFF) != 0xa7 || !noHandlerIn(handlers, handlerCount, s, e)) {
+                || (code[starts[g]] & 0xFF) != Bytecode.GOTO
+                || !noHandlerIn(handlers, handlerCount, s, e)) {
             return;
         }
         int i = loadedLocal(code, starts[k - 1], 0);
@@ -509,8 +503,9 @@ final class CountedLoops {
         }
         int a = loadedLocal(code, starts[g - 5], 4);
         if (a < 0 || storedIntLocal(code, starts[g - 1]) != i
-                || (code[starts[g - 2]] & 0xFF) != 0x64 || (code[starts[g - 3]] & 0xFF) != 0x04
-                || (code[starts[g - 4]] & 0xFF) != 0xbe) {
+                || (code[starts[g - 2]] & 0xFF) != Bytecode.ISUB
+                || (code[starts[g - 3]] & 0xFF) != Bytecode.ICONST_1
+                || (code[starts[g - 4]] & 0xFF) != Bytecode.ARRAYLENGTH) {
             return;
         }
         for (int j = g - 4; j <= g; j++) {
@@ -541,10 +536,10 @@ final class CountedLoops {
     /** Local an istore at p writes, or -1 for any other instruction. */
     private static int storedIntLocal(byte[] code, int p) {
         int op = code[p] & 0xFF;
-        if (op == 0x36) {
+        if (op == Bytecode.ISTORE) {
             return code[p + 1] & 0xFF;
         }
-        return op >= 0x3b && op <= 0x3e ? op - 0x3b : -1;
+        return op >= Bytecode.ISTORE_0 && op <= Bytecode.ISTORE_3 ? op - Bytecode.ISTORE_0 : -1;
     }
 
     /** Index into starts of the instruction before pc, or -1. */
@@ -572,7 +567,7 @@ final class CountedLoops {
             }
             int op = code[p] & 0xFF;
             if (storesTo(code, p, i)) {
-                if (found >= 0 || op != 0x84 || code[p + 2] != step) {
+                if (found >= 0 || op != Bytecode.IINC || code[p + 2] != step) {
                     return -1;
                 }
                 found = p;
@@ -584,22 +579,24 @@ final class CountedLoops {
     /** True when the instruction at p (wide or not) writes local l; two-word stores write two. */
     private static boolean storesTo(byte[] code, int p, int l) {
         int op = code[p] & 0xFF;
-        if (op >= 0x36 && op <= 0x3a) {
+        if (op >= Bytecode.ISTORE && op <= Bytecode.ASTORE) {
             int n = code[p + 1] & 0xFF;
-            return n == l || ((op == 0x37 || op == 0x39) && n + 1 == l);
+            return n == l || ((op == Bytecode.LSTORE || op == Bytecode.DSTORE) && n + 1 == l);
         }
-        if (op >= 0x3b && op <= 0x4e) {
-            int n = (op - 0x3b) & 3;
-            int kind = (op - 0x3b) >> 2;
+        if (op >= Bytecode.ISTORE_0 && op <= Bytecode.ASTORE_3) {
+            int n = (op - Bytecode.ISTORE_0) & 3;
+            int kind = (op - Bytecode.ISTORE_0) >> 2;
             return n == l || ((kind == 1 || kind == 3) && n + 1 == l);
         }
-        if (op == 0xc4) {
+        if (op == Bytecode.WIDE) {
             int sub = code[p + 1] & 0xFF;
             int n = (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF);
-            boolean store = (sub >= 0x36 && sub <= 0x3a) || sub == 0x84;
-            return store && (n == l || ((sub == 0x37 || sub == 0x39) && n + 1 == l));
+            boolean store = (sub >= Bytecode.ISTORE && sub <= Bytecode.ASTORE)
+                    || sub == Bytecode.IINC;
+            return store && (n == l
+                    || ((sub == Bytecode.LSTORE || sub == Bytecode.DSTORE) && n + 1 == l));
         }
-        return op == 0x84 && (code[p + 1] & 0xFF) == l;
+        return op == Bytecode.IINC && (code[p + 1] & 0xFF) == l;
     }
 
     /** True when local l is written anywhere in [s, e]. */
@@ -624,22 +621,15 @@ final class CountedLoops {
                 continue;
             }
             int op = code[from] & 0xFF;
-            if (op == 0xaa || op == 0xab) {
-                int q = (from + 4) & ~3;
-                if (lands(from + read32(code, q), s, e)) {
-                    return false;
-                }
-                int n = op == 0xaa ? read32(code, q + 8) - read32(code, q + 4) + 1
-                        : read32(code, q + 4);
+            if (op == Bytecode.TABLESWITCH || op == Bytecode.LOOKUPSWITCH) {
+                int n = Bytecode.switchTargets(code, from);
                 for (int j = 0; j < n; j++) {
-                    int t = from + read32(code, op == 0xaa ? q + 12 + 4 * j : q + 12 + 8 * j);
-                    if (lands(t, s, e)) {
+                    if (lands(from + Bytecode.switchOffset(code, from, j), s, e)) {
                         return false;
                     }
                 }
-            } else if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7 || op == 0xc8) {
-                int t = from + (op == 0xc8 ? read32(code, from + 1)
-                        : (short) ((code[from + 1] & 0xFF) << 8 | (code[from + 2] & 0xFF)));
+            } else if (Bytecode.isBranch(op)) {
+                int t = from + Bytecode.branchOffset(code, from);
                 if (lands(t, s, e) && (from > e || t <= p || only >= 0)) {
                     return false;
                 }
@@ -658,14 +648,10 @@ final class CountedLoops {
         for (int k = 0; k < startCount; k++) {
             int from = starts[k];
             int op = code[from] & 0xFF;
-            int t;
-            if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7) {
-                t = from + (short) ((code[from + 1] & 0xFF) << 8 | (code[from + 2] & 0xFF));
-            } else if (op == 0xc8) {
-                t = from + read32(code, from + 1);
-            } else {
+            if (!Bytecode.isBranch(op)) {
                 continue;
             }
+            int t = from + Bytecode.branchOffset(code, from);
             boolean around = t <= p && from >= p;
             boolean enclosing = t <= s && from >= e;
             if (around && !enclosing && from != e) {
@@ -685,12 +671,14 @@ final class CountedLoops {
             return -1;
         }
         int k = previous(storePc[a]);
-        if (k < 0 || (code[storePc[a]] & 0xFF) != 0x3a && !((code[storePc[a]] & 0xFF) >= 0x4b
-                && (code[storePc[a]] & 0xFF) <= 0x4e) || edgesInto[storePc[a]] != 0) {
+        int store = code[storePc[a]] & 0xFF;
+        if (k < 0 || store != Bytecode.ASTORE && !(store >= Bytecode.ASTORE_0
+                && store <= Bytecode.ASTORE_3) || edgesInto[storePc[a]] != 0) {
             return -1;
         }
         int op = code[starts[k]] & 0xFF;
-        int counts = op == 0xbc || op == 0xbd ? 1 : op == 0xc5 ? code[starts[k] + 3] & 0xFF : 0;
+        int counts = op == Bytecode.NEWARRAY || op == Bytecode.ANEWARRAY ? 1
+                : op == Bytecode.MULTIANEWARRAY ? code[starts[k] + 3] & 0xFF : 0;
         if (counts < 1 || k < counts || edgesInto[starts[k]] != 0) {
             return -1;
         }
@@ -737,12 +725,6 @@ final class CountedLoops {
         return b;
     }
 
-    /** The big-endian 32-bit value at p. */
-    private static int read32(byte[] code, int p) {
-        return (code[p] << 24) | (code[p + 1] & 0xFF) << 16 | (code[p + 2] & 0xFF) << 8
-                | (code[p + 3] & 0xFF);
-    }
-
     // ---- loops run in chunks ----
 
     /** Most index units (so iterations) a chunk of a chunked loop runs without a yield point. */
@@ -780,7 +762,7 @@ final class CountedLoops {
         int e = starts[k];
         int before = previous(s);
         if (edgesInto[code.length] != 0 || edgesInto[s] != 1 || edgesInto[e] != 0
-                || before < 0 || (code[starts[before]] & 0xFF) != 0xa7) {
+                || before < 0 || (code[starts[before]] & 0xFF) != Bytecode.GOTO) {
             return;
         }
         int g = starts[before];
@@ -789,7 +771,7 @@ final class CountedLoops {
         int a = -1;
         int c = 0;
         int cond;
-        if ((code[starts[k - 1]] & 0xFF) == 0xbe) {
+        if ((code[starts[k - 1]] & 0xFF) == Bytecode.ARRAYLENGTH) {
             a = loadedLocal(code, starts[k - 2], 4);
             cond = k - 3;
             if (a < 0 || edgesInto[starts[k - 1]] != 0 || edgesInto[starts[k - 2]] != 0
@@ -809,7 +791,7 @@ final class CountedLoops {
                 return;
             }
         }
-        int target = g + (short) ((code[g + 1] & 0xFF) << 8 | (code[g + 2] & 0xFF));
+        int target = g + Bytecode.s2(code, g + 1);
         int i = loadedLocal(code, starts[cond], 0);
         if (i < 0 || i >= maxLocals || i == n || target != starts[cond]
                 || edgesInto[target] != 1 || !innermost(code, s, e)
@@ -881,8 +863,11 @@ final class CountedLoops {
             int p = starts[k];
             int op = code[p] & 0xFF;
             int next = code[starts[k + 1]] & 0xFF;
-            if (p >= s && p < e && ((op >= 0x02 && op <= 0x08) || op == 0x10 || op == 0x11)
-                    && (next == 0x4f || (next >= 0x54 && next <= 0x56))
+            boolean constant = (op >= Bytecode.ICONST_M1 && op <= Bytecode.ICONST_5)
+                    || op == Bytecode.BIPUSH || op == Bytecode.SIPUSH;
+            if (p >= s && p < e && constant
+                    && (next == Bytecode.IASTORE
+                            || (next >= Bytecode.BASTORE && next <= Bytecode.SASTORE))
                     && edgesInto[starts[k + 1]] == 0) {
                 return p;
             }
@@ -909,14 +894,7 @@ final class CountedLoops {
             if (p < s || p > e) {
                 continue;
             }
-            int op = code[p] & 0xFF;
-            boolean inline = op <= 0x11 || (op >= 0x15 && op <= 0x52)
-                    || (op >= 0x54 && op <= 0x61) || op == 0x64 || op == 0x65 || op == 0x68
-                    || op == 0x69 || op == 0x74 || op == 0x75 || (op >= 0x78 && op <= 0x85)
-                    || op == 0x88 || (op >= 0x91 && op <= 0x94) || (op >= 0x99 && op <= 0xa7)
-                    || (op >= 0xaa && op <= 0xb1) || op == 0xb4 || op == 0xb5 || op == 0xbe
-                    || op == 0xc6 || op == 0xc7;
-            if (!inline) {
+            if (!Bytecode.isInline(code[p] & 0xFF)) {
                 return false;
             }
         }
@@ -931,7 +909,7 @@ final class CountedLoops {
     /** Bytes of the (not wide) store or increment at p. */
     private static int instructionBytes(byte[] code, int p) {
         int op = code[p] & 0xFF;
-        return op == 0x84 ? 3 : op >= 0x36 && op <= 0x3a ? 2 : 1;
+        return op == Bytecode.IINC ? 3 : op >= Bytecode.ISTORE && op <= Bytecode.ASTORE ? 2 : 1;
     }
 
     /** True when no branch or switch in [s, e) leads backward (the loop holds no other). */
@@ -942,23 +920,14 @@ final class CountedLoops {
                 continue;
             }
             int op = code[from] & 0xFF;
-            if (op == 0xaa || op == 0xab) {
-                int q = (from + 4) & ~3;
-                if (read32(code, q) <= 0) {
-                    return false;
-                }
-                int m = op == 0xaa ? read32(code, q + 8) - read32(code, q + 4) + 1
-                        : read32(code, q + 4);
+            if (op == Bytecode.TABLESWITCH || op == Bytecode.LOOKUPSWITCH) {
+                int m = Bytecode.switchTargets(code, from);
                 for (int j = 0; j < m; j++) {
-                    if (read32(code, op == 0xaa ? q + 12 + 4 * j : q + 12 + 8 * j) <= 0) {
+                    if (Bytecode.switchOffset(code, from, j) <= 0) {
                         return false;
                     }
                 }
-            } else if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7) {
-                if ((short) ((code[from + 1] & 0xFF) << 8 | (code[from + 2] & 0xFF)) <= 0) {
-                    return false;
-                }
-            } else if (op == 0xc8 && read32(code, from + 1) <= 0) {
+            } else if (Bytecode.isBranch(op) && Bytecode.branchOffset(code, from) <= 0) {
                 return false;
             }
         }

@@ -26,7 +26,7 @@ final class LeafScan {
         while (p < code.length) {
             int op = code[p] & 0xFF;
             int length = callFreeLength(op, isStatic, code, p);
-            if (length == 0 && op == 0xb7 && callsEmptyRootConstructor(m, p)) {
+            if (length == 0 && op == Bytecode.INVOKESPECIAL && callsEmptyRootConstructor(m, p)) {
                 length = 3;
             }
             if (length == 0) {
@@ -51,7 +51,7 @@ final class LeafScan {
                 || p + 2 >= m.bytecode.length) {
             return false;
         }
-        int index = (m.bytecode[p + 1] & 0xFF) << 8 | (m.bytecode[p + 2] & 0xFF);
+        int index = Bytecode.u2(m.bytecode, p + 1);
         ConstantPool pool = (ConstantPool) c.constantPool;
         try {
             return pool.resolveMethod(index, ConstantPool.INVOKE_SPECIAL) == root;
@@ -82,30 +82,13 @@ final class LeafScan {
      * collection, so its references need no stack map.
      */
     private static int callFreeLength(int op, boolean isStatic, byte[] code, int p) {
-        if (op == 0x00 || (op >= 0x01 && op <= 0x08) || (op >= 0x1a && op <= 0x1d)
-                || (op >= 0x2b && op <= 0x2d) || (op >= 0x4c && op <= 0x4e) || op == 0xb0
-                || (op >= 0x3b && op <= 0x3e) || op == 0x57 || op == 0x59
-                || op == 0x60 || op == 0x64 || op == 0x68 || op == 0x74 || op == 0x78
-                || op == 0x7a || op == 0x7c || op == 0x7e || op == 0x80 || op == 0x82
-                || (op >= 0x91 && op <= 0x93) || op == 0xac || op == 0xb1) {
-            return 1;
+        if (!Bytecode.neverCalls(op) || (op == Bytecode.ALOAD_0 && isStatic)) {
+            return 0;
         }
-        if (op == 0x2a) {
-            return isStatic ? 0 : 1;
+        int length = Bytecode.length(code, p, 0, code.length);
+        if (length < 0 || (Bytecode.isBranch(op) && Bytecode.branchOffset(code, p) <= 0)) {
+            return 0;
         }
-        if (op == 0x10 || op == 0x15 || op == 0x36 || op == 0x19 || op == 0x3a || op == 0x12) {
-            return p + 1 < code.length ? 2 : 0;
-        }
-        if (op == 0x11 || op == 0x84 || op == 0xb4 || op == 0xb5 || op == 0x13) {
-            return p + 2 < code.length ? 3 : 0;
-        }
-        if ((op >= 0x99 && op <= 0xa4) || op == 0xa7) {
-            if (p + 2 >= code.length) {
-                return 0;
-            }
-            int offset = (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF));
-            return offset > 0 ? 3 : 0;
-        }
-        return 0;
+        return length;
     }
 }

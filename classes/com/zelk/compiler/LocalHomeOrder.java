@@ -140,14 +140,7 @@ final class LocalHomeOrder {
         loopCount = 0;
         int p = 0;
         while (p < code.length) {
-            int op = code[p] & 0xFF;
-            int offset = 0;
-            if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7) {
-                offset = (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF));
-            } else if (op == 0xc8) {
-                offset = (code[p + 1] << 24) | (code[p + 2] & 0xFF) << 16
-                        | (code[p + 3] & 0xFF) << 8 | (code[p + 4] & 0xFF);
-            }
+            int offset = Bytecode.branchOffset(code, p);
             if (offset < 0) {
                 if (2 * loopCount + 2 > loops.length) {
                     int[] grown = new int[loops.length * 2];
@@ -169,19 +162,24 @@ final class LocalHomeOrder {
             int op = code[p] & 0xFF;
             int index = -1;
             int words = 1;
-            if ((op >= 0x15 && op <= 0x19) || (op >= 0x36 && op <= 0x3a) || op == 0x84) {
+            if ((op >= Bytecode.ILOAD && op <= Bytecode.ALOAD)
+                    || (op >= Bytecode.ISTORE && op <= Bytecode.ASTORE) || op == Bytecode.IINC) {
                 index = code[p + 1] & 0xFF;
-                words = op == 0x16 || op == 0x18 || op == 0x37 || op == 0x39 ? 2 : 1;
-            } else if (op >= 0x1a && op <= 0x2d) {
-                index = (op - 0x1a) & 3;
-                words = ((op - 0x1a) >> 2) == 1 || ((op - 0x1a) >> 2) == 3 ? 2 : 1;
-            } else if (op >= 0x3b && op <= 0x4e) {
-                index = (op - 0x3b) & 3;
-                words = ((op - 0x3b) >> 2) == 1 || ((op - 0x3b) >> 2) == 3 ? 2 : 1;
-            } else if (op == 0xc4) {
+                words = op == Bytecode.LLOAD || op == Bytecode.DLOAD || op == Bytecode.LSTORE
+                        || op == Bytecode.DSTORE ? 2 : 1;
+            } else if (op >= Bytecode.ILOAD_0 && op <= Bytecode.ALOAD_3) {
+                index = (op - Bytecode.ILOAD_0) & 3;
+                int kind = (op - Bytecode.ILOAD_0) >> 2;
+                words = kind == 1 || kind == 3 ? 2 : 1;
+            } else if (op >= Bytecode.ISTORE_0 && op <= Bytecode.ASTORE_3) {
+                index = (op - Bytecode.ISTORE_0) & 3;
+                int kind = (op - Bytecode.ISTORE_0) >> 2;
+                words = kind == 1 || kind == 3 ? 2 : 1;
+            } else if (op == Bytecode.WIDE) {
                 int inner = code[p + 1] & 0xFF;
                 index = (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF);
-                words = inner == 0x16 || inner == 0x18 || inner == 0x37 || inner == 0x39 ? 2 : 1;
+                words = inner == Bytecode.LLOAD || inner == Bytecode.DLOAD
+                        || inner == Bytecode.LSTORE || inner == Bytecode.DSTORE ? 2 : 1;
             }
             if (index >= 0) {
                 int w = weightAt(p);

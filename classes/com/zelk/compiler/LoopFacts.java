@@ -29,10 +29,10 @@ final class LoopFacts {
         boolean subroutines = false;
         for (int p = 0; p < code.length; p += g.instructionLength(p)) {
             int op = code[p] & 0xFF;
-            subroutines |= op == 0xa8 || op == 0xc9 || op == 0xa9
-                    || (op == 0xc4 && (code[p + 1] & 0xFF) == 0xa9);
-            int target = p + branchOffset(code, p);
-            if (target < p || (target == p && isBranch(code[p] & 0xFF))) {
+            subroutines |= op == Bytecode.JSR || op == Bytecode.JSR_W || op == Bytecode.RET
+                    || (op == Bytecode.WIDE && (code[p + 1] & 0xFF) == Bytecode.RET);
+            int target = p + Bytecode.branchOffset(code, p);
+            if (target < p || (target == p && Bytecode.isBranch(code[p] & 0xFF))) {
                 addLoop(target, p);
             }
         }
@@ -136,38 +136,16 @@ final class LoopFacts {
         return b;
     }
 
-    /** True for the branch instructions with a 16- or 32-bit offset. */
-    private static boolean isBranch(int op) {
-        return (op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7 || op == 0xc8;
-    }
-
-    /** Offset of the branch at p (0 for other instructions and for switches). */
-    private static int branchOffset(byte[] code, int p) {
-        int op = code[p] & 0xFF;
-        if (op == 0xc8) {
-            return read32(code, p + 1);
-        }
-        if (isBranch(op)) {
-            return (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF));
-        }
-        return 0;
-    }
-
-    /** The big-endian 32-bit value at p. */
-    private static int read32(byte[] code, int p) {
-        return (code[p] << 24) | (code[p + 1] & 0xFF) << 16 | (code[p + 2] & 0xFF) << 8
-                | (code[p + 3] & 0xFF);
-    }
-
     /** Records a store to a local at p in every loop around p. */
     private void markStore(byte[] code, int p) {
         int op = code[p] & 0xFF;
         int index = -1;
-        if (op >= 0x36 && op <= 0x3a) {
+        if (op >= Bytecode.ISTORE && op <= Bytecode.ASTORE) {
             index = code[p + 1] & 0xFF;
-        } else if (op >= 0x3b && op <= 0x4e) {
-            index = (op - 0x3b) & 3;
-        } else if (op == 0xc4 && (code[p + 1] & 0xFF) >= 0x36 && (code[p + 1] & 0xFF) <= 0x3a) {
+        } else if (op >= Bytecode.ISTORE_0 && op <= Bytecode.ASTORE_3) {
+            index = (op - Bytecode.ISTORE_0) & 3;
+        } else if (op == Bytecode.WIDE && (code[p + 1] & 0xFF) >= Bytecode.ISTORE
+                && (code[p + 1] & 0xFF) <= Bytecode.ASTORE) {
             index = (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF);
         }
         if (index < 0) {
@@ -188,22 +166,13 @@ final class LoopFacts {
     /** A loop entered by a branch or switch from after its range carries nothing. */
     private void markEntriesFromAfter(ArmCodeGenerator g, byte[] code, int p) {
         int op = code[p] & 0xFF;
-        if (op == 0xaa || op == 0xab) {
-            int q = (p + 4) & ~3;
-            markTarget(p, p + read32(code, q));
-            if (op == 0xaa) {
-                int n = read32(code, q + 8) - read32(code, q + 4) + 1;
-                for (int k = 0; k < n; k++) {
-                    markTarget(p, p + read32(code, q + 12 + 4 * k));
-                }
-            } else {
-                int n = read32(code, q + 4);
-                for (int k = 0; k < n; k++) {
-                    markTarget(p, p + read32(code, q + 12 + 8 * k));
-                }
+        if (op == Bytecode.TABLESWITCH || op == Bytecode.LOOKUPSWITCH) {
+            int n = Bytecode.switchTargets(code, p);
+            for (int k = 0; k < n; k++) {
+                markTarget(p, p + Bytecode.switchOffset(code, p, k));
             }
-        } else if (isBranch(op)) {
-            markTarget(p, p + branchOffset(code, p));
+        } else if (Bytecode.isBranch(op)) {
+            markTarget(p, p + Bytecode.branchOffset(code, p));
         }
     }
 
