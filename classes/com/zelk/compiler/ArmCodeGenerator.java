@@ -96,18 +96,19 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         int from = p;
         while (p >= 0 && p < code.length) {
             int op = code[p] & 0xFF;
-            if (op == 0x53) {
+            if (op == Bytecode.AASTORE) {
                 extra += 80;
-            } else if (op == 0xc2 || op == 0xc3) {
+            } else if (op == Bytecode.MONITORENTER || op == Bytecode.MONITOREXIT) {
                 extra += 48;
-            } else if (op == 0xc0 || op == 0xc1 || op == 0xb2 || op == 0xb3 || op == 0xb8
-                    || op == 0xbb) {
+            } else if (op == Bytecode.CHECKCAST || op == Bytecode.INSTANCEOF
+                    || op == Bytecode.GETSTATIC || op == Bytecode.PUTSTATIC
+                    || op == Bytecode.INVOKESTATIC || op == Bytecode.NEW) {
                 // type checks; the class-initialisation test of statics and allocation
                 extra += 24;
-                if (op == 0xbb) {
+                if (op == Bytecode.NEW) {
                     extra += INLINE_NEW_BYTES;
                 }
-                if (op == 0xb8 && isListedTailSite(p)) {
+                if (op == Bytecode.INVOKESTATIC && isListedTailSite(p)) {
                     extra += TAIL_JUMP_BYTES;
                 }
             }
@@ -672,39 +673,24 @@ public final class ArmCodeGenerator extends ObjectTranslator {
     private boolean isLoopFree() {
         for (int p = 0; p < code.length; p += instructionLength(p)) {
             int op = code[p] & 0xFF;
-            if ((op >= 0x99 && op <= 0xa7) || op == 0xc6 || op == 0xc7) {
-                if ((short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF)) <= 0) {
+            if (Bytecode.isBranch(op)) {
+                if (Bytecode.branchOffset(code, p) <= 0) {
                     return false;
                 }
-            } else if (op == 0xc8) {
-                if (codeWord(p + 1) <= 0) {
-                    return false;
-                }
-            } else if (op == 0xa8 || op == 0xa9 || op == 0xc9 || op == 0xc4) {
+            } else if (op == Bytecode.JSR || op == Bytecode.RET || op == Bytecode.JSR_W
+                    || op == Bytecode.WIDE) {
                 // subroutines return backward; wide forms (big methods) are not worth telling apart
                 return false;
-            } else if (op == 0xaa || op == 0xab) {
-                int q = (p + 4) & ~3;
-                int first = q + 12;
-                int step = op == 0xaa ? 4 : 8;
-                int n = op == 0xaa ? codeWord(q + 8) - codeWord(q + 4) + 1 : codeWord(q + 4);
-                if (codeWord(q) <= 0) {
-                    return false;
-                }
+            } else if (op == Bytecode.TABLESWITCH || op == Bytecode.LOOKUPSWITCH) {
+                int n = Bytecode.switchTargets(code, p);
                 for (int i = 0; i < n; i++) {
-                    if (codeWord(first + step * i) <= 0) {
+                    if (Bytecode.switchOffset(code, p, i) <= 0) {
                         return false;
                     }
                 }
             }
         }
         return true;
-    }
-
-    /** The signed big-endian word of the bytecode at p. */
-    private int codeWord(int p) {
-        return code[p] << 24 | (code[p + 1] & 0xFF) << 16 | (code[p + 2] & 0xFF) << 8
-                | (code[p + 3] & 0xFF);
     }
 
     /** Appends a finished piece [start, end) of the current method. */
@@ -785,19 +771,19 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         p += instructionLength(p);
         int operand = ArmAssembler.imm(0);
         int op = code[p] & 0xFF;
-        if (op < 0x99 || op > 0x9e) {
+        if (op < Bytecode.IFEQ || op > Bytecode.IFLE) {
             operand = operandAt(p);
             if (operand < 0) {
                 return null;
             }
             p += instructionLength(p);
             op = code[p] & 0xFF;
-            if (op < 0x9f || op > 0xa4) {
+            if (op < Bytecode.IF_ICMPEQ || op > Bytecode.IF_ICMPLE) {
                 return null;
             }
         }
-        int cond = NOT_TAKEN[(op - 0x99) % 6];
-        if ((short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF)) <= 0) {
+        int cond = NOT_TAKEN[(op - Bytecode.IFEQ) % 6];
+        if (Bytecode.s2(code, p + 1) <= 0) {
             return null;
         }
         p += 3;
@@ -806,10 +792,10 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             return null;
         }
         p += instructionLength(p);
-        if (p < code.length && (code[p] & 0xFF) == 0xa7) {
-            p += (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF));
+        if (p < code.length && (code[p] & 0xFF) == Bytecode.GOTO) {
+            p += Bytecode.s2(code, p + 1);
         }
-        if (p < 0 || p >= code.length || (code[p] & 0xFF) != 0xac) {
+        if (p < 0 || p >= code.length || (code[p] & 0xFF) != Bytecode.IRETURN) {
             return null;
         }
         return new int[] {cond, a, operand, result};
@@ -818,8 +804,8 @@ public final class ArmCodeGenerator extends ObjectTranslator {
     /** The register of the int argument the iload at p reads, when it is in r0-r3; else -1. */
     private int argumentRegisterAt(int p) {
         int op = code[p] & 0xFF;
-        int n = op >= 0x1a && op <= 0x1d ? op - 0x1a
-                : op == 0x15 && p + 1 < code.length ? code[p + 1] & 0xFF : -1;
+        int n = op >= Bytecode.ILOAD_0 && op <= Bytecode.ILOAD_3 ? op - Bytecode.ILOAD_0
+                : op == Bytecode.ILOAD && p + 1 < code.length ? code[p + 1] & 0xFF : -1;
         // The verifier lets iload read int words only: never a reference or half a long.
         return n >= 0 && n < argumentWords && n < 4 ? ArmAssembler.R0 + n : -1;
     }
@@ -837,7 +823,8 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             return ArmAssembler.reg(r);
         }
         int op = code[p] & 0xFF;
-        if ((op < 0x02 || op > 0x08) && op != 0x10 && op != 0x11) {
+        if ((op < Bytecode.ICONST_M1 || op > Bytecode.ICONST_5) && op != Bytecode.BIPUSH
+                && op != Bytecode.SIPUSH) {
             return -1;
         }
         int v = constantValue(p);
@@ -1180,104 +1167,106 @@ public final class ArmCodeGenerator extends ObjectTranslator {
     boolean translate(boolean last) {
         int op = u1();
         boolean wide = false;
-        if (op == 0xc4) {
+        if (op == Bytecode.WIDE) {
             wide = true;
             op = u1();
         }
-        if (op <= 0x14) {
+        if (op <= Bytecode.LDC2_W) {
             constant(op);
             return true;
         }
-        if (op <= 0x2d) {
+        if (op <= Bytecode.ALOAD_3) {
             load(op, wide);
             return true;
         }
-        if (op <= 0x35) {
+        if (op <= Bytecode.SALOAD) {
             arrayLoad(op);
             return true;
         }
-        if (op <= 0x4e) {
+        if (op <= Bytecode.ASTORE_3) {
             store(op, wide);
             return true;
         }
-        if (op <= 0x56) {
+        if (op <= Bytecode.SASTORE) {
             arrayStore(op);
             return true;
         }
-        if (op <= 0x5f) {
+        if (op <= Bytecode.SWAP) {
             stackOp(op);
             return true;
         }
-        if (op <= 0x83) {
+        if (op <= Bytecode.LXOR) {
             arithmetic(op);
             return true;
         }
-        if (op == 0x84) {
+        if (op == Bytecode.IINC) {
             iinc(wide);
             return true;
         }
-        if (op <= 0x98) {
+        if (op <= Bytecode.DCMPG) {
             conversion(op);
             return true;
         }
-        if (op <= 0xa6 || op == 0xc6 || op == 0xc7) {
+        if (op <= Bytecode.IF_ACMPNE || op == Bytecode.IFNULL || op == Bytecode.IFNONNULL) {
             conditional(op);
             return true;
         }
         switch (op) {
-            case 0xa7:
+            case Bytecode.GOTO:
                 return jump(s2());
-            case 0xc8:
+            case Bytecode.GOTO_W:
                 return jump(s4());
-            case 0xa8: case 0xa9: case 0xba:
+            case Bytecode.JSR: case Bytecode.RET: case Bytecode.INVOKEDYNAMIC:
                 throw new Error("unsupported instruction " + op);
-            case 0xaa:
+            case Bytecode.TABLESWITCH:
                 tableSwitch();
                 return false;
-            case 0xab:
+            case Bytecode.LOOKUPSWITCH:
                 lookupSwitch();
                 return false;
-            case 0xac: case 0xad: case 0xae: case 0xaf: case 0xb0: case 0xb1:
+            case Bytecode.IRETURN: case Bytecode.LRETURN: case Bytecode.FRETURN:
+            case Bytecode.DRETURN: case Bytecode.ARETURN: case Bytecode.RETURN:
                 doReturn(op, last);
                 return false;
-            case 0xb2: case 0xb3: case 0xb4: case 0xb5:
+            case Bytecode.GETSTATIC: case Bytecode.PUTSTATIC: case Bytecode.GETFIELD:
+            case Bytecode.PUTFIELD:
                 field(op);
                 return true;
-            case 0xb8:
+            case Bytecode.INVOKESTATIC:
                 if (tailSiteCount > 0 && tailJump()) {
                     return false;
                 }
                 invoke(op);
                 return true;
-            case 0xb6: case 0xb7: case 0xb9:
+            case Bytecode.INVOKEVIRTUAL: case Bytecode.INVOKESPECIAL: case Bytecode.INVOKEINTERFACE:
                 invoke(op);
                 return true;
-            case 0xbb:
+            case Bytecode.NEW:
                 newObject();
                 return true;
-            case 0xbc:
+            case Bytecode.NEWARRAY:
                 newArray(ConstantPool.primitiveArrayClass(u1()));
                 return true;
-            case 0xbd: {
+            case Bytecode.ANEWARRAY: {
                 ClassDescriptor a = resolveOrNull(u2(), true);
                 newArray(a);
                 return true;
             }
-            case 0xbe:
+            case Bytecode.ARRAYLENGTH:
                 arrayLength();
                 return true;
-            case 0xbf:
+            case Bytecode.ATHROW:
                 callHelper("throwException", 1, 0);
                 return false;
-            case 0xc0:
-            case 0xc1:
+            case Bytecode.CHECKCAST:
+            case Bytecode.INSTANCEOF:
                 typeCheck(op);
                 return true;
-            case 0xc2:
-            case 0xc3:
-                monitor(op == 0xc2);
+            case Bytecode.MONITORENTER:
+            case Bytecode.MONITOREXIT:
+                monitor(op == Bytecode.MONITORENTER);
                 return true;
-            case 0xc5:
+            case Bytecode.MULTIANEWARRAY:
                 multiNewArray();
                 return true;
             default:

@@ -257,46 +257,9 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
         return v;
     }
 
-    /** Bytes of the instruction at p. */
+    /** Bytes of the instruction at p (of verified code). */
     int instructionLength(int p) {
-        int op = code[p] & 0xFF;
-        switch (op) {
-            case 0x10: case 0x12: case 0x15: case 0x16: case 0x17: case 0x18: case 0x19:
-            case 0x36: case 0x37: case 0x38: case 0x39: case 0x3a: case 0xa9: case 0xbc:
-                return 2;
-            case 0x11: case 0x13: case 0x14: case 0x84: case 0xb2: case 0xb3: case 0xb4:
-            case 0xb5: case 0xb6: case 0xb7: case 0xb8: case 0xbb: case 0xbd: case 0xc0:
-            case 0xc1: case 0xc6: case 0xc7: case 0xa8:
-                return 3;
-            case 0xc5:
-                return 4;
-            case 0xb9: case 0xba: case 0xc8: case 0xc9:
-                return 5;
-            case 0xc4:
-                return (code[p + 1] & 0xFF) == 0x84 ? 6 : 4;
-            case 0xaa: {
-                int q = (p + 4) & ~3;
-                int low = read32(q + 4);
-                int high = read32(q + 8);
-                return q + 12 + 4 * (high - low + 1) - p;
-            }
-            case 0xab: {
-                int q = (p + 4) & ~3;
-                int n = read32(q + 4);
-                return q + 8 + 8 * n - p;
-            }
-            default:
-                if (op >= 0x99 && op <= 0xa7) {
-                    return 3;
-                }
-                return 1;
-        }
-    }
-
-    /** The 32-bit value at p, without moving pc. */
-    private int read32(int p) {
-        return (code[p] << 24) | (code[p + 1] & 0xFF) << 16 | (code[p + 2] & 0xFF) << 8
-                | (code[p + 3] & 0xFF);
+        return Bytecode.length(code, p, 0, code.length);
     }
 
     /** Whether the invokestatic at p is a self call in tail position that jumps back. */
@@ -316,7 +279,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
             return;
         }
         int op = code[next] & 0xFF;
-        if (op == 0xb8 && argumentWords > 0 && isListedTailSite(next)) {
+        if (op == Bytecode.INVOKESTATIC && argumentWords > 0 && isListedTailSite(next)) {
             // The arguments of a call that becomes a jump back go to the argument locals,
             // not to the registers of a call: the last one straight into its local's home.
             int local = argumentWords - 1;
@@ -324,27 +287,29 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
             storeHint = local;
             return;
         }
-        if (op >= 0xb6 && op <= 0xb9) {
+        if (op >= Bytecode.INVOKEVIRTUAL && op <= Bytecode.INVOKEINTERFACE) {
             int index = (code[next + 1] & 0xFF) << 8 | (code[next + 2] & 0xFF);
             int sigKey = constantPool.signatureKey(constantPool.getValue(index) & 0xFFFF);
-            nextCallWords = ObjectTranslator.argumentWordsOf(sigKey) + (op == 0xb8 ? 0 : 1);
+            nextCallWords = ObjectTranslator.argumentWordsOf(sigKey)
+                    + (op == Bytecode.INVOKESTATIC ? 0 : 1);
             return;
         }
         int local = -1;
-        if (op >= 0x36 && op <= 0x3a) {
+        if (op >= Bytecode.ISTORE && op <= Bytecode.ASTORE) {
             local = code[next + 1] & 0xFF;
-        } else if (op >= 0x3b && op <= 0x4e) {
-            local = (op - 0x3b) & 3;
-        } else if (op == 0xc4 && (code[next + 1] & 0xFF) >= 0x36
-                && (code[next + 1] & 0xFF) <= 0x3a) {
+        } else if (op >= Bytecode.ISTORE_0 && op <= Bytecode.ASTORE_3) {
+            local = (op - Bytecode.ISTORE_0) & 3;
+        } else if (op == Bytecode.WIDE && (code[next + 1] & 0xFF) >= Bytecode.ISTORE
+                && (code[next + 1] & 0xFF) <= Bytecode.ASTORE) {
             local = (code[next + 2] & 0xFF) << 8 | (code[next + 3] & 0xFF);
-        } else if (op >= 0xac && op <= 0xb0) {
+        } else if (op >= Bytecode.IRETURN && op <= Bytecode.ARETURN) {
             storeHint = -2;
             return;
         }
         if (local >= 0 && local < maxLocals) {
-            int top = op == 0x37 || op == 0x39 || (op >= 0x3f && op <= 0x42)
-                    || (op >= 0x47 && op <= 0x4a) ? 1 : 0;
+            int top = op == Bytecode.LSTORE || op == Bytecode.DSTORE
+                    || (op >= Bytecode.LSTORE_0 && op <= Bytecode.LSTORE_3)
+                    || (op >= Bytecode.DSTORE_0 && op <= Bytecode.DSTORE_3) ? 1 : 0;
             int consumed = top == 0 ? consumedInPlace(code[pc] & 0xFF) : 0;
             protectLocal(local, busyLimit() - consumed);
             if (top != 0) {
@@ -364,10 +329,11 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
             return 0;
         }
         switch (op) {
-            case 0x60: case 0x64: case 0x68: case 0x6c: case 0x70: case 0x78: case 0x7a:
-            case 0x7c: case 0x7e: case 0x80: case 0x82:
+            case Bytecode.IADD: case Bytecode.ISUB: case Bytecode.IMUL: case Bytecode.IDIV:
+            case Bytecode.IREM: case Bytecode.ISHL: case Bytecode.ISHR:
+            case Bytecode.IUSHR: case Bytecode.IAND: case Bytecode.IOR: case Bytecode.IXOR:
                 return 2;
-            case 0x74: case 0x91: case 0x92: case 0x93:
+            case Bytecode.INEG: case Bytecode.I2B: case Bytecode.I2C: case Bytecode.I2S:
                 return 1;
             default:
                 return 0;

@@ -31,31 +31,31 @@ final class LongArithmetic {
      */
     static boolean translate(GeneratorState g, int op) {
         switch (op) {
-            case 0x61:
+            case Bytecode.LADD:
                 wordByWord(g, ArmAssembler.OP_ADD | ArmAssembler.SET_FLAGS, OP_ADC);
                 return true;
-            case 0x65:
+            case Bytecode.LSUB:
                 wordByWord(g, ArmAssembler.OP_SUB | ArmAssembler.SET_FLAGS, OP_SBC);
                 return true;
-            case 0x69:
+            case Bytecode.LMUL:
                 multiply(g);
                 return true;
-            case 0x75:
+            case Bytecode.LNEG:
                 negate(g);
                 return true;
-            case 0x7f:
+            case Bytecode.LAND:
                 wordByWord(g, ArmAssembler.OP_AND, ArmAssembler.OP_AND);
                 return true;
-            case 0x81:
+            case Bytecode.LOR:
                 wordByWord(g, ArmAssembler.OP_ORR, ArmAssembler.OP_ORR);
                 return true;
-            case 0x83:
+            case Bytecode.LXOR:
                 wordByWord(g, ArmAssembler.OP_EOR, ArmAssembler.OP_EOR);
                 return true;
-            case 0x79: case 0x7b: case 0x7d:
-                shift(g, (op - 0x79) >> 1);
+            case Bytecode.LSHL: case Bytecode.LSHR: case Bytecode.LUSHR:
+                shift(g, (op - Bytecode.LSHL) >> 1);
                 return true;
-            case 0x94:
+            case Bytecode.LCMP:
                 compare(g);
                 return true;
             default:

@@ -22,10 +22,10 @@ abstract class ObjectTranslator extends ValueTranslator {
     /** getstatic, putstatic, getfield, putfield. */
     void field(int op) {
         int index = u2();
-        boolean isStaticField = op <= 0xb3;
+        boolean isStaticField = op <= Bytecode.PUTSTATIC;
         FieldInfo f = constantPool.resolveField(index, isStaticField);
         int t = SignatureUtil.clampTypeCode(f.typeCode);
-        boolean put = op == 0xb3 || op == 0xb5;
+        boolean put = op == Bytecode.PUTSTATIC || op == Bytecode.PUTFIELD;
         if (put && (f.flags & FieldInfo.ACC_FINAL) != 0 && f.owner != currentClass) {
             throw Linkage.incompatibleClassChangeIn(f.owner.name);
         }
@@ -369,7 +369,7 @@ abstract class ObjectTranslator extends ValueTranslator {
 
     /** xaload. */
     void arrayLoad(int op) {
-        int t = elementType(op - 0x2e);
+        int t = elementType(op - Bytecode.IALOAD);
         int i = depth - 1;
         int a = depth - 2;
         int[] at = elementAddress(a, i, t, 0);
@@ -379,7 +379,7 @@ abstract class ObjectTranslator extends ValueTranslator {
 
     /** xastore; aastore through the helper that checks the element type. */
     void arrayStore(int op) {
-        int t = elementType(op - 0x4f);
+        int t = elementType(op - Bytecode.IASTORE);
         if (t == T_REF) {
             referenceStore();
             return;
@@ -654,7 +654,7 @@ abstract class ObjectTranslator extends ValueTranslator {
         ClassDescriptor c = resolveOrNull(u2(), false);
         if (c == null) {
             throwLinkError(true);
-            if (op == 0xc1) {
+            if (op == Bytecode.INSTANCEOF) {
                 depth--;
                 pushConstant(T_INT, 0);
             }
@@ -664,7 +664,7 @@ abstract class ObjectTranslator extends ValueTranslator {
         pushObject(c);
         if (c.isInterface()) {
             // No object's own class is an interface: the runtime walks the interface lists.
-            if (op == 0xc0) {
+            if (op == Bytecode.CHECKCAST) {
                 callHelper("checkCast", 2, T_REF);
                 entryState[depth - 1] = state >= 0 ? KNOWN_NON_NULL : -T_REF;
             } else {
@@ -673,7 +673,7 @@ abstract class ObjectTranslator extends ValueTranslator {
             return;
         }
         prepareCall(2);
-        if (op == 0xc0) {
+        if (op == Bytecode.CHECKCAST) {
             exactClassTest(state >= 0);
             callEntry(ArmAssembler.NE, "checkCast", depth);
             finishCall(T_REF);
@@ -773,20 +773,22 @@ abstract class ObjectTranslator extends ValueTranslator {
     /** invokevirtual, invokespecial, invokestatic, invokeinterface. */
     void invoke(int op) {
         int index = u2();
-        if (op == 0xb9) {
+        if (op == Bytecode.INVOKEINTERFACE) {
             pc += 2;
         }
-        int flags = op == 0xb9 ? ConstantPool.INVOKE_INTERFACE : op == 0xb8
-                ? ConstantPool.INVOKE_STATIC : op == 0xb7 ? ConstantPool.INVOKE_SPECIAL : 0;
-        if (op == 0xb7 && (currentClass.flags & ClassDescriptor.ACC_SUPER) == 0) {
+        int flags = op == Bytecode.INVOKEINTERFACE ? ConstantPool.INVOKE_INTERFACE
+                : op == Bytecode.INVOKESTATIC ? ConstantPool.INVOKE_STATIC
+                : op == Bytecode.INVOKESPECIAL ? ConstantPool.INVOKE_SPECIAL : 0;
+        if (op == Bytecode.INVOKESPECIAL && (currentClass.flags & ClassDescriptor.ACC_SUPER) == 0) {
             flags = ConstantPool.INVOKE_SPECIAL;
         }
         MethodInfo m = constantPool.resolveMethod(index, flags);
         int natIndex = constantPool.getValue(index) & 0xFFFF;
         int sigKey = constantPool.signatureKey(natIndex);
-        int words = argumentWordsOf(sigKey) + (op == 0xb8 ? 0 : 1);
+        int words = argumentWordsOf(sigKey) + (op == Bytecode.INVOKESTATIC ? 0 : 1);
         int result = SignatureUtil.clampTypeCode(SignatureUtil.returnType(sigKey));
-        if ((op == 0xb6 || op == 0xb7) && isClassNewInstance(m)) {
+        if ((op == Bytecode.INVOKEVIRTUAL || op == Bytecode.INVOKESPECIAL)
+                && isClassNewInstance(m)) {
             // The access rules of newInstance depend on who calls it: the caller is known here,
             // so it is passed along instead of being looked for on the stack at run time.
             m = callerCheckingNewInstance(m.owner);
@@ -796,18 +798,18 @@ abstract class ObjectTranslator extends ValueTranslator {
                 currentClass.flags |= ClassDescriptor.HAS_CONSTRUCTOR;
             }
         }
-        if (op == 0xb8 && m.owner != null) {
+        if (op == Bytecode.INVOKESTATIC && m.owner != null) {
             initBarrier(m.owner);
         }
         int receiver = depth - words;
-        boolean check = op != 0xb8 && (m.flags & MethodInfo.CONSTRUCTOR) == 0
+        boolean check = op != Bytecode.INVOKESTATIC && (m.flags & MethodInfo.CONSTRUCTOR) == 0
                 && entryState[receiver] < 0
                 && !(entryIdentity[receiver] != 0
                     && inSet(nonNullSet, nonNullCount, entryIdentity[receiver]));
-        if (op != 0xb8 && (m.flags & MethodInfo.CONSTRUCTOR) == 0) {
+        if (op != Bytecode.INVOKESTATIC && (m.flags & MethodInfo.CONSTRUCTOR) == 0) {
             addNonNull(entryIdentity[receiver]);
         }
-        if (op == 0xb7 && m == emptyRootConstructor) {
+        if (op == Bytecode.INVOKESPECIAL && m == emptyRootConstructor) {
             // The root class's constructor does nothing: its call (every constructor's first
             // step) is left out, and its receiver is never null.
             depth -= words;
@@ -817,8 +819,9 @@ abstract class ObjectTranslator extends ValueTranslator {
         // A virtual call through an abstract class may name an interface method the class
         // inherits without declaring; the method's number is then an interface index, not a
         // virtual slot, so the call must look up the receiver's interface block.
-        boolean viaInterface = op == 0xb9 || (op == 0xb6 && m.owner != null && m.owner.isInterface());
-        boolean dispatch = viaInterface || (op == 0xb6 && usesDispatch(m));
+        boolean viaInterface = op == Bytecode.INVOKEINTERFACE
+                || (op == Bytecode.INVOKEVIRTUAL && m.owner != null && m.owner.isInterface());
+        boolean dispatch = viaInterface || (op == Bytecode.INVOKEVIRTUAL && usesDispatch(m));
         // A call passing at most three words leaves r3 free for the inline first-block test.
         boolean firstBlockInline = viaInterface && words <= 3;
         ArmAssembler.reserve(firstBlockInline ? 52 : 28);
@@ -827,14 +830,14 @@ abstract class ObjectTranslator extends ValueTranslator {
             ArmAssembler.cmp(ArmAssembler.R0, ArmAssembler.imm(0));
             ArmAssembler.blThrow(ArmAssembler.EQ, entryAddress("throwNullPointer"));
         }
-        if (op == 0xb8 && isArrayCopy(m)) {
+        if (op == Bytecode.INVOKESTATIC && isArrayCopy(m)) {
             // The runtime's own entry copies arrays of one class without the native-call record
             // and hands every other case to the native.
             ArmAssembler.bl(ArmAssembler.AL, entryAddress("copyArray"));
         } else if ((m.flags & NATIVE_BOUND) != 0) {
             ArmAssembler.bl(ArmAssembler.AL, entryAddress("saveNativeCallState"));
         }
-        if (op == 0xb8 && isArrayCopy(m)) {
+        if (op == Bytecode.INVOKESTATIC && isArrayCopy(m)) {
             // called above
         } else if (firstBlockInline) {
             interfaceBlockByFirst(m.owner);
@@ -875,14 +878,14 @@ abstract class ObjectTranslator extends ValueTranslator {
         }
         boolean sums = false;
         for (int p = 0; p < code.length; p += instructionLength(p)) {
-            if ((code[p] & 0xFF) == 0xb8 && isTailSite(p)) {
+            if ((code[p] & 0xFF) == Bytecode.INVOKESTATIC && isTailSite(p)) {
                 if (tailSiteCount == tailSites.length) {
                     int[] grown = new int[2 * tailSites.length];
                     System.arraycopy(tailSites, 0, grown, 0, tailSiteCount);
                     tailSites = grown;
                 }
                 tailSites[tailSiteCount++] = p;
-                sums |= (code[p + 3] & 0xFF) == 0x60;
+                sums |= (code[p + 3] & 0xFF) == Bytecode.IADD;
             }
         }
         return sums;
@@ -899,7 +902,7 @@ abstract class ObjectTranslator extends ValueTranslator {
         }
         int next = code[after] & 0xFF;
         int ret = next;
-        if (next == 0x60) {
+        if (next == Bytecode.IADD) {
             if (returnType != T_INT || after + 1 >= code.length) {
                 return false;
             }
@@ -921,17 +924,17 @@ abstract class ObjectTranslator extends ValueTranslator {
     private int returnOpcode() {
         switch (returnType) {
             case 0:
-                return 0xb1;
+                return Bytecode.RETURN;
             case T_LONG:
-                return 0xad;
+                return Bytecode.LRETURN;
             case T_FLOAT:
-                return 0xae;
+                return Bytecode.FRETURN;
             case T_DOUBLE:
-                return 0xaf;
+                return Bytecode.DRETURN;
             case T_REF:
-                return 0xb0;
+                return Bytecode.ARETURN;
             default:
-                return 0xac;
+                return Bytecode.IRETURN;
         }
     }
 
@@ -958,7 +961,7 @@ abstract class ObjectTranslator extends ValueTranslator {
         if (!isListedTailSite(instructionPc)) {
             return false;
         }
-        boolean sums = (code[instructionPc + 3] & 0xFF) == 0x60;
+        boolean sums = (code[instructionPc + 3] & 0xFF) == Bytecode.IADD;
         if (depth != argumentWords + (sums ? 1 : 0)) {
             return false;
         }
@@ -970,7 +973,7 @@ abstract class ObjectTranslator extends ValueTranslator {
         if (sums) {
             pushLocal(T_INT, tailSumLocal);
             storeHint = tailSumLocal;
-            arithmetic(0x60);
+            arithmetic(Bytecode.IADD);
             storeTo(tailSumLocal, 0);
             storeHint = -1;
         }
@@ -997,7 +1000,7 @@ abstract class ObjectTranslator extends ValueTranslator {
         if ((m.flags & MethodInfo.CONSTRUCTOR) != 0 && (m.flags & MethodInfo.ACC_SYNCHRONIZED) == 0
                 && m.owner != null && m.owner.superclass == null && !m.owner.isInterface()
                 && m.signatureKey == ClassFileParser.VOID_SIGNATURE
-                && b != null && b.length == 1 && (b[0] & 0xFF) == 0xb1) {
+                && b != null && b.length == 1 && (b[0] & 0xFF) == Bytecode.RETURN) {
             emptyRootConstructor = m;
         }
     }

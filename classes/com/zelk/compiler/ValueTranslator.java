@@ -28,33 +28,33 @@ abstract class ValueTranslator extends GeneratorState {
             return;
         }
         switch (op) {
-            case 0x01:
+            case Bytecode.ACONST_NULL:
                 pushConstant(T_REF, 0);
                 break;
-            case 0x09: case 0x0a:
-                pushConstant(T_LONG, op - 0x09);
+            case Bytecode.LCONST_0: case Bytecode.LCONST_1:
+                pushConstant(T_LONG, op - Bytecode.LCONST_0);
                 pushConstant(T_LONG_HIGH, 0);
                 break;
-            case 0x0b: case 0x0c: case 0x0d:
-                pushConstant(T_FLOAT, Float.floatToIntBits((float) (op - 0x0b)));
+            case Bytecode.FCONST_0: case Bytecode.FCONST_1: case Bytecode.FCONST_2:
+                pushConstant(T_FLOAT, Float.floatToIntBits((float) (op - Bytecode.FCONST_0)));
                 break;
-            case 0x0e: case 0x0f:
+            case Bytecode.DCONST_0: case Bytecode.DCONST_1:
                 pushConstant(T_DOUBLE, 0);
-                pushConstant(T_DOUBLE_HIGH, op == 0x0e ? 0 : 0x3ff00000);
+                pushConstant(T_DOUBLE_HIGH, op == Bytecode.DCONST_0 ? 0 : 0x3ff00000);
                 break;
-            case 0x10:
+            case Bytecode.BIPUSH:
                 pushConstant(T_INT, s1());
                 break;
-            case 0x11:
+            case Bytecode.SIPUSH:
                 pushConstant(T_INT, s2());
                 break;
-            case 0x12:
+            case Bytecode.LDC:
                 ldc(u1());
                 break;
-            case 0x13:
+            case Bytecode.LDC_W:
                 ldc(u2());
                 break;
-            case 0x14: {
+            case Bytecode.LDC2_W: {
                 int index = u2();
                 int type = constantPool.getTypeCode(index);
                 int high = constantPool.getValue(index);
@@ -69,8 +69,8 @@ abstract class ValueTranslator extends GeneratorState {
                 break;
             }
             default:
-                if (op >= 0x02 && op <= 0x08) {
-                    pushConstant(T_INT, op - 0x03);
+                if (op >= Bytecode.ICONST_M1 && op <= Bytecode.ICONST_5) {
+                    pushConstant(T_INT, op - Bytecode.ICONST_0);
                 }
                 break;
         }
@@ -92,12 +92,12 @@ abstract class ValueTranslator extends GeneratorState {
     void load(int op, boolean wide) {
         int index;
         int kind;
-        if (op <= 0x19) {
+        if (op <= Bytecode.ALOAD) {
             index = wide ? u2() : u1();
-            kind = op - 0x15;
+            kind = op - Bytecode.ILOAD;
         } else {
-            index = (op - 0x1a) & 3;
-            kind = (op - 0x1a) >> 2;
+            index = (op - Bytecode.ILOAD_0) & 3;
+            kind = (op - Bytecode.ILOAD_0) >> 2;
         }
         switch (kind) {
             case 0:
@@ -124,12 +124,12 @@ abstract class ValueTranslator extends GeneratorState {
     void store(int op, boolean wide) {
         int index;
         int kind;
-        if (op <= 0x3a) {
+        if (op <= Bytecode.ASTORE) {
             index = wide ? u2() : u1();
-            kind = op - 0x36;
+            kind = op - Bytecode.ISTORE;
         } else {
-            index = (op - 0x3b) & 3;
-            kind = (op - 0x3b) >> 2;
+            index = (op - Bytecode.ISTORE_0) & 3;
+            kind = (op - Bytecode.ISTORE_0) >> 2;
         }
         if (index >= maxLocals) {
             throw new Error("local out of range");
@@ -255,37 +255,37 @@ abstract class ValueTranslator extends GeneratorState {
     void stackOp(int op) {
         int d = depth;
         switch (op) {
-            case 0x57:
+            case Bytecode.POP:
                 depth--;
                 break;
-            case 0x58:
+            case Bytecode.POP2:
                 depth -= 2;
                 break;
-            case 0x59:
+            case Bytecode.DUP:
                 unspillTop(1);
                 copyEntry(d - 1, d);
                 depth++;
                 break;
-            case 0x5a:
+            case Bytecode.DUP_X1:
                 unspillTop(2);
                 copyEntry(d - 1, d);
                 exchange(d - 1, d - 2);
                 depth++;
                 break;
-            case 0x5b:
+            case Bytecode.DUP_X2:
                 unspillTop(3);
                 copyEntry(d - 1, d);
                 exchange(d - 1, d - 2);
                 exchange(d - 2, d - 3);
                 depth++;
                 break;
-            case 0x5c:
+            case Bytecode.DUP2:
                 unspillTop(2);
                 copyEntry(d - 2, d);
                 copyEntry(d - 1, d + 1);
                 depth += 2;
                 break;
-            case 0x5d:
+            case Bytecode.DUP2_X1:
                 unspillTop(3);
                 copyEntry(d - 2, d);
                 copyEntry(d - 1, d + 1);
@@ -294,7 +294,7 @@ abstract class ValueTranslator extends GeneratorState {
                 exchange(d - 3, d - 2);
                 depth += 2;
                 break;
-            case 0x5e:
+            case Bytecode.DUP2_X2:
                 unspillTop(4);
                 copyEntry(d - 2, d);
                 copyEntry(d - 1, d + 1);
@@ -303,7 +303,7 @@ abstract class ValueTranslator extends GeneratorState {
                 exchange(d - 3, d - 1);
                 depth += 2;
                 break;
-            case 0x5f:
+            case Bytecode.SWAP:
                 unspillTop(2);
                 exchange(d - 1, d - 2);
                 break;
@@ -322,14 +322,14 @@ abstract class ValueTranslator extends GeneratorState {
         if (LongArithmetic.translate(this, op)) {
             return;
         }
-        int type = (op - 0x60) & 3;
-        int group = (op - 0x60) >> 2;
-        if (op >= 0x74 && op <= 0x77) {
+        int type = (op - Bytecode.IADD) & 3;
+        int group = (op - Bytecode.IADD) >> 2;
+        if (op >= Bytecode.INEG && op <= Bytecode.DNEG) {
             negate(type);
             return;
         }
-        if (op >= 0x7e) {
-            int kind = (op - 0x7e) >> 1;
+        if (op >= Bytecode.IAND) {
+            int kind = (op - Bytecode.IAND) >> 1;
             if ((op & 1) == 0) {
                 intBinary(kind == 0 ? ArmAssembler.OP_AND
                         : kind == 1 ? ArmAssembler.OP_ORR : ArmAssembler.OP_EOR);
@@ -339,8 +339,8 @@ abstract class ValueTranslator extends GeneratorState {
             }
             return;
         }
-        if (op >= 0x78) {
-            int kind = (op - 0x78) >> 1;
+        if (op >= Bytecode.ISHL) {
+            int kind = (op - Bytecode.ISHL) >> 1;
             if ((op & 1) != 0) {
                 String[] names = {"longShiftLeft", "longShiftRight", "longUnsignedShiftRight"};
                 callHelper(names[kind], 3, T_LONG);
@@ -772,13 +772,14 @@ abstract class ValueTranslator extends GeneratorState {
      */
     private boolean storesOnlyNarrowBits(int op) {
         int next = pc < code.length ? code[pc] & 0xFF : -1;
-        return op == 0x91 ? next == 0x54 : next == 0x55 || next == 0x56;
+        return op == Bytecode.I2B ? next == Bytecode.BASTORE
+                : next == Bytecode.CASTORE || next == Bytecode.SASTORE;
     }
 
     /** Conversions: narrowing and widening of ints inline, the rest through helpers. */
     void conversion(int op) {
         switch (op) {
-            case 0x85: {
+            case Bytecode.I2L: {
                 int ra = materialize(depth - 1);
                 depth--;
                 int rl = resultRegister(depth, 0);
@@ -791,65 +792,65 @@ abstract class ValueTranslator extends GeneratorState {
                 pushRegister(T_LONG_HIGH, rh);
                 break;
             }
-            case 0x86:
+            case Bytecode.I2F:
                 callHelper("intToFloat", 1, T_FLOAT);
                 break;
-            case 0x87:
+            case Bytecode.I2D:
                 callHelper("intToDouble", 1, T_DOUBLE);
                 break;
-            case 0x88:
+            case Bytecode.L2I:
                 depth--;
                 entryState[depth - 1] = -T_INT;
                 entryIdentity[depth - 1] = 0;
                 break;
-            case 0x89:
+            case Bytecode.L2F:
                 callHelper("longToFloat", 2, T_FLOAT);
                 break;
-            case 0x8a:
+            case Bytecode.L2D:
                 callHelper("longToDouble", 2, T_DOUBLE);
                 break;
-            case 0x8b:
+            case Bytecode.F2I:
                 callHelper("floatToInt", 1, T_INT);
                 break;
-            case 0x8c:
+            case Bytecode.F2L:
                 callHelper("floatToLong", 1, T_LONG);
                 break;
-            case 0x8d:
+            case Bytecode.F2D:
                 callHelper("floatToDouble", 1, T_DOUBLE);
                 break;
-            case 0x8e:
+            case Bytecode.D2I:
                 callHelper("doubleToInt", 2, T_INT);
                 break;
-            case 0x8f:
+            case Bytecode.D2L:
                 callHelper("doubleToLong", 2, T_LONG);
                 break;
-            case 0x90:
+            case Bytecode.D2F:
                 callHelper("doubleToFloat", 2, T_FLOAT);
                 break;
-            case 0x91: case 0x92: case 0x93: {
+            case Bytecode.I2B: case Bytecode.I2C: case Bytecode.I2S: {
                 if (storesOnlyNarrowBits(op)) {
                     break;
                 }
                 int ra = materialize(depth - 1);
                 depth--;
                 int rd = resultRegister(depth, 0);
-                int k = op == 0x91 ? 24 : 16;
+                int k = op == Bytecode.I2B ? 24 : 16;
                 ArmAssembler.mov(rd, ArmAssembler.lsl(ra, k));
-                ArmAssembler.mov(rd, op == 0x92 ? ArmAssembler.lsr(rd, k)
+                ArmAssembler.mov(rd, op == Bytecode.I2C ? ArmAssembler.lsr(rd, k)
                         : ArmAssembler.asr(rd, k));
                 pushRegister(T_INT, rd);
                 break;
             }
-            case 0x94:
+            case Bytecode.LCMP:
                 LongArithmetic.translate(this, op);
                 break;
-            case 0x95:
+            case Bytecode.FCMPL:
                 callHelper("floatCompareL", 2, T_INT);
                 break;
-            case 0x96:
+            case Bytecode.FCMPG:
                 callHelper("floatCompareG", 2, T_INT);
                 break;
-            case 0x97:
+            case Bytecode.DCMPL:
                 callHelper("doubleCompareL", 4, T_INT);
                 break;
             default:
@@ -868,16 +869,16 @@ abstract class ValueTranslator extends GeneratorState {
     void conditional(int op) {
         int offset = s2();
         int cond;
-        if (op <= 0x9e) {
+        if (op <= Bytecode.IFLE) {
             pushConstant(T_INT, 0);
-            cond = CONDITIONS[op - 0x99];
-        } else if (op <= 0xa4) {
-            cond = CONDITIONS[op - 0x9f];
-        } else if (op <= 0xa6) {
-            cond = op == 0xa5 ? ArmAssembler.EQ : ArmAssembler.NE;
+            cond = CONDITIONS[op - Bytecode.IFEQ];
+        } else if (op <= Bytecode.IF_ICMPLE) {
+            cond = CONDITIONS[op - Bytecode.IF_ICMPEQ];
+        } else if (op <= Bytecode.IF_ACMPNE) {
+            cond = op == Bytecode.IF_ACMPEQ ? ArmAssembler.EQ : ArmAssembler.NE;
         } else {
             pushConstant(T_REF, 0);
-            cond = op == 0xc6 ? ArmAssembler.EQ : ArmAssembler.NE;
+            cond = op == Bytecode.IFNULL ? ArmAssembler.EQ : ArmAssembler.NE;
         }
         baseDepth = depth;
         depth -= 2;
@@ -967,7 +968,8 @@ abstract class ValueTranslator extends GeneratorState {
             return true;
         }
         int targetOp = target < code.length ? code[target] & 0xFF : -1;
-        if (offset > 0 && targetOp >= 0xac && targetOp <= 0xb1 && returnsWithoutYield()) {
+        if (offset > 0 && targetOp >= Bytecode.IRETURN && targetOp <= Bytecode.RETURN
+                && returnsWithoutYield()) {
             // A jump to a return is that return, made here: no branch, no shared exit.
             doReturn(targetOp, false);
             return false;
@@ -1024,10 +1026,10 @@ abstract class ValueTranslator extends GeneratorState {
     /** The int constant pushed by the instruction at p (iconst, bipush, sipush). */
     int constantValue(int p) {
         int op = code[p] & 0xFF;
-        if (op <= 0x08) {
-            return op - 0x03;
+        if (op <= Bytecode.ICONST_5) {
+            return op - Bytecode.ICONST_0;
         }
-        return op == 0x10 ? code[p + 1]
+        return op == Bytecode.BIPUSH ? code[p + 1]
                 : (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF));
     }
 
@@ -1142,18 +1144,17 @@ abstract class ValueTranslator extends GeneratorState {
 
     /** tableswitch: a bounded jump table on a scratch copy of the key. */
     void tableSwitch() {
-        pc = (pc + 3) & ~3;
-        int dflt = instructionPc + s4();
-        int low = s4();
-        int high = s4();
-        int n = high - low + 1;
+        int n = Bytecode.switchTargets(code, instructionPc) - 1;
         if (n <= 0 || n > 65536) {
             throw new Error("bad tableswitch bounds");
         }
+        int dflt = instructionPc + Bytecode.switchOffset(code, instructionPc, 0);
+        int low = Bytecode.switchKey(code, instructionPc, 1);
         int[] targets = new int[n];
         for (int i = 0; i < n; i++) {
-            targets[i] = instructionPc + s4();
+            targets[i] = instructionPc + Bytecode.switchOffset(code, instructionPc, i + 1);
         }
+        pc = instructionPc + instructionLength(instructionPc);
         baseDepth = depth;
         depth--;
         flushStack(true);
@@ -1200,18 +1201,18 @@ abstract class ValueTranslator extends GeneratorState {
 
     /** lookupswitch: tables for runs of five or more keys, splits, then compare chains. */
     void lookupSwitch() {
-        pc = (pc + 3) & ~3;
-        int dflt = instructionPc + s4();
-        int n = s4();
+        int n = Bytecode.switchTargets(code, instructionPc) - 1;
         if (n < 0 || n > 65536) {
             throw new Error("bad lookupswitch");
         }
+        int dflt = instructionPc + Bytecode.switchOffset(code, instructionPc, 0);
         int[] keys = new int[n];
         int[] targets = new int[n];
         for (int i = 0; i < n; i++) {
-            keys[i] = s4();
-            targets[i] = instructionPc + s4();
+            keys[i] = Bytecode.switchKey(code, instructionPc, i + 1);
+            targets[i] = instructionPc + Bytecode.switchOffset(code, instructionPc, i + 1);
         }
+        pc = instructionPc + instructionLength(instructionPc);
         baseDepth = depth;
         depth--;
         flushStack(true);
@@ -1279,13 +1280,14 @@ abstract class ValueTranslator extends GeneratorState {
 
     /** Returns: the result into r0 (r0, r1), or r5 (r5, r6) when synchronized. */
     void doReturn(int op, boolean last) {
-        if (op == 0xac && tailSumLocal >= 0) {
+        if (op == Bytecode.IRETURN && tailSumLocal >= 0) {
             // What the tail calls on the way here left to add.
             pushLocal(T_INT, tailSumLocal);
-            arithmetic(0x60);
+            arithmetic(Bytecode.IADD);
         }
         baseDepth = depth;
-        int words = op == 0xb1 ? 0 : (op == 0xad || op == 0xaf) ? 2 : 1;
+        int words = op == Bytecode.RETURN ? 0
+                : (op == Bytecode.LRETURN || op == Bytecode.DRETURN) ? 2 : 1;
         depth -= words;
         int first = (method.flags & MethodInfo.ACC_SYNCHRONIZED) != 0 ? ArmAssembler.R5
                 : ArmAssembler.R0;
