@@ -12,8 +12,8 @@ import com.zelk.vm.RuntimeEntry;
 import com.zelk.vm.VM;
 
 public final class ClassFileParser {
-    /** Code 0xB1, the return instruction of the synthetic static initialiser. */
-    private static final byte RETURN = (byte) 0xB1;
+    /** The return instruction, the code of the synthetic static initialiser. */
+    private static final byte RETURN = (byte) Bytecode.RETURN;
     /** Signature key of ()V. */
     public static final int VOID_SIGNATURE = 0xF00D;
     /** Stack-map type codes. */

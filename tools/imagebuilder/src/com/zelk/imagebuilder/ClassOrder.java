@@ -9,6 +9,15 @@
  */
 package com.zelk.imagebuilder;
 
+import static com.zelk.compiler.Bytecode.GETSTATIC;
+import static com.zelk.compiler.Bytecode.INVOKEINTERFACE;
+import static com.zelk.compiler.Bytecode.INVOKESPECIAL;
+import static com.zelk.compiler.Bytecode.INVOKESTATIC;
+import static com.zelk.compiler.Bytecode.INVOKEVIRTUAL;
+import static com.zelk.compiler.Bytecode.NEW;
+import static com.zelk.compiler.Bytecode.PUTSTATIC;
+
+import com.zelk.compiler.Bytecode;
 import java.io.ByteArrayInputStream;
 import java.io.DataInputStream;
 import java.io.IOException;
@@ -25,13 +34,6 @@ import java.util.TreeMap;
 public final class ClassOrder {
     /** The root class, always numbered first. */
     public static final String ROOT = "java.lang.Object";
-    private static final int GETSTATIC = 0xb2;
-    private static final int PUTSTATIC = 0xb3;
-    private static final int INVOKEVIRTUAL = 0xb6;
-    private static final int INVOKESPECIAL = 0xb7;
-    private static final int INVOKESTATIC = 0xb8;
-    private static final int INVOKEINTERFACE = 0xb9;
-    private static final int NEW = 0xbb;
 
     /** One reference from code: the opcode, the class and (for calls) the method's name and descriptor. */
     static final class Ref {
@@ -281,7 +283,7 @@ public final class ClassOrder {
     private static void collectReferences(byte[] code, Pool pool, List<Ref> out) {
         int len = ((code[4] & 0xff) << 24) | ((code[5] & 0xff) << 16) | ((code[6] & 0xff) << 8) | (code[7] & 0xff);
         int end = Math.min(code.length, 8 + len);
-        for (int p = 8; p < end; p += Bytecodes.length(code, p, 8)) {
+        for (int p = 8; p < end; p += Bytecode.step(code, p, 8)) {
             int op = code[p] & 0xff;
             if (p + 2 >= end) {
                 break;

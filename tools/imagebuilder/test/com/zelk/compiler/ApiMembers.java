@@ -7,7 +7,6 @@
  */
 package com.zelk.compiler;
 
-import com.zelk.imagebuilder.Bytecodes;
 import java.io.ByteArrayInputStream;
 import java.io.DataInputStream;
 import java.io.IOException;
@@ -223,9 +222,9 @@ final class ApiMembers {
 
     /** Records the member references of one method's code. */
     private void scan(byte[] code, int[] tags, int[] a, int[] b, String[] utf) {
-        for (int p = 0; p < code.length; p += Bytecodes.length(code, p, 0)) {
+        for (int p = 0; p < code.length; p += Bytecode.step(code, p, 0)) {
             int op = code[p] & 0xff;
-            if (op < 0xb2 || op > 0xb9 || p + 2 >= code.length) {
+            if (op < Bytecode.GETSTATIC || op > Bytecode.INVOKEINTERFACE || p + 2 >= code.length) {
                 continue;
             }
             int index = (code[p + 1] & 0xff) << 8 | (code[p + 2] & 0xff);
@@ -237,9 +236,9 @@ final class ApiMembers {
             if (owner == null || owner.startsWith("[")) {
                 continue;
             }
-            boolean field = op <= 0xb5;
-            boolean isStatic = op == 0xb2 || op == 0xb3 || op == 0xb8;
-            Ref r = new Ref(field, isStatic, op == 0xb9, utf[a[nat]], utf[b[nat]]);
+            boolean field = op <= Bytecode.PUTFIELD;
+            boolean isStatic = op == Bytecode.GETSTATIC || op == Bytecode.PUTSTATIC || op == Bytecode.INVOKESTATIC;
+            Ref r = new Ref(field, isStatic, op == Bytecode.INVOKEINTERFACE, utf[a[nat]], utf[b[nat]]);
             byOwner.computeIfAbsent(dotted(owner), k -> new LinkedHashMap<>()).putIfAbsent(r.name + r.desc, r);
         }
     }
