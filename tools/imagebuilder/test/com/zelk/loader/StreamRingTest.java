@@ -4,7 +4,9 @@
  * the image (before and after them, across groups), outside it, to statics and to symbols,
  * some fixups later overwritten by plain words, must come out of the loader's relocation with
  * every word holding exactly what it refers to where the blocks landed. Groups hold at most
- * four blocks, and the builder never keeps more than its eight.
+ * four blocks, and the builder never keeps more than its eight. Most groups end with a full
+ * block whose last word, the group's last, is a fixup (each kind in turn), so that a fixup
+ * there is written like any other.
  */
 package com.zelk.loader;
 
@@ -21,7 +23,8 @@ import org.junit.jupiter.api.Test;
 class StreamRingTest {
     private static final int BASE = ImageBuilder.CODE_BASE;
     private static final int BLOCK = ImageBuilder.BLOCK_SIZE;
-    private static final int BLOCKS = 23;
+    private static final int BLOCKS = 27;
+    private static final int GROUP = StreamImageBuilder.GROUP_BLOCKS;
     private static final int PRIMITIVE = CodeImageFuzz.PRIMITIVE_BASE;
     private static final int REFERENCE = CodeImageFuzz.REFERENCE_BASE;
 
@@ -79,13 +82,17 @@ class StreamRingTest {
         int imageEnd = BASE + BLOCKS * BLOCK;
         List<Site> sites = new ArrayList<>();
         int mostBlocksHeld = 0;
+        int fullGroupEnds = 0;
         for (int k = 0; k < BLOCKS; k++) {
-            int size = k == BLOCKS - 1 ? 4 * 300 : BLOCK - 4 * r.nextInt(100);
+            // The last block of a group (the group of blocks 4 to 7 aside, and the image's
+            // last block) is full, and the group's last word a fixup.
+            boolean full = k % GROUP == GROUP - 1 && k != 2 * GROUP - 1 && k != BLOCKS - 1;
+            int size = k == BLOCKS - 1 ? 4 * 300 : full ? BLOCK : BLOCK - 4 * (1 + r.nextInt(100));
             int start = b.reserve("ring", BLOCK, -1);
             assertEquals(BASE + k * BLOCK, start, "block " + k + " starts where it should");
             int end = start + size;
             for (int site = start; site < end; site += 4) {
-                int what = r.nextInt(7);
+                int what = full && site == end - 4 ? fullGroupEnds++ % 5 : r.nextInt(7);
                 int target = BASE + 4 * r.nextInt((imageEnd - BASE) / 4 - 1);
                 int kind = r.nextInt(32);
                 if (what == 0) {
@@ -122,11 +129,13 @@ class StreamRingTest {
                 }
             }
             b.setPosition("ring", end);
+            assertEquals(0, b.writtenBlocks() % GROUP, "blocks leave in whole groups");
             int held = k + 1 - b.writtenBlocks();
             mostBlocksHeld = Math.max(mostBlocksHeld, held);
         }
         assertTrue(mostBlocksHeld <= StreamImageBuilder.RING_BLOCKS, "at most eight blocks held: " + mostBlocksHeld);
         assertTrue(b.writtenBlocks() >= BLOCKS - StreamImageBuilder.RING_BLOCKS, "blocks left as the image grew");
+        assertEquals(5, fullGroupEnds, "groups ending with a fixup in their last word, one of each kind");
         byte[] body = b.body();
         Loader l = new Loader();
         l.run(CodeImageFuzz.tail(r, b, CodeImageFuzz.DEFINED), body);
