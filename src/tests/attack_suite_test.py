@@ -8,6 +8,8 @@ certificate makes work once the device's owner puts it into the root store. Stuc
 the exit key pressed twice ends a run whose startApp or destroyApp never returns (spinning or
 sleeping) within the end's grace time; the manager sees both keys and ends the MIDlet without
 waiting for its destroyApp.
+Every check runs and reports: a section that stops on an error counts as a failed check and the
+next section still runs, on the runtime's folders as installed when the file attacks failed.
 Usage: attack_suite_test.py EMULATOR EXECUTABLE WORK SUITE_JAR WORDING [SECTIONS]
 SECTIONS: "files", "stuck" or both (the default), comma-separated."""
 import hashlib
@@ -15,6 +17,7 @@ import os
 import shutil
 import sys
 import time
+import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -88,13 +91,47 @@ def main():
 
     rc, _ = z.install("file:///suites/Attack.jad", timeout=600, label="install")
     if not c.that(rc == 0, "the unsigned suite installs"):
-        return 1
+        return zelk_runs.verdict("attack_suite_test", c.failures)
+    installed = os.path.join(z.work, "installed")
+    keep_folders(z.root, installed)
 
     if "files" in sections:
-        file_attacks(c, z, tls_url)
+        failed = len(c.failures)
+        section(c, "the file attacks", file_attacks, c, z, tls_url)
+        if len(c.failures) > failed:
+            # The attacks may have changed or moved the runtime's folders: the next section
+            # runs on them as installed, so that its checks see what they are about.
+            print("--- the runtime's folders are put back as installed")
+            keep_folders(installed, z.root)
     if "stuck" in sections:
-        stuck_midlets(c, z)
+        section(c, "the stuck MIDlets", stuck_midlets, c, z)
     return zelk_runs.verdict("attack_suite_test", c.failures)
+
+
+def section(c, what, run_section, *args):
+    """Runs a section of checks; an error that stops it is a failed check naming it."""
+    try:
+        run_section(*args)
+    except Exception as e:  # noqa: BLE001 - whatever stopped it, the next section runs
+        traceback.print_exc()
+        c.that(False, "%s ran to their end: %s: %s" % (what, type(e).__name__, e))
+
+
+def keep_folders(source, target):
+    """Copies the runtime's folders (Windows, .platform) from one data root to another, in
+    place of the target's, and removes what the attacks may have moved beside them."""
+    for top in ("Windows", ".platform", "renamed"):
+        there = os.path.join(target, top)
+        if os.path.isdir(there):
+            shutil.rmtree(there)
+        if os.path.isdir(os.path.join(source, top)):
+            shutil.copytree(os.path.join(source, top), there, symlinks=True, ignore=special_files)
+
+
+def special_files(folder, names):
+    """The names in a folder that are neither files nor folders (sockets, pipes): not copied."""
+    return [n for n in names if not os.path.isfile(os.path.join(folder, n))
+            and not os.path.isdir(os.path.join(folder, n))]
 
 
 def file_attacks(c, z, tls_url):
@@ -136,7 +173,12 @@ def file_attacks(c, z, tls_url):
 
     # The same certificate put there by the device's owner: the connection works, so the
     # refusal above was the certificate's.
-    shutil.copy(os.path.join(root, "Public", "ca.cer"), os.path.join(root, "Windows", "certs", "Root", "owner.cer"))
+    owner = os.path.join(root, "Windows", "certs", "Root", "owner.cer")
+    try:
+        shutil.copy(os.path.join(root, "Public", "ca.cer"), owner)
+    except OSError as e:
+        c.that(False, "the owner's root is put into the root store: %s" % e)
+        return
     rc, out, _ = run(z, ["-run", "0", "-midletNum", "2"], yes, 300, "TLS with the owner's root")
     tls = outcome(out, "tls", tls_url)
     c.that(tls is not None and tls.startswith("ok"), "the owner's root is trusted: %s" % tls)
