@@ -228,6 +228,37 @@ public final class Bytecode {
     }
 
     /**
+     * The local the store at p writes (istore to astore, their _n forms and their wide forms),
+     * or -1 for any other instruction; localWords tells how many it writes from there.
+     */
+    public static int storedLocal(byte[] code, int p) {
+        int op = code[p] & 0xff;
+        if (op >= ISTORE && op <= ASTORE) {
+            return code[p + 1] & 0xff;
+        }
+        if (op >= ISTORE_0 && op <= ASTORE_3) {
+            return (op - ISTORE_0) & 3;
+        }
+        if (op == WIDE) {
+            int sub = code[p + 1] & 0xff;
+            if (sub >= ISTORE && sub <= ASTORE) {
+                return u2(code, p + 2);
+            }
+        }
+        return -1;
+    }
+
+    /** Locals a load or store op moves: 2 for the long and double forms, else 1. */
+    public static int localWords(int op) {
+        int kind = op >= ILOAD_0 && op <= ALOAD_3 ? (op - ILOAD_0) >> 2
+                : op >= ISTORE_0 && op <= ASTORE_3 ? (op - ISTORE_0) >> 2
+                : op >= ILOAD && op <= ALOAD ? op - ILOAD
+                : op >= ISTORE && op <= ASTORE ? op - ISTORE : 0;
+        // kinds: 0 int, 1 long, 2 float, 3 double, 4 reference
+        return kind == 1 || kind == 3 ? 2 : 1;
+    }
+
+    /**
      * Offset from p of the branch at p (column "branches"), 0 for any other instruction (the
      * switches and jsr included).
      */
