@@ -166,29 +166,30 @@ final class CountedLoops {
 
     /** Counts a store to a local at pc p (a two-word store writes two slots). */
     private void markStore(byte[] code, int p, int maxLocals) {
-        int op = code[p] & 0xFF;
-        int local = -1;
-        int words = 1;
-        if (op >= Bytecode.ISTORE && op <= Bytecode.ASTORE) {
-            local = code[p + 1] & 0xFF;
-            words = op == Bytecode.LSTORE || op == Bytecode.DSTORE ? 2 : 1;
-        } else if (op >= Bytecode.ISTORE_0 && op <= Bytecode.ASTORE_3) {
-            local = (op - Bytecode.ISTORE_0) & 3;
-            int kind = (op - Bytecode.ISTORE_0) >> 2;
-            words = kind == 1 || kind == 3 ? 2 : 1;
-        } else if (op == Bytecode.IINC) {
-            local = code[p + 1] & 0xFF;
-        } else if (op == Bytecode.WIDE) {
-            int sub = code[p + 1] & 0xFF;
-            if ((sub >= Bytecode.ISTORE && sub <= Bytecode.ASTORE) || sub == Bytecode.IINC) {
-                local = (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF);
-                words = sub == Bytecode.LSTORE || sub == Bytecode.DSTORE ? 2 : 1;
-            }
-        }
+        int local = writtenLocal(code, p);
+        int words = writtenWords(code, p);
         for (int w = 0; local >= 0 && w < words && local + w < maxLocals; w++) {
             storeCount[local + w]++;
             storePc[local + w] = p;
         }
+    }
+
+    /** The local a store or an increment (wide or not) at p writes, or -1. */
+    private static int writtenLocal(byte[] code, int p) {
+        int op = code[p] & 0xFF;
+        if (op == Bytecode.IINC) {
+            return code[p + 1] & 0xFF;
+        }
+        if (op == Bytecode.WIDE && (code[p + 1] & 0xFF) == Bytecode.IINC) {
+            return Bytecode.u2(code, p + 2);
+        }
+        return Bytecode.storedLocal(code, p);
+    }
+
+    /** Locals the store or increment at p writes from writtenLocal on. */
+    private static int writtenWords(byte[] code, int p) {
+        int op = code[p] & 0xFF;
+        return Bytecode.localWords(op == Bytecode.WIDE ? code[p + 1] & 0xFF : op);
     }
 
     /** The int constant an instruction pushes, or -1 for any other instruction. */
@@ -578,25 +579,8 @@ final class CountedLoops {
 
     /** True when the instruction at p (wide or not) writes local l; two-word stores write two. */
     private static boolean storesTo(byte[] code, int p, int l) {
-        int op = code[p] & 0xFF;
-        if (op >= Bytecode.ISTORE && op <= Bytecode.ASTORE) {
-            int n = code[p + 1] & 0xFF;
-            return n == l || ((op == Bytecode.LSTORE || op == Bytecode.DSTORE) && n + 1 == l);
-        }
-        if (op >= Bytecode.ISTORE_0 && op <= Bytecode.ASTORE_3) {
-            int n = (op - Bytecode.ISTORE_0) & 3;
-            int kind = (op - Bytecode.ISTORE_0) >> 2;
-            return n == l || ((kind == 1 || kind == 3) && n + 1 == l);
-        }
-        if (op == Bytecode.WIDE) {
-            int sub = code[p + 1] & 0xFF;
-            int n = (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF);
-            boolean store = (sub >= Bytecode.ISTORE && sub <= Bytecode.ASTORE)
-                    || sub == Bytecode.IINC;
-            return store && (n == l
-                    || ((sub == Bytecode.LSTORE || sub == Bytecode.DSTORE) && n + 1 == l));
-        }
-        return op == Bytecode.IINC && (code[p + 1] & 0xFF) == l;
+        int n = writtenLocal(code, p);
+        return n >= 0 && (n == l || (writtenWords(code, p) == 2 && n + 1 == l));
     }
 
     /** True when local l is written anywhere in [s, e]. */

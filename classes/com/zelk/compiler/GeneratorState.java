@@ -294,22 +294,13 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
                     + (op == Bytecode.INVOKESTATIC ? 0 : 1);
             return;
         }
-        int local = -1;
-        if (op >= Bytecode.ISTORE && op <= Bytecode.ASTORE) {
-            local = code[next + 1] & 0xFF;
-        } else if (op >= Bytecode.ISTORE_0 && op <= Bytecode.ASTORE_3) {
-            local = (op - Bytecode.ISTORE_0) & 3;
-        } else if (op == Bytecode.WIDE && (code[next + 1] & 0xFF) >= Bytecode.ISTORE
-                && (code[next + 1] & 0xFF) <= Bytecode.ASTORE) {
-            local = (code[next + 2] & 0xFF) << 8 | (code[next + 3] & 0xFF);
-        } else if (op >= Bytecode.IRETURN && op <= Bytecode.ARETURN) {
+        if (op >= Bytecode.IRETURN && op <= Bytecode.ARETURN) {
             storeHint = -2;
             return;
         }
+        int local = Bytecode.storedLocal(code, next);
         if (local >= 0 && local < maxLocals) {
-            int top = op == Bytecode.LSTORE || op == Bytecode.DSTORE
-                    || (op >= Bytecode.LSTORE_0 && op <= Bytecode.LSTORE_3)
-                    || (op >= Bytecode.DSTORE_0 && op <= Bytecode.DSTORE_3) ? 1 : 0;
+            int top = Bytecode.localWords(op) - 1;
             int consumed = top == 0 ? consumedInPlace(code[pc] & 0xFF) : 0;
             protectLocal(local, busyLimit() - consumed);
             if (top != 0) {

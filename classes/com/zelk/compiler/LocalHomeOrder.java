@@ -161,25 +161,16 @@ final class LocalHomeOrder {
         while (p < code.length) {
             int op = code[p] & 0xFF;
             int index = -1;
-            int words = 1;
+            int words = Bytecode.localWords(op == Bytecode.WIDE ? code[p + 1] & 0xFF : op);
             if ((op >= Bytecode.ILOAD && op <= Bytecode.ALOAD)
                     || (op >= Bytecode.ISTORE && op <= Bytecode.ASTORE) || op == Bytecode.IINC) {
                 index = code[p + 1] & 0xFF;
-                words = op == Bytecode.LLOAD || op == Bytecode.DLOAD || op == Bytecode.LSTORE
-                        || op == Bytecode.DSTORE ? 2 : 1;
             } else if (op >= Bytecode.ILOAD_0 && op <= Bytecode.ALOAD_3) {
                 index = (op - Bytecode.ILOAD_0) & 3;
-                int kind = (op - Bytecode.ILOAD_0) >> 2;
-                words = kind == 1 || kind == 3 ? 2 : 1;
             } else if (op >= Bytecode.ISTORE_0 && op <= Bytecode.ASTORE_3) {
                 index = (op - Bytecode.ISTORE_0) & 3;
-                int kind = (op - Bytecode.ISTORE_0) >> 2;
-                words = kind == 1 || kind == 3 ? 2 : 1;
             } else if (op == Bytecode.WIDE) {
-                int inner = code[p + 1] & 0xFF;
-                index = (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF);
-                words = inner == Bytecode.LLOAD || inner == Bytecode.DLOAD
-                        || inner == Bytecode.LSTORE || inner == Bytecode.DSTORE ? 2 : 1;
+                index = Bytecode.u2(code, p + 2);
             }
             if (index >= 0) {
                 int w = weightAt(p);

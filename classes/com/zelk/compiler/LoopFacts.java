@@ -138,16 +138,7 @@ final class LoopFacts {
 
     /** Records a store to a local at p in every loop around p. */
     private void markStore(byte[] code, int p) {
-        int op = code[p] & 0xFF;
-        int index = -1;
-        if (op >= Bytecode.ISTORE && op <= Bytecode.ASTORE) {
-            index = code[p + 1] & 0xFF;
-        } else if (op >= Bytecode.ISTORE_0 && op <= Bytecode.ASTORE_3) {
-            index = (op - Bytecode.ISTORE_0) & 3;
-        } else if (op == Bytecode.WIDE && (code[p + 1] & 0xFF) >= Bytecode.ISTORE
-                && (code[p + 1] & 0xFF) <= Bytecode.ASTORE) {
-            index = (code[p + 2] & 0xFF) << 8 | (code[p + 3] & 0xFF);
-        }
+        int index = Bytecode.storedLocal(code, p);
         if (index < 0) {
             return;
         }
