@@ -865,12 +865,8 @@ final class CountedLoops {
     }
 
     /**
-     * True when every instruction in [s, e] is translated without a call that returns: local,
-     * constant and stack operations, int arithmetic but division, the inline long operations,
-     * primitive array accesses, reads of arrays' elements and lengths, instance fields,
-     * branches, switches and returns. A check that fails calls an entry that throws and never
-     * comes back. Static fields (their class may still need initialising), aastore, division,
-     * floating point, allocation, type checks, monitors and invocations may call.
+     * True when every instruction in [s, e] is translated without a call that returns (the
+     * column "compiled inline" of Bytecode).
      */
     private boolean callFree(byte[] code, int s, int e) {
         for (int k = 0; k < startCount; k++) {
