@@ -288,7 +288,7 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
             return;
         }
         if (op >= Bytecode.INVOKEVIRTUAL && op <= Bytecode.INVOKEINTERFACE) {
-            int index = (code[next + 1] & 0xFF) << 8 | (code[next + 2] & 0xFF);
+            int index = Bytecode.u2(code, next + 1);
             int sigKey = constantPool.signatureKey(constantPool.getValue(index) & 0xFFFF);
             nextCallWords = ObjectTranslator.argumentWordsOf(sigKey)
                     + (op == Bytecode.INVOKESTATIC ? 0 : 1);

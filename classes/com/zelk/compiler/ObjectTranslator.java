@@ -911,7 +911,7 @@ abstract class ObjectTranslator extends ValueTranslator {
         if (ret != returnOpcode()) {
             return false;
         }
-        int index = (code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF);
+        int index = Bytecode.u2(code, p + 1);
         int nat = constantPool.getValue(index) & 0xFFFF;
         if (constantPool.memberNameKey(nat) != method.nameKey
                 || constantPool.signatureKey(nat) != method.signatureKey) {

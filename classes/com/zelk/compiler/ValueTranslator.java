@@ -993,8 +993,7 @@ abstract class ValueTranslator extends GeneratorState {
                 // The body holds no yield point of its own: it need not keep the flag's
                 // address in lr, so a call in it costs no reload on every back branch.
                 int back = countedLoops.chunkBack(w);
-                frameFlagInLr[frameAt(back + (short) ((code[back + 1] & 0xFF) << 8
-                        | (code[back + 2] & 0xFF)))] = false;
+                frameFlagInLr[frameAt(back + Bytecode.s2(code, back + 1))] = false;
             }
         }
         branchTo(ArmAssembler.AL, target);
@@ -1030,7 +1029,7 @@ abstract class ValueTranslator extends GeneratorState {
             return op - Bytecode.ICONST_0;
         }
         return op == Bytecode.BIPUSH ? code[p + 1]
-                : (short) ((code[p + 1] & 0xFF) << 8 | (code[p + 2] & 0xFF));
+                : Bytecode.s2(code, p + 1);
     }
 
     /**
@@ -1086,7 +1085,7 @@ abstract class ValueTranslator extends GeneratorState {
     boolean chunkBackEdge(int w) {
         activeChunk = -1;
         int back = countedLoops.chunkBack(w);
-        int body = back + (short) ((code[back + 1] & 0xFF) << 8 | (code[back + 2] & 0xFF));
+        int body = back + Bytecode.s2(code, back + 1);
         instructionPc = back;
         pc = back + 3;
         baseDepth = 0;
