@@ -39,24 +39,30 @@ class LongMethodRingTest {
 
     /** The encoder's client: an estimate larger than any block, so the code switches blocks. */
     private static final class Client implements AssemblerClient {
+        /** Every runtime entry at one address; the test's code calls none. */
         public int entryAddress(String name) {
             return 0x3F000000;
         }
 
+        /** No call sites, no maps. */
         public void recordStackMap(int returnAddress, int depth) {
         }
 
+        /** No class is compiled. */
         public Object classConstant() {
             return null;
         }
 
+        /** No exception table. */
         public void exceptionTableLiteral(int site, int marker) {
         }
 
+        /** A megabyte still to come, whatever has been emitted. */
         public int remainingCodeEstimate() {
             return 1 << 20;
         }
 
+        /** Pieces are not looked at here. */
         public void codeAreaSwitched(int pieceStart, int pieceEnd, int newStart) {
         }
     }
@@ -65,9 +71,11 @@ class LongMethodRingTest {
     private static final class HandOver extends CodeGenerator {
         int calls;
 
+        /** No classes are compiled. */
         public void compileClass(ClassDescriptor c) {
         }
 
+        /** Counts the flushes and hands the method's open branches over. */
         public void finishRun(int limit) {
             calls++;
             if (limit != 0x7fffffff) {
@@ -80,31 +88,37 @@ class LongMethodRingTest {
     private static final class Loader extends CodeImageFuzz.Checks {
         byte[][] blocks;
 
+        /** Makes room for every relocated block. */
         void blocksKnown() {
             blocks = new byte[blockCount][];
         }
 
+        /** Keeps a relocated block. */
         void placeBlock(int index, byte[] buffer) {
             blocks[index] = buffer.clone();
         }
 
+        /** The relocated word at an image address. */
         int word(int image) {
             byte[] b = blocks[(image - BASE) / BLOCK];
             int i = image & (BLOCK - 1);
             return (b[i] & 0xFF) | (b[i + 1] & 0xFF) << 8 | (b[i + 2] & 0xFF) << 16 | b[i + 3] << 24;
         }
 
+        /** The memory address an image address was placed at. */
         int memory(int image) {
             return blockAddresses[(image - BASE) / BLOCK] + (image & (BLOCK - 1));
         }
     }
 
+    /** The compiler's statics go back to no back end and no method. */
     @AfterEach
     void reset() {
         BytecodeCompiler.setBackEnd(null);
         ArmAssembler.endMethod();
     }
 
+    /** Random branches over 24 blocks, labels bound late: each reaches its label once loaded. */
     @Test
     void branchesReachTheirLabelsAfterTheirBlocksLeft() throws Exception {
         Random r = new Random(23);
@@ -200,6 +214,7 @@ class LongMethodRingTest {
         return bytes.toByteArray();
     }
 
+    /** A block past the 512 an image may have is refused, saying so. */
     @Test
     void codePastTheCodeSpaceIsRefusedInWords() {
         CodeImageFuzz.Builder b = new CodeImageFuzz.Builder();
