@@ -4,10 +4,11 @@ from its descriptor under a heap limit far below its code size, its code image m
 least MIN_BLOCKS blocks, and its MIDlet, run from that image, must print the total worked out
 when the sources were generated. The run has the default heap: a running suite's code blocks
 are pinned arrays of the heap, so only the install is bounded, not the run.
-Then a version 2.0 of the suite whose last compiled method is too long for an image (GIANT_JAR:
-over 300 KB of code first, so groups have gone to the file when it fails) must fail to install,
-saying so in words, and leave everything of version 1.0 as it was: its code image byte for
-byte, no temporary file, the same total from its MIDlet.
+Then a version 2.0 of the suite whose last compiled method has a switch whose jump table is
+longer than a block, which an image cannot hold in one piece (GIANT_JAR: over 300 KB of code
+first, so groups have gone to the file when it fails), must fail to install, saying so in words,
+and leave everything of version 1.0 as it was: its code image byte for byte, no temporary file,
+the same total from its MIDlet.
 Usage: large_install_test.py EMULATOR EXECUTABLE WORK SUITE_JAR HEAP_LIMIT_KB GIANT_JAR"""
 import hashlib
 import os
@@ -60,15 +61,16 @@ def run_total(c, z, what):
 
 
 def giant_update(c, z, giant, total):
-    """Version 2.0 with a method too long for an image: refused in words, version 1.0 kept."""
+    """Version 2.0 with a jump table an image cannot hold: refused in words, version 1.0 kept."""
     before = files_below(z.root)
     z.lay_down(giant, "giantsuite", attributes("2.0"))
     before.update((k, v) for k, v in files_below(z.root).items() if k.startswith("suites"))
     rc, out = z.install("file:///suites/giantsuite.jad", timeout=1500, label="install of the giant method")
-    c.that(rc != 0, "the install of a method too long for an image fails (exit %d)" % rc)
+    c.that(rc != 0, "the install of a jump table longer than a block fails (exit %d)" % rc)
     c.that(re.search(r"Install of \S+ failed: Large Suite could not be compiled\. \(reason 61: Code of method huge "
-                     r"of zelk\.largesuite\.Giant exceeds 4 code blocks\)", out) is not None,
-           "it says in words that the suite could not be compiled and which method is too long")
+                     r"of zelk\.largesuite\.Giant needs \d+ bytes in one piece, more than a block of 8 KB\)",
+                     out) is not None,
+           "it says in words that the suite could not be compiled and which method's code does not fit")
     c.that("Out of memory" not in out, "it does not blame the heap")
     after = files_below(z.root)
     changed = sorted(k for k in set(before) | set(after) if before.get(k) != after.get(k)

@@ -80,6 +80,8 @@ public final class ArmAssembler {
 
     /** Symbol serial threaded through resolveChain. */
     static int chainState;
+    /** Set while a branch joins a far-branch chain (not a label's). */
+    private static boolean farChain;
 
     /** Start of the code of the method being translated; 0 between methods. */
     static int methodCodeStart;
@@ -109,6 +111,7 @@ public final class ArmAssembler {
         farStart = 0;
         farCount = 6;
         chainState = 0;
+        OpenBranches.start(writer);
     }
 
     /** Starts a method's code: it serves c, lr holds nothing known, no MUL or literal waits. */
@@ -117,6 +120,7 @@ public final class ArmAssembler {
         flagInLr = false;
         lastMulAt = -1;
         poolCount = 0;
+        OpenBranches.clear();
     }
 
     /** Sets the owner (method or class) that the writer's reservations are made for. */
@@ -1022,6 +1026,12 @@ public final class ArmAssembler {
      * B or BL (link 1) with a condition to a label: 0 starts a chain, an odd value joins the
      * chain of its latest site, an even value is an address. A target beyond 32 MB goes through
      * a veneer emitted by the epilogue. Returns the label's new value.
+     *
+     * A chain's offset field leads back to its previous site (a negative word distance), or is
+     * 0 at the chain's oldest site, or (positive) names the symbol its older sites were handed
+     * to when their block left the writer. B chains are the labels of the method being
+     * translated, whose sites OpenBranches keeps; BL chains are calls waiting for a method and
+     * far-branch chains, which the code generator hands over itself.
      */
     public static int emitBranch(int cond, int link, int label) {
         reserve(4);
@@ -1030,13 +1040,21 @@ public final class ArmAssembler {
             int site = position;
             int field = 0;
             if (label != 0) {
-                int d = ((label - 1) - site) >> 2;
-                if (d < -0x800000 || d >= 0x800000) {
-                    throw new CodeSpaceError(ImageBuilder.BRANCH_TOO_FAR);
+                int handed = OpenBranches.handedSerial(label - 1);
+                if (handed != 0) {
+                    field = OpenBranches.endField(handed);
+                } else {
+                    int d = ((label - 1) - site) >> 2;
+                    if (d < -0x800000 || d >= 0x800000) {
+                        throw new CodeSpaceError(ImageBuilder.BRANCH_TOO_FAR);
+                    }
+                    field = d & 0x00FFFFFF;
                 }
-                field = d & 0x00FFFFFF;
             }
             emitWord(instruction | field);
+            if (link == 0 && !farChain) {
+                OpenBranches.add(site);
+            }
             return site + 1;
         }
         int offset = label - position - 8;
@@ -1050,7 +1068,12 @@ public final class ArmAssembler {
         if (chain != 0 && (chain & 1) == 0) {
             emitBranch(cond, link, chain);
         } else {
-            farTable[t + 1] = emitBranch(cond, link, chain);
+            farChain = true;
+            try {
+                farTable[t + 1] = emitBranch(cond, link, chain);
+            } finally {
+                farChain = false;
+            }
         }
         return label;
     }
@@ -1105,10 +1128,20 @@ public final class ArmAssembler {
         int flag = external(address);
         while ((chain & 1) != 0) {
             int site = chain - 1;
+            int handed = OpenBranches.handedSerial(site);
+            if (handed != 0) {
+                // This site and the older ones left with their blocks: their symbol binds them.
+                target.setSymbolValue(handed, address);
+                return;
+            }
             int word = target.readInt(site);
             int field = word << 8 >> 8;
             int bound = ImageBuilder.encodeBranch(site, address, ImageBuilder.branchKind(word));
             target.writeBranch(site, bound, flag);
+            if (field > 0) {
+                target.setSymbolValue(field, address);
+                return;
+            }
             chain = field == 0 ? 0 : site + 4 * field + 1;
         }
     }
@@ -1158,6 +1191,14 @@ public final class ArmAssembler {
         return first;
     }
 
+    /**
+     * The writer's blocks below limit leave while a method is being written: its open branches
+     * there go to the writer's symbols (see OpenBranches).
+     */
+    public static void handOverOpenBranches(int limit) {
+        OpenBranches.handOver(limit);
+    }
+
     /** Symbol serial used and made by resolveChain. */
     public static int chainState() {
         return chainState;
@@ -1169,20 +1210,21 @@ public final class ArmAssembler {
     }
 
     /**
-     * Resolves the open chains of the far-branch table against limit; a chain handed to the
-     * writer gets the triple's target as its symbol value.
+     * Resolves the open chains of the far-branch table against limit. Sites handed to the
+     * writer go to the triple's symbol, whose value is the veneer once the epilogue emits it;
+     * at the end of the run (limit 0x7fffffff) no veneer follows, and it is the target itself.
      */
     public static void resolveFarBranches(int limit) {
         for (int i = 0; i < farCount; i += 3) {
             int chain = farTable[i + 1];
-            if ((chain & 1) == 0) {
-                continue;
+            if ((chain & 1) != 0) {
+                chainState = farTable[i + 2];
+                farTable[i + 1] = resolveChain(chain, limit);
+                farTable[i + 2] = chainState;
             }
-            chainState = farTable[i + 2];
-            farTable[i + 1] = resolveChain(chain, limit);
-            farTable[i + 2] = chainState;
-            if (chainState != 0) {
-                target.setSymbolValue(chainState, farTable[i]);
+            if (limit == 0x7fffffff && farTable[i + 2] != 0) {
+                target.setSymbolValue(farTable[i + 2], farTable[i]);
+                farTable[i + 2] = 0;
             }
         }
         chainState = 0;
@@ -1225,6 +1267,7 @@ public final class ArmAssembler {
     /** Ends the translation of a method: no method's code is open any more. */
     public static void endMethod() {
         methodCodeStart = 0;
+        OpenBranches.clear();
     }
 
     /** Closes the open code area at address. */
@@ -1241,6 +1284,11 @@ public final class ArmAssembler {
             int chain = farTable[i + 1];
             farTable[i + 1] = veneer;
             bindChain(chain, veneer);
+            if (farTable[i + 2] != 0) {
+                // Branches whose blocks left before the veneer existed.
+                target.setSymbolValue(farTable[i + 2], veneer);
+                farTable[i + 2] = 0;
+            }
             ldr(PC, PC, -4);
             if (position + 4 > areaLimit) {
                 throw new Error();

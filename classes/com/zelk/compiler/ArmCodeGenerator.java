@@ -140,7 +140,6 @@ public final class ArmCodeGenerator extends ObjectTranslator {
 
     /** Open exception-table records end at the switch and start again in the new area. */
     public void codeAreaSwitched(int pieceStart, int pieceEnd, int newStart) {
-        checkImageSpan(ArmAssembler.methodCodeStart(), newStart);
         areaSwitches++;
         addPiece(pieceStart, pieceEnd);
         pieceFrom = newStart;
@@ -247,16 +246,22 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         return stub;
     }
 
-    /** Resolves what the run left open. */
+    /**
+     * Resolves what the run left open: at the end of the run everything; when the writer's
+     * blocks below limit leave, what lies there (the open branches of the method being
+     * translated and its exception-table literal, calls waiting for a method, far branches)
+     * goes to the writer's symbols, to be bound when the targets are written.
+     */
     public void finishRun(int limit) {
         if (lastWriter == null) {
             return;
         }
         boolean end = limit == 0x7fffffff;
-        int start = ArmAssembler.methodCodeStart();
-        if (!end && start != 0 && start - limit < 0) {
-            // Its first blocks would leave while branches into them are still to be bound.
-            throw methodTooLarge();
+        if (!end && ArmAssembler.methodCodeStart() != 0) {
+            ArmAssembler.handOverOpenBranches(limit);
+            if (tableLiteral != 0 && tableSymbol == 0 && tableLiteral - limit < 0) {
+                tableSymbol = writer.writeSymbolRef(tableLiteral, 0);
+            }
         }
         int stub = entryAddress("throwIncompatibleClassChange");
         if (!end && (waitingCalls & 1) != 0 && method != null) {
@@ -302,24 +307,6 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         }
         ArmAssembler.setChainState(0);
         return rest;
-    }
-
-    /**
-     * The error of a method too large for an image: its code would reach more than
-     * StreamImageBuilder.METHOD_BLOCKS blocks past its start, so its first blocks would have
-     * to leave memory while it is still being written.
-     */
-    private CodeSpaceError methodTooLarge() {
-        return new CodeSpaceError("Code of method " + Linkage.methodName(method.nameKey) + " of "
-                + currentClass.name + " exceeds " + StreamImageBuilder.METHOD_BLOCKS + " code blocks");
-    }
-
-    /** Refuses a method whose code in an image reaches more than METHOD_BLOCKS blocks past start. */
-    private void checkImageSpan(int start, int end) {
-        if (writer instanceof StreamImageBuilder && start != 0
-                && end - start > StreamImageBuilder.METHOD_BLOCKS * ImageBuilder.BLOCK_SIZE) {
-            throw methodTooLarge();
-        }
     }
 
     // =====================================================================================
@@ -435,6 +422,8 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         instructionPc = 0;
         depth = 0;
         baseDepth = 0;
+        tableLiteral = 0;
+        tableSymbol = 0;
         flaggedCallCount = 0;
         returnLabel = 0;
         recordCount = 0;
@@ -715,7 +704,6 @@ public final class ArmCodeGenerator extends ObjectTranslator {
      * loader can register them where the blocks land.
      */
     private int codeSizeWord(MethodInfo m, int address, int end) {
-        checkImageSpan(ArmAssembler.methodCodeStart(), end);
         if (pieceCount == 0) {
             compiledBytes += end - address;
             if (end - address < 0x10000) {
@@ -1136,7 +1124,13 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             }
         }
         writer.writeInt(at, 0);
-        writer.writeCodeAddress(tableLiteral, table + tableMarker, 0);
+        if (tableSymbol != 0) {
+            writer.setSymbolValue(tableSymbol, table + tableMarker);
+        } else {
+            writer.writeCodeAddress(tableLiteral, table + tableMarker, 0);
+        }
+        tableLiteral = 0;
+        tableSymbol = 0;
     }
 
     /** A static initialiser first stores the constants of non-final statics. */

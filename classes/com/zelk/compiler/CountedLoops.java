@@ -40,10 +40,16 @@ final class CountedLoops {
     private int[] array = new int[8];
     private int count;
 
-    /** Work arrays of one scan: instruction starts, branch edges into each pc, stores. */
-    private int[] starts = new int[64];
+    /**
+     * Work arrays of one scan: instruction starts, branch edges into each pc (counted up to 2,
+     * all this scan asks: none, one, more), stores. The first two are only made for a method
+     * with a backward if_icmplt or ifge, and only as long as its scan lasts: a method of tens
+     * of kilobytes of bytecode would otherwise keep several times its size for the whole run.
+     */
+    private static final int WORK_SIZE = 64;
+    private int[] starts = new int[WORK_SIZE];
     private int startCount;
-    private int[] edgesInto = new int[64];
+    private byte[] edgesInto = new byte[WORK_SIZE];
     private int[] storeCount = new int[16];
     private int[] storePc = new int[16];
     /** Per fact: false once an entry edge came without i known non-negative. */
@@ -77,16 +83,15 @@ final class CountedLoops {
         count = 0;
         guardCount = 0;
         fastCopy = -1;
-        prepare(g, code, maxLocals);
+        chunkCount = 0;
+        if (!prepare(g, code, maxLocals)) {
+            return;
+        }
         for (int e = 0; e < handlerCount; e++) {
             int h = handlers[4 * e + 2];
             if (h >= 0 && h < code.length) {
-                edgesInto[h] = 1 << 20;
+                edgesInto[h] = 2;
             }
-        }
-        for (int k = 0; k < startCount; k++) {
-            int p = starts[k];
-            markStore(code, p, maxLocals);
         }
         for (int k = 3; k < startCount; k++) {
             int e = starts[k];
@@ -102,7 +107,6 @@ final class CountedLoops {
             }
         }
         dropOuterGuards();
-        chunkCount = 0;
         for (int k = 3; k < startCount; k++) {
             int e = starts[k];
             if ((code[e] & 0xFF) == Bytecode.IF_ICMPLT) {
@@ -112,16 +116,21 @@ final class CountedLoops {
                 }
             }
         }
+        if (starts.length > WORK_SIZE) {
+            starts = new int[WORK_SIZE];
+        }
+        if (edgesInto.length > WORK_SIZE) {
+            edgesInto = new byte[WORK_SIZE];
+        }
+        startCount = 0;
     }
 
-    /** Lists the instruction starts and counts the branch and switch edges into every pc. */
-    private void prepare(GeneratorState g, byte[] code, int maxLocals) {
-        if (edgesInto.length < code.length + 1) {
-            edgesInto = new int[code.length + 1];
-        }
-        for (int i = 0; i <= code.length; i++) {
-            edgesInto[i] = 0;
-        }
+    /**
+     * Counts the stores to each local; for a method with a backward if_icmplt or ifge (the back
+     * branches of counted loops), also lists the instruction starts and counts the branch and
+     * switch edges into every pc. Returns whether the method has such a branch.
+     */
+    private boolean prepare(GeneratorState g, byte[] code, int maxLocals) {
         if (storeCount.length < maxLocals + 1) {
             storeCount = new int[maxLocals + 1];
             storePc = new int[maxLocals + 1];
@@ -131,6 +140,21 @@ final class CountedLoops {
             storePc[i] = -1;
         }
         startCount = 0;
+        boolean loops = false;
+        for (int p = 0; p < code.length; p += g.instructionLength(p)) {
+            markStore(code, p, maxLocals);
+            int op = code[p] & 0xFF;
+            loops |= (op == 0xa1 || op == 0x9c) && code[p + 1] < 0;
+        }
+        if (!loops) {
+            return false;
+        }
+        if (edgesInto.length < code.length + 1) {
+            edgesInto = new byte[code.length + 1];
+        }
+        for (int i = 0; i <= code.length; i++) {
+            edgesInto[i] = 0;
+        }
         for (int p = 0; p < code.length; p += g.instructionLength(p)) {
             if (startCount == starts.length) {
                 int[] b = new int[2 * starts.length];
@@ -152,6 +176,7 @@ final class CountedLoops {
                 edgesInto[code.length] = 1;
             }
         }
+        return true;
     }
 
     /** How many instructions of the scanned method store to local n (0 past its locals). */
@@ -161,7 +186,10 @@ final class CountedLoops {
 
     /** Counts one edge into target (a target outside the code poisons the method). */
     private void edge(byte[] code, int target) {
-        edgesInto[target >= 0 && target < code.length ? target : code.length]++;
+        int t = target >= 0 && target < code.length ? target : code.length;
+        if (edgesInto[t] < 2) {
+            edgesInto[t]++;
+        }
     }
 
     /** Counts a store to a local at pc p (a two-word store writes two slots). */

@@ -135,6 +135,8 @@ abstract class GeneratorState extends CodeGenerator implements AssemblerClient {
     int recordCount;
     int tableLiteral;
     int tableMarker;
+    /** The symbol the exception-table literal went to when its block left first (0 none). */
+    int tableSymbol;
 
     // ---- check elimination ----
     int[] nonNullSet = new int[SET_SIZE];

@@ -5,7 +5,8 @@
  * themselves: a fixup word holds its payload and the distance to the next site of its chain,
  * and the builder keeps only the head of each chain. Only a ring of eight 8 KB blocks stays
  * in memory: when a reservation would start beyond it, the code generator is told that the
- * oldest four leave, and they go out as one group (their fixup tables, then the blocks, with
+ * oldest four leave, whatever method is being written (it hands what it still holds there
+ * over to symbols), and they go out as one group (their fixup tables, then the blocks, with
  * each chain's sites inside them reordered to ascend), followed by their stack-map tables.
  *
  * Fixup word: bits 0-8 the target's offset in its 512-byte page (statics: bits 0-14 in the
@@ -28,11 +29,6 @@ public abstract class StreamImageBuilder extends ImageBuilder {
     public static final int GROUP_BLOCKS = 4;
     /** Blocks of the ring. */
     public static final int RING_BLOCKS = 8;
-    /**
-     * Blocks a method's code may reach past its start: with four blocks leaving at a time, a
-     * longer method could see its first blocks leave while it is still being written.
-     */
-    public static final int METHOD_BLOCKS = 4;
     /** Chain tables: code, symbols, external branches, statics. */
     public static final int CODE_CHAIN = 1;
     public static final int SYMBOL_CHAIN = 2;
@@ -90,7 +86,8 @@ public abstract class StreamImageBuilder extends ImageBuilder {
     protected void blockOutsideRing(int address) {
         int index = (address - CODE_BASE) >>> BLOCK_SHIFT;
         if (address - CODE_BASE < 0 || index >= MAX_BLOCKS) {
-            throw new CodeSpaceError("image code exceeds " + MAX_BLOCKS + " blocks");
+            throw new CodeSpaceError(ownerText() + " exceeds the code space of " + MAX_BLOCKS
+                    + " blocks of 8 KB");
         }
         while (!inRing(address)) {
             flushOldest(GROUP_BLOCKS);
@@ -125,6 +122,16 @@ public abstract class StreamImageBuilder extends ImageBuilder {
         }
     }
 
+    /** What the reservation that ran out of code space was for, in words. */
+    private String ownerText() {
+        if (owner instanceof MethodInfo) {
+            MethodInfo m = (MethodInfo) owner;
+            return "Code of method " + Linkage.methodName(m.nameKey)
+                    + (m.owner != null ? " of " + m.owner.name : "");
+        }
+        return "Image code";
+    }
+
     /** Number of blocks the code reaches so far. */
     public int blockCount() {
         return (position - CODE_BASE + BLOCK_SIZE - 1) >>> BLOCK_SHIFT;
@@ -148,6 +155,11 @@ public abstract class StreamImageBuilder extends ImageBuilder {
         if (reservationEnd != 0 && inRing(position)) {
             dropSites(position, reservationEnd);
         }
+        if (size > BLOCK_SIZE && minimum > BLOCK_SIZE) {
+            this.owner = owner;
+            throw new CodeSpaceError(ownerText() + " needs " + minimum
+                    + " bytes in one piece, more than a block of 8 KB");
+        }
         // Code that fits a block is never split: a method's code must be one range for the
         // lookups by code address once the blocks lie apart in memory.
         return super.reserve(owner, size, size <= BLOCK_SIZE ? -1 : minimum);
@@ -170,6 +182,11 @@ public abstract class StreamImageBuilder extends ImageBuilder {
     /** A word of a ring block, as stored. */
     private int rawWord(int site) {
         return super.readInt(site);
+    }
+
+    /** Whether a fixup sits at site (false for a site outside the ring). */
+    public boolean isFixupSite(int site) {
+        return (site & 3) == 0 && inRing(site) && hasFixup(site);
     }
 
     /** Whether a fixup sits at site (which must be in the ring). */
