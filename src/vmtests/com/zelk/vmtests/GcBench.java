@@ -70,6 +70,7 @@ public final class GcBench {
         return n;
     }
 
+    /** Builds the live set, runs the collections the first argument asks for and reports. */
     public static void main(String[] args) {
         int collections = args.length > 0 ? Integer.parseInt(args[0]) : 2;
         int kb = args.length > 1 ? Integer.parseInt(args[1]) : 2048;
