@@ -9,7 +9,7 @@ if(ZELK_ARM)
   zelk_counted_bench(m3g_worlds_bench_run m3g_worlds_bench.py PROGRAMS --kit m3g_bench
     ARGS --media ${ZELK_SHARED_DIR}/suites/media)
   # m3g_pixel_bench_run (by hand): guest instructions a textured, lit full-screen pixel in
-  # perspective (nearest and linear filtering) and a lit, textured triangle of a 2,048-triangle
-  # grid, counted the same way (bench/m3g_pixel_bench.py).
+  # perspective (nearest and linear filtering, and linear with the texture minified) and a lit,
+  # textured triangle of a 2,048-triangle grid, counted the same way (bench/m3g_pixel_bench.py).
   zelk_counted_bench(m3g_pixel_bench_run m3g_pixel_bench.py PROGRAMS --kit m3g_bench)
 endif()

@@ -4,9 +4,9 @@
 // argument, also the frames per second of its World animated 33 ms a frame and rendered into
 // a 176 x 208 surface (the figure the Java API's benchmark stands beside); with a frame count
 // after it, only that many frames of the file and their time (for instruction counts).
-// With --pixels <frames> <nearest|linear> or --triangles <frames>, only that many frames of
-// the full-screen quad in perspective or of the grid, and how many pixels or triangles a frame
-// draws, for bench/m3g_pixel_bench.py to divide the counted instructions by.
+// With --pixels <frames> <nearest|linear> [texture repeats] or --triangles <frames>, only that
+// many frames of the full-screen quad in perspective or of the grid, and how many pixels or
+// triangles a frame draws, for bench/m3g_pixel_bench.py to divide the counted instructions by.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -204,8 +204,10 @@ M3GHandle litTextured(int32_t filter) {
 
 /// Exactly `frames` frames of a textured, lit quad in perspective that covers the whole
 /// 240 x 320 surface, leaning back from the viewer (depth tested and written, no clears in
-/// between: every frame draws every pixel); prints the pixels a frame draws.
-void pixelFrames(long frames, int32_t filter) {
+/// between: every frame draws every pixel), its 64 x 64 texture repeated `repeats` times on each
+/// axis (4: magnified, about 3 to 9 pixels a texel across; 40: every pixel a texel or more
+/// apart); prints the pixels a frame draws.
+void pixelFrames(long frames, int32_t filter, int16_t repeats) {
   std::vector<uint16_t> px(kW * kH, 0xF81F);
   M3GHandle g = 0;
   M3G_Graphics3D_getInstance(&g);
@@ -222,7 +224,8 @@ void pixelFrames(long frames, int32_t filter) {
   M3G_VertexBuffer_create(&vb);
   M3G_VertexBuffer_setPositions(vb, array(4, 3, {-8, -8, -2, 8, -8, -2, -8, 8, -6, 8, 8, -6}), 1, 3, zero);
   M3G_VertexBuffer_setNormals(vb, array(4, 3, {0, -7948, 31790, 0, -7948, 31790, 0, -7948, 31790, 0, -7948, 31790}));
-  M3G_VertexBuffer_setTexCoords(vb, 0, array(4, 2, {0, 4, 4, 4, 0, 0, 4, 0}), 1, 2, zero);
+  const int16_t r = repeats;
+  M3G_VertexBuffer_setTexCoords(vb, 0, array(4, 2, {0, r, r, r, 0, 0, r, 0}), 1, 2, zero);
   int32_t len = 4;
   M3G_TriangleStripArray_createImplicit(0, 1, &len, &ib);
   M3GHandle ap = litTextured(filter), model = 0;
@@ -262,7 +265,9 @@ int main(int argc, char** argv) {
   M3G_Engine_init();
   if (argc > 2 && std::strcmp(argv[1], "--pixels") == 0) {
     bool linear = argc > 3 && std::strcmp(argv[3], "linear") == 0;
-    pixelFrames(std::strtol(argv[2], nullptr, 10), linear ? 209 : 210);
+    long repeats = argc > 4 ? std::strtol(argv[4], nullptr, 10) : 4;
+    if (repeats < 1 || repeats > 1000) repeats = 4;
+    pixelFrames(std::strtol(argv[2], nullptr, 10), linear ? 209 : 210, static_cast<int16_t>(repeats));
     M3G_Engine_term();
     return 0;
   }

@@ -3,7 +3,8 @@
 
   m3g_pixel_bench.py --kit m3g_bench --plugin libzelk_insn_count.so
       a textured, lit quad in perspective covering the whole 240 x 320 surface (nearest, then
-      linear filtering): the instructions of frames 3 to 6 (a run of six frames minus a run of
+      linear filtering, then linear with the texture minified so that no pixels share texels):
+      the instructions of frames 3 to 6 (a run of six frames minus a run of
       two, over four) per pixel a frame draws; and the lit, textured grid of 2,048 triangles:
       the same per triangle (vertex work and the triangles' pixels included). Counted by the
       qemu plugin, so the figures repeat.
@@ -31,14 +32,17 @@ def main():
     p.add_argument("--plugin", required=True)
     args = p.parse_args()
     with tempfile.TemporaryDirectory() as work:
-        for filt in ("nearest", "linear"):
-            insns, text = per_frame(args, work, "--pixels", [filt])
+        # The texture 4 times across (magnified: neighbouring pixels share texels), and linear
+        # filtering with it 40 times across (no two pixels mix the same four texels).
+        for filt, repeats, note in (("nearest", 4, ""), ("linear", 4, ""),
+                                    ("linear", 40, ", texture minified")):
+            insns, text = per_frame(args, work, "--pixels", [filt, repeats])
             m = re.search(r"pixels a frame: (\d+) of (\d+)", text)
             if not m or int(m.group(1)) != int(m.group(2)):
                 sys.exit("the quad does not cover the surface:\n" + text)
             pixels = int(m.group(1))
-            print("full-screen textured lit pixel (%s): %.1f insns (%d pixels, %.0f insns a frame)"
-                  % (filt, insns / pixels, pixels, insns))
+            print("full-screen textured lit pixel (%s%s): %.1f insns (%d pixels, %.0f insns a frame)"
+                  % (filt, note, insns / pixels, pixels, insns))
         insns, text = per_frame(args, work, "--triangles", [])
         m = re.search(r"triangles a frame: (\d+) covering (\d+) pixels", text)
         if not m:

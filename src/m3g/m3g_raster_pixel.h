@@ -97,22 +97,69 @@ constexpr int32_t kHalfTexel = 0x8000;
 
 /// How far (0..255, in 1/256 texel) a coordinate less half a texel lies past the centre of the
 /// first of its two texels.
-inline int32_t mixFraction(int32_t centred) { return (centred >> 8) & 0xFF; }
+inline uint32_t mixFraction(int32_t centred) {
+  return (static_cast<uint32_t>(centred) >> 8) & 0xFF;
+}
 
 /// The weights of the four texels (first row's left and right, then the second row's) for
 /// distances fx, fy past the first texels' centres; they sum to 2^16.
 struct MixWeights {
-  int32_t w00, w10, w01, w11;
+  uint32_t w00, w10, w01, w11;
 };
 
-/// The four weights for distances fx, fy (0..255).
-inline MixWeights mixWeights(int32_t fx, int32_t fy) {
-  return MixWeights{(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+/// The four weights for distances fx, fy (0..255): (256 - fx)(256 - fy), fx(256 - fy),
+/// (256 - fx)fy and fx fy, with two multiplications.
+inline MixWeights mixWeights(uint32_t fx, uint32_t fy) {
+  uint32_t w10 = fx * (256 - fy), w11 = fx * fy;
+  return MixWeights{((256 - fy) << 8) - w10, w10, (fy << 8) - w11, w11};
 }
 
 /// One channel of the four texels mixed by their weights, rounded to the nearest.
-inline int32_t mix4(const MixWeights& w, int32_t c00, int32_t c10, int32_t c01, int32_t c11) {
-  return (c00 * w.w00 + c10 * w.w10 + c01 * w.w01 + c11 * w.w11 + 32768) >> 16;
+inline int32_t mix4(const MixWeights& w, uint32_t c00, uint32_t c10, uint32_t c01,
+                    uint32_t c11) {
+  return static_cast<int32_t>((c00 * w.w00 + c10 * w.w10 + c01 * w.w01 + c11 * w.w11 + 32768) >> 16);
+}
+
+/// The red and blue channels of an RGB565 texel widened to 8 bits (as unpack565 widens them)
+/// in one word: red in bits 0-7, blue in bits 24-31. Times a weight of up to 2^16, each lane
+/// needs 24 bits, so a 64-bit product holds both apart and four of them add up without a
+/// carry from one lane into the other.
+inline uint32_t spreadRedBlue(uint32_t p) {
+  uint32_t x = ((p & 0xF800u) >> 8) | (p << 27);  // each 5-bit channel 3 places up in its lane
+  // c << 3 | c >> 2 in both lanes at once; the shift also brings blue's low bits to 22-23.
+  return (x | (x >> 5)) & ~0x00C00000u;
+}
+
+/// The green channel of an RGB565 texel widened to 8 bits.
+inline uint32_t spreadGreen(uint32_t p) {
+  uint32_t g = p & 0x7E0u;     // the 6-bit channel, 5 places up
+  return (g >> 3) | (g >> 9);  // c << 2 | c >> 4
+}
+
+/// The widened channels of four texels (first row's left and right, then the second row's),
+/// as the mix reads them.
+struct TexelQuad {
+  uint32_t rb[4], g[4];
+};
+
+/// The quad of four RGB565 texels.
+inline TexelQuad spreadQuad(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11) {
+  return TexelQuad{{spreadRedBlue(p00), spreadRedBlue(p10), spreadRedBlue(p01), spreadRedBlue(p11)},
+                   {spreadGreen(p00), spreadGreen(p10), spreadGreen(p01), spreadGreen(p11)}};
+}
+
+/// A quad's texels mixed by the weights w: exactly mix4 of their widened channels, with red
+/// and blue mixed together in the two lanes of a 64-bit sum that holds the rounding half in
+/// each. Alpha comes out as 255.
+inline Texel mixQuad(const MixWeights& w, const TexelQuad& q) {
+  uint64_t rb = 0x0000008000008000ull;  // 1/2 in the red lane (bit 15) and the blue (bit 39)
+  rb += static_cast<uint64_t>(q.rb[0]) * w.w00;
+  rb += static_cast<uint64_t>(q.rb[1]) * w.w10;
+  rb += static_cast<uint64_t>(q.rb[2]) * w.w01;
+  rb += static_cast<uint64_t>(q.rb[3]) * w.w11;
+  uint32_t g = 0x8000u + q.g[0] * w.w00 + q.g[1] * w.w10 + q.g[2] * w.w01 + q.g[3] * w.w11;
+  return Texel{static_cast<int32_t>((static_cast<uint32_t>(rb) >> 16) & 0xFF),
+               static_cast<int32_t>(g >> 16), static_cast<int32_t>(rb >> 40), 255};
 }
 
 /// Samples unit u at (s, t) in texel units with 16 fraction bits; false when the fragment is

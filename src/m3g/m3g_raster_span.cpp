@@ -3,6 +3,7 @@
 // state; specialised ones, chosen per triangle, cover the opaque cases scenes spend their
 // pixels on (no blending, fog or alpha test; no texture, or one unit replacing or modulating
 // the colour) with the state folded into the code, and give the same pixels.
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 
@@ -38,13 +39,18 @@ bool sample(const TexUnit& u, int32_t s, int32_t t, Texel* out) {
   int32_t x0 = sc >> 16, y0 = tc >> 16;
   int32_t xa = wrapIndex(x0, u.width, u.repeatS), xb = wrapIndex(x0 + 1, u.width, u.repeatS);
   int32_t ya = wrapIndex(y0, u.height, u.repeatT), yb = wrapIndex(y0 + 1, u.height, u.repeatT);
-  Texel t00 = fetch(u, xa, ya), t10 = fetch(u, xb, ya), t01 = fetch(u, xa, yb),
-        t11 = fetch(u, xb, yb);
   MixWeights w = mixWeights(mixFraction(sc), mixFraction(tc));
-  out->r = mix4(w, t00.r, t10.r, t01.r, t11.r);
-  out->g = mix4(w, t00.g, t10.g, t01.g, t11.g);
-  out->b = mix4(w, t00.b, t10.b, t01.b, t11.b);
-  out->a = mix4(w, t00.a, t10.a, t01.a, t11.a);
+  size_t rowA = static_cast<size_t>(ya) * static_cast<size_t>(u.width),
+         rowB = static_cast<size_t>(yb) * static_cast<size_t>(u.width);
+  size_t i00 = rowA + static_cast<size_t>(xa), i10 = rowA + static_cast<size_t>(xb),
+         i01 = rowB + static_cast<size_t>(xa), i11 = rowB + static_cast<size_t>(xb);
+  // A missing plane reads as 255 in each texel, which every mix keeps.
+  Texel mixed{255, 255, 255, 255};
+  if (u.color) {
+    mixed = mixQuad(w, spreadQuad(u.color[i00], u.color[i10], u.color[i01], u.color[i11]));
+  }
+  if (u.alpha) mixed.a = mix4(w, u.alpha[i00], u.alpha[i10], u.alpha[i01], u.alpha[i11]);
+  *out = mixed;
   return true;
 }
 
@@ -148,20 +154,6 @@ void spanGeneral(const SpanKind& k, const Span& sp) {
 /// Texturing of the specialised routines.
 enum TexMode { kNoTex, kNearestReplace, kNearestModulate, kLinearReplace, kLinearModulate };
 
-/// The colour of the four texels around a sample point of an RGB565 image w texels wide,
-/// mixed as the general sampler mixes them; rows ya and yb, columns xa and xb, distances fx, fy
-/// in 0..255.
-inline void bilinear(const uint16_t* texels, int32_t w, int32_t xa, int32_t xb, int32_t ya,
-                     int32_t yb, int32_t fx, int32_t fy, int32_t* r, int32_t* g, int32_t* b) {
-  int32_t t[4][3];
-  const uint16_t p[4] = {texels[ya * w + xa], texels[ya * w + xb], texels[yb * w + xa],
-                         texels[yb * w + xb]};
-  for (int i = 0; i < 4; i++) unpack565(p[i], &t[i][0], &t[i][1], &t[i][2]);
-  MixWeights mw = mixWeights(fx, fy);
-  int32_t* out[3] = {r, g, b};
-  for (int c = 0; c < 3; c++) *out[c] = mix4(mw, t[0][c], t[1][c], t[2][c], t[3][c]);
-}
-
 /// Whether the colour channels stay within 0..255 (before rounding) over the whole span, as the
 /// specialised routines assume; a span that leaves it goes to the general routine.
 bool coloursInRange(const Span& sp) {
@@ -208,6 +200,77 @@ inline int32_t runLength(uint32_t s, uint32_t t, uint32_t q, uint32_t ds, uint32
   return 2;
 }
 
+/// How a specialised routine wraps texel indices: kRepeat, both axes by masks (their sizes are
+/// powers of two); else each axis repeats by its mask or clamps to the image, as the unit says.
+struct Wrap {
+  int32_t wm, hm;
+  bool repS, repT;
+  /// Index i on the axis with mask m (repeating or not).
+  static int32_t axis(int32_t i, int32_t m, bool rep) {
+    return rep ? i & m : (i < 0 ? 0 : (i > m ? m : i));
+  }
+};
+
+/// A run's linearly filtered texels, for the pixel loop: 8-bit red, green and blue of each.
+struct MixedTexels {
+  uint8_t c[kMaxRun][4];
+};
+
+/// Samples len (at most kMaxRun) pixels of a run linearly from s, t (16.16 texel units)
+/// stepping ds, dt, into out: apart from the pixels' depth and colour work, so that the mix
+/// keeps its values in registers. kRepeat: both axes repeat by masks and rows are reached by a
+/// shift (the width is a power of two). kReuse (a magnified run, under half a texel a pixel):
+/// neighbouring pixels mix the same four texels, which are read and widened again only when
+/// the sample point's texel pair changes.
+template <bool kRepeat, bool kReuse>
+void sampleLinearRun(const uint16_t* texels, int32_t w, const Wrap& wr, uint32_t s, uint32_t t,
+                     uint32_t ds, uint32_t dt, int32_t len, MixedTexels* out) {
+  const uint8_t* const base = reinterpret_cast<const uint8_t*>(texels);
+  const uint32_t wm2 = static_cast<uint32_t>(wr.wm) << 1, hm = static_cast<uint32_t>(wr.hm);
+  const uint32_t rowShift = static_cast<uint32_t>(__builtin_ctz(static_cast<uint32_t>(w))) + 1;
+  int32_t lastX = INT32_MIN, lastY = INT32_MIN;  // no pair yet (pairs lie within +-2^15)
+  TexelQuad quad;
+  uint8_t* o = out->c[0];
+  uint8_t* const oEnd = o + 4 * len;
+  for (; o != oEnd; o += 4, s += ds, t += dt) {
+    uint32_t sc = s - kHalfTexel, tc = t - kHalfTexel;
+    int32_t ix = static_cast<int32_t>(sc) >> 16, iy = static_cast<int32_t>(tc) >> 16;
+    if (!kReuse || ix != lastX || iy != lastY) {
+      lastX = ix, lastY = iy;
+      const uint16_t *a0, *a1, *b0, *b1;  // rows a and b, columns 0 and 1
+      if (kRepeat) {
+        // Byte offsets: the column doubled (the fraction's top bit masked off), the row shifted.
+        uint32_t x0 = (sc >> 15) & wm2, x1 = (x0 + 2) & wm2;
+        uint32_t ya = static_cast<uint32_t>(iy) & hm, yb = (ya + 1) & hm;
+        const uint8_t* ra = base + (ya << rowShift);
+        const uint8_t* rb = base + (yb << rowShift);
+        a0 = reinterpret_cast<const uint16_t*>(ra + x0);
+        a1 = reinterpret_cast<const uint16_t*>(ra + x1);
+        b0 = reinterpret_cast<const uint16_t*>(rb + x0);
+        b1 = reinterpret_cast<const uint16_t*>(rb + x1);
+      } else {
+        int32_t xa = Wrap::axis(ix, wr.wm, wr.repS), xb = Wrap::axis(ix + 1, wr.wm, wr.repS);
+        int32_t ya = Wrap::axis(iy, wr.hm, wr.repT), yb = Wrap::axis(iy + 1, wr.hm, wr.repT);
+        a0 = texels + ya * w + xa, a1 = texels + ya * w + xb;
+        b0 = texels + yb * w + xa, b1 = texels + yb * w + xb;
+      }
+      quad = spreadQuad(*a0, *a1, *b0, *b1);
+    }
+    Texel m = mixQuad(mixWeights(mixFraction(static_cast<int32_t>(sc)),
+                                 mixFraction(static_cast<int32_t>(tc))),
+                      quad);
+    o[0] = static_cast<uint8_t>(m.r);
+    o[1] = static_cast<uint8_t>(m.g);
+    o[2] = static_cast<uint8_t>(m.b);
+  }
+}
+
+/// Whether a coordinate step (16.16) moves under half a texel a pixel.
+inline bool underHalfTexel(uint32_t d) {
+  int32_t v = static_cast<int32_t>(d);
+  return v > -kHalfTexel && v < kHalfTexel;
+}
+
 /// The opaque cases: colour written as computed, depth tested and written (when a buffer is
 /// there), at most one texture unit with colour, sampled nearest or linearly; kRepeat: both
 /// axes repeat (by masks), else each axis repeats or clamps as the unit says. In perspective
@@ -216,6 +279,7 @@ inline int32_t runLength(uint32_t s, uint32_t t, uint32_t q, uint32_t ds, uint32
 template <int kTex, bool kPersp, bool kDepth, bool kRepeat>
 void spanOpaque(const SpanKind& k, const Span& sp) {
   constexpr bool kReplaces = kTex == kNearestReplace || kTex == kLinearReplace;
+  constexpr bool kLinear = kTex == kLinearReplace || kTex == kLinearModulate;
   if (!kReplaces && !coloursInRange(sp)) {
     spanGeneral(k, sp);
     return;
@@ -231,6 +295,7 @@ void spanOpaque(const SpanKind& k, const Span& sp) {
   const uint16_t* const texels = tu.color;
   const int32_t w = tu.width, wm = tu.width - 1, hm = tu.height - 1;
   const bool repS = tu.repeatS, repT = tu.repeatT;
+  const Wrap wrap{wm, hm, repS, repT};
   uint16_t* const cp = sp.color;
   uint32_t* const dp = sp.depth;
   const int32_t n = sp.n;
@@ -244,7 +309,7 @@ void spanOpaque(const SpanKind& k, const Span& sp) {
     run = runLength(s, t, q, ds, dt, dq, n, static_cast<int32_t>(runS), static_cast<int32_t>(runT));
   }
   for (int32_t x0 = 0; x0 < n;) {
-    int32_t len = n;
+    int32_t len = n - x0;
     uint32_t ss = s, ts = t, dss = ds, dts = dt;
     if (kTex != kNoTex && kPersp) {
       // The run's far end: the pixel after it, or its own last pixel when the span ends.
@@ -261,6 +326,17 @@ void spanOpaque(const SpanKind& k, const Span& sp) {
         dss = static_cast<uint32_t>((sd * kInvRun[reach]) >> 16);
         dts = static_cast<uint32_t>((td * kInvRun[reach]) >> 16);
       }
+    }
+    // Linear filtering samples the run first (in pieces of at most kMaxRun pixels).
+    MixedTexels mixed;
+    if (kLinear) {
+      if (len > kMaxRun) len = kMaxRun;
+      if (underHalfTexel(dss) && underHalfTexel(dts)) {
+        sampleLinearRun<kRepeat, true>(texels, w, wrap, ss, ts, dss, dts, len, &mixed);
+      } else {
+        sampleLinearRun<kRepeat, false>(texels, w, wrap, ss, ts, dss, dts, len, &mixed);
+      }
+      ss += static_cast<uint32_t>(len) * dss, ts += static_cast<uint32_t>(len) * dts;
     }
     const int32_t end = x0 + len;
     for (int32_t x = x0; x < end; x++) {
@@ -282,8 +358,7 @@ void spanOpaque(const SpanKind& k, const Span& sp) {
               ix &= wm, iy &= hm;
             } else {
               // Repeating sizes here are powers of two.
-              ix = repS ? ix & wm : (ix < 0 ? 0 : (ix > wm ? wm : ix));
-              iy = repT ? iy & hm : (iy < 0 ? 0 : (iy > hm ? hm : iy));
+              ix = Wrap::axis(ix, wm, repS), iy = Wrap::axis(iy, hm, repT);
             }
             uint16_t texel = texels[iy * w + ix];
             if (kTex == kNearestReplace) {
@@ -296,25 +371,14 @@ void spanOpaque(const SpanKind& k, const Span& sp) {
                             mul255(static_cast<int32_t>(b >> kFrac), tb));
             }
           } else {
-            int32_t sc = static_cast<int32_t>(ss) - kHalfTexel;
-            int32_t tc = static_cast<int32_t>(ts) - kHalfTexel;
-            int32_t xa = sc >> 16, ya = tc >> 16, xb = xa + 1, yb = ya + 1;
-            if (kRepeat) {
-              xa &= wm, xb &= wm, ya &= hm, yb &= hm;
-            } else {
-              auto axis = [](int32_t* i, int32_t m, bool rep) {
-                *i = rep ? *i & m : (*i < 0 ? 0 : (*i > m ? m : *i));
-              };
-              axis(&xa, wm, repS), axis(&xb, wm, repS), axis(&ya, hm, repT), axis(&yb, hm, repT);
-            }
-            int32_t tr, tg, tb;
-            bilinear(texels, w, xa, xb, ya, yb, mixFraction(sc), mixFraction(tc), &tr, &tg, &tb);
+            const uint8_t* m = mixed.c[x - x0];
+            const int32_t mr = m[0], mg = m[1], mb = m[2];
             if (kTex == kLinearReplace) {
-              out = pack565(tr, tg, tb);
+              out = pack565(mr, mg, mb);
             } else {
-              out = pack565(mul255(static_cast<int32_t>(r >> kFrac), tr),
-                            mul255(static_cast<int32_t>(g >> kFrac), tg),
-                            mul255(static_cast<int32_t>(b >> kFrac), tb));
+              out = pack565(mul255(static_cast<int32_t>(r >> kFrac), mr),
+                            mul255(static_cast<int32_t>(g >> kFrac), mg),
+                            mul255(static_cast<int32_t>(b >> kFrac), mb));
             }
           }
         }
@@ -323,7 +387,7 @@ void spanOpaque(const SpanKind& k, const Span& sp) {
     next:
       if (!kDepth) z += dz;
       if (!kReplaces) r += dr, g += dg, b += db;
-      if (kTex != kNoTex) ss += dss, ts += dts;
+      if (kTex != kNoTex && !kLinear) ss += dss, ts += dts;
     }
     if (kTex != kNoTex && !kPersp) s = ss, t = ts;
     x0 = end;

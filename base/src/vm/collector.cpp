@@ -678,20 +678,18 @@ void GarbageCollector::forwardPass() {
     Addr a = ch.usableStart;
     bool pinnedChunk = ch.pinMark != 0;  // a pin chunk stays one
     const LiveMap::Segment* seg = live.segmentAt(ch.usableStart);
-    if (ch.usableStart == settledLow_ && settledEnd_ > a) {
-      // The settled prefix: dense, so walked by block sizes; its blocks keep their places and
-      // no chain leads into them, but their fields may name blocks that move.
+    Addr from = a;
+    if (seg != nullptr && ch.usableStart == settledLow_ && settledEnd_ > a) {
+      // The settled prefix keeps its places and no chain leads into it, but its blocks' fields
+      // may name blocks that move; the placement goes on from where the prefix left it.
       if (settledPinned_) pinnedChunk = true;
-      for (Addr q = a; q < settledEnd_;) {
-        Addr v = loadWord(q);
-        uint32_t w = dispatch::sizeWord(v);
-        threadFields(q, v, w);
-        q += blockSizeOf(q, w);
-      }
-      a = settledEnd_;
+      threadSettledFields(*seg);
+      holes_ = settledHoles_;
+      a = settledAlloc_;
+      from = settledEnd_;
     }
-    if (seg != nullptr) {
-      live.forEachLiveFrom(*seg, a, [&](Addr q) {
+    if (seg != nullptr && from < ch.usableEnd()) {
+      live.forEachLiveFrom(*seg, from, [&](Addr q) {
         Addr v = loadWord(q);
         uint32_t w = dispatch::sizeWord(v);
         uint32_t s = blockSizeOf(q, w);
@@ -748,13 +746,17 @@ void GarbageCollector::movePass() {
     HeapChunk& ch = chunkAt(c);
     Addr a = ch.usableStart;
     const LiveMap::Segment* seg = live.segmentAt(ch.usableStart);
-    if (ch.usableStart == settledLow_ && settledEnd_ > a) {
-      // The settled prefix was finished by the forward pass.
-      inUse += settledEnd_ - a;
-      a = settledEnd_;
+    Addr from = a;
+    if (seg != nullptr && ch.usableStart == settledLow_ && settledEnd_ > a) {
+      // The settled prefix was finished when it was found: its holes and free blocks.
+      inUse += settledInUse_;
+      holes_ = settledHoles_;
+      freed_ = settledFreed_;
+      a = settledAlloc_;
+      from = settledEnd_;
     }
-    if (seg != nullptr) {
-      live.forEachLiveFrom(*seg, a, [&](Addr q) {
+    if (seg != nullptr && from < ch.usableEnd()) {
+      live.forEachLiveFrom(*seg, from, [&](Addr q) {
         uint32_t s = blockSizeOf(q, dispatch::sizeWord(loadWord(q)));
         uint32_t st = statusOf(q);
         Addr n;
@@ -823,58 +825,120 @@ void GarbageCollector::tagAndListAll() {
   }
 }
 
-// The live blocks from the first chunk's start up to the first block that is not live (or a
-// free block): with no gap before them and the hole table still empty, the placement rule
-// leaves each where it is, so the passes treat them apart.
+// The live blocks from the first chunk's start on while the placement rule leaves each where
+// it is: with the hole table as the passes would fill it there, a block stays when no gap lies
+// before it and it is no smaller than the largest hole, and a pinned block always stays (the
+// gap before it becomes a hole). The first block that would move ends the prefix. Live blocks
+// mostly follow each other, so the walk goes by block sizes and asks the map only for the
+// block behind a gap.
 void GarbageCollector::findSettledPrefix() {
   settledLow_ = 0;
   settledEnd_ = 0;
+  settledAlloc_ = 0;
+  settledInUse_ = 0;
   settledPinned_ = false;
   settledAll_ = false;
+  settledFreed_.clear();
   Addr c = ctx_.heap->chunkList();
   if (c == 0) return;
   const HeapChunk& ch = chunkAt(c);
   LiveMap& live = ctx_.live;
   const LiveMap::Segment* seg = live.segmentAt(ch.usableStart);
   if (seg == nullptr) return;
-  const uint32_t* bits = live.words(*seg);
-  Addr q = ch.usableStart;
-  Addr end = ch.usableEnd();
+  holes_.clear();
+  freed_.clear();
+  const uint32_t* const bits = live.words(*seg);
+  const Addr start = ch.usableStart;
+  const Addr mapped = start + (live.wordsToScan(*seg) << 10);  // no live block from here on
+  // q: the next block to look at; a: the allocation point, q itself while no gap lies before q.
+  Addr a = start, q = start, stop = 0;
+  uint32_t holeBytes = 0, largest = 0;
   bool pinned = false;
-  while (q < end) {
-    uint32_t g = (q - ch.usableStart) >> 5;
-    if (((bits[g >> 5] >> (g & 31)) & 1) == 0) break;
-    uint32_t st = statusOf(q);
-    pinned |= staysPut(st);
+  for (;;) {
+    // Blocks that follow each other, none pinned, none fitting a hole: each stays, untagged.
+    uint32_t s = 0, st = 0;
+    for (; q < mapped; q += s) {
+      uint32_t g = (q - start) >> 5;
+      if (((bits[g >> 5] >> (g & 31)) & 1) == 0) break;
+      s = blockSizeOf(q, dispatch::sizeWord(loadWord(q)));
+      st = statusOf(q);
+      if (staysPut(st)) break;
+      if (s < largest) break;
+      storeWord(q + layout::OBJ_STATUS, untagged(st));
+    }
+    a = q;
+    Addr next = q < mapped ? live.nextLive(*seg, q) : 0;
+    if (next == 0) break;
+    if (next == q && !staysPut(st)) {  // it would fill a hole
+      stop = q;
+      break;
+    }
+    q = next;
+    s = blockSizeOf(q, dispatch::sizeWord(loadWord(q)));
+    st = statusOf(q);
+    if (!staysPut(st)) {  // behind a gap that no pinned block ends: it slides down
+      stop = q;
+      break;
+    }
+    if (q > a) {
+      dropHole(holes_.offer(a, q - a));
+      holeBytes += q - a;
+      largest = holes_.largest;
+    }
+    pinned = true;
     storeWord(q + layout::OBJ_STATUS, untagged(st));
-    q += blockSizeOf(q, dispatch::sizeWord(loadWord(q)));
+    q += s;
   }
-  settledLow_ = ch.usableStart;
-  settledEnd_ = q;
+  uint32_t inUse = a - start - holeBytes;
+  settledLow_ = start;
+  settledEnd_ = stop != 0 ? stop : ch.usableEnd();
+  settledAlloc_ = a;
+  settledInUse_ = inUse;
   settledPinned_ = pinned;
-  // Any live block behind the prefix?
-  uint32_t words = live.wordsToScan(*seg);
-  uint32_t g = (q - ch.usableStart) >> 5;
-  uint32_t i = g >> 5;
-  bool behind = i < words && (bits[i] & (~0u << (g & 31))) != 0;
-  for (++i; !behind && i < words; ++i) behind = bits[i] != 0;
-  settledAll_ = !behind;
+  settledAll_ = stop == 0;
+  settledHoles_ = holes_;
+  settledFreed_.swap(freed_);
 }
 
-// Nothing moves: the pin mark, the free block behind the prefix and the in-use count.
+// The lock words and reference fields of the settled prefix's blocks (walked as they were
+// found: by block sizes, and through the map behind a gap).
+void GarbageCollector::threadSettledFields(const LiveMap::Segment& seg) {
+  const uint32_t* bits = ctx_.live.words(seg);
+  for (Addr q = seg.start; q < settledEnd_;) {
+    uint32_t g = (q - seg.start) >> 5;
+    if (((bits[g >> 5] >> (g & 31)) & 1) == 0) {
+      q = ctx_.live.nextLive(seg, q);
+      if (q == 0 || q >= settledEnd_) return;
+    }
+    Addr v = loadWord(q);
+    uint32_t w = dispatch::sizeWord(v);
+    threadFields(q, v, w);
+    q += blockSizeOf(q, w);
+  }
+}
+
+// Nothing moves: the pin mark, the holes as the move pass would leave them (behind the prefix
+// and those still in the table) and the in-use count.
 void GarbageCollector::finishSettled() {
   HeapChunk& ch = chunkAt(ctx_.heap->chunkList());
   if (settledPinned_) ch.pinMark = 1;  // a pin chunk stays one
-  freed_.clear();
-  // The rest of the chunk: the one hole, which becomes a free block.
-  if (ch.usableEnd() > settledEnd_) dropHole(Hole{ch.usableEnd() - settledEnd_, settledEnd_, 0});
-  ctx_.heap->setBytesInUse(settledEnd_ - ch.usableStart);
+  holes_ = settledHoles_;
+  freed_.swap(settledFreed_);
+  if (ch.usableEnd() > settledAlloc_) {
+    dropHole(holes_.offer(settledAlloc_, ch.usableEnd() - settledAlloc_));
+  }
+  for (const Hole& h : holes_.entries) {
+    if (h.size > 0) dropHole(h);
+  }
+  holes_.clear();
+  ctx_.heap->setBytesInUse(settledInUse_);
 }
 
 // One compaction: tags (left by the marker, or set from its map, or set by a walk of the
 // heap), thread roots, forward pass, move pass, derived pointers, free list.
 void GarbageCollector::collect() {
   Heap& h = *ctx_.heap;
+  skippedPasses_ = false;
   // A heap of one chunk (chunks come and go only between collections) is tested as a range.
   Addr first = h.chunkList();
   oneChunk_ = first != 0 && chunkAt(first).next == 0;
@@ -895,7 +959,8 @@ void GarbageCollector::collect() {
   }
   threadedRoots_.clear();
   if (!threadRoots()) return;
-  if (oneChunk_ && settledAll_) {
+  skippedPasses_ = oneChunk_ && settledAll_;
+  if (skippedPasses_) {
     finishSettled();
   } else {
     forwardPass();

@@ -5,9 +5,11 @@
 // (livemap.h); the sweep and the compaction passes walk that list, never the garbage. Before
 // a compaction that follows at once (Heap::fullCollection) the marker does not sweep: its
 // marks are the compactor's tags, and the compaction rebuilds the free list. The live blocks
-// from the first chunk's start up to its first gap (the settled prefix) keep their places:
-// the compactor threads nothing into them and moves none of them, and when no live block lies
-// behind them it skips the forward and move passes altogether.
+// from the first chunk's start up to the first one the placement rule moves (the settled
+// prefix; it may hold pinned blocks with gaps before them, which become holes as the passes
+// would make them) keep their places: the compactor threads nothing into them and moves none
+// of them, and when no live block of a one-chunk heap moves it skips the forward and move
+// passes altogether.
 //
 // Finalization: an unreachable object on the finalization list is not finalized inside the
 // collection. It is moved to the pending-finalizer list, kept alive (with everything it
@@ -147,6 +149,8 @@ class GarbageCollector : public CollectorInterface {
   int kind() const override { return 2; }
   // One threaded compaction (after a sweep).
   void collect() override;
+  // Whether the last compaction found that nothing moves and so skipped both passes.
+  bool skippedPasses() const { return skippedPasses_; }
 
   // The hole table: six {size, address, sequence} entries.
   struct Hole {
@@ -177,12 +181,17 @@ class GarbageCollector : public CollectorInterface {
   void tagListed();
   // Tags every block of the heap and lists it in the map (no map left by the marker).
   void tagAndListAll();
-  // Finds the settled prefix of the first chunk: the run of live blocks from its start up to
-  // the first gap, which compaction leaves where it is. Its blocks lose their tags here.
+  // Finds the settled prefix of the first chunk: its live blocks from the start up to the
+  // first that the placement rule moves (a block behind a gap that no pinned block follows,
+  // or one that fits a hole). Its blocks lose their tags here, and the holes its gaps make
+  // are offered to the table as the passes would offer them (those dropped become free blocks
+  // now); the passes start from the table, allocation point and free blocks left here.
   void findSettledPrefix();
   // Ends a compaction in which nothing moves (one chunk, every live block in the prefix):
   // what the forward and move passes would do, without walking the blocks again.
   void finishSettled();
+  // Threads the fields of the settled prefix's blocks of the chunk whose live bits are seg.
+  void threadSettledFields(const LiveMap::Segment& seg);
   // Threads the lock word and reference fields of block q (v its table, w the size word).
   void threadFields(Addr q, Addr v, uint32_t w);
   // The new address of a block of size s under the placement rule.
@@ -199,9 +208,14 @@ class GarbageCollector : public CollectorInterface {
   Addr heapLow_ = 0;       // with one chunk: the end of its settled prefix
   uint32_t heapSpan_ = 0;  // with one chunk: from there to the chunk's end
   Addr settledLow_ = 0;    // the first chunk's settled prefix [settledLow_, settledEnd_):
-  Addr settledEnd_ = 0;    // nothing is threaded into it and the move pass starts behind it
+  Addr settledEnd_ = 0;    // nothing is threaded into it and the passes place blocks behind it
+  Addr settledAlloc_ = 0;  // the allocation point at its end
+  uint32_t settledInUse_ = 0;   // bytes of its live blocks
   bool settledPinned_ = false;  // a block of the prefix is pinned
   bool settledAll_ = false;     // no live block of the first chunk lies behind the prefix
+  HoleTable settledHoles_{};    // the hole table at its end
+  bool skippedPasses_ = false;  // the last compaction moved nothing and walked no pass
+  std::vector<std::pair<uint32_t, Addr>> settledFreed_;  // holes it dropped, as free blocks
   HoleTable holes_{};
   std::unordered_set<Addr> threadedRoots_;
   std::vector<Addr> triples_;                       // addresses of triple entries

@@ -78,4 +78,19 @@ bool LiveMap::test(Addr b) const {
   return (bits_[s->firstWord + (off >> 10)] >> ((off >> 5) & 31)) & 1;
 }
 
+// The first set bit at or behind from's granule.
+Addr LiveMap::nextLive(const Segment& s, Addr from) {
+  uint32_t* w = words(s);
+  uint32_t n = wordsToScan(s);
+  uint32_t granule = (from - s.start) >> 5;
+  uint32_t i = granule >> 5;
+  if (i >= n) return 0;
+  uint32_t bits = w[i] & (~0u << (granule & 31));
+  while (bits == 0) {
+    if (++i >= n) return 0;
+    bits = w[i];
+  }
+  return s.start + (i << 10) + (static_cast<uint32_t>(__builtin_ctz(bits)) << 5);
+}
+
 }  // namespace zelk

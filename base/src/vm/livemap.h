@@ -99,6 +99,9 @@ class LiveMap {
     }
   }
 
+  // The first block of s at or behind from (inside s), or 0 when none is listed there.
+  Addr nextLive(const Segment& s, Addr from);
+
  private:
   // set() for a heap of several chunks.
   void setSlow(Addr b);

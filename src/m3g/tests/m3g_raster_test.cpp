@@ -4,10 +4,12 @@
 // and end exactly there and never leave the rectangle; the specialised span routines must give
 // the pixels and depths of the general one; textures must wrap and clamp across spans and runs.
 #include "m3g_raster.h"
+#include "m3g_raster_pixel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -285,6 +287,95 @@ TEST(Raster, LinearFilteringMixesTheFourTexelsAroundTheSamplePoint) {
         ASSERT_EQ(pack565(want[0], want[1], want[2]), got);
       }
       EXPECT_GT(drawn, 300);
+    }
+  }
+}
+
+TEST(Raster, PackedFourTexelMixEqualsTheMixOfWidenedChannels) {
+  // The mix on packed channels (red and blue in the lanes of one 64-bit sum) against mix4 of
+  // each 8-bit channel, for every pair of distances and quads of extreme, alternating and
+  // random texels: a carry between lanes or a wrongly widened channel shows in some pair.
+  using namespace m3g::raster::pixel;
+  std::vector<std::array<uint16_t, 4>> quads = {
+      {0, 0, 0, 0}, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, {0xFFFF, 0, 0, 0xFFFF},
+      {0xF800, 0x07E0, 0x001F, 0xFFFF}, {0x001F, 0xF800, 0xFFFF, 0x07E0}, {0x0841, 0x8410, 0x7BEF, 0xF81F}};
+  std::mt19937 rng(17);
+  for (int i = 0; i < 26; i++) {
+    quads.push_back({static_cast<uint16_t>(rng()), static_cast<uint16_t>(rng()),
+                     static_cast<uint16_t>(rng()), static_cast<uint16_t>(rng())});
+  }
+  for (const auto& q : quads) {
+    int32_t ch[4][3];
+    for (int i = 0; i < 4; i++) unpack565(q[i], &ch[i][0], &ch[i][1], &ch[i][2]);
+    TexelQuad packed = spreadQuad(q[0], q[1], q[2], q[3]);
+    for (uint32_t fx = 0; fx < 256; fx++) {
+      for (uint32_t fy = 0; fy < 256; fy++) {
+        MixWeights w = mixWeights(fx, fy);
+        ASSERT_EQ(w.w00 + w.w10 + w.w01 + w.w11, 65536u);
+        ASSERT_EQ(w.w10, fx * (256 - fy));
+        ASSERT_EQ(w.w01, (256 - fx) * fy);
+        Texel got = mixQuad(w, packed);
+        int32_t want[3];
+        for (int c = 0; c < 3; c++) {
+          want[c] = mix4(w, static_cast<uint32_t>(ch[0][c]), static_cast<uint32_t>(ch[1][c]),
+                         static_cast<uint32_t>(ch[2][c]), static_cast<uint32_t>(ch[3][c]));
+        }
+        ASSERT_TRUE(got.r == want[0] && got.g == want[1] && got.b == want[2])
+            << std::hex << q[0] << " " << q[1] << " " << q[2] << " " << q[3] << std::dec << " at "
+            << fx << "," << fy << ": " << got.r << "," << got.g << "," << got.b << " against "
+            << want[0] << "," << want[1] << "," << want[2];
+      }
+    }
+  }
+}
+
+TEST(Raster, MagnifiedLinearRunsReuseTexelsOnlyWhileTheSamplePairStays) {
+  // Linear filtering of a distinct-texel image magnified along a row (the specialised routine
+  // reads the four texels once while the sample point stays between the same centres) and
+  // minified, in both directions, with t drifting so the row pair changes inside runs too,
+  // repeated and clamped: the general routine's pixels every time. (Flat: in perspective the
+  // specialised routine steps between divisions, so only flat spans match bit for bit, and
+  // both take the same run sampler.)
+  struct Case {
+    float s0, s1, t0, t1;
+    bool repeat;
+  } cases[] = {
+      {-3.0f, 11.0f, 0.3f, 2.9f, true},   // 0.31 texel a pixel, rows change mid-run
+      {11.0f, -3.0f, 2.9f, 0.3f, true},   // the same leftwards
+      {-3.0f, 11.0f, 0.3f, 2.9f, false},  // clamped at both ends
+      {0.2f, 0.9f, -0.4f, 4.4f, false},   // one pair across, rows clamped
+      {-2.0f, 30.0f, 0.5f, 1.5f, true},   // 0.71 texel a pixel: no reuse
+  };
+  std::vector<uint16_t> tex = distinctTexels(8, 4);
+  for (const Case& k : cases) {
+    for (TexFunc func : {kTexReplace, kTexModulate}) {
+      SCOPED_TRACE(::testing::Message() << k.s0 << ".." << k.s1 << " t " << k.t0 << ".." << k.t1
+                                        << " repeat " << k.repeat << " func " << func);
+      FragState st;
+      st.units = 1;
+      st.tex[0].color = tex.data();
+      st.tex[0].width = 8, st.tex[0].height = 4;
+      st.tex[0].func = func;
+      st.tex[0].repeatS = st.tex[0].repeatT = k.repeat;
+      st.tex[0].linear = true;
+      auto vert = [&](float x, float y, float u, float v) {
+        Vertex p = at(x, y);
+        p.r = 200, p.g = 150, p.b = 90;
+        p.s[0] = k.s0 + u * (k.s1 - k.s0), p.t[0] = k.t0 + v * (k.t1 - k.t0);
+        return p;
+      };
+      Vertex a = vert(1, 2, 0, 0), b = vert(46, 2, 1, 0.3f), c = vert(46, 38, 1, 1),
+             d = vert(1, 38, 0, 0.7f);
+      Surface fast, general;
+      for (auto* sf : {&fast, &general}) {
+        const FragState& use = sf == &fast ? st : viaGeneral(st);
+        drawTriangle(sf->target(0, 0, kBufW, kBufH), use, a, b, c);
+        drawTriangle(sf->target(0, 0, kBufW, kBufH), use, a, c, d);
+      }
+      ASSERT_EQ(general.color, fast.color);
+      EXPECT_GT(std::count_if(fast.color.begin(), fast.color.end(),
+                              [](uint16_t p) { return p != kSentinel; }),
+                1400);
     }
   }
 }

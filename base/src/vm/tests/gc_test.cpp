@@ -3,6 +3,7 @@
 // randomised object graphs checked by a heap verifier after every collection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -1160,6 +1161,107 @@ TEST(GcEdges, SettledPrefixStaysAndReferencesAcrossItsEndHold) {
       Addr last = prefix[5] + node;
       ASSERT_TRUE(isFreeBlock(last)) << "one free block behind the prefix";
       EXPECT_EQ(last + ptr<FreeBlock>(last)->size, ptr<HeapChunk>(w.f.heap.chunkList())->usableEnd());
+    }
+  }
+}
+
+TEST(GcEdges, PinnedBlocksAndTheHolesBeforeThemDoNotStopTheSettledPrefix) {
+  // Live nodes from the heap's start with a pinned block where a running VM has them: at the
+  // start, behind a garbage node (a hole no later node fits), at the chunk's end (pinned
+  // placement), and all three. The first collection may fill nothing (every hole is smaller
+  // than every live block): nothing moves, so both passes are skipped, the gaps become free
+  // blocks and every node keeps its place and fields. With a small array behind the hole it
+  // fits the hole and moves: the prefix ends at it and the passes move it and the nodes
+  // behind it, as they would without a prefix.
+  const uint32_t node = blockSizeFor(kNodeSize);
+  struct Case {
+    const char* name;
+    std::vector<int> pins;  // indices of live nodes pinned in place
+    int garbageAt;          // a garbage node allocated before this live node, or -1
+    bool pinAtEnd;          // one more live node by pinned placement (the chunk's end)
+    bool smallBehind;       // a live 32-byte array as the last block of the live run
+  } cases[] = {
+      {"pinned first block", {0}, -1, false, false},
+      {"pinned block behind a hole", {6}, 6, false, false},
+      {"pinned block at the chunk's end", {}, -1, true, false},
+      {"all three", {0, 6}, 6, true, false},
+      {"a small block fits the hole", {6}, 6, true, true},
+  };
+  for (const Case& k : cases) {
+    for (int mode = 0; mode < kCollectionModes; ++mode) {
+      SCOPED_TRACE(std::string(k.name) + " mode " + std::to_string(mode));
+      GcWorld w;
+      Addr s0 = w.staticsStart();
+      const HeapChunk& ch = *ptr<HeapChunk>(w.f.heap.chunkList());
+      std::vector<Addr> nodes;
+      VmStatus st;
+      Addr garbage = 0, endNode = 0, small = 0;
+      std::vector<Addr> pinnedNodes;
+      for (int i = 0; i < 20; ++i) {
+        if (i == k.garbageAt) garbage = w.newNode(-1, 0);
+        Addr n = w.newNode(i, i * 3);
+        ASSERT_NE(n, 0u);
+        if (std::find(k.pins.begin(), k.pins.end(), i) != k.pins.end()) {
+          ASSERT_TRUE(w.f.heap.pinObject(n, &st));
+          pinnedNodes.push_back(n);
+        }
+        storeWord(n + kA, loadWord(s0));
+        storeWord(s0, n);
+        nodes.push_back(n);
+      }
+      if (k.smallBehind) {
+        small = w.newIntArray(3);  // 16 + 12 bytes: one granule
+        ASSERT_EQ(blockSizeFor(objectSize(small)), layout::GRANULE);
+        storeWord(s0 + 4, small);
+        storeWord(small + layout::ARRAY_DATA, 0x5a5a);
+      }
+      if (k.pinAtEnd) {
+        w.f.heap.pinNextAllocation();
+        endNode = w.newNode(99, 297);
+        ASSERT_NE(endNode, 0u);
+        ASSERT_EQ(endNode + node, ch.usableEnd()) << "pinned placement takes the chunk's end";
+        storeWord(s0 + 8, endNode);
+        storeWord(endNode + kB, nodes.back());  // a pinned block's field names a settled one
+      }
+      storeWord(nodes[3] + kB, nodes[15]);  // fields across the prefix, both ways
+      storeWord(nodes[15] + kB, nodes[3]);
+      uint32_t liveBytes = 20 * node + (small ? layout::GRANULE : 0) + (endNode ? node : 0);
+      for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        collectInMode(w, mode);
+        bool moves = k.smallBehind && round == 0;
+        EXPECT_EQ(w.compactor.skippedPasses(), !moves);
+        std::vector<Addr> now;
+        for (Addr n = loadWord(s0); n != 0; n = loadWord(n + kA)) now.insert(now.begin(), n);
+        ASSERT_EQ(now.size(), nodes.size());
+        for (size_t i = 0; i < now.size(); ++i) {
+          EXPECT_EQ(loadWord(now[i] + kPayload), 3 * i) << "node " << i;
+          EXPECT_EQ(loadWord(now[i] + layout::OBJ_STATUS) & 3, 0u) << "tags are cleared";
+        }
+        EXPECT_EQ(now, nodes) << "the live nodes keep their places";
+        EXPECT_EQ(loadWord(nodes[3] + kB), nodes[15]);
+        EXPECT_EQ(loadWord(nodes[15] + kB), nodes[3]);
+        for (Addr p : pinnedNodes) EXPECT_EQ(status::pinCount(loadWord(p + layout::OBJ_STATUS)), 1u);
+        if (endNode != 0) {
+          EXPECT_EQ(loadWord(s0 + 8), endNode);
+          EXPECT_EQ(loadWord(endNode + kB), nodes.back());
+          EXPECT_EQ(loadWord(endNode + kPayload), 297u);
+        }
+        if (small != 0) {
+          Addr moved = loadWord(s0 + 4);
+          EXPECT_EQ(moved, garbage) << "the small array takes the front of the hole";
+          EXPECT_EQ(loadWord(moved + layout::ARRAY_DATA), 0x5a5au);
+        }
+        if (garbage != 0) {
+          // The hole, whole or behind the small array, is a free block.
+          Addr hole = small != 0 ? garbage + layout::GRANULE : garbage;
+          ASSERT_TRUE(isFreeBlock(hole));
+          EXPECT_EQ(ptr<FreeBlock>(hole)->size, garbage + node - hole);
+        }
+        EXPECT_EQ(w.f.heap.bytesInUse(), liveBytes);
+        EXPECT_TRUE(ch.pinMark);
+        checkHeapShape(w.f.heap);
+      }
     }
   }
 }
