@@ -115,7 +115,7 @@ public final class RmsNames {
         java.util.Vector files = NativeFile.list(SUITE + "_d");
         for (int i = 0; i < files.size(); i++) {
             byte[] b = RmsFiles.read((String) files.elementAt(i));
-            if (b.length >= 20 && b[9] == 'p' && b[11] == 'l' && b[19] == 'n') {
+            if (b.length >= 20 && b[9] == 'p' && b[11] == 'l' && b[17] == 'n') {
                 String want = "52 4D 53 30 00 00 00 00 00 70 00 6C 00 61 00 69 00 6E 00 00";
                 return RmsFiles.mismatch(want, b, 0);
             }
