@@ -86,8 +86,10 @@ class StackMapRegistry {
   uint32_t imageCounter_ = 0;
 };
 
-// The most words a decoded map may take: far above any real frame.
-constexpr uint32_t kMaxLongestMap = 1024;
+// The most words a decoded map may take: the largest frame a class file can declare (65535
+// locals and 65535 stack slots) after the register bits, 31 bits to a word.
+constexpr uint32_t kMaxLongestMap = (smentry::kRegisterBits + 2 * 65535 + smentry::kBitsPerWord - 1) /
+                                    smentry::kBitsPerWord;
 
 // Checks one StackMapTable record that came from outside the image (a code image file): the
 // record with its entries and maps lies within [record, record + bytes), the entries are
