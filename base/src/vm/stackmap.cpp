@@ -61,10 +61,6 @@ int32_t decodeStackMapEntry(Addr record, uint32_t i, uint32_t* out, uint32_t cap
   return static_cast<int32_t>(count);
 }
 
-namespace {
-constexpr uint32_t kMaxLongestMap = 1024;  // words: far above any real frame
-}  // namespace
-
 // Bounds, order and map checks of one record.
 const char* checkStackMapTable(Addr record, uint32_t bytes) {
   if (bytes < layout::SMT_ENTRIES) return "stack map table truncated";
@@ -112,8 +108,15 @@ const char* checkStackMapChain(Addr chain, uint32_t bytes) {
   }
 }
 
-// Inserts every record of a chain, keeping the list sorted by code start.
-void StackMapRegistry::registerChain(Addr chain) {
+// Inserts every record of a chain, keeping the list sorted by code start; the longest maps
+// are bounded first, since the decoding buffer is sized by them.
+const char* StackMapRegistry::registerChain(Addr chain) {
+  for (Addr r = chain; r != 0;) {
+    uint32_t longest = rec(r).longestMap;
+    if (longest == 0 || longest > kMaxLongestMap) return "bad longest map";
+    uint32_t next = rec(r).nextOffset;
+    r = next == 0 ? 0 : r + next;
+  }
   for (Addr r = chain; r != 0;) {
     auto at = std::upper_bound(tables_.begin(), tables_.end(), rec(r).codeStart,
                                [](Addr start, Addr t) { return start < rec(t).codeStart; });
@@ -125,6 +128,15 @@ void StackMapRegistry::registerChain(Addr chain) {
   }
   cachedRa_ = 0;
   cachedCount_ = -1;
+  return nullptr;
+}
+
+// A file's table checked whole first; a table of this run's compiler bounded by registerChain.
+const char* registerStackMapTable(StackMapRegistry& registry, Addr table, uint32_t bytes) {
+  if (bytes > 0) {
+    if (const char* why = checkStackMapChain(table, bytes)) return why;
+  }
+  return registry.registerChain(table);
 }
 
 // Registers each chain of a root [count][chain pointers].

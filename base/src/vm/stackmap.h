@@ -49,8 +49,10 @@ inline bool mapBit(const uint32_t* words, uint32_t count, uint32_t p) {
 // cache of the last decoded call site.
 class StackMapRegistry {
  public:
-  // registerStackMaps: inserts every record of the chain starting at chain.
-  void registerChain(Addr chain);
+  // registerStackMaps: inserts every record of the chain starting at chain. A record whose
+  // longest map is 0 or beyond kMaxLongestMap (the decoding buffer grows to it) refuses the
+  // whole chain before anything is inserted: returns the reason, else nullptr.
+  const char* registerChain(Addr chain);
   // Registers every chain of an image's stack-map root ([count][chain pointers]).
   void registerRoot(Addr root);
   // Removes every table whose record lies in [start, end) (a code image was released).
@@ -84,6 +86,11 @@ class StackMapRegistry {
   uint32_t imageCounter_ = 0;
 };
 
+// The most words a decoded map may take: the largest frame a class file can declare (65535
+// locals and 65535 stack slots) after the register bits, 31 bits to a word.
+constexpr uint32_t kMaxLongestMap = (smentry::kRegisterBits + 2 * 65535 + smentry::kBitsPerWord - 1) /
+                                    smentry::kBitsPerWord;
+
 // Checks one StackMapTable record that came from outside the image (a code image file): the
 // record with its entries and maps lies within [record, record + bytes), the entries are
 // sorted and inside the covered code, the first entry is no delta, every map lies in the maps
@@ -92,6 +99,12 @@ const char* checkStackMapTable(Addr record, uint32_t bytes);
 // Checks a chain of records laid within [chain, chain + bytes), each as above, each next
 // offset moving forward.
 const char* checkStackMapChain(Addr chain, uint32_t bytes);
+
+// Registers a table of a code image with the registry: with bytes > 0 the chain must first
+// pass checkStackMapChain within [table, table + bytes) (a table read from a file); with 0 it
+// is a table this run's compiler wrote, and only what registering takes from it is bounded.
+// nullptr when registered, else the reason it was refused (nothing registered then).
+const char* registerStackMapTable(StackMapRegistry& registry, Addr table, uint32_t bytes);
 
 // Decodes the map of entry index i of the table record into out (cleared by the caller, at
 // least longestMap words); returns the number of words used, or -1 on a malformed entry.

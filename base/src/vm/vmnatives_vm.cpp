@@ -186,11 +186,15 @@ int32_t Java_com_zelk_loader_DeviceCodeHeap_nextCodeImageNumber() {
   return static_cast<int32_t>(vmCore().stackMaps.nextCodeImageNumber());
 }
 
-void Java_com_zelk_loader_DeviceCodeHeap_registerTable(int32_t address, int32_t imageNumber) {
-  (void)imageNumber;  // tables are released by address range, not by number
-  // A table written by a code writer stands alone: its next-record word is 0.
-  if (address == 0 || (address & 3) != 0) throwKindFromNative(RtException::IllegalArgument, nullptr);
-  vmCore().stackMaps.registerChain(static_cast<Addr>(address));
+void Java_com_zelk_loader_DeviceCodeHeap_registerTable(int32_t address, int32_t bytes) {
+  // bytes > 0: a table of a code image file, checked within them before anything of it is
+  // used; 0: a table this run's compiler wrote. Tables are released by address range.
+  if (address == 0 || (address & 3) != 0 || bytes < 0) {
+    throwKindFromNative(RtException::IllegalArgument, nullptr);
+  }
+  const char* why = registerStackMapTable(vmCore().stackMaps, static_cast<Addr>(address),
+                                          static_cast<uint32_t>(bytes));
+  if (why != nullptr) throwKindFromNative(RtException::IllegalArgument, why);
 }
 
 void Java_com_zelk_loader_DeviceCodeHeap_unregisterTable(int32_t address) {

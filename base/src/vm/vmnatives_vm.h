@@ -25,6 +25,6 @@ int32_t Java_com_zelk_vm_VM_isImageSealed();
 int32_t Java_com_zelk_vm_VM_hasMemberTables();
 zelk::Addr Java_com_zelk_vm_VM_memberWords(zelk::Addr cls);
 int32_t Java_com_zelk_loader_DeviceCodeHeap_nextCodeImageNumber();
-void Java_com_zelk_loader_DeviceCodeHeap_registerTable(int32_t address, int32_t imageNumber);
+void Java_com_zelk_loader_DeviceCodeHeap_registerTable(int32_t address, int32_t bytes);
 void Java_com_zelk_loader_DeviceCodeHeap_unregisterTable(int32_t address);
 }

@@ -136,4 +136,9 @@ int32_t ZIP_crc32(Addr data, int32_t off, int32_t len) {
   return static_cast<int32_t>(crc32(0L, bytes, static_cast<uInt>(len)));
 }
 
+int32_t ZIP_updateCrc32(int32_t crc, Addr data, int32_t off, int32_t len) {
+  const uint8_t* bytes = byteRange(data, off, len);
+  return static_cast<int32_t>(crc32(static_cast<uint32_t>(crc), bytes, static_cast<uInt>(len)));
+}
+
 }  // extern "C"

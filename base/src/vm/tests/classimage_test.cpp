@@ -407,6 +407,19 @@ TEST(StackMaps, TablesFromOutsideAreChecked) {
   EXPECT_STREQ(checkStackMapChain(r, 12), "stack map table truncated");
   ptr<StackMapTableRecord>(r)->nextOffset = 400;
   EXPECT_STREQ(checkStackMapChain(r, 32), "bad next stack map table");
+  // Registering sizes its decoding buffer by the longest map: a forged one is refused by the
+  // registry itself, whether or not the table was checked, and nothing of it is inserted.
+  StackMapRegistry reg;
+  for (uint32_t longest : {0u, kMaxLongestMap + 1, 0x40000000u, 0xfffffffdu}) {
+    Addr forged = img.makeStackMapTable(0x1000, 0x100, {1}, {}, longest);
+    EXPECT_STREQ(reg.registerChain(forged), "bad longest map") << longest;
+    EXPECT_STREQ(registerStackMapTable(reg, forged, 0), "bad longest map") << longest;
+    EXPECT_STREQ(registerStackMapTable(reg, forged, 24), "bad longest map") << longest;
+    EXPECT_EQ(reg.tableCount(), 0u) << longest;
+  }
+  Addr sound = img.makeStackMapTable(0x1000, 0x100, {1}, {}, kMaxLongestMap);
+  EXPECT_EQ(registerStackMapTable(reg, sound, 24), nullptr);
+  EXPECT_EQ(reg.tableCount(), 1u);
 }
 
 }  // namespace

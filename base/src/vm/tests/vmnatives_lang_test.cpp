@@ -318,9 +318,20 @@ TEST(CompilerDoorNatives, NamesClassesAndPermanentAddressesOfTheRunningVm) {
   // Stack-map tables of code compiled here come and go with their code.
   static uint32_t table[5] = {0x7f000000, 0, 64, 0, 1};
   size_t tables = zelk::vmCore().stackMaps.tableCount();
-  call(Java_com_zelk_loader_DeviceCodeHeap_registerTable, zelk::addrOf(table), 1);
+  call(Java_com_zelk_loader_DeviceCodeHeap_registerTable, zelk::addrOf(table), 0);
   EXPECT_EQ(zelk::vmCore().stackMaps.tableCount(), tables + 1);
   call(Java_com_zelk_loader_DeviceCodeHeap_unregisterTable, zelk::addrOf(table));
+  EXPECT_EQ(zelk::vmCore().stackMaps.tableCount(), tables);
+  // A table of a file is checked within its bytes; what registering sizes by (the longest
+  // map) is bounded for every table, so a forged size is refused, never allocated.
+  EXPECT_EQ(className(call(Java_com_zelk_loader_DeviceCodeHeap_registerTable, zelk::addrOf(table), 20)), "none");
+  EXPECT_EQ(zelk::vmCore().stackMaps.tableCount(), tables + 1);
+  call(Java_com_zelk_loader_DeviceCodeHeap_unregisterTable, zelk::addrOf(table));
+  static uint32_t forged[5] = {0x7f000000, 0, 64, 0, 0x40000000};
+  for (uint32_t bytes : {0u, 20u, 12u}) {
+    EXPECT_EQ(className(call(Java_com_zelk_loader_DeviceCodeHeap_registerTable, zelk::addrOf(forged), bytes)),
+              "java.lang.IllegalArgumentException") << bytes;
+  }
   EXPECT_EQ(zelk::vmCore().stackMaps.tableCount(), tables);
   call(Java_com_zelk_vm_VM_clearLoadedClasses);
   EXPECT_EQ(call(Java_com_zelk_vm_VM_loadedClassCount), 0u);

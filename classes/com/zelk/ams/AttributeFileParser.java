@@ -1,9 +1,9 @@
 /*
  * Reads "key: value" texts (JADs and manifests) into an ordered attribute list: logical lines
  * joined across continuation lines, every pair offered to addAttribute, whose first non-zero
- * code the parse returns. Lines are bounded (a longer one is cut and gives code 29), so a
- * hostile text cannot grow the heap without end. Also reads and writes the binary attribute
- * file of an installed suite.
+ * code the parse returns. Lines are bounded (a longer one is cut and gives code 29, and
+ * firstProblem names its attribute and the limit), so a hostile text cannot grow the heap
+ * without end. Also reads and writes the binary attribute file of an installed suite.
  */
 package com.zelk.ams;
 
@@ -31,6 +31,8 @@ public abstract class AttributeFileParser extends AttributeList {
     protected int pushback = -2;
     /** Set by readLine when the line it returned was cut at MAX_LINE. */
     private boolean lineCut;
+    /** What gave the first non-zero code of the last parse, when words say more than it. */
+    private String firstProblem;
 
     /** Offers one pair; 0 when accepted, else a reason code. */
     public int addAttribute(String key, String value) {
@@ -47,6 +49,7 @@ public abstract class AttributeFileParser extends AttributeList {
         lineBuffer = new char[512];
         pushback = -2;
         int first = 0;
+        firstProblem = null;
         boolean atStart = true;
         try {
             for (String line = readLine(reader); line != null; line = readLine(reader)) {
@@ -58,14 +61,32 @@ public abstract class AttributeFileParser extends AttributeList {
                     }
                 }
                 int code = lineCut ? VALUE_SYNTAX : parseLine(line);
-                if (first == 0) {
+                if (first == 0 && code != 0) {
                     first = code;
+                    if (lineCut) {
+                        firstProblem = lineTooLong(line);
+                    }
                 }
             }
         } finally {
             lineBuffer = null;
         }
         return first;
+    }
+
+    /**
+     * The words of the first problem of the last parse when it was a line over MAX_LINE (its
+     * attribute and the limit), else null.
+     */
+    public String firstProblem() {
+        return firstProblem;
+    }
+
+    /** The words for a line cut at MAX_LINE: its attribute's name and the limit. */
+    private static String lineTooLong(String line) {
+        int colon = line.indexOf(':');
+        String key = colon > 0 && colon <= 64 ? line.substring(0, colon).trim() : null;
+        return (key != null ? key : "a line") + ": line longer than " + MAX_LINE + " characters";
     }
 
     /** Splits one logical line into key and value and offers them; empty lines give 0. */

@@ -159,7 +159,7 @@ public class DescriptorAttributes extends AttributeFileParser {
         int code = parse(in, charset);
         if (verify) {
             if (code != 0) {
-                throw new InvalidJadException(code);
+                throw new InvalidJadException(code, firstProblem());
             }
             checkRequired(JAD_REQUIRED, JAD_REQUIRED_REASONS);
         }

@@ -101,7 +101,10 @@ public final class Installer {
         }
     }
 
-    /** Runs a step; a failure removes the push entries the install registered. */
+    /**
+     * Runs a step; a failure removes the push entries the install registered. A heap that
+     * runs out in any step ends the install as reason 66 with what ran out, never the caller.
+     */
     private void stepDroppingPush(InstallRequest r) throws IOException {
         try {
             step(r);
@@ -111,6 +114,9 @@ public final class Installer {
         } catch (RuntimeException e) {
             dropPushEntries();
             throw e;
+        } catch (OutOfMemoryError e) {
+            dropPushEntries();
+            throw new InvalidJadException(66, e.getMessage());
         }
     }
 
@@ -251,7 +257,7 @@ public final class Installer {
         byte[] m;
         String damage = null;
         try {
-            m = SuiteArchive.readAllEntries(r.tempJarPath);
+            m = SuiteArchive.readAllEntries(r.tempJarPath, MAX_DESCRIPTOR);
         } catch (IOException e) {
             m = null;
             damage = e.getMessage();
@@ -278,7 +284,7 @@ public final class Installer {
             if (r.jarOnly) {
                 int code = a.parseManifest(in);
                 if (code != 0) {
-                    throw new InvalidJadException(code);
+                    throw new InvalidJadException(code, a.firstProblem());
                 }
             } else {
                 a.parseJad(in, r.jadCharset);
@@ -731,7 +737,8 @@ public final class Installer {
         r.displayName = a.get("MIDlet-Name");
         if (code != 0) {
             postStatus(5);
-            String attr = code == 25 ? "MIDlet-Name" : code == 26 ? "MIDlet-Version" : code == 27 ? "MIDlet-Vendor" : null;
+            String attr = code == 25 ? "MIDlet-Name" : code == 26 ? "MIDlet-Version" : code == 27 ? "MIDlet-Vendor"
+                : a.firstProblem();
             throw new InvalidJadException(code, attr);
         }
         if (own != null) {
@@ -888,7 +895,7 @@ public final class Installer {
             throw new InvalidJadException(61, e.getMessage());
         } catch (OutOfMemoryError e) {
             SuiteFiles.delete(image);
-            throw new InvalidJadException(66);
+            throw new InvalidJadException(66, e.getMessage());
         } catch (RuntimeException e) {
             SuiteFiles.delete(image);
             throw new InvalidJadException(61, e.toString());
@@ -979,6 +986,10 @@ public final class Installer {
             rollback(name, switched);
             throw e;
         } catch (RuntimeException e) {
+            rollback(name, switched);
+            throw e;
+        } catch (Error e) {
+            // A heap that ran out half way leaves no staged file either.
             rollback(name, switched);
             throw e;
         }

@@ -3,7 +3,8 @@
  * read back whole (the sizes its directory claims true, its CRC right), so that a damaged or
  * lying archive is refused as one rather than failing somewhere inside the compiler; and a
  * MIDlet class must be a class of the JAR itself, never a class of the runtime that a suite
- * names to run it under its own identity.
+ * names to run it under its own identity. Entries stream through the check in pieces, so a
+ * resource of any size is checked in the same small heap.
  */
 package com.zelk.ams;
 
@@ -24,11 +25,12 @@ final class SuiteArchive {
     }
 
     /**
-     * Reads every entry of the JAR at path, checking its CRC; returns the manifest's bytes
-     * (null when the JAR has none). Any entry that does not read back as its directory says
-     * is an IOException naming it; so is a directory that cannot be read.
+     * Checks every entry of the JAR at path (length and CRC, streamed) and returns the
+     * manifest's bytes (null when the JAR has none). Any entry that does not read back as its
+     * directory says is an IOException naming it; so is a directory that cannot be read and a
+     * manifest longer than manifestLimit bytes.
      */
-    static byte[] readAllEntries(String path) throws IOException {
+    static byte[] readAllEntries(String path, int manifestLimit) throws IOException {
         ZipArchiveReader jar = JarLookup.openJarFile(path);
         try {
             ArchiveEntry[] entries = jar.entries();
@@ -36,27 +38,36 @@ final class SuiteArchive {
                 throw new IOException("unreadable directory");
             }
             byte[] manifest = null;
-            int[] range = new int[2];
             for (int i = 0; i < entries.length; i++) {
                 ArchiveEntry e = entries[i];
-                byte[] data;
                 try {
-                    data = jar.readEntry(e, range, true);
+                    jar.checkEntry(e);
                 } catch (IOException x) {
                     throw new IOException(e.name + ": " + x.getMessage());
                 }
-                if (data == null) {
-                    throw new IOException(e.name + ": unreadable");
-                }
                 if (manifest == null && MANIFEST.equals(e.name)) {
-                    manifest = new byte[range[1]];
-                    System.arraycopy(data, range[0], manifest, 0, range[1]);
+                    manifest = readManifest(jar, e, manifestLimit);
                 }
             }
             return manifest;
         } finally {
             jar.close();
         }
+    }
+
+    /** The bytes of the manifest entry e, whose check passed; at most limit of them. */
+    private static byte[] readManifest(ZipArchiveReader jar, ArchiveEntry e, int limit) throws IOException {
+        if (e.size > limit) {
+            throw new IOException(e.name + ": larger than " + limit + " bytes");
+        }
+        int[] range = new int[2];
+        byte[] data = jar.readEntry(e, range, true);
+        if (data == null) {
+            throw new IOException(e.name + ": unreadable");
+        }
+        byte[] manifest = new byte[range[1]];
+        System.arraycopy(data, range[0], manifest, 0, range[1]);
+        return manifest;
     }
 
     /**

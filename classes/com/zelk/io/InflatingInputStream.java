@@ -211,4 +211,10 @@ public class InflatingInputStream extends InputStreamBase implements Finalizable
 
     /** The CRC-32 (ZIP polynomial) of data[off .. off + len). */
     public static native int crc32(byte[] data, int off, int len);
+
+    /**
+     * The CRC-32 of the bytes whose CRC-32 so far is crc followed by data[off .. off + len),
+     * so that data streaming by in pieces is checked without being held whole.
+     */
+    public static native int updateCrc32(int crc, byte[] data, int off, int len);
 }

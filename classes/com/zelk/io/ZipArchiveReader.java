@@ -8,7 +8,9 @@
  * inside the archive, and a deflated entry may not claim more bytes than deflate can produce
  * from its compressed size; inflation grows its buffer only as data arrives. A damaged or
  * hostile archive thus gives an IOException rather than a wild seek or an oversized
- * allocation.
+ * allocation. checkEntry streams an entry through its length and CRC checks in small pieces
+ * (the compressed bytes read from the archive as inflation needs them), and the repack copies
+ * entries the same way, so neither holds an entry whole whatever its size.
  */
 package com.zelk.io;
 
@@ -27,6 +29,8 @@ public final class ZipArchiveReader extends ArchiveReader {
     private static final int MAX_DEFLATE_RATIO = 1032;
     /** The first buffer of an entry being inflated; it doubles as data arrives. */
     private static final int FIRST_INFLATE_BUFFER = 16384;
+    /** Bytes an entry streams through its checks at a time. */
+    private static final int CHECK_PIECE = 16384;
 
     /** The archive; random access with a known length. */
     private InputStreamBase source;
@@ -130,6 +134,56 @@ public final class ZipArchiveReader extends ArchiveReader {
     }
 
     /**
+     * Streams the data of e through the checks readEntry makes (the length its directory
+     * claims, the CRC-32) in pieces, holding none of it: the heap a check needs does not grow
+     * with the entry. IOException (a message as readEntry gives) when the entry is damaged or
+     * the reader has no source.
+     */
+    public void checkEntry(ArchiveEntry e) throws IOException {
+        InputStreamBase s = source;
+        if (s == null || e == null) {
+            throw new IOException("Invalid ZIP header");
+        }
+        synchronized (s) {
+            ZipArchiveEntry z = (ZipArchiveEntry) e;
+            int offset = dataOffset(s, z);
+            int size = z.method == 0 ? z.compressedSize : z.size;
+            InputStream in = streamEntry(s, z, offset);
+            try {
+                byte[] piece = new byte[size < CHECK_PIECE ? size + 1 : CHECK_PIECE];
+                int crc = 0;
+                int have = 0;
+                while (have < size) {
+                    int want = size - have < piece.length ? size - have : piece.length;
+                    int n = in.read(piece, 0, want);
+                    if (n < 0) {
+                        throw new java.io.EOFException();
+                    }
+                    crc = InflatingInputStream.updateCrc32(crc, piece, 0, n);
+                    have += n;
+                }
+                if (z.method == 8 && in.read(piece, 0, 1) >= 0) {
+                    throw new IOException("Entry size out of range");
+                }
+                if (crc != z.crc) {
+                    throw new IOException("Bad File CRC");
+                }
+            } finally {
+                in.close();
+            }
+        }
+    }
+
+    /**
+     * The data of z as a stream that reads the archive as it goes: stored bytes straight from
+     * the source, deflated ones inflated from it. Only while the source's lock is held.
+     */
+    private static InputStream streamEntry(InputStreamBase s, ZipArchiveEntry z, int offset) throws IOException {
+        InputStream region = new RegionStream(s, offset, z.compressedSize);
+        return z.method == 0 ? region : new InflatingInputStream(region);
+    }
+
+    /**
      * Writes the archive without its taken entries to out: deflated entries that saved less
      * than threshold percent (and are below 1 MB) are stored inflated, local headers carry
      * neither name nor sizes. False when progress asked to stop.
@@ -194,7 +248,7 @@ public final class ZipArchiveReader extends ArchiveReader {
         buf.writeIntLE(0);
         buf.writeTo(out, true);
         if (z.storeInflated) {
-            InputStream in = openEntry(s, z, offset);
+            InputStream in = streamEntry(s, z, offset);
             try {
                 copy(in, out, chunk, z.size);
             } finally {
@@ -205,11 +259,6 @@ public final class ZipArchiveReader extends ArchiveReader {
         s.seek(offset);
         copy(s, out, chunk, z.compressedSize);
         return LOCAL_HEADER_SIZE + z.compressedSize;
-    }
-
-    /** The inflated data of z as a stream (the repack's copy of a deflated entry). */
-    private static InputStream openEntry(InputStreamBase s, ZipArchiveEntry z, int offset) throws IOException {
-        return new FastByteArrayInputStream(inflateEntry(s, z, offset));
     }
 
     /** Writes the directory header of one kept entry; the bytes written. */
@@ -360,6 +409,10 @@ public final class ZipArchiveReader extends ArchiveReader {
         if (z.compressedSize < 0 || offset > s.length() - z.compressedSize) {
             throw new IOException("Entry data outside the archive");
         }
+        if (z.method == 0 && z.size != z.compressedSize) {
+            // Stored bytes are the data: a size that says otherwise is a lie about the entry.
+            throw new IOException("Entry size out of range");
+        }
         if (z.method == 8 && (z.size < 0 || z.size / MAX_DEFLATE_RATIO > z.compressedSize)) {
             throw new IOException("Entry size out of range");
         }
@@ -398,6 +451,46 @@ public final class ZipArchiveReader extends ArchiveReader {
             return data;
         } finally {
             in.close();
+        }
+    }
+
+    /**
+     * The bytes [offset, offset + length) of a source as a stream, read where they lie in
+     * pieces; each read seeks first, so other reads of the source between them do no harm.
+     */
+    private static final class RegionStream extends InputStream {
+        private final InputStreamBase source;
+        private int at;
+        private final int end;
+
+        RegionStream(InputStreamBase source, int offset, int length) {
+            this.source = source;
+            this.at = offset;
+            this.end = offset + length;
+        }
+
+        /** The next byte, or -1 at the region's end. */
+        public int read() throws IOException {
+            byte[] one = new byte[1];
+            return read(one, 0, 1) < 0 ? -1 : one[0] & 0xFF;
+        }
+
+        /** Up to len bytes of the region; -1 at its end. */
+        public int read(byte[] b, int off, int len) throws IOException {
+            if (len == 0) {
+                return 0;
+            }
+            if (at >= end) {
+                return -1;
+            }
+            int n = end - at < len ? end - at : len;
+            source.seek(at);
+            int got = source.read(b, off, n);
+            if (got <= 0) {
+                throw new java.io.EOFException();
+            }
+            at += got;
+            return got;
         }
     }
 

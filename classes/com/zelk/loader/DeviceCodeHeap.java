@@ -53,9 +53,27 @@ public final class DeviceCodeHeap implements CodeHeap {
         keep(classOf(owner), code);
     }
 
-    /** Registers a stack-map table with the collector under the current code image's number. */
+    /** Registers a stack-map table this run's compiler wrote with the collector. */
     public void registerStackMapTable(int address) {
-        registerTable(address, currentImageNumber());
+        registerTable(address, 0);
+        remember(address);
+    }
+
+    /**
+     * Registers the stack-map table of a code image file that lies in the bytes bytes from
+     * address: the collector checks it within them first. IllegalArgumentException with the
+     * reason when it is refused (then nothing of it is registered).
+     */
+    public void registerImageStackMapTable(int address, int bytes) {
+        if (bytes <= 0) {
+            throw new IllegalArgumentException("no room for a stack map table");
+        }
+        registerTable(address, bytes);
+        remember(address);
+    }
+
+    /** Notes a registered table of the current code image. */
+    private static void remember(int address) {
         synchronized (DeviceCodeHeap.class) {
             if (tableCount == tables.length) {
                 int[] t = new int[2 * tableCount];
@@ -123,12 +141,20 @@ public final class DeviceCodeHeap implements CodeHeap {
      * placed there next) and the previous image's code blocks go back for reuse.
      */
     public static synchronized void newImage() {
+        forgetTables();
+        CodeImageRecord.releaseCodeBlocks();
+        CodeImageRecord.register(nextCodeImageNumber(), null, null);
+    }
+
+    /**
+     * Makes the collector forget every table of the current code image (a load that failed
+     * half way gives its blocks back, and no table may stay over them).
+     */
+    public static synchronized void forgetTables() {
         for (int i = 0; i < tableCount; i++) {
             unregisterTable(tables[i]);
         }
         tableCount = 0;
-        CodeImageRecord.releaseCodeBlocks();
-        CodeImageRecord.register(nextCodeImageNumber(), null, null);
     }
 
     /** Flushes the instruction cache over [address, address + length). */
@@ -137,8 +163,11 @@ public final class DeviceCodeHeap implements CodeHeap {
     /** A fresh code image number from the collector. */
     private static native int nextCodeImageNumber();
 
-    /** Registers the stack-map table at address with the collector. */
-    private static native void registerTable(int address, int imageNumber);
+    /**
+     * Registers the stack-map table at address with the collector: checked within bytes when
+     * they are given (a file's table), else a table of this run's compiler (bytes 0).
+     */
+    private static native void registerTable(int address, int bytes);
 
     /** Makes the collector forget the stack-map table at address. */
     private static native void unregisterTable(int address);

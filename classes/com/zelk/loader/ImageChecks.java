@@ -43,6 +43,9 @@ public abstract class ImageChecks {
     static final int BLOCK = ImageBuilder.BLOCK_SIZE;
     static final int CODE_BASE = ImageBuilder.CODE_BASE;
 
+    /** Bytes of a stack-map table's head: code start, next offset, code size, count, longest. */
+    static final int STACK_MAP_HEAD = 20;
+
     /** Largest statics area a loaded image may ask for (bytes). */
     static final int MAX_STATICS = 0x40000;
 
@@ -390,6 +393,11 @@ public abstract class ImageChecks {
      * and static initialiser whose code is in the image is a word there.
      */
     private void checkRecords() throws ImageFormatException {
+        for (int i = 0; i < stackMaps.length; i++) {
+            if (!insideUsed(stackMaps[i], STACK_MAP_HEAD)) {
+                throw refused("stack map table at " + Integer.toHexString(stackMaps[i]) + " outside its block");
+            }
+        }
         for (int k = 0; k < classes.length; k++) {
             ClassEntry e = classes[k];
             if (e.kind != ENTRY_DEFINED) {
@@ -405,6 +413,42 @@ public abstract class ImageChecks {
                 checkEntry(e, e.methods[i]);
             }
         }
+    }
+
+    /** The bytes from stack-map table i to the used end of its block (checkRecords passed). */
+    int stackMapRoom(int i) {
+        int offset = stackMaps[i] - CODE_BASE;
+        return usedSizes[offset >>> ImageBuilder.BLOCK_SHIFT] - (offset & (BLOCK - 1));
+    }
+
+    /**
+     * Checks the relocated head of stack-map table i, given as the block's bytes holding it:
+     * it stands alone (next offset 0) and the code it covers lies in the used bytes of one
+     * block, where the collector will look it up; the rest of the table the collector checks
+     * itself when it is registered.
+     */
+    void checkStackMapHead(int i, byte[] block) throws ImageFormatException {
+        int at = (stackMaps[i] - CODE_BASE) & (BLOCK - 1);
+        long start = littleWord(block, at) & 0xFFFFFFFFL;
+        long size = littleWord(block, at + 8) & 0xFFFFFFFFL;
+        if (littleWord(block, at + 4) != 0) {
+            throw refused("stack map table at " + Integer.toHexString(stackMaps[i]) + " chained");
+        }
+        for (int b = 0; b < blockCount; b++) {
+            long base = blockAddresses[b] & 0xFFFFFFFFL;
+            if (start >= base && start < base + BLOCK) {
+                if (start + size > base + usedSizes[b]) {
+                    break;
+                }
+                return;
+            }
+        }
+        throw refused("stack map table at " + Integer.toHexString(stackMaps[i]) + " covers no block's code");
+    }
+
+    /** The little-endian word of a relocated block at i (code words are in the device's order). */
+    static int littleWord(byte[] b, int i) {
+        return (b[i] & 0xFF) | (b[i + 1] & 0xFF) << 8 | (b[i + 2] & 0xFF) << 16 | (b[i + 3] & 0xFF) << 24;
     }
 
     /** Refuses a code word of class e that lies in the image but not on a used word of a block. */

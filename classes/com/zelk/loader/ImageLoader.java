@@ -15,6 +15,7 @@ package com.zelk.loader;
 
 import com.zelk.compiler.BytecodeCompiler;
 import com.zelk.compiler.CodeSpaceError;
+import com.zelk.compiler.ImageBuilder;
 import com.zelk.io.InflatingInputStream;
 import com.zelk.io.NativeFileInputStream;
 import com.zelk.system.VMRuntime;
@@ -74,15 +75,32 @@ public final class ImageLoader extends ImageChecks {
             resolveObjects();
             placeBlocks(file, tail, true);
             fillClasses(live);
-            for (int i = 0; i < stackMaps.length; i++) {
-                new DeviceCodeHeap().registerStackMapTable(mapCodeAddress(stackMaps[i]));
-            }
+            registerStackMaps();
             done = true;
         } finally {
             if (!done) {
-                // The run's table would name half-made classes: forget them.
+                // The run's table would name half-made classes: forget them, and the tables
+                // registered so far, which lie in the blocks given back.
                 BytecodeCompiler.resetState();
+                DeviceCodeHeap.forgetTables();
                 blocks.release();
+            }
+        }
+    }
+
+    /**
+     * Registers the blocks' stack-map tables with the collector: each head is checked here
+     * against the blocks, and the collector checks the rest of the table within the bytes up
+     * to its block's used end before it takes any size from it.
+     */
+    private void registerStackMaps() throws ImageFormatException {
+        DeviceCodeHeap heap = new DeviceCodeHeap();
+        for (int i = 0; i < stackMaps.length; i++) {
+            checkStackMapHead(i, blockArrays[(stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT]);
+            try {
+                heap.registerImageStackMapTable(mapCodeAddress(stackMaps[i]), stackMapRoom(i));
+            } catch (IllegalArgumentException e) {
+                throw refused("stack map table at " + Integer.toHexString(stackMaps[i]) + ": " + e.getMessage());
             }
         }
     }
@@ -112,6 +130,9 @@ public final class ImageLoader extends ImageChecks {
         try {
             l.scanBody(source, tail);
             l.placeBlocks(source, tail, false);
+            for (int i = 0; i < l.stackMaps.length; i++) {
+                l.checkStackMapHead(i, l.blockArrays[(l.stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT]);
+            }
         } finally {
             blocks.release();
         }

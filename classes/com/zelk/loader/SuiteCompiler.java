@@ -344,6 +344,9 @@ public final class SuiteCompiler {
         } catch (IOException x) {
             // A damaged entry is a class file that cannot be defined: its class fails alone.
             throw new Error(e.name + ": " + x.getMessage());
+        } catch (OutOfMemoryError x) {
+            // A class file too large for the heap: the failure names it and its size.
+            throw new OutOfMemoryError(e.name + ": class file of " + e.size + " bytes");
         }
     }
 

@@ -1,8 +1,10 @@
 /*
  * The files of record stores: each store is one file among its suite's files, named by the
  * suite's storage path, "_d", a number and ".db", holding a 72-byte head (magic "RMS0", the
- * reserved length, the store name in UTF-16BE) and then the data area that RecordStoreImpl
- * lays out. This class finds, creates, lists, reserves and releases these files, and reads
+ * reserved length, the store name in UTF-16BE, ended by U+0000 when shorter than the field)
+ * and then the data area that RecordStoreImpl lays out. A name that holds U+0000 itself cannot
+ * be ended that way: its head's magic is "RMS" and a last byte of 0x80 plus the name's length,
+ * which says where the name ends; every other head stays as it always was. This class finds, creates, lists, reserves and releases these files, and reads
  * and writes the data area.
  *
  * Crash safety: changes in place go through the undo journal beside the file (storage path,
@@ -25,6 +27,10 @@ final class RecordStoreFile {
     static final int HEAD_SIZE = 72;
     /** "RMS0". */
     static final int MAGIC = 0x524D5330;
+    /** The magic of a head whose name holds U+0000, less its last byte's 0x80 + name length. */
+    static final int MAGIC_COUNTED = 0x524D5300;
+    /** The last byte of a counted magic for a name of no characters. */
+    static final int COUNT_BASE = 0x80;
     /** Characters of the name field. */
     static final int NAME_CHARS = 32;
     /** A new file needs at least this much free space. */
@@ -411,7 +417,10 @@ final class RecordStoreFile {
             }
             f.setPosition(0);
             RecordJournal.readFully(f, b, 0, HEAD_SIZE);
-            if (RecordJournal.getInt(b, 0) != MAGIC) {
+            int magic = RecordJournal.getInt(b, 0);
+            boolean counted = magic != MAGIC;
+            int length = counted ? countedLength(magic) : NAME_CHARS;
+            if (length < 0) {
                 return null;
             }
             Head h = new Head();
@@ -420,9 +429,9 @@ final class RecordStoreFile {
                 return null;
             }
             StringBuffer name = new StringBuffer(NAME_CHARS);
-            for (int i = 0; i < NAME_CHARS; i++) {
+            for (int i = 0; i < length; i++) {
                 char c = (char) (((b[8 + 2 * i] & 0xFF) << 8) | (b[9 + 2 * i] & 0xFF));
-                if (c == 0) {
+                if (c == 0 && !counted) {
                     break;
                 }
                 name.append(c);
@@ -442,10 +451,18 @@ final class RecordStoreFile {
         }
     }
 
+    /** The name length a counted magic gives, or -1 when magic is no store head's. */
+    private static int countedLength(int magic) {
+        int count = (magic & 0xFF) - COUNT_BASE;
+        return (magic & ~0xFF) == MAGIC_COUNTED && count > 0 && count <= NAME_CHARS ? count : -1;
+    }
+
     /** The 72-byte head of a file with name (empty for free) and reserved length r. */
     static byte[] headBytes(String name, int r) {
         byte[] b = new byte[HEAD_SIZE];
-        RecordJournal.putInt(b, 0, MAGIC);
+        boolean counted = name.indexOf('\0') >= 0;
+        int length = name.length() < NAME_CHARS ? name.length() : NAME_CHARS;
+        RecordJournal.putInt(b, 0, counted ? MAGIC_COUNTED | (COUNT_BASE + length) : MAGIC);
         RecordJournal.putInt(b, 4, r);
         for (int i = 0; i < name.length() && i < NAME_CHARS; i++) {
             b[8 + 2 * i] = (byte) (name.charAt(i) >> 8);

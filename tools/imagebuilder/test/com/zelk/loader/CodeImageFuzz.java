@@ -4,12 +4,17 @@
  * outside the image, statics addresses and symbols, several groups) with a tail of classes,
  * method pieces, names and objects; mutants of their inflated body and of their tail (bits
  * flipped, bytes and words replaced, ranges cut, dropped or repeated) then go through every
- * check the loader makes after the digest, up to the relocation of each block. The digest is
- * left out on purpose: a forger recomputes it. Every mutant must pass or be refused with
- * ImageFormatException; any other throwable is a fault: the run prints it with the round and
- * seed that reproduce it and exits with 1.
+ * check the loader makes after the digest, up to the relocation of each block and the heads of
+ * the blocks' stack-map tables. The digest is left out on purpose: a forger recomputes it.
+ * Every mutant must pass or be refused with ImageFormatException; any other throwable is a
+ * fault: the run prints it with the round and seed that reproduce it and exits with 1. Some
+ * mutants are edits of a stack-map table's words. With the system property
+ * zelk.stackMapProbe naming the collector's registration built for the host
+ * (vm_stackmap_probe), every table of an accepted image then goes through it as the loader
+ * hands it over (the bytes to its block's used end): registered or refused with a reason; a
+ * probe that dies or reports a fault fails the run.
  *
- * Usage: CodeImageFuzz [seconds [seed]]
+ * Usage: [-Dzelk.stackMapProbe=<probe>] CodeImageFuzz [seconds [seed]]
  */
 package com.zelk.loader;
 
@@ -34,13 +39,15 @@ public final class CodeImageFuzz {
     static final int PRIMITIVE_BASE = 0x38000000;
     static final int REFERENCE_BASE = 0x39000000;
 
-    /** The loader's checks with the blocks dropped once relocated. */
+    /** The loader's checks with the relocated blocks kept for the stack-map tables. */
     static class Checks extends ImageChecks {
         int placed;
+        byte[][] blocks;
 
-        /** A relocated block: counted, then dropped. */
+        /** A relocated block: counted and kept. */
         void placeBlock(int index, byte[] buffer) {
             placed++;
+            blocks[index] = buffer.clone();
         }
 
         /** Called once the block count is known, before any block is relocated. */
@@ -52,6 +59,7 @@ public final class CodeImageFuzz {
             parseTail(tail, 0, tail.length);
             scanGroups(new DataInputStream(new ByteArrayInputStream(body)));
             blockAddresses = new int[blockCount];
+            blocks = new byte[blockCount][];
             blocksKnown();
             for (int i = 0; i < blockCount; i++) {
                 // Out of image order, as the code blocks of a real run may be.
@@ -67,7 +75,70 @@ public final class CodeImageFuzz {
             mapCodeSymbols(objectSymbol);
             readGroups(new DataInputStream(new ByteArrayInputStream(body)));
         }
+
+        /** The loader's checks of the stack-map table heads once the blocks are relocated. */
+        void checkStackMapHeads() throws ImageFormatException {
+            for (int i = 0; i < stackMaps.length; i++) {
+                checkStackMapHead(i, blockOf(i));
+            }
+        }
+
+        /** The relocated block holding stack-map table i. */
+        byte[] blockOf(int i) {
+            return blocks[(stackMaps[i] - ImageBuilder.CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT];
+        }
+
+        /** The bytes the loader hands over with table i: from it to its block's used end. */
+        byte[] stackMapBytes(int i) {
+            int at = (stackMaps[i] - ImageBuilder.CODE_BASE) & (ImageBuilder.BLOCK_SIZE - 1);
+            return java.util.Arrays.copyOfRange(blockOf(i), at, at + (stackMapRoom(i) & ~3));
+        }
     }
+
+    /**
+     * The collector's registration as a process of the host: each table goes in as its byte
+     * count and bytes, one line comes back.
+     */
+    static final class Probe {
+        private final Process process;
+        private final DataOutputStream in;
+        private final java.io.BufferedReader out;
+        /** Tables registered and refused. */
+        int registered;
+        int refused;
+
+        Probe(String path) throws IOException {
+            process = new ProcessBuilder(path).redirectError(ProcessBuilder.Redirect.INHERIT).start();
+            in = new DataOutputStream(new java.io.BufferedOutputStream(process.getOutputStream()));
+            out = new java.io.BufferedReader(new java.io.InputStreamReader(process.getInputStream(), "UTF-8"));
+        }
+
+        /** Registers a table; an AssertionError when the probe died or found a fault. */
+        void register(byte[] table) throws IOException {
+            in.writeInt(Integer.reverseBytes(table.length));
+            in.write(table);
+            in.flush();
+            String line = out.readLine();
+            if (line == null || line.startsWith("FAULT")) {
+                throw new AssertionError("the collector's registration of a table the loader accepted: "
+                    + (line == null ? "the probe died" : line));
+            }
+            if (line.equals("registered")) {
+                registered++;
+            } else {
+                refused++;
+            }
+        }
+
+        /** Ends the probe; false when it did not end cleanly. */
+        boolean close() throws Exception {
+            in.close();
+            return process.waitFor() == 0;
+        }
+    }
+
+    /** The probe of the run, or null without one. */
+    static Probe probe;
 
     /** A seed: the inflated body and the tail. */
     static final class Image {
@@ -111,6 +182,9 @@ public final class CodeImageFuzz {
             int start = b.reserve("seed", ImageBuilder.BLOCK_SIZE, -1);
             int end = start + size;
             for (int site = start; site < end; site += 4) {
+                if (k == 0 && site >= TABLE && site < TABLE + 4 * TABLE_WORDS.length + 4) {
+                    continue;
+                }
                 int what = r.nextInt(8);
                 int target = ImageBuilder.CODE_BASE + 4 * r.nextInt((imageEnd - ImageBuilder.CODE_BASE) / 4 - 64);
                 if (what == 0) {
@@ -129,9 +203,70 @@ public final class CodeImageFuzz {
                     b.writeInt(site, r.nextInt());
                 }
             }
+            if (k == 0) {
+                writeTable(b);
+            }
             b.setPosition("seed", end);
         }
         return new Image(b.body(), tail(r, b, DEFINED));
+    }
+
+    /** Writes the seed's stack-map table at TABLE (block 0, whose code the builder holds). */
+    static void writeTable(Builder b) {
+        writeTable(b, ImageBuilder.CODE_BASE + ImageBuilder.BLOCK_SIZE + 0x40, TABLE_WORDS);
+    }
+
+    /** Writes a stack-map table at TABLE: its code start and the words after it. */
+    static void writeTable(Builder b, int codeStart, int[] words) {
+        b.writeCodeAddress(TABLE, codeStart, 0);
+        for (int i = 0; i < words.length; i++) {
+            b.writeInt(TABLE + 4 + 4 * i, words[i]);
+        }
+    }
+
+    /** Where the seed's stack-map table lies (tail: its one table address). */
+    static final int TABLE = ImageBuilder.CODE_BASE + 0x100;
+    /**
+     * The seed's table after its code start (block 1 + 0x40): next 0, 0x400 bytes of code,
+     * three entries (inline, in the maps area, inline), longest map 2, two map words.
+     */
+    static final int[] TABLE_WORDS = {0, 0x400, 3, 2, 1 | 5 << 22, 4 | 1 << 20, 8 | 3 << 22, 0x80000001, 2};
+
+    /** Where the seed table's entry count lies in an inflated body, found by its words; -1. */
+    static int tableInBody(byte[] body) {
+        byte[] marks = new byte[12];
+        for (int i = 0; i < 3; i++) {
+            int v = TABLE_WORDS[2 + i];
+            for (int j = 0; j < 4; j++) {
+                marks[4 * i + j] = (byte) (v >> (8 * j));
+            }
+        }
+        outer:
+        for (int at = 12; at + marks.length <= body.length; at++) {
+            for (int j = 0; j < marks.length; j++) {
+                if (body[at + j] != marks[j]) {
+                    continue outer;
+                }
+            }
+            return at;
+        }
+        return -1;
+    }
+
+    /** A mutant of the body whose stack-map table has one to three of its words replaced. */
+    static byte[] mutateTable(Random r, byte[] body, int count) {
+        byte[] x = body.clone();
+        int first = count - 12;
+        int words = TABLE_WORDS.length + 1;
+        for (int e = 1 + r.nextInt(3); e > 0; e--) {
+            int at = first + 4 * r.nextInt(words);
+            int v = r.nextInt(3) == 0 ? r.nextInt() : r.nextBoolean() ? INTERESTING[r.nextInt(INTERESTING.length)]
+                : r.nextInt(1 << (1 + r.nextInt(30)));
+            for (int j = 0; j < 4; j++) {
+                x[at + j] = (byte) (v >> (8 * j));
+            }
+        }
+        return x;
     }
 
     /**
@@ -159,7 +294,7 @@ public final class CodeImageFuzz {
         t.writeInt(64);
         t.writeInt(32);
         t.writeInt(1);
-        t.writeInt(base + 0x100);
+        t.writeInt(TABLE);
         for (int table = 0; table < 3; table++) {
             t.writeInt(1);
             t.writeInt(0x8001);
@@ -282,12 +417,18 @@ public final class CodeImageFuzz {
         Checks c = new Checks();
         try {
             c.run(image.tail, image.body);
+            c.checkStackMapHeads();
         } catch (ImageFormatException e) {
             return e.getMessage();
         }
         String broken = broken(c, image);
         if (broken != null) {
             throw new AssertionError("accepted image breaks the runtime's assumptions: " + broken);
+        }
+        if (probe != null) {
+            for (int i = 0; i < c.stackMaps.length; i++) {
+                probe.register(c.stackMapBytes(i));
+            }
         }
         return null;
     }
@@ -355,11 +496,14 @@ public final class CodeImageFuzz {
     static int run(long seconds, long seed, int[] counts) throws IOException {
         Random r = new Random(seed);
         Image[] seeds = new Image[4];
+        int[] tables = new int[seeds.length];
         for (int i = 0; i < seeds.length; i++) {
             seeds[i] = seed(r, 3 + 3 * i);
             String refusal = check(seeds[i]);
-            if (refusal != null) {
-                System.out.println("FAULT: seed image " + i + " refused: " + refusal);
+            tables[i] = tableInBody(seeds[i].body);
+            if (refusal != null || tables[i] < 0) {
+                System.out.println("FAULT: seed image " + i + (refusal != null ? " refused: " + refusal
+                    : ": its stack-map table is not in its body"));
                 return -1;
             }
         }
@@ -367,8 +511,13 @@ public final class CodeImageFuzz {
         int rounds = 0;
         while (System.nanoTime() < end) {
             Image s = seeds[rounds % seeds.length];
-            int part = r.nextInt(3);
-            Image m = new Image(part != 1 ? mutate(r, s.body) : s.body, part != 0 ? mutate(r, s.tail) : s.tail);
+            int part = r.nextInt(4);
+            Image m;
+            if (part == 3) {
+                m = new Image(mutateTable(r, s.body, tables[rounds % seeds.length]), s.tail);
+            } else {
+                m = new Image(part != 1 ? mutate(r, s.body) : s.body, part != 0 ? mutate(r, s.tail) : s.tail);
+            }
             try {
                 counts[check(m) == null ? 0 : 1]++;
             } catch (Throwable t) {
@@ -385,6 +534,10 @@ public final class CodeImageFuzz {
     public static void main(String[] args) throws Exception {
         long seconds = args.length > 0 ? Long.parseLong(args[0]) : 30;
         long seed = args.length > 1 ? Long.parseLong(args[1]) : 0xC0DE1L;
+        String probePath = System.getProperty("zelk.stackMapProbe");
+        if (probePath != null) {
+            probe = new Probe(probePath);
+        }
         int[] counts = new int[2];
         int rounds = run(seconds, seed, counts);
         if (rounds < 0) {
@@ -392,6 +545,18 @@ public final class CodeImageFuzz {
         }
         System.out.println(rounds + " forged images in " + seconds + " s: " + counts[0] + " passed the checks, "
             + counts[1] + " refused");
+        if (probe != null) {
+            System.out.println("their stack-map tables through the collector's registration: " + probe.registered
+                + " registered, " + probe.refused + " refused");
+            if (!probe.close()) {
+                System.out.println("FAULT: the registration probe did not end cleanly");
+                System.exit(1);
+            }
+            if (probe.registered == 0 || probe.refused == 0) {
+                System.out.println("FAULT: the registration saw too little to tell anything");
+                System.exit(1);
+            }
+        }
         if (rounds < 100 || counts[1] == 0) {
             System.out.println("FAULT: too few mutants were tried to tell anything");
             System.exit(1);

@@ -18,6 +18,14 @@ class ImageChecksTest {
 
     /** A three-block image of the fuzz run's seed whose defined class has the given records. */
     private static CodeImageFuzz.Image image(int[] defined) throws Exception {
+        return image(defined, BASE + BLOCK + 0x40, CodeImageFuzz.TABLE_WORDS);
+    }
+
+    /** Bytes of a block. */
+    private static final int BLOCK = ImageBuilder.BLOCK_SIZE;
+
+    /** The image with its stack-map table's code start and further words given. */
+    private static CodeImageFuzz.Image image(int[] defined, int codeStart, int[] table) throws Exception {
         CodeImageFuzz.Builder b = new CodeImageFuzz.Builder();
         Random r = new Random(5);
         b.allocatePrimitiveStatics(null, 64);
@@ -29,6 +37,9 @@ class ImageChecksTest {
                 b.writeInt(site, r.nextInt());
             }
             b.writeSymbolRef(start + 8, 0);
+            if (k == 0) {
+                CodeImageFuzz.writeTable(b, codeStart, table);
+            }
             b.setPosition("case", end);
         }
         return new CodeImageFuzz.Image(b.body(), CodeImageFuzz.tail(r, b, defined));
@@ -63,5 +74,30 @@ class ImageChecksTest {
                 () -> new CodeImageFuzz.Checks().run(forged.tail, forged.body), (String) c[0]);
             assertTrue(e.getMessage().contains("z.Defined"), c[0] + ": " + e.getMessage());
         }
+    }
+
+    /** The seed's table words with one of them replaced. */
+    private static int[] table(int index, int value) {
+        int[] t = CodeImageFuzz.TABLE_WORDS.clone();
+        t[index] = value;
+        return t;
+    }
+
+    @Test
+    void stackMapTablesThatCoverNoBlocksCodeAreRefused() throws Exception {
+        // The collector looks call sites up by these ranges: one that reaches past a block's
+        // used bytes, or a chain the loader does not follow, is refused before registration.
+        Object[][] cases = {
+            {"code past the block's used bytes", BASE + BLOCK + 0x40, table(1, 0x17C4)},
+            {"code of a block's unused end", BASE + 2 * BLOCK + 0x500, CodeImageFuzz.TABLE_WORDS},
+            {"code size wrapping around", BASE + BLOCK + 0x40, table(1, 0xFFFFFFF0)},
+            {"chained table", BASE + BLOCK + 0x40, table(0, 0x40)},
+        };
+        for (Object[] c : cases) {
+            String refusal = CodeImageFuzz.check(image(CodeImageFuzz.DEFINED, (Integer) c[1], (int[]) c[2]));
+            assertTrue(refusal != null && refusal.contains("stack map table"), c[0] + ": " + refusal);
+        }
+        assertNull(CodeImageFuzz.check(image(CodeImageFuzz.DEFINED, BASE + BLOCK + 0x40, table(1, 0x17C0))),
+            "code up to the block's used end");
     }
 }
