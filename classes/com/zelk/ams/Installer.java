@@ -12,6 +12,7 @@
  */
 package com.zelk.ams;
 
+import com.zelk.compiler.BytecodeCompiler;
 import com.zelk.compiler.CodeSpaceError;
 import java.io.ByteArrayInputStream;
 import java.io.IOException;
@@ -21,9 +22,13 @@ import java.util.Vector;
 
 import com.zelk.io.JarLookup;
 import com.zelk.io.NativeFile;
+import com.zelk.io.NullOutputStream;
 import com.zelk.io.ZipArchiveReader;
 
 public final class Installer {
+    /** The recorded attribute that lists the classes a suite uses and the runtime lacks. */
+    public static final String MISSING_CLASSES = "::Missing-Classes";
+
     /** The name of the download and compile area in suite storage. */
     public static final String TEMP_NAME = "t.p";
     /** The largest JAD or manifest read, in bytes. */
@@ -278,7 +283,7 @@ public final class Installer {
             if (r.jarOnly) {
                 int code = a.parseManifest(in);
                 if (code != 0) {
-                    throw new InvalidJadException(code);
+                    throw new InvalidJadException(code, a.problem());
                 }
             } else {
                 a.parseJad(in, r.jadCharset);
@@ -401,7 +406,7 @@ public final class Installer {
         }
         if (n < 0 || n > MAX_SIZE) {
             postStatus(22);
-            throw new InvalidJadException(29, name);
+            throw new InvalidJadException(29, r.attributes.where(name));
         }
         return n;
     }
@@ -731,7 +736,8 @@ public final class Installer {
         r.displayName = a.get("MIDlet-Name");
         if (code != 0) {
             postStatus(5);
-            String attr = code == 25 ? "MIDlet-Name" : code == 26 ? "MIDlet-Version" : code == 27 ? "MIDlet-Vendor" : null;
+            String attr = code == 25 ? "MIDlet-Name" : code == 26 ? "MIDlet-Version" : code == 27 ? "MIDlet-Vendor"
+                : a.problem();
             throw new InvalidJadException(code, attr);
         }
         if (own != null) {
@@ -822,7 +828,7 @@ public final class Installer {
             String[] f = splitFields(v, 3);
             if (f[0] == null || f[0].length() == 0 || f[2] == null || f[2].length() == 0) {
                 postStatus(30);
-                throw new InvalidJadException(29, "MIDlet-" + n);
+                throw new InvalidJadException(29, r.attributes.where("MIDlet-" + n));
             }
             String foreign = SuiteArchive.foreignClass(r.tempJarPath, f[2]);
             if (foreign != null) {
@@ -869,11 +875,15 @@ public final class Installer {
         } catch (RuntimeException e) {
             throw new InvalidJadException(61, e.toString());
         }
+        // The compiler's line per class it cannot use is for the manager's trace (on the error
+        // stream); what a user needs is said once, from what the compile found (missingClasses).
+        BytecodeCompiler.setOutput(Scheduler.printTrace ? System.err : new java.io.PrintStream(new NullOutputStream()));
         try {
             CodeLoader loader = CodeLoader.get();
             if (loader != null && loader.compileToFile(jar, image)) {
                 r.keepJar = false;
             }
+            noteMissingClasses(r);
         } catch (InvalidJadException e) {
             throw e;
         } catch (IOException e) {
@@ -897,7 +907,23 @@ public final class Installer {
             SuiteFiles.delete(image);
             throw new InvalidJadException(61, e.toString());
         } finally {
+            BytecodeCompiler.setOutput(null);
             jar.close();
+        }
+    }
+
+    /**
+     * Keeps the classes the suite uses that the runtime lacks, as the compile found them: in
+     * the request for the installer's caller to say, and among the suite's recorded attributes
+     * (MISSING_CLASSES) for the report of a MIDlet that fails on one of them.
+     */
+    private static void noteMissingClasses(InstallRequest r) {
+        String missing = BytecodeCompiler.missingClassNames();
+        r.missingClasses = missing;
+        if (missing != null) {
+            r.attributes.put(MISSING_CLASSES, missing);
+        } else {
+            r.attributes.remove(MISSING_CLASSES);
         }
     }
 
