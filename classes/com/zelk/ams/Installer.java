@@ -266,9 +266,26 @@ public final class Installer {
         }
         if (m == null || m.length > MAX_DESCRIPTOR) {
             postStatus(report);
-            throw new InvalidJadException(36, damage);
+            throw new InvalidJadException(36, archiveDamage(m, damage));
         }
         return m;
+    }
+
+    /**
+     * What is wrong with a JAR whose manifest the install cannot take, in words: no manifest,
+     * a manifest that cannot be read (and why), one too large, or another entry that cannot be.
+     */
+    static String archiveDamage(byte[] manifest, String damage) {
+        String name = "META-INF/MANIFEST.MF";
+        if (damage == null) {
+            return manifest == null ? "the JAR has no manifest (" + name + ")"
+                : "its manifest " + name + " is larger than " + MAX_DESCRIPTOR + " bytes";
+        }
+        if (!damage.startsWith(name + ": ")) {
+            return "an entry cannot be read: " + damage;
+        }
+        String why = damage.substring(name.length() + 2);
+        return "its manifest " + name + " cannot be read: " + (why.equals("null") ? "damaged data" : why);
     }
 
     /** State 5: parse and check the descriptor (JAD, or manifest for a JAR-only install). */
