@@ -21,7 +21,7 @@ file(COPY "${SUITES}/Games.jar" "${SUITES}/Games.jad" "${SUITES}/UIDemo.jar" "${
 function(step name exe timeout expect reject)
   execute_process(COMMAND ${EMULATOR} ${exe} ${ARGN}
     WORKING_DIRECTORY "${WORK}/cwd"
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${timeout})
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT ${timeout})
   set(all "${out}${err}")
   message(STATUS "step ${name}: ${ARGN} -> ${rc}\n${all}")
   if(name MATCHES "^refused_")
