@@ -84,7 +84,7 @@ TEST(Device, LedAndPhoneAreSilentWithoutTheTrace) {
   }
   unsetenv("ZELK_DEVICE_TRACE");
   unsetenv("ZELK_DEBUG_LOG");
-  EXPECT_EQ(wce_test::readHostFile(log), "") << "nothing written";
+  EXPECT_EQ(wce_test::readHostFile(log), "<missing>") << "nothing written, not even the log made";
 }
 
 TEST(Device, LedAndPhoneAreTracedActions) {
