@@ -16,6 +16,9 @@ it must end with, and what its standard output and its standard error must and m
 - The back key on a Form's TextField takes one character (a key given back to the field is not
   taken for the hot key again without end) and the MIDlet then ends on its soft key.
 - A failing input-script step ends the run with a message and status 3.
+- The manager (a data root of its own): "Web" without a browser setting shows an alert saying so
+  (read back by describe, and a screenshot), and "Install from file" installs FPDemo through a
+  descriptor screen whose install key is labelled "Install".
 Usage: command_line_test.py EMULATOR ZELK WORK SUITES INSTALLER_SUITES MISSINGAPI_JAR"""
 import os
 import re
@@ -135,6 +138,38 @@ def free_locks(z):
         os.remove(path)
 
 
+def manager_run(emulator, exe, work, suites, failures):
+    """The manager without a browser setting and with FPDemo as the one installable file: "Web"
+    shows an alert that says no browser is set; "Install from file" shows the descriptor with its
+    install key labelled "Install", and the suite installs (folder, unsigned confirmation)."""
+    z = zelk_runs.Zelk(emulator, exe, work)
+    for name in ("FPDemo.jad", "FPDemo.jar"):
+        shutil.copy(os.path.join(suites, name), z.suites)
+    said = os.path.join(z.work, "manager.txt")
+    web = os.path.join(z.work, "web.ppm")
+    script = ["wait-window Applications", "sleep 2000",
+              # Menu (the right soft key) opens on Settings: Web is its first entry.
+              "key f2", "key right", "key return", "wait-text 60000 No web browser is set",
+              "describe " + said, "screenshot " + web, "key f1", "sleep 1000",
+              "key f2", "key right", "key down", "key return", "wait-window Installable files", "sleep 1500",
+              "key f1", "wait-text 60000 soft Install|Cancel", "describe " + said, "sleep 2000",
+              # Each screen is given time to take its keys once it shows.
+              "key f1", "wait-text 60000 title Choose a folder", "sleep 2000", "key f1",
+              "wait-text 300000 Install it anyway?", "sleep 2000", "key f1",
+              "wait-text 300000 Start the application now?", "close"]
+    check(z, Case("manager", [], 0, script=script, absent=[r"input script"], timeout=900), failures)
+    text = open(said).read() if os.path.exists(said) else ""
+    print("-- describe:\n" + text)
+    if not re.search(r"^kind 3\ntitle Information\n(.*\n)*alert No web browser is set\. The setting ZELK_BROWSER", text,
+                     re.M):
+        failures.append("manager: Web without a browser shows no alert saying so")
+    if not os.path.exists(web):
+        failures.append("manager: no screenshot of the Web alert")
+    if not re.search(r"^title Information: FPDemo\nsoft Install\|Cancel\n", text, re.M):
+        failures.append("manager: the descriptor's install key is not labelled Install")
+    check(z, Case("manager installed", ["-list"], 0, out=[r"\[JAVA\]  Name: FPDemo\n"]), failures)
+
+
 def main():
     emulator, exe, work, suites, installer_suites, missing_jar = sys.argv[1:7]
     z = zelk_runs.Zelk(emulator, exe, work)
@@ -216,6 +251,7 @@ def main():
             print("-- describe:\n" + said)
             if not re.search(r"^item 0 textfield focused label=[^\n]* text=12\n", said, re.M):
                 failures.append("back key on a TextField: the field does not hold 12 after 1, 2, 3 and the back key")
+    manager_run(emulator, exe, os.path.join(work, "manager"), suites, failures)
     return zelk_runs.verdict("command_line_test", failures)
 
 
