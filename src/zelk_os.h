@@ -40,6 +40,8 @@ int OPL_os_main(int count, WCHAR** argv);
 int OPL_os_checkSingleInstance(LPCWSTR name, void** window);
 // Gives up the hold a first instance took, once its run has ended.
 void OPL_os_releaseSingleInstance(void);
+// Writes a text (System.out's lines) to the process's standard output at once.
+void OPL_os_standardOutput(const char* text);
 // A heap UTF-8 copy of a wide string.
 char* OPL_os_toUtf8(LPCWSTR s);
 // A heap UTF-8 copy of an install URL with "file:\" -> "file:///", "wsp://" -> "http://", '\' -> '/'.
@@ -51,7 +53,7 @@ int32_t OPL_os_getHeapSizeWord();
 // Sets the heap size word (start-up and tests).
 void OPL_os_setHeapSizeWord(int32_t size);
 // The memory check: 1 when the free physical memory exceeds heap size word + 64 KB, else
-// prints "Memory not enough : avil %d, need %d\n" and returns 0.
+// prints "Memory not enough : avil %d, need %d\n" (on stderr) and returns 0.
 int OPL_os_checkMemory();
 // Creates the VM thread (stack reservation 0x810000) for the start block; returns its handle.
 HANDLE OPL_os_startVmThread(VmStartBlock* block);

@@ -107,6 +107,11 @@ extern "C" {
 
 int OPL_os_initPlatform() { return 1; }
 
+void OPL_os_standardOutput(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);  // a line at a time, in step with the debug output on stderr
+}
+
 int OPL_os_loadRegistryProperties() {
   HKEY key;
   DWORD disposition = 0;
@@ -284,9 +289,9 @@ int OPL_os_checkMemory() {
   GlobalMemoryStatus(&status);
   uint32_t need = static_cast<uint32_t>(g_heapSizeWord) + 0x10000u;
   if (status.dwAvailPhys > need) return 1;
-  std::printf("Memory not enough : avil %d, need %d\n", static_cast<int>(status.dwAvailPhys),
-              static_cast<int>(g_heapSizeWord + 65536));
-  std::fflush(stdout);
+  std::fprintf(stderr, "Memory not enough : avil %d, need %d\n", static_cast<int>(status.dwAvailPhys),
+               static_cast<int>(g_heapSizeWord + 65536));
+  std::fflush(stderr);
   return 0;
 }
 
@@ -401,7 +406,15 @@ HANDLE OPL_os_startVmThread(VmStartBlock* block) {
 int OPL_os_main(int count, WCHAR** argv) {
   void* window = nullptr;
   int instance = OPL_os_checkSingleInstance(u"Zelk_NativeUI", &window);
-  if (instance == -1) return 0;
+  if (instance == -1) {
+    // Without its lock the data root cannot be shared safely with another runtime, so no
+    // command runs: a script must not read success.
+    std::string why = wce::lockFolderProblem();
+    std::fprintf(stderr, "Cannot use the data root %s: %s\n", wce::dataRoot().c_str(),
+                 why.empty() ? "its lock cannot be made" : why.c_str());
+    std::fflush(stderr);
+    return 1;
+  }
   char** utf8 = static_cast<char**>(std::calloc(count > 0 ? count : 1, sizeof(char*)));
   if (utf8 == nullptr) return -1;
   int installIndex = -1;
@@ -427,6 +440,10 @@ int OPL_os_main(int count, WCHAR** argv) {
       CloseHandle(vmThread);
       // The status follows how the Java side ended (a failed command ends it with status 1).
       result = OPL_os_processStatus();
+      // A scripted run whose script failed did not do what it was run for.
+      ZelkLinks* links = OPL_os_links();
+      int scripted = links->inputScriptStatus != nullptr ? links->inputScriptStatus() : 0;
+      if (scripted != 0) result = scripted;
     } else {
       result = 1;  // the runtime never started: the message above says why
     }
@@ -441,10 +458,10 @@ int OPL_os_main(int count, WCHAR** argv) {
   } else if (window == nullptr || count > 1) {
     // The other runtime owns the data root: running beside it would corrupt the suite
     // database, and only an install can be handed to its window.
-    std::printf("Another runtime holds the data root %s: %s\n", wce::dataRoot().c_str(),
-                window == nullptr ? "it has no window to take the request, nothing was done"
-                                  : "only an install (-ginstall) can be handed to it, nothing was done");
-    std::fflush(stdout);
+    std::fprintf(stderr, "Another runtime holds the data root %s: %s\n", wce::dataRoot().c_str(),
+                 window == nullptr ? "it has no window to take the request, nothing was done"
+                                   : "only an install (-ginstall) can be handed to it, nothing was done");
+    std::fflush(stderr);
     result = 1;
   }
   for (int i = 0; i < count; i++) std::free(utf8[i]);

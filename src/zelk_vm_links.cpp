@@ -138,7 +138,7 @@ void linkVmPort() {
 zelk::VmPortServices OPL_vm_portServices() {
   return zelk::VmPortServices{Zelk_getHeapArea,        Zelk_releaseHeapArea,    setTickPeriod,
                               OPL_os_startTickTimer,   OPL_os_restartTickTimer, OutputDebugStringA,
-                              Zelk_setVmStateListener};
+                              Zelk_setVmStateListener, OPL_os_standardOutput};
 }
 
 void OPL_vm_linkWithPort(const zelk::StartImage* image) {

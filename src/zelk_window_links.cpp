@@ -109,6 +109,7 @@ void OPL_ui_linkWithPort() {
   links->FindWindowW = findWindow;
   links->SetForegroundWindow = setForeground;
   links->sendInstallHandOver = OPL_os_sendInstallHandOver;
+  links->inputScriptStatus = wce::inputScriptStatus;
   links->Zelk_runTimers = Zelk_runTimers;
   links->Zelk_dispatchUpcalls = Zelk_dispatchUpcalls;
   links->Zelk_upcallsPending = Zelk_upcallsPending;

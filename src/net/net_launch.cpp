@@ -55,7 +55,7 @@ extern "C" int32_t OPL_os_openBrowser() {
   const char* program = std::getenv("ZELK_BROWSER");
   if (!program || !*program) {
     logLine(u"browser start (no browser set)");
-    return 0;
+    return 1;
   }
   logLine(u"browser start");
   return spawnBrowser(program, nullptr) ? 0 : -1;

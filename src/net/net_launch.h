@@ -12,7 +12,8 @@
 extern "C" int32_t OPL_os_launchBrowser(LPCWSTR url);
 
 // Starts the browser without a URL (its own start page), as the manager's browse command does:
-// 0, or -1 when the program cannot be started (nothing is shown: the caller does not look).
+// 0 when it started, 1 when no browser is set, -1 when the program cannot be started (nothing
+// is shown here: the manager tells the user).
 extern "C" int32_t OPL_os_openBrowser();
 
 #endif

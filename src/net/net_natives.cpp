@@ -411,7 +411,8 @@ int32_t AMS_nativeRequest(int32_t code, int32_t, Addr object) {
   return posted ? 9 : 0;
 }
 
-// The manager's browse command: the platform browser on its own page; the result is not used.
-void Java_com_zelk_ams_Manager_openBrowser() { OPL_os_openBrowser(); }
+// The manager's browse command: the platform browser on its own page; 0 started, 1 no browser
+// set, -1 it could not be started.
+int32_t Java_com_zelk_ams_Manager_openBrowser() { return OPL_os_openBrowser(); }
 
 }  // extern "C"

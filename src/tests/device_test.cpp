@@ -74,10 +74,12 @@ TEST_F(Device, PropertyIds) {
   for (int id : others) EXPECT_EQ(DeviceProperties_isPropertySupported(id), 0) << id;
 }
 
-TEST_F(Device, PhoneCallIsALoggedAction) {
+TEST_F(Device, PhoneCallIsATracedAction) {
   std::string log = root.host("debug.log");
   setenv("ZELK_DEBUG_LOG", log.c_str(), 1);
+  setenv("ZELK_DEVICE_TRACE", "1", 1);
   EXPECT_EQ(OPL_phone_makeCall(u"+15551234"), 0);
+  unsetenv("ZELK_DEVICE_TRACE");
   unsetenv("ZELK_DEBUG_LOG");
   EXPECT_EQ(wce_test::readHostFile(log), "[PHONE] call +15551234\n");
 }

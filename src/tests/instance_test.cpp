@@ -51,7 +51,7 @@ pid_t startSecond(int readyFd, std::vector<std::u16string> args, const std::stri
   pid_t pid = fork();
   if (pid != 0) return pid;
   alarm(20);
-  if (!output.empty() && !freopen(output.c_str(), "w", stdout)) _exit(5);
+  if (!output.empty() && !freopen(output.c_str(), "w", stderr)) _exit(5);  // where refusals go
   char byte;
   if (read(readyFd, &byte, 1) != 1) _exit(3);
   OPL_ui_linkWithPort();

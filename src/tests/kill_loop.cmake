@@ -37,7 +37,7 @@ unset(ENV{ZELK_KILL_AT_FILE_CHANGE})
 function(run var)
   execute_process(COMMAND ${EMULATOR} ${ZELK} ${start} ${ARGN}
     WORKING_DIRECTORY "${WORK}"
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${TIMEOUT})
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT ${TIMEOUT})
   set(${var} "${out}${err}" PARENT_SCOPE)
   set(${var}_rc "${rc}" PARENT_SCOPE)
 endfunction()

@@ -36,7 +36,7 @@ function(step name instance number expect)
   set(ENV{ZELK_DATA_ROOT} "${WORK}/${instance}")
   set(ENV{ZELK_SMS_NUMBER} "${number}")
   execute_process(COMMAND ${EMULATOR} ${ARGN} WORKING_DIRECTORY "${WORK}/cwd"
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 300)
   string(REGEX REPLACE "\\[JAVA\\]Dravo Warning[^\n]*\n" "" all "${out}${err}")
   message(STATUS "step ${name} -> ${rc}\n${all}")
   if(NOT rc EQUAL 0 OR NOT all MATCHES "${expect}" OR all MATCHES "input script:")

@@ -44,9 +44,10 @@ endif()
 if(NOT DEFINED RUN_TIMEOUT)
   set(RUN_TIMEOUT 60)
 endif()
+# stdout (System.out) and stderr (System.err, the runtime's errors) merged in the order written.
 execute_process(COMMAND ${EMULATOR} ${ZELK} ${ARGS}
   WORKING_DIRECTORY "${WORK}/cwd"
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${RUN_TIMEOUT})
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT ${RUN_TIMEOUT})
 set(all "${out}${err}")
 message(STATUS "zelk ${ARGS} -> ${rc}\n${all}")
 if(NOT DEFINED EXIT)

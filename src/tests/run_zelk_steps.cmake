@@ -23,7 +23,7 @@ foreach(i RANGE 1 ${STEPS})
   string(REPLACE "|" ";" args "${ARGS${i}}")
   execute_process(COMMAND ${EMULATOR} ${ZELK} ${args}
     WORKING_DIRECTORY "${WORK}/cwd"
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${RUN_TIMEOUT})
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT ${RUN_TIMEOUT})
   set(all "${out}${err}")
   message(STATUS "run ${i}: zelk ${args} -> ${rc}\n${all}")
   if(NOT rc EQUAL 0)

@@ -20,7 +20,7 @@ file(COPY "${SUITES}/installer/misc/SimpleRMS8.jar" DESTINATION "${root}/suites"
 function(step name expect)
   execute_process(COMMAND ${EMULATOR} ${ZELK} ${ARGN}
     WORKING_DIRECTORY "${WORK}/cwd"
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 300)
   message(STATUS "step ${name} -> ${rc}\n${out}${err}")
   if(NOT rc EQUAL 0 OR NOT "${out}${err}" MATCHES "${expect}")
     message(FATAL_ERROR "step ${name}: exit code ${rc} or no match for ${expect}")

@@ -26,8 +26,10 @@ file(WRITE "${WORK}/root/suites/Sms.jad" "MIDlet-Name: WMA Demo\nMIDlet-Vendor: 
 # step(<name> <expect regex> <command...>)
 function(step name expect)
   execute_process(COMMAND ${EMULATOR} ${ARGN} WORKING_DIRECTORY "${WORK}/cwd"
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
-  string(REGEX REPLACE "\\[JAVA\\]Dravo Warning[^\n]*\n" "" all "${out}${err}")
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 300)
+  # WMA Demo's MMS and CBS parts use classes the runtime lacks: the install says so in a line.
+  string(REGEX REPLACE "\\[JAVA\\](Dravo Warning|Warning: [^\n]* uses classes this runtime does not have)[^\n]*\n" ""
+    all "${out}${err}")
   message(STATUS "step ${name} -> ${rc}\n${all}")
   if(NOT rc EQUAL 0 OR NOT all MATCHES "${expect}")
     message(FATAL_ERROR "step ${name}: exit code ${rc} or no match for ${expect}")

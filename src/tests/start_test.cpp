@@ -160,9 +160,9 @@ TEST(MemoryCheck, MessageWhenNotEnough) {
   for (const Case& c : cases) {
     setenv("ZELK_AVAIL_PHYS", c.avail, 1);
     OPL_os_setHeapSizeWord(c.heap);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(OPL_os_checkMemory(), c.ok) << c.avail;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
   }
   unsetenv("ZELK_AVAIL_PHYS");
   OPL_os_setHeapSizeWord(0);
@@ -308,9 +308,9 @@ TEST(SingleInstance, SecondInstanceHandsTheUrlOverAndEnds) {
   // A request the running instance cannot take is refused in words, with a failing status.
   const char16_t* refused[] = {u"-list", u"-install file:///a.jad", u"-remove all", u"-run 0", u"-manage"};
   for (const char16_t* line : refused) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     int status = runMain(line);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1) << std::string(line, line + std::char_traits<char16_t>::length(line));
     EXPECT_NE(out.find("Another runtime holds the data root " + root.path()), std::string::npos) << out;
   }
@@ -326,9 +326,9 @@ TEST(SingleInstance, SecondInstanceHandsTheUrlOverAndEnds) {
 TEST(MemoryCheck, TooLittleMemoryEndsTheStartWithAFailingStatus) {
   wce_test::TempRoot root;
   setenv("ZELK_AVAIL_PHYS", "1000", 1);
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   int status = runMain(u"-list");
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = testing::internal::GetCapturedStderr();
   unsetenv("ZELK_AVAIL_PHYS");
   EXPECT_EQ(status, 1) << "the runtime did not start: a script must not read success";
   EXPECT_NE(out.find("Memory not enough"), std::string::npos) << out;

@@ -19,7 +19,7 @@ file(COPY "${SUITES}/Games.jad" "${SUITES}/Games.jar" DESTINATION "${root}/suite
 function(step name expect reject)
   execute_process(COMMAND ${EMULATOR} ${ZELK} ${ARGN}
     WORKING_DIRECTORY "${WORK}/cwd"
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 300)
   set(all "${out}${err}")
   message(STATUS "step ${name} -> ${rc}\n${all}")
   if(NOT rc EQUAL 0 OR NOT all MATCHES "${expect}")

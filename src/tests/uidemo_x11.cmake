@@ -23,7 +23,7 @@ function(run screen)
   execute_process(COMMAND ${EMULATOR} ${ZELK} -Dcom.zelk.vm.startClass=com.zelk.vmtests.MidletRun
       /suites/${jar_name} ${MIDLET}
     WORKING_DIRECTORY "${WORK}/${screen}/cwd"
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 240)
   set(all "${out}${err}")
   message(STATUS "${screen} run -> ${rc}\n${all}")
   if(NOT rc EQUAL 0 OR NOT "${all}" MATCHES "\\[JAVA\\][1-9][0-9]* passed, 0 failed\n")

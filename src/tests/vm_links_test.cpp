@@ -23,6 +23,7 @@ std::string runLoop(std::vector<int32_t> codes, std::vector<std::string> args) {
   OPL_vm_linkWithPort(&world.start);
   zelk::VmPortServices port = OPL_vm_portServices();
   port.debugOutput = capture;
+  port.standardOutput = capture;
   zelk::setVmPortServices(port);
   g_out.clear();
   std::vector<char*> argv;

@@ -19,7 +19,7 @@ import screen_shots
 # loopback servers must be reached directly.
 PROXY_VARIABLES = ("http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY")
 CLEARED = ("ZELK_DEBUG_LOG", "ZELK_INPUT_SCRIPT", "ZELK_AUDIO_SINK", "ZELK_MSGBOX_ANSWER", "ZELK_KILL_AT_FILE_CHANGE",
-           "ZELK_SCREEN_SIZE") + PROXY_VARIABLES
+           "ZELK_SCREEN_SIZE", "ZELK_DEVICE_TRACE", "ZELK_BROWSER") + PROXY_VARIABLES
 
 
 def lay_down_suite(suites, jar, stem, attributes):

@@ -1,4 +1,4 @@
-// The console line: UTF-8 bytes in, "[JAVA]" lines out.
+// The console line: bytes (or the runtime's UTF-8 text) in, "[JAVA]" lines of UTF-8 out.
 #include "console.h"
 
 namespace zelk {
@@ -7,6 +7,7 @@ namespace {
 constexpr char kPrefix[] = "[JAVA]";
 constexpr uint32_t kPrefixLength = sizeof kPrefix - 1;
 constexpr uint16_t kNulSymbol = 0x2400;  // SYMBOL FOR NULL
+constexpr uint16_t kReplacement = '?';   // a byte of the runtime's text that is no UTF-8
 }  // namespace
 
 ConsoleLine::ConsoleLine(Sink sink) : sink_(sink) { reset(); }
@@ -16,23 +17,21 @@ void ConsoleLine::reset() {
   length_ = kPrefixLength;
 }
 
-void ConsoleLine::writeByte(uint8_t b) {
-  if (expected_ > 0 && (b & 0xc0) == 0x80) {
-    pending_ = (pending_ << 6) | (b & 0x3f);
-    if (--expected_ == 0) writeUnit(static_cast<uint16_t>(pending_));
-    return;
-  }
-  expected_ = 0;  // a cut sequence is dropped
-  if (b < 0x80) {
-    writeUnit(b);
-  } else if (b >= 0xc0 && b < 0xe0) {
-    pending_ = b & 0x1f;
-    expected_ = 1;
-  } else if (b >= 0xe0 && b < 0xf0) {
-    pending_ = b & 0x0f;
-    expected_ = 2;
-  } else {
-    writeUnit('?');  // a stray continuation byte or a sequence beyond 16 bits
+void ConsoleLine::writeByte(uint8_t b) { writeUnit(b); }
+
+void ConsoleLine::writeUtf8(const char* text) {
+  const auto* p = reinterpret_cast<const uint8_t*>(text);
+  while (*p != 0) {
+    uint8_t b = *p++;
+    int more = b < 0x80 ? 0 : (b & 0xe0) == 0xc0 ? 1 : (b & 0xf0) == 0xe0 ? 2 : -1;
+    uint32_t unit = more == 1 ? (b & 0x1fu) : more == 2 ? (b & 0x0fu) : b;
+    bool whole = more >= 0;
+    for (int i = 0; i < more && whole; ++i) {
+      // A cut sequence: its lead stands for it, and what follows is read anew.
+      whole = (*p & 0xc0) == 0x80;
+      if (whole) unit = (unit << 6) | (*p++ & 0x3fu);
+    }
+    writeUnit(whole ? static_cast<uint16_t>(unit) : kReplacement);
   }
 }
 
@@ -55,8 +54,8 @@ void ConsoleLine::emit() {
   uint32_t n = 0;
   for (uint32_t i = 0; i < length_; ++i) {
     uint16_t c = units_[i];
-    // The debug output takes a terminated text, which a NUL would cut short: U+0000 shows as
-    // its visible symbol so that the rest of the line arrives.
+    // The sinks take a terminated text, which a NUL would cut short: U+0000 shows as its
+    // visible symbol so that the rest of the line arrives.
     if (c == 0) c = kNulSymbol;
     if (c < 0x80) {
       text[n++] = static_cast<char>(c);

@@ -1,6 +1,7 @@
-// The console line behind System.out and System.err: bytes of the console stream (UTF-8)
-// become UTF-16 units in one line of 512 units that begins with "[JAVA]"; the line goes to
-// the debug output at a newline or as soon as 511 units are held.
+// The console lines behind System.out and System.err: each byte of a console stream becomes the
+// UTF-16 unit of the same value (the streams write the default encoding, ISO-8859-1, so a byte
+// is the character), in one line of 512 units that begins with "[JAVA]"; the line is handed on
+// at a newline or as soon as 511 units are held, as UTF-8 text for the host.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +19,12 @@ class ConsoleLine {
   explicit ConsoleLine(Sink sink = nullptr);
   // Sets the sink (null: lines are dropped).
   void setSink(Sink sink) { sink_ = sink; }
-  // One byte of the console stream.
+  // One byte of a console stream: the unit of the same value.
   void writeByte(uint8_t b);
   // One UTF-16 unit; a newline ends the line.
   void writeUnit(uint16_t unit);
+  // The runtime's own UTF-8 text (class and method names, its messages), a unit per character.
+  void writeUtf8(const char* text);
   // Hands on what the line holds beyond the prefix (end of the Java side).
   void flush();
   // Units held, the prefix included.
@@ -36,8 +39,6 @@ class ConsoleLine {
   Sink sink_;
   uint16_t units_[kCapacity];
   uint32_t length_ = 0;
-  uint32_t pending_ = 0;  // bits of a UTF-8 sequence being read
-  int32_t expected_ = 0;  // continuation bytes still to come
 };
 
 }  // namespace zelk

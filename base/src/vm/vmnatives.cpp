@@ -219,10 +219,14 @@ Addr Java_com_zelk_system_VMRuntime_textForPc(int32_t pc) {
   return Zelk_NewStringUTF(text);
 }
 
-// ---- the console stream ----
+// ---- the console streams ----
 
 void Java_com_zelk_io_ConsoleOutputStream_write(Addr, int32_t b) {
   consoleLine().writeByte(static_cast<uint8_t>(b));
+}
+
+void Java_com_zelk_io_ConsoleErrorStream_write(Addr, int32_t b) {
+  errorConsoleLine().writeByte(static_cast<uint8_t>(b));
 }
 
 }  // extern "C"

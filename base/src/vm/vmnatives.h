@@ -39,6 +39,7 @@ zelk::Addr Java_com_zelk_system_VMRuntime_getSystemPropertyTable(zelk::Addr key)
 int32_t Java_com_zelk_system_VMRuntime_backtraceEntry(zelk::Addr throwable, int32_t n);
 zelk::Addr Java_com_zelk_system_VMRuntime_textForPc(int32_t pc);
 void Java_com_zelk_io_ConsoleOutputStream_write(zelk::Addr self, int32_t b);
+void Java_com_zelk_io_ConsoleErrorStream_write(zelk::Addr self, int32_t b);
 zelk::Addr Java_com_zelk_system_VMRuntime_deepCopy(zelk::Addr value);
 /// Delivers one upcall event (VM thread) to every Java handler registered under kind with the
 /// request broker, as (kind, 0, subtype, args); dropped when Java does not run, when no

@@ -82,7 +82,8 @@ struct StartState {
   PortChunkSource source;
   StartRoots roots;
   ClassRegistry registry;
-  ConsoleLine console;
+  ConsoleLine console;       // System.out
+  ConsoleLine errorConsole;  // System.err and the runtime's own reports
   Addr* lockTable = nullptr;
   uint32_t lockCount = 0;
   Addr args = 0;  // the String[] of the start arguments (a root)
@@ -276,16 +277,14 @@ bool findExceptionClasses() {
 /// The detail message of a Throwable (a String or 0).
 Addr throwableMessage(Addr e) { return g.messageOffset != 0 ? loadWord(e + g.messageOffset) : 0; }
 
-/// Writes the characters of a String to the console.
+/// Writes the characters of a String to the error console.
 void consoleString(Addr s) {
   StringChars c = stringChars(s);
-  for (int32_t i = 0; i < c.length; ++i) g.console.writeUnit(c.chars[i]);
+  for (int32_t i = 0; i < c.length; ++i) g.errorConsole.writeUnit(c.chars[i]);
 }
 
-/// Writes 8-bit text to the console.
-void consoleText(const char* text) {
-  for (; *text; ++text) g.console.writeByte(static_cast<uint8_t>(*text));
-}
+/// Writes the runtime's own UTF-8 text to the error console.
+void consoleText(const char* text) { g.errorConsole.writeUtf8(text); }
 
 /// The exception's class name and message, then "\tat Class.method" for every backtrace
 /// entry that lies in a known method.
@@ -345,8 +344,14 @@ void installServices() {
   g.servicesInstalled = true;
 }
 
-/// The console's sink: the port's debug output.
-void consoleSink(const char* text) { debugText(text); }
+/// The error console's sink: the port's debug output.
+void errorConsoleSink(const char* text) { debugText(text); }
+
+/// The console's sink: the port's standard output, else its debug output.
+void consoleSink(const char* text) {
+  if (g.port.standardOutput) g.port.standardOutput(text);
+  else debugText(text);
+}
 
 /// The classes the core knows by name, from the image.
 void recordKnownClasses() {
@@ -557,6 +562,7 @@ uint32_t setHeapCeiling(uint32_t bytes) {
 VmCore& vmCore() { return g_core; }
 ClassRegistry& classRegistry() { return g.registry; }
 ConsoleLine& consoleLine() { return g.console; }
+ConsoleLine& errorConsoleLine() { return g.errorConsole; }
 Addr startArguments() { return g.args; }
 Addr startMethod() { return g.startMethod; }
 bool javaRunning() { return g.running; }
@@ -567,6 +573,7 @@ bool startJava(int32_t count, char** argv) {
   if (g.image == nullptr || g.image->imageStart == 0) return startFailed("no class image");
   g.source.port = &g.port;
   g.console.setSink(consoleSink);
+  g.errorConsole.setSink(errorConsoleSink);
   g.exitCode = 0;
   g.nextInitializer = 0;
   g.stringStaticsHanded = false;
@@ -652,6 +659,7 @@ void stopJava() {
   finalizeAtStop();
   releaseCodeBlocksAtStop();
   g.console.flush();
+  g.errorConsole.flush();
   g.backtraces = false;
   if (g.port.setVmStateListener) g.port.setVmStateListener(nullptr);
   g_core.stop();

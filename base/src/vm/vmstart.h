@@ -50,6 +50,8 @@ struct VmPortServices {
   void (*restartTickTimer)();
   void (*debugOutput)(const char* text);
   volatile int32_t* (*setVmStateListener)(void* listener);
+  // Where System.out's lines go (null: the debug output, as System.err's and the runtime's).
+  void (*standardOutput)(const char* text);
 };
 
 // Sets the image that the next start uses (the pointer must stay valid).
@@ -91,7 +93,8 @@ bool javaRunning();
 // The parts of the running Java side.
 VmCore& vmCore();
 ClassRegistry& classRegistry();
-ConsoleLine& consoleLine();
+ConsoleLine& consoleLine();        // System.out
+ConsoleLine& errorConsoleLine();   // System.err and the runtime's reports
 // The start arguments as a String[] (0 before the start).
 Addr startArguments();
 // The code of the start class's static main(String[]), or 0 when the image has none.

@@ -48,7 +48,10 @@ std::string withoutTrailingSlash(std::string path) {
 
 bool makeDirectories(const std::string& hostPath) {
   struct stat st;
-  if (stat(hostPath.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (stat(hostPath.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) errno = ENOTDIR;  // something else holds the folder's place
+    return S_ISDIR(st.st_mode);
+  }
   size_t slash = hostPath.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !makeDirectories(hostPath.substr(0, slash))) {
     return false;

@@ -1,9 +1,12 @@
 // The notification LED and phone calls of the platform layer: the host has neither, so each
-// request is written to the debug output and remembered, which keeps the runtime harmless
-// and lets tests see what the device would have done.
+// request is remembered and, under the device trace setting (ZELK_DEVICE_TRACE), written to
+// the debug output, which keeps the runtime harmless and quiet and lets tests see what the
+// device would have done.
 #include "wce/device.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -16,6 +19,14 @@ constexpr UINT kLedCount = 4;
 std::mutex g_deviceLock;
 int g_ledState[kLedCount];
 int g_ledSwitches[kLedCount];
+
+// Writes a line of simulated hardware to the debug output when the device trace is on: a
+// user's run does not hear of a LED it cannot see.
+void traceDevice(const std::string& line) {
+  const char* setting = std::getenv("ZELK_DEVICE_TRACE");
+  if (setting == nullptr || *setting == 0 || std::strcmp(setting, "0") == 0) return;
+  OutputDebugStringA(line.c_str());
+}
 
 }  // namespace
 
@@ -32,7 +43,7 @@ BOOL NLedSetDevice(UINT id, void* settings) {
   }
   char line[64];
   std::snprintf(line, sizeof line, "[LED] %u %s\n", info->LedNum, info->OffOnBlink != 0 ? "on" : "off");
-  OutputDebugStringA(line);
+  traceDevice(line);
   return TRUE;
 }
 
@@ -48,7 +59,6 @@ int NLedSwitchCount(UINT led) {
 
 LONG PhoneMakeCall(const PHONEMAKECALLINFO* info) {
   if (info == nullptr || info->cbSize != sizeof(PHONEMAKECALLINFO) || info->pszDestAddress == nullptr) return -1;
-  std::string line = "[PHONE] call " + wce::toUtf8(info->pszDestAddress) + "\n";
-  OutputDebugStringA(line.c_str());
+  traceDevice("[PHONE] call " + wce::toUtf8(info->pszDestAddress) + "\n");
   return 0;
 }

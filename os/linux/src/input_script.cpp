@@ -20,6 +20,22 @@ constexpr int kSettleMs = 2000;
 
 // Gives the text of "describe"; null until a window that can describe itself registers.
 std::atomic<std::string (*)()> gDescriber{nullptr};
+// Set when the script of the setting failed.
+std::atomic<bool> gScriptFailed{false};
+
+// Ends a run whose script failed: a scripted run without its input would wait for keys that
+// never come. The window's close ends it in order; if that does not end the process in time
+// (no window to close, a stuck end), it is ended here, with the failure status.
+void endFailedRun(const std::string& error) {
+  std::fprintf(stderr, "input script: %s\ninput script: the run ends\n", error.c_str());
+  std::fflush(stderr);
+  gScriptFailed = true;
+  injectClose();
+  std::this_thread::sleep_for(std::chrono::milliseconds(kScriptFailureGraceMs));
+  std::fprintf(stderr, "input script: the run did not end after the close; ended now\n");
+  std::fflush(stderr);
+  std::_Exit(kScriptFailureStatus);
+}
 
 // Appends what the registered describer reports, and a separator line, to a host file.
 bool appendDescription(const std::string& hostPath) {
@@ -309,18 +325,22 @@ bool runInputScript(const std::string& text, std::string* error) {
   return true;
 }
 
+int inputScriptStatus() { return gScriptFailed ? kScriptFailureStatus : 0; }
+
 void startInputScriptFromSetting() {
   static std::once_flag once;
   std::call_once(once, [] {
     const char* path = std::getenv("ZELK_INPUT_SCRIPT");
     if (!path || !*path) return;
     std::ifstream file(path);
+    std::string name = path;
     std::stringstream text;
     text << file.rdbuf();
     std::string script = text.str();
-    std::thread([script] {
-      std::string error;
-      if (!runInputScript(script, &error)) std::fprintf(stderr, "input script: %s\n", error.c_str());
+    bool readable = file.is_open();
+    std::thread([script, name, readable] {
+      std::string error = "cannot read " + name;
+      if (!readable || !runInputScript(script, &error)) endFailedRun(error);
     }).detach();
   });
 }

@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include <cassert>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -297,15 +299,34 @@ std::string lockFileName(const std::u16string& name) {
   return out.substr(0, 200);
 }
 
+std::mutex g_lockProblemLock;
+std::string g_lockProblem;  // the last failure of the lock folder, in the host's words
+
+// Keeps why the lock folder at path could not be used (errno as the failing step left it).
+void noteLockProblem(const std::string& path) {
+  int error = errno;
+  std::lock_guard<std::mutex> guard(g_lockProblemLock);
+  g_lockProblem = path + ": " + std::strerror(error);
+}
+
 // Opens the lock file of a named mutex and holds a shared lock on it; *existed tells whether
-// another process already held it. -1 when the lock directory cannot be used.
+// another process already held it. -1 when the lock directory cannot be used (the reason is
+// kept for lockFolderProblem).
 int openSharedNameLock(const std::u16string& name, bool* existed) {
   std::string dir = platformStateDir() + "/locks";
-  if (!makeDirectories(dir)) return -1;
+  if (!makeDirectories(dir)) {
+    noteLockProblem(dir);
+    return -1;
+  }
   int guard = open((dir + "/guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (guard < 0) return -1;
+  if (guard < 0) {
+    noteLockProblem(dir + "/guard");
+    return -1;
+  }
   flock(guard, LOCK_EX);
-  int fd = open((dir + "/m-" + lockFileName(name)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  std::string file = dir + "/m-" + lockFileName(name);
+  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) noteLockProblem(file);
   if (fd >= 0) {
     // While the guard is held nobody else converts locks, so the test and the shared lock
     // that follows cannot be split by another process.
@@ -318,6 +339,15 @@ int openSharedNameLock(const std::u16string& name, bool* existed) {
 }
 
 }  // namespace
+
+namespace wce {
+
+std::string lockFolderProblem() {
+  std::lock_guard<std::mutex> guard(g_lockProblemLock);
+  return g_lockProblem;
+}
+
+}  // namespace wce
 
 HANDLE CreateEventW(SECURITY_ATTRIBUTES*, BOOL manualReset, BOOL initialState, LPCWSTR name) {
   std::u16string key = name != nullptr ? std::u16string(name) : std::u16string();

@@ -463,12 +463,14 @@ void SHSendBackToFocusWindow(UINT message, WPARAM, LPARAM lParam) {
   if (!focus) return;
   int key = HIWORD(static_cast<uintptr_t>(lParam));
   bool up = (LOWORD(static_cast<uintptr_t>(lParam)) & MOD_KEYUP) != 0;
+  // Sent, not posted: a key message in the queue would be taken for the hot key again by the
+  // message loop, handed back again, and so on without end.
   if (up) {
-    PostMessageW(focus, WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001u));
+    SendMessageW(focus, WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001u));
     return;
   }
-  PostMessageW(focus, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
-  if (key == VK_TBACK) PostMessageW(focus, WM_CHAR, VK_BACK, 1);
+  SendMessageW(focus, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+  if (key == VK_TBACK) SendMessageW(focus, WM_CHAR, VK_BACK, 1);
 }
 
 DWORD SHRecognizeGesture(SHRGINFO* info) {

@@ -382,6 +382,40 @@ TEST_F(Shell, FullScreenWorkAreaShellDialogAndSendBack) {
   EXPECT_EQ(std::u16string(buf), u"ab");
 }
 
+// A window that gives its hot keys back to the focus window while an edit has the focus, as
+// the form window does with the back key.
+LRESULT sendBackProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_HOTKEY) {
+    SHSendBackToFocusWindow(WM_HOTKEY, wParam, lParam);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(Shell, AKeySentBackIsNotTakenForTheHotKeyAgain) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = sendBackProc;
+  wc.lpszClassName = u"SendBackHolder";
+  RegisterClassW(&wc);
+  HWND holder = CreateWindowExW(0, u"SendBackHolder", u"holder", WS_VISIBLE, 0, 0, 240, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_TRUE(RegisterHotKey(holder, VK_TBACK, 0, VK_TBACK));
+  HWND edit = CreateWindowExW(0, WC_EDIT, u"abc", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, holder, nullptr, nullptr, nullptr);
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 3, 3);
+  pump();
+  // The press and release of the back key: one character goes, and the queue empties (the
+  // key given back to the edit must not come round as the hot key again, without end).
+  wce::injectKey(VK_TBACK, true);
+  wce::injectKey(VK_TBACK, false);
+  EXPECT_LT(wce::gui::pumpUntilIdle(200), 200) << "the messages never end";
+  WCHAR buf[8] = {};
+  SendMessageW(edit, WM_GETTEXT, 8, reinterpret_cast<LPARAM>(buf));
+  EXPECT_EQ(std::u16string(buf), u"ab");
+  UnregisterHotKey(holder, VK_TBACK);
+  DestroyWindow(holder);
+}
+
 TEST_F(Shell, TapAndHold) {
   SHRGINFO info{sizeof(info), parent, {50, 50}, SHRG_RETURNCMD};
   DWORD start = GetTickCount();

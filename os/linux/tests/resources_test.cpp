@@ -66,10 +66,32 @@ TEST(Resources, StringsFromAModuleFile) {
   SetOwnModuleStrings(nullptr);
 }
 
-TEST(Device, LedAndPhoneAreLoggedActions) {
+TEST(Device, LedAndPhoneAreSilentWithoutTheTrace) {
   TempRoot root;
   std::string log = root.host("debug.log");
   setenv("ZELK_DEBUG_LOG", log.c_str(), 1);
+  const char* off[] = {nullptr, "", "0"};
+  for (const char* setting : off) {
+    if (setting) setenv("ZELK_DEVICE_TRACE", setting, 1);
+    else unsetenv("ZELK_DEVICE_TRACE");
+    NLED_SETTINGS_INFO led = {1, 1, 0, 0, 0, 1, 0};
+    EXPECT_TRUE(NLedSetDevice(NLED_SETTINGS_INFO_ID, &led));
+    EXPECT_EQ(NLedGetState(1), 1) << "the LED is switched all the same";
+    led.OffOnBlink = 0;
+    EXPECT_TRUE(NLedSetDevice(NLED_SETTINGS_INFO_ID, &led));
+    PHONEMAKECALLINFO call = {sizeof(PHONEMAKECALLINFO), PMCF_PROMPTBEFORECALLING, u"+441234", nullptr, nullptr, nullptr, 0};
+    EXPECT_EQ(PhoneMakeCall(&call), 0);
+  }
+  unsetenv("ZELK_DEVICE_TRACE");
+  unsetenv("ZELK_DEBUG_LOG");
+  EXPECT_EQ(wce_test::readHostFile(log), "<missing>") << "nothing written, not even the log made";
+}
+
+TEST(Device, LedAndPhoneAreTracedActions) {
+  TempRoot root;
+  std::string log = root.host("debug.log");
+  setenv("ZELK_DEBUG_LOG", log.c_str(), 1);
+  setenv("ZELK_DEVICE_TRACE", "1", 1);
   NLED_SETTINGS_INFO led = {1, 1, 0, 0, 0, 1, 0};
   EXPECT_TRUE(NLedSetDevice(NLED_SETTINGS_INFO_ID, &led));
   EXPECT_EQ(NLedGetState(1), 1);
@@ -82,6 +104,7 @@ TEST(Device, LedAndPhoneAreLoggedActions) {
   EXPECT_EQ(PhoneMakeCall(&call), 0);
   call.cbSize = 12;
   EXPECT_EQ(PhoneMakeCall(&call), -1);
+  unsetenv("ZELK_DEVICE_TRACE");
   unsetenv("ZELK_DEBUG_LOG");
   EXPECT_EQ(wce_test::readHostFile(log), "[LED] 1 on\n[LED] 1 off\n[PHONE] call +441234\n");
 }

@@ -86,8 +86,9 @@ def main():
         rc, out = run(emulator, exe, work, "bench", [], ["bench"] + ports, 600)
         return 0 if rc == 0 and "bench done" in out else 1
     failures = 0
+    # The phone call is simulated hardware: it is heard of only under the device trace.
     rc, out = run(emulator, exe, work, "direct", ["-Dcom.sun.cldc.io.j2me.socket.buffersize=512"],
-                  ["direct"] + ports, 300)
+                  ["direct"] + ports, 300, {"ZELK_DEVICE_TRACE": "1"})
     if rc != 0 or " passed, 0 failed" not in out or "[JAVA]0 passed" in out:
         failures += 1
     for line in ("[PHONE] call +15551234", "platform request: TEL:1 (not for the platform)"):

@@ -20,7 +20,7 @@ function(run var n)
   set(ENV{ZELK_DATA_ROOT} "${WORK}/root${n}")
   execute_process(COMMAND ${EMULATOR} ${ZELK} ${start} ${ARGN}
     WORKING_DIRECTORY "${WORK}/cwd"
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 400)
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 400)
   message(STATUS "run ${n} -> ${rc}\n${out}${err}")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "run ${n}: exit code ${rc}")

@@ -27,7 +27,7 @@ wma_suite(Injected "WMA_Injected" "MIDlet-Push-1: sms://:50004, example.sms.SMSR
 execute_process(COMMAND ${EMULATOR} ${ZELK} ${start} force:/suites/Sms.jad push force:/suites/Same.jad
   force:/suites/Foreign.jad force:/suites/Malformed.jad force:/suites/Injected.jad force:/suites/WMADemo.jad push
   "remove:WMA_SMS" push force:/suites/Same.jad push
-  WORKING_DIRECTORY "${WORK}/cwd" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 400)
+  WORKING_DIRECTORY "${WORK}/cwd" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 400)
 message(STATUS "run -> ${rc}\n${out}${err}")
 set(out "${out}${err}")
 if(NOT rc EQUAL 0 OR NOT out MATCHES "installer run done" OR out MATCHES "LEFTOVER|failed")

@@ -159,10 +159,16 @@ TEST(ClassNatives, InitialiserListTextsAndTheLockTable) {
 
 TEST(ClassNatives, ConsoleStreamsStaticsAndProperties) {
   Running r;
-  for (char c : std::string("hi \xc3\xa9\n")) {
+  // The streams write ISO-8859-1: a byte is the character of its value, UTF-8 for the host.
+  for (char c : std::string("hi \xe9\n")) {
     call(Java_com_zelk_io_ConsoleOutputStream_write, 0, static_cast<uint8_t>(c));
   }
   EXPECT_EQ(g_out, "[JAVA]hi \xc3\xa9\n");
+  g_out.clear();
+  for (char c : std::string("err \xff\n")) {
+    call(Java_com_zelk_io_ConsoleErrorStream_write, 0, static_cast<uint8_t>(c));
+  }
+  EXPECT_EQ(g_out, "[JAVA]err \xc3\xbf\n") << "System.err's own line";
   call(Java_com_zelk_system_VMRuntime_setSystemOut, 0x1230);
   call(Java_com_zelk_system_VMRuntime_setSystemErr, 0x4560);
   EXPECT_EQ(zelk::loadWord(r.statics + 4), 0x1230u);

@@ -67,6 +67,17 @@ public final class AmsCommandLine {
     /** The suite as "-run" gave it (a number or a storage name), for messages; not saved. */
     public String runArgument;
 
+    /** The commands a user gives, shown after a refused command line. */
+    static final String USAGE = "Usage: zelk [-install <file:///path | http://url> [-force]] [-list]"
+            + " [-run <storage number> [-midletNum <n from 1>]] [-remove <list position> | all]"
+            + " [-rename <list position>[.<n>] <name>] [-idle]; no option: the application manager";
+
+    /** Options without an argument that are known beyond the table above (the VM's own). */
+    private static final String[] WITHOUT_ARGUMENT = {
+        "-select", "-dontdelete", "-force", "-viewPreinstalled", "-list", "-storageNames", "-manage", "-hidden",
+        "-idle", "-memInstall", "-memExec", "-Xexcept",
+    };
+
     /** Options that take one argument. */
     private static final String[] WITH_ARGUMENT = {
         "-transient", "-installrun", "-original-jad-url", "-jar", "-ginstall", "-ginstallrun", "-linstall",
@@ -74,7 +85,12 @@ public final class AmsCommandLine {
         "-viewFolder", "-remove", "-domain",
     };
 
-    /** Fills the fields from the command-line arguments. */
+    /**
+     * Fills the fields from the command-line arguments. An option the runtime does not know, an
+     * argument no option takes, "-run" without its suite and a "-midletNum" that is not a number
+     * from 1 end the parse: the refusal is said on the error stream with the usage, and the
+     * run does nothing with a failure status (never a manager that waits for keys).
+     */
     public void parse(String[] args) {
         boolean ginstall = false;
         String vendor = null;
@@ -89,8 +105,7 @@ public final class AmsCommandLine {
             if (o.equals("-rename")) {
                 if (i + 2 >= args.length) {
                     lacking(o);
-                    i = args.length;
-                    continue;
+                    return;
                 }
                 command = RENAME;
                 renameTarget = args[++i];
@@ -99,22 +114,24 @@ public final class AmsCommandLine {
             }
             if (o.equals("-run")) {
                 command = RUN;
-                if (!last && !args[i + 1].startsWith("-")) {
-                    String a = args[++i];
+                if (last || args[i + 1].startsWith("-")) {
+                    refuse("-run needs the storage number of a suite (-list shows them)");
+                    return;
+                }
+                String a = args[++i];
+                storageName = a;
+                runArgument = a;
+                try {
+                    storageName = SelectorStream.storageName(Integer.parseInt(a));
+                } catch (NumberFormatException e) {
                     storageName = a;
-                    runArgument = a;
-                    try {
-                        storageName = SelectorStream.storageName(Integer.parseInt(a));
-                    } catch (NumberFormatException e) {
-                        storageName = a;
-                    }
                 }
                 continue;
             }
             if (needsArgument(o)) {
                 if (last) {
                     lacking(o);
-                    continue;
+                    return;
                 }
                 String a = args[++i];
                 if (o.equals("-transient")) {
@@ -157,10 +174,10 @@ public final class AmsCommandLine {
                     vendor = a;
                     vendorGiven = true;
                 } else if (o.equals("-midletNum")) {
-                    try {
-                        midletNumber = Integer.parseInt(a);
-                    } catch (NumberFormatException e) {
-                        // not a number: ignored
+                    midletNumber = positiveNumber(a);
+                    if (midletNumber <= 0) {
+                        refuse("-midletNum needs the number of a MIDlet, counted from 1; " + a + " is none");
+                        return;
                     }
                 } else if (o.equals("-viewFolder")) {
                     viewFolder = null;
@@ -205,6 +222,9 @@ public final class AmsCommandLine {
                 measureMemory = true;
             } else if (o.equals("-memExec")) {
                 memExec = true;
+            } else if (!isKnown(o)) {
+                refuse(o.startsWith("-") ? "unknown option " + o : "unexpected argument " + o);
+                return;
             }
         }
         if (preinstallDir != null && ginstall) {
@@ -226,15 +246,46 @@ public final class AmsCommandLine {
         return false;
     }
 
+    /** Whether o is an option without argument that the runtime knows ("-Xexcept" included). */
+    private static boolean isKnown(String o) {
+        for (int i = 0; i < WITHOUT_ARGUMENT.length; i++) {
+            if (WITHOUT_ARGUMENT[i].equals(o)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /** The value of a decimal number from 1, or 0 when the text is no such number. */
+    private static int positiveNumber(String text) {
+        try {
+            int n = Integer.parseInt(text);
+            return n > 0 ? n : 0;
+        } catch (NumberFormatException e) {
+            return 0;
+        }
+    }
+
     /** An option without its argument: the run does nothing. */
     private void lacking(String option) {
-        System.out.println("Error: command line option " + option + " lacking mandatory argument");
+        refuse("command line option " + option + " lacking mandatory argument");
+    }
+
+    /**
+     * A command line the runtime cannot carry out: one line that names what is wrong, the
+     * usage, and a run that does nothing and ends with a failure status.
+     */
+    private void refuse(String problem) {
+        System.err.println("Error: " + problem);
+        System.err.println(USAGE);
         AmsCommandLine target = Main.commandState != null ? Main.commandState : this;
         target.status = -1;
         target.command = IDLE;
+        target.nextCommand = IDLE;
         if (target != this) {
             status = -1;
             command = IDLE;
+            nextCommand = IDLE;
         }
     }
 

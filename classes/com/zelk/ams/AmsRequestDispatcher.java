@@ -47,7 +47,7 @@ public final class AmsRequestDispatcher {
         state.status = -1;
         SuiteInstaller installer = SuiteInstaller.get();
         if (installer == null) {
-            System.out.println("No installer in this build: " + state.url);
+            System.err.println("No installer in this build: " + state.url);
             return;
         }
         String name = installer.install(state);
@@ -63,7 +63,7 @@ public final class AmsRequestDispatcher {
     /** "-run" named a suite that is not installed: says so, with a failure status. */
     static void reportUnknownSuite(AmsCommandLine state) {
         String given = state.runArgument != null ? state.runArgument : state.storageName;
-        System.out.println("No installed suite has the storage number " + given + " (-list shows the numbers)");
+        System.err.println("No installed suite has the storage number " + given + " (-list shows the numbers)");
         state.status = -3;
     }
 
@@ -78,7 +78,7 @@ public final class AmsRequestDispatcher {
         try {
             SelectorNode midlet = state.midletNumber > suite.childCount ? null : state.selectMidlet(suite);
             if (midlet == null) {
-                System.out.println("Suite " + suite.storageName + " (" + suite.name + ") has no MIDlet "
+                System.err.println("Suite " + suite.storageName + " (" + suite.name + ") has no MIDlet "
                         + midletWanted(state) + "; it has " + suite.childCount);
                 state.status = -3;
                 return;
@@ -99,7 +99,7 @@ public final class AmsRequestDispatcher {
         try {
             record.loadCode();
         } catch (Throwable t) {
-            System.out.println("Cannot load the code of " + state.storageName + ": " + t);
+            System.err.println("Cannot load the code of " + state.storageName + ": " + t);
             record.release();
             state.status = -11;
             return;
@@ -133,27 +133,33 @@ public final class AmsRequestDispatcher {
         if (state.storageName.equals("all")) {
             Vector suites = SelectorStream.listSuites(null);
             for (int i = 0; i < suites.size(); i++) {
-                removeOne(((SelectorNode) suites.elementAt(i)).storageName);
+                removeOne((SelectorNode) suites.elementAt(i));
+            }
+            if (suites.size() == 0) {
+                System.out.println("No suite installed: nothing removed");
             }
         } else if (SelectorStream.selectorFindSuite(state.storageName) == null) {
-            System.out.println("No installed suite has the storage name " + state.storageName);
+            System.err.println("No installed suite has the storage name " + state.storageName);
             state.status = -3;
             return;
         } else {
-            removeOne(state.storageName);
+            removeOne(SelectorStream.selectorFindSuite(state.storageName));
         }
         state.status = 0;
         state.midletNumber = 0;
         state.midletName = null;
     }
 
-    /** Removes one suite through the installer when there is one. */
-    private static void removeOne(String storageName) throws Exception {
+    /** Removes one suite through the installer when there is one, and says so. */
+    private static void removeOne(SelectorNode suite) throws Exception {
+        String storageName = suite.storageName;
+        String name = suite.name;
         SuiteInstaller installer = SuiteInstaller.get();
         if (installer != null) {
             installer.removeSuite(storageName);
         } else {
             SuiteInstaller.removeDirectly(storageName);
         }
+        System.out.println("Removed " + name + " (storage number " + Main.storageNumberText(storageName) + ")");
     }
 }

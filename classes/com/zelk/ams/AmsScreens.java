@@ -37,7 +37,7 @@ public class AmsScreens extends InstallCallbacks implements Runnable, CommandLis
     public final Command launchYesCommand = AmsText.command(231, 13, Command.OK, 1);
     public final Command listLaunchCommand = AmsText.command(234, 17, Command.SCREEN, 1);
     public final Command listBackCommand = AmsText.command(233, 15, Command.CANCEL, 1);
-    public final Command descriptorOkCommand = AmsText.command(233, 15, Command.OK, 1);
+    public final Command descriptorOkCommand = AmsText.command(236, 19, Command.OK, 1);
     public final Command descriptorCancelCommand = AmsText.command(222, 4, Command.CANCEL, 1);
     public final Command unsignedNoCommand = AmsText.command(232, 14, Command.CANCEL, 1);
     public final Command unsignedYesCommand = AmsText.command(231, 13, Command.OK, 1);

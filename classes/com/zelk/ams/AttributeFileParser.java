@@ -2,7 +2,7 @@
  * Reads "key: value" texts (JADs and manifests) into an ordered attribute list: logical lines
  * joined across continuation lines, every pair offered to addAttribute, whose first non-zero
  * code the parse returns. Lines are bounded (a longer one is cut and gives code 29, and
- * firstProblem names its attribute and the limit), so a hostile text cannot grow the heap
+ * problem names its attribute and the limit), so a hostile text cannot grow the heap
  * without end. Also reads and writes the binary attribute file of an installed suite.
  */
 package com.zelk.ams;
@@ -14,6 +14,7 @@ import java.io.IOException;
 import java.io.InputStream;
 import java.io.InputStreamReader;
 import java.io.Reader;
+import java.util.Hashtable;
 
 import com.zelk.system.AttributeList;
 
@@ -31,8 +32,16 @@ public abstract class AttributeFileParser extends AttributeList {
     protected int pushback = -2;
     /** Set by readLine when the line it returned was cut at MAX_LINE. */
     private boolean lineCut;
-    /** What gave the first non-zero code of the last parse, when words say more than it. */
-    private String firstProblem;
+    /** The text line (from 1) where the logical line readLine returned last begins. */
+    private int lineStart;
+    /** The text line the next logical line begins on. */
+    private int nextLine = 1;
+    /** Where each key was read first: "line n of the <text>". */
+    private final Hashtable keyLines = new Hashtable();
+    /** Where the first non-zero code of the last parse came from, in words; null when none. */
+    private String problem;
+    /** The most characters of a faulty line that a message quotes. */
+    private static final int QUOTED = 60;
 
     /** Offers one pair; 0 when accepted, else a reason code. */
     public int addAttribute(String key, String value) {
@@ -48,8 +57,9 @@ public abstract class AttributeFileParser extends AttributeList {
         Reader reader = new InputStreamReader(in, charset == null ? "UTF-8" : charset);
         lineBuffer = new char[512];
         pushback = -2;
+        nextLine = 1;
+        problem = null;
         int first = 0;
-        firstProblem = null;
         boolean atStart = true;
         try {
             for (String line = readLine(reader); line != null; line = readLine(reader)) {
@@ -61,11 +71,9 @@ public abstract class AttributeFileParser extends AttributeList {
                     }
                 }
                 int code = lineCut ? VALUE_SYNTAX : parseLine(line);
-                if (first == 0 && code != 0) {
+                noteLine(line, code, first == 0);
+                if (first == 0) {
                     first = code;
-                    if (lineCut) {
-                        firstProblem = lineTooLong(line);
-                    }
                 }
             }
         } finally {
@@ -74,19 +82,58 @@ public abstract class AttributeFileParser extends AttributeList {
         return first;
     }
 
-    /**
-     * The words of the first problem of the last parse when it was a line over MAX_LINE (its
-     * attribute and the limit), else null.
-     */
-    public String firstProblem() {
-        return firstProblem;
+    /** The name of the text being parsed, for messages ("JAD", "manifest"). */
+    protected String textName() {
+        return "text";
     }
 
-    /** The words for a line cut at MAX_LINE: its attribute's name and the limit. */
-    private static String lineTooLong(String line) {
+    /**
+     * Keeps where the key of a line was read, and for the first faulty line (first) where the
+     * fault is: the key and the line, or the line and its start when it has no key.
+     */
+    private void noteLine(String line, int code, boolean first) {
         int colon = line.indexOf(':');
-        String key = colon > 0 && colon <= 64 ? line.substring(0, colon).trim() : null;
-        return (key != null ? key : "a line") + ": line longer than " + MAX_LINE + " characters";
+        String key = colon > 0 ? line.substring(0, colon) : null;
+        String at = "line " + lineStart + " of the " + textName();
+        if (key != null && keyLines.get(key) == null) {
+            keyLines.put(key, at);
+        }
+        if (code != 0 && first && lineCut) {
+            problem = lineTooLong(key);
+        } else if (code != 0 && first) {
+            String quoted = line.length() > QUOTED ? line.substring(0, QUOTED) + "..." : line;
+            problem = key != null ? printable(key) + ", " + at : at + ": " + printable(quoted);
+        }
+    }
+
+    /** The words for a line cut at MAX_LINE: its attribute's name (key, null when none) and the limit. */
+    private static String lineTooLong(String key) {
+        String name = key != null && key.length() <= 64 ? printable(key.trim()) : "a line";
+        return name + ": line longer than " + MAX_LINE + " characters";
+    }
+
+    /** The text with each control character as '?', so that a message cannot play the terminal. */
+    private static String printable(String text) {
+        StringBuffer b = new StringBuffer(text.length());
+        for (int i = 0; i < text.length(); i++) {
+            char c = text.charAt(i);
+            b.append(c < 0x20 || c == 0x7F ? '?' : c);
+        }
+        return b.toString();
+    }
+
+    /**
+     * Where the first non-zero code of the last parse came from ("MIDlet-Jar-Size, line 5 of
+     * the JAD"), or null when it gave none.
+     */
+    public String problem() {
+        return problem;
+    }
+
+    /** The key and the line it was read from ("MIDlet-1, line 7 of the JAD"), or the key alone. */
+    public String where(String key) {
+        Object at = keyLines.get(key);
+        return at == null ? key : key + ", " + at;
     }
 
     /** Splits one logical line into key and value and offers them; empty lines give 0. */
@@ -108,6 +155,7 @@ public abstract class AttributeFileParser extends AttributeList {
         }
         int length = 0;
         lineCut = false;
+        lineStart = nextLine;
         int c = pushback != -2 ? pushback : in.read();
         pushback = -2;
         int previous = -1;
@@ -116,11 +164,13 @@ public abstract class AttributeFileParser extends AttributeList {
             any = true;
             if (previous == '\n' || previous == '\r') {
                 if (c == ' ') {
+                    nextLine++;
                     previous = ' ';
                     c = in.read();
                     continue;
                 }
                 if (!(previous == '\r' && c == '\n')) {
+                    nextLine++;
                     pushback = c;
                     break;
                 }

@@ -1,8 +1,9 @@
 /*
  * The installer as the application manager's command line reaches it. The command line has
  * no screens, so nothing is asked: a warning ends the install unless "-force" was given, in
- * which case it is accepted and the install runs on; the suite goes into the root folder. A
- * stop or failure is printed in words with its number.
+ * which case it is accepted and the install runs on; the suite goes into the root folder. What
+ * was installed is printed on the standard output; a stop or failure on the error stream, in
+ * words with its number and what the user can do about it.
  */
 package com.zelk.ams;
 
@@ -20,6 +21,14 @@ public final class CommandLineInstaller extends SuiteInstaller {
 
     /** Installs state.url; the storage name, or null with the reason in state.status. */
     public String install(AmsCommandLine state) throws Exception {
+        if (!hasScheme(state.url)) {
+            // A bare path would be taken for a server's name: say what the command wants.
+            state.status = -1;
+            String path = state.url.startsWith("/") ? state.url : "/" + state.url;
+            System.err.println("Install of " + state.url + " failed: not a URL; a JAD or JAR below the data root is "
+                    + "file://" + path + ", one on a server http://<host>/<path>");
+            return null;
+        }
         InstallRequest r = new InstallRequest(state.url, state.force, InstallRequest.ORIGIN_COMMAND);
         r.userName = state.userName;
         r.password = state.password;
@@ -40,19 +49,25 @@ public final class CommandLineInstaller extends SuiteInstaller {
             if (done) {
                 // Say what was done, with the number "-run" takes, as every command does.
                 String number = Main.storageNumberText(r.storageName);
-                System.out.println("Installed " + (r.displayName != null ? r.displayName : state.url)
-                        + " from " + state.url + ": storage number " + number + " (-run " + number + ")");
+                String name = r.displayName != null ? r.displayName : state.url;
+                System.out.println("Installed " + name + " from " + state.url + ": storage number " + number
+                        + " (-run " + number + ")");
+                if (r.missingClasses != null) {
+                    System.err.println("Warning: " + name + " uses classes this runtime does not have ("
+                            + r.missingClasses + "): what reaches them ends with NoClassDefFoundError");
+                }
                 return r.storageName;
             }
             state.status = r.pendingWarning != null ? r.pendingWarning.reason : -1;
-            System.out.println("Install of " + state.url + " stopped: "
-                    + (r.pendingWarning != null ? describe(r.pendingWarning, r, "warning") : "cancelled"));
+            System.err.println("Install of " + state.url + " stopped: "
+                    + (r.pendingWarning != null ? describe(r.pendingWarning, r, "warning") + forceHint(r.pendingWarning)
+                    : "cancelled"));
         } catch (InvalidJadException e) {
             state.status = e.reason;
-            System.out.println("Install of " + state.url + " failed: " + describe(e, r, "reason"));
+            System.err.println("Install of " + state.url + " failed: " + describe(e, r, "reason"));
         } catch (java.io.IOException e) {
             state.status = -1;
-            System.out.println("Install of " + state.url + " failed: " + e);
+            System.err.println("Install of " + state.url + " failed: " + e);
         } finally {
             // Whatever ended the install, its temporary files go with it.
             if (!done) {
@@ -74,6 +89,43 @@ public final class CommandLineInstaller extends SuiteInstaller {
             b.append(": ").append(e.extraData);
         }
         return b.append(')').toString();
+    }
+
+    /** Whether a URL begins with a scheme ("file:", "http:"), as a path never does. */
+    static boolean hasScheme(String url) {
+        int colon = url.indexOf(':');
+        if (colon <= 0) {
+            return false;
+        }
+        for (int i = 0; i < colon; i++) {
+            char c = url.charAt(i);
+            boolean ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9')
+                    || c == '+' || c == '-' || c == '.'));
+            if (!ok) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /**
+     * What "-force" does about a warning, for the warnings whose words do not say it already
+     * (the confirmations say "(use -force)").
+     */
+    static String forceHint(InvalidJadException w) {
+        switch (w.reason) {
+            case 39:
+                return "; -force reinstalls it";
+            case 17:
+                return "; -force replaces it with this older version";
+            case 32:
+                return "; -force updates it to this version";
+            case 44:
+            case 60:
+                return "";
+            default:
+                return "; -force installs it all the same";
+        }
     }
 
     /** Removes the installed suite with that storage name. */

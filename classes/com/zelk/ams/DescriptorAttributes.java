@@ -39,6 +39,11 @@ public class DescriptorAttributes extends AttributeFileParser {
         this.verify = verify;
     }
 
+    /** The text being parsed, as messages name it. */
+    protected String textName() {
+        return manifestMode ? "manifest" : "JAD";
+    }
+
     /** Checks and takes one pair of a JAD or a manifest (see the class comment). */
     public int addAttribute(String key, String value) {
         if (!keySyntaxOk(key, manifestMode)) {
@@ -159,7 +164,7 @@ public class DescriptorAttributes extends AttributeFileParser {
         int code = parse(in, charset);
         if (verify) {
             if (code != 0) {
-                throw new InvalidJadException(code, firstProblem());
+                throw new InvalidJadException(code, problem());
             }
             checkRequired(JAD_REQUIRED, JAD_REQUIRED_REASONS);
         }

@@ -59,6 +59,8 @@ public class InstallRequest {
     public boolean sameOrigin;
     public boolean measureMemory;
     public boolean keepJar;
+    /** The classes the suite uses that the runtime does not have (the compile found), or null. */
+    public String missingClasses;
     public SelectorNode suiteNode;
     /** The attributes recorded for the installed suite this request replaces, or null. */
     public DescriptorAttributes existingAttributes;

@@ -12,6 +12,7 @@
  */
 package com.zelk.ams;
 
+import com.zelk.compiler.BytecodeCompiler;
 import com.zelk.compiler.CodeSpaceError;
 import java.io.ByteArrayInputStream;
 import java.io.IOException;
@@ -21,9 +22,13 @@ import java.util.Vector;
 
 import com.zelk.io.JarLookup;
 import com.zelk.io.NativeFile;
+import com.zelk.io.NullOutputStream;
 import com.zelk.io.ZipArchiveReader;
 
 public final class Installer {
+    /** The recorded attribute that lists the classes a suite uses and the runtime lacks. */
+    public static final String MISSING_CLASSES = "::Missing-Classes";
+
     /** The name of the download and compile area in suite storage. */
     public static final String TEMP_NAME = "t.p";
     /** The largest JAD or manifest read, in bytes. */
@@ -267,9 +272,26 @@ public final class Installer {
         }
         if (m == null || m.length > MAX_DESCRIPTOR) {
             postStatus(report);
-            throw new InvalidJadException(36, damage);
+            throw new InvalidJadException(36, archiveDamage(m, damage));
         }
         return m;
+    }
+
+    /**
+     * What is wrong with a JAR whose manifest the install cannot take, in words: no manifest,
+     * a manifest that cannot be read (and why), one too large, or another entry that cannot be.
+     */
+    static String archiveDamage(byte[] manifest, String damage) {
+        String name = "META-INF/MANIFEST.MF";
+        if (damage == null) {
+            return manifest == null ? "the JAR has no manifest (" + name + ")"
+                : "its manifest " + name + " is larger than " + MAX_DESCRIPTOR + " bytes";
+        }
+        if (!damage.startsWith(name + ": ")) {
+            return "an entry cannot be read: " + damage;
+        }
+        String why = damage.substring(name.length() + 2);
+        return "its manifest " + name + " cannot be read: " + (why.equals("null") ? "damaged data" : why);
     }
 
     /** State 5: parse and check the descriptor (JAD, or manifest for a JAR-only install). */
@@ -284,7 +306,7 @@ public final class Installer {
             if (r.jarOnly) {
                 int code = a.parseManifest(in);
                 if (code != 0) {
-                    throw new InvalidJadException(code, a.firstProblem());
+                    throw new InvalidJadException(code, a.problem());
                 }
             } else {
                 a.parseJad(in, r.jadCharset);
@@ -407,7 +429,7 @@ public final class Installer {
         }
         if (n < 0 || n > MAX_SIZE) {
             postStatus(22);
-            throw new InvalidJadException(29, name);
+            throw new InvalidJadException(29, r.attributes.where(name));
         }
         return n;
     }
@@ -738,7 +760,7 @@ public final class Installer {
         if (code != 0) {
             postStatus(5);
             String attr = code == 25 ? "MIDlet-Name" : code == 26 ? "MIDlet-Version" : code == 27 ? "MIDlet-Vendor"
-                : a.firstProblem();
+                : a.problem();
             throw new InvalidJadException(code, attr);
         }
         if (own != null) {
@@ -829,7 +851,7 @@ public final class Installer {
             String[] f = splitFields(v, 3);
             if (f[0] == null || f[0].length() == 0 || f[2] == null || f[2].length() == 0) {
                 postStatus(30);
-                throw new InvalidJadException(29, "MIDlet-" + n);
+                throw new InvalidJadException(29, r.attributes.where("MIDlet-" + n));
             }
             String foreign = SuiteArchive.foreignClass(r.tempJarPath, f[2]);
             if (foreign != null) {
@@ -876,11 +898,15 @@ public final class Installer {
         } catch (RuntimeException e) {
             throw new InvalidJadException(61, e.toString());
         }
+        // The compiler's line per class it cannot use is for the manager's trace (on the error
+        // stream); what a user needs is said once, from what the compile found (missingClasses).
+        BytecodeCompiler.setOutput(Scheduler.printTrace ? System.err : new java.io.PrintStream(new NullOutputStream()));
         try {
             CodeLoader loader = CodeLoader.get();
             if (loader != null && loader.compileToFile(jar, image)) {
                 r.keepJar = false;
             }
+            noteMissingClasses(r);
         } catch (InvalidJadException e) {
             throw e;
         } catch (IOException e) {
@@ -904,7 +930,23 @@ public final class Installer {
             SuiteFiles.delete(image);
             throw new InvalidJadException(61, e.toString());
         } finally {
+            BytecodeCompiler.setOutput(null);
             jar.close();
+        }
+    }
+
+    /**
+     * Keeps the classes the suite uses that the runtime lacks, as the compile found them: in
+     * the request for the installer's caller to say, and among the suite's recorded attributes
+     * (MISSING_CLASSES) for the report of a MIDlet that fails on one of them.
+     */
+    private static void noteMissingClasses(InstallRequest r) {
+        String missing = BytecodeCompiler.missingClassNames();
+        r.missingClasses = missing;
+        if (missing != null) {
+            r.attributes.put(MISSING_CLASSES, missing);
+        } else {
+            r.attributes.remove(MISSING_CLASSES);
         }
     }
 

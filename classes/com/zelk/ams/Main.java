@@ -57,7 +57,7 @@ public final class Main {
             FileSystemRegistryImpl.startRootMonitoring();
         } catch (RuntimeException e) {
             // file connections then see no storage root
-            System.out.println("file roots: monitoring not started");
+            System.err.println("file roots: monitoring not started");
         }
         RunningSuite.setLookup(new RunningSuite.Lookup() {
             public String suitePathOf(String vendor, String name) {
@@ -68,7 +68,7 @@ public final class Main {
             String name = System.getProperty("com.zelk.midp.MIDPToolkit");
             toolkit = (MIDPToolkit) Class.forName(name).newInstance();
         } catch (Throwable t) {
-            System.out.println("MIDPToolkit construction failed");
+            System.err.println("MIDPToolkit construction failed");
         }
         commandState = new AmsCommandLine();
         commandState.command = AmsCommandLine.MANAGER;
@@ -124,7 +124,7 @@ public final class Main {
             failed = true;
             message = e.getMessage();
         } catch (Throwable t) {
-            System.out.println("Exception caught in main:");
+            System.err.println("Exception caught in main:");
             t.printStackTrace();
             failed = true;
         }
@@ -174,7 +174,7 @@ public final class Main {
                 int n = Integer.parseInt(given);
                 Vector suites = SelectorStream.listSuites(null);
                 if (n < 1 || n > suites.size()) {
-                    System.out.println("Illegal suite number: " + given);
+                    System.err.println("Illegal suite number: " + given);
                     st.nextCommand = AmsCommandLine.IDLE;
                     failed = true;
                     return 0;
@@ -294,12 +294,15 @@ public final class Main {
             if (entry == null) {
                 throw new Exception("specified name not found: " + target);
             }
+            String was = entry.name;
             synchronized (SelectorStream.lock) {
                 entry.name = st.midletName;
                 SelectorStream.save(entry);
             }
+            // Said as every command says what it did.
+            System.out.println("Renamed " + target + " from " + was + " to " + st.midletName);
         } catch (Exception e) {
-            System.out.println("Illegal rename command: " + e.getMessage());
+            System.err.println("Illegal rename command: " + e.getMessage());
             failed = true;
         }
     }
@@ -310,7 +313,7 @@ public final class Main {
             ByteArrayOutputStream out = new ByteArrayOutputStream();
             commandState.write(out);
             if (!nativeSaveCommandState(out.toByteArray())) {
-                System.out.println("Main.saveCommandState: ERROR could not save CommandState");
+                System.err.println("Main.saveCommandState: ERROR could not save CommandState");
             }
         } catch (IOException e) {
             // nothing saved: the next run starts with the default command

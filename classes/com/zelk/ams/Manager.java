@@ -629,7 +629,7 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
             return;
         }
         if (c == browseCommand) {
-            openBrowser();
+            browseWeb();
             return;
         }
         if (c == tckRunnerCommand) {
@@ -977,6 +977,17 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
     /** Sets entry index of the native menu table; false when it was refused or already there (index 0). */
     static native boolean setManagerMenuEntry(int index, String label, int priority, int group, boolean flag);
 
-    /** Starts the platform's web browser on its own page; the manager stays. */
-    static native void openBrowser();
+    /**
+     * The browse command: the platform's web browser on its own page, the manager staying; when
+     * no browser is set or it does not start, an alert says so instead of nothing happening.
+     */
+    void browseWeb() {
+        int result = openBrowser();
+        if (result != 0) {
+            showAlert(AmsText.get(result == 1 ? 650 : 651), result == 1, null);
+        }
+    }
+
+    /** Starts the platform's web browser on its own page: 0, 1 when none is set, -1 when it fails. */
+    static native int openBrowser();
 }

@@ -200,7 +200,8 @@ public final class MidletPeer implements Runnable {
             }
             // A call cut short because the MIDlet is being ended is no failure to report.
             if ((s == STARTING || s == PAUSING) && !ending && !"manager_".equals(storageName)) {
-                Scheduler.reportFailure(AmsText.get(49), AmsText.get(146, new String[] {getName(), t.toString()}));
+                Scheduler.reportFailure(AmsText.get(49),
+                        AmsText.get(146, new String[] {getName(), Scheduler.describeFailure(t)}));
             }
         }
         MIDletMap.setCurrentMidletMap(saved);

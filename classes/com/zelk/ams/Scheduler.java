@@ -115,7 +115,7 @@ public final class Scheduler {
             trace.append(s).append('\n');
         }
         if (printTrace) {
-            System.out.println("ams: " + s);
+            System.err.println("ams: " + s);
         }
     }
 
@@ -127,7 +127,7 @@ public final class Scheduler {
     }
 
     /** Whether the trace goes to the console (the property "com.zelk.ams.trace"). */
-    private static boolean printTrace = System.getProperty("com.zelk.ams.trace") != null;
+    static boolean printTrace = System.getProperty("com.zelk.ams.trace") != null;
 
     /**
      * The porting hook: only code 10 acts here, handing a "tel:", "http:" or "https:" URL to
@@ -337,7 +337,7 @@ public final class Scheduler {
             } catch (InterruptedException e) {
                 // woken early: go round again
             } catch (Exception e) {
-                System.out.println("Scheduler.schedule Exception: " + e);
+                System.err.println("Scheduler.schedule Exception: " + e);
                 e.printStackTrace();
             }
         }
@@ -979,13 +979,32 @@ public final class Scheduler {
         }
     }
 
-    /** A MIDlet's Dialogue about a failure. */
+    /** A MIDlet's Dialogue about a failure, also said on the error stream. */
     static void reportFailure(String title, String message) {
+        System.err.println(title + ": " + message);
         try {
             Dialogue.show(title, message);
         } catch (Throwable t) {
-            System.out.println(title + ": " + message);
+            // said above
         }
+    }
+
+    /**
+     * A MIDlet's failure in words: the throwable, and for a NoClassDefFoundError that names no
+     * class the classes the running suite uses and the runtime does not have, as its install
+     * found them, so that a user can tell which API is missing.
+     */
+    static String describeFailure(Throwable t) {
+        String text = t.toString();
+        if (!(t instanceof NoClassDefFoundError) || t.getMessage() != null) {
+            return text;
+        }
+        SecurityDomain s;
+        synchronized (lock) {
+            s = suite;
+        }
+        String missing = s == null ? null : s.getAttribute(Installer.MISSING_CLASSES);
+        return missing == null ? text : text + " (the suite uses classes this runtime does not have: " + missing + ")";
     }
 
     // ---- permissions ----

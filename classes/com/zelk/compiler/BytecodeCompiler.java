@@ -50,6 +50,8 @@ public final class BytecodeCompiler {
     private static Verifier verifier;
     /** The swap store of a compile short of heap, or null. */
     private static SwapStore swap;
+    /** The classes the last run referred to and never found, in the order they were met. */
+    private static StringBuffer missingNames = new StringBuffer();
 
     /** Static operations only. */
     private BytecodeCompiler() {
@@ -78,6 +80,14 @@ public final class BytecodeCompiler {
     /** Sets the stream that receives the compiler's messages (System.out by default). */
     public static void setOutput(PrintStream stream) {
         out = stream;
+    }
+
+    /**
+     * The classes the last run's classes referred to and that neither they nor the library
+     * define ("javax.bluetooth.LocalDevice, ..."), or null when there were none.
+     */
+    public static synchronized String missingClassNames() {
+        return missingNames.length() == 0 ? null : missingNames.toString();
     }
 
     /** The stream messages go to. */
@@ -428,11 +438,14 @@ public final class BytecodeCompiler {
                 advanceFor(defined, k);
             }
         }
+        missingNames = new StringBuffer();
         for (int k = 0; k < VM.loadedClassCount(); k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c != null && (c.flags & ClassDescriptor.LOADED) == 0 && c.size == ClassDescriptor.STATE_REGISTERED) {
-                reportFailure(new Error("missing class"), c, "prepare");
+                // A reference to it is a reference to a class the runtime does not have.
+                reportFailure(new NoClassDefFoundError("missing class"), c, "prepare");
                 c.flags |= ClassDescriptor.LOADED;
+                missingNames.append(missingNames.length() == 0 ? "" : ", ").append(c.name);
             }
         }
         CodeWriter w = CodeWriter.getCurrent();

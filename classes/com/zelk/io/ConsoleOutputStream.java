@@ -1,6 +1,8 @@
 /*
- * The stream behind System.out and System.err: each byte goes to the native console line
- * buffer, which prefixes every line with "[JAVA]" and hands it to the debug output at a newline.
+ * The stream behind System.out: each byte goes to the native console line buffer, which
+ * prefixes every line with "[JAVA]" and hands it to the standard output at a newline.
+ * System.err gets a stream of its own over the error console (ConsoleErrorStream), so that
+ * results and errors can be told apart.
  */
 package com.zelk.io;
 
@@ -10,9 +12,8 @@ import java.io.PrintStream;
 
 public class ConsoleOutputStream extends OutputStream {
     static {
-        PrintStream console = new PrintStream(new ConsoleOutputStream());
-        VMRuntime.setSystemOut(console);
-        VMRuntime.setSystemErr(console);
+        VMRuntime.setSystemOut(new PrintStream(new ConsoleOutputStream()));
+        VMRuntime.setSystemErr(new PrintStream(new ConsoleErrorStream()));
     }
 
     /** Hands the byte to the console line buffer. */

@@ -24,7 +24,10 @@ bool mapDevicePath(const std::string& devicePath, std::string* hostPath);
 extern const char* const kStateDirName;
 // A directory below the data root for the platform's own state (registry, locks), created on use.
 std::string platformStateDir();
-// Creates a directory and its parents; true when it exists afterwards.
+// Creates a directory and its parents; true when it exists afterwards (else errno says why).
 bool makeDirectories(const std::string& hostPath);
+// Why the lock folder below platformStateDir could not be used the last time a named mutex
+// needed it ("<host path>: <the host's words>"); empty while it never failed.
+std::string lockFolderProblem();
 
 }  // namespace wce

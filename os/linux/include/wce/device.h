@@ -1,5 +1,6 @@
 // Device services of the platform layer: the notification LED and phone calls. The host has
-// neither, so both are harmless actions written to the debug output and remembered for tests.
+// neither, so both are harmless actions remembered for tests and written to the debug output
+// only under the device trace setting (ZELK_DEVICE_TRACE non-empty and not "0").
 #pragma once
 
 #include "wce/types.h"
@@ -28,11 +29,11 @@ struct PHONEMAKECALLINFO {
 };
 constexpr DWORD PMCF_PROMPTBEFORECALLING = 2;
 
-// Switches a LED on (1) or off (0); logs "[LED] n on|off". FALSE for an unknown id or LED.
+// Switches a LED on (1) or off (0); traces "[LED] n on|off". FALSE for an unknown id or LED.
 BOOL NLedSetDevice(UINT id, void* settings);
 // The state last set for LED n (0 off, 1 on).
 int NLedGetState(UINT led);
 // Number of times LED n has been switched (for tests).
 int NLedSwitchCount(UINT led);
-// Logs "[PHONE] call <number>" and accepts the request (0); a bad record gives -1.
+// Traces "[PHONE] call <number>" and accepts the request (0); a bad record gives -1.
 LONG PhoneMakeCall(const PHONEMAKECALLINFO* info);

@@ -96,8 +96,18 @@ struct ScriptCommand {
 bool parseInputScript(const std::string& text, std::vector<ScriptCommand>* commands, std::string* error);
 // Sets the function whose text "describe" appends (the form window's; null: none).
 void setScriptDescriber(std::string (*describe)());
-// Starts a thread replaying the file named by ZELK_INPUT_SCRIPT, once per process.
+// Starts a thread replaying the file named by ZELK_INPUT_SCRIPT, once per process. A script
+// that cannot be read, or a step that fails, ends the run: the reason on stderr, then the
+// window's close (the orderly end), and the process ends at once if that has not ended it
+// within kScriptFailureGraceMs; the process status is then non-zero (inputScriptStatus).
 void startInputScriptFromSetting();
+// 0, or kScriptFailureStatus once the input script of the setting has failed: the status the
+// process ends with, as such a run must not read as a success.
+int inputScriptStatus();
+// How long a failed script leaves the orderly end before the process is ended.
+constexpr int kScriptFailureGraceMs = 20000;
+// The process status of a run whose input script failed.
+constexpr int kScriptFailureStatus = 3;
 
 // The headless screen: one RGB565 frame of the whole screen composed from the shown windows.
 namespace headless {

@@ -63,7 +63,11 @@ public final class AmsTest implements VmTest {
 
     private static final String NONE = " url=null sn=null jar=null mn=null num=0 dom=null pre=null ren=null d=null o=null u=null p=null";
 
-    /** Every option, a missing argument, a later option winning, "-run" with a number. */
+    /**
+     * Every option, a missing argument, a later option winning, "-run" with a number; unknown
+     * options, stray arguments, "-run" without its suite and "-midletNum" without a number from
+     * 1 refused (nothing done, the chain ended).
+     */
     private static void options(Check c) {
         String[][] table = {
             {"", "c12 n0 st0" + NONE},
@@ -81,19 +85,25 @@ public final class AmsTest implements VmTest {
             {"-dontdelete -force -hidden -manage -memInstall -memExec -viewPreinstalled", "c12 n0 st0" + NONE + " force manage hidden dontdelete mem memexec viewpre"},
             {"-run 3", "c13 n0 st0 url=null sn=s3_ jar=null mn=null num=0 dom=null pre=null ren=null d=null o=null u=null p=null"},
             {"-run abc -midletNum 2", "c13 n0 st0 url=null sn=abc jar=null mn=null num=2 dom=null pre=null ren=null d=null o=null u=null p=null"},
-            {"-run -list", "c2 n0 st0" + NONE},
-            {"-midletNum x", "c12 n0 st0" + NONE},
+            {"-run -list", "c1 n1 st-1" + NONE},
+            {"-run", "c1 n1 st-1" + NONE},
+            {"-midletNum x", "c1 n1 st-1" + NONE},
+            {"-midletNum 0", "c1 n1 st-1" + NONE},
+            {"-run 3 -midletNum -1", "c1 n1 st-1 url=null sn=s3_ jar=null mn=null num=0 dom=null pre=null ren=null d=null o=null u=null p=null"},
             {"-remove 3", "c6 n0 st0 url=null sn=3 jar=null mn=null num=0 dom=null pre=null ren=null d=null o=null u=null p=null"},
             {"-remove all", "c6 n0 st0 url=null sn=all jar=null mn=null num=0 dom=null pre=null ren=null d=null o=null u=null p=null"},
             {"-list", "c2 n0 st0" + NONE},
             {"-storageNames", "c3 n0 st0" + NONE},
             {"-rename 1.2 New", "c4 n0 st0 url=null sn=null jar=null mn=New num=0 dom=null pre=null ren=1.2 d=null o=null u=null p=null"},
-            {"-rename 1", "c1 n0 st-1" + NONE},
+            {"-rename 1", "c1 n1 st-1" + NONE},
             {"-domain trusted", "c12 n0 st0 url=null sn=null jar=null mn=null num=0 dom=trusted pre=null ren=null d=null o=null u=null p=null"},
             {"-idle", "c1 n1 st0" + NONE},
-            {"-install", "c1 n0 st-1" + NONE},
+            {"-install", "c1 n1 st-1" + NONE},
             {"-install a -install b", "c5 n0 st0 url=b sn=null jar=null mn=null num=0 dom=null pre=null ren=null d=null o=null u=null p=null"},
-            {"-bogus stray -list", "c2 n0 st0" + NONE},
+            {"-bogus -list", "c1 n1 st-1" + NONE},
+            {"stray -list", "c1 n1 st-1" + NONE},
+            {"-list -bogus", "c1 n1 st-1" + NONE},
+            {"-manage -Xexcept -list", "c2 n0 st0" + NONE + " manage"},
             {"-suiteName Nobody -vendor Nowhere", "c12 n0 st0" + NONE},
         };
         for (int i = 0; i < table.length; i++) {
