@@ -438,6 +438,12 @@ final class LibraryCopies {
             Files.writeString(copy, text);
             args.add(copy.toString());
         }
+        // The words' format is generated from its table into the build's Java sources.
+        Path generated = Path.of(System.getenv("ZELK_JAVA_DIR"), "generated");
+        String format = rewrite(Files.readString(generated.resolve("com/zelk/system/EventWordFormat.java")))
+                .replaceFirst("package " + PACKAGE + ";", "package " + EVENT_PACKAGE + ";");
+        Files.writeString(eventDir.resolve("EventWordFormat.java"), format);
+        args.add(eventDir.resolve("EventWordFormat.java").toString());
         Files.writeString(eventDir.resolve("VMRuntime.java"), EVENT_STUB);
         args.add(eventDir.resolve("VMRuntime.java").toString());
         Path strDir = work.resolve("src/" + STRING_PACKAGE.replace('.', '/'));
