@@ -47,6 +47,17 @@ add_custom_command(
   COMMENT "Drawing the application manager's images"
   VERBATIM)
 list(APPEND ZELK_CLASS_SOURCES ${ZELK_AMS_IMAGES_JAVA})
+# The native UI's event opcodes for its decoder, from the table the form UI's posters use too.
+set(ZELK_UI_EVENT_CODES_JAVA ${ZELK_JAVA_DIR}/generated/com/zelk/midp/lcdui/UiEventCodes.java)
+zelk_table_java(${CMAKE_SOURCE_DIR}/src/nativeui/ui_events.tbl ${ZELK_UI_EVENT_CODES_JAVA} com.zelk.midp.lcdui
+  UiEventCodes "The opcodes of native UI events, as NativeEventDecoder reads them" UNIQUE_VALUES)
+list(APPEND ZELK_CLASS_SOURCES ${ZELK_UI_EVENT_CODES_JAVA})
+# The event words' format for the library's encoders and decoders, from the table the native
+# encoders use too.
+set(ZELK_EVENT_WORD_FORMAT_JAVA ${ZELK_JAVA_DIR}/generated/com/zelk/system/EventWordFormat.java)
+zelk_table_java(${CMAKE_SOURCE_DIR}/base/src/bridge/event_words.tbl ${ZELK_EVENT_WORD_FORMAT_JAVA} com.zelk.system
+  EventWordFormat "The format of the event words of the main Java event queue")
+list(APPEND ZELK_CLASS_SOURCES ${ZELK_EVENT_WORD_FORMAT_JAVA})
 set(raw ${ZELK_JAVA_DIR}/classes-raw)
 set(ZELK_CLASSES_JAR ${ZELK_JAVA_DIR}/classes.jar)
 zelk_preverify_config(${ZELK_JAVA_DIR}/classes.pro ${raw} ${ZELK_CLASSES_JAR} "")

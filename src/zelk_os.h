@@ -1,6 +1,7 @@
 // The OS port of the runtime: start-up and command line, the VM loop with its control block,
-// tick and clock, system properties, locale and localized resources, string conversions,
-// CRC-32, and the device services (LED, phone). C linkage for the natives and Java glue.
+// tick and clock, locale and localized resources, string conversions, CRC-32, and the device
+// services (LED, phone); the system properties, which natives below the port use too, are
+// declared in zelk_os_props.h (base/src/port). C linkage for the natives and Java glue.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "wce/resources.h"
 #include "wce/types.h"
 #include "zelk_os_links.h"
+#include "zelk_os_props.h"
 
 extern "C" {
 
@@ -152,25 +154,8 @@ int64_t OPL_os_clockStep(ClockState* clock, uint32_t counterNow, int64_t (*syste
 // The platform's UTC time in ms since 1970 (0 when it cannot be converted).
 int64_t OPL_os_systemTimeMillis();
 
-// ---- properties, locale and localized texts ----
+// ---- locale and localized texts (the properties: zelk_os_props.h) ----
 
-// Adds key = value at the head of the list; returns the stored value, null when out of memory.
-const char* OPL_os_setProperty(const char* key, const char* value);
-// The current head of the property list, a mark for OPL_os_releaseProperties.
-const void* OPL_os_propertyMark();
-// Frees every entry set since the mark (the whole list when the mark is no longer in it);
-// only while no other thread reads the list, as in start-up tests and fuzzers.
-void OPL_os_releaseProperties(const void* mark);
-// The newest list value of key, else the native default, else null.
-const char* OPL_os_getProperty(const char* key);
-// The value of "File.basedir".
-const char* OPL_os_getBaseDir();
-// The lookup behind System.getProperty: the key's characters in modified UTF-8 must fit a
-// 128-byte buffer (with NUL), else null; otherwise OPL_os_getProperty.
-const char* OPL_os_propertyOfJavaKey(const uint16_t* chars, int count);
-// The native behind System.getProperty for a key String's characters: a new String of the
-// value, or null (key too long, no such property, or out of memory).
-void* OPL_os_nativeGetProperty(const uint16_t* chars, int count);
 // Sets the locale index (0..22) and "microedition.locale".
 void OPL_os_setLocale(int index);
 // The current locale index.

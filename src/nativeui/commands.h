@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "managerMenu.h"
 #include "nativeui_java.h"
 #include "wce/menu.h"
 
@@ -42,14 +43,7 @@ struct ManagerMenuTable {
 // The process's table (UI thread and the manager's natives on the VM thread, never at once:
 // the natives run while the form window is idle between messages).
 ManagerMenuTable& nuiManagerMenu();
-// Stores count and group sizes; a count above 20, a negative value or groups larger than the
-// count are refused (returns 0, nothing changes); else returns count.
-extern "C" int32_t CommandManager_setManagerMenu(int32_t count, int32_t group1, int32_t group2);
-// Stores entry `index`; 0 when the index is not below the count or index 0 gets its own text.
-extern "C" int32_t CommandManager_setManagerMenuEntry(int32_t index, const uint16_t* text, int32_t priority,
-                                                     int32_t kind, int32_t separator);
-extern "C" int32_t CommandManager_isManagerMode();
-extern "C" void CommandManager_setManagerMode(int32_t on);
+// Its natives (the manager fills the table, the form window reads the mode): managerMenu.h.
 
 // --- the soft-key layout ---
 struct MenuNode {

@@ -6,32 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "nativeui_opcodes.h"  // generated from ui_events.tbl
 #include "zelk_upcall.h"
-
-// Opcodes of the events the native UI posts.
-enum : int32_t {
-  UI_EVENT_COMMAND = 1,
-  UI_EVENT_ITEM_COMMAND = 2,
-  UI_EVENT_ITEM_FOCUS = 4,
-  UI_EVENT_TEXTBOX_CHANGED = 8,
-  UI_EVENT_LIST_SELECT = 11,
-  UI_EVENT_LIST_ACTION = 12,
-  UI_EVENT_TEXTFIELD_CHANGED = 13,
-  UI_EVENT_DATE_CHANGED = 14,
-  UI_EVENT_GAUGE_CHANGED = 15,
-  UI_EVENT_CHOICE_SELECT = 17,
-  UI_EVENT_PAINT = 18,
-  UI_EVENT_KEY = 20,
-  UI_EVENT_POINTER = 21,
-  UI_EVENT_SIZE_CHANGED = 24,
-  UI_EVENT_CUSTOM_RESIZE = 25,
-  UI_EVENT_CUSTOM_KEY = 27,
-  UI_EVENT_CUSTOM_POINTER = 28,
-  UI_EVENT_CUSTOM_HIDE = 30,
-  UI_EVENT_CUSTOM_SIZE_CHANGED = 31,
-  UI_EVENT_CUSTOM_PAINT = 32,
-  UI_EVENT_CUSTOM_TRAVERSE_OUT = 33,
-};
 
 // The longest text an editor holds; its commit must fit the queue.
 constexpr int32_t kNuiMaxText = 32577;

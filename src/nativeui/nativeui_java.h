@@ -1,109 +1,13 @@
-// The narrow seam through which the native form UI reads Java objects. Every field the form
-// window and its natives consult is named by NuiField; the device binding maps each name to
-// the offset the image builder generates for it, host tests install fake objects. Nothing
-// here keeps a reference: callers read during one message, while the VM thread waits.
+// Checked helpers through which the native form UI reads Java objects, over the seam of
+// nativeui_port.h (the names of the fields, the binding's entries). Nothing here keeps a
+// reference: callers read during one message, while the VM thread waits.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// A Java object reference as native code holds it; null = nullptr.
-using NuiRef = void*;
-
-// Instance fields read by the native UI (one per class that declares it).
-enum class NuiField : int32_t {
-  kDisplayableCommands,  // Displayable: its command list object
-  kDisplayableTicker,    // Displayable: Ticker or null
-  kDisplayableTitle,     // Displayable: String or null
-  kDisplayablePeer,      // Displayable: peer holder or null
-  kCanvasFullScreen,     // Canvas: byte flag
-  kTickerText,           // Ticker: String
-  kCommandListCount,     // command list: int element count
-  kCommandListElements,  // command list: Command[]
-  kItemCommands,         // Item: command list object
-  kItemDefaultCommand,   // Item: Command or null
-  kItemLabel,            // Item: String or null
-  kItemLayout,           // Item: int layout bits
-  kItemPeer,             // Item: peer holder or null
-  kCommandLabel,         // Command: String or null
-  kCommandLongLabel,     // Command: String or null
-  kCommandType,          // Command: int
-  kCommandPriority,      // Command: int
-  kCommandPeer,          // Command: peer holder or null
-  kPeerId,               // peer holder: int native id
-  kChoiceModel,          // List, ChoiceGroup: the choice model
-  kChoiceType,           // choice model: int type
-  kChoiceStrings,        // choice model: vector of String
-  kChoiceImages,         // choice model: vector of Image
-  kVectorCount,          // vector: int count
-  kVectorElements,       // vector: Object[]
-  kListSelectCommand,    // List: Command or null
-  kStringItemText,       // StringItem: String or null
-  kStringItemAppearance, // StringItem: int
-  kImageItemImage,       // ImageItem: Image or null
-  kImageItemAppearance,  // ImageItem: int
-  kGaugeInteractive,     // Gauge: byte
-  kGaugeMax,             // Gauge: int
-  kGaugeValue,           // Gauge: int
-  kSpacerMinWidth,       // Spacer: int
-  kSpacerMinHeight,      // Spacer: int
-  kDateFieldInputMode,   // DateField: int
-  kTextBoxBuffer,        // TextBox: text buffer object
-  kTextBoxConstraints,   // TextBox: int
-  kTextFieldBuffer,      // TextField: text buffer object
-  kTextFieldConstraints, // TextField: int
-  kTextBufferMaxSize,    // text buffer: int
-  kAlertText,            // Alert: String or null
-  kAlertImage,           // Alert: the displayed Image or null
-  kGraphicsTarget,       // Graphics: the target Image or null
-  kCount
-};
-
-// Static fields of the bridge and the built-in commands.
-enum class NuiStatic : int32_t {
-  kStagedText,           // String or null
-  kStagedSelectedFlags,  // boolean[] or null
-  kStagedHasDate,        // byte
-  kStagedDateHigh,       // int
-  kStagedDateLow,        // int
-  kStagedPrefWidth,      // int
-  kStagedPrefHeight,     // int
-  kSelectLabel,          // String
-  kDismissLabel,         // String
-  kSelectCommand,        // List.SELECT_COMMAND
-  kDismissCommand,       // Alert.DISMISS_COMMAND
-  kCount
-};
-
-// Pixels of an Image's buffer, valid while the VM thread waits in the current message.
-struct NuiPixels {
-  const uint16_t* pixels;  // RGB565, top row first
-  int32_t stride;          // bytes per row
-  int32_t width, height;
-};
-
-// The binding's entries; every slot must be set.
-struct NuiJavaPort {
-  int32_t (*intField)(NuiRef object, NuiField field);   // 0 for a null object
-  NuiRef (*refField)(NuiRef object, NuiField field);    // null for a null object
-  int32_t (*staticInt)(NuiStatic field);
-  NuiRef (*staticRef)(NuiStatic field);
-  int32_t (*arrayLength)(NuiRef array);                  // 0 for null
-  NuiRef (*arrayRef)(NuiRef array, int32_t index);      // index checked by the caller
-  int32_t (*arrayBool)(NuiRef array, int32_t index);    // boolean[] element, checked
-  int32_t (*stringLength)(NuiRef string);                // 0 for null
-  const uint16_t* (*stringChars)(NuiRef string);         // the first character
-  bool (*imagePixels)(NuiRef image, NuiPixels* out);     // false without a buffer
-  NuiRef (*newString)(const uint16_t* chars, int32_t count);  // null when out of memory
-  // Copies count characters into a char[] from its start, at most its length; the number copied.
-  int32_t (*writeChars)(NuiRef charArray, const uint16_t* chars, int32_t count);
-};
-
-// Installs the binding (copied); null clears it.
-void NativeUi_setJavaPort(const NuiJavaPort* port);
-// The installed binding (asserts that one is installed).
-const NuiJavaPort& nuiJava();
+#include "nativeui_port.h"
 
 // --- checked helpers over the binding ---
 int32_t nuiInt(NuiRef object, NuiField field);

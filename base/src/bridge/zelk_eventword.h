@@ -1,42 +1,30 @@
 // Encoders of the 32-bit event words that native producers post into the main Java event
-// queue. Bits 0-3 are the type. Every encoder works in unsigned 32-bit arithmetic, so
-// negative key codes and coordinates shift into the upper bits without undefined behaviour,
-// and returns the word as the signed value Java reads.
+// queue, over the format's one table (event_words.tbl, which the library's Java encoders and
+// decoders read too). Bits 0-3 are the type. Every encoder works in unsigned 32-bit
+// arithmetic, so negative key codes and coordinates shift into the upper bits without
+// undefined behaviour, and returns the word as the signed value Java reads.
 #ifndef ZELK_BRIDGE_EVENTWORD_H
 #define ZELK_BRIDGE_EVENTWORD_H
 
 #include <cstdint>
 
+#include "eventword_format.h"  // generated from event_words.tbl
+
 namespace eventword {
 
-enum Type : uint32_t {
-  kPointerDragged = 0,
-  kPointerPressed = 1,
-  kPointerReleased = 2,
-  kKeyPressed = 3,
-  kKeyReleased = 4,
-  kDispatcherStop = 6,
-  kPlayer = 8,
-  kSystem = 9,
-  kCharacter = 12,
-};
-
-// System subtypes (bits 4-11 of a type-9 word).
-enum SystemSubtype : uint32_t { kPrivateMessage = 0x3, kUiTimer = 0x5, kOrientation = 0x6 };
-
-// The word -1 is never queued: posting it asks for the shutdown of the VM.
-constexpr int32_t kShutdownRequest = -1;
+// The main window's system words.
+constexpr int32_t systemWord(int32_t subtype) { return (subtype << kValueShift) + kSystem; }
 // The UI timer (window timer 0x1234) expired.
-constexpr int32_t kUiTimerExpired = 0x59;
+constexpr int32_t kUiTimerExpired = systemWord(kUiTimer);
 // The private message WM_USER + 0x61.
-constexpr int32_t kPrivateNotify = 0x39;
+constexpr int32_t kPrivateNotify = systemWord(kPrivateMessage);
 
 // Reinterprets an unsigned word as the signed word Java reads.
 constexpr int32_t asWord(uint32_t bits) { return static_cast<int32_t>(bits); }
 
 // (value << 4) + type, the value taken modulo 2^28.
 constexpr int32_t withType(int32_t value, uint32_t type) {
-  return asWord((static_cast<uint32_t>(value) << 4) + type);
+  return asWord((static_cast<uint32_t>(value) << kValueShift) + type);
 }
 
 // Key pressed / released with a (signed) MIDP key code.
@@ -47,43 +35,45 @@ constexpr int32_t character(int32_t ch) { return withType(ch, kCharacter); }
 
 // Pointer word of the main window: 13 bits of x at bit 19, 12 bits of y at bit 6.
 constexpr int32_t pointer(uint32_t type, int32_t x, int32_t y) {
-  return asWord((static_cast<uint32_t>(x) << 19) + ((static_cast<uint32_t>(y) & 0xFFFu) << 6) + type);
+  return asWord((static_cast<uint32_t>(x) << kPointerXShift) +
+                ((static_cast<uint32_t>(y) & kWindowPointerYMask) << kPointerYShift) + type);
 }
 
 // Orientation word for rotation index 0..3: 0x69, 0x1069, 0x2069, 0x3069.
 constexpr int32_t orientation(int32_t index) {
-  return asWord(((static_cast<uint32_t>(index) & 3u) << 12) + (kOrientation << 4) + kSystem);
-}
-
-// Private task message: task number in the top bits, 20 bits of payload, type 8.
-constexpr int32_t privateTaskMessage(uint32_t task, uint32_t payload) {
-  return asWord((((task << 24) + (payload & 0xFFFFFu)) << 4) + kPlayer);
+  return asWord(((static_cast<uint32_t>(index) & 3u) << kOrientationShift) + systemWord(kOrientation));
 }
 
 // The posting entries' pointer words (as Java's NativeEventQueue encodes them): x at bit 19,
 // 13 bits of y at bit 6, the pointer number in bits 4-5 of a press or release.
+constexpr int32_t pointerWord(uint32_t low, int32_t x, int32_t y) {
+  return asWord((static_cast<uint32_t>(x) << kPointerXShift) |
+                ((static_cast<uint32_t>(y) & kPointerYMask) << kPointerYShift) | (low & kPointerLowMask));
+}
 constexpr int32_t pointerPressed(int32_t number, int32_t x, int32_t y) {
-  return asWord((static_cast<uint32_t>(x) << 19) | ((static_cast<uint32_t>(y) & 0x1FFFu) << 6) |
-                (((static_cast<uint32_t>(number) << 4) + kPointerPressed) & 0x3Fu));
+  return pointerWord((static_cast<uint32_t>(number) << kValueShift) + kPointerPressed, x, y);
 }
 constexpr int32_t pointerReleased(int32_t number, int32_t x, int32_t y) {
-  return asWord((static_cast<uint32_t>(x) << 19) | ((static_cast<uint32_t>(y) & 0x1FFFu) << 6) |
-                (((static_cast<uint32_t>(number) << 4) + kPointerReleased) & 0x3Fu));
+  return pointerWord((static_cast<uint32_t>(number) << kValueShift) + kPointerReleased, x, y);
 }
-constexpr int32_t pointerDragged(int32_t x, int32_t y) {
-  return asWord((static_cast<uint32_t>(x) << 19) | ((static_cast<uint32_t>(y) & 0x1FFFu) << 6));
-}
+constexpr int32_t pointerDragged(int32_t x, int32_t y) { return pointerWord(kPointerDragged, x, y); }
 
 // A task (player) event: slot in bits 28-31, kind in bits 24-27, 20 bits of value at bit 4.
 constexpr int32_t taskEvent(int32_t slot, int32_t kind, int32_t value) {
-  return asWord((static_cast<uint32_t>(slot) << 28) | ((static_cast<uint32_t>(kind) << 24) & 0x0FFFFFFFu) |
-                (((static_cast<uint32_t>(value) << 4) + kPlayer) & 0xFFFFFFu));
+  return asWord((static_cast<uint32_t>(slot) << kTaskSlotShift) |
+                ((static_cast<uint32_t>(kind) << kTaskKindShift) & ((1u << kTaskSlotShift) - 1)) |
+                (((static_cast<uint32_t>(value) << kValueShift) + kPlayer) & ((1u << kTaskKindShift) - 1)));
+}
+
+// Private task message: task number in the top bits, 20 bits of payload, type 8.
+constexpr int32_t privateTaskMessage(uint32_t task, uint32_t payload) {
+  return taskEvent(static_cast<int32_t>(task), 0, static_cast<int32_t>(payload & kTaskValueMask));
 }
 
 // True for the further event types 10-15, whose words are (value << 4) | type.
-constexpr bool isFurtherType(int32_t type) { return type >= 10 && type <= 15; }
+constexpr bool isFurtherType(int32_t type) { return type >= kFurtherFirst && type <= kFurtherLast; }
 constexpr int32_t furtherEvent(int32_t type, int32_t value) {
-  return asWord((static_cast<uint32_t>(value) << 4) | static_cast<uint32_t>(type));
+  return asWord((static_cast<uint32_t>(value) << kValueShift) | static_cast<uint32_t>(type));
 }
 
 static_assert(pointerPressed(1, 10, 20) == (10 << 19) + (20 << 6) + 0x11, "pointer 1 pressed");
@@ -94,6 +84,7 @@ static_assert(keyPressed(-5) == -77, "key code -5 pressed is 0xFFFFFFB3");
 static_assert(pointer(kPointerPressed, 10, 20) == (10 << 19) + (20 << 6) + 1, "pointer layout");
 static_assert(orientation(2) == 0x2069, "orientation 180 degrees");
 static_assert(privateTaskMessage(1, 5) == 0x10000058, "task word: (task << 28) + (payload << 4) + 8");
+static_assert(kUiTimerExpired == 0x59 && kPrivateNotify == 0x39, "the main window's system words");
 
 }  // namespace eventword
 

@@ -1,6 +1,8 @@
 // The console line: bytes (or the runtime's UTF-8 text) in, "[JAVA]" lines of UTF-8 out.
 #include "console.h"
 
+#include "nativestrings.h"
+
 namespace zelk {
 
 namespace {
@@ -57,16 +59,7 @@ void ConsoleLine::emit() {
     // The sinks take a terminated text, which a NUL would cut short: U+0000 shows as its
     // visible symbol so that the rest of the line arrives.
     if (c == 0) c = kNulSymbol;
-    if (c < 0x80) {
-      text[n++] = static_cast<char>(c);
-    } else if (c < 0x800) {
-      text[n++] = static_cast<char>(0xc0 | (c >> 6));
-      text[n++] = static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-      text[n++] = static_cast<char>(0xe0 | (c >> 12));
-      text[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-      text[n++] = static_cast<char>(0x80 | (c & 0x3f));
-    }
+    n += static_cast<uint32_t>(encodeModifiedUtf8Char(c, text + n));
   }
   text[n++] = '\n';
   text[n] = 0;

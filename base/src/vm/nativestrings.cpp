@@ -72,6 +72,21 @@ int32_t terminatedLength(const char* text) {
   return n;
 }
 
+int32_t encodeModifiedUtf8Char(uint16_t c, char* out) {
+  int32_t len = encodedLength(c);
+  if (len == 1) {
+    out[0] = static_cast<char>(c);
+  } else if (len == 2) {
+    out[0] = static_cast<char>(0xc0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3f));
+  } else {
+    out[0] = static_cast<char>(0xe0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out[2] = static_cast<char>(0x80 | (c & 0x3f));
+  }
+  return len;
+}
+
 int32_t encodeModifiedUtf8(const uint16_t* chars, int32_t count, char* buffer, int32_t size) {
   int32_t total = 0;
   if (!buffer || size <= 0) {
@@ -85,17 +100,7 @@ int32_t encodeModifiedUtf8(const uint16_t* chars, int32_t count, char* buffer, i
       buffer[total] = 0;
       return -1;
     }
-    if (len == 1) {
-      buffer[total] = static_cast<char>(c);
-    } else if (len == 2) {
-      buffer[total] = static_cast<char>(0xc0 | (c >> 6));
-      buffer[total + 1] = static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-      buffer[total] = static_cast<char>(0xe0 | (c >> 12));
-      buffer[total + 1] = static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-      buffer[total + 2] = static_cast<char>(0x80 | (c & 0x3f));
-    }
-    total += len;
+    total += encodeModifiedUtf8Char(c, buffer + total);
   }
   buffer[total] = 0;
   return total + 1;

@@ -14,6 +14,9 @@ int32_t countModifiedUtf8(const uint8_t* bytes, int32_t n);
 int32_t decodeModifiedUtf8(const uint8_t* bytes, int32_t n, uint16_t* out, bool slashToDot);
 /// Bytes of a NUL-terminated string (the NUL ends the text even inside a sequence).
 int32_t terminatedLength(const char* text);
+/// Writes one character as modified UTF-8 at out (1 to 3 bytes; U+0000 takes two, c0 80);
+/// returns the number of bytes written.
+int32_t encodeModifiedUtf8Char(uint16_t c, char* out);
 /// Encodes count characters as NUL-terminated modified UTF-8 into buffer of size bytes.
 /// Returns the byte count + 1; without a buffer (or size 0) only counts; -1 (after writing a
 /// NUL where the text stopped) when the next character and the NUL no longer fit.

@@ -8,7 +8,7 @@ if(ZELK_ARM)
   # The file natives over the file-system port: only the image refers to them, so
   # executables link them whole.
   add_library(zelk_vmnatives_file STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_file.cpp)
-  target_link_libraries(zelk_vmnatives_file PUBLIC zelk_vmstart zelk_file)
+  target_link_libraries(zelk_vmnatives_file PUBLIC zelk_vmstart zelk_port_api zelk_file)
   # The compiler's door: only the image refers to these, so executables link them whole.
   # Its code-heap native binds straight to the bridge's instruction-cache flush.
   add_library(zelk_vmnatives_vm STATIC ${CMAKE_CURRENT_LIST_DIR}/vmnatives_vm.cpp

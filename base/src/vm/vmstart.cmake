@@ -5,7 +5,7 @@ add_library(zelk_vmclasses STATIC
   ${CMAKE_CURRENT_LIST_DIR}/classes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console.cpp)
 target_include_directories(zelk_vmclasses PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(zelk_vmclasses PUBLIC zelk_vm)
+target_link_libraries(zelk_vmclasses PUBLIC zelk_vm zelk_rtcore)
 
 add_library(zelk_vm_startimage STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/startimage.cpp)
 target_link_libraries(zelk_vm_startimage PUBLIC zelk_vm_testimage)

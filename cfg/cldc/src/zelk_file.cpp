@@ -11,7 +11,7 @@
 #include "wce/files.h"
 #include "wce/storage.h"
 #include "wce/text.h"
-#include "zelk_os.h"
+#include "zelk_os_props.h"
 
 namespace {
 

@@ -559,32 +559,6 @@ public final class String {
         return VMRuntime.internString(this, true);
     }
 
-    /** The String in modified UTF-8, sized exactly in a first pass. */
-    byte[] toUtf8() {
-        int n = length;
-        int size = 0;
-        for (int i = 0; i < n; i++) {
-            char c = at(i);
-            size += (c >= 0x0001 && c <= 0x007f) ? 1 : (c <= 0x07ff ? 2 : 3);
-        }
-        byte[] b = new byte[size];
-        int k = 0;
-        for (int i = 0; i < n; i++) {
-            char c = at(i);
-            if (c >= 0x0001 && c <= 0x007f) {
-                b[k++] = (byte) c;
-            } else if (c <= 0x07ff) {
-                b[k++] = (byte) (0xc0 | ((c >> 6) & 0x1f));
-                b[k++] = (byte) (0x80 | (c & 0x3f));
-            } else {
-                b[k++] = (byte) (0xe0 | (c >> 12));
-                b[k++] = (byte) (0x80 | ((c >> 6) & 0x3f));
-                b[k++] = (byte) (0x80 | (c & 0x3f));
-            }
-        }
-        return b;
-    }
-
     /** String.valueOf(a) followed by b, through one StringBuffer. */
     static String concatObjects(Object a, Object b) {
         return new StringBuffer(String.valueOf(a)).append(b).toString();

@@ -9,9 +9,8 @@
 #include "amsNative.h"
 #include "exceptions.h"
 #include "nativeentries.h"
-#include "zelk_mainwnd.h"
-#include "commands.h"
 #include "layout.h"
+#include "managerMenu.h"
 #include "objectmodel.h"
 #include "vmword.h"
 

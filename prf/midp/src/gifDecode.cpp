@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "defaultLCDUI.h"
 #include "imageDecoders.h"
 
 namespace {

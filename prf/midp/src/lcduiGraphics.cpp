@@ -1,6 +1,7 @@
 // The Graphics, Font and Image natives over the primitives, in the order of their checks.
 #include "lcduiGraphics.h"
 
+#include "defaultLCDUI.h"
 #include "imageDecoders.h"
 #include "lcduiFont.h"
 #include "lcduiNatives.h"

@@ -20,7 +20,7 @@
 #include "objectmodel.h"
 #include "vmstart.h"
 #include "vmword.h"
-#include "zelk_os.h"
+#include "zelk_os_props.h"
 
 using zelk::Addr;
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "defaultLCDUI.h"
 #include "imageDecoders.h"
 
 namespace {

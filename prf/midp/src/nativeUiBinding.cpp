@@ -10,7 +10,7 @@
 #include "defaultLCDUI.h"
 #include "layout.h"
 #include "nativeentries.h"
-#include "nativeui_java.h"
+#include "nativeui_port.h"
 #include "objectmodel.h"
 #include "objects.h"
 #include "vmstart.h"

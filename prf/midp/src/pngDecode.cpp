@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "defaultLCDUI.h"
 #include "imageDecoders.h"
 
 namespace {

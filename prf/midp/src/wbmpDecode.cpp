@@ -1,6 +1,7 @@
 // The WBMP decoder: type 0 (monochrome, uncompressed) with multi-byte header integers.
 #include <cstdlib>
 
+#include "defaultLCDUI.h"
 #include "imageDecoders.h"
 
 namespace {

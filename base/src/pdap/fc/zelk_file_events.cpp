@@ -10,7 +10,7 @@
 
 #include "wce/storage.h"
 #include "wce/text.h"
-#include "zelk_os.h"
+#include "zelk_os_props.h"
 #include "zelk_upcall.h"
 
 namespace {

@@ -53,6 +53,22 @@ TEST(ModifiedUtf8, EncodesWithTheBufferRules) {
   EXPECT_EQ(std::memcmp(buffer, "A\xc0\x80\xe2\x82\xac", 7), 0);
 }
 
+TEST(ModifiedUtf8, EncodesEachCharacterAtItsBoundaries) {
+  struct Case {
+    uint16_t c;
+    std::string bytes;
+  };
+  const Case cases[] = {{'A', "A"},          {0, "\xc0\x80"},          {0x7f, "\x7f"},
+                        {0x80, "\xc2\x80"}, {0x7ff, "\xdf\xbf"},       {0x800, "\xe0\xa0\x80"},
+                        {0xd800, "\xed\xa0\x80"}, {0xffff, "\xef\xbf\xbf"}};
+  for (const Case& k : cases) {
+    char out[4] = {'x', 'x', 'x', 'x'};
+    int32_t n = zelk::encodeModifiedUtf8Char(k.c, out);
+    EXPECT_EQ(std::string(out, static_cast<size_t>(n)), k.bytes) << "U+" << std::hex << k.c;
+    EXPECT_EQ(out[3], 'x') << "at most three bytes";
+  }
+}
+
 TEST(Latin1, CopiesWhatFitsAndReplacesTheRest) {
   const uint16_t text[] = {'h', 0x100, 'l', 0, 'o'};
   char buffer[8];

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 #include "wce/dataroot.h"
 #include "wce/kernel.h"
 #include "zelk_file.h"
-#include "zelk_os.h"
+#include "zelk_os_props.h"
 
 namespace {
 
@@ -200,7 +201,8 @@ TEST_F(FilePort, TypesRenameSizesAndTimes) {
   EXPECT_EQ(OPL_file_directorySize(dir.c(), dir.n(), 1), 30);
   EXPECT_EQ(OPL_file_directorySize(missing.c(), missing.n(), 1), 0) << "a missing directory sums to 0";
   int64_t modified = OPL_file_lastModified(b.c(), b.n());
-  int64_t now = OPL_os_systemTimeMillis();
+  int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::system_clock::now().time_since_epoch()).count();
   EXPECT_LT(now - modified, 60000);
   EXPECT_GT(now - modified, -60000);
   EXPECT_GT(OPL_file_lastModified(dir.c(), dir.n()), 0);

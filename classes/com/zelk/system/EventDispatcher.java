@@ -2,14 +2,18 @@
  * The Java thread that drains the main event queue: it handles the exit key, player events
  * and orientation changes itself and forwards every other event word to the queue that the
  * current display registered (or drops it when there is none). The word 6 ends the thread.
+ * The words' format: EventWordFormat (the table shared with the native encoders).
  */
 package com.zelk.system;
 
 public class EventDispatcher implements Runnable {
     /** The event word that ends the dispatcher thread. */
-    public static final int STOP = 6;
+    public static final int STOP = EventWordFormat.TYPE_DISPATCHER_STOP;
     /** The key code of the End key, whose release is the exit key. */
     public static final int EXIT_KEY = -11;
+    /** The type and subtype of an orientation word (the rotation index above them). */
+    private static final int ORIENTATION_WORD =
+        (EventWordFormat.SYSTEM_ORIENTATION << EventWordFormat.VALUE_SHIFT) | EventWordFormat.TYPE_SYSTEM;
 
     private static EventDispatcher dispatcher;
     private static SystemEventSink systemSink;
@@ -101,25 +105,27 @@ public class EventDispatcher implements Runnable {
 
     /** Handles one word: exit key, player event, orientation; forwards the rest. */
     void handle(int word) {
-        int type = word & 0xf;
-        if (type == 4 && (word >> 4) == exitKey) {
+        int type = word & EventWordFormat.TYPE_MASK;
+        if (type == EventWordFormat.TYPE_KEY_RELEASED && (word >> EventWordFormat.VALUE_SHIFT) == exitKey) {
             SystemEventSink s = systemSink;
             if (s != null) {
                 s.onExitKey();
             }
             return;
         }
-        if (type == 8) {
+        if (type == EventWordFormat.TYPE_PLAYER) {
             PlayerEventSink p = playerSink;
             if (p != null) {
-                p.dispatchPlayerEvent((word >>> 28) & 0xf, (word >>> 24) & 0xf, (word >>> 4) & 0xfffff);
+                p.dispatchPlayerEvent((word >>> EventWordFormat.TASK_SLOT_SHIFT) & 0xf,
+                    (word >>> EventWordFormat.TASK_KIND_SHIFT) & 0xf,
+                    (word >>> EventWordFormat.VALUE_SHIFT) & EventWordFormat.TASK_VALUE_MASK);
             }
             return;
         }
-        if (type == 9 && (word & 0xfff) == 0x69) {
+        if (type == EventWordFormat.TYPE_SYSTEM && (word & EventWordFormat.SYSTEM_CODE_MASK) == ORIENTATION_WORD) {
             SystemEventSink s = systemSink;
             if (s != null) {
-                s.setScreenRotation((word >>> 12) & 3);
+                s.setScreenRotation((word >>> EventWordFormat.ORIENTATION_SHIFT) & 3);
             }
             return;
         }

@@ -4,7 +4,8 @@
  * posted into a full queue is dropped. The first word into an empty queue signals it. Into
  * the registered queue Java posters push under the same native lock as the producers on other
  * OS threads, so the two never advance the write index at once; only the one reader takes
- * words out.
+ * words out. The words' format is the one table shared with the native encoders
+ * (EventWordFormat, generated from base/src/bridge/event_words.tbl).
  */
 package com.zelk.system;
 
@@ -91,39 +92,49 @@ public class NativeEventQueue extends SignalEvent {
 
     /** Encodes a key press: (code << 4) + 3. */
     public static int keyPressed(int code) {
-        return (code << 4) + 3;
+        return (code << EventWordFormat.VALUE_SHIFT) + EventWordFormat.TYPE_KEY_PRESSED;
     }
 
     /** Encodes a key release: (code << 4) + 4. */
     public static int keyReleased(int code) {
-        return (code << 4) + 4;
+        return (code << EventWordFormat.VALUE_SHIFT) + EventWordFormat.TYPE_KEY_RELEASED;
     }
 
     /** Encodes a pointer press of pointer number at (x, y). */
     public static int pointerPressed(int number, int x, int y) {
-        return (x << 19) | ((y & 0x1fff) << 6) | (((number << 4) + 1) & 0x3f);
+        return pointerWord((number << EventWordFormat.VALUE_SHIFT) + EventWordFormat.TYPE_POINTER_PRESSED, x, y);
     }
 
     /** Encodes a pointer release of pointer number at (x, y). */
     public static int pointerReleased(int number, int x, int y) {
-        return (x << 19) | ((y & 0x1fff) << 6) | (((number << 4) + 2) & 0x3f);
+        return pointerWord((number << EventWordFormat.VALUE_SHIFT) + EventWordFormat.TYPE_POINTER_RELEASED, x, y);
     }
 
     /** Encodes a pointer drag to (x, y). */
     public static int pointerDragged(int x, int y) {
-        return (x << 19) | ((y & 0x1fff) << 6);
+        return pointerWord(EventWordFormat.TYPE_POINTER_DRAGGED, x, y);
+    }
+
+    /** A pointer word: x, 13 bits of y, and the low bits (type and pointer number). */
+    private static int pointerWord(int low, int x, int y) {
+        return (x << EventWordFormat.POINTER_X_SHIFT)
+            | ((y & EventWordFormat.POINTER_Y_MASK) << EventWordFormat.POINTER_Y_SHIFT)
+            | (low & EventWordFormat.POINTER_LOW_MASK);
     }
 
     /** Encodes a player event of slot, kind and value. */
     public static int playerEvent(int slot, int kind, int value) {
-        return (slot << 28) | ((kind << 24) & 0x0fffffff) | (((value << 4) + 8) & 0xffffff);
+        return (slot << EventWordFormat.TASK_SLOT_SHIFT)
+            | ((kind << EventWordFormat.TASK_KIND_SHIFT) & ((1 << EventWordFormat.TASK_SLOT_SHIFT) - 1))
+            | (((value << EventWordFormat.VALUE_SHIFT) + EventWordFormat.TYPE_PLAYER)
+                & ((1 << EventWordFormat.TASK_KIND_SHIFT) - 1));
     }
 
     /** Encodes a further event of type 10..15 with value; -1 (never queued) for other types. */
     public static int furtherEvent(int type, int value) {
-        if (type < 10 || type > 15) {
+        if (type < EventWordFormat.TYPE_FURTHER_FIRST || type > EventWordFormat.TYPE_FURTHER_LAST) {
             return -1;
         }
-        return (value << 4) | type;
+        return (value << EventWordFormat.VALUE_SHIFT) | type;
     }
 }

@@ -284,27 +284,7 @@ public final class NameTable {
 
     /** Encodes a String as UTF-8 (modified form for character 0). */
     public static byte[] utf8(String s) {
-        int n = 0;
-        for (int i = 0; i < s.length(); i++) {
-            char c = s.charAt(i);
-            n += (c != 0 && c < 0x80) ? 1 : (c < 0x800 ? 2 : 3);
-        }
-        byte[] b = new byte[n];
-        int p = 0;
-        for (int i = 0; i < s.length(); i++) {
-            char c = s.charAt(i);
-            if (c != 0 && c < 0x80) {
-                b[p++] = (byte) c;
-            } else if (c < 0x800) {
-                b[p++] = (byte) (0xc0 | (c >> 6));
-                b[p++] = (byte) (0x80 | (c & 0x3f));
-            } else {
-                b[p++] = (byte) (0xe0 | (c >> 12));
-                b[p++] = (byte) (0x80 | ((c >> 6) & 0x3f));
-                b[p++] = (byte) (0x80 | (c & 0x3f));
-            }
-        }
-        return b;
+        return ModifiedUtf8.encode(s);
     }
 
     /** Decodes UTF-8 bytes (lenient: names in the table were checked when added). */

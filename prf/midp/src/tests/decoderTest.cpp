@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "displayPort.h"
+#include "defaultLCDUI.h"
 #include "imageDecoders.h"
 #include "testImages.h"
 

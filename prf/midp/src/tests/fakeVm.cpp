@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "defaultLCDUI.h"
 #include "imageDecoders.h"
 
 namespace {

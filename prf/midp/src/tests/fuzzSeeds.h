@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "defaultLCDUI.h"
 #include "fakeVm.h"
 #include "imageDecoders.h"
 

@@ -4,6 +4,7 @@
 
 #include "fakeVm.h"
 #include "fuzzSeeds.h"
+#include "defaultLCDUI.h"
 #include "imageDecoders.h"
 #include "testImages.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "displayPort.h"
+#include "defaultLCDUI.h"
 #include "imageDecoders.h"
 #include "lcduiNatives.h"
 #include "nokiaGraphics.h"

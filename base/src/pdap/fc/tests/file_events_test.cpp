@@ -13,7 +13,7 @@
 #include "wce/dataroot.h"
 #include "wce/storage.h"
 #include "zelk_file_events.h"
-#include "zelk_os.h"
+#include "zelk_os_props.h"
 #include "zelk_upcall.h"
 
 namespace {

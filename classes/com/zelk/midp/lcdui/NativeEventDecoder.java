@@ -2,7 +2,8 @@
  * One native UI event on its way to the application: queued on the Display's serial calls,
  * it reads the opcode and its fields, looks the ids up in the bridge's maps and makes the
  * callback. An id that no longer names an object of the expected class (the screen changed
- * after the event was posted) drops the event.
+ * after the event was posted) drops the event. The opcodes (UiEventCodes) are generated from
+ * the table the native posters use too (src/nativeui/ui_events.tbl).
  */
 package com.zelk.midp.lcdui;
 
@@ -21,40 +22,7 @@ import javax.microedition.lcdui.List;
 import javax.microedition.lcdui.TextBox;
 import javax.microedition.lcdui.TextField;
 
-public final class NativeEventDecoder implements Runnable {
-    public static final int UI_EVENT_COMMAND = 1;
-    public static final int UI_EVENT_ITEM_COMMAND = 2;
-    public static final int UI_EVENT_ALERT_SCROLLS = 3;
-    public static final int UI_EVENT_ITEM_FOCUS = 4;
-    public static final int UI_EVENT_TEXTBOX_CHANGED = 8;
-    public static final int UI_EVENT_LIST_FLAGS = 10;
-    public static final int UI_EVENT_LIST_SELECT = 11;
-    public static final int UI_EVENT_LIST_FOCUS = 12;
-    public static final int UI_EVENT_TEXTFIELD_CHANGED = 13;
-    public static final int UI_EVENT_DATE_CHANGED = 14;
-    public static final int UI_EVENT_GAUGE_CHANGED = 15;
-    public static final int UI_EVENT_CHOICE_FLAGS = 16;
-    public static final int UI_EVENT_CHOICE_SELECT = 17;
-    public static final int UI_EVENT_PAINT = 18;
-    public static final int UI_EVENT_PAINT_REGION = 19;
-    public static final int UI_EVENT_KEY = 20;
-    public static final int UI_EVENT_POINTER = 21;
-    public static final int UI_EVENT_SHOWN = 22;
-    public static final int UI_EVENT_HIDDEN = 23;
-    public static final int UI_EVENT_SIZE_CHANGED = 24;
-    public static final int UI_EVENT_CUSTOM_RESIZE = 25;
-    public static final int UI_EVENT_CUSTOM_PAINT = 26;
-    public static final int UI_EVENT_CUSTOM_KEY = 27;
-    public static final int UI_EVENT_CUSTOM_POINTER = 28;
-    public static final int UI_EVENT_CUSTOM_HIDE = 29;
-    public static final int UI_EVENT_CUSTOM_SHOW = 30;
-    public static final int UI_EVENT_CUSTOM_SIZE_CHANGED = 31;
-    public static final int UI_EVENT_CUSTOM_TRAVERSE = 32;
-    public static final int UI_EVENT_CUSTOM_TRAVERSE_OUT = 33;
-    public static final int UI_EVENT_DUMP_MAPS = 34;
-    public static final int UI_EVENT_DUMP_DISPLAYABLE = 36;
-    public static final int UI_EVENT_DUMP_ITEM = 37;
-
+public final class NativeEventDecoder implements Runnable, UiEventCodes {
     final NativeUiBridge bridge;
     final Object[] args;
     int position;

@@ -8,10 +8,18 @@ package com.zelk.midp.lcdui;
 
 import com.zelk.ams.UncaughtExceptionListeners;
 import com.zelk.midp.MIDPToolkit;
+import com.zelk.system.EventWordFormat;
 import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.LcduiAccess;
 
 public class UiEventLoop extends UiEventSource {
+    /** The system words' codes (subtype and type, EventWordFormat): private message, callback, UI timer. */
+    private static final int PRIVATE_MESSAGE_CODE =
+        (EventWordFormat.SYSTEM_PRIVATE_MESSAGE << EventWordFormat.VALUE_SHIFT) | EventWordFormat.TYPE_SYSTEM;
+    private static final int CALLBACK_CODE =
+        (EventWordFormat.SYSTEM_CALLBACK << EventWordFormat.VALUE_SHIFT) | EventWordFormat.TYPE_SYSTEM;
+    private static final int UI_TIMER_CODE =
+        (EventWordFormat.SYSTEM_UI_TIMER << EventWordFormat.VALUE_SHIFT) | EventWordFormat.TYPE_SYSTEM;
     /** The real clock: the platform's milliseconds as microseconds. */
     private static final UiClock SYSTEM_CLOCK = new UiClock() {
         public long micros() {
@@ -241,7 +249,7 @@ public class UiEventLoop extends UiEventSource {
     /** One forwarded event word; false only for type 6. Failures are printed and passed over. */
     public boolean handleEventWord(int word) {
         try {
-            switch (word & 0xF) {
+            switch (word & EventWordFormat.TYPE_MASK) {
                 case 0: case 1: case 2: case 3: case 4: case 7: case 12:
                     return true;
                 case 6:
@@ -263,22 +271,22 @@ public class UiEventLoop extends UiEventSource {
 
     /** A type-9 word: scheduler words, registry callbacks, the deferred blit. */
     private void systemWord(int word) {
-        int code = word & 0xFFF;
-        if (code == 0x039) {
+        int code = word & EventWordFormat.SYSTEM_CODE_MASK;
+        if (code == PRIVATE_MESSAGE_CODE) {
             SchedulerHook s = LcduiHooks.scheduler();
             if (s == null) {
                 return;
             }
-            if (word == 0x39) {
+            if (word == PRIVATE_MESSAGE_CODE) {
                 s.showSystemKeyPrompt();
             } else if (word == 0x1039) {
                 s.suspendVm();
             } else if (word == 0x2039) {
                 s.resumeVm();
             }
-        } else if (code == 0x049) {
-            UiCallbackRegistry.run((word >> 20) & 0xFFF);
-        } else if (code == 0x059) {
+        } else if (code == CALLBACK_CODE) {
+            UiCallbackRegistry.run((word >> EventWordFormat.CALLBACK_SHIFT) & 0xFFF);
+        } else if (code == UI_TIMER_CODE) {
             Display d = LcduiAccess.getForegroundDisplay();
             if (d != null) {
                 LcduiAccess.refreshDisplay(d);

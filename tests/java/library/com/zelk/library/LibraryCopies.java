@@ -213,8 +213,8 @@ final class LibraryCopies {
         "java/io/ByteArrayOutputStream.java", "java/io/DataInput.java", "java/io/DataOutput.java",
         "java/io/DataInputStream.java", "java/io/DataOutputStream.java", "java/io/PrintStream.java",
         "java/io/Reader.java", "java/io/Writer.java", "java/io/InputStreamReader.java",
-        "java/io/OutputStreamWriter.java", "com/zelk/io/DataInputOutputBase.java", "com/zelk/io/CharConv.java",
-        "com/zelk/io/CharConvISO88591.java", "com/zelk/io/CharConvUTF8.java", "com/zelk/io/InputStreamBase.java",
+        "java/io/OutputStreamWriter.java", "com/zelk/io/DataInputOutputBase.java", "com/zelk/vm/ModifiedUtf8.java",
+        "com/zelk/io/CharConv.java", "com/zelk/io/CharConvISO88591.java", "com/zelk/io/CharConvUTF8.java", "com/zelk/io/InputStreamBase.java",
         "com/zelk/io/FastByteArrayInputStream.java", "com/zelk/io/OutputStreamBase.java",
         "com/zelk/io/ByteBufferOutputStream.java", "com/zelk/io/Base64Codec.java",
         "com/zelk/io/Base64LineCodec.java",
@@ -438,6 +438,12 @@ final class LibraryCopies {
             Files.writeString(copy, text);
             args.add(copy.toString());
         }
+        // The words' format is generated from its table into the build's Java sources.
+        Path generated = Path.of(System.getenv("ZELK_JAVA_DIR"), "generated");
+        String format = rewrite(Files.readString(generated.resolve("com/zelk/system/EventWordFormat.java")))
+                .replaceFirst("package " + PACKAGE + ";", "package " + EVENT_PACKAGE + ";");
+        Files.writeString(eventDir.resolve("EventWordFormat.java"), format);
+        args.add(eventDir.resolve("EventWordFormat.java").toString());
         Files.writeString(eventDir.resolve("VMRuntime.java"), EVENT_STUB);
         args.add(eventDir.resolve("VMRuntime.java").toString());
         Path strDir = work.resolve("src/" + STRING_PACKAGE.replace('.', '/'));

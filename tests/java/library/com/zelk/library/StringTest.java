@@ -165,8 +165,6 @@ class StringTest {
         assertEquals(List.of((byte) 0x3f, (byte) 0xe9), List.of(b[0], b[1]));
         Object decoded = zs().getConstructor(byte[].class).newInstance(new byte[] {(byte) 0xe9});
         assertEquals("\u00e9", decoded.toString());
-        byte[] utf = (byte[]) str(s("\u0000\u20acA\u00e9"), "toUtf8", new Class<?>[0]);
-        assertEquals("c0 80 e2 82 ac 41 c3 a9", hex(utf));
         byte[] utf8 = (byte[]) str(s("\u00e9"), "getBytes", new Class<?>[] {zs()}, s("utf-8"));
         assertEquals("c3 a9", hex(utf8));
         byte[] latin = (byte[]) str(s("\u00e9"), "getBytes", new Class<?>[] {zs()}, s("US-ASCII"));

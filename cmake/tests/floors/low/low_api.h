@@ -1,0 +1,2 @@
+// Fixture of the include-floor check: a header of the lowest floor.
+#pragma once

@@ -1,0 +1,2 @@
+// Fixture of the include-floor check: a header whose path the top floor repeats.
+#pragma once

@@ -1,0 +1,3 @@
+// Fixture of the include-floor check: includes down and of a path both floors hold, none flagged.
+#include "low_api.h"
+#include "sub/shared.h"
