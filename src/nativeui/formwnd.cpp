@@ -598,6 +598,9 @@ LRESULT onHotKey(FormWnd& f, LPARAM lParam) {
     return 0;
   }
   if (vk != VK_F1 && vk != VK_F2) return 0;
+  // While the popup choice dialog is open the soft keys are its own, and its bar is empty:
+  // the screen's commands must not run behind it.
+  if (f.popupDialog) return 0;
   if (up) {
     if (f.fullScreen && f.commandManager && !f.commandManager->layout().merged.empty()) {
       if (HWND bar = f.commandManager->bar(f.commandManager->layout().menuVisible ? 128 : 129)) {

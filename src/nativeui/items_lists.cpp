@@ -414,10 +414,10 @@ void NativeChoiceGroup::paintPopup(HDC dc) {
     int32_t shown = selectedIndex >= 0 && selectedIndex < static_cast<int32_t>(entries.size()) ? selectedIndex : 0;
     DRAWITEMSTRUCT d{};
     d.itemID = static_cast<UINT>(shown);
-    d.itemState = ODS_SELECTED;
     d.hDC = dc;
     d.rcItem = RECT{c.left, c.top, c.right - 10, c.bottom};
-    drawRow(d, true);
+    // Highlighted only while the group has the focus: a Form shows one focused item.
+    drawRow(d, focused);
   }
   nuiFocusFrame(hwnd, dc, focused);
 }
@@ -486,9 +486,11 @@ bool NativeChoiceGroup::onMessage(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
 namespace {
 
 struct PopupState {
+  std::u16string title;  // the group's label
   std::vector<ListEntry> entries;
   int32_t selected = 0;
   NativeListForPopup* list = nullptr;
+  HWND bar = nullptr;  // the dialog's empty soft-key bar
 };
 
 INT_PTR popupProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -500,6 +502,10 @@ INT_PTR popupProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
       nuiForm().popupDialog = dlg;
       SHINITDLGINFO info{SHIDIM_FLAGS, dlg, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN};
       SHInitDialog(&info);
+      // Its own soft keys: an empty bar over the screen's, so no command of the screen shows.
+      SHMENUBARINFO bar{sizeof(SHMENUBARINFO), dlg, SHCMBF_EMPTYBAR, 0, nullptr, 0, 0, nullptr, 0};
+      if (SHCreateMenuBar(&bar)) state->bar = bar.hwndMB;
+      SetWindowTextW(dlg, state->title.c_str());
       RECT c{};
       GetClientRect(dlg, &c);
       auto* list = state->list;
@@ -527,6 +533,11 @@ INT_PTR popupProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return FALSE;
     }
+    case WM_DESTROY:
+      // The bar goes with the dialog; the screen's own shows again.
+      if (state && state->bar && IsWindow(state->bar)) DestroyWindow(state->bar);
+      if (state) state->bar = nullptr;
+      return FALSE;
     case WM_COMMAND:
       // Cancel ends without a choice; the done button chooses the marked row like Return.
       if (LOWORD(wParam) == IDCANCEL) EndDialog(dlg, -1);
@@ -551,6 +562,7 @@ void NativeChoiceGroup::openPopup() {
   int32_t self = handle;
   uint32_t screen = f.screenGeneration;
   PopupState state;
+  state.title = label;
   state.entries = entries;
   state.selected = selectedIndex >= 0 ? selectedIndex : 0;
   NativeListForPopup list;

@@ -258,13 +258,11 @@ final class UiDemoRun {
 
     /**
      * A tap at the screen point (x, y): through the X server when the screen is X11, else through
-     * the input script (whose points are the foreground window's, the work area's).
+     * the input script (whose points are screen points too).
      */
     private static void tap(Check c, int x, int y) throws InterruptedException {
         if (ScreenProbe.xInput(1, x, y) == 0) {
-            int[] work = new int[4];
-            ScreenProbe.workArea(work);
-            keys(c, "tap " + (x - work[0]) + " " + (y - work[1]));
+            keys(c, "tap " + x + " " + y);
         } else {
             System.out.println("x11 input: tap " + x + " " + y);
             Thread.sleep(800);
