@@ -540,7 +540,7 @@ LRESULT onKeyDown(FormWnd& f, WPARAM vk, LPARAM lParam) {
   if (!isCanvas(f)) {
     if (vk == VK_DOWN && f.itemManager) {
       if (HWND first = GetNextDlgTabItem(f.hwnd, nullptr, FALSE)) {
-        SetFocus(first);
+        f.itemManager->focusByTraversal(first, 6);
         f.itemManager->scrollIntoView(f.itemManager->fromWindow(first));
       }
       return 0;
@@ -728,7 +728,7 @@ LRESULT dispatchFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (f.itemManager) f.itemManager->onVScroll(wParam);
       return 0;
     case WM_SIZE:
-      if (f.itemManager) f.itemManager->updateItemWidth();
+      if (f.itemManager) f.itemManager->fitToWindow();
       return DefGuiProcW(hwnd, message, wParam, lParam);
     case WM_PAINT:
       if (isCanvas(f)) NativeUi_postPaint(shownId(f));

@@ -224,9 +224,9 @@ void ChoiceListBase::drawRow(const DRAWITEMSTRUCT& d, bool asSelected) {
               static_cast<UINT>(text.size()), nullptr);
 }
 
-void ChoiceListBase::startMarquee() {
+void ChoiceListBase::startMarquee(int32_t row) {
   stopMarquee();
-  int32_t row = selectionMark();
+  if (row < 0) row = selectionMark();
   if (row < 0 || row >= static_cast<int32_t>(entries.size()) || GetFocus() != hwnd) return;
   RECT c{};
   GetClientRect(hwnd, &c);
@@ -291,7 +291,10 @@ bool ChoiceListBase::onMessage(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
         userSelect(selectionMark());
       } else if (h->code == static_cast<UINT>(LVN_ITEMCHANGED)) {
         const auto* nm = reinterpret_cast<const NMLISTVIEW*>(l);
-        if (nm->uNewState & LVIS_SELECTED) startMarquee();
+        // The row that took the highlight (the selection mark still names the old one while
+        // the change is told); a row that lost it is drawn again from its start.
+        if (nm->uNewState & LVIS_SELECTED) startMarquee(nm->iItem);
+        else if (nm->iItem == marqueeRow) stopMarquee();
       }
       return true;
     }
