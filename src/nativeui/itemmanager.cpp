@@ -310,7 +310,9 @@ void ItemManager::fitToWindow() {
         break;
     }
   }
+  // Laid out again from the top, the view is at the top: the focused item is brought into it.
   layoutFrom(0);
+  if (NativeItem* focused = fromWindow(GetFocus())) scrollIntoView(focused);
   InvalidateRect(form, nullptr, TRUE);
   EnumChildWindows(form, [](HWND c, LPARAM) { return InvalidateRect(c, nullptr, TRUE); }, 0);
 }

@@ -26,6 +26,9 @@ import zelk_runs  # noqa: E402
 LEFT_SOFT_KEY = (60, 307)
 RIGHT_SOFT_KEY = (180, 307)
 
+# Every run started, so that none outlives a failing test.
+RUNS = []
+
 
 class Desktop:
     """The X server of DISPLAY, seen and driven through xdotool and ImageMagick's import."""
@@ -80,7 +83,7 @@ class Desktop:
 
     def shot(self, window, path):
         """The window's pixels as a Shot, or None."""
-        subprocess.run(["import", "-silent", "-window", window, "ppm:" + path], env=self.env,
+        subprocess.run(["import", "-silent", "-window", window, "-depth", "8", "ppm:" + path], env=self.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
         return screen_shots.Shot(path) if os.path.exists(path) else None
 
@@ -97,13 +100,16 @@ class Desktop:
         return sent.returncode == 0
 
 
-def launch(c, z, desk, args, title, label):
-    """Starts a run and waits for the one X window titled title; (run, window or None)."""
+def launch(c, z, desk, args, midlet, title, label):
+    """Starts a run of midlet (its class) and waits for the one X window titled title (the
+    shown screen's, as the task bar shows it); (run, window or None)."""
     run = z.start(["-Dcom.zelk.ams.trace=1"] + args)
+    RUNS.append(run)
     window = desk.device(240)
     if not c.that(window is not None, "%s: the runtime's X window appears" % label):
         return run, None
-    c.that(desk.wait_title(window, title, 240), "%s: the X window is titled %r (%r)" % (label, title, desk.title(window)))
+    c.that(run.wait_for("ams: foreground " + midlet, 240), "%s: the MIDlet comes to the foreground" % label)
+    c.that(desk.wait_title(window, title, 60), "%s: the X window is titled %r (%r)" % (label, title, desk.title(window)))
     shown = desk.windows()
     c.that(shown == {window}, "%s: the device is one X window (%d shown: %s)" % (label, len(shown), sorted(shown)))
     return run, window
@@ -111,7 +117,7 @@ def launch(c, z, desk, args, title, label):
 
 def list_exit(c, z, desk):
     """A click on the List's left soft key runs Exit."""
-    run, window = launch(c, z, desk, ["-run", "0", "-midletNum", "6"], "Choose type", "List")
+    run, window = launch(c, z, desk, ["-run", "0", "-midletNum", "6"], "list.ListDemo", "Choose type", "List")
     if window:
         time.sleep(3)
         desk.click(window, LEFT_SOFT_KEY)
@@ -124,7 +130,8 @@ def list_exit(c, z, desk):
 
 def tile_puzzle_menu(c, z, desk):
     """A click on TilePuzzle's right soft key opens its menu; the manager's close ends the run."""
-    run, window = launch(c, z, desk, ["-run", "1", "-midletNum", "1"], "TilePuzzle", "TilePuzzle")
+    run, window = launch(c, z, desk, ["-run", "1", "-midletNum", "1"], "example.tilepuzzle.TilePuzzle", "Java",
+                         "TilePuzzle")
     if window:
         time.sleep(8)
         before = desk.shot(window, os.path.join(z.work, "tile-before.ppm"))
@@ -146,7 +153,7 @@ def tile_puzzle_menu(c, z, desk):
 
 def worm_game(c, z, desk):
     """WormGame comes up running; the close ends it in order."""
-    run, window = launch(c, z, desk, ["-run", "1", "-midletNum", "2"], "WormGame", "WormGame")
+    run, window = launch(c, z, desk, ["-run", "1", "-midletNum", "2"], "example.wormgame.WormMain", "Java", "WormGame")
     if window:
         time.sleep(8)
         c.that(desk.close(window), "WormGame: the window manager's close is sent")
@@ -170,9 +177,14 @@ def main():
         status, _ = z.install("file:///suites/%s.jad" % suite, timeout=400, env={"ZELK_SCREEN": "headless"})
         c.that(status == 0, "%s installs" % suite)
     desk = Desktop(z.env, emulator, closer)
-    list_exit(c, z, desk)
-    tile_puzzle_menu(c, z, desk)
-    worm_game(c, z, desk)
+    try:
+        list_exit(c, z, desk)
+        tile_puzzle_menu(c, z, desk)
+        worm_game(c, z, desk)
+    finally:
+        for run in RUNS:
+            if run.proc.poll() is None:
+                run.proc.kill()
     return zelk_runs.verdict("x11_desktop_test" + (" (%s)" % desk.wm if desk.wm else ""), c.failures)
 
 
