@@ -598,7 +598,10 @@ final class UiDemoRun {
         awaitShows(c, new String[] {"kind 4", "item 1 custom focused label=Table size=151x101"}, "OK returns to the table");
         Thread.sleep(500);
         int[] rows = changedRows(before, screen());
-        c.that(rows[0] >= 0 && rows[1] - rows[0] < 101, "the table's cell is painted anew: rows " + rows[0] + ".." + rows[1]);
+        // A row of the table is a fifth of its 101 pixels: only the edited cell changes, so the
+        // highlight stays on the cell's row.
+        c.that(rows[0] >= 0 && rows[1] - rows[0] < 101 / 5,
+            "only the edited cell is painted anew, the highlight stays on its row: rows " + rows[0] + ".." + rows[1]);
     }
 
     /** The box {left, top, right, bottom} of the pixels that differ between two screens, or null. */
