@@ -72,10 +72,17 @@ void ScreenComposer::taskBarChanged(const Surface* band) {
 }
 
 uint16_t ScreenComposer::pixel(int x, int y) {
-  std::vector<uint16_t> one;
-  RECT clipped;
-  compose(RECT{x, y, x + 1, y + 1}, &one, &clipped);
-  return one.empty() ? 0 : one[0];
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (x < 0 || y < 0 || x >= screenWidth() || y >= screenHeight()) return 0;
+  // The front-most visible window over the point, as compose paints it last.
+  for (const Shown& s : windows_) {
+    if (!s.visible || x < s.rect.left || y < s.rect.top || x >= s.rect.right || y >= s.rect.bottom) continue;
+    int wx = x - s.rect.left, wy = y - s.rect.top;
+    if (wx >= s.width || wy >= s.height) return 0;
+    return s.pixels[static_cast<size_t>(wy) * s.width + wx];
+  }
+  if (x < bandWidth_ && y < bandHeight_) return band_[static_cast<size_t>(y) * bandWidth_ + x];
+  return 0;
 }
 
 void ScreenComposer::compose(const RECT& r, std::vector<uint16_t>* out, RECT* clipped) {
