@@ -45,6 +45,7 @@ def tile_puzzle_menu(c, z):
 
 
 def main():
+    """Installs the suites and runs each check; 0 when all held."""
     emulator, exe, work, wtk = sys.argv[1:5]
     z = zelk_runs.Zelk(emulator, exe, work)
     c = screen_shots.Checks()

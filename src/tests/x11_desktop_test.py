@@ -165,6 +165,7 @@ def worm_game(c, z, desk):
 
 
 def main():
+    """Installs the suites and runs each check; 0 when all held."""
     emulator, exe, work, wtk, closer = sys.argv[1:6]
     z = zelk_runs.Zelk(emulator, exe, work, screen="x11")
     if not z.env.get("DISPLAY"):

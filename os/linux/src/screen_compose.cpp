@@ -7,6 +7,7 @@
 
 namespace wce {
 
+// The window's entry, or the end; the lock is held.
 std::vector<ScreenComposer::Shown>::iterator ScreenComposer::find(HWND hwnd) {
   return std::find_if(windows_.begin(), windows_.end(), [&](const Shown& s) { return s.hwnd == hwnd; });
 }
