@@ -13,7 +13,7 @@ host_packages=(
   g++ g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user cmake ninja-build
   ecj proguard-cli junit5 googletest default-jdk-headless unzip
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick openbox
   fonts-liberation fonts-dejavu-core fonts-droid-fallback
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libfreetype-dev libx11-dev libxtst-dev libssl-dev
   python3 python3-cryptography openssl

@@ -4,6 +4,7 @@
 add_library(zelk_window STATIC
   src/window.cpp
   src/screen.cpp
+  src/screen_compose.cpp
   src/screen_headless.cpp
   src/screen_x11.cpp
   src/input_script.cpp

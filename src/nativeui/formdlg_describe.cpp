@@ -77,7 +77,13 @@ void describeForm(void* context) {
     appendMenu(&out, l.popup);
     out += "\n";
   }
-  if (f.popupDialog) out += "popup open\n";
+  if (f.popupDialog) {
+    WCHAR caption[256] = {};
+    GetWindowTextW(f.popupDialog, caption, 255);
+    out += "popup open\npopup title ";
+    appendUtf8(&out, caption);
+    out += "\n";
+  }
   ItemManager* m = f.itemManager.get();
   if (!m) return;
   if (auto* t = m->findAs<NativeTicker>(f.ticker, kNuiKindTicker)) {

@@ -540,7 +540,7 @@ LRESULT onKeyDown(FormWnd& f, WPARAM vk, LPARAM lParam) {
   if (!isCanvas(f)) {
     if (vk == VK_DOWN && f.itemManager) {
       if (HWND first = GetNextDlgTabItem(f.hwnd, nullptr, FALSE)) {
-        SetFocus(first);
+        f.itemManager->focusByTraversal(first, 6);
         f.itemManager->scrollIntoView(f.itemManager->fromWindow(first));
       }
       return 0;
@@ -598,6 +598,9 @@ LRESULT onHotKey(FormWnd& f, LPARAM lParam) {
     return 0;
   }
   if (vk != VK_F1 && vk != VK_F2) return 0;
+  // While the popup choice dialog is open the soft keys are its own, and its bar is empty:
+  // the screen's commands must not run behind it.
+  if (f.popupDialog) return 0;
   if (up) {
     if (f.fullScreen && f.commandManager && !f.commandManager->layout().merged.empty()) {
       if (HWND bar = f.commandManager->bar(f.commandManager->layout().menuVisible ? 128 : 129)) {
@@ -725,7 +728,7 @@ LRESULT dispatchFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (f.itemManager) f.itemManager->onVScroll(wParam);
       return 0;
     case WM_SIZE:
-      if (f.itemManager) f.itemManager->updateItemWidth();
+      if (f.itemManager) f.itemManager->fitToWindow();
       return DefGuiProcW(hwnd, message, wParam, lParam);
     case WM_PAINT:
       if (isCanvas(f)) NativeUi_postPaint(shownId(f));

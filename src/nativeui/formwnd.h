@@ -116,6 +116,12 @@ class ItemManager {
   void releaseAll();
   // The item width from the form's client width.
   void updateItemWidth();
+  // After the form window changed size (a rotation): the item width follows, the items
+  // made at the old width take the new one, lists widen their rows, every item is laid out
+  // again and repaints.
+  void fitToWindow();
+  // Moves the focus to `next` as a traversal in `direction` (6 down, 1 up).
+  void focusByTraversal(HWND next, int32_t direction);
   // Scrolls the form's children by d (limited to the range).
   void scrollBy(int32_t d);
   void onVScroll(WPARAM wParam);
@@ -133,6 +139,10 @@ class ItemManager {
 
   int32_t itemWidth = 0;
   int32_t focusItem = 0;
+  // The direction of the traversal moving the focus right now (6 down, 1 up, 0 none): an item
+  // entered by traversal learns from where; one given the focus otherwise (its screen shown
+  // again, a tap) was not traversed into.
+  int32_t traversing = 0;
   HWND form;
 
  private:

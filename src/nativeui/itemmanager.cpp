@@ -252,6 +252,71 @@ void ItemManager::updateItemWidth() {
   itemWidth = (c.right - c.left) - GetSystemMetrics(SM_CXVSCROLL) - 6;
 }
 
+namespace {
+
+// Gives a window a new width, its height kept.
+void setWidth(HWND hwnd, int32_t width) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  SetWindowPos(hwnd, nullptr, 0, 0, std::max<int32_t>(width, 1), r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Widens a list view's one column to the list's width less a scroll bar's room, as it was
+// made.
+void fitColumn(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  SendMessageW(hwnd, LVM_SETCOLUMNWIDTH, 0, std::max<LONG>(r.right - r.left - GetSystemMetrics(SM_CXVSCROLL), 1));
+}
+
+}  // namespace
+
+void ItemManager::fitToWindow() {
+  updateItemWidth();
+  std::vector<int32_t> all = items_;
+  for (auto& [item, label] : labels_) all.push_back(label);
+  for (auto& p : pools_) all.insert(all.end(), p.begin(), p.end());
+  for (int32_t h : all) {
+    NativeItem* item = find(h);
+    if (!item || !item->hwnd) continue;
+    switch (item->kind) {
+      case kNuiKindChoiceGroup:
+        setWidth(item->hwnd, itemWidth);
+        SendMessageW(item->hwnd, LVM_SETCOLUMNWIDTH, 0, itemWidth);
+        break;
+      case kNuiKindTextField:
+      case kNuiKindDateField:
+        setWidth(item->hwnd, itemWidth);
+        break;
+      case kNuiKindStringItem:
+      case kNuiKindLabel: {
+        auto* s = static_cast<NativeStringItem*>(item);
+        s->available = itemWidth - (s->appearance == kAppearanceButton ? 6 : 0);
+        s->setText(std::u16string(s->text));
+        break;
+      }
+      case kNuiKindGauge:
+        static_cast<NativeGauge*>(item)->resize();
+        break;
+      case kNuiKindList:
+      case kNuiKindTextBox: {
+        // The screens made over the whole form take its whole new size.
+        RECT c = client();
+        SetWindowPos(item->hwnd, nullptr, 0, 0, c.right - c.left, c.bottom - c.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (item->kind == kNuiKindList) fitColumn(item->hwnd);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  // Laid out again from the top, the view is at the top: the focused item is brought into it.
+  layoutFrom(0);
+  if (NativeItem* focused = fromWindow(GetFocus())) scrollIntoView(focused);
+  InvalidateRect(form, nullptr, TRUE);
+  EnumChildWindows(form, [](HWND c, LPARAM) { return InvalidateRect(c, nullptr, TRUE); }, 0);
+}
+
 void ItemManager::releaseAll() {
   for (auto& [item, label] : labels_) release(label);
   labels_.clear();
@@ -451,6 +516,12 @@ void ItemManager::scrollIntoView(NativeItem* item) {
   }
 }
 
+void ItemManager::focusByTraversal(HWND next, int32_t direction) {
+  traversing = direction;
+  SetFocus(next);
+  traversing = 0;
+}
+
 bool ItemManager::traverse(NativeItem* item, bool down) {
   RECT v = client();
   int32_t h3 = (v.bottom - v.top) / 3;
@@ -463,7 +534,7 @@ bool ItemManager::traverse(NativeItem* item, bool down) {
       return true;
     }
     if (next && next != item->hwnd && n.top < i.top) {
-      SetFocus(next);
+      focusByTraversal(next, 1);
       if (n.top < v.top) scrollBy(-std::min<int32_t>(v.bottom - n.bottom, h3));
     }
     return true;
@@ -473,7 +544,7 @@ bool ItemManager::traverse(NativeItem* item, bool down) {
     return true;
   }
   if (next && next != item->hwnd && n.bottom > i.bottom) {
-    SetFocus(next);
+    focusByTraversal(next, 6);
     if (n.bottom > v.bottom) scrollBy(std::min<int32_t>(n.top - v.top, h3));
   }
   return true;

@@ -52,7 +52,8 @@ class ChoiceListBase : public NativeItem {
   int32_t textLeft(const ListEntry& e, int32_t left, int32_t right, std::u16string* text) const;
   void redrawRow(int32_t index);
   int32_t selectionMark() const;
-  void startMarquee();
+  // Starts the marquee of a row too long for its room (-1: the selection mark's row).
+  void startMarquee(int32_t row = -1);
   void stopMarquee();
   void marqueeTick();
 

@@ -131,9 +131,9 @@ bool NativeCustomItem::onMessage(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
     case WM_SETFOCUS: {
       before = reinterpret_cast<HWND>(w);
       focusIn = true;
-      int32_t direction = 0;
-      if (before && before == GetNextDlgTabItem(form.hwnd, hwnd, TRUE)) direction = 6;
-      else if (before && before == GetNextDlgTabItem(form.hwnd, hwnd, FALSE)) direction = 1;
+      // Entered by traversal: from above (down) or below (up). Given the focus otherwise (its
+      // Form shown again after an edit, a tap), it is told no direction, so it keeps its place.
+      int32_t direction = form.itemManager ? form.itemManager->traversing : 0;
       paintRequest(direction);
       nuiFormItemMessage(this, m, w, l, r);
       return false;

@@ -224,9 +224,9 @@ void ChoiceListBase::drawRow(const DRAWITEMSTRUCT& d, bool asSelected) {
               static_cast<UINT>(text.size()), nullptr);
 }
 
-void ChoiceListBase::startMarquee() {
+void ChoiceListBase::startMarquee(int32_t row) {
   stopMarquee();
-  int32_t row = selectionMark();
+  if (row < 0) row = selectionMark();
   if (row < 0 || row >= static_cast<int32_t>(entries.size()) || GetFocus() != hwnd) return;
   RECT c{};
   GetClientRect(hwnd, &c);
@@ -291,7 +291,10 @@ bool ChoiceListBase::onMessage(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
         userSelect(selectionMark());
       } else if (h->code == static_cast<UINT>(LVN_ITEMCHANGED)) {
         const auto* nm = reinterpret_cast<const NMLISTVIEW*>(l);
-        if (nm->uNewState & LVIS_SELECTED) startMarquee();
+        // The row that took the highlight (the selection mark still names the old one while
+        // the change is told); a row that lost it is drawn again from its start.
+        if (nm->uNewState & LVIS_SELECTED) startMarquee(nm->iItem);
+        else if (nm->iItem == marqueeRow) stopMarquee();
       }
       return true;
     }
@@ -414,10 +417,10 @@ void NativeChoiceGroup::paintPopup(HDC dc) {
     int32_t shown = selectedIndex >= 0 && selectedIndex < static_cast<int32_t>(entries.size()) ? selectedIndex : 0;
     DRAWITEMSTRUCT d{};
     d.itemID = static_cast<UINT>(shown);
-    d.itemState = ODS_SELECTED;
     d.hDC = dc;
     d.rcItem = RECT{c.left, c.top, c.right - 10, c.bottom};
-    drawRow(d, true);
+    // Highlighted only while the group has the focus: a Form shows one focused item.
+    drawRow(d, focused);
   }
   nuiFocusFrame(hwnd, dc, focused);
 }
@@ -486,9 +489,11 @@ bool NativeChoiceGroup::onMessage(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
 namespace {
 
 struct PopupState {
+  std::u16string title;  // the group's label
   std::vector<ListEntry> entries;
   int32_t selected = 0;
   NativeListForPopup* list = nullptr;
+  HWND bar = nullptr;  // the dialog's empty soft-key bar
 };
 
 INT_PTR popupProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -500,6 +505,10 @@ INT_PTR popupProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
       nuiForm().popupDialog = dlg;
       SHINITDLGINFO info{SHIDIM_FLAGS, dlg, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN};
       SHInitDialog(&info);
+      // Its own soft keys: an empty bar over the screen's, so no command of the screen shows.
+      SHMENUBARINFO bar{sizeof(SHMENUBARINFO), dlg, SHCMBF_EMPTYBAR, 0, nullptr, 0, 0, nullptr, 0};
+      if (SHCreateMenuBar(&bar)) state->bar = bar.hwndMB;
+      SetWindowTextW(dlg, state->title.c_str());
       RECT c{};
       GetClientRect(dlg, &c);
       auto* list = state->list;
@@ -527,6 +536,11 @@ INT_PTR popupProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return FALSE;
     }
+    case WM_DESTROY:
+      // The bar goes with the dialog; the screen's own shows again.
+      if (state && state->bar && IsWindow(state->bar)) DestroyWindow(state->bar);
+      if (state) state->bar = nullptr;
+      return FALSE;
     case WM_COMMAND:
       // Cancel ends without a choice; the done button chooses the marked row like Return.
       if (LOWORD(wParam) == IDCANCEL) EndDialog(dlg, -1);
@@ -551,6 +565,7 @@ void NativeChoiceGroup::openPopup() {
   int32_t self = handle;
   uint32_t screen = f.screenGeneration;
   PopupState state;
+  state.title = label;
   state.entries = entries;
   state.selected = selectedIndex >= 0 ? selectedIndex : 0;
   NativeListForPopup list;

@@ -1,6 +1,6 @@
-// The main window on a real X server (run under Xvfb by with_xvfb.sh): it appears with its
-// title, shows its surface, and keys and clicks sent to it by another X client (XTest and
-// XSendEvent, as xdotool does) become the right event words.
+// The main window on a real X server (run under Xvfb by with_xvfb.sh): the device's X window
+// appears, shows the main window's surface, and keys and clicks sent to it by another X
+// client (XTest and XSendEvent, as xdotool does) become the right event words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,12 +61,10 @@ class MainWindowX11Test : public ::testing::Test {
     if (client_) XCloseDisplay(client_);
     OPL_ui_shutdown();
   }
-  // The main window as another X client sees it, waiting for it to be mapped.
+  // The device's X window as another X client sees it, waiting for it to be mapped.
   ::Window mainWindow() {
     for (int i = 0; i < 500; ++i) {
-      ::Window w = findByTitle(client_, DefaultRootWindow(client_), "Halvoran Zelk MIDP 2.0");
-      XWindowAttributes a;
-      if (w && XGetWindowAttributes(client_, w, &a) && a.map_state == IsViewable) return w;
+      if (::Window w = x11_test::deviceWindow(client_)) return w;
       std::this_thread::sleep_for(10ms);
     }
     return 0;
@@ -75,15 +73,16 @@ class MainWindowX11Test : public ::testing::Test {
 };
 Display* MainWindowX11Test::client_ = nullptr;
 
-TEST_F(MainWindowX11Test, TheMainWindowAppearsWithItsTitle) {
+TEST_F(MainWindowX11Test, TheDeviceWindowAppearsAtTheScreenSize) {
   ASSERT_NE(client_, nullptr) << "DISPLAY must name a server";
   EXPECT_STREQ(wce::screen().name(), "x11");
   ::Window w = mainWindow();
-  ASSERT_NE(w, 0u) << "no mapped window titled \"Halvoran Zelk MIDP 2.0\"";
+  ASSERT_NE(w, 0u) << "no device window mapped";
   XWindowAttributes a;
   XGetWindowAttributes(client_, w, &a);
   EXPECT_EQ(a.width, GetSystemMetrics(SM_CXSCREEN));
-  EXPECT_EQ(a.height, GetSystemMetrics(SM_CYSCREEN) - 52);
+  EXPECT_EQ(a.height, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(x11_test::countNamedWindows(client_, DefaultRootWindow(client_)), 1) << "one X window";
 }
 
 TEST_F(MainWindowX11Test, ThePresentedSurfaceIsOnTheScreen) {
@@ -159,14 +158,16 @@ TEST_F(MainWindowX11Test, AClickBecomesPointerWords) {
   }
   XWindowAttributes a;
   XGetWindowAttributes(client_, w, &a);
+  // A point of the main window that no other window covers (the form window lies below the
+  // task bar's band).
   int rx, ry;
   ::Window child;
-  XTranslateCoordinates(client_, w, DefaultRootWindow(client_), 30, 40, &rx, &ry, &child);
+  XTranslateCoordinates(client_, w, DefaultRootWindow(client_), 30, 10, &rx, &ry, &child);
   XTestFakeMotionEvent(client_, DefaultScreen(client_), rx, ry, CurrentTime);
   XTestFakeButtonEvent(client_, 1, True, CurrentTime);
   XTestFakeButtonEvent(client_, 1, False, CurrentTime);
   XSync(client_, False);
-  EXPECT_EQ(collect(2), (std::vector<int32_t>{ew::pointer(1, 30, 40), ew::pointer(2, 30, 40)}));
+  EXPECT_EQ(collect(2), (std::vector<int32_t>{ew::pointer(1, 30, 10), ew::pointer(2, 30, 10)}));
 }
 
 }  // namespace

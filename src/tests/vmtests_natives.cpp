@@ -339,17 +339,10 @@ int32_t Java_com_zelk_vmtests_ScreenProbe_grab(zelk::Addr pixels, int32_t width,
       for (int32_t x = 0; x < width; ++x) got[static_cast<size_t>(y) * width + x] = wce::headless::pixel(x, y);
     }
   }
-  // Outside the work area no window of the runtime draws (the task bar's band): the headless
-  // screen keeps whatever was there before, an X server its own background. Both read as 0.
-  RECT work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  // The whole screen, the task bar and the soft-key bar included: the X window shows the
+  // frame the headless screen composes.
   int32_t* to = zelk::ptr<int32_t>(pixels + zelk::layout::ARRAY_DATA);
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      bool inside = x >= work.left && x < work.right && y >= work.top && y < work.bottom;
-      to[y * width + x] = inside ? got[static_cast<size_t>(y) * width + x] : 0;
-    }
-  }
+  for (int32_t i = 0; i < width * height; ++i) to[i] = got[static_cast<size_t>(i)];
   return how;
 }
 

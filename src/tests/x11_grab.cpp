@@ -1,11 +1,14 @@
 // The X read-back and input of x11_grab.h, each over its own connection to the display, apart
-// from the screen backend's: the pixels come from the server, not from the runtime's surfaces,
-// and the input goes in as a person's would (the XTEST extension), through the server.
+// from the screen backend's: the pixels come from the server (the runtime's one X window,
+// wherever a window manager put it), not from the runtime's surfaces, and the input goes in
+// as a person's would (the XTEST extension), through the server.
 #include "x11_grab.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include "x11_test_util.h"
 
 namespace {
 
@@ -37,9 +40,11 @@ bool x11GrabScreen(uint16_t* out, int width, int height) {
   int screen = DefaultScreen(display);
   Visual* visual = DefaultVisual(display, screen);
   bool ok = false;
-  if (width <= DisplayWidth(display, screen) && height <= DisplayHeight(display, screen)) {
-    XImage* image = XGetImage(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  ::Window device = x11_test::deviceWindow(display);
+  XWindowAttributes a{};
+  if (device != 0 && XGetWindowAttributes(display, device, &a) && width <= a.width && height <= a.height) {
+    XImage* image = XGetImage(display, device, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
     if (image != nullptr) {
       for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -71,15 +76,24 @@ Display* openWithXTest() {
   return display;
 }
 
+// The root point of the point (x, y) of the runtime's X window (where a window manager
+// placed it); false when the window is not shown.
+bool toRoot(Display* display, int x, int y, int* rx, int* ry) {
+  ::Window device = x11_test::deviceWindow(display);
+  ::Window child;
+  return device != 0 && XTranslateCoordinates(display, device, DefaultRootWindow(display), x, y, rx, ry, &child);
+}
+
 }  // namespace
 
 bool x11Key(unsigned long keysym, int px, int py) {
   Display* display = openWithXTest();
   if (display == nullptr) return false;
   KeyCode code = XKeysymToKeycode(display, static_cast<KeySym>(keysym));
-  bool ok = code != 0;
+  int rx = 0, ry = 0;
+  bool ok = code != 0 && toRoot(display, px, py, &rx, &ry);
   if (ok) {
-    XTestFakeMotionEvent(display, DefaultScreen(display), px, py, CurrentTime);
+    XTestFakeMotionEvent(display, DefaultScreen(display), rx, ry, CurrentTime);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     XSync(display, False);
@@ -91,10 +105,14 @@ bool x11Key(unsigned long keysym, int px, int py) {
 bool x11Tap(int x, int y) {
   Display* display = openWithXTest();
   if (display == nullptr) return false;
-  XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
-  XTestFakeButtonEvent(display, 1, True, CurrentTime);
-  XTestFakeButtonEvent(display, 1, False, CurrentTime);
-  XSync(display, False);
+  int rx = 0, ry = 0;
+  bool ok = toRoot(display, x, y, &rx, &ry);
+  if (ok) {
+    XTestFakeMotionEvent(display, DefaultScreen(display), rx, ry, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+  }
   XCloseDisplay(display);
-  return true;
+  return ok;
 }

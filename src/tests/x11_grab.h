@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-// The top-left width x height pixels of the display's root window, as RGB565 (rows top to
-// bottom) into out; false when the display cannot be opened or read.
+// The top-left width x height pixels of the runtime's X window (the device's screen), as
+// RGB565 (rows top to bottom) into out; false when the display cannot be opened or read.
 bool x11GrabScreen(uint16_t* out, int width, int height);
 
 // Presses and releases the key of an X keysym on the display, the pointer first moved to the
-// screen point (px, py) so that the window there takes the key; false without a display or
-// the XTEST extension.
+// device's screen point (px, py) in the runtime's X window, so that it takes the key; false
+// without a display, the XTEST extension or the window.
 bool x11Key(unsigned long keysym, int px, int py);
-// A tap of the first button at the screen point (x, y); false as for x11Key.
+// A click of the first button at the device's screen point (x, y); false as for x11Key.
 bool x11Tap(int x, int y);

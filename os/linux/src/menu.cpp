@@ -370,8 +370,8 @@ UINT trackMenu(HMENU menu, UINT flags, int x, int y, HWND owner, bool* chosenAny
       case WM_MOUSEMOVE:
         continue;
       case WM_LBUTTONUP:
-        // The release chooses what the press pointed at (the window core reports a
-        // release relative to the foreground window, so its position is not used).
+        // The release chooses what the press pointed at (a release goes to the window
+        // that took the press, wherever the pointer is then, so its position is not used).
         if (pressedInside) {
           pressedInside = false;
           done = activate(t, flags, owner, &chosen);

@@ -103,8 +103,9 @@ bool applyOrientation(int degrees) {
         wh = std::max(height - (oldHeight - wh), 0);
       }
       detail::resizeWindow(w->handle, ww, wh, false);
-      // Its surface starts blank at the new size: it draws itself again.
+      // Its surface starts blank at the new size: it draws itself again, children and all.
       InvalidateRect(w->handle, nullptr, TRUE);
+      EnumChildWindows(w->handle, [](HWND c, LPARAM) { return InvalidateRect(c, nullptr, TRUE); }, 0);
     }
     // Every top-level window hears of the turn, a half turn included, before the call
     // returns (as a resize does), so a quick second turn cannot overtake the first.
@@ -224,7 +225,7 @@ void injectStorageCard(bool added, const std::u16string& path) {
 }
 
 void injectClose() {
-  if (HWND w = GetForegroundWindow()) PostMessageW(w, WM_CLOSE, 0, 0);
+  if (HWND w = closeTarget()) PostMessageW(w, WM_CLOSE, 0, 0);
 }
 
 void queueMessageBoxAnswer(int answer) {

@@ -1,7 +1,8 @@
-// The X11 screen: each shown top-level window is a real X window with its title; presented
-// surfaces are copied into it, and keyboard, mouse, focus and close requests become the same
-// injected input as in the headless screen; the shell's task bar is a bare X window of its
-// own beneath them, unless a window manager frames and titles our windows. One event thread
+// The X11 screen: the device's screen is one X window showing the frame that the headless
+// screen composes (task bar, windows, soft-key bar, menus and dialogs), titled with the
+// foreground window's caption. Its keys, pointer, focus and close request become the same
+// injected input as the headless screen's, so the window system hit-tests a click as it does
+// a tap; focus leaving the X window sends the device to the background. One event thread
 // reads the display; every Xlib call is made under one lock.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -12,11 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "screen_backends.h"
+#include "screen_compose.h"
 #include "window_internal.h"
 
 namespace wce {
@@ -85,12 +88,14 @@ unsigned long packRgb565(uint16_t p, const ChannelField& r, const ChannelField& 
 // Ignores X protocol errors (a window gone between two requests) instead of ending the process.
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
-struct XWin {
-  ::Window id = 0;
-  int width = 0, height = 0;
-  XImage* image = nullptr;  // the last presented contents, for Expose
-  bool mapped = false;
-};
+// True when this machine keeps the low byte of a word first.
+bool hostIsLsbFirst() {
+  const uint16_t one = 1;
+  return *reinterpret_cast<const unsigned char*>(&one) == 1;
+}
+
+// The title the X window has before any window of ours has the foreground.
+constexpr char kDefaultTitle[] = "Zelk";
 
 class X11Screen : public ScreenBackend {
  public:
@@ -101,165 +106,146 @@ class X11Screen : public ScreenBackend {
     deleteAtom_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     netNameAtom_ = XInternAtom(display_, "_NET_WM_NAME", False);
     utf8Atom_ = XInternAtom(display_, "UTF8_STRING", False);
+    ChannelField r = fieldOf(visual_->red_mask), g = fieldOf(visual_->green_mask), b = fieldOf(visual_->blue_mask);
+    colours_.resize(0x10000);
+    for (unsigned p = 0; p < 0x10000; ++p) colours_[p] = packRgb565(static_cast<uint16_t>(p), r, g, b);
     std::thread([this] { eventLoop(); }).detach();
   }
 
   const char* name() const override { return "x11"; }
 
   void windowChanged(HWND hwnd, const std::u16string& title, const RECT& rect, bool visible) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    XWin& w = windows_[hwnd];
-    int width = std::max<int>(rect.right - rect.left, 1), height = std::max<int>(rect.bottom - rect.top, 1);
-    if (!w.id) {
-      w.id = XCreateSimpleWindow(display_, RootWindow(display_, screen_), rect.left, rect.top, width, height, 0,
-                                 BlackPixel(display_, screen_), BlackPixel(display_, screen_));
-      XSelectInput(display_, w.id, KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                                       Button1MotionMask | ExposureMask | FocusChangeMask | StructureNotifyMask);
-      XSetWMProtocols(display_, w.id, &deleteAtom_, 1);
-      XSizeHints hints{};
-      hints.flags = PMinSize | PMaxSize;
-      hints.min_width = hints.max_width = width;
-      hints.min_height = hints.max_height = height;
-      XSetWMNormalHints(display_, w.id, &hints);
-      byId_[w.id] = hwnd;
-    } else if (width != w.width || height != w.height) {
-      XResizeWindow(display_, w.id, width, height);
-    }
-    w.width = width;
-    w.height = height;
-    std::string utf8 = detail::toUtf8(title);
-    XStoreName(display_, w.id, utf8.c_str());
-    XChangeProperty(display_, w.id, netNameAtom_, utf8Atom_, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
-    if (visible && !w.mapped) XMapRaised(display_, w.id);
-    if (!visible && w.mapped) XUnmapWindow(display_, w.id);
-    w.mapped = visible;
-    XFlush(display_);
+    composer_.windowChanged(hwnd, title, rect, visible);
+    refresh(nullptr);
   }
 
   void windowDestroyed(HWND hwnd) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = windows_.find(hwnd);
-    if (it == windows_.end()) return;
-    if (it->second.image) XDestroyImage(it->second.image);
-    byId_.erase(it->second.id);
-    XDestroyWindow(display_, it->second.id);
-    windows_.erase(it);
-    XFlush(display_);
+    composer_.windowDestroyed(hwnd);
+    refresh(nullptr);
   }
 
   void raised(HWND hwnd) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = windows_.find(hwnd);
-    if (it == windows_.end() || !it->second.mapped) return;
-    XRaiseWindow(display_, it->second.id);
-    XFlush(display_);
+    composer_.raised(hwnd);
+    refresh(nullptr);
   }
 
-  // The task bar is an X window of its own across the top of the screen, kept beneath our
-  // windows; it is not managed by the window manager, has no title and takes no input.
-  // Windows mapped after it come out above it.
   void taskBarChanged(const Surface* band) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!band || !band->pixels || band->width <= 0 || band->height <= 0 || windowManagerRuns()) {
-      if (bar_.mapped) XUnmapWindow(display_, bar_.id);
-      bar_.mapped = false;
-      XFlush(display_);
-      return;
-    }
-    if (!bar_.id) {
-      XSetWindowAttributes a{};
-      a.override_redirect = True;
-      a.background_pixel = BlackPixel(display_, screen_);
-      a.event_mask = ExposureMask;
-      bar_.id = XCreateWindow(display_, RootWindow(display_, screen_), 0, 0, band->width, band->height, 0,
-                              CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask,
-                              &a);
-      XWMHints hints{};
-      hints.flags = InputHint;
-      hints.input = False;
-      XSetWMHints(display_, bar_.id, &hints);
-    } else if (bar_.width != band->width || bar_.height != band->height) {
-      XResizeWindow(display_, bar_.id, band->width, band->height);
-    }
-    bar_.width = band->width;
-    bar_.height = band->height;
-    RECT all{0, 0, band->width, band->height};
-    if (!copyToImage(&bar_, *band, all)) return;
-    if (!bar_.mapped) {
-      XMapWindow(display_, bar_.id);
-      placeBarBeneathOurWindows();
-      bar_.mapped = true;
-    }
-    XPutImage(display_, bar_.id, DefaultGC(display_, screen_), bar_.image, 0, 0, 0, 0, band->width, band->height);
-    XFlush(display_);
+    composer_.taskBarChanged(band);
+    refresh(nullptr);
   }
 
   void present(HWND hwnd, const Surface& surface, const RECT& dirty) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = windows_.find(hwnd);
-    if (it == windows_.end()) return;
-    XWin& w = it->second;
-    if (!copyToImage(&w, surface, dirty)) return;
-    if (w.mapped) {
-      XPutImage(display_, w.id, DefaultGC(display_, screen_), w.image, dirty.left, dirty.top, dirty.left, dirty.top,
-                dirty.right - dirty.left, dirty.bottom - dirty.top);
-      XFlush(display_);
-    }
+    composer_.present(hwnd, surface, dirty);
+    RECT at = composer_.rectOf(hwnd);
+    RECT r{dirty.left + at.left, dirty.top + at.top, dirty.right + at.left, dirty.bottom + at.top};
+    refresh(&r);
   }
+
+  void captionChanged(const std::u16string& caption) override {
+    // While no window has the foreground the device is in the background: the X window keeps
+    // the caption it had.
+    if (caption.empty()) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    title_ = detail::toUtf8(caption);
+    if (window_) setTitle();
+  }
+
+  HWND windowAt(int x, int y) override { return composer_.windowAt(x, y); }
 
  private:
-  // True when a window manager runs on our screen (it owns the screen's WM_Sn selection): it
-  // frames and places our windows and shows their titles itself, and a bar at the corner of
-  // the screen would only float over other clients' windows. The X lock is held.
-  bool windowManagerRuns() {
-    char name[24];
-    std::snprintf(name, sizeof name, "WM_S%d", screen_);
-    return XGetSelectionOwner(display_, XInternAtom(display_, name, False)) != None;
-  }
-
-  // Restacks the task bar just beneath the lowest of our windows among the root's children,
-  // so that a window of ours over the band covers it and other clients' windows (a desktop
-  // window behind everything) do not. Where a window manager has framed our windows none is
-  // a child of the root and the bar stays where mapping put it. The X lock is held.
-  void placeBarBeneathOurWindows() {
-    ::Window root, parent, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display_, RootWindow(display_, screen_), &root, &parent, &children, &count)) return;
-    ::Window lowest = 0;
-    for (unsigned int i = 0; i < count && !lowest; ++i) {  // bottom first
-      if (children[i] != bar_.id && byId_.count(children[i])) lowest = children[i];
+  // Composes the screen rectangle r (null: the whole screen) and shows it in the X window,
+  // made, resized and mapped as the screen needs. Held under the X lock from composing to
+  // showing, so two threads cannot show their rectangles in the wrong order.
+  void refresh(const RECT* r) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int width = screenWidth(), height = screenHeight();
+    bool whole = !r || !window_ || width != width_ || height != height_;
+    if (!prepareWindow(width, height)) return;
+    RECT all{0, 0, width, height};
+    std::vector<uint16_t> pixels;
+    RECT c;
+    composer_.compose(whole ? all : *r, &pixels, &c);
+    int w = c.right - c.left, h = c.bottom - c.top;
+    if (w <= 0 || h <= 0) return;
+    copyToImage(pixels, c);
+    if (!mapped_ && composer_.anyVisible()) {
+      XMapRaised(display_, window_);
+      mapped_ = true;
     }
-    if (children) XFree(children);
-    if (!lowest) return;
-    XWindowChanges change{};
-    change.sibling = lowest;
-    change.stack_mode = Below;
-    XConfigureWindow(display_, bar_.id, CWSibling | CWStackMode, &change);
+    if (mapped_) XPutImage(display_, window_, DefaultGC(display_, screen_), image_, c.left, c.top, c.left, c.top, w, h);
+    XFlush(display_);
   }
 
-  // Copies the rectangle `dirty` of a surface into the window's image, made anew at the
-  // surface's size when that changed; false when no image can be made. The X lock is held.
-  bool copyToImage(XWin* w, const Surface& surface, const RECT& dirty) {
-    if (!w->image || w->image->width != surface.width || w->image->height != surface.height) {
-      if (w->image) XDestroyImage(w->image);
-      w->image = nullptr;
-      auto* data = static_cast<char*>(std::calloc(static_cast<size_t>(surface.width) * surface.height, 4));
+  // Makes the X window, or fits it and its image to a new screen size; false when no image
+  // can be made. The X lock is held.
+  bool prepareWindow(int width, int height) {
+    if (!window_) {
+      window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen_), 0, 0, width, height, 0,
+                                    BlackPixel(display_, screen_), BlackPixel(display_, screen_));
+      XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                                          Button1MotionMask | ExposureMask | FocusChangeMask);
+      XSetWMProtocols(display_, window_, &deleteAtom_, 1);
+      XClassHint cls{const_cast<char*>("zelk"), const_cast<char*>("Zelk")};
+      XSetClassHint(display_, window_, &cls);
+      XWMHints hints{};
+      hints.flags = InputHint | StateHint;
+      hints.input = True;
+      hints.initial_state = NormalState;
+      XSetWMHints(display_, window_, &hints);
+      setTitle();
+    } else if (width != width_ || height != height_) {
+      XResizeWindow(display_, window_, width, height);
+    }
+    if (width != width_ || height != height_ || !image_) {
+      // The device's screen has one size at a time: a window manager may not stretch it.
+      XSizeHints size{};
+      size.flags = PMinSize | PMaxSize;
+      size.min_width = size.max_width = width;
+      size.min_height = size.max_height = height;
+      XSetWMNormalHints(display_, window_, &size);
+      if (image_) XDestroyImage(image_);
+      image_ = nullptr;
+      auto* data = static_cast<char*>(std::calloc(static_cast<size_t>(width) * height, 4));
       if (!data) return false;
-      w->image = XCreateImage(display_, visual_, depth_, ZPixmap, 0, data, surface.width, surface.height, 32, 0);
-      if (!w->image) {
+      image_ = XCreateImage(display_, visual_, depth_, ZPixmap, 0, data, width, height, 32, 0);
+      if (!image_) {
         std::free(data);
         return false;
       }
-    }
-    ChannelField r = fieldOf(visual_->red_mask), g = fieldOf(visual_->green_mask), b = fieldOf(visual_->blue_mask);
-    for (LONG y = dirty.top; y < dirty.bottom; ++y) {
-      for (LONG x = dirty.left; x < dirty.right; ++x) {
-        uint16_t p = surface.pixels[static_cast<size_t>(y) * surface.stride + x];
-        XPutPixel(w->image, x, y, packRgb565(p, r, g, b));
-      }
+      width_ = width;
+      height_ = height;
     }
     return true;
+  }
+
+  // Sets the X window's title (WM_NAME and the UTF-8 _NET_WM_NAME). The X lock is held.
+  void setTitle() {
+    const std::string& t = title_.empty() ? std::string(kDefaultTitle) : title_;
+    XStoreName(display_, window_, t.c_str());
+    XChangeProperty(display_, window_, netNameAtom_, utf8Atom_, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(t.data()), static_cast<int>(t.size()));
+    XFlush(display_);
+  }
+
+  // Copies composed RGB565 pixels of the screen rectangle c into the image in the server's
+  // pixel format; whole words are written directly where the image keeps this machine's byte
+  // order. The X lock is held.
+  void copyToImage(const std::vector<uint16_t>& pixels, const RECT& c) {
+    int w = c.right - c.left;
+    bool direct = (image_->byte_order == LSBFirst) == hostIsLsbFirst();
+    for (LONG y = c.top; y < c.bottom; ++y) {
+      const uint16_t* from = pixels.data() + static_cast<size_t>(y - c.top) * w;
+      char* row = image_->data + static_cast<size_t>(y) * image_->bytes_per_line;
+      if (direct && image_->bits_per_pixel == 32) {
+        auto* to = reinterpret_cast<uint32_t*>(row) + c.left;
+        for (int x = 0; x < w; ++x) to[x] = static_cast<uint32_t>(colours_[from[x]]);
+      } else if (direct && image_->bits_per_pixel == 16) {
+        auto* to = reinterpret_cast<uint16_t*>(row) + c.left;
+        for (int x = 0; x < w; ++x) to[x] = static_cast<uint16_t>(colours_[from[x]]);
+      } else {
+        for (int x = 0; x < w; ++x) XPutPixel(image_, c.left + x, y, colours_[from[x]]);
+      }
+    }
   }
 
   // Reads the display and turns its events into window-system input, outside the X lock.
@@ -280,19 +266,17 @@ class X11Screen : public ScreenBackend {
     }
   }
 
+  // True for a focus change that moves the keyboard focus into or out of the X window itself:
+  // not a grab's passing change, not a move between our window and its own parts, not the
+  // focus that only follows the pointer while no window has it.
+  static bool realFocusChange(const XFocusChangeEvent& e) {
+    return (e.mode == NotifyNormal || e.mode == NotifyWhileGrabbed) && e.detail != NotifyInferior &&
+           e.detail != NotifyPointer && e.detail != NotifyPointerRoot && e.detail != NotifyDetailNone;
+  }
+
   // One X event as input actions; the X lock is held.
   void translate(XEvent& e, std::vector<std::function<void()>>* actions) {
-    if (bar_.id && e.xany.window == bar_.id) {
-      // The task bar only ever needs its pixels back.
-      if (e.type == Expose && bar_.image) {
-        XPutImage(display_, bar_.id, DefaultGC(display_, screen_), bar_.image, e.xexpose.x, e.xexpose.y, e.xexpose.x,
-                  e.xexpose.y, e.xexpose.width, e.xexpose.height);
-      }
-      return;
-    }
-    auto found = byId_.find(e.xany.window);
-    if (found == byId_.end()) return;
-    HWND hwnd = found->second;
+    if (e.xany.window != window_) return;
     switch (e.type) {
       case KeyPress:
       case KeyRelease: {
@@ -308,33 +292,30 @@ class X11Screen : public ScreenBackend {
       }
       case ButtonPress:
       case ButtonRelease:
+        // The X window shows the screen at its origin: a point in it is a screen point.
         if (e.xbutton.button != Button1) break;
-        actions->push_back([hwnd, down = e.type == ButtonPress, x = e.xbutton.x, y = e.xbutton.y] {
-          if (down && GetForegroundWindow() != hwnd) SetForegroundWindow(hwnd);
+        actions->push_back([down = e.type == ButtonPress, x = e.xbutton.x, y = e.xbutton.y] {
           injectPointer(down ? Pointer::kDown : Pointer::kUp, x, y);
         });
         break;
       case MotionNotify:
         actions->push_back([x = e.xmotion.x, y = e.xmotion.y] { injectPointer(Pointer::kMove, x, y); });
         break;
-      case Expose: {
-        XWin& w = windows_[hwnd];
-        if (w.image) {
-          XPutImage(display_, w.id, DefaultGC(display_, screen_), w.image, e.xexpose.x, e.xexpose.y, e.xexpose.x,
+      case Expose:
+        if (image_) {
+          XPutImage(display_, window_, DefaultGC(display_, screen_), image_, e.xexpose.x, e.xexpose.y, e.xexpose.x,
                     e.xexpose.y, e.xexpose.width, e.xexpose.height);
         }
         break;
-      }
       case FocusIn:
-        if (e.xfocus.mode == NotifyNormal) actions->push_back([] { injectActivation(true); });
+        if (realFocusChange(e.xfocus)) actions->push_back([] { injectActivation(true); });
         break;
       case FocusOut:
-        if (e.xfocus.mode == NotifyNormal && e.xfocus.detail != NotifyInferior && e.xfocus.detail != NotifyPointer)
-          actions->push_back([] { injectActivation(false); });
+        if (realFocusChange(e.xfocus)) actions->push_back([] { injectActivation(false); });
         break;
       case ClientMessage:
-        if (static_cast<Atom>(e.xclient.data.l[0]) == deleteAtom_)
-          actions->push_back([hwnd] { PostMessageW(hwnd, WM_CLOSE, 0, 0); });
+        // The window manager's close: the same orderly end as the input script's close.
+        if (static_cast<Atom>(e.xclient.data.l[0]) == deleteAtom_) actions->push_back([] { injectClose(); });
         break;
       default:
         break;
@@ -346,12 +327,15 @@ class X11Screen : public ScreenBackend {
   Visual* visual_;
   int depth_;
   Atom deleteAtom_, netNameAtom_, utf8Atom_;
-  std::mutex mutex_;
-  std::map<HWND, XWin> windows_;
-  std::map<::Window, HWND> byId_;
-  XWin bar_;  // the task bar's window, made when first shown
+  std::vector<unsigned long> colours_;  // the server's pixel of each RGB565 value
+  ScreenComposer composer_;
+  std::mutex mutex_;  // the X lock
+  ::Window window_ = 0;
+  XImage* image_ = nullptr;  // the shown frame, for Expose
+  int width_ = 0, height_ = 0;
+  bool mapped_ = false;
+  std::string title_;  // the foreground caption, UTF-8
 };
-
 }  // namespace
 
 ScreenBackend* createX11Backend(bool required) {

@@ -241,11 +241,12 @@ bool barKey(const MSG* msg) {
 }
 
 // The bar a press landed on and where, until the release (the release's own position is
-// not used: the window core reports it relative to the foreground window).
+// not used: it goes to the window that took the press, wherever the pointer is then).
 HWND gPressedBar = nullptr;
 POINT gPressedAt{0, 0};
 
-// A tap meant for a shown bar (the pointer reaches the foreground window); true when taken.
+// A tap on a shown bar, whichever window it reached (the bar itself where the screen hit-tests,
+// else the foreground window); true when taken.
 bool barPointer(const MSG* msg) {
   if (msg->message == WM_MOUSEMOVE) return gPressedBar != nullptr;
   if (msg->message == WM_LBUTTONUP) {

@@ -1,7 +1,8 @@
 // The shell's task bar: the band across the top of the screen, as high as a caption, that
 // shows the foreground window's caption while the task bar is shown (a full-screen window
 // hides it and owns the band). It is drawn here into pixels of its own and handed to the
-// screen backend, which keeps it beneath every window. It is no window: it never takes the
+// screen backend, which keeps it beneath every window; the backend also hears the caption
+// itself (the X11 screen titles its window with it). It is no window: it never takes the
 // foreground, the focus or input, and no search for windows by title meets it.
 #include <mutex>
 #include <string>
@@ -22,10 +23,12 @@ struct BandState {
   ScreenBackend* backend = nullptr;
   bool shown = false;
   int width = 0, height = 0;
-  std::u16string caption;
+  std::u16string caption;  // what the band shows (empty while hidden)
+  std::u16string title;    // the foreground caption, shown or not
 
   bool operator==(const BandState& o) const {
-    return backend == o.backend && shown == o.shown && width == o.width && height == o.height && caption == o.caption;
+    return backend == o.backend && shown == o.shown && width == o.width && height == o.height && caption == o.caption &&
+           title == o.title;
   }
 };
 
@@ -97,8 +100,16 @@ void refreshTaskBar() {
   now.shown = taskBarShown();
   now.width = wce::screenWidth();
   now.height = systemMetric(SM_CYCAPTION);
-  if (now.shown) now.caption = foregroundCaption();
+  now.title = foregroundCaption();
+  if (now.shown) now.caption = now.title;
   if (gDrawnOnce && now == gDrawn) return;
+  if (!gDrawnOnce || now.title != gDrawn.title || now.backend != gDrawn.backend) now.backend->captionChanged(now.title);
+  BandState drawn = gDrawn;
+  if (gDrawnOnce && now.backend == drawn.backend && now.shown == drawn.shown && now.width == drawn.width &&
+      now.height == drawn.height && now.caption == drawn.caption) {
+    gDrawn = now;  // only the title changed
+    return;
+  }
   if (!now.shown || now.width <= 0 || now.height <= 0) {
     now.backend->taskBarChanged(nullptr);
   } else {

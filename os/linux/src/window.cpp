@@ -496,22 +496,49 @@ HWND keyTarget() {
 
 void setKeyDown(int virtualKey, bool down) { detail::gKeyDown[virtualKey & 0xFF] = down ? 1 : 0; }
 
-// Delivers a pointer action: the window under the point, or the one holding the capture.
+// A screen point in the client coordinates of a window (the rectangles of the window and
+// its parents summed, as the core keeps no frames).
+POINT screenToClient(const std::shared_ptr<detail::Window>& w, POINT p) {
+  std::lock_guard<std::mutex> lock(detail::gLock);
+  for (auto h = w; h;) {
+    p.x -= h->rect.left;
+    p.y -= h->rect.top;
+    if (!h->parent) break;
+    auto it = detail::gWindows.find(detail::keyOf(h->parent));
+    h = it == detail::gWindows.end() ? nullptr : it->second;
+  }
+  return p;
+}
+
+// The top-level window a pointer action at a screen point goes to: the one the screen shows
+// there, else the foreground window.
+std::shared_ptr<detail::Window> pointerWindow(int x, int y) {
+  if (HWND seen = screen().windowAt(x, y)) {
+    if (auto w = detail::findWindow(seen)) return w;
+  }
+  return detail::findWindow(GetForegroundWindow());
+}
+
+// Delivers a pointer action at a screen point: to the window that took the press until its
+// release, else to the deepest child under the point of the window seen there.
 void deliverPointer(Pointer what, int x, int y) {
-  HWND target;
+  HWND captured;
   {
     std::lock_guard<std::mutex> lock(detail::gLock);
-    target = detail::gCapture ? detail::gCapture : detail::gForeground;
+    captured = detail::gCapture;
   }
-  auto w = detail::findWindow(target);
-  if (!w) return;
-  int cx = x, cy = y;
-  bool captured;
-  {
-    std::lock_guard<std::mutex> lock(detail::gLock);
-    captured = detail::gCapture != nullptr;
+  std::shared_ptr<detail::Window> w = captured ? detail::findWindow(captured) : nullptr;
+  POINT p{x, y};
+  if (w) {
+    p = screenToClient(w, p);
+  } else {
+    w = pointerWindow(x, y);
+    if (!w) return;
+    p = screenToClient(w, p);
+    int cx = p.x, cy = p.y;
+    w = detail::childAt(w, &cx, &cy);
+    p = POINT{cx, cy};
   }
-  if (!captured) w = detail::childAt(w, &cx, &cy);
   UINT message = what == Pointer::kDown ? WM_LBUTTONDOWN : what == Pointer::kMove ? WM_MOUSEMOVE : WM_LBUTTONUP;
   WPARAM keys = what == Pointer::kUp ? 0u : static_cast<WPARAM>(MK_LBUTTON);
   {
@@ -519,7 +546,13 @@ void deliverPointer(Pointer what, int x, int y) {
     if (what == Pointer::kDown) detail::gCapture = w->handle;
     if (what == Pointer::kUp) detail::gCapture = nullptr;
   }
-  PostMessageW(w->handle, message, keys, MAKELPARAM(cx, cy));
+  PostMessageW(w->handle, message, keys, MAKELPARAM(p.x, p.y));
+}
+
+// The window a close from outside goes to: the foreground window, else the last one.
+HWND closeTarget() {
+  std::lock_guard<std::mutex> lock(detail::gLock);
+  return detail::gForeground ? detail::gForeground : detail::gLastForeground;
 }
 
 // The platform takes the screen away from the foreground window or gives it back.

@@ -148,8 +148,11 @@ enum class Pointer;
 HWND keyTarget();
 // Records a key as down or up for GetKeyState.
 void setKeyDown(int virtualKey, bool down);
-// Delivers a pointer action to the window under the point (or the one that got the press).
+// Delivers a pointer action at a screen point to the window seen there (or the one that
+// got the press).
 void deliverPointer(Pointer what, int x, int y);
+// The window a close from outside goes to: the foreground window, else the last one.
+HWND closeTarget();
 // The platform takes the screen from the foreground window (false) or gives it back.
 void deliverActivation(bool active);
 

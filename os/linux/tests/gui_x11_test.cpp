@@ -1,7 +1,9 @@
 // The GUI layer on a real X server (run under Xvfb by with_xvfb.sh): a window with a list
-// view, an edit, a date picker and the soft-key menu bar appears, and keys and clicks sent
-// by another X client (XTest) reach the controls and the bar; the task bar across the top
-// shows the window's caption.
+// view, an edit, a date picker and the soft-key menu bar appears in the device's one X
+// window, titled with its caption, and keys and clicks sent by another X client (XTest) reach
+// the controls and the bar; a click on the bar presses its button without taking the
+// foreground; the task bar across the top shows the window's caption; the X window losing
+// the focus deactivates the foreground window.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -29,7 +31,7 @@ using namespace std::chrono_literals;
 const int kX11 = setenv("ZELK_SCREEN", "x11", 1);
 
 constexpr int kList = 1, kEdit = 2, kPicker = 3;
-std::atomic<int> gItemChanges{0}, gDateChanges{0};
+std::atomic<int> gItemChanges{0}, gDateChanges{0}, gDeactivations{0}, gActivations{0};
 std::atomic<int> gCommands[3] = {};  // 102, 103 and the drop-down's 7
 std::atomic<HWND> gParent{nullptr}, gListView{nullptr}, gEditBox{nullptr}, gBar{nullptr};
 
@@ -62,6 +64,9 @@ LRESULT parentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(wParam) == 7) ++gCommands[2];
       }
       return 0;
+    case WM_ACTIVATE:
+      if (hwnd == gParent.load()) ++(LOWORD(wParam) == WA_INACTIVE ? gDeactivations : gActivations);
+      return DefGuiProcW(hwnd, message, wParam, lParam);
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -113,6 +118,9 @@ void uiThread() {
 
 using x11_test::findByTitle;
 
+// The parent window's top on the screen: below the task bar.
+constexpr int kTop = 26;
+
 // Waits until a condition holds (at most five seconds).
 template <typename F>
 bool eventually(F f) {
@@ -135,12 +143,12 @@ class GuiX11Test : public ::testing::Test {
     ui_.join();
     if (client_) XCloseDisplay(client_);
   }
+  // The device's X window, once it shows the parent window's caption as its title.
   ::Window window() {
     ::Window w = 0;
     eventually([&] {
       w = findByTitle(client_, DefaultRootWindow(client_), "Zelk GUI");
-      XWindowAttributes a;
-      return w && XGetWindowAttributes(client_, w, &a) && a.map_state == IsViewable;
+      return w && w == x11_test::deviceWindow(client_);
     });
     return w;
   }
@@ -186,15 +194,15 @@ TEST_F(GuiX11Test, WindowWithControlsAndMenuBarTakesKeysAndClicks) {
   XSync(client_, False);
   std::this_thread::sleep_for(100ms);
   // A click on the third row selects it, and the row is drawn highlighted.
-  click(w, 50, 50);
+  click(w, 50, kTop + 50);
   EXPECT_TRUE(eventually([] { return SendMessageW(gListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 2; }));
   EXPECT_GE(gItemChanges.load(), 1);
   EXPECT_TRUE(eventually([&] {
-    unsigned long p = pixel(w, 200, 50);
+    unsigned long p = pixel(w, 200, kTop + 50);
     return (p & 0xFF) > 100 && (p >> 16) < 30;  // the highlight colour, dark blue
   }));
   // A click on the edit focuses it; typed letters land in it.
-  click(w, 50, 120);
+  click(w, 50, kTop + 120);
   EXPECT_TRUE(eventually([] { return GetFocus() == gEditBox.load(); }));
   press(XK_h);
   press(XK_i);
@@ -204,7 +212,7 @@ TEST_F(GuiX11Test, WindowWithControlsAndMenuBarTakesKeysAndClicks) {
     return std::u16string(buf) == u"hi";
   }));
   // A click on the picker's day and the up key change the date.
-  click(w, 5, 150);
+  click(w, 5, kTop + 150);
   // Keys go where the focus is when they arrive: wait for the click to move it.
   EXPECT_TRUE(eventually([] { return GetFocus() != gEditBox.load(); }));
   press(XK_Up);
@@ -269,29 +277,76 @@ TEST_F(GuiX11Test, TheTaskBarShowsTheForegroundCaptionAcrossTheTop) {
   DestroyWindow(cover);
 }
 
-// Under a window manager (the owner of WM_S0) our windows are framed and titled by it, so no
-// bar of ours is put over the corner of the screen; once no manager runs, the bar comes back.
-TEST_F(GuiX11Test, NoTaskBarWhileAWindowManagerRuns) {
+// The parent window, its soft-key bar and a window shown over them are one X window, the
+// device's screen, titled with the foreground window's caption; the bar's pixels are in it.
+TEST_F(GuiX11Test, TheDeviceIsOneXWindowWithTheBarInIt) {
   ASSERT_NE(client_, nullptr);
-  ASSERT_NE(window(), 0u);
-  int width = wce::screenWidth(), band = GetSystemMetrics(SM_CYCAPTION);
-  auto barShown = [&] {
-    std::vector<unsigned long> now = bandOnScreen(client_, width, band);
-    return !now.empty() && isBandBackground(now[band / 2 * width + width - 2], client_);
-  };
-  ASSERT_TRUE(eventually(barShown)) << "the bar is there without a window manager";
-  Atom wm = XInternAtom(client_, "WM_S0", False);
-  ::Window owner = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, 1, 1, 0, 0, 0);
-  XSetSelectionOwner(client_, wm, owner, CurrentTime);
+  ::Window w = window();
+  ASSERT_NE(w, 0u);
+  HWND cover = CreateWindowW(u"GuiX11Test", u"Cover", WS_POPUP, 20, 60, 100, 40, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(cover, nullptr);
+  wce::gui::showWithoutActivation(cover, true);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(x11_test::countNamedWindows(client_, DefaultRootWindow(client_)), 1)
+      << "one X window for the parent, its bar and the window over them";
+  XWindowAttributes a{};
+  ASSERT_TRUE(XGetWindowAttributes(client_, w, &a));
+  EXPECT_EQ(a.width, wce::screenWidth());
+  EXPECT_EQ(a.height, wce::screenHeight());
+  EXPECT_NE(findByTitle(client_, DefaultRootWindow(client_), "Zelk GUI"), 0u) << "titled with the foreground caption";
+  wce::gui::showWithoutActivation(cover, false);
+  DestroyWindow(cover);
+  // The bar's face colour along the bottom of the X window.
+  XColor face;
+  face.pixel = pixel(w, 2, wce::screenHeight() - 3);
+  XQueryColor(client_, DefaultColormap(client_, DefaultScreen(client_)), &face);
+  COLORREF want = GetSysColor(COLOR_BTNFACE);
+  // Within the rounding of RGB565.
+  EXPECT_NEAR(face.red >> 8, GetRValue(want), 8);
+  EXPECT_NEAR(face.green >> 8, GetGValue(want), 8);
+}
+
+// A click on the soft-key bar presses its button as the soft key does, and the foreground
+// stays with the parent: the bar is part of the screen, not another application.
+TEST_F(GuiX11Test, AClickOnTheBarPressesItsButtonWithoutTakingTheForeground) {
+  ASSERT_NE(client_, nullptr);
+  ::Window w = window();
+  ASSERT_NE(w, 0u);
+  int before = gCommands[0].load(), deactivated = gDeactivations.load();
+  int y = wce::screenHeight() - GetSystemMetrics(SM_CYMENU) / 2;
+  click(w, wce::screenWidth() / 4, y);
+  EXPECT_TRUE(eventually([&] { return gCommands[0].load() == before + 1; })) << "the left button's command";
+  EXPECT_EQ(GetForegroundWindow(), gParent.load());
+  EXPECT_EQ(gDeactivations.load(), deactivated) << "the parent was never deactivated";
+}
+
+// The focus leaving the device's X window for another X client's window is the device going
+// to the background; the focus coming back brings it to the front again.
+TEST_F(GuiX11Test, TheXWindowLosingTheFocusDeactivatesTheForegroundWindow) {
+  ASSERT_NE(client_, nullptr);
+  ::Window w = window();
+  ASSERT_NE(w, 0u);
+  XSetInputFocus(client_, w, RevertToParent, CurrentTime);
   XSync(client_, False);
-  ASSERT_EQ(XGetSelectionOwner(client_, wm), owner);
-  SetWindowTextW(gParent, u"Managed");
-  EXPECT_TRUE(eventually([&] { return !barShown(); })) << "a window manager's arrival takes the bar away";
-  XSetSelectionOwner(client_, wm, None, CurrentTime);
-  XDestroyWindow(client_, owner);
+  ASSERT_TRUE(eventually([] { return GetForegroundWindow() == gParent.load(); }));
+  int deactivated = gDeactivations.load(), activated = gActivations.load();
+  ::Window other = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 300, 300, 50, 50, 0, 0, 0);
+  XMapWindow(client_, other);
   XSync(client_, False);
-  SetWindowTextW(gParent, u"Zelk GUI");
-  EXPECT_TRUE(eventually(barShown)) << "and without one it is shown again";
+  EXPECT_TRUE(eventually([&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(client_, other, &a) && a.map_state == IsViewable;
+  }));
+  XSetInputFocus(client_, other, RevertToParent, CurrentTime);
+  XSync(client_, False);
+  EXPECT_TRUE(eventually([&] { return gDeactivations.load() == deactivated + 1; })) << "deactivated once";
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+  XSetInputFocus(client_, w, RevertToParent, CurrentTime);
+  XSync(client_, False);
+  EXPECT_TRUE(eventually([&] { return gActivations.load() == activated + 1; })) << "activated again";
+  EXPECT_EQ(GetForegroundWindow(), gParent.load());
+  XDestroyWindow(client_, other);
+  XSync(client_, False);
 }
 
 }  // namespace

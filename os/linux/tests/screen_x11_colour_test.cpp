@@ -1,7 +1,7 @@
 // The X11 screen's colours on servers of different depths (run under Xvfb by with_xvfb.sh,
-// whose ZELK_XVFB_DEPTH picks the depth): a window's RGB565 surface, read back from the X
-// server and narrowed to RGB565 by the server's own visual masks, equals the surface itself,
-// which is what the headless screen shows.
+// whose ZELK_XVFB_DEPTH picks the depth): a window's RGB565 surface, read back from the
+// device's X window and narrowed to RGB565 by the server's own visual masks, equals the
+// surface itself, which is what the headless screen shows.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -82,7 +82,7 @@ TEST(ScreenX11ColourTest, TheServerShowsTheSurfaceColoursAtItsDepth) {
   std::vector<uint16_t> got;
   for (int i = 0; i < 500 && got != want; ++i) {
     std::this_thread::sleep_for(10ms);
-    if (!xw) xw = x11_test::findByTitle(client, DefaultRootWindow(client), "Colour check");
+    if (!xw) xw = x11_test::deviceWindow(client);
     if (!xw) continue;
     XImage* image = XGetImage(client, xw, 0, 1, static_cast<unsigned>(width), 1, AllPlanes, ZPixmap);
     if (!image) continue;

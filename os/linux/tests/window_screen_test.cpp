@@ -106,6 +106,48 @@ TEST_F(ScreenTest, WindowsInFrontStayOnTopOfLaterPaintsBehindThem) {
   EXPECT_EQ(wce::headless::pixel(120, 120), 0) << "where no window lies the screen is blank";
 }
 
+// The pointer's points are screen points: each goes, in client coordinates, to the window the
+// screen shows there (a bar in front of the foreground window, a child inside it), and a
+// press's release goes to the window that took the press; no press moves the foreground.
+TEST_F(ScreenTest, APointerGoesToTheWindowShownAtItsScreenPoint) {
+  HWND main = CreateWindowW(u"Plain", u"main", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowW(u"Plain", u"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, main, nullptr, nullptr, nullptr);
+  HWND bar = CreateWindowW(u"Plain", u"bar", WS_VISIBLE, 0, 294, 240, 26, nullptr, nullptr, nullptr, nullptr);
+  SetForegroundWindow(main);
+  ASSERT_EQ(GetForegroundWindow(), main);
+  drain();
+  struct Case {
+    int x, y;
+    HWND to;
+    int cx, cy;
+  } cases[] = {
+      {60, 307, bar, 60, 13},    // the bar along the bottom, below the main window
+      {100, 100, main, 100, 74},  // the main window below the task bar's band
+      {15, 40, child, 5, 4},     // a child of it
+  };
+  for (const Case& c : cases) {
+    wce::injectPointer(wce::Pointer::kDown, c.x, c.y);
+    wce::injectPointer(wce::Pointer::kUp, c.x, c.y);
+    std::vector<MSG> got = drain();
+    ASSERT_EQ(got.size(), 2u) << c.x << "," << c.y;
+    for (const MSG& m : got) {
+      EXPECT_EQ(m.hwnd, c.to) << c.x << "," << c.y;
+      EXPECT_EQ(LOWORD(m.lParam), c.cx);
+      EXPECT_EQ(HIWORD(m.lParam), c.cy);
+    }
+    EXPECT_EQ(GetForegroundWindow(), main) << "a press keeps the foreground";
+  }
+  // Pressed on the bar, released over the main window: the release is the bar's, in its own
+  // coordinates.
+  wce::injectPointer(wce::Pointer::kDown, 20, 300);
+  wce::injectPointer(wce::Pointer::kUp, 20, 200);
+  std::vector<MSG> got = drain();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1].hwnd, bar);
+  EXPECT_EQ(got[1].message, static_cast<UINT>(WM_LBUTTONUP));
+  EXPECT_EQ(static_cast<int16_t>(HIWORD(got[1].lParam)), 200 - 294);
+}
+
 TEST_F(ScreenTest, OrientationTurnsTheScreenAndResizesFullWidthWindows) {
   int w0 = GetSystemMetrics(SM_CXSCREEN), h0 = GetSystemMetrics(SM_CYSCREEN);
   HWND w = CreateWindowW(u"Plain", u"main", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, w0, h0 - 52, nullptr, nullptr,

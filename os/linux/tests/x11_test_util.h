@@ -35,4 +35,47 @@ inline ::Window findByTitle(Display* d, ::Window parent, const std::string& titl
   return found;
 }
 
+// Finds a viewable window whose WM_CLASS class is `cls` below `parent` (parent included),
+// depth first; 0 when none.
+inline ::Window findByClass(Display* d, ::Window parent, const std::string& cls) {
+  if (isViewable(d, parent)) {
+    XClassHint hint{};
+    bool match = XGetClassHint(d, parent, &hint) && hint.res_class && cls == hint.res_class;
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    if (match) return parent;
+  }
+  ::Window root, up, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, parent, &root, &up, &children, &count)) return 0;
+  ::Window found = 0;
+  for (unsigned int i = 0; i < count && !found; ++i) found = findByClass(d, children[i], cls);
+  if (children) XFree(children);
+  return found;
+}
+
+// The runtime's one X window (class "Zelk"), viewable; 0 when none is.
+inline ::Window deviceWindow(Display* d) { return findByClass(d, DefaultRootWindow(d), "Zelk"); }
+
+// The viewable windows below `parent` (parent included) that carry a title or a class: the
+// windows clients show, found inside a window manager's frames too (frames carry neither).
+inline int countNamedWindows(Display* d, ::Window parent) {
+  int found = 0;
+  if (isViewable(d, parent)) {
+    char* name = nullptr;
+    XClassHint hint{};
+    bool named = (XFetchName(d, parent, &name) && name) || XGetClassHint(d, parent, &hint);
+    if (name) XFree(name);
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    if (named) ++found;
+  }
+  ::Window root, up, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, parent, &root, &up, &children, &count)) return found;
+  for (unsigned int i = 0; i < count; ++i) found += countNamedWindows(d, children[i]);
+  if (children) XFree(children);
+  return found;
+}
+
 }  // namespace x11_test

@@ -6,6 +6,7 @@
 
 #include "items.h"
 #include "nui_testkit.h"
+#include "wce/menu.h"
 #include "wce/screen.h"
 
 using nuitest::NuiTest;
@@ -248,6 +249,36 @@ TEST_F(ItemsTest, MarqueeScrollsALongFocusedRowByTheClock) {
   EXPECT_EQ(list->marqueeOffset, -6);
   SetFocus(form());
   EXPECT_EQ(list->marqueeRow, -1) << "the marquee stops without the focus";
+}
+
+TEST_F(ItemsTest, TheMarqueeFollowsTheHighlightAndTheRowItLeavesStartsOver) {
+  FormDlg_clear();
+  int32_t id = FormDlg_createList(listOf(world, kChoiceImplicit, {std::u16string(80, u'W'), std::u16string(80, u'W')}));
+  FormDlg_show(id, kNuiKindList);
+  auto* list = items().findAs<NativeList>(id, kNuiKindList);
+  ASSERT_EQ(GetFocus(), list->hwnd);
+  pump();
+  POINT origin{0, 0};
+  MapWindowPoints(list->hwnd, form(), &origin, 1);
+  const LONG top = origin.y;
+  // Row 1 as a row that has not the highlight looks: drawn from the start of its text.
+  std::string resting = nuitest::surfaceRows(form(), RECT{0, top + 24, 120, top + 48});
+  for (int i = 0; i < 30; ++i) {
+    advance(100);
+    pump();
+  }
+  ASSERT_EQ(list->marqueeRow, 0);
+  ASSERT_LT(list->marqueeOffset, -20) << "row 0 has scrolled";
+  SendMessageW(list->hwnd, WM_KEYDOWN, VK_DOWN, 0);
+  pump();
+  EXPECT_EQ(list->marqueeRow, 1) << "the marquee moves with the highlight";
+  EXPECT_EQ(list->marqueeOffset, 0) << "from the start of the new row";
+  for (int i = 0; i < 5; ++i) {
+    advance(100);
+    pump();
+  }
+  EXPECT_EQ(nuitest::surfaceRows(form(), RECT{0, top, 120, top + 24}), resting)
+      << "the row left behind shows its text from the start, and stays so";
 }
 
 // The first column of a row region that is neither the window nor the highlight colour
@@ -496,6 +527,72 @@ TEST_F(ItemsTest, PopupDialogChoosesAnElement) {
   EXPECT_EQ(items().findAs<NativeChoiceGroup>(group, kNuiKindChoiceGroup)->selectedIndex, 1);
 }
 
+// While the popup is open its soft keys are its own: an empty bar shows over the screen's,
+// the screen's soft key commands do not run, and the group's label is the dialog's title.
+TEST_F(ItemsTest, ThePopupHasItsOwnEmptySoftKeysAndTheLabelAsTitle) {
+  FormDlg_clear();
+  FormDlg_addCommand(world.command(u"Exit", 7, 1, 113), 1);
+  FormDlg_show(3, kNuiKindForm);
+  int32_t group = FormDlg_createPeer(kNuiKindChoiceGroup, withLabel(world.choice(kChoicePopup, {u"a", u"b"}), u"Pop-Up"));
+  pump();
+  events();
+  std::atomic<bool> checked{false};
+  std::u16string title;
+  int buttons = -1;
+  std::thread user([&] {
+    HWND list = nullptr;
+    for (int i = 0; i < 20000 && !list; ++i) {
+      HWND dialog = nuiForm().popupDialog;
+      list = dialog ? GetWindow(dialog, GW_CHILD) : nullptr;
+      if (!list) Sleep(1);
+    }
+    ASSERT_NE(list, nullptr) << "the popup's list never appeared";
+    WCHAR text[64] = {};
+    GetWindowTextW(nuiForm().popupDialog, text, 64);
+    title = text;
+    HWND bar = wce::gui::activeMenuBar();
+    buttons = bar ? static_cast<int>(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0)) : -1;
+    // The left soft key, as a key and as a tap on the bar.
+    wce::injectKey(VK_F1, true);
+    wce::injectKey(VK_F1, false);
+    wce::injectPointer(wce::Pointer::kDown, 60, wce::screenHeight() - 10);
+    wce::injectPointer(wce::Pointer::kUp, 60, wce::screenHeight() - 10);
+    Sleep(300);
+    checked = true;
+    PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+  });
+  SendMessageW(hwndOf(group), WM_CHAR, VK_RETURN, 0);
+  user.join();
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(title, u"Pop-Up");
+  EXPECT_EQ(buttons, 0) << "the popup's bar is empty";
+  for (const std::string& e : events()) EXPECT_NE(e.rfind("{[1],", 0), 0u) << "no command of the screen ran: " << e;
+  HWND bar = wce::gui::activeMenuBar();
+  EXPECT_GT(bar ? SendMessageW(bar, TB_BUTTONCOUNT, 0, 0) : 0, 0) << "closed, the screen's bar is back";
+}
+
+// Only the focused item shows the highlight: a closed POPUP group without the focus shows its
+// element as a plain row.
+TEST_F(ItemsTest, OnlyTheFocusedPopupGroupIsHighlighted) {
+  showForm();
+  int32_t first = FormDlg_createPeer(kNuiKindChoiceGroup, world.choice(kChoicePopup, {u"a", u"b"}));
+  int32_t second = FormDlg_createPeer(kNuiKindChoiceGroup, world.choice(kChoicePopup, {u"c", u"d"}));
+  ASSERT_EQ(GetFocus(), hwndOf(first));
+  pump();
+  const COLORREF highlight = wce::gui::fromRgb565(wce::gui::toRgb565(GetSysColor(COLOR_HIGHLIGHT)));
+  auto lit = [&](int32_t g) {
+    RECT r = rectOf(g);
+    std::string px = nuitest::surfaceRows(form(), RECT{r.left + 2, r.top + 3, r.left + 60, r.bottom - 3}, {{highlight, 'h'}});
+    return px.find('h') != std::string::npos;
+  };
+  EXPECT_TRUE(lit(first)) << "the focused group";
+  EXPECT_FALSE(lit(second)) << "the other group";
+  SetFocus(hwndOf(second));
+  pump();
+  EXPECT_FALSE(lit(first));
+  EXPECT_TRUE(lit(second));
+}
+
 TEST_F(ItemsTest, AClearWhileThePopupIsOpenEndsItSafely) {
   showForm();
   int32_t group = FormDlg_createPeer(kNuiKindChoiceGroup, world.choice(kChoicePopup, {u"a", u"b"}));
@@ -645,7 +742,8 @@ TEST_F(CustomItemTest, TraversalFromAboveIsAbsorbedOnceThenMoves) {
   EXPECT_EQ(FormDlg_customItemContentWidth(custom), 50);
   EXPECT_EQ(FormDlg_customItemContentHeight(custom), 40);
   ASSERT_EQ(GetFocus(), hwndOf(above));
-  SetFocus(hwndOf(custom));
+  SendMessageW(hwndOf(above), WM_KEYDOWN, VK_DOWN, 0);
+  ASSERT_EQ(GetFocus(), hwndOf(custom)) << "down traverses into the item";
   std::vector<std::string> got = events();
   ASSERT_GE(got.size(), 2u);
   std::string c = std::to_string(custom);
@@ -657,6 +755,27 @@ TEST_F(CustomItemTest, TraversalFromAboveIsAbsorbedOnceThenMoves) {
   FormDlg_customItemTraverseResult(custom, 0, 6);
   EXPECT_EQ(GetFocus(), hwndOf(below));
   EXPECT_EQ(events().front(), "{[33],[" + c + "]}");
+}
+
+// Traversed into from below the paint asks for up; given the focus without a traversal (its
+// Form shown again after an edit, a tap) it is told no direction, so a table keeps its cell.
+TEST_F(CustomItemTest, TheDirectionComesOnlyFromATraversal) {
+  std::string c = std::to_string(custom);
+  auto paintedWith = [&](int direction) {
+    std::string want = "{[32],[" + c + "],[" + std::to_string(direction) + "],[240],[320],[0],[0],[50],[40]}";
+    bool found = false;
+    for (const std::string& e : events()) found |= e == want;
+    return found;
+  };
+  SetFocus(hwndOf(below));
+  events();
+  SendMessageW(hwndOf(below), WM_KEYDOWN, VK_UP, 0);
+  ASSERT_EQ(GetFocus(), hwndOf(custom));
+  EXPECT_TRUE(paintedWith(1)) << "up from the item below";
+  SetFocus(hwndOf(above));
+  events();
+  SetFocus(hwndOf(custom));
+  EXPECT_TRUE(paintedWith(0)) << "the focus given straight from the item above is no traversal";
 }
 
 TEST_F(CustomItemTest, KeysPostCodesAndSoftKeysPostNothing) {

@@ -1,5 +1,6 @@
-// The screen behind the windows: a backend shows top-level windows (headless: a surface
-// the tests read back; X11: real windows) and feeds the platform's input into the window
+// The screen behind the windows: a backend shows top-level windows composed into one frame
+// of the screen (headless: a frame the tests read back; X11: the same frame shown in one X
+// window) and feeds the platform's input into the window
 // system through the injection functions below, which every backend and the input script
 // share. The backend is chosen once per process: the setting ZELK_SCREEN (headless, x11 or
 // auto; auto takes X11 when a display can be opened). ZELK_SCREEN_SIZE (e.g. 240x320) sets
@@ -36,6 +37,11 @@ class ScreenBackend {
   // The shell's task bar, a band at the top-left of the screen, now looks like `band`; null
   // while it is hidden. It lies beneath every window: a window over the band covers it.
   virtual void taskBarChanged(const Surface* band) {}
+  // The foreground window's caption is now `caption` (empty: no window has the foreground).
+  virtual void captionChanged(const std::u16string& caption) {}
+  // The front-most shown top-level window at a screen point, as the screen shows it; null
+  // where none is, or when the backend does not compose the screen.
+  virtual HWND windowAt(int x, int y) { return nullptr; }
 };
 
 // The backend of this process (created on first use from the settings).
@@ -58,8 +64,10 @@ void presentWindow(HWND hwnd, const RECT* dirty);
 void injectKey(int virtualKey, bool down, char16_t character = 0);
 // A character without a key (WM_CHAR).
 void injectChar(char16_t character);
-// The pointer (client coordinates of the foreground window): WM_LBUTTONDOWN, WM_MOUSEMOVE,
-// WM_LBUTTONUP.
+// The pointer at a screen point: WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP in client
+// coordinates to the window seen there (the deepest child of the front-most top-level window
+// at the point; where no window is, the foreground window), or to the window that took the
+// press until its release. A press never changes the foreground window.
 enum class Pointer { kDown, kMove, kUp };
 void injectPointer(Pointer what, int x, int y);
 // Another application takes the screen (false) or gives it back (true): WM_ACTIVATE.
@@ -70,7 +78,8 @@ bool injectOrientation(int degrees);
 // changes (wce/storage.h), then the registered windows are notified; a path that names no
 // card folder is ignored.
 void injectStorageCard(bool added, const std::u16string& path);
-// Closes the foreground window as the user would (WM_CLOSE).
+// Closes the foreground window as the user would (WM_CLOSE); while no window has the
+// foreground (the device is in the background), the last one that had it.
 void injectClose();
 
 // Runs the commands of an input script (one per line, '#' starts a comment):

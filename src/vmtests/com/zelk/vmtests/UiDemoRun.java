@@ -241,6 +241,106 @@ final class UiDemoRun {
             ((List) s).getSelectedFlags(flags);
         }
         c.that(flags[0] && flags[1] && !flags[2] && flags[3], "the MULTIPLE List in Java has A, B and D selected");
+        turnedScreen(c, "the MULTIPLE List");
+    }
+
+    /** Whether the run shows its windows on an X server. */
+    private static boolean isX11() {
+        int[] p = new int[1];
+        return ScreenProbe.grab(p, 1, 1) == 1;
+    }
+
+    /** The soft-key bar along the bottom of the headless screen shows no label: below its edge line every pixel is its face colour. */
+    static boolean softBarBlank() {
+        int face = ScreenProbe.pixel(2, HEIGHT - 3);
+        for (int y = HEIGHT - 22; y < HEIGHT - 1; y++) {
+            for (int x = 0; x < WIDTH; x++) {
+                if (ScreenProbe.pixel(x, y) != face) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    /**
+     * The number of bands of rows below the task bar and above the soft-key bar of the headless
+     * screen (w by h) that hold the highlight colour (the task bar's own background): one per
+     * highlighted item.
+     */
+    static int highlightBands(int w, int h) {
+        int highlight = ScreenProbe.pixel(w - 2, 3);
+        int bands = 0;
+        boolean inBand = false;
+        for (int y = 27; y < h - 27; y++) {
+            int n = 0;
+            for (int x = 0; x < w; x++) {
+                if (ScreenProbe.pixel(x, y) == highlight) {
+                    n++;
+                }
+            }
+            boolean lit = n >= 20;
+            if (lit && !inBand) {
+                bands++;
+            }
+            inBand = lit;
+        }
+        return bands;
+    }
+
+    /** The rightmost column of the headless screen (w by h) holding the highlight colour below the task bar; -1 for none. */
+    static int highlightRight(int w, int h) {
+        int highlight = ScreenProbe.pixel(w - 2, 3);
+        for (int x = w - 1; x >= 0; x--) {
+            for (int y = 27; y < h - 27; y++) {
+                if (ScreenProbe.pixel(x, y) == highlight) {
+                    return x;
+                }
+            }
+        }
+        return -1;
+    }
+
+    /** The top-left corner of an 8 by 8 block of black pixels between the bars of the headless screen (w by h), or null. */
+    static int[] blackBlock(int w, int h) {
+        for (int y = 27; y + 8 < h - 27; y += 4) {
+            for (int x = 0; x + 8 <= w; x += 4) {
+                boolean black = true;
+                for (int dy = 0; dy < 8 && black; dy++) {
+                    for (int dx = 0; dx < 8 && black; dx++) {
+                        black = ScreenProbe.pixel(x + dx, y + dy) == 0;
+                    }
+                }
+                if (black) {
+                    return new int[] {x, y};
+                }
+            }
+        }
+        return null;
+    }
+
+    /**
+     * Turns the headless screen to landscape and back: turned, the shown screen is drawn again
+     * at the landscape width (its highlight reaches past the portrait width, no item is left a
+     * black box), and turned back it is drawn at the portrait width again.
+     */
+    private static void turnedScreen(Check c, String what) throws InterruptedException {
+        if (isX11()) {
+            return;
+        }
+        keys(c, "orientation 90");
+        Thread.sleep(4000);
+        int[] block = blackBlock(HEIGHT, WIDTH);
+        c.that(block == null, what + " turned: no item is a black box"
+            + (block == null ? "" : " (black at " + block[0] + "," + block[1] + ")"));
+        int right = highlightRight(HEIGHT, WIDTH);
+        c.that(right >= HEIGHT - 40, what + " turned: the highlight reaches across the landscape width (to x=" + right + ")");
+        keys(c, "orientation 0");
+        Thread.sleep(4000);
+        block = blackBlock(WIDTH, HEIGHT);
+        c.that(block == null, what + " turned back: no item is a black box");
+        right = highlightRight(WIDTH, HEIGHT);
+        c.that(right >= WIDTH - 40 && right < WIDTH, what + " turned back: the highlight spans the portrait width (to x=" + right + ")");
     }
 
     /** The X keysym of the down arrow. */
@@ -258,13 +358,11 @@ final class UiDemoRun {
 
     /**
      * A tap at the screen point (x, y): through the X server when the screen is X11, else through
-     * the input script (whose points are the foreground window's, the work area's).
+     * the input script (whose points are screen points too).
      */
     private static void tap(Check c, int x, int y) throws InterruptedException {
         if (ScreenProbe.xInput(1, x, y) == 0) {
-            int[] work = new int[4];
-            ScreenProbe.workArea(work);
-            keys(c, "tap " + (x - work[0]) + " " + (y - work[1]));
+            keys(c, "tap " + x + " " + y);
         } else {
             System.out.println("x11 input: tap " + x + " " + y);
             Thread.sleep(800);
@@ -297,11 +395,21 @@ final class UiDemoRun {
             "the POPUP group takes the focus");
         keys(c, "key return down 13;key return up");
         awaitShows(c, "popup open", "Return opens the popup dialog");
+        awaitShows(c, "popup title Pop-Up", "the popup shows the group's label as its title");
+        if (!isX11()) {
+            c.that(softBarBlank(), "the popup's soft-key bar is empty: the screen's commands do not show");
+        }
+        // Its soft keys are its own: neither the key nor a tap on it runs the screen's Exit.
+        keys(c, "key f1;tap 60 307");
+        Thread.sleep(1500);
+        awaitShows(c, "popup open", "the left soft key leaves the popup open");
+        c.that(shown() == f, "the left soft key did not run the screen's command");
         keys(c, "key down;key down;key return down 13;key return up");
         awaitShows(c, "item 3 choicegroup focused label=Pop-Up type=4 sel=2 mark=0 rows [ ]Option A [ ]Option B [x]Option C [ ]Option D",
             "choosing Option C in the dialog closes it and shows C");
         c.that(LcduiProbe.describe().indexOf("popup open") < 0, "the dialog is closed");
         c.equal(2, ((ChoiceGroup) f.get(3)).getSelectedIndex(), "the POPUP group in Java has Option C");
+        turnedScreen(c, "the ChoiceGroup Form");
     }
 
     /** Text fields of each constraint: digits go into NUMERIC, a letter is refused. */
@@ -415,6 +523,10 @@ final class UiDemoRun {
         if (!awaitShows(c, new String[] {"title Alert Options", "soft Show|Exit"}, "the options Form shows")) {
             return;
         }
+        if (!isX11()) {
+            Thread.sleep(1000);
+            c.equal(1, highlightBands(WIDTH, HEIGHT), "one item is highlighted on the Form, the focused one");
+        }
         keys(c, "key f1");
         long shownAt = System.currentTimeMillis();
         if (!awaitShows(c, "kind 3", "Show on the left soft key shows the Alert")) {
@@ -486,7 +598,10 @@ final class UiDemoRun {
         awaitShows(c, new String[] {"kind 4", "item 1 custom focused label=Table size=151x101"}, "OK returns to the table");
         Thread.sleep(500);
         int[] rows = changedRows(before, screen());
-        c.that(rows[0] >= 0 && rows[1] - rows[0] < 101, "the table's cell is painted anew: rows " + rows[0] + ".." + rows[1]);
+        // A row of the table is a fifth of its 101 pixels: only the edited cell changes, so the
+        // highlight stays on the cell's row.
+        c.that(rows[0] >= 0 && rows[1] - rows[0] < 101 / 5,
+            "only the edited cell is painted anew, the highlight stays on its row: rows " + rows[0] + ".." + rows[1]);
     }
 
     /** The box {left, top, right, bottom} of the pixels that differ between two screens, or null. */
