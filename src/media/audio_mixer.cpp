@@ -100,6 +100,8 @@ uint64_t Mixer::sleepFrom(std::unique_lock<std::mutex>& lock, uint64_t index) {
   lock.unlock();
   sink_->pause();
   lock.lock();
+  // A stop that came before the sleep found nothing asleep to wake.
+  if (stopped_ && asleep_) wakeLocked();
   wake_.wait(lock, [this] { return !asleep_; });
   uint64_t resume = resume_;
   lock.unlock();

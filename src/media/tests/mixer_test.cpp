@@ -2,7 +2,11 @@
 // overlapping PCM streams mixed bit-exact (with clipping) into a WAV file.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -198,4 +202,49 @@ TEST(Mixer, ASoundAfterMinutesOfSilencePlaysFromItsFirstSampleInTheWavSink) {
     ASSERT_EQ(wav.samples[2 * (start + f) + 1], want) << "frame " << f << " of the sound";
   }
   remove(path.c_str());
+}
+
+namespace {
+
+/// A clock that holds the mixer at its first block until the mixer is stopped, then lets that
+/// one block through: the mixer finds the stop only after it has decided what to do with it.
+class LateStopClock : public AudioClock {
+ public:
+  bool waitForBlock(uint64_t) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cond_.wait(lock, [this] { return stopped_; });
+    return passes_-- > 0;
+  }
+  void blockDone(uint64_t) override {}
+  void stop() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    cond_.notify_all();
+  }
+  void sleepFrom(uint64_t) override {}
+  uint64_t wake() override { return 1; }
+  uint64_t blocksPassed() override { return 1; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cond_;
+  bool stopped_ = false;
+  int passes_ = 1;
+};
+
+}  // namespace
+
+TEST(Mixer, AStopThatComesAsTheMixerFallsAsleepEndsIt) {
+  Mixer m(makeNullSink(), std::make_shared<LateStopClock>());
+  ASSERT_TRUE(m.start());
+  std::promise<void> stopped;
+  std::future<void> done = stopped.get_future();
+  std::thread([&m, &stopped] {
+    m.stop();
+    stopped.set_value();
+  }).detach();
+  if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the mixer slept through its stop";
+    std::abort();  // its thread can never be joined
+  }
 }
