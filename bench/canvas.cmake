@@ -9,11 +9,12 @@ if(ZELK_ARM AND TARGET zelk_vmtests)
     USES_TERMINAL)
 endif()
 # canvas_blit_bench_run (device build, by hand): the whole-screen Canvas copy (BitBlt to a
-# window, a doubling StretchBlt, the whole flush) against memcpy of the same bytes, in guest
-# instructions counted by the qemu plugin of bench/kernels and in time
-# (bench/canvas_blit_bench.py).
+# window, a doubling StretchBlt, GetDC + BitBlt + ReleaseDC, the flush through the form
+# window as a game makes it) against memcpy of the same bytes, and FillRect of a whole
+# surface against memset, in guest instructions counted by the qemu plugin of bench/kernels
+# and in time (bench/canvas_blit_bench.py).
 if(ZELK_ARM)
   add_executable(canvas_blit_bench ${CMAKE_CURRENT_LIST_DIR}/canvas_blit_bench.cpp)
-  target_link_libraries(canvas_blit_bench PRIVATE zelk_gui)
+  target_link_libraries(canvas_blit_bench PRIVATE zelk_nativeui zelk_gui)
   zelk_counted_bench(canvas_blit_bench_run canvas_blit_bench.py PROGRAMS --bench canvas_blit_bench)
 endif()

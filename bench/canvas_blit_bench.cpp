@@ -1,9 +1,11 @@
-// The Canvas copy to the screen against memcpy: a whole-screen RGB565 BitBlt from a memory DC
-// to a shown window's DC (the copy every Canvas flush makes), and a memcpy of the same bytes
-// between two buffers of the same size. The window system runs on the virtual clock, so no
-// timer fires by itself and a run's instruction count repeats.
-//   canvas_blit_bench blit|stretch|flush|memcpy <count>   does that many of one kind (for counting)
-//   canvas_blit_bench time <count>                         times each kind, interleaved
+// The Canvas copy to the screen and the GUI's fills against memcpy and memset: a whole-screen
+// RGB565 BitBlt from a memory DC to a shown window's DC (the copy every Canvas flush makes),
+// the whole flush as a game makes it (the form window's copy of the Canvas image, asked for by
+// FormDlg_blit, presented to the screen), a FillRect of a whole 240x320 surface, and a memcpy
+// and a memset of the same bytes. The window system runs on the virtual clock, so no timer
+// fires by itself and a run's instruction count repeats.
+//   canvas_blit_bench <kind> <count>   does that many of one kind (for counting)
+//   canvas_blit_bench time <count>     times each kind, interleaved
 // canvas_blit_bench.py runs it under the qemu instruction counter and prints the ratios.
 #include <algorithm>
 #include <chrono>
@@ -12,6 +14,9 @@
 #include <cstring>
 #include <vector>
 
+#include "formdlg.h"
+#include "nativeui_host.h"
+#include "nativeui_java.h"
 #include "wce/gdi.h"
 #include "wce/window.h"
 #include "wce/winmgr.h"
@@ -20,13 +25,53 @@ namespace {
 
 constexpr int kWidth = 240, kHeight = 320;
 
-// The window, its DC, and the Canvas's memory DC with a patterned picture.
+// The window, its DC, and the Canvas's memory DC with a patterned picture; the form window
+// showing a full-screen Canvas and the Canvas image's pixels.
 struct Scene {
   HWND window = nullptr;
   HDC windowDc = nullptr, memoryDc = nullptr;
   HBITMAP bitmap = nullptr;
-  std::vector<uint8_t> from, to;  // the memcpy's buffers
+  HBRUSH brush = nullptr;         // FillRect's: a colour whose two bytes differ
+  std::vector<uint8_t> from, to;  // the memcpy's and memset's buffers
+  std::vector<uint16_t> canvas;   // the Canvas image the form window copies
+  int32_t canvasImage = 0;        // stands for the Java Image object
 };
+
+Scene* gScene = nullptr;
+int64_t gClockMs = 1000;  // the blit clock, moved 40 ms a flush so that none is held back
+
+// The Java seam of the form window: only the Canvas image's pixels are read.
+int32_t noInt(NuiRef, NuiField) { return 0; }
+NuiRef noRef(NuiRef, NuiField) { return nullptr; }
+int32_t noStaticInt(NuiStatic) { return 0; }
+NuiRef noStaticRef(NuiStatic) { return nullptr; }
+int32_t noLength(NuiRef) { return 0; }
+NuiRef noElement(NuiRef, int32_t) { return nullptr; }
+int32_t noBool(NuiRef, int32_t) { return 0; }
+const uint16_t* noChars(NuiRef) { return nullptr; }
+NuiRef noString(const uint16_t*, int32_t) { return nullptr; }
+int32_t noWrite(NuiRef, const uint16_t*, int32_t) { return 0; }
+bool canvasPixels(NuiRef, NuiPixels* out) {
+  *out = NuiPixels{gScene->canvas.data(), kWidth * 2, kWidth, kHeight};
+  return true;
+}
+int64_t blitClock() { return gClockMs; }
+
+// Shows a full-screen Canvas in the form window; false when it cannot be made.
+bool makeCanvasForm(Scene* s) {
+  static const NuiJavaPort java{noInt, noRef, noStaticInt, noStaticRef, noLength, noElement,
+                                noBool, noLength, noChars, canvasPixels, noString, noWrite};
+  NativeUi_setJavaPort(&java);
+  NuiHostPort host{};
+  host.currentTimeMillis = blitClock;
+  NativeUi_setHostPort(&host);
+  if (!FormDlg_createWindow(nullptr)) return false;
+  FormDlg_show(1, kNuiKindCanvas);
+  FormDlg_setFullScreen(1, 1);
+  s->canvas.resize(static_cast<size_t>(kWidth) * kHeight);
+  for (size_t i = 0; i < s->canvas.size(); ++i) s->canvas[i] = static_cast<uint16_t>(i * 40503u >> 3);
+  return true;
+}
 
 // The default window procedure, for the bench window's class.
 LRESULT benchProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -62,7 +107,9 @@ bool makeScene(Scene* s) {
   s->windowDc = GetDC(s->window);
   s->from.assign(static_cast<size_t>(kWidth) * kHeight * 2, 0x5A);
   s->to.assign(s->from.size(), 0);
-  return s->windowDc != nullptr;
+  s->brush = CreateSolidBrush(RGB(0x10, 0x40, 0x80));
+  gScene = s;
+  return s->windowDc != nullptr && s->brush != nullptr && makeCanvasForm(s);
 }
 
 // One operation of a kind; false for an unknown kind.
@@ -77,6 +124,15 @@ bool once(Scene& s, const char* kind) {
     HDC dc = GetDC(s.window);
     BitBlt(dc, 0, 0, kWidth, kHeight, s.memoryDc, 0, 0, SRCCOPY);
     ReleaseDC(s.window, dc);
+  } else if (strcmp(kind, "canvasflush") == 0) {
+    // A game's flushGraphics: the form window copies the Canvas image and presents it.
+    gClockMs += 40;
+    FormDlg_blit(&s.canvasImage, 0, 0, kWidth, kHeight);
+  } else if (strcmp(kind, "fill") == 0) {
+    RECT all{0, 0, kWidth, kHeight};
+    FillRect(s.memoryDc, &all, s.brush);
+  } else if (strcmp(kind, "memset") == 0) {
+    memset(s.to.data(), s.to[5] | 0x21, s.to.size());
   } else if (strcmp(kind, "memcpy") == 0) {
     memcpy(s.to.data(), s.from.data(), s.to.size());
     // Keeps the copy from being optimised away.
@@ -98,7 +154,7 @@ double secondsPer(Scene& s, const char* kind, int count) {
 
 int main(int argc, char** argv) {
   if (argc != 3 || atoi(argv[2]) <= 0) {
-    fprintf(stderr, "usage: canvas_blit_bench blit|stretch|flush|memcpy|time <count>\n");
+    fprintf(stderr, "usage: canvas_blit_bench blit|stretch|flush|canvasflush|fill|memcpy|memset|time <count>\n");
     return 2;
   }
   Scene s;
@@ -109,12 +165,14 @@ int main(int argc, char** argv) {
   int count = atoi(argv[2]);
   if (strcmp(argv[1], "time") == 0) {
     // Interleaved rounds; the best round of each kind.
-    double best[4] = {1e9, 1e9, 1e9, 1e9};
-    const char* kinds[4] = {"memcpy", "blit", "stretch", "flush"};
+    const char* kinds[] = {"memcpy", "blit", "stretch", "flush", "canvasflush", "memset", "fill"};
+    constexpr int n = sizeof kinds / sizeof kinds[0];
+    double best[n];
+    for (double& b : best) b = 1e9;
     for (int round = 0; round < 5; ++round) {
-      for (int k = 0; k < 4; ++k) best[k] = std::min(best[k], secondsPer(s, kinds[k], count));
+      for (int k = 0; k < n; ++k) best[k] = std::min(best[k], secondsPer(s, kinds[k], count));
     }
-    for (int k = 0; k < 4; ++k) printf("time %s %.9f\n", kinds[k], best[k]);
+    for (int k = 0; k < n; ++k) printf("time %s %.9f\n", kinds[k], best[k]);
     return 0;
   }
   for (int i = 0; i < count; ++i) {

@@ -47,6 +47,26 @@ void RealClock::stop() {
   cond_.notify_all();
 }
 
+uint64_t RealClock::blockNowLocked(int64_t now) const {
+  int64_t since = now - originNs_;
+  return originBlock_ + static_cast<uint64_t>(since > 0 ? since / kBlockNs : 0);
+}
+
+uint64_t RealClock::wake() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int64_t now = monotonicNs();
+  uint64_t index = started_ ? blockNowLocked(now) : 0;
+  started_ = true;
+  originNs_ = now;
+  originBlock_ = index;
+  return index;
+}
+
+uint64_t RealClock::blocksPassed() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return started_ ? blockNowLocked(monotonicNs()) : 0;
+}
+
 bool VirtualClock::waitForBlock(uint64_t index) {
   std::unique_lock<std::mutex> lock(mutex_);
   cond_.wait(lock, [&] { return stopped_ || (index + 1) * kBlockMs <= nowMs_; });
@@ -65,12 +85,31 @@ void VirtualClock::stop() {
   cond_.notify_all();
 }
 
+void VirtualClock::sleepFrom(uint64_t index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sleeping_ = true;
+  blocksDone_ = index;
+  cond_.notify_all();
+}
+
+uint64_t VirtualClock::wake() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sleeping_ = false;
+  blocksDone_ = nowMs_ / kBlockMs;
+  return blocksDone_;
+}
+
+uint64_t VirtualClock::blocksPassed() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return nowMs_ / kBlockMs;
+}
+
 void VirtualClock::advanceMs(uint64_t ms) {
   std::unique_lock<std::mutex> lock(mutex_);
   nowMs_ += ms;
   cond_.notify_all();
   uint64_t target = nowMs_ / kBlockMs;
-  cond_.wait(lock, [&] { return stopped_ || blocksDone_ >= target; });
+  cond_.wait(lock, [&] { return stopped_ || sleeping_ || blocksDone_ >= target; });
 }
 
 uint64_t VirtualClock::nowMs() {

@@ -1,6 +1,7 @@
 // The clocks that pace the mixer thread: the real clock (one block every 10 ms of wall time)
 // and a virtual clock that tests advance by hand, so that what the mixer renders between two
-// steps of a test is fixed and the output is bit-exact.
+// steps of a test is fixed and the output is bit-exact. While the mixer sleeps (nothing to
+// play) its blocks pass on the clock unrendered; the clock says where to go on when it wakes.
 #pragma once
 
 #include <condition_variable>
@@ -19,6 +20,13 @@ class AudioClock {
   virtual void blockDone(uint64_t index) = 0;
   /// Makes every present and later waitForBlock return false.
   virtual void stop() = 0;
+  /// The mixer sleeps from block index on (the blocks from there pass in silence).
+  virtual void sleepFrom(uint64_t index) = 0;
+  /// The mixer wakes: the first block it renders again; every block before it has passed.
+  virtual uint64_t wake() = 0;
+  /// Blocks whose time has come since the start (what a mixer that never slept would have
+  /// rendered by now).
+  virtual uint64_t blocksPassed() = 0;
 };
 
 /// Wall-clock pacing; a sink that blocks for long makes the clock catch up rather than burst.
@@ -27,8 +35,15 @@ class RealClock : public AudioClock {
   bool waitForBlock(uint64_t index) override;
   void blockDone(uint64_t index) override {}
   void stop() override;
+  void sleepFrom(uint64_t index) override {}
+  /// The block whose time is now; its time becomes the origin, so it is rendered at once.
+  uint64_t wake() override;
+  uint64_t blocksPassed() override;
 
  private:
+  /// The block whose time is now (lock held; the clock has started).
+  uint64_t blockNowLocked(int64_t now) const;
+
   std::mutex mutex_;
   std::condition_variable cond_;
   bool stopped_ = false;
@@ -44,7 +59,12 @@ class VirtualClock : public AudioClock {
   bool waitForBlock(uint64_t index) override;
   void blockDone(uint64_t index) override;
   void stop() override;
-  /// Moves time forward by ms and waits until the mixer has caught up with it.
+  void sleepFrom(uint64_t index) override;
+  /// The first block not wholly passed: the blocks before it passed in silence.
+  uint64_t wake() override;
+  uint64_t blocksPassed() override;
+  /// Moves time forward by ms and waits until the mixer has caught up with it (at once while
+  /// the mixer sleeps).
   void advanceMs(uint64_t ms);
   /// The virtual time in ms.
   uint64_t nowMs();
@@ -55,6 +75,7 @@ class VirtualClock : public AudioClock {
   bool stopped_ = false;
   uint64_t nowMs_ = 0;
   uint64_t blocksDone_ = 0;
+  bool sleeping_ = false;
 };
 
 }  // namespace zelk::media

@@ -18,6 +18,7 @@ namespace {
 class NullSink : public AudioSink {
  public:
   bool write(const int16_t*, uint32_t) override { return true; }
+  bool silence(uint64_t) override { return true; }
   void close() override {}
 };
 
@@ -78,19 +79,22 @@ class WavSink : public AudioSink {
     uint32_t done = 0;
     while (done < frames) {
       uint32_t n = frames - done < kBlockFrames ? frames - done : kBlockFrames;
-      if (static_cast<uint64_t>(dataBytes_) + n * kFrameBytes > kMaxWavData) {
-        failed_ = true;
-        return false;
-      }
       for (uint32_t i = 0; i < n * kOutputChannels; i++) {
         putLe16(buf + 2 * i, static_cast<uint16_t>(samples[done * kOutputChannels + i]));
       }
-      if (!writeAllAt(fd_, buf, n * kFrameBytes, kWavHeaderBytes + static_cast<uint64_t>(dataBytes_))) {
-        failed_ = true;
-        return false;
-      }
-      dataBytes_ += n * kFrameBytes;
+      if (!append(buf, n)) return false;
       done += n;
+    }
+    return writeSizes();
+  }
+
+  bool silence(uint64_t frames) override {
+    if (fd_ < 0 || failed_) return false;
+    static const uint8_t kZeros[kSilenceFrames * kFrameBytes] = {};
+    while (frames > 0) {
+      uint32_t n = frames < kSilenceFrames ? static_cast<uint32_t>(frames) : kSilenceFrames;
+      if (!append(kZeros, n)) return false;
+      frames -= n;
     }
     return writeSizes();
   }
@@ -103,6 +107,21 @@ class WavSink : public AudioSink {
   }
 
  private:
+  // Frames of silence written at a time.
+  static constexpr uint32_t kSilenceFrames = 4096;
+
+  /// Writes n frames of little-endian bytes after the data so far; false (and failed) when the
+  /// file cannot take them or the data chunk would pass its size limit.
+  bool append(const uint8_t* bytes, uint32_t n) {
+    if (static_cast<uint64_t>(dataBytes_) + n * kFrameBytes > kMaxWavData ||
+        !writeAllAt(fd_, bytes, n * kFrameBytes, kWavHeaderBytes + static_cast<uint64_t>(dataBytes_))) {
+      failed_ = true;
+      return false;
+    }
+    dataBytes_ += n * kFrameBytes;
+    return true;
+  }
+
   /// Writes the RIFF and data sizes for the frames written so far; false on failure.
   bool writeSizes() {
     uint8_t size[4];
@@ -136,6 +155,16 @@ std::vector<std::string> splitWords(const std::string& text) {
 }
 
 }  // namespace
+
+bool AudioSink::silence(uint64_t frames) {
+  static const int16_t kZeros[kBlockFrames * kOutputChannels] = {};
+  while (frames > 0) {
+    uint32_t n = frames < kBlockFrames ? static_cast<uint32_t>(frames) : kBlockFrames;
+    if (!write(kZeros, n)) return false;
+    frames -= n;
+  }
+  return true;
+}
 
 std::unique_ptr<AudioSink> makeNullSink() { return std::make_unique<NullSink>(); }
 

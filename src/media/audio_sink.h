@@ -15,6 +15,14 @@ class AudioSink {
   virtual ~AudioSink() = default;
   /// Takes frames interleaved stereo frames; false once the sink has failed (output dropped).
   virtual bool write(const int16_t* samples, uint32_t frames) = 0;
+  /// Takes frames of silence: the mixer had nothing to play for that long. By default they
+  /// are written as zero frames; false once the sink has failed.
+  virtual bool silence(uint64_t frames);
+  /// Silent blocks the sink wants fed one at a time, as they fall due, before the mixer
+  /// sleeps; 0 (the default) for sinks that take a span of silence at once afterwards.
+  virtual uint32_t quietBlocksFed() const { return 0; }
+  /// The mixer sleeps: nothing comes until the next silence or write.
+  virtual void pause() {}
   /// Finishes the output (header fixed, pipe closed, player reaped); idempotent.
   virtual void close() = 0;
 };

@@ -1,6 +1,9 @@
 // The sink that feeds a host player (for example aplay or pacat) through a pipe. The player is
 // found along PATH and started with posix_spawn and an argument vector, never through a shell;
-// a player that goes away makes the sink drop its output instead of raising SIGPIPE.
+// a player that goes away makes the sink drop its output instead of raising SIGPIPE. A live
+// player must be fed without gaps, so it is fed silence for a while after the sound stops;
+// when the mixer then sleeps, the pipe is closed (the player plays what it holds and ends)
+// and the next sound starts the player again.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "audio_format.h"
 #include "audio_sink.h"
@@ -20,13 +25,40 @@ extern char** environ;
 namespace zelk::media {
 namespace {
 
+/// Starts program (argv naming it) with its standard input fed from a new pipe: the pipe's
+/// write end, or -1 with the reason in error.
+int spawnPlayer(const std::string& program, const std::vector<std::string>& argv, pid_t* pid,
+                std::string* error) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    if (error != nullptr) *error = std::string("pipe: ") + strerror(errno);
+    return -1;
+  }
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  int rc = posix_spawn(pid, program.c_str(), &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[0]);
+  if (rc != 0) {
+    ::close(fds[1]);
+    if (error != nullptr) *error = "cannot start " + argv[0] + ": " + strerror(rc);
+    return -1;
+  }
+  return fds[1];
+}
+
 class PipeSink : public AudioSink {
  public:
-  PipeSink(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
+  PipeSink(std::string program, std::vector<std::string> argv, pid_t pid, int fd)
+      : program_(std::move(program)), argv_(std::move(argv)), pid_(pid), fd_(fd) {}
   ~PipeSink() override { close(); }
 
   bool write(const int16_t* samples, uint32_t frames) override {
-    if (fd_ < 0 || failed_) return false;
+    if (closed_ || failed_ || !ensureStream()) return false;
     uint8_t buf[kBlockFrames * 4];
     uint32_t done = 0;
     while (done < frames && !failed_) {
@@ -42,14 +74,55 @@ class PipeSink : public AudioSink {
     return !failed_;
   }
 
+  bool silence(uint64_t frames) override {
+    if (closed_ || failed_) return false;
+    // An ended stream stays ended: the time went by without it, and the next sound starts
+    // the player afresh.
+    if (fd_ < 0) return true;
+    static const uint8_t kZeros[kBlockFrames * 4] = {};
+    while (frames > 0 && !failed_) {
+      uint32_t n = frames < kBlockFrames ? static_cast<uint32_t>(frames) : kBlockFrames;
+      failed_ = !writeAll(kZeros, n * 4);
+      frames -= n;
+    }
+    return !failed_;
+  }
+
+  uint32_t quietBlocksFed() const override { return kQuietBlocksFed; }
+
+  void pause() override { endStream(false); }
+
   void close() override {
-    if (fd_ < 0) return;
-    ::close(fd_);
-    fd_ = -1;
-    reap();
+    if (closed_) return;
+    closed_ = true;
+    endStream(true);
   }
 
  private:
+  // Silent blocks fed after the sound stops (2 s): longer than a player's buffer, so that what
+  // it holds when its stream ends is silence, and a sound soon after goes on in the same stream.
+  static constexpr uint32_t kQuietBlocksFed = 200;
+
+  /// Starts the player again when its stream has ended; false (and failed) when it cannot.
+  bool ensureStream() {
+    if (fd_ >= 0) return true;
+    reap(false);
+    std::string error;
+    fd_ = spawnPlayer(program_, argv_, &pid_, &error);
+    if (fd_ < 0) failed_ = true;
+    return fd_ >= 0;
+  }
+
+  /// Closes the pipe: the player plays what it holds and ends. When `wait`, the player is
+  /// reaped now; else when the stream starts again or the sink closes.
+  void endStream(bool wait) {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+    if (wait) reap(true);
+  }
+
   /// Writes all len bytes with SIGPIPE held back on this thread; false when the reader is gone.
   bool writeAll(const uint8_t* p, size_t len) {
     sigset_t pipeSet, old;
@@ -76,20 +149,32 @@ class PipeSink : public AudioSink {
     return ok;
   }
 
-  /// Waits up to two seconds for the player to finish what it was given, then ends it.
-  void reap() {
-    for (int i = 0; i < 200; i++) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+  /// Reaps the player of an ended stream, when there is one: when `patient` it is given up to
+  /// two seconds to finish what it holds; else (an older stream's player, holding silence
+  /// only) it is ended at once.
+  void reap(bool patient) {
+    if (pid_ <= 0) return;
+    for (int i = 0; patient && i < 200; i++) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = 0;
+        return;
+      }
       timespec t = {0, 10 * 1000 * 1000};
       nanosleep(&t, nullptr);
     }
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    if (waitpid(pid_, nullptr, WNOHANG) != pid_) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = 0;
   }
 
+  std::string program_;
+  std::vector<std::string> argv_;
   pid_t pid_;
-  int fd_;
+  int fd_;  // -1 while the stream has ended
   bool failed_ = false;
+  bool closed_ = false;
 };
 
 /// The path of program: as given when it names a path, else the first executable of that name
@@ -125,27 +210,10 @@ std::unique_ptr<AudioSink> makePipeSink(const std::vector<std::string>& argv, st
     if (error != nullptr) *error = "cannot find the player program " + argv[0];
     return nullptr;
   }
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    if (error != nullptr) *error = std::string("pipe: ") + strerror(errno);
-    return nullptr;
-  }
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[0]);
-  if (rc != 0) {
-    ::close(fds[1]);
-    if (error != nullptr) *error = "cannot start " + argv[0] + ": " + strerror(rc);
-    return nullptr;
-  }
-  return std::make_unique<PipeSink>(pid, fds[1]);
+  int fd = spawnPlayer(program, argv, &pid, error);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PipeSink>(program, argv, pid, fd);
 }
 
 }  // namespace zelk::media

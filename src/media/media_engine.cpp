@@ -9,6 +9,23 @@
 #include "pcm_voice.h"
 
 namespace zelk::media {
+namespace {
+
+/// Holds the mixer's lock over a change to the players; before the lock is let go, wakes the
+/// mixer if it sleeps and the change gave a voice something to play.
+class Change {
+ public:
+  explicit Change(Mixer& mixer) : mixer_(mixer), lock_(mixer.lock()) {}
+  ~Change() { mixer_.poke(); }
+  Change(const Change&) = delete;
+  Change& operator=(const Change&) = delete;
+
+ private:
+  Mixer& mixer_;
+  std::lock_guard<std::mutex> lock_;
+};
+
+}  // namespace
 
 MediaEngine::MediaEngine(std::unique_ptr<AudioSink> sink, std::shared_ptr<AudioClock> clock,
                          EventListener listener)
@@ -90,7 +107,7 @@ int32_t MediaEngine::createMidiDevice(std::string* error) {
 int32_t MediaEngine::openPcm(int32_t handle, const PcmFormat& format, const uint8_t* initial,
                              uint32_t count, std::string* error) {
   if (!checkPcmFormat(format, error)) return 0;
-  std::lock_guard<std::mutex> guard(mixer_.lock());
+  Change change(mixer_);
   auto it = players_.find(handle);
   if (it == players_.end() || it->second.type != kTypePcm) {
     if (error != nullptr) *error = "no PCM player with this handle";
@@ -126,7 +143,7 @@ int32_t MediaEngine::runCommand(MediaVoice& v, int32_t command, int32_t value, W
 }
 
 int32_t MediaEngine::command(int32_t handle, int32_t command, int32_t value, Waker waker) {
-  std::lock_guard<std::mutex> guard(mixer_.lock());
+  Change change(mixer_);
   auto it = players_.find(handle);
   if (it == players_.end()) return 0;
   if (command == kCmdClose) {
@@ -146,14 +163,14 @@ int32_t MediaEngine::command(int32_t handle, int32_t command, int32_t value, Wak
 }
 
 int32_t MediaEngine::midiEvent(int32_t handle, uint8_t status, uint8_t data1, uint8_t data2) {
-  std::lock_guard<std::mutex> guard(mixer_.lock());
+  Change change(mixer_);
   auto it = players_.find(handle);
   if (it == players_.end() || it->second.voice == nullptr) return -1;
   return it->second.voice->midiEvent(status, data1, data2);
 }
 
 int32_t MediaEngine::midiBytes(int32_t handle, const uint8_t* data, uint32_t length) {
-  std::lock_guard<std::mutex> guard(mixer_.lock());
+  Change change(mixer_);
   auto it = players_.find(handle);
   if (it == players_.end() || it->second.voice == nullptr) return -1;
   return it->second.voice->midiBytes(data, length);
@@ -161,7 +178,7 @@ int32_t MediaEngine::midiBytes(int32_t handle, const uint8_t* data, uint32_t len
 
 int32_t MediaEngine::streamWrite(int32_t handle, const uint8_t* data, uint32_t length,
                                  int32_t last, Waker waker) {
-  std::lock_guard<std::mutex> guard(mixer_.lock());
+  Change change(mixer_);
   auto it = players_.find(handle);
   if (it == players_.end() || it->second.voice == nullptr) return -1;
   return it->second.voice->writeChunk(data, data != nullptr ? length : 0, last != 0,

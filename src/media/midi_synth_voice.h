@@ -28,6 +28,8 @@ class MidiSynthVoice : public MediaVoice {
   int32_t midiBytes(const uint8_t* data, uint32_t length) override;
   /// Renders a block at a time while the voice sounds, adding it into acc at the volume.
   void mix(int32_t* acc, uint32_t frames) override;
+  /// True while the voice sounds.
+  bool active() const override { return sounding(); }
 
   /// The synthesizer (tests).
   const MidiSynth& synth() const { return synth_; }

@@ -35,6 +35,8 @@ class PcmVoice : public MediaVoice {
   void forgetWakers() override;
   void close() override;
   void mix(int32_t* acc, uint32_t frames) override;
+  /// True while playing with frames held.
+  bool active() const override { return state_ == State::kPlaying && available() > 0; }
 
   /// Frames of the input played since the last rewind.
   uint64_t framesPlayed() const { return played_; }

@@ -228,29 +228,72 @@ LRESULT onFullScreen(FormWnd& f, int32_t id, bool on) {
   return 1;
 }
 
-// Copies w x h RGB565 pixels (rows `stride` bytes apart) to the window at image position
-// (x, y), below the ticker when one is shown.
-void drawPixels(FormWnd& f, const uint8_t* src, int32_t stride, int32_t x, int32_t y, int32_t w, int32_t h) {
-  int32_t shift = tickerShown(f) ? kTickerHeight : 0;
-  HBITMAP bitmap = nuiRgb565Section(src, stride, w, h);
-  if (!bitmap) return;
+// The area a Canvas copy may cover: the client area below the ticker, in the image's
+// coordinates, with the ticker's height that shifts it down in the window.
+struct CanvasArea {
+  int32_t width = 0, height = 0, shift = 0;
+};
+
+// The Canvas area now, read once for a copy.
+CanvasArea canvasArea(FormWnd& f) {
+  CanvasArea a;
+  a.shift = tickerShown(f) ? kTickerHeight : 0;
+  RECT c{};
+  GetClientRect(f.hwnd, &c);
+  a.width = std::max<int32_t>(c.right, 0);
+  a.height = std::max<int32_t>(c.bottom - a.shift, 0);
+  return a;
+}
+
+// Makes sure the Canvas section has the area's size, making it again when the size changed;
+// false when there is none.
+bool fitCanvasSection(FormWnd& f, const CanvasArea& a) {
+  if (f.canvasSection && f.canvasWidth == a.width && f.canvasHeight == a.height) return true;
+  void* bits = nullptr;
+  HBITMAP section = a.width > 0 && a.height > 0 ? wce::gui::createRgb565Section(a.width, a.height, &bits) : nullptr;
+  if (!section || !bits) {
+    if (section) DeleteObject(section);
+    return false;
+  }
+  SelectObject(f.memoryDc, section);
+  if (f.canvasSection) DeleteObject(f.canvasSection);
+  f.canvasSection = section;
+  f.canvasBits = static_cast<uint8_t*>(bits);
+  f.canvasWidth = a.width;
+  f.canvasHeight = a.height;
+  return true;
+}
+
+// Copies the pixels of rectangle r (image coordinates; rows `stride` bytes apart from src,
+// which holds r's top left pixel) to the window, below the ticker when one is shown: the rows
+// are written into the Canvas section once, and the section's rectangle goes to the window.
+void drawPixels(FormWnd& f, const CanvasArea& a, const uint8_t* src, int32_t stride, const RECT& r) {
+  // Only what lies inside the area (it may have shrunk since the pixels were taken).
+  int32_t w = std::min<int32_t>(r.right, a.width) - r.left, h = std::min<int32_t>(r.bottom, a.height) - r.top;
+  if (r.left < 0 || r.top < 0 || w <= 0 || h <= 0 || !fitCanvasSection(f, a)) return;
+  // DIB rows are padded to whole words.
+  const size_t rowBytes = (static_cast<size_t>(f.canvasWidth) * 2 + 3) & ~static_cast<size_t>(3);
+  uint8_t* to = f.canvasBits + static_cast<size_t>(r.top) * rowBytes + static_cast<size_t>(r.left) * 2;
+  if (static_cast<size_t>(w) * 2 == rowBytes && static_cast<size_t>(stride) == rowBytes) {
+    std::memcpy(to, src, rowBytes * static_cast<size_t>(h));  // whole rows on both sides: one copy
+  } else {
+    for (int32_t row = 0; row < h; ++row) {
+      std::memcpy(to + static_cast<size_t>(row) * rowBytes, src + static_cast<size_t>(row) * stride, static_cast<size_t>(w) * 2);
+    }
+  }
   HDC dc = GetDC(f.hwnd);
-  HGDIOBJ old = SelectObject(f.memoryDc, bitmap);
-  BitBlt(dc, x, y + shift, w, h, f.memoryDc, 0, 0, SRCCOPY);
-  SelectObject(f.memoryDc, old);
+  BitBlt(dc, r.left, r.top + a.shift, w, h, f.memoryDc, r.left, r.top, SRCCOPY);
   ReleaseDC(f.hwnd, dc);
-  DeleteObject(bitmap);
 }
 
 // Copies the held-back Canvas copy to the window, if there is one, and forgets it.
-void flushPendingBlit(FormWnd& f) {
+void flushPendingBlit(FormWnd& f, const CanvasArea& a) {
   KillTimer(f.hwnd, kPendingBlitTimer);
   if (f.pendingBlit.empty()) return;
   std::vector<uint16_t> pixels;
   pixels.swap(f.pendingBlit);
   const RECT r = f.pendingRect;
-  int32_t w = r.right - r.left, h = r.bottom - r.top;
-  drawPixels(f, reinterpret_cast<const uint8_t*>(pixels.data()), w * 2, r.left, r.top, w, h);
+  drawPixels(f, a, reinterpret_cast<const uint8_t*>(pixels.data()), (r.right - r.left) * 2, r);
 }
 
 // WM_FORM_BLIT: copies a rectangle of a Canvas image to the window now (wParam 0), or, for a
@@ -263,21 +306,19 @@ LRESULT onBlit(FormWnd& f, WPARAM deferred, const NuiRecord* r) {
     return 0;
   }
   // Clip the rectangle to the image, then to the window below the ticker.
+  const CanvasArea area = canvasArea(f);
   int64_t x0 = std::max<int64_t>(r->a, 0), y0 = std::max<int64_t>(r->b, 0);
   int64_t x1 = std::min<int64_t>(static_cast<int64_t>(r->a) + std::max(r->c, 0), px.width);
   int64_t y1 = std::min<int64_t>(static_cast<int64_t>(r->b) + std::max(r->d, 0), px.height);
-  int32_t shift = tickerShown(f) ? kTickerHeight : 0;
-  RECT c{};
-  GetClientRect(f.hwnd, &c);
-  x1 = std::min<int64_t>(x1, c.right);
-  y1 = std::min<int64_t>(y1, static_cast<int64_t>(c.bottom) - shift);
+  x1 = std::min<int64_t>(x1, area.width);
+  y1 = std::min<int64_t>(y1, area.height);
   if (x1 <= x0 || y1 <= y0) return 0;
   const auto* base = reinterpret_cast<const uint8_t*>(px.pixels);
   if (!deferred) {
     // The held-back copy is older: it goes first, the new rectangle over it.
-    flushPendingBlit(f);
-    drawPixels(f, base + static_cast<size_t>(y0) * px.stride + x0 * 2, px.stride, static_cast<int32_t>(x0),
-               static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0), static_cast<int32_t>(y1 - y0));
+    flushPendingBlit(f, area);
+    RECT rect{static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1), static_cast<LONG>(y1)};
+    drawPixels(f, area, base + static_cast<size_t>(y0) * px.stride + x0 * 2, px.stride, rect);
     return 0;
   }
   // One held-back copy covers this rectangle and the one held before, read afresh from the
@@ -708,6 +749,10 @@ LRESULT dispatchFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       f.commandManager.reset();
       if (f.memoryDc) DeleteDC(f.memoryDc);
       f.memoryDc = nullptr;
+      if (f.canvasSection) DeleteObject(f.canvasSection);
+      f.canvasSection = nullptr;
+      f.canvasBits = nullptr;
+      f.canvasWidth = f.canvasHeight = 0;
       if (g_formWnd == hwnd) {
         g_formWnd = nullptr;
         gWindowGone = true;
@@ -765,7 +810,7 @@ LRESULT dispatchFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_TIMER:
       if (wParam != kPendingBlitTimer) break;
       if (isCanvas(f)) {
-        flushPendingBlit(f);
+        flushPendingBlit(f, canvasArea(f));
       } else {
         KillTimer(hwnd, kPendingBlitTimer);
         f.pendingBlit.clear();

@@ -176,6 +176,11 @@ struct FormWnd {
   int32_t screenWidth = 240, screenHeight = 320;
   int32_t barHeight = 26, secondBarHeight = 26;
   HDC memoryDc = nullptr;
+  // The section every Canvas copy goes through, selected into memoryDc: as large as the area
+  // below the ticker, in the image's coordinates; made again when that size changes.
+  HBITMAP canvasSection = nullptr;
+  uint8_t* canvasBits = nullptr;
+  int32_t canvasWidth = 0, canvasHeight = 0;
   DWORD lastDrag = 0;
   bool dragPosted = false;
   int32_t pendingKey = 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "allocentries.h"
@@ -75,6 +76,18 @@ static_assert(fromV(offsetof(TaskThreadTable, size)) == layout::DT_SIZE_WORD, "s
 static_assert(fromV(offsetof(TaskThreadTable, slots)) == layout::DT_SLOTS, "slots");
 static_assert(layout::DT_THREAD_RUN_SLOT < 4, "the task thread table reaches the run slot");
 
+// The array classes the allocation entries make, by element kind, and their names.
+enum ArrayKind : int { kBooleanArray, kByteArray, kCharArray, kShortArray, kIntArray, kLongArray, kObjectArray, kArrayKinds };
+constexpr const char* kArrayClassNames[kArrayKinds] = {"[Z", "[B", "[C", "[S", "[I", "[J", "[Ljava.lang.Object;"};
+
+// A static method found by name, kept so that the next look-up of that name costs no search.
+struct MethodMemo {
+  std::string className, methodName;
+  Addr code;
+};
+// Most methods kept: the runtime looks up a handful by name.
+constexpr size_t kMethodMemoLimit = 32;
+
 struct StartState {
   const StartImage* image = nullptr;
   VmPortServices port{};
@@ -102,6 +115,8 @@ struct StartState {
   uint32_t gcStress = 0;      // a forced collection before every n-th allocation (0 = off)
   uint32_t heapLimit = 0;     // most bytes of heap a run may hold (0 = as much as it gets)
   bool backtraces = false;  // the scheduler is up: new Throwables get their backtrace
+  Addr arrayClasses[kArrayKinds] = {};  // resolved once the image's classes are attached
+  std::vector<MethodMemo> methods;      // static methods found by name in this image
 };
 
 // Fills the backtrace of every Throwable the object space allocates, from the Java code that
@@ -368,6 +383,8 @@ void recordKnownClasses() {
     k.builtin[i] = i == 4 ? 0 : g.exceptionClasses[static_cast<int>(builtinKind(i))];
   }
   g_core.gc.referenceClass = k.reference;
+  for (int i = 0; i < kArrayKinds; ++i) g.arrayClasses[i] = r.findImageClass(kArrayClassNames[i]);
+  g.methods.clear();
   setKniClasses(k.string, r.findImageClass("java.lang.Class"));
   setKniClassResolver([](int32_t number) { return g.registry.classForNumber(number); });
 }
@@ -518,10 +535,16 @@ void releaseCodeBlocksAtStop() {
 }  // namespace
 
 Addr staticMethodOf(const char* className, const char* methodName) {
+  for (const MethodMemo& m : g.methods) {
+    if (m.className == className && m.methodName == methodName) return m.code;
+  }
   Addr cls = g.registry.findImageClass(className);
   uint16_t key = nameKey(g_core.methodNames, methodName);
   const MemberEntry* m = cls != 0 && key != 0 ? memberNamed(cls, false, key, true) : nullptr;
-  return m != nullptr ? m->value : 0;
+  Addr code = m != nullptr ? m->value : 0;
+  // Only what was found is kept: a miss may come before the name tables are ready.
+  if (code != 0 && g.methods.size() < kMethodMemoLimit) g.methods.push_back(MethodMemo{className, methodName, code});
+  return code;
 }
 
 Addr staticFieldOf(const char* className, const char* fieldName) {
@@ -669,6 +692,8 @@ void stopJava() {
   g_core.signatures.clearDynamic();
   g_core.gc.fixedRoots = nullptr;
   g.registry.attach(0, nullptr);  // the image may go away with the Java side
+  for (Addr& c : g.arrayClasses) c = 0;
+  g.methods.clear();
   // A later side that compiles nothing (the manager after a suite) must not look code
   // addresses up in this side's classes: the next heap reuses their memory.
   clearMethodSources();
@@ -781,22 +806,22 @@ int32_t Zelk_MoveHeapChunk(void*, void*, int32_t, int32_t) {
 
 namespace {
 
-/// A new array of the image's array class of that name; throws on failure.
-Addr newArrayOf(const char* arrayName, int32_t length) {
+/// A new array of the image's array class of a kind; throws on failure.
+Addr newArrayOf(ArrayKind kind, int32_t length) {
   if (!g.running) fatalError("array allocation before the Java side started");
-  Addr cls = g.registry.findImageClass(arrayName);
-  if (cls == 0) throwKindFromNative(RtException::NoClassDefFound, arrayName);
+  Addr cls = g.arrayClasses[kind];
+  if (cls == 0) throwKindFromNative(RtException::NoClassDefFound, kArrayClassNames[kind]);
   VmStatus st;
   Addr a = g_core.objects.allocateArray(length, cls, &st);
   if (a == 0) throwStatus(st);
   return a;
 }
 
-/// A new array of the image's array class of that name, or 0 when the Java side is not
-/// running, the image has no such class, the length is negative or memory is short.
-Addr newArrayOrNull(const char* arrayName, int32_t length) {
+/// A new array of the image's array class of a kind, or 0 when the Java side is not running,
+/// the image has no such class, the length is negative or memory is short.
+Addr newArrayOrNull(ArrayKind kind, int32_t length) {
   if (!g.running || length < 0) return 0;
-  Addr cls = g.registry.findImageClass(arrayName);
+  Addr cls = g.arrayClasses[kind];
   if (cls == 0) return 0;
   VmStatus st;
   return g_core.objects.allocateArray(length, cls, &st);
@@ -836,17 +861,17 @@ int32_t fieldTypeOf(Addr signature) {
 
 extern "C" {
 
-Addr Zelk_NewBooleanArray(int32_t length) { return newArrayOf("[Z", length); }
-Addr Zelk_NewByteArray(int32_t length) { return newArrayOf("[B", length); }
-Addr Zelk_NewCharArray(int32_t length) { return newArrayOf("[C", length); }
-Addr Zelk_NewShortArray(int32_t length) { return newArrayOf("[S", length); }
-Addr Zelk_NewIntArray(int32_t length) { return newArrayOf("[I", length); }
-Addr Zelk_NewLongArray(int32_t length) { return newArrayOf("[J", length); }
-Addr Zelk_NewObjectArray(int32_t length) { return newArrayOf("[Ljava.lang.Object;", length); }
-Addr Zelk_NewIntArrayOrNull(int32_t length) { return newArrayOrNull("[I", length); }
-Addr Zelk_NewByteArrayOrNull(int32_t length) { return newArrayOrNull("[B", length); }
+Addr Zelk_NewBooleanArray(int32_t length) { return newArrayOf(kBooleanArray, length); }
+Addr Zelk_NewByteArray(int32_t length) { return newArrayOf(kByteArray, length); }
+Addr Zelk_NewCharArray(int32_t length) { return newArrayOf(kCharArray, length); }
+Addr Zelk_NewShortArray(int32_t length) { return newArrayOf(kShortArray, length); }
+Addr Zelk_NewIntArray(int32_t length) { return newArrayOf(kIntArray, length); }
+Addr Zelk_NewLongArray(int32_t length) { return newArrayOf(kLongArray, length); }
+Addr Zelk_NewObjectArray(int32_t length) { return newArrayOf(kObjectArray, length); }
+Addr Zelk_NewIntArrayOrNull(int32_t length) { return newArrayOrNull(kIntArray, length); }
+Addr Zelk_NewByteArrayOrNull(int32_t length) { return newArrayOrNull(kByteArray, length); }
 void Zelk_HoldObjects(int32_t on) { g_core.heap.holdObjects(on != 0); }
-Addr Zelk_NewObjectArrayOrNull(int32_t length) { return newArrayOrNull("[Ljava.lang.Object;", length); }
+Addr Zelk_NewObjectArrayOrNull(int32_t length) { return newArrayOrNull(kObjectArray, length); }
 
 Addr Zelk_FindClass(Addr name, int32_t quiet) {
   if (name == 0) throwKindFromNative(RtException::NullPointer, nullptr);

@@ -1,7 +1,7 @@
 // GDI objects and device contexts: the handle table with generations, bitmaps (RGB565 and
 // 1-bit), brushes, pens, fonts, memory and window DCs with clipping, and the drawing
 // primitives and PatBlt. Text output lives in gdi_text.cpp, the copies between DCs in
-// gdi_blit.cpp.
+// gdi_blit.cpp, the painter's rectangle fills in gdi_fill.cpp.
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -278,19 +278,6 @@ void Painter::invert(int x, int y) {
       drawn = unite(drawn, RECT{dx, dy, dx + 1, dy + 1});
       return;
     }
-  }
-}
-
-void Painter::fill(const RECT& logical, uint32_t v) {
-  RECT l = clampRect(logical);
-  RECT d{l.left + dc->origin.x, l.top + dc->origin.y, l.right + dc->origin.x, l.bottom + dc->origin.y};
-  for (const RECT& r : clip) {
-    RECT in;
-    if (!intersect(d, r, &in)) continue;
-    for (int y = in.top; y < in.bottom; ++y) {
-      for (int x = in.left; x < in.right; ++x) target.set(x, y, v);
-    }
-    drawn = unite(drawn, in);
   }
 }
 
@@ -1074,15 +1061,11 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     y += height;
     height = -height;
   }
-  RECT area{std::max<LONG>(x, p.box.left), std::max<LONG>(y, p.box.top), std::min<LONG>(clampCoord(static_cast<int64_t>(x) + width), p.box.right),
-            std::min<LONG>(clampCoord(static_cast<int64_t>(y) + height), p.box.bottom)};
-  for (int ly = area.top; ly < area.bottom; ++ly) {
-    for (int lx = area.left; lx < area.right; ++lx) {
-      int dx = lx + p.dc->origin.x, dy = ly + p.dc->origin.y;
-      if (dx < 0 || dy < 0 || dx >= p.target.width || dy >= p.target.height) continue;
-      p.pixel(lx, ly, applyRop(rop, p.target.get(dx, dy), 0, pat, mask));
-    }
-  }
+  // The operations read no source and act on each bit alone, so each is d & keep ^ flip:
+  // flip is what it makes of 0, keep the bits where it makes of 1 something else than of 0.
+  uint32_t zero = applyRop(rop, 0, 0, pat, mask), one = applyRop(rop, mask, 0, pat, mask);
+  p.paint(RECT{x, y, clampCoord(static_cast<int64_t>(x) + width), clampCoord(static_cast<int64_t>(y) + height)},
+          (zero ^ one) & mask, zero);
   return TRUE;
 }
 

@@ -90,41 +90,6 @@ AxisMap wholeAxis(int i0, int i1) {
   return m;
 }
 
-using Span = std::pair<int, int>;
-
-// The spans [left, right) of device row y that lie inside the clip region and inside
-// [from, to), left to right; rectangles that overlap are merged so no pixel is painted twice.
-void rowSpans(const std::vector<RECT>& clip, int y, int from, int to, std::vector<Span>* out) {
-  out->clear();
-  for (const RECT& r : clip) {
-    if (y < r.top || y >= r.bottom) continue;
-    int a = std::max<int>(r.left, from), b = std::min<int>(r.right, to);
-    if (a < b) out->emplace_back(a, b);
-  }
-  if (out->size() < 2) return;
-  std::sort(out->begin(), out->end());
-  size_t w = 0;
-  for (size_t k = 1; k < out->size(); ++k) {
-    if ((*out)[k].first <= (*out)[w].second) {
-      (*out)[w].second = std::max((*out)[w].second, (*out)[k].second);
-    } else {
-      (*out)[++w] = (*out)[k];
-    }
-  }
-  out->resize(w + 1);
-}
-
-// The first device row below y where a clip rectangle starts or ends, so the spans of rows
-// y up to it are the same; INT_MAX when none does.
-int bandEnd(const std::vector<RECT>& clip, int y) {
-  int end = INT_MAX;
-  for (const RECT& r : clip) {
-    if (r.top > y) end = std::min<int>(end, r.top);
-    else if (r.bottom > y) end = std::min<int>(end, r.bottom);
-  }
-  return end;
-}
-
 // How a source pixel value becomes a destination value. From a 1-bit source, 0 bits take the
 // destination's text colour and 1 bits its background colour; into a 1-bit destination, the
 // source's background colour becomes 1 and every other colour 0.
@@ -228,6 +193,43 @@ void paintSpan(const BlitJob& job, uint8_t* drow, const uint8_t* srow, int a, in
 }
 
 }  // namespace
+
+namespace wce {
+namespace gui {
+namespace detail {
+
+void rowSpans(const std::vector<RECT>& clip, int y, int from, int to, std::vector<Span>* out) {
+  out->clear();
+  for (const RECT& r : clip) {
+    if (y < r.top || y >= r.bottom) continue;
+    int a = std::max<int>(r.left, from), b = std::min<int>(r.right, to);
+    if (a < b) out->emplace_back(a, b);
+  }
+  if (out->size() < 2) return;
+  std::sort(out->begin(), out->end());
+  size_t w = 0;
+  for (size_t k = 1; k < out->size(); ++k) {
+    if ((*out)[k].first <= (*out)[w].second) {
+      (*out)[w].second = std::max((*out)[w].second, (*out)[k].second);
+    } else {
+      (*out)[++w] = (*out)[k];
+    }
+  }
+  out->resize(w + 1);
+}
+
+int bandEnd(const std::vector<RECT>& clip, int y) {
+  int end = INT_MAX;
+  for (const RECT& r : clip) {
+    if (r.top > y) end = std::min<int>(end, r.top);
+    else if (r.bottom > y) end = std::min<int>(end, r.bottom);
+  }
+  return end;
+}
+
+}  // namespace detail
+}  // namespace gui
+}  // namespace wce
 
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
   x = clampCoord(x), y = clampCoord(y), width = clampCoord(width), height = clampCoord(height);

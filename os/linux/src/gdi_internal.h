@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "gui_internal.h"
 
@@ -123,6 +125,15 @@ inline uint32_t applyRop(DWORD rop, uint32_t dst, uint32_t src, uint32_t pat, ui
   }
 }
 
+// A span [first, second) of a row.
+using Span = std::pair<int, int>;
+// The spans [left, right) of device row y that lie inside the clip region and inside
+// [from, to), left to right; rectangles that overlap are merged so no pixel is painted twice.
+void rowSpans(const std::vector<RECT>& clip, int y, int from, int to, std::vector<Span>* out);
+// The first device row below y where a clip rectangle starts or ends, so the spans of rows
+// y up to it are the same; INT_MAX when none does.
+int bandEnd(const std::vector<RECT>& clip, int y);
+
 // Applies a DC's origin and clipping to drawing; the box drawn goes into the DC's dirty box.
 struct Painter {
   explicit Painter(HDC dc);
@@ -133,6 +144,9 @@ struct Painter {
   void pixel(int x, int y, uint32_t v);
   void fill(const RECT& logical, uint32_t v);
   void invert(int x, int y);
+  // Every pixel d of a rectangle (logical coordinates) becomes (d & keep) ^ flip: a raster
+  // operation that reads no source, each pixel painted once.
+  void paint(const RECT& logical, uint32_t keep, uint32_t flip);
   uint32_t value(COLORREF c) const;
   // The bounding box of the clipping in logical coordinates (empty when nothing is drawable).
   RECT box{0, 0, 0, 0};

@@ -52,6 +52,13 @@ void ScreenComposer::present(HWND hwnd, const Surface& surface, const RECT& dirt
     it->height = surface.height;
     it->pixels.assign(static_cast<size_t>(surface.width) * surface.height, 0);
   }
+  if (dirty.left == 0 && dirty.right == surface.width && surface.stride == surface.width) {
+    // Whole rows, one after another on both sides: one copy.
+    const uint16_t* from = surface.pixels + static_cast<size_t>(dirty.top) * surface.stride;
+    std::copy(from, from + static_cast<size_t>(dirty.bottom - dirty.top) * surface.width,
+              it->pixels.begin() + static_cast<size_t>(dirty.top) * it->width);
+    return;
+  }
   for (LONG y = dirty.top; y < dirty.bottom; ++y) {
     const uint16_t* row = surface.pixels + static_cast<size_t>(y) * surface.stride;
     std::copy(row + dirty.left, row + dirty.right, it->pixels.begin() + static_cast<size_t>(y) * it->width + dirty.left);

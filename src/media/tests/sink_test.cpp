@@ -135,3 +135,56 @@ TEST(AudioSink, APlayerThatGoesAwayMakesWritesFail) {
   EXPECT_TRUE(failed);
   sink->close();
 }
+
+TEST(AudioSink, APausedPipeStartsItsPlayerAgainForTheNextSound) {
+  std::string out = audiotest::testDir() + "/restarted.raw";
+  unlink(out.c_str());
+  std::string error;
+  // Each player appends, so the file holds what every stream played, in order.
+  std::unique_ptr<AudioSink> sink =
+      makePipeSink({"dd", "of=" + out, "oflag=append", "conv=notrunc", "status=none"}, &error);
+  ASSERT_NE(sink, nullptr) << error;
+  EXPECT_GT(sink->quietBlocksFed(), 0u) << "a live player is fed silence before it pauses";
+  std::vector<int16_t> a = samples(700), b = samples(300);
+  ASSERT_TRUE(sink->write(a.data(), 700));
+  ASSERT_TRUE(sink->silence(500)) << "silence while the stream is open is played";
+  sink->pause();
+  ASSERT_TRUE(sink->silence(100000)) << "silence while paused is time gone by, not played";
+  // The first player has its input's end: once it has written everything it ends by itself.
+  const size_t firstBytes = (700 + 500) * 4;
+  for (int i = 0; i < 500 && audiotest::readFile(out).size() < firstBytes; i++) usleep(10000);
+  ASSERT_EQ(audiotest::readFile(out).size(), firstBytes);
+  ASSERT_TRUE(sink->write(b.data(), 300)) << "the next sound starts a new player";
+  sink->close();
+  std::vector<int16_t> want = a;
+  want.insert(want.end(), 500 * 2, 0);
+  want.insert(want.end(), b.begin(), b.end());
+  std::vector<uint8_t> raw = audiotest::readFile(out);
+  ASSERT_EQ(raw.size(), want.size() * 2);
+  for (size_t i = 0; i < want.size(); i++) {
+    ASSERT_EQ(static_cast<int16_t>(raw[2 * i] | raw[2 * i + 1] << 8), want[i]) << i;
+  }
+  unlink(out.c_str());
+}
+
+TEST(AudioSink, TheWavFileTakesSilenceAsZeroFrames) {
+  std::string path = audiotest::testDir() + "/silence.wav";
+  std::string error;
+  std::unique_ptr<AudioSink> sink = makeWavSink(path, &error);
+  ASSERT_NE(sink, nullptr) << error;
+  std::vector<int16_t> s = samples(10);
+  // Spans longer and shorter than the sink's own chunk of zeros.
+  ASSERT_TRUE(sink->write(s.data(), 10));
+  ASSERT_TRUE(sink->silence(10000));
+  sink->pause();
+  ASSERT_TRUE(sink->silence(3));
+  ASSERT_TRUE(sink->write(s.data(), 10));
+  sink->close();
+  std::vector<int16_t> want = s;
+  want.insert(want.end(), 10003 * 2, 0);
+  want.insert(want.end(), s.begin(), s.end());
+  audiotest::WavData wav;
+  ASSERT_TRUE(audiotest::readWav(path, &wav));
+  EXPECT_EQ(wav.samples, want);
+  unlink(path.c_str());
+}

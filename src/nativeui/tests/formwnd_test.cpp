@@ -185,6 +185,45 @@ TEST_F(FormWndTest, BlitCopiesTheRectangleClippedAndBelowTheTicker) {
   EXPECT_EQ(FormDlg_blit(red, -5, -5, 0x7FFFFFFF, 0x7FFFFFFF), 1) << "extreme rectangles are clipped";
 }
 
+TEST_F(FormWndTest, AFlushAfterASizeChangeFillsTheNewSize) {
+  showCanvas();
+  const std::vector<std::pair<COLORREF, char>> colours{{RGB(255, 0, 0), 'r'}, {RGB(0, 0, 255), 'b'}};
+  RECT normal{};
+  GetClientRect(form(), &normal);
+  ASSERT_LT(normal.bottom, 320) << "the bars take room while not full screen";
+  FormDlg_blit(world.image(240, 320, 0x0000), 0, 0, 240, 320);
+  // Larger: the copy reaches the rows the smaller window did not have.
+  FormDlg_setFullScreen(4, 1);
+  RECT full{};
+  GetClientRect(form(), &full);
+  ASSERT_EQ(full.bottom, 320);
+  FormDlg_resetBlitClock();
+  EXPECT_EQ(FormDlg_blit(world.image(240, 320, 0xF800), 0, 0, 240, 320), 1);
+  EXPECT_EQ(nuitest::surfaceRows(form(), RECT{236, 0, 240, 1}, colours), "rrrr\n");
+  std::string lowRows;
+  for (LONG y = normal.bottom - 1; y < 320; ++y) lowRows += "rr\n";
+  EXPECT_EQ(nuitest::surfaceRows(form(), RECT{0, normal.bottom - 1, 2, 320}, colours), lowRows);
+  // A copy held back at the large size and flushed after the window shrank is cut to it.
+  FormDlg_resetBlitClock();
+  EXPECT_EQ(FormDlg_blit(world.image(240, 320, 0xF800), 0, 0, 240, 320), 1);
+  advance(10);
+  EXPECT_EQ(FormDlg_blit(world.image(240, 320, 0x001F), 0, 300, 240, 20), 0) << "held back";
+  EXPECT_EQ(FormDlg_blit(world.image(240, 320, 0x001F), 0, 0, 240, 20), 0) << "held back";
+  FormDlg_setFullScreen(4, 0);
+  advance(40);
+  pump();
+  RECT back{};
+  GetClientRect(form(), &back);
+  EXPECT_EQ(back.bottom, normal.bottom);
+  EXPECT_EQ(nuitest::surfaceRows(form(), RECT{0, 0, 3, 1}, colours), "bbb\n");
+  EXPECT_EQ(nuitest::surfaceRows(form(), RECT{237, back.bottom - 1, 240, back.bottom}, colours), "bbb\n")
+      << "the held-back copy covers what of it the smaller window shows";
+  // Smaller: a new copy is cut to the window.
+  FormDlg_resetBlitClock();
+  EXPECT_EQ(FormDlg_blit(world.image(240, 320, 0xF800), 0, 0, 240, 320), 1);
+  EXPECT_EQ(nuitest::surfaceRows(form(), RECT{238, back.bottom - 1, 240, back.bottom}, colours), "rr\n");
+}
+
 TEST_F(FormWndTest, FullScreenPostsSizeAndPaintOnlyOnAChange) {
   showCanvas();
   FormDlg_setFullScreen(4, 1);

@@ -201,6 +201,31 @@ TEST(ClassNatives, InstancesConstructorsAndClassInitialisation) {
   EXPECT_EQ(vstest::g_log, "B!") << "once, here on the VM thread";
 }
 
+TEST(BridgeEntries, ClassesAndMethodsFoundOnceAreFoundAgainForTheNextImage) {
+  {
+    Running r;
+    EXPECT_EQ(zelk::classOfObject(call(Zelk_NewIntArray, 1)), r.intArray);
+    EXPECT_EQ(zelk::staticMethodOf("app.Probe", "probe"), code(vs_probe));
+    EXPECT_EQ(zelk::staticMethodOf("app.Probe", "probe"), code(vs_probe)) << "found again";
+  }
+  // The next image has no int[] and another method under that name.
+  vstest::World world(false, [](zelk::test::ImageBuilder& b) {
+    b.addClass("app.Probe", b.synth().objectClass(),
+               {{"probe", code(vs_ask), zelk::member::kStatic, sizeOf(vs_ask, vs_askEnd)}});
+  });
+  zelk::setStartImage(&world.start);
+  ASSERT_TRUE(zelk::startJava(0, nullptr));
+  EXPECT_EQ(kindOf(call(Zelk_NewIntArray, 1)), RtException::NoClassDefFound) << "no int[] in this image";
+  EXPECT_EQ(Zelk_NewIntArrayOrNull(1), 0u);
+  EXPECT_EQ(zelk::staticMethodOf("app.Probe", "probe"), code(vs_ask));
+  zelk::stopJava();
+  {
+    Running r;
+    EXPECT_EQ(zelk::classOfObject(call(Zelk_NewIntArray, 1)), r.intArray) << "and back";
+    EXPECT_EQ(zelk::classOfObject(Zelk_NewIntArrayOrNull(2)), r.intArray);
+  }
+}
+
 TEST(BridgeEntries, ArraysClassesFieldOffsetsAndCollections) {
   Running r;
   Addr ints = call(Zelk_NewIntArray, 3);
