@@ -8,7 +8,9 @@ the image, and nothing compiles), prints exactly the lines the generator worked 
 few lines apart that throw when asked, so that the method throws from every block it spans;
 each checkpoint's stack trace must name the long method right below the throwing call. A second run collects the heap before
 every GC_STRESS-th allocation, and must print the same lines: the long method keeps its
-references in locals across collections made from its middle.
+references in locals across collections made from its middle. Then, with its code image
+removed, the suite compiles in memory at launch and must print the same lines, plainly and
+under the same collection stress.
 Usage: long_method_test.py EMULATOR EXECUTABLE WORK SUITE_JAR EXPECTED HEAP_LIMIT_KB"""
 import os
 import re
@@ -45,13 +47,17 @@ def checkpoint_traces(out):
     return traces
 
 
-def check_run(c, z, expected, what, *options):
-    """Runs the MIDlet with options; it must load the image and print the expected lines."""
+def check_run(c, z, expected, what, *options, in_memory=False):
+    """Runs the MIDlet with options; it must load the image (or, in_memory, compile the suite
+    in memory at launch) and print the expected lines."""
     rc, out = z.run(list(options) + ["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", "1"],
                     timeout=1500, label=what)
     c.that(rc == 0, "%s: the run ends (exit %s)" % (what, rc))
-    c.that(re.search(r"ams: code image \S+\.obj", out) is not None and "compiled in memory" not in out
-           and "Compiling" not in out, "%s: the code comes from the suite's code image, nothing compiles" % what)
+    if in_memory:
+        c.that("compiled in memory" in out, "%s: the suite is compiled in memory at launch" % what)
+    else:
+        c.that(re.search(r"ams: code image \S+\.obj", out) is not None and "compiled in memory" not in out
+               and "Compiling" not in out, "%s: the code comes from the suite's code image, nothing compiles" % what)
     lines = suite_lines(out)
     wrong = [(i, e, lines[i] if i < len(lines) else None) for i, e in enumerate(expected)
              if i >= len(lines) or lines[i] != e]
@@ -83,6 +89,16 @@ def main():
            % (len(checkpoints), LONG_METHOD, THROWER, [(k, traces.get(k)) for k in missing[:5]]))
     check_run(c, z, expected, "run collecting before every %dth allocation" % GC_STRESS,
               "-Dcom.zelk.vm.gcStress=%d" % GC_STRESS)
+    # Without its image the suite compiles in memory at launch, where the long method's pieces
+    # lie in code blocks in heap order, not in the order they were written: calls waiting for
+    # one target link sites in both directions and must all be bound.
+    for d, _, files in os.walk(z.root):
+        for n in files:
+            if n.endswith(".obj"):
+                os.remove(os.path.join(d, n))
+    check_run(c, z, expected, "run compiled in memory", in_memory=True)
+    check_run(c, z, expected, "run compiled in memory, collecting before every %dth allocation" % GC_STRESS,
+              "-Dcom.zelk.vm.gcStress=%d" % GC_STRESS, in_memory=True)
     return zelk_runs.verdict("long_method_test", c.failures)
 
 

@@ -1107,7 +1107,9 @@ public final class ArmAssembler {
     /**
      * Binds every branch of a chain to address. Chains bound to the two throwing entries of
      * the far-branch table go to their veneers instead (or join their chains until the veneer
-     * exists).
+     * exists). A positive link field ends the chain as a symbol serial only in an image
+     * builder: code placed in memory has no symbols, and there a method continued in another
+     * code block can lie below its earlier sites, so a link to an older site may point forward.
      */
     public static void bindChain(int chain, int address) {
         if ((chain & 1) == 0) {
@@ -1126,6 +1128,7 @@ public final class ArmAssembler {
             }
         }
         int flag = external(address);
+        boolean symbolEnds = target.isImageBuilder() != 0;
         while ((chain & 1) != 0) {
             int site = chain - 1;
             int handed = OpenBranches.handedSerial(site);
@@ -1138,7 +1141,7 @@ public final class ArmAssembler {
             int field = word << 8 >> 8;
             int bound = ImageBuilder.encodeBranch(site, address, ImageBuilder.branchKind(word));
             target.writeBranch(site, bound, flag);
-            if (field > 0) {
+            if (field > 0 && symbolEnds) {
                 target.setSymbolValue(field, address);
                 return;
             }
