@@ -84,33 +84,6 @@ class LongMethodRingTest {
         }
     }
 
-    /** The loader's checks and relocation, keeping every relocated block. */
-    private static final class Loader extends CodeImageFuzz.Checks {
-        byte[][] blocks;
-
-        /** Makes room for every relocated block. */
-        void blocksKnown() {
-            blocks = new byte[blockCount][];
-        }
-
-        /** Keeps a relocated block. */
-        void placeBlock(int index, byte[] buffer) {
-            blocks[index] = buffer.clone();
-        }
-
-        /** The relocated word at an image address. */
-        int word(int image) {
-            byte[] b = blocks[(image - BASE) / BLOCK];
-            int i = image & (BLOCK - 1);
-            return (b[i] & 0xFF) | (b[i + 1] & 0xFF) << 8 | (b[i + 2] & 0xFF) << 16 | b[i + 3] << 24;
-        }
-
-        /** The memory address an image address was placed at. */
-        int memory(int image) {
-            return blockAddresses[(image - BASE) / BLOCK] + (image & (BLOCK - 1));
-        }
-    }
-
     /** The compiler's statics go back to no back end and no method. */
     @AfterEach
     void reset() {
@@ -166,7 +139,7 @@ class LongMethodRingTest {
         assertTrue(left >= 200, "branches bound after their blocks left: " + left);
 
         byte[] body = b.body();
-        Loader l = new Loader();
+        RingLoader l = new RingLoader();
         l.run(withSymbolValues(CodeImageFuzz.tail(r, b, CodeImageFuzz.DEFINED), b), body);
         for (int[] br : branches) {
             int expected = ImageBuilder.encodeBranch(l.memory(br[0]), l.memory(boundAt[br[1]]), br[2] << 1);

@@ -50,29 +50,6 @@ class StreamRingTest {
     private static final int STATIC = 4;
     private static final int SYMBOL = 5;
 
-    /** The loader's checks and relocation, keeping every relocated block. */
-    private static final class Loader extends CodeImageFuzz.Checks {
-        byte[][] blocks;
-
-        void blocksKnown() {
-            blocks = new byte[blockCount][];
-        }
-
-        void placeBlock(int index, byte[] buffer) {
-            blocks[index] = buffer.clone();
-        }
-
-        int word(int image) {
-            byte[] b = blocks[(image - BASE) / BLOCK];
-            int i = image & (BLOCK - 1);
-            return (b[i] & 0xFF) | (b[i + 1] & 0xFF) << 8 | (b[i + 2] & 0xFF) << 16 | b[i + 3] << 24;
-        }
-
-        int memory(int image) {
-            return blockAddresses[(image - BASE) / BLOCK] + (image & (BLOCK - 1));
-        }
-    }
-
     @Test
     void everyWordIsRelocatedAcrossTheRing() throws Exception {
         Random r = new Random(11);
@@ -137,7 +114,7 @@ class StreamRingTest {
         assertTrue(b.writtenBlocks() >= BLOCKS - StreamImageBuilder.RING_BLOCKS, "blocks left as the image grew");
         assertEquals(5, fullGroupEnds, "groups ending with a fixup in their last word, one of each kind");
         byte[] body = b.body();
-        Loader l = new Loader();
+        RingLoader l = new RingLoader();
         l.run(CodeImageFuzz.tail(r, b, CodeImageFuzz.DEFINED), body);
         assertEquals(BLOCKS, l.blockCount);
         for (Site s : sites) {
