@@ -718,14 +718,8 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         }
         writer.keepPieces(m, pieces, pieceCount);
         if ((BytecodeCompiler.options() & BytecodeCompiler.OPTION_CODE_RANGES) != 0) {
-            int first = VM.registerCodeRange(pieces[0], pieces[1]);
-            for (int i = 1; i < pieceCount && first >= 0; i++) {
-                if (VM.registerCodeRange(pieces[2 * i], pieces[2 * i + 1]) < 0) {
-                    first = -1;
-                }
-            }
-            if (first >= 0 && first <= 0xffff && VM.registerCodeRange(0, 0) >= 0) {
-                m.flags |= MethodInfo.CODEGEN_RANGED;
+            int first = CodeRanges.register(m, pieces, pieceCount);
+            if (first >= 0) {
                 return first;
             }
         }

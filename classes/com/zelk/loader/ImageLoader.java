@@ -14,6 +14,7 @@
 package com.zelk.loader;
 
 import com.zelk.compiler.BytecodeCompiler;
+import com.zelk.compiler.CodeRanges;
 import com.zelk.compiler.CodeSpaceError;
 import com.zelk.compiler.ImageBuilder;
 import com.zelk.io.InflatingInputStream;
@@ -458,21 +459,15 @@ public final class ImageLoader extends ImageChecks {
      * flagged ranged with the index of its first piece. False when the runtime's table is full.
      */
     private boolean registerPieces(MethodInfo m, int[] pieces) throws ImageFormatException {
-        int first = -1;
+        int[] placed = new int[pieces.length];
         for (int i = 0; i < pieces.length; i += 2) {
-            int start = mapCodeAddress(pieces[i]);
-            int k = VM.registerCodeRange(start, start + (pieces[i + 1] - pieces[i]));
-            if (k < 0) {
-                return false;
-            }
-            if (first < 0) {
-                first = k;
-            }
+            placed[i] = mapCodeAddress(pieces[i]);
+            placed[i + 1] = placed[i] + (pieces[i + 1] - pieces[i]);
         }
-        if (first > 0xffff || VM.registerCodeRange(0, 0) < 0) {
+        int first = CodeRanges.register(m, placed, pieces.length / 2);
+        if (first < 0) {
             return false;
         }
-        m.flags |= MethodInfo.CODEGEN_RANGED;
         m.maxLocals = first;
         return true;
     }
