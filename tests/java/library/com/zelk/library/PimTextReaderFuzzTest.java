@@ -169,10 +169,10 @@ class PimTextReaderFuzzTest {
         List<String> files = new ArrayList<>();
         List<Path> copied = new ArrayList<>();
         try (var s = Files.list(root.resolve("classes/com/zelk/pim"))) {
-            s.forEach(copied::add);
+            s.filter(p -> p.toString().endsWith(".java")).forEach(copied::add);
         }
         try (var s = Files.list(root.resolve("classes/javax/microedition/pim"))) {
-            s.forEach(copied::add);
+            s.filter(p -> p.toString().endsWith(".java")).forEach(copied::add);
         }
         copied.add(root.resolve("classes/com/zelk/system/ObjectList.java"));
         copied.add(root.resolve("classes/com/zelk/system/Finalizable.java"));
