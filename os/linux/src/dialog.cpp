@@ -84,13 +84,12 @@ HWND createDialog(const DLGTEMPLATE* t, const std::u16string& caption, HWND owne
   tCreatingProc = proc;
   DWORD style = (t->style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
   HWND hwnd = CreateWindowExW(t->dwExtendedStyle, u"Dialog", caption.c_str(), style, r.left, r.top, r.right - r.left,
-                              r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+                              r.bottom - r.top, owner, nullptr, nullptr, nullptr);
   tCreatingProc = nullptr;
   if (!hwnd) return nullptr;
   {
     DialogGuard g(gDialogLock);
     gDialogs[hwnd].modal = modal;
-    (void)owner;
   }
   LRESULT focusDefault = SendMessageW(hwnd, WM_INITDIALOG, 0, param);
   if (!IsWindow(hwnd)) return nullptr;

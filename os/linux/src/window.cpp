@@ -549,10 +549,17 @@ void deliverPointer(Pointer what, int x, int y) {
   PostMessageW(w->handle, message, keys, MAKELPARAM(p.x, p.y));
 }
 
-// The window a close from outside goes to: the foreground window, else the last one.
+// The window a close from outside goes to: the root owner of the foreground window (else of
+// the last one), so a dialog or menu open over the application cannot take the close for it.
 HWND closeTarget() {
   std::lock_guard<std::mutex> lock(detail::gLock);
-  return detail::gForeground ? detail::gForeground : detail::gLastForeground;
+  HWND target = detail::gForeground ? detail::gForeground : detail::gLastForeground;
+  for (;;) {
+    auto it = detail::gWindows.find(detail::keyOf(target));
+    if (it == detail::gWindows.end() || !it->second->owner) return target;
+    if (!detail::gWindows.count(detail::keyOf(it->second->owner))) return target;  // the owner is gone
+    target = it->second->owner;
+  }
 }
 
 // The platform takes the screen away from the foreground window or gives it back.
@@ -611,6 +618,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
     auto cls = gClasses.find(toU16(className));
     if (cls == gClasses.end()) return nullptr;
     if (parent && !gWindows.count(keyOf(parent))) return nullptr;
+    // A top-level window created with a parent is owned by that parent's top-level window.
+    for (HWND p = (style & WS_CHILD) ? nullptr : parent; p; p = gWindows.at(keyOf(p))->parent) w->owner = p;
     w->handle = reinterpret_cast<HWND>(gNextHandle += 4);
     w->className = cls->first;
     w->proc = cls->second.wc.lpfnWndProc;

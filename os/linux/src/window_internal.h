@@ -62,6 +62,8 @@ struct Window {
   std::u16string title;
   DWORD style = 0;
   HWND parent = nullptr;
+  // A top-level window's owner (a dialog's window), always a top-level window, or null.
+  HWND owner = nullptr;
   RECT rect{};  // screen rectangle for top-level windows, parent client coordinates else
   LONG_PTR userData = 0;
   bool visible = false;

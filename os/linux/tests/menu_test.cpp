@@ -507,6 +507,30 @@ TEST_F(Shell, ModalDialogTabReturnAndEscape) {
   }
 }
 
+TEST_F(Shell, WindowCloseOverModalDialogGoesToTheApplicationWindow) {
+  // The dialog's owner given as the application's window itself and as a child of it: either
+  // way the close reaches the window without an owner, whose default close destroys it and so
+  // ends the modal loop; the dialog alone taking the close would answer IDCANCEL instead.
+  for (bool childOwner : {false, true}) {
+    SCOPED_TRACE(childOwner ? "owner is a child" : "owner is top-level");
+    HWND app = guitest::makeParent(240, 200);
+    HWND owner = childOwner ? CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, app, nullptr, nullptr, nullptr) : app;
+    SetForegroundWindow(app);
+    gDialogUp = false;
+    std::thread other([&] {
+      while (!gDialogUp || GetForegroundWindow() != gDialog) Sleep(5);
+      wce::injectClose();
+    });
+    INT_PTR result = DialogBoxIndirectParamW(nullptr, &kDialog, owner, servingProc, 0);
+    other.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_FALSE(IsWindow(app));
+    EXPECT_FALSE(IsWindow(gDialog));
+    if (IsWindow(app)) DestroyWindow(app);
+    pump();
+  }
+}
+
 INT_PTR closingOwnerProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   if (message == WM_INITDIALOG) {
     gDialog = hwnd;
