@@ -228,7 +228,7 @@ def main():
              script=["wait-window FP Calculator", "sleep 1000", "char 1", "char 2", "char 3", "wait-text 10000 text=123",
                      "key escape", "describe " + describe, "key f2"],
              out=[], absent=[r"\[LED\]", r"input script"]),
-        Case("device trace", ["-run", "2"], 0, script=["wait-window FP Calculator", "key f2"],
+        Case("device trace", ["-run", "2"], 0, script=["wait-window FP Calculator", "sleep 1000", "key f2"],
              env={"ZELK_DEVICE_TRACE": "1"}, err=[r"\[LED\] 1 off"]),
         Case("failing script step", ["-run", "2"], 3, script=["wait-window A Title That Never Comes", "key f2"],
              err=[r"input script: no such window: A Title That Never Comes\n", r"input script: the run ends"]),
