@@ -154,7 +154,7 @@ def manager_run(emulator, exe, work, suites, failures):
               "key f2", "key right", "key down", "key return", "wait-window Installable files", "sleep 1500",
               "key f1", "wait-text 60000 soft Install|Cancel", "describe " + said, "sleep 2000",
               # Each screen is given time to take its keys once it shows.
-              "key f1", "wait-text 60000 title Choose a folder", "sleep 2000", "key f1",
+              "key f1", "wait-text 60000 title Choose a folder", "sleep 5000", "key f1",
               "wait-text 300000 Install it anyway?", "sleep 2000", "key f1",
               "wait-text 300000 Start the application now?", "close"]
     check(z, Case("manager", [], 0, script=script, absent=[r"input script"], timeout=900), failures)
