@@ -38,8 +38,14 @@ public final class ClassFileFuzz {
         "incompatible class change in ", "abstract method called: ", "circular super class: ", "missing class",
         "no superclass", "System packages not allowed for loaded class ",
     };
-    /** The longest one mutant may take through the phases. */
+    /**
+     * The most processor time one mutant may take through the phases. Time spent waiting for a
+     * processor does not count: on a loaded machine the first mutant, which also warms the
+     * JVM up, can wait longer than it runs.
+     */
     static final int MUTANT_SECONDS = 20;
+    /** The most real time one mutant may take, running or not (a mutant that blocks). */
+    static final int MUTANT_WALL_SECONDS = 10 * MUTANT_SECONDS;
 
     /** Where the mutants come from. */
     enum Origin { LIBRARY, SUITE }
@@ -173,11 +179,40 @@ public final class ClassFileFuzz {
         return w.toString();
     }
 
+    /**
+     * The mutant's verdict, waiting while its thread has used less than MUTANT_SECONDS of
+     * processor time and less than MUTANT_WALL_SECONDS have passed; TimeoutException past either.
+     */
+    static String verdict(Future<String> f, Thread mutantThread, long cpuStart) throws Exception {
+        long start = System.nanoTime();
+        while (true) {
+            try {
+                return f.get(1, TimeUnit.SECONDS);
+            } catch (TimeoutException e) {
+                long wall = System.nanoTime() - start;
+                long cpu = cpuTime(mutantThread);
+                if (cpu - cpuStart >= MUTANT_SECONDS * 1_000_000_000L) {
+                    throw new TimeoutException("no verdict after " + MUTANT_SECONDS + " s of processor time");
+                }
+                if (wall >= MUTANT_WALL_SECONDS * 1_000_000_000L) {
+                    throw new TimeoutException("no verdict after " + MUTANT_WALL_SECONDS + " s");
+                }
+            }
+        }
+    }
+
+    /** The processor time a thread has used, in nanoseconds. */
+    static long cpuTime(Thread thread) {
+        return java.lang.management.ManagementFactory.getThreadMXBean().getThreadCpuTime(thread.getId());
+    }
+
     /** Runs mutants until the time is up; the number run, or -1 after a fault. */
     int run(long seconds) throws Exception {
+        Thread[] mutantThread = new Thread[1];
         ExecutorService worker = Executors.newSingleThreadExecutor(runnable -> {
             Thread t = new Thread(runnable, "mutant");
             t.setDaemon(true);
+            mutantThread[0] = t;
             return t;
         });
         long end = System.nanoTime() + seconds * 1_000_000_000L;
@@ -190,11 +225,12 @@ public final class ClassFileFuzz {
                 byte[] source = (origin == Origin.LIBRARY ? library : suites).get(name);
                 byte[] mutant = mutate(source.clone(), random);
                 Future<String> f = worker.submit(() -> runOne(origin, name, mutant));
+                long cpuStart = cpuTime(mutantThread[0]);
                 String fault;
                 try {
-                    fault = f.get(MUTANT_SECONDS, TimeUnit.SECONDS);
+                    fault = verdict(f, mutantThread[0], cpuStart);
                 } catch (TimeoutException e) {
-                    fault = name + ": no verdict after " + MUTANT_SECONDS + " s (a hang)";
+                    fault = name + ": " + e.getMessage() + " (a hang)";
                 } catch (java.util.concurrent.ExecutionException e) {
                     fault = name + ": escaped the compiler: " + describe(e.getCause());
                 }
