@@ -1,7 +1,9 @@
 # Fails when a folder includes a header of a folder above it. The component folders stand on
 # each other in the order given (lowest first): code may include headers of its own folder and
 # of the folders below, never of one above, so a port's declarations live on the floor of the
-# lowest code that implements or needs them. Run as a script:
+# lowest code that implements or needs them. A folder inside a floor may be a floor of its own,
+# below or above its parent: a file stands on the floor whose folder is the longest prefix of
+# its path. Run as a script:
 #   cmake -DSOURCE_DIR=<tree> "-DFLOORS=os/linux|base/src|..." [-DSTAMP=<file>] -P check_floors.cmake
 # An include names a header by the end of its path ("wce/types.h", "zelk_file.h"); it is read
 # as the lowest header of the floors whose path ends so (a header of the file's own folder is

@@ -10,6 +10,7 @@
 
 #include "wce/kernel.h"
 #include "wce/window.h"
+#include "zelk_platform_request.h"
 
 // Private messages of the main window.
 enum : UINT {
@@ -114,9 +115,6 @@ int64_t OPL_ui_timerDeadline();
 void OPL_ui_setTimerFiringHook(void (*hook)());
 // Sets window timer 0x1234 for `delay` ms (past deadlines fire at once; beyond 32 bits: a day).
 void OPL_ui_setTimer(int64_t delay);
-// Posts a platform request for a URL beginning "tel:", "http:" or "https:": the window gets
-// a heap copy that its procedure frees. 0 when the URL is refused or nothing was posted.
-int32_t OPL_ui_postPlatformRequest(const WCHAR* url);
 
 // Natives of the orientation: stores the rotation index into the object's first int field
 // and returns the degrees; posts the orientation event for 0..3 (1) or refuses (0); returns

@@ -26,8 +26,8 @@
 #include "wce/dataroot.h"
 #include "wce/kernel.h"
 #include "wce/window.h"
-#include "zelk_mainwnd.h"
-#include "zelk_os.h"
+#include "zelk_os_props.h"
+#include "zelk_platform_request.h"
 #include "objectmodel.h"
 #include "vmword.h"
 

@@ -9,7 +9,7 @@
 #include "net_socket.h"
 #include "push_internal.h"
 #include "push_registry.h"
-#include "wma_sms.h"
+#include "push_sms.h"
 
 using namespace push;
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "push_internal.h"
-#include "wma_sms.h"
+#include "push_sms.h"
 #include "zelk_file.h"
 
 namespace push {

@@ -14,16 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "push_sms.h"
 #include "zelk_asynch.h"
-
-struct PushEntry;
 
 enum : int32_t {
   kWmaGsm = 0,     // text in the GSM 7-bit alphabet (units: characters)
   kWmaBinary = 1,  // 8-bit data (units: bytes)
   kWmaUcs2 = 2,    // text in UCS-2 (units: characters)
   kWmaMaxSegments = 255,
-  kWmaMaxAddress = 256,           // bytes of a sender address
   kWmaMaxTextNumber = 255,        // characters of a text's destination number
   kWmaMaxDatagramNumber = 63,     // characters of a datagram's destination number
   kWmaMaxRecordBytes = 4096,      // a spool record larger than this is refused
@@ -31,20 +29,6 @@ enum : int32_t {
   kWmaMaxHeader = 140,            // user data header bytes
   kWmaMaxScan = 512,              // records looked at per read
   kWmaMaxDropsPerRead = 16,       // messages for unopened ports dropped per read
-};
-
-// One received message: what Java gets, after any joining.
-struct WmaMessage {
-  WmaMessage* next;
-  char sender[kWmaMaxAddress + 1];
-  int32_t senderLength;
-  uint8_t kind;           // 2 text, 1 binary
-  uint8_t encoding;       // 0 GSM, 1 binary, 2 UCS-2
-  uint32_t payloadLength;
-  int32_t sourcePort;     // -1 none
-  int32_t destinationPort;  // -1 none
-  int64_t time;           // send time, ms since 1970
-  uint8_t* payload;
 };
 
 // One spool record as written and read (a segment of a text or a chunk of a datagram).
@@ -104,19 +88,11 @@ int32_t WMA_sendText(const uint16_t* number, int32_t numberLength, int32_t local
 int32_t WMA_sendDatagram(const uint16_t* number, int32_t numberLength, int32_t localPort, int32_t destinationPort,
                          const uint8_t* bytes, int32_t length);
 
-// Port registrations.
+// Port registrations (the registry's own are declared with the registry's SMS services).
 int32_t WMA_openPort(int32_t port, int32_t flags, int32_t* error);
 void WMA_unregisterPort(int32_t port, int32_t flags);
-int32_t WMA_registerPort(int32_t port, int32_t flags);
-void WMA_releasePort(int32_t port);
-// Reads one message from the spool when the port has a registration and files it.
-void WMA_receiveOne(int32_t port);
 // The next message for Java, or null with the context set to wait up to 5000 ms.
 WmaMessage* WMA_receiveIn(AsynchContext* context);
-// Frees a message with its payload.
-void WMA_freeMessage(WmaMessage* message);
-// Wakes the Java receive thread's wait.
-void WMA_wakeReceiver();
 // After the Java side ended: gives claimed push entries back, drops the application's ports.
 extern "C" void WMA_releaseAppPorts();
 // For tests: the number of registrations and of messages filed under a port.

@@ -1,0 +1,2 @@
+// Fixture of the include-floor check: a header of the sub-floor below the outer folder.
+#pragma once
