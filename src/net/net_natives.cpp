@@ -35,12 +35,6 @@ using zelk::Addr;
 
 namespace {
 
-namespace field {
-#define ZELK_FIELD_OFFSET(id, offset, kind) constexpr int32_t id = offset; constexpr char id##Kind = kind;
-ZELK_NATIVE_FIELD_TABLE(ZELK_FIELD_OFFSET)
-#undef ZELK_FIELD_OFFSET
-}  // namespace field
-
 static_assert(field::SocketConnectionBase_nativeOpenKind == 'Z' && field::SocketConnectionBase_handleKind == 'I',
               "the socket natives read a boolean flag and an int handle");
 

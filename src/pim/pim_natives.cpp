@@ -26,12 +26,6 @@ using zelk::Addr;
 
 namespace {
 
-namespace field {
-#define ZELK_FIELD_OFFSET(id, offset, kind) constexpr int32_t id = offset; constexpr char id##Kind = kind;
-ZELK_NATIVE_FIELD_TABLE(ZELK_FIELD_OFFSET)
-#undef ZELK_FIELD_OFFSET
-}  // namespace field
-
 static_assert(field::PimListImpl_nativeHandleKind == 'I' && field::PimListImpl_nativeOpenKind == 'B' &&
                   field::PimListImpl_modeKind == 'I' && field::PimListImpl_typeKind == 'I' &&
                   field::PimListImpl_nameKind == 'L',

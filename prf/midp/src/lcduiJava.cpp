@@ -26,13 +26,6 @@ using zelk::Addr;
 
 namespace {
 
-// Field offsets and kinds from the image builder's table.
-namespace field {
-#define ZELK_FIELD_OFFSET(id, offset, kind) constexpr int32_t id = offset; constexpr char id##Kind = kind;
-ZELK_NATIVE_FIELD_TABLE(ZELK_FIELD_OFFSET)
-#undef ZELK_FIELD_OFFSET
-}  // namespace field
-
 // The natives read these fields as the types written here.
 static_assert(field::Graphics_translateXKind == 'I' && field::Graphics_clipX1Kind == 'I' &&
               field::Graphics_colorKind == 'I' && field::Graphics_pixelKind == 'I' &&

@@ -20,33 +20,6 @@ using zelk::Addr;
 
 namespace {
 
-// Fields of the screens and items (Form, List, TextBox, Alert and the Form items): they read
-// as absent (offset -1: 0 or null) until their classes join the library and fields.tbl lists
-// them, when the generated identifier of the same name takes precedence over these.
-namespace absent {
-constexpr int32_t kAbsent = -1;
-constexpr int32_t Item_commands = kAbsent, Item_defaultCommand = kAbsent, Item_label = kAbsent,
-                  Item_layout = kAbsent, Item_data = kAbsent, List_model = kAbsent,
-                  ChoiceGroup_model = kAbsent, ChoiceModel_choiceType = kAbsent,
-                  ChoiceModel_strings = kAbsent, ChoiceModel_imageSnapshots = kAbsent,
-                  List_selectCommand = kAbsent, StringItem_text = kAbsent,
-                  StringItem_effectiveAppearance = kAbsent, ImageItem_imageSnapshot = kAbsent,
-                  ImageItem_effectiveAppearance = kAbsent, Gauge_interactive = kAbsent,
-                  Gauge_maxValue = kAbsent, Gauge_value = kAbsent, Spacer_minWidth = kAbsent,
-                  Spacer_minHeight = kAbsent, DateField_mode = kAbsent, TextBox_text = kAbsent,
-                  TextBox_constraints = kAbsent, TextField_text = kAbsent,
-                  TextField_constraints = kAbsent, TextBuffer_chars = kAbsent,
-                  Alert_text = kAbsent, Alert_displayImage = kAbsent;
-}  // namespace absent
-
-// Field offsets from the image builder's table; a name it does not list falls back to absent.
-namespace field {
-using namespace absent;
-#define ZELK_FIELD_OFFSET(id, offset, kind) constexpr int32_t id = offset; constexpr char id##Kind = kind;
-ZELK_NATIVE_FIELD_TABLE(ZELK_FIELD_OFFSET)
-#undef ZELK_FIELD_OFFSET
-}  // namespace field
-
 static_assert(field::Displayable_commandsKind == 'L' && field::Displayable_tickerKind == 'L' &&
               field::Displayable_titleKind == 'L' && field::Displayable_dataKind == 'L',
               "Displayable fields the form window reads");

@@ -10,12 +10,6 @@ using zelk::Addr;
 
 namespace {
 
-namespace field {
-#define ZELK_FIELD_OFFSET(id, offset, kind) constexpr int32_t id = offset; constexpr char id##Kind = kind;
-ZELK_NATIVE_FIELD_TABLE(ZELK_FIELD_OFFSET)
-#undef ZELK_FIELD_OFFSET
-}  // namespace field
-
 static_assert(field::Graphics3D_boundTargetKind == 'L' && field::Graphics3D_isGraphicsKind == 'Z' &&
                   field::Graphics3D_clipXKind == 'I' && field::Graphics_destinationKind == 'L' &&
                   field::Graphics_screenBehaviorKind == 'Z' && field::Image_bufferKind == 'L',

@@ -53,6 +53,13 @@ public final class HeaderWriter {
         for (String[] f : nativeFields) {
             b.append(" \\\n  X(").append(f[0]).append(", ").append(f[1]).append(", '").append(f[2]).append("')");
         }
+        b.append("\n\n// The same fields as constants, expanded once for every native that reads them:\n");
+        b.append("// field::<identifier> is the offset, field::<identifier>Kind the kind.\n");
+        b.append("namespace field {\n");
+        b.append("#define ZELK_FIELD_OFFSET(id, offset, kind) constexpr int32_t id = offset; constexpr char id##Kind = kind;\n");
+        b.append("ZELK_NATIVE_FIELD_TABLE(ZELK_FIELD_OFFSET)\n");
+        b.append("#undef ZELK_FIELD_OFFSET\n");
+        b.append("}  // namespace field");
         b.append("\n\nnamespace zelk::image {\n");
         constant(b, "kClassCount", r.classCount);
         constant(b, "kDescriptorCount", r.descriptorCount);
