@@ -16,6 +16,7 @@
  */
 package com.zelk.ams;
 
+import com.zelk.vm.ModifiedUtf8;
 import java.io.ByteArrayOutputStream;
 import java.io.DataInputStream;
 import java.io.DataOutputStream;
@@ -647,7 +648,7 @@ public final class SelectorStream {
      */
     public static void writeSelector(StringBuffer text, String dir) throws IOException {
         final String s = text.toString();
-        if (utfLength(s) > MAX_TEXT_BYTES) {
+        if (ModifiedUtf8.length(s) > MAX_TEXT_BYTES) {
             throw new IOException(TOO_LARGE);
         }
         String w = dir + TEMP;
@@ -661,16 +662,6 @@ public final class SelectorStream {
             throw e;
         }
         SuiteFiles.replace(w, dir + FILE);
-    }
-
-    /** Bytes of s in modified UTF-8. */
-    static int utfLength(String s) {
-        int n = 0;
-        for (int i = 0; i < s.length(); i++) {
-            char c = s.charAt(i);
-            n += (c >= 1 && c <= 0x7f) ? 1 : (c <= 0x7ff ? 2 : 3);
-        }
-        return n;
     }
 
     /**
