@@ -22,8 +22,8 @@ SIZE = r"a size in bytes, K or M \(such as 512K or 4M\)"
 
 class Line:
     """A run: its arguments, the status it must end with, the one stderr line it must print
-    (a pattern of the whole line; None for no line), the pattern all of stdout must match, and a
-    preparation step."""
+    (a pattern of the whole line after the Java side's "[JAVA]"; None for no line), the pattern
+    all of stdout must match, and a preparation step."""
 
     def __init__(self, name, args, status, err, out=r"", prepare=None):
         self.name, self.args, self.status, self.err, self.out, self.prepare = name, args, status, err, out, prepare
@@ -41,7 +41,7 @@ def check(z, case, failures):
     if case.err is None:
         if lines:
             wrong.append("stderr holds %d line(s), expected none" % len(lines))
-    elif len(lines) != 1 or not re.fullmatch(case.err, lines[0]):
+    elif len(lines) != 1 or not re.fullmatch(r"(\[JAVA\])?" + case.err, lines[0]):
         wrong.append("stderr is not the one line %r: %r" % (case.err, lines))
     if not re.fullmatch(case.out, out, re.S):
         wrong.append("stdout does not match %r" % case.out)
