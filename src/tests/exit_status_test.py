@@ -4,8 +4,8 @@ the time of a run; "-help" prints the usage on stdout and ends with 0. The table
 failures of the Java side (a heap limit it cannot start in, a start class that does not exist),
 a preinstall folder that does not exist, an install URL without a host (no stack trace), option
 values that are none or are the next option (native and Java options), arguments past the
-nineteenth and one that begins with a quote (never dropped), and a removal that cannot save the
-suite list; beside them the runs that must still succeed (every argument of a long quoted
+nineteenth and one that begins with a quote (never dropped), suites, MIDlets and descriptors
+that do not exist, and a removal that cannot save the suite list; beside them the runs that must still succeed (every argument of a long quoted
 command line reaches the start class, the removal once the list can be saved).
 Usage: exit_status_test.py EMULATOR ZELK WORK SUITES"""
 import os
@@ -120,6 +120,13 @@ def main():
              r"Illegal rename command: specified name not found: 9"),
         Line("install", ["-install", "file:///suites/FPDemo.jad", "-force"], 0, None,
              out=r"\[JAVA\]Installed FPDemo .*storage number 0.*\n"),
+        Line("no such MIDlet", ["-run", "0", "-midletNum", "5"], 1,
+             r"Suite s0_ \(FPDemo\) has no MIDlet number 5; it has 1"),
+        Line("no such MIDlet to rename", ["-rename", "1.5", "x"], 1, r"Illegal rename command: illegal MIDlet number 5"),
+        Line("rename before an option", ["-rename", "1", "-list"], 1,
+             r"Error: command line option -rename lacking mandatory argument"),
+        Line("no such descriptor", ["-install", "file:///suites/none.jad"], 1,
+             r"Install of file:///suites/none\.jad failed: .*\(reason \d+.*"),
         Line("remove on a store that cannot be written", ["-remove", "1"], 1,
              r"Error: -remove failed: FPDemo \(storage number 0\) stays installed: .+", prepare=block_selector),
         Line("still installed", ["-list"], 0, None, out=r"\[JAVA\]\[1\] storage number 0 .*", prepare=free_selector),
