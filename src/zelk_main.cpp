@@ -1,6 +1,6 @@
 // Process entry of the runtime: links the window parts and the Java side with the device
 // port, joins the arguments back into the one command line that the start-up splits (quoting
-// those with blanks or line breaks), then runs the start-up.
+// those that are empty or hold blanks, line breaks or quotes), then runs the start-up.
 #include <string>
 
 #include "wce/text.h"
@@ -11,10 +11,8 @@
 int main(int argc, char** argv) {
   std::u16string line;
   for (int i = 1; i < argc; i++) {
-    std::u16string arg = wce::fromUtf8(argv[i]);
-    bool quote = arg.empty() || arg.find_first_of(u" \n") != std::u16string::npos;
-    if (!line.empty()) line.push_back(u' ');
-    line += quote ? u"\"" + arg + u"\"" : arg;
+    if (i > 1) line.push_back(u' ');
+    line += OPL_os_quoteArgument(wce::fromUtf8(argv[i]));
   }
   OPL_ui_linkWithPort();
   OPL_vm_linkWithPort(nullptr);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "wce/resources.h"
 #include "wce/types.h"
@@ -29,7 +30,9 @@ int OPL_os_initPlatform();
 // Turns the string values of the properties registry key into properties; 1 when the key
 // was opened or created.
 int OPL_os_loadRegistryProperties();
-// Splits a command line into at most 20 fresh strings, entry 0 the program name.
+// Splits a command line into fresh strings, entry 0 the program name: blanks and line breaks
+// separate, an argument that begins with '"' runs to the closing quote (two quotes inside
+// stand for one; without a closing quote it runs to the end); nothing is dropped.
 WCHAR** OPL_os_splitCommandLine(LPCWSTR commandLine, int* count, LPCWSTR programName);
 // Frees a vector made by OPL_os_splitCommandLine.
 void OPL_os_freeArgv(int count, WCHAR** argv);
@@ -48,8 +51,15 @@ void OPL_os_standardOutput(const char* text);
 char* OPL_os_toUtf8(LPCWSTR s);
 // A heap UTF-8 copy of an install URL with "file:\" -> "file:///", "wsp://" -> "http://", '\' -> '/'.
 char* OPL_os_normalizeInstallUrl(LPCWSTR url);
-// Parses the runtime's options into properties; returns the vector of the other arguments.
+// Parses the runtime's options into properties; returns the vector of the other arguments
+// ("-help" among them, for the application manager), or null when an option has no valid
+// value (an option is never taken for another's value): OPL_os_optionRefusal says why.
 char** OPL_os_parseOptions(int count, char** argv, int* vmCount);
+// The line (with its newline) that says why the last OPL_os_parseOptions refused; "" if it did not.
+const char* OPL_os_optionRefusal();
+// A size "<n>", "<n>K" or "<n>M" (K and M in either case), from 1 byte to 2^31 - 1 with nothing
+// after it: 1 and the byte count in *out, else 0 and *out untouched.
+int OPL_os_parseByteSize(const char* text, int32_t* out);
 // The heap size word ("-heapsize" after clamping, 0 when absent; 8 MB once the VM runs).
 int32_t OPL_os_getHeapSizeWord();
 // Sets the heap size word (start-up and tests).
@@ -105,7 +115,8 @@ struct VmControl {
 // The VM loop: services, runs of the Java side with restarts, shutdown in order.
 void OPL_os_runVm(int count, char** argv);
 // The process's exit status after OPL_os_runVm: 1 when the last run of the Java side ended
-// with the application manager's failure code (its command did not do what was asked), else 0.
+// with the application manager's failure code (its command did not do what was asked) or
+// could not start at all (the VM's negative codes), else 0.
 int OPL_os_processStatus();
 // Resets the control block for a run.
 void Zelk_initVmControl(int count, char** argv, VmStateCallback callback);
@@ -209,3 +220,17 @@ int64_t OPL_device_lightsEndTime();
 int OPL_phone_makeCall(LPCWSTR number);
 
 }  // extern "C"
+
+// An argument as it goes into a command line that OPL_os_splitCommandLine gives it back from:
+// as it is, or (when it is empty or holds a blank, a line break or a quote) in quotes with
+// each quote inside doubled.
+std::u16string OPL_os_quoteArgument(const std::u16string& arg);
+
+// Settings the runtime reads from properties (set with -D<name>=<value> or the registry).
+// The start class in place of the application manager's entry (a class of the image with a
+// static main(String[])).
+constexpr const char* kStartClassProperty = "com.zelk.vm.startClass";
+// A full collection before every n-th allocation (a test mode), n from 1.
+constexpr const char* kGcStressProperty = "com.zelk.vm.gcStress";
+// The most bytes of heap a run may hold in all, a size as OPL_os_parseByteSize takes it.
+constexpr const char* kHeapLimitProperty = "com.zelk.vm.heapLimit";

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "wce/dataroot.h"
 #include "wce/kernel.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kMaxArguments = 20;
 constexpr int32_t kJavaHeapSize = 0x800000;
 constexpr DWORD kVmStackSize = 0x810000;
 
@@ -30,6 +30,8 @@ char* g_baseDir = nullptr;
 char* g_localInstallDir = nullptr;
 char* g_pendingInstallDir = nullptr;
 VmStartBlock g_startBlock;
+// Why OPL_os_parseOptions refused the command line (empty when it did not).
+std::string g_optionRefusal;
 
 // Reports a failed start-up check in the runtime's assertion format and stops with a trap.
 [[noreturn]] void assertionFailed(int line, const char* expression) {
@@ -53,24 +55,76 @@ WCHAR* wideCopy(const WCHAR* s, size_t count) {
   return copy;
 }
 
-// Parses a decimal number with an optional K/M suffix for "-heapsize"; false when it is to
-// be ignored (not positive, or the scaled value overflows 32 signed bits).
-bool parseHeapSize(const char* text, int32_t* out) {
+// What "-heapsize" and the size settings take, said when a value is refused.
+constexpr const char* kSizeWords = "a size in bytes, K or M (such as 512K or 4M)";
+
+// A refusal of the command line: one line of why, kept for the start-up to print.
+void refuseOption(const std::string& why) { g_optionRefusal = "Error: " + why + "\n"; }
+
+// Whether text is a whole decimal number from 1 that fits 31 bits.
+bool isPositiveNumber(const char* text) {
   int64_t value = 0;
   const char* p = text;
   while (*p >= '0' && *p <= '9') {
-    value = value * 10 + (*p - '0');
+    value = value * 10 + (*p++ - '0');
     if (value > 0x7FFFFFFF) return false;
-    p++;
   }
-  if (*p == 'K' || *p == 'k') {
-    value *= 1024;
-  } else if (*p == 'M' || *p == 'm') {
-    value *= 1048576;
+  return p != text && *p == 0 && value > 0;
+}
+
+// Whether text is a size OPL_os_parseByteSize takes.
+bool isByteSize(const char* text) {
+  int32_t size;
+  return OPL_os_parseByteSize(text, &size) != 0;
+}
+
+// The runtime's own settings whose values have a form: a value that does not have it is
+// refused on the command line rather than dropped where the setting is read.
+struct SettingForm {
+  const char* key;
+  bool (*valid)(const char* value);
+  const char* takes;
+};
+const SettingForm kSettingForms[] = {
+    {kHeapLimitProperty, isByteSize, kSizeWords},
+    {kGcStressProperty, isPositiveNumber, "a number from 1"},
+};
+
+// Checks a "-D" argument and sets its property; false (with the refusal) when it is not
+// <name>=<value> with both present, or the value does not have its setting's form.
+bool defineProperty(const char* argument) {
+  const char* text = argument + 2;
+  const char* eq = std::strchr(text, '=');
+  if (eq == nullptr || eq == text || eq[1] == 0) {
+    refuseOption(std::string("-D takes <name>=<value>; ") + argument + " is none");
+    return false;
   }
-  if (value <= 0 || value > 0x7FFFFFFF) return false;
-  *out = static_cast<int32_t>(value);
+  std::string key(text, static_cast<size_t>(eq - text));
+  for (const SettingForm& form : kSettingForms) {
+    if (key == form.key && !form.valid(eq + 1)) {
+      refuseOption(key + " takes " + form.takes + "; " + (eq + 1) + " is none");
+      return false;
+    }
+  }
+  OPL_os_setProperty(key.c_str(), eq + 1);
   return true;
+}
+
+// The value of an option that takes one: the next argument, or null (with the refusal) when
+// there is none or it is another option, which is never taken for a value.
+const char* optionValue(int count, char** argv, int* i, const char* takes) {
+  const char* option = argv[*i];
+  if (*i + 1 >= count) {
+    refuseOption(std::string(option) + " takes " + takes + "; nothing follows it");
+    return nullptr;
+  }
+  const char* value = argv[*i + 1];
+  if (value[0] == '-' && value[1] != 0 && !(value[1] >= '0' && value[1] <= '9')) {
+    refuseOption(std::string(option) + " takes " + takes + "; " + value + " is an option");
+    return nullptr;
+  }
+  ++*i;
+  return value;
 }
 
 // A heap copy of a + b.
@@ -142,29 +196,38 @@ int OPL_os_loadRegistryProperties() {
 }
 
 WCHAR** OPL_os_splitCommandLine(LPCWSTR commandLine, int* count, LPCWSTR programName) {
-  WCHAR** argv = static_cast<WCHAR**>(std::calloc(kMaxArguments, sizeof(WCHAR*)));
-  requireAllocated(argv, __LINE__, "argv != NULL");
-  argv[0] = wideCopy(programName, wce::wideLength(programName));
-  int n = 1;
+  std::vector<std::u16string> parts;
   const WCHAR* p = commandLine != nullptr ? commandLine : u"";
-  while (*p != 0 && n < kMaxArguments) {
+  while (*p != 0) {
     if (*p == ' ' || *p == '\n') {
       p++;
       continue;
     }
+    std::u16string arg;
     if (*p == '"') {
-      const WCHAR* start = ++p;
-      while (*p != 0 && *p != '"') p++;
-      if (*p == 0) break;  // no closing quote: the argument is dropped
-      argv[n++] = wideCopy(start, static_cast<size_t>(p - start));
-      p++;
-      continue;
+      // Quoted: up to the closing quote, where two quotes stand for one; a missing closing
+      // quote ends the argument with the line rather than losing it.
+      for (p++; *p != 0; p++) {
+        if (*p == '"' && p[1] == '"') {
+          arg.push_back(u'"');
+          p++;
+        } else if (*p == '"') {
+          p++;
+          break;
+        } else {
+          arg.push_back(*p);
+        }
+      }
+    } else {
+      while (*p != 0 && *p != ' ' && *p != '\n') arg.push_back(*p++);
     }
-    const WCHAR* start = p;
-    while (*p != 0 && *p != ' ' && *p != '\n') p++;
-    argv[n++] = wideCopy(start, static_cast<size_t>(p - start));
+    parts.push_back(arg);
   }
-  *count = n;
+  WCHAR** argv = static_cast<WCHAR**>(std::calloc(parts.size() + 1, sizeof(WCHAR*)));
+  requireAllocated(argv, __LINE__, "argv != NULL");
+  argv[0] = wideCopy(programName, wce::wideLength(programName));
+  for (size_t i = 0; i < parts.size(); i++) argv[i + 1] = wideCopy(parts[i].c_str(), parts[i].size());
+  *count = static_cast<int>(parts.size() + 1);
   return argv;
 }
 
@@ -230,52 +293,83 @@ void OPL_os_releaseSingleInstance(void) {
 char** OPL_os_parseOptions(int count, char** argv, int* vmCount) {
   char** vmArgv = static_cast<char**>(std::calloc(count > 0 ? count : 1, sizeof(char*)));
   requireAllocated(vmArgv, __LINE__, "vmArgv != NULL");
+  g_optionRefusal.clear();
   OPL_os_setProperty("com.zelk.ams.Main.manager", "com.zelk.ams.Manager");
   int n = 0;
-  for (int i = 1; i < count; i++) {
+  bool refused = false;
+  for (int i = 1; i < count && !refused; i++) {
     const char* a = argv[i];
-    bool hasNext = i + 1 < count;
     if (std::strcmp(a, "-tck") == 0 || std::strcmp(a, "-autotest") == 0 || std::strcmp(a, "-tck1") == 0) {
-      if (hasNext) {
-        OPL_os_setProperty("TCKRunnerMIDP.URL", argv[++i]);
+      const char* url = optionValue(count, argv, &i, "the test server's URL");
+      refused = url == nullptr;
+      if (!refused) {
+        OPL_os_setProperty("TCKRunnerMIDP.URL", url);
         OPL_os_setProperty("com.zelk.ams.Main.manager", "com.zelk.ams.TCKRunner");
+        if (std::strcmp(a, "-tck1") == 0) OPL_os_setProperty("TCKRunnerMIDP.single", "1");
       }
-      if (std::strcmp(a, "-tck1") == 0) OPL_os_setProperty("TCKRunnerMIDP.single", "1");
     } else if (std::strncmp(a, "-D", 2) == 0) {
-      const char* eq = std::strchr(a + 2, '=');
-      if (eq != nullptr && eq > a + 2 && eq[1] != 0) {
-        std::string key(a + 2, static_cast<size_t>(eq - (a + 2)));
-        OPL_os_setProperty(key.c_str(), eq + 1);
-      }
+      refused = !defineProperty(a);
     } else if (std::strcmp(a, "-heapsize") == 0) {
-      if (hasNext) {
-        int32_t size;
-        if (parseHeapSize(argv[++i], &size)) {
-          g_heapSizeWord = size < 307200 ? 307200 : size > 0x800000 ? 0x800000 : size;
-        }
+      const char* text = optionValue(count, argv, &i, kSizeWords);
+      int32_t size = 0;
+      refused = text == nullptr;
+      if (!refused && OPL_os_parseByteSize(text, &size) == 0) {
+        refuseOption(std::string("-heapsize takes ") + kSizeWords + "; " + text + " is none");
+        refused = true;
       }
-    } else if (std::strcmp(a, "-help") == 0) {
-      // Accepted and not passed on.
+      if (!refused) g_heapSizeWord = size < 307200 ? 307200 : size > 0x800000 ? 0x800000 : size;
     } else if (std::strcmp(a, "-orientation") == 0) {
-      if (hasNext) {
-        const char* text = argv[++i];
+      const char* takes = "0, 90, 180 or 270 (degrees)";
+      const char* text = optionValue(count, argv, &i, takes);
+      refused = text == nullptr;
+      if (!refused) {
         char* end = nullptr;
         long degrees = std::strtol(text, &end, 10);
         bool valid = end != text && *end == 0 &&
                      (degrees == 0 || degrees == 90 || degrees == 180 || degrees == 270);
         ZelkLinks* links = OPL_os_links();
         if (!valid) {
-          OutputDebugStringA("zelk: -orientation takes 0, 90, 180 or 270; ignored\n");
+          refuseOption(std::string("-orientation takes ") + takes + "; " + text + " is none");
+          refused = true;
         } else if (links->OPL_os_setDisplayOrientation != nullptr) {
           links->OPL_os_setDisplayOrientation(static_cast<int>(degrees));
         }
       }
     } else {
+      // "-help" too: the application manager answers it with the usage.
       vmArgv[n++] = argv[i];
     }
   }
+  if (refused) {
+    std::free(vmArgv);
+    *vmCount = 0;
+    return nullptr;
+  }
   *vmCount = n;
   return vmArgv;
+}
+
+const char* OPL_os_optionRefusal() { return g_optionRefusal.c_str(); }
+
+int OPL_os_parseByteSize(const char* text, int32_t* out) {
+  int64_t value = 0;
+  const char* p = text != nullptr ? text : "";
+  const char* digits = p;
+  while (*p >= '0' && *p <= '9') {
+    value = value * 10 + (*p++ - '0');
+    if (value > 0x7FFFFFFF) return 0;
+  }
+  if (p == digits) return 0;
+  if (*p == 'K' || *p == 'k') {
+    value *= 1024;
+    p++;
+  } else if (*p == 'M' || *p == 'm') {
+    value *= 1048576;
+    p++;
+  }
+  if (*p != 0 || value <= 0 || value > 0x7FFFFFFF) return 0;
+  *out = static_cast<int32_t>(value);
+  return 1;
 }
 
 int32_t OPL_os_getHeapSizeWord() { return g_heapSizeWord; }
@@ -429,7 +523,12 @@ int OPL_os_main(int count, WCHAR** argv) {
   int result = 0;
   if (instance == 1) {
     g_startBlock.argv = OPL_os_parseOptions(count, utf8, &g_startBlock.count);
-    if (OPL_os_checkMemory()) {
+    if (g_startBlock.argv == nullptr) {
+      // A refused option: nothing starts, and the line says what was refused.
+      std::fputs(OPL_os_optionRefusal(), stderr);
+      std::fflush(stderr);
+      result = 1;
+    } else if (OPL_os_checkMemory()) {
       HANDLE closeEvent = CreateEventW(nullptr, FALSE, FALSE, u"zelkclose");
       HANDLE vmThread = OPL_os_startVmThread(&g_startBlock);
       WaitForSingleObject(closeEvent, INFINITE);
@@ -487,3 +586,13 @@ int OPL_os_winMain(LPCWSTR commandLine) {
 }
 
 }  // extern "C"
+
+std::u16string OPL_os_quoteArgument(const std::u16string& arg) {
+  if (!arg.empty() && arg.find_first_of(u" \n\"") == std::u16string::npos) return arg;
+  std::u16string out = u"\"";
+  for (char16_t c : arg) {
+    if (c == u'"') out.push_back(u'"');
+    out.push_back(c);
+  }
+  return out + u"\"";
+}

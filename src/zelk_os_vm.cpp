@@ -229,7 +229,12 @@ void OPL_os_runVm(int count, char** argv) {
   OPL_file_shutdown();
 }
 
-int OPL_os_processStatus() { return g_lastExitCode.load() == kExitCommandFailed ? 1 : 0; }
+int OPL_os_processStatus() {
+  // Negative codes are the VM's own: the Java side could not start (no heap, no start
+  // method); its message is on the debug output already.
+  int code = g_lastExitCode.load();
+  return code == kExitCommandFailed || code < 0 ? 1 : 0;
+}
 
 void OPL_os_setTickPeriod(int microseconds) {
   g_tickPeriod.store(microseconds / 1000);

@@ -21,32 +21,12 @@ extern "C" __attribute__((weak)) char zelk_class_image[];
 namespace {
 
 zelk::StartImage g_builtIn;
-// Property naming the start class in place of the application manager's entry (a class of
-// the image with a static main(String[]); set with -Dcom.zelk.vm.startClass=<name>).
-constexpr const char* kStartClassProperty = "com.zelk.vm.startClass";
-// Property asking for a full collection before every n-th allocation (a test mode; set with
-// -Dcom.zelk.vm.gcStress=<n>).
-constexpr const char* kGcStressProperty = "com.zelk.vm.gcStress";
-// Property limiting the heap to n bytes in all, or nK / nM (a test setting; set with
-// -Dcom.zelk.vm.heapLimit=<n>).
-constexpr const char* kHeapLimitProperty = "com.zelk.vm.heapLimit";
 
-/// The byte count of a size text "<n>", "<n>K" or "<n>M"; 0 for none or a text that is not one.
+/// The byte count of a size setting; 0 (no limit) when it is absent or not a size (the
+/// command line refuses such a value; one from the registry is not checked).
 uint32_t sizeSetting(const char* text) {
-  if (text == nullptr) return 0;
-  char* end = nullptr;
-  long n = std::strtol(text, &end, 10);
-  long unit = 1;
-  if (end == text || end == nullptr) return 0;
-  if (*end == 'K' || *end == 'k') {
-    unit = 1024;
-    ++end;
-  } else if (*end == 'M' || *end == 'm') {
-    unit = 1024 * 1024;
-    ++end;
-  }
-  if (*end != 0 || n <= 0 || n > 0x7fffffffL / unit) return 0;
-  return static_cast<uint32_t>(n * unit);
+  int32_t size = 0;
+  return text != nullptr && OPL_os_parseByteSize(text, &size) != 0 ? static_cast<uint32_t>(size) : 0;
 }
 
 // Starts the Java side over the built-in image, with the start class the properties name.

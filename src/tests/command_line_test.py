@@ -2,8 +2,9 @@
 each with its arguments (and a data root, input script or setting it needs), the exit status
 it must end with, and what its standard output and its standard error must and must not hold.
 - Refused command lines (an unknown option, a stray argument, "-run" without its suite,
-  "-midletNum" 0, -1 or x) name what is wrong, show the usage, do nothing and end with status 1
-  within the time of a run (never a manager waiting for keys).
+  "-midletNum" 0, -1 or x) name what is wrong in one line (no usage: -help shows it), do nothing
+  and end with status 1 within the time of a run (never a manager waiting for keys); more of
+  them, and failures that must end with status 1, in exit_status_test.py.
 - Results on stdout (the install, "-list", "-remove" and "-rename" say what they did, System.out's
   "é" and U+00FF as those characters), errors on stderr.
 - Install messages that name what is wrong: a path that is no URL, reasons 28 and 29 with the
@@ -84,6 +85,11 @@ def check(z, case, failures):
             wrong.append("holds %r" % pattern)
     for w in wrong:
         failures.append("%s: %s" % (case.name, w))
+
+
+def java_error(text):
+    """The pattern of a stderr that is only the Java side's one line "Error: " + text."""
+    return r"^\[JAVA\]Error: " + text + r"\n$"
 
 
 def lay_down_without(z, jar, stem, attributes, leave_out):
@@ -184,15 +190,20 @@ def main():
     describe = os.path.join(z.work, "calculator.txt")
     refused = [USAGE]
     cases = [
-        Case("unknown option", ["-bogus"], 1, err=[r"Error: unknown option -bogus\n", USAGE], timeout=60),
-        Case("stray argument", ["stray"], 1, err=[r"Error: unexpected argument stray\n", USAGE], timeout=60),
-        Case("run without a suite", ["-run"], 1, err=[r"Error: -run needs the storage number", USAGE], timeout=60),
-        Case("run before an option", ["-run", "-list"], 1, err=[r"-run needs the storage number"] + refused,
-             absent=[r"No MIDlet Suites"], timeout=60),
-        Case("MIDlet 0", ["-run", "0", "-midletNum", "0"], 1, err=[r"-midletNum needs .*; 0 is none", USAGE],
-             timeout=60),
-        Case("MIDlet -1", ["-midletNum", "-1"], 1, err=[r"-midletNum needs .*; -1 is none", USAGE], timeout=60),
-        Case("MIDlet x", ["-midletNum", "x"], 1, err=[r"-midletNum needs .*; x is none", USAGE], timeout=60),
+        Case("unknown option", ["-bogus"], 1, err=[java_error(r"unknown option -bogus; -help shows the usage")],
+             absent=refused, timeout=60),
+        Case("stray argument", ["stray"], 1, err=[java_error(r"unexpected argument stray; -help shows the usage")],
+             absent=refused, timeout=60),
+        Case("run without a suite", ["-run"], 1, err=[java_error(r"-run needs the storage number[^\n]*")],
+             absent=refused, timeout=60),
+        Case("run before an option", ["-run", "-list"], 1, err=[java_error(r"-run needs the storage number[^\n]*")],
+             absent=[r"No MIDlet Suites"] + refused, timeout=60),
+        Case("MIDlet 0", ["-run", "0", "-midletNum", "0"], 1, err=[java_error(r"-midletNum needs .*; 0 is none")],
+             absent=refused, timeout=60),
+        Case("MIDlet -1", ["-midletNum", "-1"], 1, err=[java_error(r"-midletNum needs .*; -1 is none")],
+             absent=refused, timeout=60),
+        Case("MIDlet x", ["-midletNum", "x"], 1, err=[java_error(r"-midletNum needs .*; x is none")],
+             absent=refused, timeout=60),
         Case("no URL", ["-install", "/suites/Games.jad"], 1,
              err=[r"Install of /suites/Games\.jad failed: not a URL; .* is file:///suites/Games\.jad"],
              absent=[r"JAD server not found"]),

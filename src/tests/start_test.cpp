@@ -39,16 +39,35 @@ TEST(CommandLine, Splitting) {
       {u"\"x y\" z", {"zelk.exe", "x y", "z"}},
       {u"\"x y\"z", {"zelk.exe", "x y", "z"}},
       {u"a\"b c", {"zelk.exe", "a\"b", "c"}},
-      {u"a \"unterminated arg", {"zelk.exe", "a"}},
+      {u"a \"unterminated arg", {"zelk.exe", "a", "unterminated arg"}},
       {u"\"\" b", {"zelk.exe", "", "b"}},
+      {u"\"a\"\"b\" c", {"zelk.exe", "a\"b", "c"}},
+      {u"\"\"\"x\"", {"zelk.exe", "\"x"}},
+      {u"\"\"\"\"", {"zelk.exe", "\""}},
       {u"-ginstall \"\\My Documents\\a.jad\"", {"zelk.exe", "-ginstall", "\\My Documents\\a.jad"}},
   };
   for (const Case& c : cases) EXPECT_EQ(split(c.line), c.args) << wce::toUtf8(c.line);
   std::u16string many;
   for (int i = 1; i <= 25; i++) many += u"a" + wce::fromUtf8(std::to_string(i)) + u" ";
   Args kept = split(many.c_str());
-  ASSERT_EQ(kept.size(), 20u) << "the program name and the first 19";
+  ASSERT_EQ(kept.size(), 26u) << "the program name and all 25";
   EXPECT_EQ(kept[19], "a19");
+  EXPECT_EQ(kept[25], "a25");
+}
+
+TEST(CommandLine, QuotedArgumentsSplitBackAsTheyWere) {
+  // The process entry joins its arguments with OPL_os_quoteArgument: whatever they hold, the
+  // split gives every one of them back.
+  Args args = {"zelk.exe", "\"", "\"starts", "ends\"", "in\"side", "\"\"", "", "two words", "line\nbreak",
+               "\" \"", "tab\there", "-install", "\u00e9\u4e2d"};
+  for (int i = 0; i < 30; i++) args.push_back("a" + std::to_string(i));
+  std::u16string line;
+  for (size_t i = 1; i < args.size(); i++) {
+    if (i > 1) line.push_back(u' ');
+    line += OPL_os_quoteArgument(wce::fromUtf8(args[i]));
+  }
+  EXPECT_EQ(split(line.c_str()), args) << wce::toUtf8(line.c_str());
+  EXPECT_EQ(OPL_os_quoteArgument(u"plain"), u"plain") << "nothing to quote";
 }
 
 TEST(CommandLine, InstallUrlNormalisation) {
@@ -61,12 +80,18 @@ TEST(CommandLine, InstallUrlNormalisation) {
   }
 }
 
-// Parses options from UTF-8 arguments (entry 0 the program) and returns the VM arguments.
+// Parses options from UTF-8 arguments (entry 0 the program) and returns the VM arguments;
+// a refused command line gives {"refused", <the refusal line>}.
 Args parse(Args args) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   int n = -1;
   char** vm = OPL_os_parseOptions(static_cast<int>(argv.size()), argv.data(), &n);
+  if (vm == nullptr) {
+    EXPECT_EQ(n, 0);
+    return {"refused", OPL_os_optionRefusal()};
+  }
+  EXPECT_STREQ(OPL_os_optionRefusal(), "");
   Args out;
   for (int i = 0; i < n; i++) out.push_back(vm[i]);
   std::free(vm);
@@ -84,13 +109,9 @@ TEST(Options, HeapSizeClamping) {
     Args args;
     int32_t heap;
   } cases[] = {
-      {{"-heapsize", "100"}, 307200},        {{"-heapsize", "4096K"}, 4194304},
-      {{"-heapsize", "16M"}, 8388608},       {{"-heapsize", "0"}, 0},
-      {{"-heapsize", "2048M"}, 0},           {{"-heapsize", "300k"}, 307200},
-      {{"-heapsize", "1m"}, 1048576},        {{"-heapsize", "5000000"}, 5000000},
-      {{"-heapsize", "99999999999"}, 0},     {{"-heapsize", "400000xyz"}, 400000},
-      {{"-heapsize", "abc"}, 0},             {{"-heapsize", "-5"}, 0},
-      {{"-heapsize"}, 0},                    {{"-heapsize", "1M", "-heapsize", "x"}, 1048576},
+      {{"-heapsize", "100"}, 307200},   {{"-heapsize", "4096K"}, 4194304}, {{"-heapsize", "16M"}, 8388608},
+      {{"-heapsize", "300k"}, 307200},  {{"-heapsize", "1m"}, 1048576},    {{"-heapsize", "5000000"}, 5000000},
+      {{"-heapsize", "1M", "-heapsize", "2M"}, 2097152},
   };
   for (const Case& c : cases) {
     OPL_os_setHeapSizeWord(0);
@@ -100,29 +121,99 @@ TEST(Options, HeapSizeClamping) {
     EXPECT_EQ(OPL_os_getHeapSizeWord(), c.heap) << c.args.back();
   }
   OPL_os_setHeapSizeWord(0);
-  EXPECT_EQ(parse({"zelk.exe", "-heapsize", "-tck", "u"}), Args({"u"})) << "the value is consumed";
+}
+
+TEST(Options, ValuesThatAreNoneAreRefusedInOneLine) {
+  // An option takes only a valid value, never the next option: the whole command line is
+  // refused with one line naming the option and what it got, and nothing is set.
+  struct Case {
+    Args args;
+    const char* line;
+  } cases[] = {
+      {{"-heapsize", "-list"}, "Error: -heapsize takes a size in bytes, K or M (such as 512K or 4M); -list is an option\n"},
+      {{"-heapsize"}, "Error: -heapsize takes a size in bytes, K or M (such as 512K or 4M); nothing follows it\n"},
+      {{"-heapsize", "abc"}, "Error: -heapsize takes a size in bytes, K or M (such as 512K or 4M); abc is none\n"},
+      {{"-heapsize", "0"}, "Error: -heapsize takes a size in bytes, K or M (such as 512K or 4M); 0 is none\n"},
+      {{"-heapsize", "-5"}, "Error: -heapsize takes a size in bytes, K or M (such as 512K or 4M); -5 is none\n"},
+      {{"-heapsize", "2048M"}, "Error: -heapsize takes a size in bytes, K or M (such as 512K or 4M); 2048M is none\n"},
+      {{"-heapsize", "99999999999"},
+       "Error: -heapsize takes a size in bytes, K or M (such as 512K or 4M); 99999999999 is none\n"},
+      {{"-heapsize", "400000xyz"},
+       "Error: -heapsize takes a size in bytes, K or M (such as 512K or 4M); 400000xyz is none\n"},
+      {{"-heapsize", "4KB"}, "Error: -heapsize takes a size in bytes, K or M (such as 512K or 4M); 4KB is none\n"},
+      {{"-D"}, "Error: -D takes <name>=<value>; -D is none\n"},
+      {{"-Dopt.b="}, "Error: -D takes <name>=<value>; -Dopt.b= is none\n"},
+      {{"-D=v"}, "Error: -D takes <name>=<value>; -D=v is none\n"},
+      {{"-Dopt.b"}, "Error: -D takes <name>=<value>; -Dopt.b is none\n"},
+      {{"-Dcom.zelk.vm.heapLimit=abc"},
+       "Error: com.zelk.vm.heapLimit takes a size in bytes, K or M (such as 512K or 4M); abc is none\n"},
+      {{"-Dcom.zelk.vm.heapLimit=0"},
+       "Error: com.zelk.vm.heapLimit takes a size in bytes, K or M (such as 512K or 4M); 0 is none\n"},
+      {{"-Dcom.zelk.vm.gcStress=x"}, "Error: com.zelk.vm.gcStress takes a number from 1; x is none\n"},
+      {{"-Dcom.zelk.vm.gcStress=0"}, "Error: com.zelk.vm.gcStress takes a number from 1; 0 is none\n"},
+      {{"-orientation", "45"}, "Error: -orientation takes 0, 90, 180 or 270 (degrees); 45 is none\n"},
+      {{"-orientation", "90x"}, "Error: -orientation takes 0, 90, 180 or 270 (degrees); 90x is none\n"},
+      {{"-orientation", ""}, "Error: -orientation takes 0, 90, 180 or 270 (degrees);  is none\n"},
+      {{"-orientation", "-run"}, "Error: -orientation takes 0, 90, 180 or 270 (degrees); -run is an option\n"},
+      {{"-orientation"}, "Error: -orientation takes 0, 90, 180 or 270 (degrees); nothing follows it\n"},
+      {{"-tck"}, "Error: -tck takes the test server's URL; nothing follows it\n"},
+      {{"-tck1"}, "Error: -tck1 takes the test server's URL; nothing follows it\n"},
+      {{"-autotest", "-help"}, "Error: -autotest takes the test server's URL; -help is an option\n"},
+      {{"-list", "-Dopt.ok=1", "-heapsize", "x", "-Dopt.late=1"},
+       "Error: -heapsize takes a size in bytes, K or M (such as 512K or 4M); x is none\n"},
+  };
+  for (const Case& c : cases) {
+    const void* mark = OPL_os_propertyMark();
+    OPL_os_setHeapSizeWord(0);
+    Args args = {"zelk.exe"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(parse(args), Args({"refused", c.line})) << c.args[0];
+    EXPECT_EQ(OPL_os_getHeapSizeWord(), 0) << c.args[0];
+    EXPECT_EQ(OPL_os_getProperty("opt.b"), nullptr);
+    EXPECT_EQ(OPL_os_getProperty("opt.late"), nullptr) << "the parse stops at the refusal";
+    EXPECT_EQ(OPL_os_getProperty("TCKRunnerMIDP.single"), nullptr);
+    OPL_os_releaseProperties(mark);
+  }
 }
 
 TEST(Options, PropertiesAndTestRunner) {
-  EXPECT_TRUE(parse({"zelk.exe", "-Dopt.a=1", "-Dopt.b=", "-D=v", "-Dopt.c=x=y", "-D"}).empty());
+  EXPECT_TRUE(parse({"zelk.exe", "-Dopt.a=1", "-Dopt.c=x=y", "-Dcom.zelk.vm.heapLimit=512K",
+                     "-Dcom.zelk.vm.gcStress=3"})
+                  .empty());
   EXPECT_STREQ(OPL_os_getProperty("opt.a"), "1");
-  EXPECT_EQ(OPL_os_getProperty("opt.b"), nullptr);
-  EXPECT_EQ(OPL_os_getProperty(""), nullptr);
   EXPECT_STREQ(OPL_os_getProperty("opt.c"), "x=y");
+  EXPECT_STREQ(OPL_os_getProperty("com.zelk.vm.heapLimit"), "512K");
+  EXPECT_STREQ(OPL_os_getProperty("com.zelk.vm.gcStress"), "3");
   EXPECT_TRUE(parse({"zelk.exe", "-Dopt.a=2", "-Dopt.a=3"}).empty());
   EXPECT_STREQ(OPL_os_getProperty("opt.a"), "3") << "the later setting shadows";
 
-  EXPECT_TRUE(parse({"zelk.exe", "-tck"}).empty());
-  EXPECT_EQ(OPL_os_getProperty("TCKRunnerMIDP.URL"), nullptr);
-  EXPECT_STREQ(OPL_os_getProperty("com.zelk.ams.Main.manager"), "com.zelk.ams.Manager");
-  EXPECT_TRUE(parse({"zelk.exe", "-tck1"}).empty());
-  EXPECT_STREQ(OPL_os_getProperty("TCKRunnerMIDP.single"), "1");
-  EXPECT_EQ(OPL_os_getProperty("TCKRunnerMIDP.URL"), nullptr);
   EXPECT_TRUE(parse({"zelk.exe", "-autotest", "http://t/x.jad"}).empty());
   EXPECT_STREQ(OPL_os_getProperty("TCKRunnerMIDP.URL"), "http://t/x.jad");
   EXPECT_STREQ(OPL_os_getProperty("com.zelk.ams.Main.manager"), "com.zelk.ams.TCKRunner");
-  EXPECT_TRUE(parse({"zelk.exe", "-tck", "-help"}).empty());
-  EXPECT_STREQ(OPL_os_getProperty("TCKRunnerMIDP.URL"), "-help") << "consumed whatever it looks like";
+  EXPECT_TRUE(parse({"zelk.exe", "-tck1", "http://t/y"}).empty());
+  EXPECT_STREQ(OPL_os_getProperty("TCKRunnerMIDP.single"), "1");
+  EXPECT_STREQ(OPL_os_getProperty("TCKRunnerMIDP.URL"), "http://t/y");
+}
+
+TEST(ByteSize, OneFormForEverySize) {
+  struct Case {
+    const char* text;
+    int ok;
+    int32_t size;
+  } cases[] = {
+      {"1", 1, 1},       {"512K", 1, 524288}, {"4m", 1, 4194304}, {"2147483647", 1, 0x7FFFFFFF},
+      {"2047M", 1, 2146435072}, {"2048M", 0, 0}, {"2147483648", 0, 0}, {"0", 0, 0},
+      {"", 0, 0},        {"K", 0, 0},         {"4KB", 0, 0},       {"-4", 0, 0},
+      {" 4", 0, 0},      {"4 ", 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t size = 0;
+    EXPECT_EQ(OPL_os_parseByteSize(c.text, &size), c.ok) << c.text;
+    EXPECT_EQ(size, c.size) << c.text;
+  }
+  int32_t untouched = 7;
+  EXPECT_EQ(OPL_os_parseByteSize(nullptr, &untouched), 0);
+  EXPECT_EQ(untouched, 7);
 }
 
 int g_orientation = -1;
@@ -132,15 +223,12 @@ void recordOrientation(int degrees) { g_orientation = degrees; }
 
 TEST(Options, OrientationHelpAndPassThrough) {
   OPL_os_links()->OPL_os_setDisplayOrientation = recordOrientation;
-  EXPECT_EQ(parse({"zelk.exe", "-orientation", "90", "-manage", "-help", "x"}), Args({"-manage", "x"}));
+  EXPECT_EQ(parse({"zelk.exe", "-orientation", "90", "-manage", "-help", "x"}), Args({"-manage", "-help", "x"}))
+      << "the application manager answers -help";
   EXPECT_EQ(g_orientation, 90);
-  const char* bad[] = {"45", "abc", "90x", ""};
-  for (const char* b : bad) {
-    g_orientation = -1;
-    EXPECT_TRUE(parse({"zelk.exe", "-orientation", b}).empty());
-    EXPECT_EQ(g_orientation, -1) << b;
-  }
-  EXPECT_EQ(parse({"zelk.exe", "-orientation"}), Args());
+  g_orientation = -1;
+  EXPECT_EQ(parse({"zelk.exe", "-orientation", "45"})[0], "refused");
+  EXPECT_EQ(g_orientation, -1);
   OPL_os_links()->OPL_os_setDisplayOrientation = nullptr;
 }
 
@@ -321,6 +409,15 @@ TEST(SingleInstance, SecondInstanceHandsTheUrlOverAndEnds) {
   links->FindWindowW = nullptr;
   links->SetForegroundWindow = nullptr;
   links->sendInstallHandOver = nullptr;
+}
+
+TEST(Options, ARefusedOptionStartsNothingAndFails) {
+  wce_test::TempRoot root;
+  testing::internal::CaptureStderr();
+  int status = runMain(u"-heapsize -list");
+  std::string out = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out, "Error: -heapsize takes a size in bytes, K or M (such as 512K or 4M); -list is an option\n");
 }
 
 TEST(MemoryCheck, TooLittleMemoryEndsTheStartWithAFailingStatus) {

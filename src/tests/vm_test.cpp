@@ -381,13 +381,14 @@ TEST(VmControl, RequestsReportsAndTheListenerWords) {
 }
 
 TEST(VmControl, ProcessStatusFollowsTheLastExitCode) {
-  // Exit code 4 ends a chain whose last command failed: the process reports 1; any other end
+  // Exit code 4 ends a chain whose last command failed and the VM's negative codes a Java side
+  // that could not start (no start method, no heap): the process reports 1; any other end
   // (3, or a restart code on its way) reports 0.
   struct Case {
     int exitCode;
     int status;
   };
-  const Case cases[] = {{4, 1}, {3, 0}, {1, 0}, {0, 0}, {4, 1}, {2, 0}};
+  const Case cases[] = {{4, 1}, {3, 0}, {1, 0}, {0, 0}, {-1, 1}, {-2, 1}, {4, 1}, {2, 0}, {5, 0}};
   for (const Case& c : cases) {
     OPL_os_vmStateCallback(0, 1, 3, 0, c.exitCode, 0);
     EXPECT_EQ(OPL_os_processStatus(), c.status) << "exit code " << c.exitCode;

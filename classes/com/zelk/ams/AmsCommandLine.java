@@ -67,15 +67,16 @@ public final class AmsCommandLine {
     /** The suite as "-run" gave it (a number or a storage name), for messages; not saved. */
     public String runArgument;
 
-    /** The commands a user gives, shown after a refused command line. */
+    /** The commands a user gives, shown for "-help". */
     static final String USAGE = "Usage: zelk [-install <file:///path | http://url> [-force]] [-list]"
             + " [-run <storage number> [-midletNum <n from 1>]] [-remove <list position> | all]"
-            + " [-rename <list position>[.<n>] <name>] [-idle]; no option: the application manager";
+            + " [-rename <list position>[.<n>] <name>] [-preinstall <folder>] [-idle] [-help]"
+            + " [-D<name>=<value>] [-heapsize <size>]; no option: the application manager";
 
     /** Options without an argument that are known beyond the table above (the VM's own). */
     private static final String[] WITHOUT_ARGUMENT = {
         "-select", "-dontdelete", "-force", "-viewPreinstalled", "-list", "-storageNames", "-manage", "-hidden",
-        "-idle", "-memInstall", "-memExec", "-Xexcept",
+        "-idle", "-memInstall", "-memExec", "-Xexcept", "-help",
     };
 
     /** Options that take one argument. */
@@ -87,9 +88,11 @@ public final class AmsCommandLine {
 
     /**
      * Fills the fields from the command-line arguments. An option the runtime does not know, an
-     * argument no option takes, "-run" without its suite and a "-midletNum" that is not a number
-     * from 1 end the parse: the refusal is said on the error stream with the usage, and the
-     * run does nothing with a failure status (never a manager that waits for keys).
+     * argument no option takes, an option whose argument is missing (another option is never
+     * taken for it), "-run" without its suite and a "-midletNum" that is not a number from 1
+     * end the parse: the refusal is said in one line on the error stream, and the run does
+     * nothing with a failure status (never a manager that waits for keys). "-help" prints the
+     * usage and the run does nothing.
      */
     public void parse(String[] args) {
         boolean ginstall = false;
@@ -101,9 +104,13 @@ public final class AmsCommandLine {
             if (o == null) {
                 continue;
             }
-            boolean last = i + 1 >= args.length;
+            boolean last = i + 1 >= args.length || isOption(args[i + 1]);
+            if (o.equals("-help")) {
+                help();
+                return;
+            }
             if (o.equals("-rename")) {
-                if (i + 2 >= args.length) {
+                if (last || i + 2 >= args.length || isOption(args[i + 2])) {
                     lacking(o);
                     return;
                 }
@@ -223,7 +230,7 @@ public final class AmsCommandLine {
             } else if (o.equals("-memExec")) {
                 memExec = true;
             } else if (!isKnown(o)) {
-                refuse(o.startsWith("-") ? "unknown option " + o : "unexpected argument " + o);
+                refuse((o.startsWith("-") ? "unknown option " : "unexpected argument ") + o + "; -help shows the usage");
                 return;
             }
         }
@@ -234,6 +241,14 @@ public final class AmsCommandLine {
         if (vendorGiven) {
             storageName = Scheduler.storageNameOf(vendor, suiteName);
         }
+    }
+
+    /**
+     * Whether an argument is one of the options the command line knows: it is never taken for
+     * the value of the option before it.
+     */
+    private static boolean isOption(String a) {
+        return a != null && (a.equals("-run") || a.equals("-rename") || needsArgument(a) || isKnown(a));
     }
 
     /** Whether option o takes an argument. */
@@ -266,18 +281,29 @@ public final class AmsCommandLine {
         }
     }
 
+    /** "-help": the usage on the output, and a run that does nothing and succeeds. */
+    private void help() {
+        System.out.println(USAGE);
+        AmsCommandLine target = Main.commandState != null ? Main.commandState : this;
+        target.command = IDLE;
+        target.nextCommand = IDLE;
+        if (target != this) {
+            command = IDLE;
+            nextCommand = IDLE;
+        }
+    }
+
     /** An option without its argument: the run does nothing. */
     private void lacking(String option) {
         refuse("command line option " + option + " lacking mandatory argument");
     }
 
     /**
-     * A command line the runtime cannot carry out: one line that names what is wrong, the
-     * usage, and a run that does nothing and ends with a failure status.
+     * A command line the runtime cannot carry out: one line that names what is wrong, and a
+     * run that does nothing and ends with a failure status.
      */
     private void refuse(String problem) {
         System.err.println("Error: " + problem);
-        System.err.println(USAGE);
         AmsCommandLine target = Main.commandState != null ? Main.commandState : this;
         target.status = -1;
         target.command = IDLE;

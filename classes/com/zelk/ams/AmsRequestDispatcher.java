@@ -4,6 +4,7 @@
  */
 package com.zelk.ams;
 
+import java.io.IOException;
 import java.util.Vector;
 
 public final class AmsRequestDispatcher {
@@ -125,15 +126,20 @@ public final class AmsRequestDispatcher {
         return "named " + state.midletName;
     }
 
-    /** Removes the suite state.storageName, or every visible suite for "all". */
+    /**
+     * Removes the suite state.storageName, or every visible suite for "all"; a suite that
+     * cannot be removed is named with the reason and the others are still removed, and the
+     * status then says the command failed.
+     */
     static void remove(AmsCommandLine state) throws Exception {
         if (state.storageName == null) {
             throw new IllegalArgumentException("No suite specified");
         }
+        boolean removed = true;
         if (state.storageName.equals("all")) {
             Vector suites = SelectorStream.listSuites(null);
             for (int i = 0; i < suites.size(); i++) {
-                removeOne((SelectorNode) suites.elementAt(i));
+                removed &= removeOne((SelectorNode) suites.elementAt(i));
             }
             if (suites.size() == 0) {
                 System.out.println("No suite installed: nothing removed");
@@ -143,23 +149,34 @@ public final class AmsRequestDispatcher {
             state.status = -3;
             return;
         } else {
-            removeOne(SelectorStream.selectorFindSuite(state.storageName));
+            removed = removeOne(SelectorStream.selectorFindSuite(state.storageName));
         }
-        state.status = 0;
+        state.status = removed ? 0 : -1;
         state.midletNumber = 0;
         state.midletName = null;
     }
 
-    /** Removes one suite through the installer when there is one, and says so. */
-    private static void removeOne(SelectorNode suite) throws Exception {
+    /**
+     * Removes one suite through the installer when there is one, and says so; false (said with
+     * the reason) when the suite list or its files could not be changed.
+     */
+    private static boolean removeOne(SelectorNode suite) {
         String storageName = suite.storageName;
         String name = suite.name;
-        SuiteInstaller installer = SuiteInstaller.get();
-        if (installer != null) {
-            installer.removeSuite(storageName);
-        } else {
-            SuiteInstaller.removeDirectly(storageName);
+        String number = Main.storageNumberText(storageName);
+        try {
+            SuiteInstaller installer = SuiteInstaller.get();
+            if (installer != null) {
+                installer.removeSuite(storageName);
+            } else {
+                SuiteInstaller.removeDirectly(storageName);
+            }
+        } catch (IOException e) {
+            System.err.println("Error: -remove failed: " + name + " (storage number " + number
+                    + ") stays installed: the change could not be saved (" + e.getMessage() + ")");
+            return false;
         }
-        System.out.println("Removed " + name + " (storage number " + Main.storageNumberText(storageName) + ")");
+        System.out.println("Removed " + name + " (storage number " + number + ")");
+        return true;
     }
 }

@@ -35,8 +35,11 @@ public final class Installer {
     public static final int MAX_DESCRIPTOR = 64 * 1024;
     /** The largest MIDlet-Jar-Size and MIDlet-Data-Size accepted (they must fit storage anyway). */
     public static final int MAX_SIZE = 0x3FFFFFFF;
-    /** Print the stack trace of a failed connection. */
-    static boolean trace = true;
+    /**
+     * Print the stack trace of a failed connection or file: only in the manager's trace (the
+     * property "com.zelk.ams.trace"); the install's own message says what failed.
+     */
+    static boolean trace = System.getProperty("com.zelk.ams.trace") != null;
 
     private static Installer instance;
 

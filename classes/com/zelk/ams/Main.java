@@ -103,29 +103,35 @@ public final class Main {
         if (st.command == AmsCommandLine.REMOVE) {
             st.transientSuite = false;
         }
+        if (st.command == AmsCommandLine.MANAGER_PREINSTALL && !Preinstaller.isFolder(st.preinstallDir)) {
+            // Nothing to preinstall from is a failure, not a manager that finds nothing to do.
+            System.err.println("Error: -preinstall " + st.preinstallDir + ": no such folder");
+            st.command = AmsCommandLine.IDLE;
+            st.nextCommand = AmsCommandLine.IDLE;
+            failed = true;
+        }
         int result = 0;
         String message = null;
         try {
             result = execute(st);
         } catch (IOException e) {
             result = 2;
-            failed = true;
-            message = e.getMessage();
+            message = commandFailed(st, e);
         } catch (ClassNotFoundException e) {
             result = 2;
-            failed = true;
-            message = e.getMessage();
+            message = commandFailed(st, e);
         } catch (InstantiationException e) {
             result = 2;
-            failed = true;
-            message = e.getMessage();
+            message = commandFailed(st, e);
         } catch (IllegalAccessException e) {
             result = 2;
-            failed = true;
-            message = e.getMessage();
+            message = commandFailed(st, e);
         } catch (Throwable t) {
-            System.err.println("Exception caught in main:");
-            t.printStackTrace();
+            // A fault of the manager itself: named in one line, its stack only in the trace.
+            System.err.println("Exception caught in main: " + t);
+            if (Scheduler.printTrace) {
+                t.printStackTrace();
+            }
             failed = true;
         }
         if (st.command == AmsCommandLine.INSTALL && result != 0 && result != 1) {
@@ -138,6 +144,40 @@ public final class Main {
             }
         }
         exit();
+    }
+
+    /**
+     * A command ended by an exception: says which command failed and why, marks the run as
+     * failed; the exception's message.
+     */
+    private static String commandFailed(AmsCommandLine st, Exception e) {
+        String message = e.getMessage();
+        System.err.println("Error: " + commandWord(st.command) + " failed: "
+                + (message != null ? message : e.toString()));
+        failed = true;
+        return message;
+    }
+
+    /** The option that gives a command, for messages. */
+    static String commandWord(int command) {
+        switch (command) {
+            case AmsCommandLine.LIST:
+                return "-list";
+            case AmsCommandLine.STORAGE_NAMES:
+                return "-storageNames";
+            case AmsCommandLine.RENAME:
+                return "-rename";
+            case AmsCommandLine.INSTALL:
+                return "-install";
+            case AmsCommandLine.REMOVE:
+                return "-remove";
+            case AmsCommandLine.INSTALL_RUN:
+                return "-installrun";
+            case AmsCommandLine.RUN:
+                return "-run";
+            default:
+                return "the application manager";
+        }
     }
 
     /** Executes the command; the result code. */

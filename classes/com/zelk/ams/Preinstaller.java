@@ -13,6 +13,7 @@ import java.io.IOException;
 import java.io.InputStream;
 import java.util.Vector;
 
+import com.zelk.io.NativeFile;
 import com.zelk.net.PlatformRequests;
 import javax.microedition.lcdui.Alert;
 import javax.microedition.lcdui.Command;
@@ -147,6 +148,16 @@ public class Preinstaller extends InstallCallbacks implements Runnable, CommandL
             }
         }
         return jads;
+    }
+
+    /** Whether dir (with or without its trailing separator) names a folder of the device. */
+    static boolean isFolder(String dir) {
+        if (dir == null || dir.length() == 0) {
+            return false;
+        }
+        char last = dir.charAt(dir.length() - 1);
+        String bare = last == '/' || last == '\\' ? dir.substring(0, dir.length() - 1) : dir;
+        return bare.length() > 0 && NativeFile.getType(bare) == 2;
     }
 
     /** The folder of a path with its trailing '/' ("" when it has none). */

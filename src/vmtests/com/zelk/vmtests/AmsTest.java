@@ -65,8 +65,9 @@ public final class AmsTest implements VmTest {
 
     /**
      * Every option, a missing argument, a later option winning, "-run" with a number; unknown
-     * options, stray arguments, "-run" without its suite and "-midletNum" without a number from
-     * 1 refused (nothing done, the chain ended).
+     * options, stray arguments, "-run" without its suite, "-midletNum" without a number from
+     * 1 and an option given where another's value belongs refused (nothing done, the chain
+     * ended); "-help" does nothing and succeeds (the usage is printed).
      */
     private static void options(Check c) {
         String[][] table = {
@@ -105,6 +106,14 @@ public final class AmsTest implements VmTest {
             {"-list -bogus", "c1 n1 st-1" + NONE},
             {"-manage -Xexcept -list", "c2 n0 st0" + NONE + " manage"},
             {"-suiteName Nobody -vendor Nowhere", "c12 n0 st0" + NONE},
+            {"-help -list", "c1 n1 st0" + NONE},
+            {"-list -help", "c1 n1 st0" + NONE},
+            {"-install -list", "c1 n1 st-1" + NONE},
+            {"-remove -force", "c1 n1 st-1" + NONE},
+            {"-preinstall -manage", "c1 n1 st-1" + NONE},
+            {"-rename 1 -list", "c1 n1 st-1" + NONE},
+            {"-rename -list x", "c1 n1 st-1" + NONE},
+            {"-username -u- -password -p", "c12 n0 st0 url=null sn=null jar=null mn=null num=0 dom=null pre=null ren=null d=null o=null u=-u- p=-p"},
         };
         for (int i = 0; i < table.length; i++) {
             c.equal(table[i][1], summary(parse(table[i][0])), "options: " + table[i][0]);

@@ -1,0 +1,142 @@
+"""Command lines that cannot be carried out, through the real executable, headless: each ends
+with status 1 and exactly one line on stderr that says what failed (nothing on stdout), within
+the time of a run; "-help" prints the usage on stdout and ends with 0. The table holds start
+failures of the Java side (a heap limit it cannot start in, a start class that does not exist),
+a preinstall folder that does not exist, an install URL without a host (no stack trace), option
+values that are none or are the next option (native and Java options), arguments past the
+nineteenth and one that begins with a quote (never dropped), suites, MIDlets and descriptors
+that do not exist, and a removal that cannot save the suite list; beside them the runs that must still succeed (every argument of a long quoted
+command line reaches the start class, the removal once the list can be saved).
+Usage: exit_status_test.py EMULATOR ZELK WORK SUITES"""
+import os
+import re
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import command_line_test  # noqa: E402
+import zelk_runs  # noqa: E402
+
+SIZE = r"a size in bytes, K or M \(such as 512K or 4M\)"
+
+
+class Line:
+    """A run: its arguments, the status it must end with, the one stderr line it must print
+    (a pattern of the whole line after the Java side's "[JAVA]"; None for no line), the pattern
+    all of stdout must match, and a preparation step."""
+
+    def __init__(self, name, args, status, err, out=r"", prepare=None):
+        self.name, self.args, self.status, self.err, self.out, self.prepare = name, args, status, err, out, prepare
+
+
+def check(z, case, failures):
+    """Runs a case and keeps what it got wrong."""
+    if case.prepare:
+        case.prepare(z)
+    status, out, err = command_line_test.run(z, command_line_test.Case(case.name, case.args, case.status, timeout=90))
+    wrong = []
+    if status != case.status:
+        wrong.append("exit %s, expected %s" % (status, case.status))
+    lines = err.splitlines()
+    if case.err is None:
+        if lines:
+            wrong.append("stderr holds %d line(s), expected none" % len(lines))
+    elif len(lines) != 1 or not re.fullmatch(r"(\[JAVA\])?" + case.err, lines[0]):
+        wrong.append("stderr is not the one line %r: %r" % (case.err, lines))
+    if not re.fullmatch(case.out, out, re.S):
+        wrong.append("stdout does not match %r" % case.out)
+    for w in wrong:
+        failures.append("%s: %s" % (case.name, w))
+
+
+def block_selector(z):
+    """Puts a folder that holds a file where the suite list's temporary file goes: the list
+    cannot be saved (as on a store that cannot be written, even for root)."""
+    blocked = os.path.join(z.appdb, "selector.wrt")
+    os.makedirs(blocked, exist_ok=True)
+    with open(os.path.join(blocked, "keep"), "w") as f:
+        f.write("in the way\n")
+
+
+def free_selector(z):
+    """Gives the suite list's temporary file its place back."""
+    shutil.rmtree(os.path.join(z.appdb, "selector.wrt"), ignore_errors=True)
+
+
+def main():
+    emulator, exe, work, suites = sys.argv[1:5]
+    z = zelk_runs.Zelk(emulator, exe, work)
+    for name in ("FPDemo.jad", "FPDemo.jar"):
+        shutil.copy(os.path.join(suites, name), z.suites)
+    check_class = "-Dcom.zelk.vm.startClass=com.zelk.system.StartCheck"
+    long_line = ["a%d" % i for i in range(1, 26)] + ['"starts', 'in"side', '"', "two words", 'q" "q']
+    cases = [
+        Line("help", ["-help"], 0, None, out=r"\[JAVA\]Usage: zelk .*-install .*-help.*\n"),
+        Line("help before a command", ["-help", "-list"], 0, None, out=r"\[JAVA\]Usage: zelk .*\n"),
+        # The Java side cannot start, or starts without its start class.
+        Line("heap limit too small", ["-Dcom.zelk.vm.heapLimit=1", "-list"], 1,
+             r"zelk: the Java side cannot start: .+"),
+        Line("no such start class", ["-Dcom.zelk.vm.startClass=no.such.Class"], 1,
+             r"zelk: no start method main in no\.such\.Class"),
+        Line("no preinstall folder", ["-preinstall", "/no/such/folder"], 1,
+             r"Error: -preinstall /no/such/folder: no such folder"),
+        Line("install URL without a host", ["-install", "http://"], 1,
+             r"Install of http:// failed: .*\(reason \d+.*"),
+        # Option values that are none, or another option: refused, never swallowed.
+        Line("heapsize before an option", ["-heapsize", "-list"], 1,
+             r"Error: -heapsize takes %s; -list is an option" % SIZE),
+        Line("heapsize not a size", ["-heapsize", "4KB", "-list"], 1, r"Error: -heapsize takes %s; 4KB is none" % SIZE),
+        Line("heapsize last", ["-list", "-heapsize"], 1, r"Error: -heapsize takes %s; nothing follows it" % SIZE),
+        Line("property without a value", ["-Dcom.zelk.x=", "-list"], 1,
+             r"Error: -D takes <name>=<value>; -Dcom\.zelk\.x= is none"),
+        Line("property without a name", ["-D=x", "-list"], 1, r"Error: -D takes <name>=<value>; -D=x is none"),
+        Line("property without =", ["-Dcom.zelk.ams.trace", "-list"], 1,
+             r"Error: -D takes <name>=<value>; -Dcom\.zelk\.ams\.trace is none"),
+        Line("heap limit not a size", ["-Dcom.zelk.vm.heapLimit=lots", "-list"], 1,
+             r"Error: com\.zelk\.vm\.heapLimit takes %s; lots is none" % SIZE),
+        Line("gc stress not a number", ["-Dcom.zelk.vm.gcStress=often", "-list"], 1,
+             r"Error: com\.zelk\.vm\.gcStress takes a number from 1; often is none"),
+        Line("orientation not a right angle", ["-orientation", "45", "-list"], 1,
+             r"Error: -orientation takes 0, 90, 180 or 270 \(degrees\); 45 is none"),
+        Line("test server before an option", ["-tck", "-list"], 1,
+             r"Error: -tck takes the test server's URL; -list is an option"),
+        Line("install before an option", ["-install", "-list"], 1,
+             r"Error: command line option -install lacking mandatory argument"),
+        Line("remove before an option", ["-remove", "-list"], 1,
+             r"Error: command line option -remove lacking mandatory argument"),
+        Line("unknown option", ["-bogus"], 1, r"Error: unknown option -bogus; -help shows the usage"),
+        # No argument is dropped: the twentieth and one that begins with a quote reach the parse.
+        Line("twentieth argument", ["-force"] * 18 + ["-list", "-bogus"], 1,
+             r"Error: unknown option -bogus; -help shows the usage"),
+        Line("argument beginning with a quote", ["-list", '"stray'], 1,
+             r"Error: unexpected argument \"stray; -help shows the usage"),
+        Line("every argument of a long line", [check_class] + long_line, 0, None,
+             out=re.escape("[JAVA]start arguments: " + " ".join("[%s]" % a for a in long_line)) + r"\n"),
+        # Commands that fail say what failed.
+        Line("no such suite to run", ["-run", "7"], 1,
+             r"No installed suite has the storage number 7 \(-list shows the numbers\)"),
+        Line("no such suite to remove", ["-remove", "5"], 1, r"Illegal suite number: 5"),
+        Line("no such entry to rename", ["-rename", "9", "x"], 1,
+             r"Illegal rename command: specified name not found: 9"),
+        Line("install", ["-install", "file:///suites/FPDemo.jad", "-force"], 0, None,
+             out=r"\[JAVA\]Installed FPDemo .*storage number 0.*\n"),
+        Line("no such MIDlet", ["-run", "0", "-midletNum", "5"], 1,
+             r"Suite s0_ \(FPDemo\) has no MIDlet number 5; it has 1"),
+        Line("no such MIDlet to rename", ["-rename", "1.5", "x"], 1, r"Illegal rename command: illegal MIDlet number 5"),
+        Line("rename before an option", ["-rename", "1", "-list"], 1,
+             r"Error: command line option -rename lacking mandatory argument"),
+        Line("no such descriptor", ["-install", "file:///suites/none.jad"], 1,
+             r"Install of file:///suites/none\.jad failed: .*\(reason \d+.*"),
+        Line("remove on a store that cannot be written", ["-remove", "1"], 1,
+             r"Error: -remove failed: FPDemo \(storage number 0\) stays installed: .+", prepare=block_selector),
+        Line("still installed", ["-list"], 0, None, out=r"\[JAVA\]\[1\] storage number 0 .*", prepare=free_selector),
+        Line("remove", ["-remove", "1"], 0, None, out=r"\[JAVA\]Removed FPDemo \(storage number 0\)\n"),
+    ]
+    failures = []
+    for c in cases:
+        check(z, c, failures)
+    return zelk_runs.verdict("exit_status_test", failures)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
