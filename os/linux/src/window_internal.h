@@ -153,7 +153,8 @@ void setKeyDown(int virtualKey, bool down);
 // Delivers a pointer action at a screen point to the window seen there (or the one that
 // got the press).
 void deliverPointer(Pointer what, int x, int y);
-// The window a close from outside goes to: the foreground window, else the last one.
+// The window a close from outside goes to: the foreground window, else the last one, else
+// the first top-level window made.
 HWND closeTarget();
 // The platform takes the screen from the foreground window (false) or gives it back.
 void deliverActivation(bool active);
