@@ -181,7 +181,7 @@ void presentWindow(HWND hwnd, const RECT* dirty) {
 void injectKey(int virtualKey, bool down, char16_t character) {
   // A press of a key that is down already is its repeat (a held key): its messages say so
   // with the previous-state bit, as the platform's do.
-  bool repeat = down && (GetKeyState(virtualKey) & 0x8000) != 0;
+  bool repeat = down && (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
   setKeyDown(virtualKey, down);
   HWND holder;
   int id;
