@@ -20,6 +20,9 @@ import zelk_runs  # noqa: E402
 
 LEFT_SOFT_KEY = (60, 307)
 HOLD_SECONDS = 2.0
+# How long the held key stays down once the launched screen takes input (the server repeats a
+# held key after 660 ms, 25 times a second).
+HELD_INTO_SCREEN = 1.0
 # Every run started, so that none outlives a failing test.
 RUNS = []
 
@@ -94,8 +97,9 @@ def launch(c, z, suite, way):
             xdotool(z.env, "key", "F1")
     shown = wait_file(marks[1], run, 240)
     if way == "hold":
-        # The key stays down for the hold's time, and at least until the launched screen shows.
-        time.sleep(max(0.0, pressed + HOLD_SECONDS - time.time()))
+        # The key stays down for the hold's time, and on into the launched screen's time, so
+        # that the server's repeats of it reach that screen.
+        time.sleep(max(0.0, pressed + HOLD_SECONDS - time.time(), HELD_INTO_SCREEN))
         xdotool(z.env, "keyup", "F1")
     c.that(shown, "%s: the launched screen shows and takes input" % label)
     xdotool(z.env, *suite.key)

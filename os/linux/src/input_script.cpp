@@ -22,14 +22,8 @@ constexpr int kSettleMs = 2000;
 
 // Gives the text of "describe"; null until a window that can describe itself registers.
 std::atomic<std::string (*)()> gDescriber{nullptr};
-// Says whether a shown window takes input yet; null: every shown window does.
-std::atomic<bool (*)(HWND)> gReadiness{nullptr};
-
-// True when a shown window takes input (see setInputReadiness).
-bool takesInput(HWND hwnd) {
-  bool (*ready)(HWND) = gReadiness.load();
-  return !ready || ready(hwnd);
-}
+// How long a close waits for the first screen to show.
+constexpr int kCloseWaitMs = 120000;
 
 // Ends a run whose script failed: a scripted run without its input would wait for keys that
 // never come. The window's close ends it in order, with the failure status.
@@ -52,7 +46,7 @@ bool waitForText(const std::string& text, int ms, std::string* lastShown) {
     std::string (*describe)() = gDescriber.load();
     if (describe) *lastShown = describe();
     // What the form window shows counts once its screen takes input.
-    if (describe && lastShown->find(text) != std::string::npos && takesInput(nullptr)) return true;
+    if (describe && lastShown->find(text) != std::string::npos && screenTakesInput(nullptr)) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -108,7 +102,7 @@ bool waitForWindow(const std::u16string& title) {
       }
       // Shown is not enough: keys that follow go to the foreground window, which it may not
       // be yet, and the screen it shows may still be in the making.
-      if (shown && GetForegroundWindow() == shown && takesInput(shown)) return true;
+      if (shown && GetForegroundWindow() == shown && screenTakesInput(shown)) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -263,7 +257,7 @@ bool runCommand(const ScriptCommand& c, std::string* error) {
       return false;
     }
   } else if (cmd == "close") {
-    injectClose();
+    closeOnceShown(kCloseWaitMs);
   }
   return true;
 }
@@ -272,7 +266,7 @@ bool runCommand(const ScriptCommand& c, std::string* error) {
 
 void setScriptDescriber(std::string (*describe)()) { gDescriber.store(describe); }
 
-void setInputReadiness(bool (*ready)(HWND)) { gReadiness.store(ready); }
+
 
 int virtualKeyByName(const std::string& name) {
   static const struct {

@@ -29,6 +29,10 @@ std::atomic<int> gOrientation{0};
 std::string gHeadlessBecause;
 // The status of the first endRunInOrder; 0 while none.
 std::atomic<int> gEndStatus{0};
+// Says whether a shown window takes input; null: every shown window does.
+std::atomic<bool (*)(HWND)> gReadiness{nullptr};
+// How long a close waits for the first screen to show.
+constexpr int kFirstScreenWaitMs = 120000;
 
 // Notification registrations and the records handed out and not yet freed.
 struct Registration {
@@ -240,15 +244,35 @@ void injectClose() {
   if (HWND w = closeTarget()) PostMessageW(w, WM_CLOSE, 0, 0);
 }
 
+void setInputReadiness(bool (*ready)(HWND)) { gReadiness.store(ready); }
+
+bool screenTakesInput(HWND hwnd) {
+  bool (*ready)(HWND) = gReadiness.load();
+  return !ready || ready(hwnd);
+}
+
+void closeOnceShown(int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    HWND shown = lastForegroundWindow();
+    // While another application has the screen, the last window that had it takes the close.
+    if (shown && (GetForegroundWindow() != shown || screenTakesInput(shown))) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  injectClose();
+}
+
 void endRunInOrder(const std::string& who, const std::string& reason, int status) {
   int none = 0;
   if (!gEndStatus.compare_exchange_strong(none, status)) return;  // the run is ending already
   std::fprintf(stderr, "%s: %s\n%s: the run ends\n", who.c_str(), reason.c_str(), who.c_str());
   std::fflush(stderr);
-  injectClose();
   // The orderly end ends the process with the status above; one that cannot (no window took
   // the close, a stuck end) must not leave the run hanging on the data root.
   std::thread([who, status] {
+    // A run cut short while it starts is closed once its first screen shows, so that the
+    // MIDlet started meanwhile ends through its destroyApp.
+    closeOnceShown(kFirstScreenWaitMs);
     std::this_thread::sleep_for(std::chrono::milliseconds(kRunEndGraceMs));
     std::fprintf(stderr, "%s: the run did not end after the close; ended now\n", who.c_str());
     std::fflush(stderr);

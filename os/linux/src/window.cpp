@@ -573,6 +573,12 @@ HWND closeTarget() {
   }
 }
 
+// The window that had the foreground last (also while another application has the screen).
+HWND lastForegroundWindow() {
+  std::lock_guard<std::mutex> lock(detail::gLock);
+  return detail::gForeground ? detail::gForeground : detail::gLastForeground;
+}
+
 // The platform takes the screen away from the foreground window or gives it back.
 void deliverActivation(bool active) {
   HWND old;

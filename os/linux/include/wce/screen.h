@@ -117,10 +117,12 @@ void setInputReadiness(bool (*takesInput)(HWND hwnd));
 // order (endRunInOrder) with kScriptFailureStatus.
 void startInputScriptFromSetting();
 // Ends the run in order because the platform cut it short (a failed input script, the screen
-// lost): `who: reason` on stderr, then the window's close (before any window has had the
-// foreground, the first window made: the application's main window), the orderly end that
-// runs every MIDlet's destroyApp; the process ends with `status` (runEndStatus). If that end
-// has not ended the process within kRunEndGraceMs, it is ended at once with `status`.
+// lost): `who: reason` on stderr, then the window's close once a screen has shown and taken
+// input (a run cut short while it starts waits for its first screen, up to 120 s, so the MIDlet
+// started meanwhile ends too; then the close goes to the first window made, the application's
+// main window), the orderly end that runs every MIDlet's destroyApp; the process ends with
+// `status` (runEndStatus). If that end has not ended the process within kRunEndGraceMs of the
+// close, it is ended at once with `status`.
 // The first call's status holds; from any thread that holds no window-system lock.
 void endRunInOrder(const std::string& who, const std::string& reason, int status);
 // 0, or the status of the first endRunInOrder: the status the process ends with, as such a
