@@ -39,9 +39,9 @@ class Launch:
 SUITES = [
     Launch("FPDemo", "calculator.CalculatorMIDlet", [], "wait-window FP Calculator", ["key", "7", "F1"],
            "wait-text 120000 alert No Second Argument", "No Second Argument", "No First Argument"),
-    Launch("Photoalbum", "example.photoalbum.PhotoAlbum", ["key down", "wait-text 60000 sel=1"],
-           "wait-text 120000 [x]JPEG Color", ["key", "Down"], "wait-text 120000 [ ]JPEG Color [x]JPEG BW",
-           "[x]JPEG BW", None),
+    Launch("Photoalbum", "example.photoalbum.PhotoAlbum", ["key down", "wait-text 60000 mark=1 rows [x]FPDemo"],
+           "wait-text 120000 mark=0 rows [x]JPEG Color", ["key", "Down"],
+           "wait-text 120000 mark=1 rows [x]JPEG Color", "mark=1 rows [x]JPEG Color", None),
 ]
 
 
@@ -75,7 +75,7 @@ def launch(c, z, suite, way):
     run = z.start(["-Dcom.zelk.ams.trace=1"], script=script)
     RUNS.append(run)
     if not c.that(wait_file(marks[0], run, 240), "%s: the manager takes input" % label):
-        run.finish(10)
+        print("--- %s\n%s" % (label, run.finish(10)[1]))
         return
     window = xdotool(z.env, "search", "--onlyvisible", "--class", "Zelk").split()
     if not c.that(window != [], "%s: the runtime's X window is there" % label):

@@ -255,8 +255,10 @@ void closeOnceShown(int ms) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < until) {
     HWND shown = lastForegroundWindow();
-    // While another application has the screen, the last window that had it takes the close.
-    if (shown && (GetForegroundWindow() != shown || screenTakesInput(shown))) break;
+    // The application's screen must be complete (the screen the describer reports: windows
+    // that come before it, the main window among them, are no screen of the application);
+    // while another application has the screen, the last window that had it takes the close.
+    if (shown && (GetForegroundWindow() != shown || screenTakesInput(nullptr))) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   injectClose();
