@@ -4,11 +4,11 @@ arguments shows the alert "Error" whose left key is Back).
 - A key sent at once after wait-window or wait-text reaches the screen: runs of three screens
   each (Calculator, the alert, the Calculator again), the key right after each wait, with no
   sleep anywhere; every run ends on its last key (Exit), in order, with status 0.
-- A script whose first step is close ends the run in order: the MIDlet's destroyApp runs and
+- A script whose first step is close ends the run in order: the MIDlet's destroy runs and
   the status is 0.
 - A step that cannot be read (an unknown command, an unknown key, a bad time) ends the run in
-  order with status 3, a message naming the step and destroyApp run, without waiting for the
-  grace of a stuck end.
+  order with status 3 and a message naming the step: a MIDlet made meanwhile is destroyed,
+  and no end is forced (not the grace of a stuck end, not the VM loop's).
 - A script path that is a folder is an error (status 3, "it is a folder"), not an empty script.
 - A key pressed in the manager that launches the Calculator, held (its repeat comes once the
   Calculator shows) and released there, does nothing to the Calculator: the left soft key's
@@ -29,6 +29,16 @@ DESTROYED = "ams: destroyed " + CALCULATOR
 GRACE_END = "the run did not end after the close"
 # Runs of the three-screen script; each run sends three keys at once after a wait.
 RACE_RUNS = 12
+
+
+def check_early_end(c, label, result):
+    """An end asked for while the run starts is in order: a MIDlet that was made ends through
+    its destroy, and no end is forced (neither the script's grace nor the VM loop's)."""
+    out = result[1]
+    if "ams: register " + CALCULATOR in out:
+        c.that(DESTROYED in out, "%s: the MIDlet made meanwhile is destroyed" % label)
+    for forced in (GRACE_END, "did not end within"):
+        c.that(forced not in out, "%s: no forced end (%r)" % (label, forced))
 
 
 def check_run(c, label, result, status, needles=(), absent=()):
@@ -64,24 +74,25 @@ def main():
             break  # one lost key shows the race; the others would only wait as long
 
     # Close as the first step.
-    check_run(c, "close first", z.run(run, script=["close"], timeout=180, label="close first"), 0,
-              ["ams: foreground " + CALCULATOR, DESTROYED], ["input script", GRACE_END])
+    result = z.run(run, script=["close"], timeout=180, label="close first")
+    check_run(c, "close first", result, 0, [DESTROYED], ["input script"])
+    check_early_end(c, "close first", result)
 
     # Steps that cannot be read: the message names the step, the end is in order.
     for step, why in (("bogus-step 1", "unknown command: bogus-step 1"), ("key nosuchkey", "unknown key: key nosuchkey"),
                       ("sleep soon", "bad time: sleep soon")):
         label = "unreadable step %r" % step
         result = z.run(run, script=["wait-window FP Calculator", step, "key f2"], timeout=180, label=label)
-        check_run(c, label, result, 3, ["input script: " + why + "\n", "input script: the run ends", DESTROYED],
-                  [GRACE_END])
+        check_run(c, label, result, 3, ["input script: " + why + "\n", "input script: the run ends"])
+        check_early_end(c, label, result)
 
     # A folder named as the script.
     folder = os.path.join(z.work, "a-folder")
     os.makedirs(folder)
     result = z.run(run, env={"ZELK_INPUT_SCRIPT": folder}, timeout=180, label="folder as script")
     check_run(c, "folder as script", result, 3,
-              ["input script: cannot read %s: it is a folder\n" % folder, "input script: the run ends", DESTROYED],
-              [GRACE_END])
+              ["input script: cannot read %s: it is a folder\n" % folder, "input script: the run ends"])
+    check_early_end(c, "folder as script", result)
 
     # F1 held in the manager: its press launches the Calculator, a repeat of it and its release
     # come once the Calculator's screen takes input. Neither may run Calc: the Calc that
