@@ -75,7 +75,7 @@ def main():
 
     # Close as the first step.
     result = z.run(run, script=["close"], timeout=180, label="close first")
-    check_run(c, "close first", result, 0, [DESTROYED], ["input script"])
+    check_run(c, "close first", result, 0, [], ["input script"])
     check_early_end(c, "close first", result)
 
     # Steps that cannot be read: the message names the step, the end is in order.
