@@ -10,6 +10,8 @@ arguments shows the alert "Error" whose left key is Back).
   order with status 3 and a message naming the step: a MIDlet made meanwhile is destroyed,
   and no end is forced (not the grace of a stuck end, not the VM loop's).
 - A script path that is a folder is an error (status 3, "it is a folder"), not an empty script.
+- With no display and no screen setting the run says on stderr that it is headless and how
+  such a run is driven.
 - A key pressed in the manager that launches the Calculator, held (its repeat comes once the
   Calculator shows) and released there, does nothing to the Calculator: the left soft key's
   repeat and release belong to the manager's screen.
@@ -107,6 +109,15 @@ def main():
     shown = open(said).read() if os.path.exists(said) else ""
     print("-- describe:\n" + shown)
     c.that("No First Argument" not in shown, "held launch key: the held key ran nothing in the Calculator")
+    # No display and no screen setting: the run is headless and says so once its first screen
+    # shows, with how such a run is driven (it would wait for keys for good: it is killed).
+    quiet = z.start(run, env={"ZELK_SCREEN": "", "DISPLAY": ""})
+    note = "screen: no display opened (DISPLAY is not set): the run is headless"
+    c.that(quiet.seen_at(note, 180) is not None, "no display: the run says it is headless")
+    quiet.proc.kill()
+    _, out, _ = quiet.finish(30)
+    print("--- no display\n" + out)
+    c.that("ZELK_INPUT_SCRIPT" in out, "no display: the note says how such a run is driven")
     return zelk_runs.verdict("input_script_test", c.failures)
 
 

@@ -135,7 +135,7 @@ ScreenBackend& screen() {
   if (!gChosen) {
     loadScreenSize();
     const char* setting = std::getenv("ZELK_SCREEN");
-    std::string choice = setting ? setting : "auto";
+    std::string choice = setting && *setting ? setting : "auto";  // set but empty: unset
     std::string whyNot;
     if (choice == "x11" || choice == "auto") gChosen = createX11Backend(choice == "x11", &whyNot);
     if (!gChosen && choice == "auto") gHeadlessBecause = whyNot;
