@@ -292,8 +292,8 @@ void noteHeadlessScreen() {
   if (script && *script) return;
   std::fprintf(stderr,
                "screen: no display opened (%s): the run is headless, nothing is shown and no key can be "
-               "pressed; an input script (ZELK_INPUT_SCRIPT) drives such a run, the input script's close or "
-               "the process's end ends it\n",
+               "pressed; an input script (ZELK_INPUT_SCRIPT) drives such a run, and ZELK_SCREEN=headless "
+               "asks for one without this note\n",
                gHeadlessBecause.c_str());
   std::fflush(stderr);
 }
