@@ -57,6 +57,13 @@ void FormDlg_hide();
 // True once the form window was destroyed (until another is made): the API's calls then
 // answer 0 and do nothing.
 bool FormDlg_windowGone();
+// Marks whether the screen the form window shows is complete (its show sequence over: title,
+// commands, items and ids in place); set by the VM thread once a show has ended, cleared when
+// the window is cleared for the next one.
+void FormDlg_setScreenComplete(bool complete);
+// Whether a window takes input: the form window (also for null, the window the describer
+// reports) only while its screen is complete; any other window always.
+bool FormDlg_takesInput(HWND hwnd);
 
 // --- the API (VM thread) ---
 int32_t FormDlg_show(int32_t id, int32_t kind);

@@ -20,6 +20,8 @@ namespace {
 std::atomic<bool> gHiding{false};
 // Set once a form window was destroyed, until the next one is made.
 std::atomic<bool> gWindowGone{false};
+// Set while the shown screen is complete (FormDlg_setScreenComplete).
+std::atomic<bool> gScreenComplete{false};
 
 constexpr LPCWSTR kClassName = u"Zelk_NativeUI";
 constexpr int32_t kTickerHeight = NativeTicker::kHeight;
@@ -834,20 +836,41 @@ LRESULT formProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return r;
 }
 
+// True for a key message that belongs to a screen other than the shown one: the repeat or
+// the release of a key pressed while another screen was shown (a soft key held through the
+// launch it started, a key whose press switched the screen), or the character of such a
+// repeat. The press of each key is recorded with the screen that took it.
+bool belongsToOtherScreen(FormWnd& f, const MSG& msg) {
+  bool repeat = (msg.lParam & (1 << 30)) != 0;
+  if (msg.message == WM_CHAR) return repeat && f.droppingRepeat;
+  if (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP) return false;
+  uint32_t& pressedIn = f.keyScreens[msg.wParam & 0xFF];
+  if (msg.message == WM_KEYUP) {
+    bool other = pressedIn != 0 && pressedIn != f.screenGeneration;
+    pressedIn = 0;
+    return other;
+  }
+  if (!repeat || pressedIn == 0) pressedIn = f.screenGeneration;
+  f.droppingRepeat = pressedIn != f.screenGeneration;
+  return f.droppingRepeat;
+}
+
 // F3 and F4 pressed in any other window go to the main window; the Help key, wherever it is
-// pressed, asks the main window for the help page.
+// pressed, asks the main window for the help page. These are the device's keys, not a
+// screen's; the other keys' repeats and releases go only to the screen that took the press.
 bool preTranslate(const MSG& msg) {
   HWND main = mainWindow();
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_HELP && main) {
     SendMessageW(main, WM_HELP, 0, 0);
     return true;
   }
-  if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && (msg.wParam == VK_F3 || msg.wParam == VK_F4) &&
-      main && msg.hwnd != main) {
+  bool key = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP;
+  if (key && (msg.wParam == VK_F3 || msg.wParam == VK_F4 || msg.wParam == VK_HELP)) {
+    if (!main || msg.hwnd == main) return false;
     SendMessageW(main, msg.message, msg.wParam, msg.lParam);
     return true;
   }
-  return false;
+  return belongsToOtherScreen(nuiForm(), msg);
 }
 
 }  // namespace
@@ -925,3 +948,7 @@ void FormDlg_hide() {
 }
 
 bool FormDlg_windowGone() { return gWindowGone; }
+
+void FormDlg_setScreenComplete(bool complete) { gScreenComplete = complete; }
+
+bool FormDlg_takesInput(HWND hwnd) { return (hwnd && hwnd != g_formWnd) || gScreenComplete; }

@@ -12,6 +12,8 @@ extern "C" {
 // --- showing a Displayable ---
 void NativeUi_leaveDisplayable(NuiRef old);
 NuiRef NativeUi_enterDisplayable(NuiRef displayable);
+// The show sequence of a Displayable is over: its screen takes input from now on.
+void NativeUi_screenComplete(NuiRef displayable);
 void NativeUi_showGameCanvas(NuiRef canvas);
 void NativeUi_showCanvas(NuiRef canvas);
 void NativeUi_showAlert(NuiRef alert);

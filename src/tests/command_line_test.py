@@ -153,15 +153,15 @@ def manager_run(emulator, exe, work, suites, failures):
         shutil.copy(os.path.join(suites, name), z.suites)
     said = os.path.join(z.work, "manager.txt")
     web = os.path.join(z.work, "web.ppm")
-    script = ["wait-window Applications", "sleep 2000",
+    # Each wait reports its screen once it takes input: the key that follows goes at once.
+    script = ["wait-window Applications",
               # Menu (the right soft key) opens on Settings: Web is its first entry.
               "key f2", "key right", "key return", "wait-text 60000 No web browser is set",
-              "describe " + said, "screenshot " + web, "key f1", "sleep 1000",
-              "key f2", "key right", "key down", "key return", "wait-window Installable files", "sleep 1500",
-              "key f1", "wait-text 60000 soft Install|Cancel", "describe " + said, "sleep 2000",
-              # Each screen is given time to take its keys once it shows.
-              "key f1", "wait-text 60000 title Choose a folder", "sleep 5000", "key f1",
-              "wait-text 300000 Install it anyway?", "sleep 2000", "key f1",
+              "describe " + said, "screenshot " + web, "key f1", "wait-window Applications",
+              "key f2", "key right", "key down", "key return", "wait-window Installable files",
+              "key f1", "wait-text 60000 soft Install|Cancel", "describe " + said,
+              "key f1", "wait-text 60000 title Choose a folder", "key f1",
+              "wait-text 300000 Install it anyway?", "key f1",
               "wait-text 300000 Start the application now?", "close"]
     check(z, Case("manager", [], 0, script=script, absent=[r"input script"], timeout=900), failures)
     text = open(said).read() if os.path.exists(said) else ""
@@ -236,10 +236,10 @@ def main():
         Case("console characters", ["-Dcom.zelk.vm.startClass=com.zelk.system.StartCheck", "\u00e9", "\u00ff"], 0,
              out=[r"^\[JAVA\]start arguments: \[\u00e9\] \[\u00ff\]\n$"], timeout=60),
         Case("back key on a TextField", ["-run", "2"], 0,
-             script=["wait-window FP Calculator", "sleep 1000", "char 1", "char 2", "char 3", "wait-text 10000 text=123",
+             script=["wait-window FP Calculator", "char 1", "char 2", "char 3", "wait-text 10000 text=123",
                      "key escape", "describe " + describe, "key f2"],
              out=[], absent=[r"\[LED\]", r"input script"]),
-        Case("device trace", ["-run", "2"], 0, script=["wait-window FP Calculator", "sleep 1000", "key f2"],
+        Case("device trace", ["-run", "2"], 0, script=["wait-window FP Calculator", "key f2"],
              env={"ZELK_DEVICE_TRACE": "1"}, err=[r"\[LED\] 1 off"]),
         Case("failing script step", ["-run", "2"], 3, script=["wait-window A Title That Never Comes", "key f2"],
              err=[r"input script: no such window: A Title That Never Comes\n", r"input script: the run ends"]),

@@ -3,13 +3,17 @@
 // foreground window's caption. Its keys, pointer, focus and close request become the same
 // injected input as the headless screen's, so the window system hit-tests a click as it does
 // a tap; focus leaving the X window sends the device to the background. One event thread
-// reads the display; every Xlib call is made under one lock.
+// reads the display; every Xlib call is made under one lock. Losing the screen (the X
+// connection broken, the window destroyed by another client) ends the run in order: no Xlib
+// call is made after the loss, and the event thread asks for the close.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -88,6 +92,22 @@ unsigned long packRgb565(uint16_t p, const ChannelField& r, const ChannelField& 
 // Ignores X protocol errors (a window gone between two requests) instead of ending the process.
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
+// Set once the connection to the X server is broken; every Xlib call is skipped from then on.
+// Xlib calls its I/O error handlers on the thread whose call found the break, with the X lock
+// held, so they only record it: the event thread sees it and ends the run.
+std::atomic<bool> gConnectionLost{false};
+
+// Xlib's I/O error handler: the connection is gone.
+int recordConnectionLost(Display*) {
+  gConnectionLost = true;
+  return 0;
+}
+
+// Xlib's exit after an I/O error, replaced so the process is not ended at once from whatever
+// thread found the break (Xlib's exit would run the static destructors under the other
+// threads' feet): the run ends in order instead.
+void keepRunningAfterIoError(Display*, void*) { gConnectionLost = true; }
+
 // True when this machine keeps the low byte of a word first.
 bool hostIsLsbFirst() {
   const uint16_t one = 1;
@@ -99,7 +119,7 @@ constexpr char kDefaultTitle[] = "Zelk";
 
 class X11Screen : public ScreenBackend {
  public:
-  explicit X11Screen(Display* display) : display_(display) {
+  X11Screen(Display* display, std::string name) : display_(display), displayName_(std::move(name)) {
     screen_ = DefaultScreen(display_);
     visual_ = DefaultVisual(display_, screen_);
     depth_ = DefaultDepth(display_, screen_);
@@ -147,7 +167,7 @@ class X11Screen : public ScreenBackend {
     if (caption.empty()) return;
     std::lock_guard<std::mutex> lock(mutex_);
     title_ = detail::toUtf8(caption);
-    if (window_) setTitle();
+    if (window_ && !gConnectionLost) setTitle();
   }
 
   HWND windowAt(int x, int y) override { return composer_.windowAt(x, y); }
@@ -158,6 +178,8 @@ class X11Screen : public ScreenBackend {
   // showing, so two threads cannot show their rectangles in the wrong order.
   void refresh(const RECT* r) {
     std::lock_guard<std::mutex> lock(mutex_);
+    // A lost screen is not made again: the run is ending.
+    if (gConnectionLost || windowGone_) return;
     int width = screenWidth(), height = screenHeight();
     bool whole = !r || !window_ || width != width_ || height != height_;
     if (!prepareWindow(width, height)) return;
@@ -183,7 +205,8 @@ class X11Screen : public ScreenBackend {
       window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen_), 0, 0, width, height, 0,
                                     BlackPixel(display_, screen_), BlackPixel(display_, screen_));
       XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                                          Button1MotionMask | ExposureMask | FocusChangeMask);
+                                          Button1MotionMask | ExposureMask | FocusChangeMask |
+                                          StructureNotifyMask);
       XSetWMProtocols(display_, window_, &deleteAtom_, 1);
       XClassHint cls{const_cast<char*>("zelk"), const_cast<char*>("Zelk")};
       XSetClassHint(display_, window_, &cls);
@@ -248,22 +271,40 @@ class X11Screen : public ScreenBackend {
     }
   }
 
-  // Reads the display and turns its events into window-system input, outside the X lock.
+  // Reads the display and turns its events into window-system input, outside the X lock,
+  // until the screen is lost; then the run ends in order.
   void eventLoop() {
     for (;;) {
       std::vector<std::function<void()>> actions;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        while (XPending(display_)) {
+        while (!gConnectionLost && !windowGone_ && XPending(display_)) {
           XEvent e;
           XNextEvent(display_, &e);
           translate(e, &actions);
         }
       }
       for (auto& a : actions) a();
+      if (gConnectionLost || windowGone_) break;
       pollfd pfd{ConnectionNumber(display_), POLLIN, 0};
       ::poll(&pfd, 1, 50);
     }
+    if (gConnectionLost) {
+      endRunInOrder("screen", "the connection to the X display " + displayName_ + " was lost", kScreenLostStatus);
+    } else {
+      endRunInOrder("screen", "the X window was destroyed by another client", kScreenLostStatus);
+    }
+  }
+
+  // True when the event that follows a key release in the queue is the press of the same key
+  // at the same time: the server's repeat of a held key, which is no release. The X lock is
+  // held.
+  bool isRepeatRelease(const XKeyEvent& release) {
+    if (!XEventsQueued(display_, QueuedAfterReading)) return false;
+    XEvent next;
+    XPeekEvent(display_, &next);
+    return next.type == KeyPress && next.xkey.window == release.window && next.xkey.keycode == release.keycode &&
+           next.xkey.time == release.time;
   }
 
   // True for a focus change that moves the keyboard focus into or out of the X window itself:
@@ -280,6 +321,9 @@ class X11Screen : public ScreenBackend {
     switch (e.type) {
       case KeyPress:
       case KeyRelease: {
+        // A held key repeats as presses alone (the window system marks a press of a key that is
+        // down as a repeat); a server without detectable repeats sends a release before each.
+        if (e.type == KeyRelease && isRepeatRelease(e.xkey)) break;
         char text[8] = {};
         KeySym sym = 0;
         int n = XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
@@ -317,12 +361,19 @@ class X11Screen : public ScreenBackend {
         // The window manager's close: the same orderly end as the input script's close.
         if (static_cast<Atom>(e.xclient.data.l[0]) == deleteAtom_) actions->push_back([] { injectClose(); });
         break;
+      case DestroyNotify:
+        // Another client destroyed the window: the device has no screen any more. No request
+        // may name the window from now on.
+        if (e.xdestroywindow.window == window_) windowGone_ = true;
+        break;
       default:
         break;
     }
   }
 
   Display* display_;
+  std::string displayName_;  // as DISPLAY names it, for the message when it is lost
+  bool windowGone_ = false;  // the window was destroyed by another client; the X lock guards it
   int screen_;
   Visual* visual_;
   int depth_;
@@ -338,20 +389,27 @@ class X11Screen : public ScreenBackend {
 };
 }  // namespace
 
-ScreenBackend* createX11Backend(bool required) {
+ScreenBackend* createX11Backend(bool required, std::string* whyNot) {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) {
     if (required) std::fprintf(stderr, "screen: ZELK_SCREEN=x11 but DISPLAY is not set; headless\n");
+    *whyNot = "DISPLAY is not set";
     return nullptr;
   }
   XInitThreads();
   Display* display = XOpenDisplay(name);
   if (!display) {
     if (required) std::fprintf(stderr, "screen: cannot open display %s; headless\n", name);
+    *whyNot = std::string("cannot open display ") + name;
     return nullptr;
   }
   XSetErrorHandler(ignoreErrors);
-  return new X11Screen(display);
+  XSetIOErrorHandler(recordConnectionLost);
+  XSetIOErrorExitHandler(display, keepRunningAfterIoError, nullptr);
+  // Held keys repeat as presses without releases between them where the server can.
+  Bool detectable = False;
+  XkbSetDetectableAutoRepeat(display, True, &detectable);
+  return new X11Screen(display, name);
 }
 
 }  // namespace wce

@@ -49,6 +49,12 @@ public final class NativeUi {
 
     static native void enterDisplayable(Displayable d);
 
+    /**
+     * The show sequence of d is complete (commands, items and ids in place): from now on the
+     * screen takes input. Until then an input script does not report it as shown.
+     */
+    static native void screenComplete(Displayable d);
+
     static native void showCanvas(Canvas c);
 
     static native void showGameCanvas(GameCanvas c);

@@ -457,6 +457,7 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
                 LcduiAccess.fireListFocusChanged((List) d, selected);
             }
         }
+        NativeUi.screenComplete(d);
     }
 
     /** The listener step: b (null to detach) becomes the peer of d. */
