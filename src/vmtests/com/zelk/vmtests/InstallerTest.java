@@ -296,6 +296,11 @@ public final class InstallerTest implements VmTest {
             InstallNotifier.sendPending(null);
         }
         c.equal(0, InstallNotifier.pending().length, "a report that keeps failing is dropped");
+        c.that(!SuiteFiles.exists(path), "an emptied queue leaves no file behind");
+        InstallNotifier.load();
+        c.equal(0, InstallNotifier.pending().length, "no file loads as an empty queue");
+        InstallNotifier.remove(InstallNotifier.queueReport("http://unreachable.invalid/n", null, 1, "902 User Cancelled"));
+        c.that(!SuiteFiles.exists(path), "a report queued and taken back again leaves no file");
     }
 
     // ---- downloads over a scripted link ----
