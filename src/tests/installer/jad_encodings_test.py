@@ -9,6 +9,8 @@ every report with 200, so nothing leaves the machine.
   2. No failed install leaves a report queue behind: "notify.data" does not exist after any of
      them, although the descriptors that parse queued their advance "902 User Cancelled" and
      then replaced it by the report of how the install ended, which the proxy received.
+     Descriptors that decode are refused for what else they hold, each sending the report its
+     failure calls for.
 Usage: jad_encodings_test.py EMULATOR EXECUTABLE WORK ENCODINGS_FOLDER"""
 import http.server
 import os
@@ -57,6 +59,17 @@ def handler_for(proxy):
     return Handler
 
 
+# The descriptors that decode: the reason each install ends with and the report its notify
+# URL receives (none where the descriptor has no readable one).
+DECODABLE = {
+    "ceac00.jad": (20, "907 Invalid JAR"),  # parses and queues its advance report; its JAR is not there
+    "cejp04.jad": (28, "906 Invalid Descriptor"),  # the first line is not "key: value"
+    "ceut08.jad": (28, None),  # UTF-16 without a byte-order mark, read as UTF-8
+    "ceut09.jad": (28, None),
+    "utf8bom.jad": (77, None),  # no MIDlet-Install-Notify; a JAR beside it that is not there
+}
+
+
 def first_undecodable(data):
     """Where the first bytes that are not UTF-8 are: (text line from 1, the key when a colon
     precedes them on their line, else None); None when the text decodes."""
@@ -87,7 +100,6 @@ def main():
     os.makedirs(os.path.join(z.suites, "encodings"))
     names = sorted(n for n in os.listdir(folder) if n.endswith(".jad"))
     undecodable = 0
-    reported = 0
     for name in names:
         shutil.copy(os.path.join(folder, name), os.path.join(z.suites, "encodings", name))
     queue = os.path.join(z.appdb, "notify.data")
@@ -104,19 +116,18 @@ def main():
             line, key = where
             words = "%sline %d of the JAD: bytes that are not UTF-8" % (key + ", " if key else "", line)
             expected = "Install of %s failed: A key or value is not in the proper format (reason 29: %s)" % (url, words)
-            z.expect(expected in out.splitlines(), "%s: refused naming its line (%s)" % (name, words))
+            z.expect(any(line.endswith(expected) for line in out.splitlines()),
+                     "%s: refused naming its line (%s)" % (name, words))
         else:
-            z.expect("(reason 29" not in out, "%s decodes: not refused for its encoding" % name)
-            posts = [r for r in proxy.seen()[before:] if r[0] == "POST"]
-            notify = notify_url(data)
-            if notify is not None and "(reason 2" not in out:
-                reported += 1
-                z.expect(len(posts) == 1 and posts[0][1] == notify and re.match(r"9[0-9][0-9] ", posts[0][2]),
-                         "%s: one report went to its notify URL (%r)" % (name, posts))
+            reason, report = DECODABLE[name]
+            z.expect(re.search(r"Install of %s failed: [^\n]*\(reason %d\b" % (re.escape(url), reason), out) is not None,
+                     "%s decodes and is refused with reason %d" % (name, reason))
+            posts = [(r[1], r[2]) for r in proxy.seen()[before:] if r[0] == "POST"]
+            expected = [(notify_url(data), report)] if report else []
+            z.expect(posts == expected, "%s: reports %r, expected %r" % (name, posts, expected))
         z.expect(not os.path.exists(queue), "%s: no report queue left after the failed install (%s bytes)"
                  % (name, os.path.getsize(queue) if os.path.exists(queue) else "-"))
     z.expect(undecodable == 10, "10 of the descriptors are not UTF-8 (%d)" % undecodable)
-    z.expect(reported >= 3, "several descriptors parsed and reported their failure (%d)" % reported)
     z.expect(all(r[1].startswith("http://195.134.231.83:7070/") for r in proxy.seen()),
              "every request went to the descriptors' own server through the proxy")
     server.shutdown()
