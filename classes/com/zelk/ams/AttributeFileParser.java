@@ -3,7 +3,8 @@
  * joined across continuation lines, every pair offered to addAttribute, whose first non-zero
  * code the parse returns. Lines are bounded (a longer one is cut and gives code 29, and
  * problem names its attribute and the limit), so a hostile text cannot grow the heap
- * without end. Also reads and writes the binary attribute file of an installed suite.
+ * without end; bytes the charset cannot decode end the parse with an IOException that names
+ * their line. Also reads and writes the binary attribute file of an installed suite.
  */
 package com.zelk.ams;
 
