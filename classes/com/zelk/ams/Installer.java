@@ -756,8 +756,9 @@ public final class Installer {
             postStatus(5);
             throw e;
         } catch (IOException e) {
+            // bytes the manifest's UTF-8 cannot hold: the words name their line
             postStatus(30);
-            throw new InvalidJadException(36);
+            throw new InvalidJadException(36, e.getMessage());
         }
         r.displayName = a.get("MIDlet-Name");
         if (code != 0) {
