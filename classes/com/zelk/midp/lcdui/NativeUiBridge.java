@@ -207,6 +207,10 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
             LcduiAccess.fireSizeChanged(d, NativeUi.canvasGetWidth(c), NativeUi.canvasGetHeight(c));
         } else if (d instanceof Form) {
             Form f = (Form) d;
+            if (!(focus instanceof Item)) {
+                // Shown again without an item to focus: the focus is where the user left it.
+                focus = LcduiAccess.getFormFocus(f);
+            }
             if (focus instanceof Item) {
                 NativeUi.focusItem(f, (Item) focus);
             }
@@ -406,6 +410,9 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
             }
         }
         if (shownDisplayable != null) {
+            // Its controls go with the next screen: what the user typed and no command or
+            // focus change handed over yet is the application's from now on.
+            LcduiAccess.commitUnreadEdits(shownDisplayable, display);
             attach(shownDisplayable, null);
         }
         focusedItem = null;
@@ -890,6 +897,7 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
     public void onItemFocus(Form f, Item item) {
         Object old = focusedItem;
         focusedItem = item;
+        LcduiAccess.setFormFocus(f, item);
         NativeUi.itemFocusChanged(f, old instanceof Item ? (Item) old : null, item);
     }
 
