@@ -220,7 +220,7 @@ def main():
              out=[r"\[JAVA\]Installed Radio Suite"],
              err=[r"Warning: Radio Suite uses classes this runtime does not have \(javax\.bluetooth\.LocalDevice\)"],
              absent=[r"Dravo", r"prepare "]),
-        Case("missing API at run", ["-run", "1"], 0, out=[r"\[JAVA\]radio: startApp\n"],
+        Case("missing API at run", ["-run", "1", "-midletNum", "1"], 0, out=[r"\[JAVA\]radio: startApp\n"],
              script=["sleep 8000", "key f4", "sleep 500", "key f4"],
              err=[r"NoClassDefFoundError \(the suite uses classes this runtime does not have: "
                   r"javax\.bluetooth\.LocalDevice\)"]),
