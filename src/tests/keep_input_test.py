@@ -5,8 +5,9 @@
   script's close), the exit key twice, the application's own Exit command; on a Form's text
   field, a password field, a date field being edited, and on a TextBox.
 - A Form whose second text field has the focus gets it back after an Alert shown with
-  setCurrent(alert, form), one that ends by its timeout and one ended by Done: the focus is
-  read back from the form window, and a character typed then lands in that field.
+  setCurrent(alert, form), one that ends by its timeout and one ended by Done: the focus and
+  the scroll position (moving the focus to that field scrolled the Form) are read back from the
+  form window, and a character typed then lands in that field.
 Headless, the input script types and ends the runs. Under x11 (run through with_xvfb.sh)
 xdotool types into the X window and the window manager's close request (x11_close) ends the
 run; the input script only reports what the window shows, into files the test waits for.
@@ -30,28 +31,47 @@ NEXT_DAY = "1234654260000"
 # What the Edit form shows once it takes keys: its text field focused, holding "abc".
 FORM_READY = "wait-text 240000 item 0 textfield focused label=T text=abc"
 BOX_READY = "wait-text 240000 textbox abc"
-# The Focus form: item 0 is a line of text, then the fields A, B and C.
+# The Focus form: item 0 is a line of text, then the field A, a tall spacer, the fields B and C.
 FOCUS_READY = "wait-text 240000 item 1 textfield focused label=A text=a"
-ON_B = "item 2 textfield focused label=B"
+ON_B = "item 3 textfield focused label=B"
 # The first press of the exit key asks "Exit <MIDlet>?" (a Form titled Exit); the second ends.
 EXIT_TWICE = ["key f4", "wait-text 30000 title Exit", "key f4"]
 
 
 class Case:
-    """A headless run of MIDlet number midlet: its script and what its output must hold in order."""
+    """A headless run of MIDlet number midlet: its script and what its output must hold in order;
+    scrolled: the two files of describe before and after an Alert, which must show the same
+    scroll position, not 0."""
 
-    def __init__(self, name, midlet, script, expect):
-        self.name, self.midlet, self.script, self.expect = name, midlet, script, expect
+    def __init__(self, name, midlet, script, expect, scrolled=None):
+        self.name, self.midlet, self.script, self.expect, self.scrolled = name, midlet, script, expect, scrolled
 
 
-def edit_cases():
+def scroll_of(path):
+    """The scroll position a describe file shows, or None."""
+    try:
+        with open(path) as f:
+            found = [line.split()[1] for line in f if line.startswith("scroll ")]
+    except OSError:
+        return None
+    return found[-1] if found else None
+
+
+def focus_case(work, name, alert_steps):
+    """A Focus form run: the focus moved to B (which scrolls the Form), described, the Alert
+    shown and ended by alert_steps, the Form described again once B has the focus back, then a
+    character typed into B."""
+    before, after = (os.path.join(work, "%s-%s.txt" % (name, when)) for when in ("before", "after"))
+    script = [FOCUS_READY, "key down", "wait-text 10000 " + ON_B, "describe " + before] + alert_steps + [
+        "wait-text 30000 " + ON_B, "describe " + after, "char z", "wait-text 10000 label=B text=bz", "close"]
+    return Case("focus: " + name.replace("-", " "), 3, script, [r"keep: destroyApp A=a B=bz C=c\n"], (before, after))
+
+
+def edit_cases(work):
     """The headless runs: typed text ended three ways, other kinds of field, the focus runs."""
     typed = [FORM_READY, "char 1", "wait-text 10000 label=T text=abc1"]
     typed_box = [BOX_READY, "char 1", "wait-text 10000 textbox abc1"]
     form_end = r"keep: destroyApp T=abc1 P=pw D=%s\n" % START_DATE
-    on_b = [FOCUS_READY, "key down", "wait-text 10000 " + ON_B]
-    back_on_b = ["wait-text 30000 " + ON_B, "char z", "wait-text 10000 label=B text=bz", "close"]
-    focus_end = [r"keep: destroyApp A=a B=bz C=c\n"]
     return [
         Case("form: typed, then the close", 1, typed + ["close"], [form_end]),
         Case("form: typed, then the exit key twice", 1, typed + EXIT_TWICE, [form_end]),
@@ -68,23 +88,25 @@ def edit_cases():
              [r"keep: destroyApp T=abc P=pw D=%s\n" % NEXT_DAY]),
         Case("box: typed, then the close", 2, typed_box + ["close"], [r"keep: destroyApp box=abc1\n"]),
         Case("box: typed, then the exit key twice", 2, typed_box + EXIT_TWICE, [r"keep: destroyApp box=abc1\n"]),
-        Case("focus: an Alert with a timeout", 3, on_b + ["key f1", "wait-text 30000 alert in front of the form"]
-             + back_on_b, focus_end),
-        Case("focus: an Alert ended by Done", 3, on_b + ["key f2", "wait-text 30000 alert in front of the form",
-                                                          "wait-text 10000 soft Done", "key f1"] + back_on_b,
-             focus_end),
+        focus_case(work, "an-Alert-with-a-timeout", ["key f1", "wait-text 30000 alert in front of the form"]),
+        focus_case(work, "an-Alert-ended-by-Done", ["key f2", "wait-text 30000 alert in front of the form",
+                                                    "wait-text 10000 soft Done", "key f1"]),
     ]
 
 
 def run_headless(z, failures):
     """Each headless case: status 0 and its output in order."""
-    for case in edit_cases():
+    for case in edit_cases(z.work):
         status, out = z.run(["-run", "0", "-midletNum", str(case.midlet)], script=case.script, label=case.name)
         if status != 0:
             failures.append("%s: status %s, expected 0" % (case.name, status))
         missing = zelk_runs.regex_in_order(out, case.expect)
         if missing:
             failures.append("%s: output lacks %r" % (case.name, missing))
+        if case.scrolled:
+            before, after = (scroll_of(p) for p in case.scrolled)
+            if before in (None, "0") or after != before:
+                failures.append("%s: scrolled to %s before the Alert, %s after it" % (case.name, before, after))
 
 
 def wait_file(path, run, seconds):

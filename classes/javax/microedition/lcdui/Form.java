@@ -31,6 +31,8 @@ public class Form extends Screen {
      * item to focus (back from an Alert, another screen, the background) focuses it again.
      */
     Item lastFocus;
+    /** The scroll position when the Form left the screen last; MIN_VALUE before that. */
+    int lastScroll = Integer.MIN_VALUE;
     FormPeer formListener;
     ChoiceGroupPeer choiceGroupListener;
     DateFieldPeer dateFieldListener;

@@ -385,6 +385,22 @@ public final class LcduiAccess {
         }
     }
 
+    /** The shown Form f leaves the screen at scroll position. */
+    public static void setFormScroll(Form f, int position) {
+        need(f);
+        synchronized (Display.lcduiLock) {
+            f.lastScroll = position;
+        }
+    }
+
+    /** The scroll position at which f left the screen last; Integer.MIN_VALUE when it never did. */
+    public static int getFormScroll(Form f) {
+        need(f);
+        synchronized (Display.lcduiLock) {
+            return f.lastScroll;
+        }
+    }
+
     /** The bridge (null detaches) becomes every peer of the Form, in the fixed order. */
     public static void setFormListeners(Form f, NativeUiBridge b) {
         need(f);

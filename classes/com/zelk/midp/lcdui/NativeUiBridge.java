@@ -208,7 +208,12 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
         } else if (d instanceof Form) {
             Form f = (Form) d;
             if (!(focus instanceof Item)) {
-                // Shown again without an item to focus: the focus is where the user left it.
+                // Shown again without an item to focus: the scroll position and the focus are
+                // where the user left them (the item is scrolled into view should it not be).
+                int scroll = LcduiAccess.getFormScroll(f);
+                if (scroll != Integer.MIN_VALUE) {
+                    NativeUi.formSetScroll(f, scroll);
+                }
                 focus = LcduiAccess.getFormFocus(f);
             }
             if (focus instanceof Item) {
@@ -413,6 +418,10 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
             // Its controls go with the next screen: what the user typed and no command or
             // focus change handed over yet is the application's from now on.
             LcduiAccess.commitUnreadEdits(shownDisplayable, display);
+            if (shownDisplayable instanceof Form) {
+                Form f = (Form) shownDisplayable;
+                LcduiAccess.setFormScroll(f, NativeUi.formGetScroll(f));
+            }
             attach(shownDisplayable, null);
         }
         focusedItem = null;

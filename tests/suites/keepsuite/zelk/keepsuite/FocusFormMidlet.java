@@ -1,7 +1,8 @@
 /*
  * A Form of three text fields and two commands that show an Alert in front of it, one that
  * ends by its timeout and one that waits for Done: whichever field had the focus has it again
- * when the Form returns. destroyApp prints the fields, so typing after
+ * when the Form returns, and the Form is scrolled as it was. A tall spacer puts the second
+ * field below the first page, so that moving the focus to it scrolls the Form. destroyApp prints the fields, so typing after
  * the return shows where the focus went.
  */
 package zelk.keepsuite;
@@ -13,6 +14,7 @@ import javax.microedition.lcdui.CommandListener;
 import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Displayable;
 import javax.microedition.lcdui.Form;
+import javax.microedition.lcdui.Spacer;
 import javax.microedition.lcdui.StringItem;
 import javax.microedition.lcdui.TextField;
 import javax.microedition.midlet.MIDlet;
@@ -23,7 +25,7 @@ public class FocusFormMidlet extends MIDlet implements CommandListener {
     private Command timed;
     private Command modal;
 
-    /** Shows the Form: a line of text above the three fields, the first focused. */
+    /** Shows the Form: a line of text, the three fields with a spacer after the first. */
     protected void startApp() {
         if (form != null) {
             return;
@@ -34,6 +36,9 @@ public class FocusFormMidlet extends MIDlet implements CommandListener {
         for (int i = 0; i < fields.length; i++) {
             fields[i] = new TextField(names[i], names[i].toLowerCase(), 20, TextField.ANY);
             form.append(fields[i]);
+            if (i == 0) {
+                form.append(new Spacer(10, 200));
+            }
         }
         timed = new Command("Timed", Command.SCREEN, 1);
         modal = new Command("Modal", Command.SCREEN, 2);
