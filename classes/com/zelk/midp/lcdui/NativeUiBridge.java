@@ -207,15 +207,6 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
             LcduiAccess.fireSizeChanged(d, NativeUi.canvasGetWidth(c), NativeUi.canvasGetHeight(c));
         } else if (d instanceof Form) {
             Form f = (Form) d;
-            if (!(focus instanceof Item)) {
-                // Shown again without an item to focus: the scroll position and the focus are
-                // where the user left them (the item is scrolled into view should it not be).
-                int scroll = LcduiAccess.getFormScroll(f);
-                if (scroll != Integer.MIN_VALUE) {
-                    NativeUi.formSetScroll(f, scroll);
-                }
-                focus = LcduiAccess.getFormFocus(f);
-            }
             if (focus instanceof Item) {
                 NativeUi.focusItem(f, (Item) focus);
             }
@@ -460,6 +451,7 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
             for (int i = 0; i < f.size(); i++) {
                 createItemPeer(f.get(i));
             }
+            restoreFormPosition(f);
         } else {
             throw new IllegalArgumentException();
         }
@@ -472,6 +464,24 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
             if (selected != -1) {
                 LcduiAccess.fireListFocusChanged((List) d, selected);
             }
+        }
+    }
+
+    /**
+     * A Form whose controls were just made again (back from an Alert or another screen, or from
+     * the background) is scrolled where the user left it and focuses the item that had the
+     * focus (scrolled into view should it not be). Done while the controls are new, so that no
+     * focus the user moved since can be taken back; an item asked for (setCurrentItem) is
+     * focused after this.
+     */
+    private void restoreFormPosition(Form f) {
+        int scroll = LcduiAccess.getFormScroll(f);
+        if (scroll != Integer.MIN_VALUE) {
+            NativeUi.formSetScroll(f, scroll);
+        }
+        Item focus = LcduiAccess.getFormFocus(f);
+        if (focus != null) {
+            NativeUi.focusItem(f, focus);
         }
     }
 
