@@ -79,6 +79,11 @@ int32_t FormDlg_createTextBox(NuiRef textBox);
 int32_t FormDlg_createAlert(NuiRef alert);
 int32_t FormDlg_itemsChanged(int32_t formId, int32_t item, int32_t index, int32_t count);
 int32_t FormDlg_focusItem(int32_t item);
+// The form's vertical scroll position (0 without a scroll bar), read so that a Form shown again
+// can be put back where the user left it; setting it scrolls as the scroll bar's thumb does
+// (WM_VSCROLL), limited to the range.
+int32_t FormDlg_getScrollPosition();
+void FormDlg_setScrollPosition(int32_t position);
 int32_t FormDlg_itemFocusChanged(int32_t item);
 int32_t FormDlg_addItemCommand(int32_t item, NuiRef command);
 int32_t FormDlg_removeItemCommand(int32_t item, NuiRef command);

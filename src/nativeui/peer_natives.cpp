@@ -166,6 +166,8 @@ void NativeUi_formItemsChanged(NuiRef form, NuiRef inserted, int32_t index, int3
 void NativeUi_focusItem(NuiRef, NuiRef item) {
   if (item) FormDlg_focusItem(itemHandle(item));
 }
+int32_t NativeUi_formGetScroll(NuiRef) { return FormDlg_getScrollPosition(); }
+void NativeUi_formSetScroll(NuiRef, int32_t position) { FormDlg_setScrollPosition(position); }
 void NativeUi_itemFocusChanged(NuiRef, NuiRef old, NuiRef) {
   if (old) FormDlg_itemFocusChanged(itemHandle(old));
 }

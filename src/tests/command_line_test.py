@@ -11,7 +11,8 @@ it must end with, and what its standard output and its standard error must and m
   attribute and its line (generated JADs and a real JAD of ../shared/suites), the same version
   again (-force reinstalls it), a JAR whose manifest cannot be read, and a suite of our own built
   on Bluetooth, an API the runtime lacks: one warning line naming the missing class at install
-  (no compiler lines), and the MIDlet's NoClassDefFoundError naming it when it runs.
+  (no compiler lines), and the MIDlet's NoClassDefFoundError naming it when it runs, whether
+  its startApp or its constructor reaches the missing class.
 - A plain run prints no "[LED]" line; the device trace setting shows it.
 - A data root whose lock folder cannot be made ("Cannot use the data root", status 1).
 - The back key on a Form's TextField takes one character (a key given back to the field is not
@@ -32,7 +33,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zelk_runs  # noqa: E402
 
 USAGE = "Usage: zelk "
-RADIO = zelk_runs.suite_attributes("Radio Suite", ["Radio, , zelk.missingapi.RadioMidlet"])
+RADIO = zelk_runs.suite_attributes("Radio Suite", ["Radio, , zelk.missingapi.RadioMidlet",
+                                                   "Pairing, , zelk.missingapi.PairingMidlet"])
 
 
 class Case:
@@ -229,10 +231,15 @@ def main():
              out=[r"\[JAVA\]Installed Radio Suite"],
              err=[r"Warning: Radio Suite uses classes this runtime does not have \(javax\.bluetooth\.LocalDevice\)"],
              absent=[r"Dravo", r"prepare "]),
-        Case("missing API at run", ["-run", "1"], 0, out=[r"\[JAVA\]radio: startApp\n"],
+        Case("missing API at run", ["-run", "1", "-midletNum", "1"], 0, out=[r"\[JAVA\]radio: startApp\n"],
              script=["sleep 8000", "key f4", "sleep 500", "key f4"],
              err=[r"NoClassDefFoundError \(the suite uses classes this runtime does not have: "
                   r"javax\.bluetooth\.LocalDevice\)"]),
+        Case("missing API in a constructor", ["-run", "1", "-midletNum", "2"], 0,
+             out=[r"\[JAVA\]pairing: constructor\n"], script=["sleep 8000", "key f4", "sleep 500", "key f4"],
+             err=[r"NoClassDefFoundError \(the suite uses classes this runtime does not have: "
+                  r"javax\.bluetooth\.LocalDevice\)"],
+             absent=[r"pairing: startApp"]),
         Case("console characters", ["-Dcom.zelk.vm.startClass=com.zelk.system.StartCheck", "\u00e9", "\u00ff"], 0,
              out=[r"^\[JAVA\]start arguments: \[\u00e9\] \[\u00ff\]\n$"], timeout=60),
         Case("back key on a TextField", ["-run", "2"], 0,
