@@ -1,9 +1,10 @@
 // The painter's rectangle fills: FillRect, the brush of Rectangle and the shapes, PatBlt's
-// raster operations. A fill paints whole spans of rows inside each clip rectangle: a 16-bit
-// span with word stores (or memset when both bytes of the colour agree), a 1-bit span a byte
-// at a time with masked ends; the further rows of a rectangle copy its first. Operations that
-// read the destination (dst & keep ^ flip) walk the merged spans of the clip region, so that
-// no pixel is painted twice where clip rectangles overlap.
+// raster operations, and the glyph masks of text. A fill paints whole spans of rows inside
+// each clip rectangle: a 16-bit span with word stores (or memset when both bytes of the colour
+// agree), a 1-bit span a byte at a time with masked ends; the further rows of a rectangle copy
+// its first. Operations that read the destination (dst & keep ^ flip) walk the merged spans of
+// the clip region, so that no pixel is painted twice where clip rectangles overlap. A mask
+// paints the runs of set bits of each of its rows inside each clip rectangle.
 #include <algorithm>
 #include <cassert>
 #include <climits>
@@ -107,7 +108,56 @@ void fillRows(const Target& t, const RECT& r, uint32_t v) {
   for (int y = r.top + 1; y < r.bottom; ++y) memcpy(t.row(y) + from, first + from, to - from);
 }
 
+// The end of the run of pixels of a mask row from column c on whose bits equal `set`, below
+// `to`; whole bytes of the other value are passed over at once.
+int runEnd(const uint8_t* row, int c, int to, bool set) {
+  const uint8_t other = set ? 0 : 0xFF;
+  while (c < to) {
+    if ((c & 7) == 0 && row[c >> 3] == static_cast<uint8_t>(~other)) {
+      c += 8;
+      continue;
+    }
+    if (((row[c >> 3] >> (7 - (c & 7))) & 1) != (set ? 1 : 0)) break;
+    ++c;
+  }
+  return std::min(c, to);
+}
+
+// Paints the device pixels [a, b) of a row of a target in the value v.
+void paintRun(const Target& t, uint8_t* row, int a, int b, uint32_t v) {
+  if (t.bpp != 16) {
+    paintSpan(row, t.bpp, a, b, 0, v);
+    return;
+  }
+  Pixel16* p = reinterpret_cast<Pixel16*>(row);
+  for (int x = a; x < b; ++x) p[x] = static_cast<uint16_t>(v);
+}
+
 }  // namespace
+
+void Painter::mask(int64_t x, int64_t y, const uint8_t* bits, int pitch, int width, int height, uint32_t v, RECT* box) {
+  const int64_t dx = x + dc->origin.x, dy = y + dc->origin.y;
+  for (const RECT& r : clip) {
+    const int64_t top = std::max<int64_t>(dy, r.top), bottom = std::min<int64_t>(dy + height, r.bottom);
+    const int64_t left = std::max<int64_t>(dx, r.left), right = std::min<int64_t>(dx + width, r.right);
+    if (top >= bottom || left >= right) continue;
+    const int from = static_cast<int>(left - dx), to = static_cast<int>(right - dx);
+    const int column = static_cast<int>(dx);  // device column of mask column 0, where any is drawn
+    for (int64_t row = top; row < bottom; ++row) {
+      const uint8_t* src = bits + static_cast<ptrdiff_t>(row - dy) * pitch;
+      uint8_t* dst = target.row(static_cast<int>(row));
+      int first = to, last = from;  // the mask columns painted on this row
+      for (int c = runEnd(src, from, to, false); c < to;) {
+        int end = runEnd(src, c, to, true);
+        paintRun(target, dst, column + c, column + end, v);
+        first = std::min(first, c);
+        last = end;
+        c = runEnd(src, end, to, false);
+      }
+      if (first < last) *box = unite(*box, RECT{column + first, static_cast<LONG>(row), column + last, static_cast<LONG>(row + 1)});
+    }
+  }
+}
 
 void Painter::fill(const RECT& logical, uint32_t v) {
   RECT l = clampRect(logical);
