@@ -108,19 +108,12 @@ void fillRows(const Target& t, const RECT& r, uint32_t v) {
   for (int y = r.top + 1; y < r.bottom; ++y) memcpy(t.row(y) + from, first + from, to - from);
 }
 
-// The end of the run of pixels of a mask row from column c on whose bits equal `set`, below
-// `to`; whole bytes of the other value are passed over at once.
-int runEnd(const uint8_t* row, int c, int to, bool set) {
-  const uint8_t other = set ? 0 : 0xFF;
-  while (c < to) {
-    if ((c & 7) == 0 && row[c >> 3] == static_cast<uint8_t>(~other)) {
-      c += 8;
-      continue;
-    }
-    if (((row[c >> 3] >> (7 - (c & 7))) & 1) != (set ? 1 : 0)) break;
-    ++c;
-  }
-  return std::min(c, to);
+// Columns [c, c + 32) of a mask row of `bytes` bytes as a word, column c in the top bit (c a
+// multiple of 8); columns past the row read as clear.
+uint32_t maskWord(const uint8_t* row, int bytes, int c) {
+  uint32_t w = 0;
+  for (int i = 0, b = c >> 3; i < 4; ++i, ++b) w = w << 8 | (b < bytes ? row[b] : 0);
+  return w;
 }
 
 // Paints the device pixels [a, b) of a row of a target in the value v.
@@ -147,12 +140,20 @@ void Painter::mask(int64_t x, int64_t y, const uint8_t* bits, int pitch, int wid
       const uint8_t* src = bits + static_cast<ptrdiff_t>(row - dy) * pitch;
       uint8_t* dst = target.row(static_cast<int>(row));
       int first = to, last = from;  // the mask columns painted on this row
-      for (int c = runEnd(src, from, to, false); c < to;) {
-        int end = runEnd(src, c, to, true);
-        paintRun(target, dst, column + c, column + end, v);
-        first = std::min(first, c);
-        last = end;
-        c = runEnd(src, end, to, false);
+      // 32 columns at a time: each run of set bits is found by counting leading zeros.
+      for (int c = from & ~7; c < to; c += 32) {
+        uint32_t w = maskWord(src, pitch, c);
+        if (c < from) w &= 0xFFFFFFFFu >> (from - c);
+        if (to - c < 32) w &= ~(0xFFFFFFFFu >> (to - c));
+        while (w != 0) {
+          const int start = __builtin_clz(w);
+          const uint32_t after = ~(w << start);
+          const int end = start + (after != 0 ? __builtin_clz(after) : 32);
+          paintRun(target, dst, column + c + start, column + c + end, v);
+          first = std::min(first, c + start);
+          last = c + end;
+          w = end >= 32 ? 0 : w & (0xFFFFFFFFu >> end);
+        }
       }
       if (first < last) *box = unite(*box, RECT{column + first, static_cast<LONG>(row), column + last, static_cast<LONG>(row + 1)});
     }
