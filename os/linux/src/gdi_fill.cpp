@@ -110,20 +110,21 @@ void fillRows(const Target& t, const RECT& r, uint32_t v) {
 
 // Columns [c, c + 32) of a mask row of `bytes` bytes as a word, column c in the top bit (c a
 // multiple of 8); columns past the row read as clear.
-uint32_t maskWord(const uint8_t* row, int bytes, int c) {
+inline uint32_t maskWord(const uint8_t* row, int bytes, int c) {
+  const int b = c >> 3, n = std::min(bytes - b, 4);
   uint32_t w = 0;
-  for (int i = 0, b = c >> 3; i < 4; ++i, ++b) w = w << 8 | (b < bytes ? row[b] : 0);
+  for (int i = 0; i < n; ++i) w |= static_cast<uint32_t>(row[b + i]) << (24 - 8 * i);
   return w;
 }
 
 // Paints the device pixels [a, b) of a row of a target in the value v.
-void paintRun(const Target& t, uint8_t* row, int a, int b, uint32_t v) {
+inline void paintRun(const Target& t, uint8_t* row, int a, int b, uint32_t v) {
   if (t.bpp != 16) {
     paintSpan(row, t.bpp, a, b, 0, v);
     return;
   }
-  Pixel16* p = reinterpret_cast<Pixel16*>(row);
-  for (int x = a; x < b; ++x) p[x] = static_cast<uint16_t>(v);
+  Pixel16* p = reinterpret_cast<Pixel16*>(row) + a;
+  for (int n = b - a; n > 0; --n) *p++ = static_cast<uint16_t>(v);
 }
 
 }  // namespace
@@ -131,15 +132,16 @@ void paintRun(const Target& t, uint8_t* row, int a, int b, uint32_t v) {
 void Painter::mask(int64_t x, int64_t y, const uint8_t* bits, int pitch, int width, int height, uint32_t v, RECT* box) {
   const int64_t dx = x + dc->origin.x, dy = y + dc->origin.y;
   for (const RECT& r : clip) {
-    const int64_t top = std::max<int64_t>(dy, r.top), bottom = std::min<int64_t>(dy + height, r.bottom);
-    const int64_t left = std::max<int64_t>(dx, r.left), right = std::min<int64_t>(dx + width, r.right);
-    if (top >= bottom || left >= right) continue;
-    const int from = static_cast<int>(left - dx), to = static_cast<int>(right - dx);
-    const int column = static_cast<int>(dx);  // device column of mask column 0, where any is drawn
-    for (int64_t row = top; row < bottom; ++row) {
-      const uint8_t* src = bits + static_cast<ptrdiff_t>(row - dy) * pitch;
-      uint8_t* dst = target.row(static_cast<int>(row));
-      int first = to, last = from;  // the mask columns painted on this row
+    if (dx >= r.right || dy >= r.bottom || dx + width <= r.left || dy + height <= r.top) continue;
+    // The mask overlaps the rectangle, so its corner lies within a mask's size of the target.
+    const int mx = static_cast<int>(dx), my = static_cast<int>(dy);
+    const int top = std::max<int>(my, r.top), bottom = std::min<int>(my + height, r.bottom);
+    const int from = std::max<int>(mx, r.left) - mx, to = std::min<int>(mx + width, r.right) - mx;
+    int first = to, last = from, firstRow = bottom, lastRow = top;  // what was painted, in mask columns
+    const uint8_t* src = bits + static_cast<ptrdiff_t>(top - my) * pitch;
+    for (int row = top; row < bottom; ++row, src += pitch) {
+      uint8_t* dst = target.row(row);
+      bool painted = false;
       // 32 columns at a time: each run of set bits is found by counting leading zeros.
       for (int c = from & ~7; c < to; c += 32) {
         uint32_t w = maskWord(src, pitch, c);
@@ -149,14 +151,19 @@ void Painter::mask(int64_t x, int64_t y, const uint8_t* bits, int pitch, int wid
           const int start = __builtin_clz(w);
           const uint32_t after = ~(w << start);
           const int end = start + (after != 0 ? __builtin_clz(after) : 32);
-          paintRun(target, dst, column + c + start, column + c + end, v);
+          paintRun(target, dst, mx + c + start, mx + c + end, v);
           first = std::min(first, c + start);
-          last = c + end;
+          last = std::max(last, c + end);
+          painted = true;
           w = end >= 32 ? 0 : w & (0xFFFFFFFFu >> end);
         }
       }
-      if (first < last) *box = unite(*box, RECT{column + first, static_cast<LONG>(row), column + last, static_cast<LONG>(row + 1)});
+      if (painted) {
+        firstRow = std::min(firstRow, row);
+        lastRow = row + 1;
+      }
     }
+    if (first < last) *box = unite(*box, RECT{mx + first, firstRow, mx + last, lastRow});
   }
 }
 

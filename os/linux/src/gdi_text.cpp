@@ -360,9 +360,11 @@ int drawRun(Painter& p, FontFace* face, const LOGFONTW& lf, int x, int y, const 
       c = u;
     }
     const Glyph& g = glyphOf(face, c);
-    if (g.width > 0 && g.height > 0) {
-      p.mask(static_cast<int64_t>(pen) + g.left, static_cast<int64_t>(baseline) - g.top, g.bits.data(), g.pitch, g.width,
-             g.height, ink, &inked);
+    // Glyphs outside the clip's bounding box are passed over whole.
+    const int64_t gx = static_cast<int64_t>(pen) + g.left, gy = static_cast<int64_t>(baseline) - g.top;
+    if (g.width > 0 && g.height > 0 && gx < p.box.right && gy < p.box.bottom && gx + g.width > p.box.left &&
+        gy + g.height > p.box.top) {
+      p.mask(gx, gy, g.bits.data(), g.pitch, g.width, g.height, ink, &inked);
     }
     int advance = dx ? dx[at] : g.advance;
     bool under = lf.lfUnderline || (underlined && std::find(underlined->begin(), underlined->end(), at) != underlined->end());
