@@ -14,6 +14,7 @@ target_link_libraries(zelk_window PUBLIC zelk_platform zelk::x11)
 
 zelk_gtest(window_core_test SOURCES tests/window_core_test.cpp LIBS zelk_window)
 zelk_gtest(window_screen_test SOURCES tests/window_screen_test.cpp LIBS zelk_window)
+zelk_gtest(window_compose_test SOURCES tests/screen_compose_test.cpp LIBS zelk_window)
 # The X11 screen's colours on a private Xvfb at 16 and at 24 bits (skipped without Xvfb).
 add_executable(screen_x11_colour_test tests/screen_x11_colour_test.cpp)
 target_link_libraries(screen_x11_colour_test PRIVATE zelk_window zelk::x11 GTest::gtest_main)

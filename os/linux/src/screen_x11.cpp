@@ -109,6 +109,7 @@ class X11Screen : public ScreenBackend {
     ChannelField r = fieldOf(visual_->red_mask), g = fieldOf(visual_->green_mask), b = fieldOf(visual_->blue_mask);
     colours_.resize(0x10000);
     for (unsigned p = 0; p < 0x10000; ++p) colours_[p] = packRgb565(static_cast<uint16_t>(p), r, g, b);
+    composer_.keepDamage(true);
     std::thread([this] { eventLoop(); }).detach();
   }
 
@@ -116,29 +117,27 @@ class X11Screen : public ScreenBackend {
 
   void windowChanged(HWND hwnd, const std::u16string& title, const RECT& rect, bool visible) override {
     composer_.windowChanged(hwnd, title, rect, visible);
-    refresh(nullptr);
+    refresh();
   }
 
   void windowDestroyed(HWND hwnd) override {
     composer_.windowDestroyed(hwnd);
-    refresh(nullptr);
+    refresh();
   }
 
   void raised(HWND hwnd) override {
     composer_.raised(hwnd);
-    refresh(nullptr);
+    refresh();
   }
 
   void taskBarChanged(const Surface* band) override {
     composer_.taskBarChanged(band);
-    refresh(nullptr);
+    refresh();
   }
 
   void present(HWND hwnd, const Surface& surface, const RECT& dirty) override {
     composer_.present(hwnd, surface, dirty);
-    RECT at = composer_.rectOf(hwnd);
-    RECT r{dirty.left + at.left, dirty.top + at.top, dirty.right + at.left, dirty.bottom + at.top};
-    refresh(&r);
+    refresh();
   }
 
   void captionChanged(const std::u16string& caption) override {
@@ -153,26 +152,38 @@ class X11Screen : public ScreenBackend {
   HWND windowAt(int x, int y) override { return composer_.windowAt(x, y); }
 
  private:
-  // Composes the screen rectangle r (null: the whole screen) and shows it in the X window,
-  // made, resized and mapped as the screen needs. Held under the X lock from composing to
-  // showing, so two threads cannot show their rectangles in the wrong order.
-  void refresh(const RECT* r) {
+  // Brings the X window up to date: the rectangles the composer reports altered since the
+  // last refresh (all of the screen for a new window or a new size) are composed, converted
+  // into the image that keeps the shown frame, and put; the window is made, resized and
+  // mapped as the screen needs. Held under the X lock from composing to showing, so two
+  // threads cannot show their rectangles in the wrong order.
+  void refresh() {
     std::lock_guard<std::mutex> lock(mutex_);
     int width = screenWidth(), height = screenHeight();
-    bool whole = !r || !window_ || width != width_ || height != height_;
+    bool whole = !window_ || !image_ || width != width_ || height != height_;
     if (!prepareWindow(width, height)) return;
-    RECT all{0, 0, width, height};
-    std::vector<uint16_t> pixels;
-    RECT c;
-    composer_.compose(whole ? all : *r, &pixels, &c);
-    int w = c.right - c.left, h = c.bottom - c.top;
-    if (w <= 0 || h <= 0) return;
-    copyToImage(pixels, c);
+    std::vector<RECT> rects = composer_.takeDamage();
+    if (whole) rects.assign(1, RECT{0, 0, width, height});
+    std::vector<RECT> shown;
+    for (const RECT& r : rects) {
+      RECT c;
+      composer_.compose(r, &composed_, &c);
+      if (c.right <= c.left || c.bottom <= c.top) continue;
+      copyToImage(composed_, c);
+      shown.push_back(c);
+    }
     if (!mapped_ && composer_.anyVisible()) {
+      // The first sight of the window shows the whole kept frame.
       XMapRaised(display_, window_);
       mapped_ = true;
+      shown.assign(1, RECT{0, 0, width, height});
     }
-    if (mapped_) XPutImage(display_, window_, DefaultGC(display_, screen_), image_, c.left, c.top, c.left, c.top, w, h);
+    if (mapped_) {
+      for (const RECT& c : shown) {
+        XPutImage(display_, window_, DefaultGC(display_, screen_), image_, c.left, c.top, c.left, c.top,
+                  c.right - c.left, c.bottom - c.top);
+      }
+    }
     XFlush(display_);
   }
 
@@ -331,7 +342,8 @@ class X11Screen : public ScreenBackend {
   ScreenComposer composer_;
   std::mutex mutex_;  // the X lock
   ::Window window_ = 0;
-  XImage* image_ = nullptr;  // the shown frame, for Expose
+  XImage* image_ = nullptr;  // the shown frame, kept between refreshes and put again on Expose
+  std::vector<uint16_t> composed_;  // a rectangle being composed, before it is converted
   int width_ = 0, height_ = 0;
   bool mapped_ = false;
   std::string title_;  // the foreground caption, UTF-8
