@@ -9,6 +9,12 @@ add_library(zelk_window STATIC
   src/screen_x11.cpp
   src/input_script.cpp
   src/window_remote.cpp)
+# The copy of pixels into two places: eight words a step in assembly on the device.
+if(ZELK_ARM)
+  target_sources(zelk_window PRIVATE src/arm/pixel_copy.S)
+else()
+  target_sources(zelk_window PRIVATE src/pixel_copy.cpp)
+endif()
 target_include_directories(zelk_window PUBLIC include)
 target_link_libraries(zelk_window PUBLIC zelk_platform zelk::x11)
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "pixel_copy.h"
+
 namespace wce {
 namespace {
 
@@ -176,18 +178,23 @@ void ScreenComposer::raised(HWND hwnd) {
   toFront(it);
 }
 
+// Gives the window's kept pixels the surface's size, all of them damaged, when it differs;
+// true when they were made anew. The lock is held.
+bool ScreenComposer::fitPixels(Shown& s, const Surface& surface) {
+  if (s.width == surface.width && s.height == surface.height) return false;
+  s.width = surface.width;
+  s.height = surface.height;
+  s.pixels.assign(static_cast<size_t>(surface.width) * surface.height, 0);
+  // Everything the window shows may differ now.
+  if (s.visible) damage(s.rect);
+  return true;
+}
+
 void ScreenComposer::present(HWND hwnd, const Surface& surface, const RECT& dirty) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = find(hwnd);
   if (it == windows_.end()) return;
-  bool resized = it->width != surface.width || it->height != surface.height;
-  if (resized) {
-    it->width = surface.width;
-    it->height = surface.height;
-    it->pixels.assign(static_cast<size_t>(surface.width) * surface.height, 0);
-    // Everything the window shows may differ now.
-    if (it->visible) damage(it->rect);
-  }
+  bool resized = fitPixels(*it, surface);
   if (keepDamage_ && !resized) {
     RECT box = copyChanged(*it, surface, dirty);
     if (it->visible && !isEmpty(box)) {
@@ -206,6 +213,37 @@ void ScreenComposer::present(HWND hwnd, const Surface& surface, const RECT& dirt
   for (LONG y = dirty.top; y < dirty.bottom; ++y) {
     const uint16_t* row = surface.pixels + static_cast<size_t>(y) * surface.stride;
     std::copy(row + dirty.left, row + dirty.right, it->pixels.begin() + static_cast<size_t>(y) * it->width + dirty.left);
+  }
+}
+
+void ScreenComposer::presentCopy(HWND hwnd, const uint16_t* from, int stride, const Surface& surface,
+                                 const RECT& dirty) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto it = find(hwnd);
+  if (it == windows_.end() || keepDamage_ || it->width != surface.width || it->height != surface.height) {
+    // Damage is found by comparing with what the window showed, and a window of a new size
+    // shows all of it anew: the plain way, the surface first.
+    lock.unlock();
+    const size_t n = static_cast<size_t>(dirty.right - dirty.left);
+    for (LONG y = dirty.top; y < dirty.bottom; ++y) {
+      const uint16_t* row = from + static_cast<size_t>(y - dirty.top) * stride;
+      std::copy(row, row + n, surface.pixels + static_cast<size_t>(y) * surface.stride + dirty.left);
+    }
+    present(hwnd, surface, dirty);
+    return;
+  }
+  const size_t n = static_cast<size_t>(dirty.right - dirty.left);
+  uint16_t* kept = it->pixels.data();
+  if (n == static_cast<size_t>(surface.width) && stride == surface.width && surface.stride == surface.width) {
+    // Whole rows, one after another in all three places: one pass.
+    size_t first = static_cast<size_t>(dirty.top) * surface.width;
+    wce_copyPixelsTwice(from, surface.pixels + first, kept + first, n * static_cast<size_t>(dirty.bottom - dirty.top));
+    return;
+  }
+  for (LONG y = dirty.top; y < dirty.bottom; ++y) {
+    wce_copyPixelsTwice(from + static_cast<size_t>(y - dirty.top) * stride,
+                        surface.pixels + static_cast<size_t>(y) * surface.stride + dirty.left,
+                        kept + static_cast<size_t>(y) * it->width + dirty.left, n);
   }
 }
 

@@ -26,6 +26,9 @@ class ScreenComposer {
   // Keeps the rectangle `dirty` of the window's surface. With damage kept, only the rows and
   // columns whose pixels differ from what the window showed are copied and count as damage.
   void present(HWND hwnd, const Surface& surface, const RECT& dirty);
+  // The rows at `from` are the window's new pixels in `dirty`: into the window's surface and
+  // kept, read once (ScreenBackend::presentCopy).
+  void presentCopy(HWND hwnd, const uint16_t* from, int stride, const Surface& surface, const RECT& dirty);
   // The task bar's pixels (null: hidden).
   void taskBarChanged(const Surface* band);
 
@@ -67,6 +70,7 @@ class ScreenComposer {
   void damage(const RECT& r);
   void damageCovered(std::vector<Shown>::iterator it);
   RECT copyChanged(Shown& s, const Surface& surface, const RECT& dirty);
+  bool fitPixels(Shown& s, const Surface& surface);
 
   std::mutex mutex_;
   std::vector<Shown> windows_;  // front first

@@ -3,7 +3,8 @@
 // their surfaces; the task bar redrawn, resized, hidden), composing only the rectangles the
 // composer reports into the frame kept so far gives the frame a full composition gives; and
 // changes that alter no pixel (a new title, raising an uncovered window, a present or a task
-// bar of the same pixels) report nothing.
+// bar of the same pixels) report nothing. Rows shown in one pass (presentCopy) reach the
+// window's surface and the screen as a copy and a present do, whatever their alignment.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/pixel_copy.h"
 #include "../src/screen_compose.h"
 
 namespace {
@@ -232,6 +234,72 @@ TEST(ScreenComposeDamage, WithoutDamageKeptNothingIsReported) {
   c.present(reinterpret_cast<HWND>(1), wce::Surface{px.data(), 4, 4, 4}, RECT{0, 0, 4, 4});
   EXPECT_TRUE(c.takeDamage().empty());
   EXPECT_EQ(c.pixel(3, 3), 5);
+}
+
+TEST(PixelCopy, BothPlacesGetEveryPixelAndNothingBeyond) {
+  // Every start alignment of the three places (a pixel or a word) and counts around the
+  // sixteen-pixel step.
+  for (int count : {0, 1, 2, 15, 16, 17, 31, 32, 33, 47, 240, 241}) {
+    for (int shift = 0; shift < 8; ++shift) {
+      int fs = shift & 1, as = (shift >> 1) & 1, bs = (shift >> 2) & 1;
+      std::vector<uint16_t> from(count + 4), a(count + 4, 0xAAAA), b(count + 4, 0xBBBB);
+      for (int i = 0; i < count + 4; ++i) from[i] = static_cast<uint16_t>(i * 7919 + 1);
+      wce_copyPixelsTwice(from.data() + 1 + fs, a.data() + 1 + as, b.data() + 1 + bs, static_cast<size_t>(count));
+      for (int i = 0; i < count + 4; ++i) {
+        bool inA = i >= 1 + as && i < 1 + as + count, inB = i >= 1 + bs && i < 1 + bs + count;
+        ASSERT_EQ(a[i], inA ? from[i - as + fs] : 0xAAAA) << "count " << count << " shift " << shift << " at " << i;
+        ASSERT_EQ(b[i], inB ? from[i - bs + fs] : 0xBBBB) << "count " << count << " shift " << shift << " at " << i;
+      }
+    }
+  }
+}
+
+TEST(ScreenComposePresentCopy, RowsShownInOnePassEqualACopyAndAPresent) {
+  // Whole rows and parts of rows, rows of the source wider than the rectangle, a window that
+  // is not known (only its surface changes) and one whose surface changed size.
+  struct Case {
+    const char* what;
+    RECT dirty;
+    int stride;
+    bool known;
+    int surfaceWidth;
+  };
+  const Case cases[] = {{"whole rows", RECT{0, 0, 40, 30}, 40, true, 40},
+                        {"a band of whole rows", RECT{0, 7, 40, 19}, 40, true, 40},
+                        {"a part of rows", RECT{3, 2, 37, 28}, 34, true, 40},
+                        {"from a wider picture", RECT{5, 5, 20, 9}, 61, true, 40},
+                        {"an odd start", RECT{1, 0, 16, 1}, 15, true, 40},
+                        {"a window the screen does not know", RECT{0, 0, 40, 30}, 40, false, 40},
+                        {"a surface of a new size", RECT{0, 0, 44, 30}, 44, true, 44}};
+  for (const Case& k : cases) {
+    HWND hwnd = reinterpret_cast<HWND>(7);
+    std::vector<uint16_t> source(static_cast<size_t>(k.stride) * 30);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint16_t>(i * 2654435761u >> 13);
+    const uint16_t* from = source.data();
+    wce::ScreenComposer one, two;
+    std::vector<uint16_t> surfaceOne(40 * 30, 0x0F0F), surfaceTwo(40 * 30, 0x0F0F);
+    for (wce::ScreenComposer* c : {&one, &two}) {
+      if (!k.known) continue;
+      c->windowChanged(hwnd, u"w", RECT{10, 20, 50, 50}, true);
+      std::vector<uint16_t>& px = c == &one ? surfaceOne : surfaceTwo;
+      c->present(hwnd, wce::Surface{px.data(), 40, 30, 40}, RECT{0, 0, 40, 30});
+    }
+    surfaceOne.resize(static_cast<size_t>(k.surfaceWidth) * 30, 0x0F0F);
+    surfaceTwo.resize(static_cast<size_t>(k.surfaceWidth) * 30, 0x0F0F);
+    wce::Surface s1{surfaceOne.data(), k.surfaceWidth, 30, k.surfaceWidth};
+    wce::Surface s2{surfaceTwo.data(), k.surfaceWidth, 30, k.surfaceWidth};
+    one.presentCopy(hwnd, from, k.stride, s1, k.dirty);
+    const size_t n = static_cast<size_t>(k.dirty.right - k.dirty.left);
+    for (LONG y = k.dirty.top; y < k.dirty.bottom; ++y) {
+      const uint16_t* row = from + static_cast<size_t>(y - k.dirty.top) * k.stride;
+      std::copy(row, row + n, surfaceTwo.data() + static_cast<size_t>(y) * k.surfaceWidth + k.dirty.left);
+    }
+    two.present(hwnd, s2, k.dirty);
+    EXPECT_EQ(surfaceOne, surfaceTwo) << k.what << ": the window's surface";
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    std::vector<uint16_t> f1 = one.frame(&w1, &h1), f2 = two.frame(&w2, &h2);
+    EXPECT_EQ(firstDifference(f1, f2, w1), "") << k.what << ": the screen";
+  }
 }
 
 }  // namespace
