@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "pixel_copy.h"
 
@@ -126,19 +127,30 @@ void ScreenComposer::damageCovered(std::vector<Shown>::iterator it) {
 }
 
 // Copies the pixels of `dirty` (window coordinates) that differ from what the window shows,
-// row by row from the first to the last differing pixel; the bounding box of what differed.
-RECT ScreenComposer::copyChanged(Shown& s, const Surface& surface, const RECT& dirty) {
+// row by row from the first to the last differing pixel, and records as damage the bounding
+// box of each run of rows that differ (a visible window's only). The lock is held.
+void ScreenComposer::copyChanged(Shown& s, const Surface& surface, const RECT& dirty) {
   RECT box{};
+  auto flush = [&] {
+    if (s.visible && !isEmpty(box)) {
+      RECT at{box.left + s.rect.left, box.top + s.rect.top, box.right + s.rect.left, box.bottom + s.rect.top};
+      damage(intersect(at, s.rect));
+    }
+    box = RECT{};
+  };
   for (LONG y = dirty.top; y < dirty.bottom; ++y) {
     const uint16_t* from = surface.pixels + static_cast<size_t>(y) * surface.stride;
     uint16_t* to = s.pixels.data() + static_cast<size_t>(y) * s.width;
     LONG first = firstDifference(from, to, dirty.left, dirty.right);
-    if (first == dirty.right) continue;
+    if (first == dirty.right) {
+      flush();
+      continue;
+    }
     LONG end = endOfDifference(from, to, first, dirty.right);
     std::copy(from + first, from + end, to + first);
     box = unite(box, RECT{first, y, end, y + 1});
   }
-  return box;
+  flush();
 }
 
 void ScreenComposer::windowChanged(HWND hwnd, const std::u16string& title, const RECT& rect, bool visible) {
@@ -196,11 +208,7 @@ void ScreenComposer::present(HWND hwnd, const Surface& surface, const RECT& dirt
   if (it == windows_.end()) return;
   bool resized = fitPixels(*it, surface);
   if (keepDamage_ && !resized) {
-    RECT box = copyChanged(*it, surface, dirty);
-    if (it->visible && !isEmpty(box)) {
-      RECT at{box.left + it->rect.left, box.top + it->rect.top, box.right + it->rect.left, box.bottom + it->rect.top};
-      damage(intersect(at, it->rect));
-    }
+    copyChanged(*it, surface, dirty);
     return;
   }
   if (dirty.left == 0 && dirty.right == surface.width && surface.stride == surface.width) {
@@ -300,8 +308,9 @@ void ScreenComposer::compose(const RECT& r, std::vector<uint16_t>* out, RECT* cl
   if (c.bottom < c.top) c.bottom = c.top;
   *clipped = c;
   int w = c.right - c.left, h = c.bottom - c.top;
-  out->assign(static_cast<size_t>(w) * h, 0);
+  out->resize(static_cast<size_t>(w) * h);
   if (w == 0 || h == 0) return;
+  std::memset(out->data(), 0, out->size() * sizeof(uint16_t));
   // Beneath every window: the task bar while it is shown.
   for (LONG y = c.top; y < std::min<LONG>(c.bottom, bandHeight_); ++y) {
     LONG right = std::min<LONG>(c.right, bandWidth_);
@@ -319,13 +328,14 @@ void ScreenComposer::compose(const RECT& r, std::vector<uint16_t>* out, RECT* cl
     if (part.left >= part.right || part.top >= part.bottom) continue;
     for (LONG y = part.top; y < part.bottom; ++y) {
       auto dst = out->begin() + static_cast<size_t>(y - c.top) * w;
-      std::fill(dst + (part.left - c.left), dst + (part.right - c.left), 0);
       LONG wy = y - s.rect.top;
-      if (wy >= s.height) continue;
-      LONG from = part.left - s.rect.left, to = std::min<LONG>(part.right - s.rect.left, s.width);
-      if (to <= from) continue;
-      const uint16_t* row = s.pixels.data() + static_cast<size_t>(wy) * s.width;
-      std::copy(row + from, row + to, dst + (part.left - c.left));
+      LONG from = part.left - s.rect.left, to = wy < s.height ? std::min<LONG>(part.right - s.rect.left, s.width) : from;
+      to = std::max(to, from);
+      if (to > from) {
+        const uint16_t* row = s.pixels.data() + static_cast<size_t>(wy) * s.width;
+        std::copy(row + from, row + to, dst + (part.left - c.left));
+      }
+      std::fill(dst + (to + s.rect.left - c.left), dst + (part.right - c.left), 0);
     }
   }
 }

@@ -69,7 +69,7 @@ class ScreenComposer {
   void toFront(std::vector<Shown>::iterator it);
   void damage(const RECT& r);
   void damageCovered(std::vector<Shown>::iterator it);
-  RECT copyChanged(Shown& s, const Surface& surface, const RECT& dirty);
+  void copyChanged(Shown& s, const Surface& surface, const RECT& dirty);
   bool fitPixels(Shown& s, const Surface& surface);
 
   std::mutex mutex_;

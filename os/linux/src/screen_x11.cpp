@@ -107,8 +107,15 @@ class X11Screen : public ScreenBackend {
     netNameAtom_ = XInternAtom(display_, "_NET_WM_NAME", False);
     utf8Atom_ = XInternAtom(display_, "UTF8_STRING", False);
     ChannelField r = fieldOf(visual_->red_mask), g = fieldOf(visual_->green_mask), b = fieldOf(visual_->blue_mask);
+    // Each channel scaled once; a pixel's colour is its three channels' fields together.
+    unsigned long reds[32], greens[64], blues[32];
+    for (unsigned v = 0; v < 64; ++v) {
+      if (v < 32) reds[v] = packRgb565(static_cast<uint16_t>(v << 11), r, g, b);
+      greens[v] = packRgb565(static_cast<uint16_t>(v << 5), r, g, b);
+      if (v < 32) blues[v] = packRgb565(static_cast<uint16_t>(v), r, g, b);
+    }
     colours_.resize(0x10000);
-    for (unsigned p = 0; p < 0x10000; ++p) colours_[p] = packRgb565(static_cast<uint16_t>(p), r, g, b);
+    for (unsigned p = 0; p < 0x10000; ++p) colours_[p] = reds[p >> 11] | greens[(p >> 5) & 0x3F] | blues[p & 0x1F];
     composer_.keepDamage(true);
     std::thread([this] { eventLoop(); }).detach();
   }

@@ -210,7 +210,8 @@ TEST(ScreenComposeDamage, ChangesThatAlterNoPixelReportNothing) {
     EXPECT_TRUE(c.takeDamage().empty()) << k.what;
   }
 
-  // A raise damages only what covered the raised window; a present only the pixels it changed.
+  // A raise damages only what covered the raised window; a present only the pixels it changed,
+  // a box for each run of rows that changed.
   c.raised(back.hwnd);
   std::vector<RECT> d = c.takeDamage();
   ASSERT_EQ(d.size(), 1u);
@@ -220,11 +221,14 @@ TEST(ScreenComposeDamage, ChangesThatAlterNoPixelReportNothing) {
   back.pixels[102 * 240 + 9] = 0;
   c.present(back.hwnd, back.surface(), RECT{0, 0, 240, 320});
   d = c.takeDamage();
-  ASSERT_EQ(d.size(), 1u);
-  EXPECT_EQ(d[0].left, 7);
-  EXPECT_EQ(d[0].top, 100);
-  EXPECT_EQ(d[0].right, 10);
-  EXPECT_EQ(d[0].bottom, 103);
+  ASSERT_EQ(d.size(), 2u) << "rows apart: a box each";
+  std::sort(d.begin(), d.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+  const RECT want[] = {{7, 100, 8, 101}, {9, 102, 10, 103}};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(d[i].left == want[i].left && d[i].top == want[i].top && d[i].right == want[i].right &&
+                d[i].bottom == want[i].bottom)
+        << "box " << i << ": " << d[i].left << "," << d[i].top << "," << d[i].right << "," << d[i].bottom;
+  }
 }
 
 TEST(ScreenComposeDamage, WithoutDamageKeptNothingIsReported) {
