@@ -31,6 +31,17 @@ foreach(depth 16 24)
   set_tests_properties(${ZELK_CONFIG}.screen_x11_colour_${depth} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
     LABELS ${ZELK_CONFIG} ENVIRONMENT "ZELK_XVFB_DEPTH=${depth}")
 endforeach()
+# The X11 screen's kept frame after partial changes, read back from a private Xvfb at 16 and
+# at 24 bits (skipped without Xvfb).
+add_executable(screen_x11_damage_test tests/screen_x11_damage_test.cpp)
+target_link_libraries(screen_x11_damage_test PRIVATE zelk_window zelk::x11 GTest::gtest_main)
+foreach(depth 16 24)
+  add_test(NAME ${ZELK_CONFIG}.screen_x11_damage_${depth}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/with_xvfb.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+            $<TARGET_FILE:screen_x11_damage_test>)
+  set_tests_properties(${ZELK_CONFIG}.screen_x11_damage_${depth} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+    LABELS ${ZELK_CONFIG} ENVIRONMENT "ZELK_XVFB_DEPTH=${depth}")
+endforeach()
 zelk_gtest(window_remote_test SOURCES tests/window_remote_test.cpp LIBS zelk_window)
 target_include_directories(window_remote_test PRIVATE src)
 
