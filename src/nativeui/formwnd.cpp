@@ -267,12 +267,16 @@ bool fitCanvasSection(FormWnd& f, const CanvasArea& a) {
 }
 
 // Copies the pixels of rectangle r (image coordinates; rows `stride` bytes apart from src,
-// which holds r's top left pixel) to the window, below the ticker when one is shown: the rows
-// are written into the Canvas section once, and the section's rectangle goes to the window.
+// which holds r's top left pixel) to the window, below the ticker when one is shown: straight
+// to the window's surface and the screen where the window shows the whole rectangle, else
+// written into the Canvas section once and the section's rectangle blitted to the window.
 void drawPixels(FormWnd& f, const CanvasArea& a, const uint8_t* src, int32_t stride, const RECT& r) {
   // Only what lies inside the area (it may have shrunk since the pixels were taken).
   int32_t w = std::min<int32_t>(r.right, a.width) - r.left, h = std::min<int32_t>(r.bottom, a.height) - r.top;
-  if (r.left < 0 || r.top < 0 || w <= 0 || h <= 0 || !fitCanvasSection(f, a)) return;
+  if (r.left < 0 || r.top < 0 || w <= 0 || h <= 0) return;
+  // Where nothing covers the rectangle the rows go to the window and the screen in one pass.
+  if (wce::gui::showPixels(f.hwnd, r.left, r.top + a.shift, w, h, src, stride)) return;
+  if (!fitCanvasSection(f, a)) return;
   // DIB rows are padded to whole words.
   const size_t rowBytes = (static_cast<size_t>(f.canvasWidth) * 2 + 3) & ~static_cast<size_t>(3);
   uint8_t* to = f.canvasBits + static_cast<size_t>(r.top) * rowBytes + static_cast<size_t>(r.left) * 2;

@@ -182,6 +182,27 @@ void presentWindow(HWND hwnd, const RECT* dirty) {
   screen().present(hwnd, s, r);
 }
 
+bool presentPixels(HWND hwnd, const RECT& at, const uint16_t* from, int stride) {
+  auto w = detail::findWindow(hwnd);
+  if (!w || w->remote || w->parent || !from) return false;
+  Surface s = windowSurface(hwnd);
+  if (!s.pixels || at.left < 0 || at.top < 0 || at.right > s.width || at.bottom > s.height || at.left >= at.right ||
+      at.top >= at.bottom || stride < at.right - at.left) {
+    return false;
+  }
+  screen().presentCopy(hwnd, from, stride, s, at);
+  return true;
+}
+
+void ScreenBackend::presentCopy(HWND hwnd, const uint16_t* from, int stride, const Surface& surface, const RECT& dirty) {
+  const size_t n = static_cast<size_t>(dirty.right - dirty.left);
+  for (LONG y = dirty.top; y < dirty.bottom; ++y) {
+    const uint16_t* row = from + static_cast<size_t>(y - dirty.top) * stride;
+    std::copy(row, row + n, surface.pixels + static_cast<size_t>(y) * surface.stride + dirty.left);
+  }
+  present(hwnd, surface, dirty);
+}
+
 void injectKey(int virtualKey, bool down, char16_t character) {
   // A press of a key that is down already is its repeat (a held key): its messages say so
   // with the previous-state bit, as the platform's do.

@@ -127,8 +127,16 @@ class X11Screen : public ScreenBackend {
     netNameAtom_ = XInternAtom(display_, "_NET_WM_NAME", False);
     utf8Atom_ = XInternAtom(display_, "UTF8_STRING", False);
     ChannelField r = fieldOf(visual_->red_mask), g = fieldOf(visual_->green_mask), b = fieldOf(visual_->blue_mask);
+    // Each channel scaled once; a pixel's colour is its three channels' fields together.
+    unsigned long reds[32], greens[64], blues[32];
+    for (unsigned v = 0; v < 64; ++v) {
+      if (v < 32) reds[v] = packRgb565(static_cast<uint16_t>(v << 11), r, g, b);
+      greens[v] = packRgb565(static_cast<uint16_t>(v << 5), r, g, b);
+      if (v < 32) blues[v] = packRgb565(static_cast<uint16_t>(v), r, g, b);
+    }
     colours_.resize(0x10000);
-    for (unsigned p = 0; p < 0x10000; ++p) colours_[p] = packRgb565(static_cast<uint16_t>(p), r, g, b);
+    for (unsigned p = 0; p < 0x10000; ++p) colours_[p] = reds[p >> 11] | greens[(p >> 5) & 0x3F] | blues[p & 0x1F];
+    composer_.keepDamage(true);
     std::thread([this] { eventLoop(); }).detach();
   }
 
@@ -136,29 +144,27 @@ class X11Screen : public ScreenBackend {
 
   void windowChanged(HWND hwnd, const std::u16string& title, const RECT& rect, bool visible) override {
     composer_.windowChanged(hwnd, title, rect, visible);
-    refresh(nullptr);
+    refresh();
   }
 
   void windowDestroyed(HWND hwnd) override {
     composer_.windowDestroyed(hwnd);
-    refresh(nullptr);
+    refresh();
   }
 
   void raised(HWND hwnd) override {
     composer_.raised(hwnd);
-    refresh(nullptr);
+    refresh();
   }
 
   void taskBarChanged(const Surface* band) override {
     composer_.taskBarChanged(band);
-    refresh(nullptr);
+    refresh();
   }
 
   void present(HWND hwnd, const Surface& surface, const RECT& dirty) override {
     composer_.present(hwnd, surface, dirty);
-    RECT at = composer_.rectOf(hwnd);
-    RECT r{dirty.left + at.left, dirty.top + at.top, dirty.right + at.left, dirty.bottom + at.top};
-    refresh(&r);
+    refresh();
   }
 
   void captionChanged(const std::u16string& caption) override {
@@ -173,28 +179,40 @@ class X11Screen : public ScreenBackend {
   HWND windowAt(int x, int y) override { return composer_.windowAt(x, y); }
 
  private:
-  // Composes the screen rectangle r (null: the whole screen) and shows it in the X window,
-  // made, resized and mapped as the screen needs. Held under the X lock from composing to
-  // showing, so two threads cannot show their rectangles in the wrong order.
-  void refresh(const RECT* r) {
+  // Brings the X window up to date: the rectangles the composer reports altered since the
+  // last refresh (all of the screen for a new window or a new size) are composed, converted
+  // into the image that keeps the shown frame, and put; the window is made, resized and
+  // mapped as the screen needs. Held under the X lock from composing to showing, so two
+  // threads cannot show their rectangles in the wrong order.
+  void refresh() {
     std::lock_guard<std::mutex> lock(mutex_);
     // A lost screen is not made again: the run is ending.
     if (gConnectionLost || windowGone_) return;
     int width = screenWidth(), height = screenHeight();
-    bool whole = !r || !window_ || width != width_ || height != height_;
+    bool whole = !window_ || !image_ || width != width_ || height != height_;
     if (!prepareWindow(width, height)) return;
-    RECT all{0, 0, width, height};
-    std::vector<uint16_t> pixels;
-    RECT c;
-    composer_.compose(whole ? all : *r, &pixels, &c);
-    int w = c.right - c.left, h = c.bottom - c.top;
-    if (w <= 0 || h <= 0) return;
-    copyToImage(pixels, c);
+    std::vector<RECT> rects = composer_.takeDamage();
+    if (whole) rects.assign(1, RECT{0, 0, width, height});
+    std::vector<RECT> shown;
+    for (const RECT& r : rects) {
+      RECT c;
+      composer_.compose(r, &composed_, &c);
+      if (c.right <= c.left || c.bottom <= c.top) continue;
+      copyToImage(composed_, c);
+      shown.push_back(c);
+    }
     if (!mapped_ && composer_.anyVisible()) {
+      // The first sight of the window shows the whole kept frame.
       XMapRaised(display_, window_);
       mapped_ = true;
+      shown.assign(1, RECT{0, 0, width, height});
     }
-    if (mapped_) XPutImage(display_, window_, DefaultGC(display_, screen_), image_, c.left, c.top, c.left, c.top, w, h);
+    if (mapped_) {
+      for (const RECT& c : shown) {
+        XPutImage(display_, window_, DefaultGC(display_, screen_), image_, c.left, c.top, c.left, c.top,
+                  c.right - c.left, c.bottom - c.top);
+      }
+    }
     XFlush(display_);
   }
 
@@ -382,7 +400,8 @@ class X11Screen : public ScreenBackend {
   ScreenComposer composer_;
   std::mutex mutex_;  // the X lock
   ::Window window_ = 0;
-  XImage* image_ = nullptr;  // the shown frame, for Expose
+  XImage* image_ = nullptr;  // the shown frame, kept between refreshes and put again on Expose
+  std::vector<uint16_t> composed_;  // a rectangle being composed, before it is converted
   int width_ = 0, height_ = 0;
   bool mapped_ = false;
   std::string title_;  // the foreground caption, UTF-8

@@ -32,6 +32,11 @@ class ScreenBackend {
   virtual void windowDestroyed(HWND hwnd) = 0;
   // The rectangle `dirty` of a window's surface should reach the screen.
   virtual void present(HWND hwnd, const Surface& surface, const RECT& dirty) = 0;
+  // The rows at `from` (dirty's top-left pixel, rows `stride` pixels apart) are the window's
+  // new pixels in `dirty`: they go into the window's `surface` and reach the screen, as a copy
+  // into the surface and a present would. A backend that keeps a copy of its own may write
+  // both places in one pass.
+  virtual void presentCopy(HWND hwnd, const uint16_t* from, int stride, const Surface& surface, const RECT& dirty);
   // The window became the foreground window.
   virtual void raised(HWND hwnd) {}
   // The shell's task bar, a band at the top-left of the screen, now looks like `band`; null
@@ -57,6 +62,11 @@ int screenOrientation();
 Surface windowSurface(HWND hwnd);
 // Hands a rectangle of the window's surface to the backend (null: all of it).
 void presentWindow(HWND hwnd, const RECT* dirty);
+// Writes rows of pixels made elsewhere into the rectangle `at` of a top-level window's
+// surface and shows them, reading them once (`from` is at's top-left pixel, rows `stride`
+// pixels apart); false, with nothing done, unless `at` lies inside the surface of a
+// top-level window of this process.
+bool presentPixels(HWND hwnd, const RECT& at, const uint16_t* from, int stride);
 
 // --- input, as the platform delivers it; from any thread ---
 // A key went down or up: WM_KEYDOWN / WM_KEYUP to the focus window (else the foreground
