@@ -244,7 +244,8 @@ public final class ArmCodeGenerator extends ObjectTranslator {
 
     /** The method being compiled as class.name(signature), for the texts that name it. */
     String methodText() {
-        return currentClass.name + "." + Linkage.methodName(method.nameKey) + SignatureUtil.toText(method.signatureKey);
+        return currentClass.name + "." + Linkage.methodName(method.nameKey)
+                + SignatureUtil.toText(method.signatureKey);
     }
 
     /** A method whose translation failed gets the link-error stub and no code. */

@@ -227,12 +227,11 @@ public final class SuiteCompiler {
                 }
                 throw e;
             }
-            if (ArmCodeGenerator.failedTranslations != failedBefore) {
+            int failed = ArmCodeGenerator.failedTranslations - failedBefore;
+            if (failed != 0) {
                 // A method left with the stub that throws would run other code than the suite's.
-                throw new CompilerFailure(CompilerFailure.NOT_TRANSLATED,
-                        (ArmCodeGenerator.failedTranslations - failedBefore) == 1 ? ArmCodeGenerator.lastFailure
-                        : ArmCodeGenerator.lastFailure + " (and " + (ArmCodeGenerator.failedTranslations - failedBefore - 1)
-                        + " more)");
+                throw new CompilerFailure(CompilerFailure.NOT_TRANSLATED, ArmCodeGenerator.lastFailure
+                        + (failed > 1 ? " (and " + (failed - 1) + " more)" : ""));
             }
             finishSink(sink, mode, out);
             finished = true;
