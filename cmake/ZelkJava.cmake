@@ -106,7 +106,7 @@ function(zelk_java_suite name dir)
 endfunction()
 
 function(zelk_host_java name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;TESTS;CLASSPATH;DEPENDS;TEST_PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;TESTS;CLASSPATH;DEPENDS;TEST_PROPERTIES;TEST_SHARDS" ${ARGN})
   set(out ${ZELK_JAVA_DIR}/host/${name})
   set(srcs)
   foreach(d ${ARG_SOURCES})
@@ -148,13 +148,28 @@ function(zelk_host_java name)
       COMMENT "Compiling tests of ${name}"
       VERBATIM)
     add_custom_target(${name}_tests ALL DEPENDS ${out}-tests.jar)
-    add_test(NAME host.${name}.junit
-      COMMAND ${Java_JAVA_EXECUTABLE} -jar ${ZELK_JUNIT_CONSOLE}
-        -cp "${out}-tests.jar:${tcp}" --scan-classpath ${out}-tests.jar
-        --fail-if-no-tests --disable-banner --details=summary --details-theme=ascii)
-    set_tests_properties(host.${name}.junit PROPERTIES TIMEOUT 900 LABELS "host;java"
-      ENVIRONMENT "ZELK_CLASSES_JAR=${ZELK_CLASSES_JAR};ZELK_JAVA_DIR=${ZELK_JAVA_DIR};ZELK_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZELK_SHARED_DIR=${ZELK_SHARED_DIR}"
-      ${ARG_TEST_PROPERTIES})
+    # TEST_SHARDS: letter ranges ("A-D" ...) that together cover the first letters of the test
+    # classes' names; each range runs as a test of its own (host.<name>.junit.<range>), so a
+    # long suite of tests spreads over the test run's jobs. Without them one test runs them all.
+    set(shards ${ARG_TEST_SHARDS})
+    if(NOT shards)
+      set(shards ALL)
+    endif()
+    foreach(range ${shards})
+      set(select)
+      set(test_name host.${name}.junit)
+      if(NOT range STREQUAL "ALL")
+        set(select --include-classname "^(.+[.$])?[${range}][^.$]*Tests?$")
+        string(TOLOWER "${test_name}.${range}" test_name)
+      endif()
+      add_test(NAME ${test_name}
+        COMMAND ${Java_JAVA_EXECUTABLE} -jar ${ZELK_JUNIT_CONSOLE}
+          -cp "${out}-tests.jar:${tcp}" --scan-classpath ${out}-tests.jar ${select}
+          --fail-if-no-tests --disable-banner --details=summary --details-theme=ascii)
+      set_tests_properties(${test_name} PROPERTIES TIMEOUT 900 LABELS "host;java"
+        ENVIRONMENT "ZELK_CLASSES_JAR=${ZELK_CLASSES_JAR};ZELK_JAVA_DIR=${ZELK_JAVA_DIR};ZELK_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZELK_SHARED_DIR=${ZELK_SHARED_DIR}"
+        ${ARG_TEST_PROPERTIES})
+    endforeach()
   endif()
 endfunction()
 

@@ -9,8 +9,9 @@
   the scroll position (moving the focus to that field scrolled the Form) are read back from the
   form window, and a character typed then lands in that field.
 Headless, the input script types and ends the runs. Under x11 (run through with_xvfb.sh)
-xdotool types into the X window and the window manager's close request (x11_close) ends the
-run; the input script only reports what the window shows, into files the test waits for.
+xdotool types and presses keys in the X window (the edits, and the focus runs with both
+Alerts) and the window manager's close request (x11_close) ends the run; the input script only
+reports what the window shows, into files the test waits for.
 Usage: keep_input_test.py EMULATOR EXECUTABLE WORK SUITE_JAR headless|x11 [X11_CLOSE]"""
 import os
 import subprocess
@@ -154,6 +155,58 @@ def run_x11(z, emulator, closer, failures):
             failures.append("%s: output lacks %r" % (label, expect))
 
 
+def x11_key_steps(z, run, window, steps, label, failures):
+    """Each (file, keys) step: waits until the script has written the file (what the window shows
+    has come about), then sends the keys to the X window; false when a file never came."""
+    for path, keys in steps:
+        if not wait_file(path, run, 120):
+            failures.append("%s: %s never came" % (label, os.path.basename(path)))
+            return False
+        if keys:
+            subprocess.run(["xdotool"] + keys[:1] + ["--window", window] + keys[1:], env=z.env, timeout=30)
+    return True
+
+
+def run_x11_focus(z, emulator, closer, failures):
+    """On the X server: the Focus form's second field focused by the down key, an Alert by its
+    timeout (F1) and one ended by Done (F2, then F1 on its Done), then z typed: the focus, the
+    scroll position and the typed character are B's after each Alert."""
+    for name, alert_keys in (("an Alert with a timeout", [["key", "F1"]]),
+                             ("an Alert ended by Done", [["key", "F2"], ["key", "F1"]])):
+        label = "x11 focus: " + name
+        files = [os.path.join(z.work, "%s-%d.txt" % (label.replace(" ", "_"), i)) for i in range(5)]
+        script = [FOCUS_READY, "describe " + files[0], "wait-text 10000 " + ON_B, "describe " + files[1]]
+        if len(alert_keys) > 1:
+            script += ["wait-text 30000 soft Done", "describe " + files[2]]
+        script += ["wait-text 30000 alert in front of the form", "wait-text 30000 " + ON_B, "describe " + files[3],
+                   "wait-text 10000 label=B text=bz", "describe " + files[4]]
+        run = z.start(["-run", "0", "-midletNum", "3"], script=script)
+        window = None
+        if wait_file(files[0], run, 300):
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "Zelk"], env=z.env,
+                                   stdout=subprocess.PIPE, timeout=30).stdout.decode().split()
+            window = found[0] if found else None
+        if window is None:
+            failures.append("%s: no X window showing the Focus form" % label)
+        else:
+            steps = [(files[0], ["key", "Down"]), (files[1], alert_keys[0])]
+            if len(alert_keys) > 1:
+                steps.append((files[2], alert_keys[1]))
+            steps += [(files[3], ["type", "z"]), (files[4], None)]
+            if x11_key_steps(z, run, window, steps, label, failures):
+                before, after = scroll_of(files[1]), scroll_of(files[3])
+                if before in (None, "0") or after != before:
+                    failures.append("%s: scrolled to %s before the Alert, %s after it" % (label, before, after))
+            subprocess.run([emulator, closer, "Focus form", "60"], env=z.env, cwd=z.cwd, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, timeout=120)
+        status, out, _ = run.finish(300)
+        print("--- %s (status %s)\n%s" % (label, status, out))
+        if status != 0:
+            failures.append("%s: status %s, expected 0" % (label, status))
+        if zelk_runs.regex_in_order(out, [r"keep: destroyApp A=a B=bz C=c\n"]):
+            failures.append("%s: output lacks the typed z in B" % label)
+
+
 def main():
     """Installs the suite and checks every run; 0 when all held."""
     emulator, exe, work, built_jar, mode = sys.argv[1:6]
@@ -171,6 +224,7 @@ def main():
         run_headless(z, failures)
     else:
         run_x11(z, emulator, closer, failures)
+        run_x11_focus(z, emulator, closer, failures)
     return zelk_runs.verdict("keep_input_test", failures)
 
 

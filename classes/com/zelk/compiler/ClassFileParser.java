@@ -18,6 +18,13 @@ public final class ClassFileParser {
     public static final int VOID_SIGNATURE = 0xF00D;
     /** The longest code a method may have: its pcs are 16-bit everywhere else in the file. */
     public static final int MAX_CODE_LENGTH = 65535;
+    /**
+     * The most words a method's frame may declare (max_locals plus max_stack): compiled code
+     * reaches every frame word, and the arguments above the frame, by one load or store with a
+     * 12-bit offset from sp, which with the saved registers and the code generator's own two
+     * hidden locals stays below 4096 bytes.
+     */
+    public static final int MAX_FRAME_WORDS = 1000;
     /** Stack-map type codes. */
     public static final int SM_OBJECT = 7;
     /** Uninitialised objects: this base plus the offset of their new (above every object code). */
@@ -286,6 +293,10 @@ public final class ClassFileParser {
         }
         m.maxStack = in.readU2();
         m.maxLocals = in.readU2();
+        if (m.maxLocals + m.maxStack > MAX_FRAME_WORDS) {
+            throw Linkage.classFormatError("frame of " + Linkage.methodName(m.nameKey) + " is "
+                    + (m.maxLocals + m.maxStack) + " words (locals and stack), more than " + MAX_FRAME_WORDS);
+        }
         int codeLength = in.readU4();
         if (codeLength <= 0 || codeLength > in.remaining()) {
             throw Linkage.classFormatError();

@@ -9,6 +9,9 @@
  * mutant that takes too long, is a fault: the run prints it, keeps the mutant in the Java build
  * folder and exits with 1.
  *
+ * The run lasts the given seconds of the mutants' processor time (what the mutants cost, not
+ * how busy the machine is; at most five times as long in real time).
+ *
  * Usage: ClassFileFuzz [seconds [seed]]
  */
 package com.zelk.compiler;
@@ -257,10 +260,11 @@ public final class ClassFileFuzz {
             mutantThread[0] = t;
             return t;
         });
-        long end = System.nanoTime() + seconds * 1_000_000_000L;
+        long budget = seconds * 1_000_000_000L;
+        long end = System.nanoTime() + 5 * budget;
         int round = 0;
         try {
-            while (System.nanoTime() < end) {
+            while (System.nanoTime() < end && (mutantThread[0] == null || cpuTime(mutantThread[0]) < budget)) {
                 Origin origin = (round & 1) == 0 ? Origin.LIBRARY : Origin.SUITE;
                 List<String> names = origin == Origin.LIBRARY ? libraryNames : suiteNames;
                 String name = names.get(random.nextInt(names.size()));
@@ -299,7 +303,7 @@ public final class ClassFileFuzz {
         if (rounds < 0) {
             System.exit(1);
         }
-        System.out.println(rounds + " mutants in " + seconds + " s: " + fuzz.linked + " linked, " + fuzz.refused
+        System.out.println(rounds + " mutants in " + seconds + " s of processor time: " + fuzz.linked + " linked, " + fuzz.refused
             + " refused with the compiler's own errors");
         if (rounds < 10 || fuzz.refused == 0) {
             System.out.println("FAULT: too few mutants were tried to tell anything");
