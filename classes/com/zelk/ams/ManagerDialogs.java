@@ -463,16 +463,18 @@ final class ManagerDialogs {
                 if (f == null) {
                     return true;
                 }
-                answerChooser(f);
+                // The screen goes back before the answer: the woken installer may show its
+                // next screen at once, and a later switch back would hide that screen.
                 if (previousDisplayable != null) {
                     m.display.setCurrent(previousDisplayable);
                     previousDisplayable = null;
                 }
+                answerChooser(f);
             } else if (c == m.newFolderCommand) {
                 openNewFolderFromChooser(folderChooser, fromChooserMarker);
             } else {
-                answerChooser(null);
                 m.showMain();
+                answerChooser(null);
             }
             return true;
         }

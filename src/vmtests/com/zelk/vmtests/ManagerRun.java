@@ -114,6 +114,9 @@ public final class ManagerRun {
             c.group("install from a file");
             fileInstall(c);
             c.endGroup();
+            c.group("folder chooser answer");
+            chooserAnswer(c);
+            c.endGroup();
         } catch (Throwable t) {
             c.that(false, "the run threw " + t);
             t.printStackTrace();
@@ -626,6 +629,47 @@ public final class ManagerRun {
         }
         c.that(fp != null && fp.kind == SelectorNode.SUITE, "the suite is installed in the chosen folder");
         c.that(element(m, "FPDemo") >= 0, "and listed");
+        m.exitAll();
+        join();
+    }
+
+    /**
+     * The folder chooser's OK sets the screen before it back while the installer's thread still
+     * waits: that thread shows its next screen (the unsigned-suite question) as soon as it has
+     * the folder, and a switch back after that hid the question for good.
+     */
+    static void chooserAnswer(Check c) throws Exception {
+        final Manager m = start(c, AmsCommandLine.MANAGER);
+        shown(m, m.mainList());
+        final javax.microedition.lcdui.SwitchProbeAlert before =
+                new javax.microedition.lcdui.SwitchProbeAlert("before the chooser");
+        javax.microedition.lcdui.Display.getDisplay(m).setCurrent(before);
+        c.that(shown(m, before) == before, "the screen before the chooser is shown");
+        final SelectorNode[] chosen = new SelectorNode[1];
+        Thread installer = new Thread() {
+            public void run() {
+                chosen[0] = m.chooseFolder(null);
+            }
+        };
+        installer.start();
+        List chooser = listTitled(m, AmsText.get(124), null);
+        c.that(chooser != null, "the folder chooser is shown");
+        final boolean[] waitingAtSwitch = {false, false};
+        before.onSwitch = new Runnable() {
+            public void run() {
+                waitingAtSwitch[0] = true;
+                waitingAtSwitch[1] = com.zelk.ams.ChooserProbe.waiting(m);
+            }
+        };
+        if (chooser != null) {
+            chooser.setSelectedIndex(0, true);
+            act(m, m.chooseOkCommand, chooser);
+            installer.join();
+        }
+        before.onSwitch = null;
+        c.that(chosen[0] != null, "the installer's thread has the chosen folder");
+        c.that(waitingAtSwitch[0], "OK switches back to the screen before the chooser");
+        c.that(waitingAtSwitch[1], "the switch back comes before the installer's thread has the folder");
         m.exitAll();
         join();
     }
