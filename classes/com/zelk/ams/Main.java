@@ -160,24 +160,8 @@ public final class Main {
 
     /** The option that gives a command, for messages. */
     static String commandWord(int command) {
-        switch (command) {
-            case AmsCommandLine.LIST:
-                return "-list";
-            case AmsCommandLine.STORAGE_NAMES:
-                return "-storageNames";
-            case AmsCommandLine.RENAME:
-                return "-rename";
-            case AmsCommandLine.INSTALL:
-                return "-install";
-            case AmsCommandLine.REMOVE:
-                return "-remove";
-            case AmsCommandLine.INSTALL_RUN:
-                return "-installrun";
-            case AmsCommandLine.RUN:
-                return "-run";
-            default:
-                return "the application manager";
-        }
+        String option = AmsCommandLine.optionOf(command);
+        return option != null ? option : "the application manager";
     }
 
     /** Executes the command; the result code. */
