@@ -128,11 +128,6 @@ public class InvalidJadException extends IOException {
         return null;
     }
 
-    /** Whether the reason has a row in the table (tests walk the table through this). */
-    public static boolean isKnownReason(int reason) {
-        return row(reason) != null;
-    }
-
     /** The English text of the reason; the exception's message when it has none. */
     public String englishMessage() {
         Object[] r = row(reason);

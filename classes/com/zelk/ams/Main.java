@@ -401,14 +401,6 @@ public final class Main {
         return out;
     }
 
-    /** Keeps a diagnostic text. */
-    public static synchronized void addDiagnostic(String text) {
-        if (diagnostics == null) {
-            diagnostics = new Vector(10);
-        }
-        diagnostics.addElement(text);
-    }
-
     /** Saves the state when the chain goes on and ends the VM with the run's exit code. */
     public static void exit() {
         try {

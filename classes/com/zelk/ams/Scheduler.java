@@ -1133,17 +1133,10 @@ public final class Scheduler {
         return phase == PHASE_RUNNING;
     }
 
-    public static boolean isShuttingDown() {
-        return phase == PHASE_ENDING;
-    }
-
     /** Whether the manager MIDlet is the scheduled suite. */
     public static boolean isManagerScheduled() {
         SecurityDomain s = suite;
         return s != null && s.storageName == Main.MANAGER_STORAGE_NAME;
     }
 
-    public static String describeState() {
-        return "";
-    }
 }

@@ -142,11 +142,6 @@ public final class Task implements Runnable {
         return currentState;
     }
 
-    /** Sets the highest state the task may request, unless the native side provides it. */
-    public void setAllowedState(int state) {
-        allowedState = state;
-    }
-
     /**
      * Asks for a state change: REQUEST_ALREADY when the task is in that state; REQUEST_RECORDED
      * when the request is recorded and reported uncommitted (a step back, or one not above the
