@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything (scripts/build.sh) and runs every test: ARM under qemu-arm, host,
-# sanitizer and fuzz builds, and the Java host tests. CTest's summary closes the run.
+# sanitizer and fuzz builds, and the Java host tests. CTest's summary closes the run; a run in
+# which no test was found (a filter that matches none, a build without tests) fails.
 # Usage: test.sh [-j N] [ctest arguments]; the job count (default: CMAKE_BUILD_PARALLEL_LEVEL,
 # else every core) bounds both the build and the test run.
 set -euo pipefail
@@ -12,4 +13,4 @@ case "${1:-}" in
 esac
 "$top/scripts/build.sh" -j "$jobs"
 cd "$top/build"
-ctest -j"$jobs" --output-on-failure "$@"
+ctest -j"$jobs" --output-on-failure --no-tests=error "$@"

@@ -539,10 +539,11 @@ int OPL_os_main(int count, WCHAR** argv) {
       CloseHandle(vmThread);
       // The status follows how the Java side ended (a failed command ends it with status 1).
       result = OPL_os_processStatus();
-      // A scripted run whose script failed did not do what it was run for.
+      // A run the platform cut short (its input script failed, its screen was lost) did not
+      // do what it was run for.
       ZelkLinks* links = OPL_os_links();
-      int scripted = links->inputScriptStatus != nullptr ? links->inputScriptStatus() : 0;
-      if (scripted != 0) result = scripted;
+      int cut = links->runEndStatus != nullptr ? links->runEndStatus() : 0;
+      if (cut != 0) result = cut;
     } else {
       result = 1;  // the runtime never started: the message above says why
     }

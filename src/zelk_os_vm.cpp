@@ -95,6 +95,10 @@ void Zelk_initVmControl(int count, char** argv, VmStateCallback callback) {
 
 int Zelk_requestVmState(int state, int parameter, int* oldParameter) {
   if (oldParameter != nullptr) *oldParameter = load(&g_control.requestParameter);
+  // A shutdown once asked for stands: a pause or resume that comes after it (the window's
+  // activation changing while an early close is under way) must not take its place, or the
+  // Java side never hears of the end.
+  if (state != 0 && g_shutdownRequested.load()) return 0;
   store(&g_control.requestParameter, parameter);
   store(&g_control.requestedState, state);
   void* listener = __atomic_load_n(&g_control.listener, __ATOMIC_ACQUIRE);

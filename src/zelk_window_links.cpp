@@ -109,7 +109,7 @@ void OPL_ui_linkWithPort() {
   links->FindWindowW = findWindow;
   links->SetForegroundWindow = setForeground;
   links->sendInstallHandOver = OPL_os_sendInstallHandOver;
-  links->inputScriptStatus = wce::inputScriptStatus;
+  links->runEndStatus = wce::runEndStatus;
   links->Zelk_runTimers = Zelk_runTimers;
   links->Zelk_dispatchUpcalls = Zelk_dispatchUpcalls;
   links->Zelk_upcallsPending = Zelk_upcallsPending;
@@ -132,6 +132,8 @@ void OPL_ui_linkWithPort() {
   // A test script may read back what the form window shows (builds without the test
   // facilities answer "no form window").
   wce::setScriptDescriber(FormDlg_describe);
+  // A script's waits report the form window's screen once it takes input.
+  wce::setInputReadiness(FormDlg_takesInput);
   hooks.hideFormUi = FormDlg_hide;
   hooks.mainWindowCreated = OPL_ui_mainWindowCreated;
   hooks.makeCall = [](LPCWSTR number) { OPL_phone_makeCall(number); };

@@ -18,9 +18,10 @@ add_library(zelk_gui STATIC
 target_include_directories(zelk_gui PUBLIC include)
 target_link_libraries(zelk_gui PUBLIC zelk_window zelk::freetype)
 
-zelk_gtest(gui_gdi_test SOURCES tests/gdi_test.cpp tests/gdi_blit_test.cpp tests/gdi_fill_test.cpp tests/gui_test_util.cpp
-  LIBS zelk_gui)
+zelk_gtest(gui_gdi_test SOURCES tests/gdi_test.cpp tests/gdi_blit_test.cpp tests/gdi_fill_test.cpp tests/gdi_table_test.cpp
+  tests/gui_test_util.cpp LIBS zelk_gui)
 target_include_directories(gui_gdi_test PRIVATE src)
+target_compile_definitions(gui_gdi_test PRIVATE ZELK_GDI_GOLDENS="${CMAKE_CURRENT_SOURCE_DIR}/tests/goldens")
 zelk_gtest(gui_controls_test SOURCES tests/controls_test.cpp tests/gui_test_util.cpp LIBS zelk_gui)
 zelk_gtest(gui_menu_test SOURCES tests/menu_test.cpp tests/gui_test_util.cpp LIBS zelk_gui)
 zelk_gtest(gui_shell_taskbar_test SOURCES tests/taskbar_test.cpp tests/gui_test_util.cpp LIBS zelk_gui)

@@ -57,6 +57,13 @@ void FormDlg_hide();
 // True once the form window was destroyed (until another is made): the API's calls then
 // answer 0 and do nothing.
 bool FormDlg_windowGone();
+// Marks whether the screen the form window shows is complete (its show sequence over: title,
+// commands, items and ids in place); set by the VM thread once a show has ended, cleared when
+// the window is cleared for the next one.
+void FormDlg_setScreenComplete(bool complete);
+// Whether a window takes input: the form window (also for null, the window the describer
+// reports) only while its screen is complete; any other window always.
+bool FormDlg_takesInput(HWND hwnd);
 
 // --- the API (VM thread) ---
 int32_t FormDlg_show(int32_t id, int32_t kind);
@@ -72,6 +79,11 @@ int32_t FormDlg_createTextBox(NuiRef textBox);
 int32_t FormDlg_createAlert(NuiRef alert);
 int32_t FormDlg_itemsChanged(int32_t formId, int32_t item, int32_t index, int32_t count);
 int32_t FormDlg_focusItem(int32_t item);
+// The form's vertical scroll position (0 without a scroll bar), read so that a Form shown again
+// can be put back where the user left it; setting it scrolls as the scroll bar's thumb does
+// (WM_VSCROLL), limited to the range.
+int32_t FormDlg_getScrollPosition();
+void FormDlg_setScrollPosition(int32_t position);
 int32_t FormDlg_itemFocusChanged(int32_t item);
 int32_t FormDlg_addItemCommand(int32_t item, NuiRef command);
 int32_t FormDlg_removeItemCommand(int32_t item, NuiRef command);

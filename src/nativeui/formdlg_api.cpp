@@ -5,6 +5,7 @@
 #include "formwnd.h"
 #include "nativeui_host.h"
 #include "nuicheck.h"
+#include "wce/commctrl.h"
 
 namespace {
 
@@ -73,6 +74,24 @@ int32_t FormDlg_itemsChanged(int32_t formId, int32_t item, int32_t index, int32_
   return sendRecord(WM_FORM_ITEMS_CHANGED, formId, r);
 }
 int32_t FormDlg_focusItem(int32_t item) { return static_cast<int32_t>(send(WM_FORM_FOCUS_ITEM, asHandle(item), 0)); }
+int32_t FormDlg_getScrollPosition() {
+  if (!formWindowThere()) return 0;
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_POS;
+  if (!GetScrollInfo(g_formWnd, SB_VERT, &si) || si.nMax <= si.nMin) return 0;
+  return si.nPos;
+}
+void FormDlg_setScrollPosition(int32_t position) {
+  if (!formWindowThere()) return;
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE;
+  if (!GetScrollInfo(g_formWnd, SB_VERT, &si) || si.nMax <= si.nMin) return;
+  // The thumb's position counts from the range's start in 16 bits, as the scroll bar sends it.
+  int32_t thumb = std::clamp<int32_t>(position - si.nMin, 0, 0x7fff);
+  send(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, thumb), 0);
+}
 int32_t FormDlg_itemFocusChanged(int32_t item) {
   return static_cast<int32_t>(send(WM_FORM_ITEM_FOCUS_CHANGED, asHandle(item), 0));
 }

@@ -77,6 +77,12 @@ void describeForm(void* context) {
     appendMenu(&out, l.popup);
     out += "\n";
   }
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_POS;
+  if (f.hwnd && GetScrollInfo(f.hwnd, SB_VERT, &si) && si.nMax > si.nMin) {
+    out += "scroll " + std::to_string(si.nPos) + "\n";
+  }
   if (f.popupDialog) {
     WCHAR caption[256] = {};
     GetWindowTextW(f.popupDialog, caption, 255);

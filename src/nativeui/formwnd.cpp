@@ -21,6 +21,8 @@ namespace {
 std::atomic<bool> gHiding{false};
 // Set once a form window was destroyed, until the next one is made.
 std::atomic<bool> gWindowGone{false};
+// Set while the shown screen is complete (FormDlg_setScreenComplete).
+std::atomic<bool> gScreenComplete{false};
 
 constexpr LPCWSTR kClassName = u"Zelk_NativeUI";
 constexpr int32_t kTickerHeight = NativeTicker::kHeight;
@@ -250,12 +252,16 @@ bool fitCanvasSection(FormWnd& f, const CanvasArea& a) {
 }
 
 // Copies the pixels of rectangle r (image coordinates; rows `stride` bytes apart from src,
-// which holds r's top left pixel) to the window, below the ticker when one is shown: the rows
-// are written into the Canvas section once, and the section's rectangle goes to the window.
+// which holds r's top left pixel) to the window, below the ticker when one is shown: straight
+// to the window's surface and the screen where the window shows the whole rectangle, else
+// written into the Canvas section once and the section's rectangle blitted to the window.
 void drawPixels(FormWnd& f, const CanvasArea& a, const uint8_t* src, int32_t stride, const RECT& r) {
   // Only what lies inside the area (it may have shrunk since the pixels were taken).
   int32_t w = std::min<int32_t>(r.right, a.width) - r.left, h = std::min<int32_t>(r.bottom, a.height) - r.top;
-  if (r.left < 0 || r.top < 0 || w <= 0 || h <= 0 || !fitCanvasSection(f, a)) return;
+  if (r.left < 0 || r.top < 0 || w <= 0 || h <= 0) return;
+  // Where nothing covers the rectangle the rows go to the window and the screen in one pass.
+  if (wce::gui::showPixels(f.hwnd, r.left, r.top + a.shift, w, h, src, stride)) return;
+  if (!fitCanvasSection(f, a)) return;
   // DIB rows are padded to whole words.
   const size_t rowBytes = (static_cast<size_t>(f.canvasWidth) * 2 + 3) & ~static_cast<size_t>(3);
   uint8_t* to = f.canvasBits + static_cast<size_t>(r.top) * rowBytes + static_cast<size_t>(r.left) * 2;
@@ -819,20 +825,41 @@ LRESULT formProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return r;
 }
 
+// True for a key message that belongs to a screen other than the shown one: the repeat or
+// the release of a key pressed while another screen was shown (a soft key held through the
+// launch it started, a key whose press switched the screen), or the character of such a
+// repeat. The press of each key is recorded with the screen that took it.
+bool belongsToOtherScreen(FormWnd& f, const MSG& msg) {
+  bool repeat = (msg.lParam & (1 << 30)) != 0;
+  if (msg.message == WM_CHAR) return repeat && f.droppingRepeat;
+  if (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP) return false;
+  uint32_t& pressedIn = f.keyScreens[msg.wParam & 0xFF];
+  if (msg.message == WM_KEYUP) {
+    bool other = pressedIn != 0 && pressedIn != f.screenGeneration;
+    pressedIn = 0;
+    return other;
+  }
+  if (!repeat || pressedIn == 0) pressedIn = f.screenGeneration;
+  f.droppingRepeat = pressedIn != f.screenGeneration;
+  return f.droppingRepeat;
+}
+
 // F3 and F4 pressed in any other window go to the main window; the Help key, wherever it is
-// pressed, asks the main window for the help page.
+// pressed, asks the main window for the help page. These are the device's keys, not a
+// screen's; the other keys' repeats and releases go only to the screen that took the press.
 bool preTranslate(const MSG& msg) {
   HWND main = mainWindow();
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_HELP && main) {
     SendMessageW(main, WM_HELP, 0, 0);
     return true;
   }
-  if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && (msg.wParam == VK_F3 || msg.wParam == VK_F4) &&
-      main && msg.hwnd != main) {
+  bool key = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP;
+  if (key && (msg.wParam == VK_F3 || msg.wParam == VK_F4 || msg.wParam == VK_HELP)) {
+    if (!main || msg.hwnd == main) return false;
     SendMessageW(main, msg.message, msg.wParam, msg.lParam);
     return true;
   }
-  return false;
+  return belongsToOtherScreen(nuiForm(), msg);
 }
 
 }  // namespace
@@ -910,3 +937,7 @@ void FormDlg_hide() {
 }
 
 bool FormDlg_windowGone() { return gWindowGone; }
+
+void FormDlg_setScreenComplete(bool complete) { gScreenComplete = complete; }
+
+bool FormDlg_takesInput(HWND hwnd) { return (hwnd && hwnd != g_formWnd) || gScreenComplete; }

@@ -187,6 +187,11 @@ struct FormWnd {
   std::vector<std::pair<uint16_t, uint16_t>> pendingChars;  // (virtual key, character)
   HWND popupDialog = nullptr;       // the popup choice dialog while open
   uint32_t screenGeneration = 1;    // counts WM_FORM_CLEAR
+  // The screen generation each held key was pressed in (0: not held), by virtual key; set
+  // while the last key press seen was a repeat of a key pressed in another screen, whose
+  // character goes with it.
+  std::array<uint32_t, 256> keyScreens{};
+  bool droppingRepeat = false;
   int32_t messageDepth = 0;
   // A Canvas copy held back by the 40 ms rule: its pixels (RGB565, rows of pendingRect's
   // width), copied when it was asked for, and where they go in the image's coordinates.

@@ -10,6 +10,7 @@
 #include "formwnd.h"
 #include "nativeui_events.h"
 #include "nativeui_host.h"
+#include "wce/screen.h"
 #include "wce/winmgr.h"
 
 namespace {
@@ -82,11 +83,19 @@ void nuiResetPeerState() {
 // --- showing ---
 
 void NativeUi_leaveDisplayable(NuiRef) {
+  // Not complete before the title changes: the next screen's title must not read as a
+  // screen that takes input.
+  FormDlg_setScreenComplete(false);
   FormDlg_setFullScreen(0, 0);
   FormDlg_clear();
   gNewId = 112;
 }
 NuiRef NativeUi_enterDisplayable(NuiRef d) { return d; }
+void NativeUi_screenComplete(NuiRef) {
+  FormDlg_setScreenComplete(true);
+  // The first screen an application shows: a run without a display hears why nothing shows.
+  wce::noteHeadlessScreen();
+}
 void NativeUi_showGameCanvas(NuiRef c) { showCanvasOf(c, kNuiKindGameCanvas); }
 void NativeUi_showCanvas(NuiRef c) { showCanvasOf(c, kNuiKindCanvas); }
 void NativeUi_showAlert(NuiRef alert) {
@@ -157,6 +166,8 @@ void NativeUi_formItemsChanged(NuiRef form, NuiRef inserted, int32_t index, int3
 void NativeUi_focusItem(NuiRef, NuiRef item) {
   if (item) FormDlg_focusItem(itemHandle(item));
 }
+int32_t NativeUi_formGetScroll(NuiRef) { return FormDlg_getScrollPosition(); }
+void NativeUi_formSetScroll(NuiRef, int32_t position) { FormDlg_setScrollPosition(position); }
 void NativeUi_itemFocusChanged(NuiRef, NuiRef old, NuiRef) {
   if (old) FormDlg_itemFocusChanged(itemHandle(old));
 }

@@ -12,6 +12,8 @@ extern "C" {
 // --- showing a Displayable ---
 void NativeUi_leaveDisplayable(NuiRef old);
 NuiRef NativeUi_enterDisplayable(NuiRef displayable);
+// The show sequence of a Displayable is over: its screen takes input from now on.
+void NativeUi_screenComplete(NuiRef displayable);
 void NativeUi_showGameCanvas(NuiRef canvas);
 void NativeUi_showCanvas(NuiRef canvas);
 void NativeUi_showAlert(NuiRef alert);
@@ -42,6 +44,8 @@ void NativeUi_createTextField(NuiRef item);
 int32_t NativeUi_finishItem(NuiRef item);
 void NativeUi_formItemsChanged(NuiRef form, NuiRef inserted, int32_t index, int32_t removed);
 void NativeUi_focusItem(NuiRef form, NuiRef item);
+int32_t NativeUi_formGetScroll(NuiRef form);
+void NativeUi_formSetScroll(NuiRef form, int32_t position);
 void NativeUi_itemFocusChanged(NuiRef form, NuiRef old, NuiRef now);
 void NativeUi_itemAddCommand(NuiRef item, NuiRef command);
 void NativeUi_itemRemoveCommand(NuiRef item, NuiRef command);

@@ -93,7 +93,8 @@ elseif(CHAIN STREQUAL "install")
   set(games_installed "^\\[JAVA\\]\\[1\\] storage number 0 [^\n]*\n\\[JAVA\\]  Name: SunSamples - Games\n.*\\[JAVA\\]    \\[1.2\\] WormGame\n")
   step(installed ${ZELK} 60 "${games_installed}" "\\[2\\]" -list)
   # The install compiled the suite into its code image; a launch loads it (no compile), and a
-  # damaged image makes the launch compile in memory instead.
+  # damaged image is written again by the launch that refuses it, which then runs from it, as
+  # does the next launch without a refusal.
   file(GLOB_RECURSE images "${root}/*s0_.obj")
   if(NOT images)
     message(FATAL_ERROR "the install wrote no code image")
@@ -109,8 +110,10 @@ elseif(CHAIN STREQUAL "install")
     "compiled in memory|no usable code image|Cannot load" -Dcom.zelk.ams.trace=1 -run 0 -midletNum 1)
   list(GET images 0 image)
   file(WRITE "${image}" "a damaged code image")
-  step(run_damaged ${ZELK} 240 "ams: no usable code image [^\n]*s0_.obj \\(3\\)\n.*ams: compiled in memory\n.*${launched}"
-    "Cannot load" -Dcom.zelk.ams.trace=1 -run 0 -midletNum 3)
+  step(run_damaged ${ZELK} 240 "ams: no usable code image [^\n]*s0_.obj \\(3\\)\n.*ams: code image [^\n]*s0_.obj written again\n.*ams: code image [^\n]*s0_.obj\n.*${launched}"
+    "Cannot load|compiled in memory" -Dcom.zelk.ams.trace=1 -run 0 -midletNum 3)
+  step(run_rewritten ${ZELK} 240 "ams: code image [^\n]*s0_.obj\n.*${launched}"
+    "compiled in memory|no usable code image|refused|Cannot load" -Dcom.zelk.ams.trace=1 -run 0 -midletNum 3)
   unset(ENV{ZELK_INPUT_SCRIPT})
   step(refused_missing ${ZELK} 120 "Install of file:///suites/None.jad failed: Local JAD file is not found \\(reason 76: suites/None.jad\\)\n" "" -install file:///suites/None.jad)
   step(still_one ${ZELK} 60 "${games_installed}" "\\[2\\]" -list)

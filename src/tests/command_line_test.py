@@ -11,7 +11,8 @@ it must end with, and what its standard output and its standard error must and m
   attribute and its line (generated JADs and a real JAD of ../shared/suites), the same version
   again (-force reinstalls it), a JAR whose manifest cannot be read, and a suite of our own built
   on Bluetooth, an API the runtime lacks: one warning line naming the missing class at install
-  (no compiler lines), and the MIDlet's NoClassDefFoundError naming it when it runs.
+  (no compiler lines), and the MIDlet's NoClassDefFoundError naming it when it runs, whether
+  its startApp or its constructor reaches the missing class.
 - A plain run prints no "[LED]" line; the device trace setting shows it.
 - A data root whose lock folder cannot be made ("Cannot use the data root", status 1).
 - The back key on a Form's TextField takes one character (a key given back to the field is not
@@ -32,7 +33,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zelk_runs  # noqa: E402
 
 USAGE = "Usage: zelk "
-RADIO = zelk_runs.suite_attributes("Radio Suite", ["Radio, , zelk.missingapi.RadioMidlet"])
+RADIO = zelk_runs.suite_attributes("Radio Suite", ["Radio, , zelk.missingapi.RadioMidlet",
+                                                   "Pairing, , zelk.missingapi.PairingMidlet"])
 
 
 class Case:
@@ -153,15 +155,15 @@ def manager_run(emulator, exe, work, suites, failures):
         shutil.copy(os.path.join(suites, name), z.suites)
     said = os.path.join(z.work, "manager.txt")
     web = os.path.join(z.work, "web.ppm")
-    script = ["wait-window Applications", "sleep 2000",
+    # Each wait reports its screen once it takes input: the key that follows goes at once.
+    script = ["wait-window Applications",
               # Menu (the right soft key) opens on Settings: Web is its first entry.
               "key f2", "key right", "key return", "wait-text 60000 No web browser is set",
-              "describe " + said, "screenshot " + web, "key f1", "sleep 1000",
-              "key f2", "key right", "key down", "key return", "wait-window Installable files", "sleep 1500",
-              "key f1", "wait-text 60000 soft Install|Cancel", "describe " + said, "sleep 2000",
-              # Each screen is given time to take its keys once it shows.
-              "key f1", "wait-text 60000 title Choose a folder", "sleep 5000", "key f1",
-              "wait-text 300000 Install it anyway?", "sleep 2000", "key f1",
+              "describe " + said, "screenshot " + web, "key f1", "wait-window Applications",
+              "key f2", "key right", "key down", "key return", "wait-window Installable files",
+              "key f1", "wait-text 60000 soft Install|Cancel", "describe " + said,
+              "key f1", "wait-text 60000 title Choose a folder", "key f1",
+              "wait-text 300000 Install it anyway?", "key f1",
               "wait-text 300000 Start the application now?", "close"]
     check(z, Case("manager", [], 0, script=script, absent=[r"input script"], timeout=900), failures)
     text = open(said).read() if os.path.exists(said) else ""
@@ -229,17 +231,22 @@ def main():
              out=[r"\[JAVA\]Installed Radio Suite"],
              err=[r"Warning: Radio Suite uses classes this runtime does not have \(javax\.bluetooth\.LocalDevice\)"],
              absent=[r"Dravo", r"prepare "]),
-        Case("missing API at run", ["-run", "1"], 0, out=[r"\[JAVA\]radio: startApp\n"],
+        Case("missing API at run", ["-run", "1", "-midletNum", "1"], 0, out=[r"\[JAVA\]radio: startApp\n"],
              script=["sleep 8000", "key f4", "sleep 500", "key f4"],
              err=[r"NoClassDefFoundError \(the suite uses classes this runtime does not have: "
                   r"javax\.bluetooth\.LocalDevice\)"]),
+        Case("missing API in a constructor", ["-run", "1", "-midletNum", "2"], 0,
+             out=[r"\[JAVA\]pairing: constructor\n"], script=["sleep 8000", "key f4", "sleep 500", "key f4"],
+             err=[r"NoClassDefFoundError \(the suite uses classes this runtime does not have: "
+                  r"javax\.bluetooth\.LocalDevice\)"],
+             absent=[r"pairing: startApp"]),
         Case("console characters", ["-Dcom.zelk.vm.startClass=com.zelk.system.StartCheck", "\u00e9", "\u00ff"], 0,
              out=[r"^\[JAVA\]start arguments: \[\u00e9\] \[\u00ff\]\n$"], timeout=60),
         Case("back key on a TextField", ["-run", "2"], 0,
-             script=["wait-window FP Calculator", "sleep 1000", "char 1", "char 2", "char 3", "wait-text 10000 text=123",
+             script=["wait-window FP Calculator", "char 1", "char 2", "char 3", "wait-text 10000 text=123",
                      "key escape", "describe " + describe, "key f2"],
              out=[], absent=[r"\[LED\]", r"input script"]),
-        Case("device trace", ["-run", "2"], 0, script=["wait-window FP Calculator", "sleep 1000", "key f2"],
+        Case("device trace", ["-run", "2"], 0, script=["wait-window FP Calculator", "key f2"],
              env={"ZELK_DEVICE_TRACE": "1"}, err=[r"\[LED\] 1 off"]),
         Case("failing script step", ["-run", "2"], 3, script=["wait-window A Title That Never Comes", "key f2"],
              err=[r"input script: no such window: A Title That Never Comes\n", r"input script: the run ends"]),

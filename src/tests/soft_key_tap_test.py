@@ -20,7 +20,7 @@ RIGHT_SOFT_KEY = "180 307"
 def list_exit(c, z):
     """The left soft key's Exit, by a tap."""
     status, out = z.run(["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", "6"], timeout=300, label="List",
-                        script=["wait-text 240000 Choose type", "sleep 1000", "tap " + LEFT_SOFT_KEY])
+                        script=["wait-text 240000 Choose type", "tap " + LEFT_SOFT_KEY])
     c.that(status == 0, "List: the tap on Exit ends the process with status 0 (%s)" % status)
     c.that("ams: destroyed list.ListDemo" in out, "List: destroyApp ran")
     c.that("ams: run state 1" not in out, "List: the tap did not pause the MIDlet")

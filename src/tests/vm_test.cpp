@@ -229,6 +229,23 @@ TEST_F(VmLoop, ShutdownDuringRunPostsStateZeroAndPreventsRestart) {
   EXPECT_EQ(java.signals.back(), 0);
 }
 
+TEST_F(VmLoop, AResumeAfterTheShutdownRequestDoesNotTakeItsPlace) {
+  java.exitCodes = {1, 1};
+  java.blockUntilShutdown = true;
+  std::thread ui([this] {
+    while (!javaStarted()) Sleep(5);
+    OPL_os_requestShutdown();
+    Zelk_requestVmState(3, 0, nullptr);  // the window activated while it closes
+  });
+  DWORD start = GetTickCount();
+  runLoop({});
+  ui.join();
+  EXPECT_LT(GetTickCount() - start, 5000u) << "the Java side heard of the end";
+  ASSERT_FALSE(java.signals.empty());
+  EXPECT_EQ(java.signals.back(), 0);
+  EXPECT_EQ(java.exitRequests.load(), 0) << "no forced end";
+}
+
 TEST_F(VmLoop, AJavaSideThatDoesNotEndIsEndedAfterTheGrace) {
   // The MIDlets never end (a destroyApp that waits for good) and the Java side sleeps with no
   // timed wait: ten seconds after the request the loop ends it as System.exit would, once.

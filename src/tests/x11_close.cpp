@@ -1,8 +1,10 @@
 // Closes a window on the X server as a window manager's close button does: waits for a
 // viewable window with the given title (WM_NAME) and sends it the WM_DELETE_WINDOW request of
-// the WM_PROTOCOLS client message. A test tool run beside the runtime on the same display.
-// Usage: x11_close TITLE [SECONDS]; exits 0 once sent, 1 when no such window appeared in time
-// (default 120 s), 2 without a display.
+// the WM_PROTOCOLS client message. With "destroy" it destroys the window instead, as another
+// client may; with "kill" it ends the window's client's connection, as xkill does. A test
+// tool run beside the runtime on the same display.
+// Usage: x11_close TITLE [SECONDS [close|destroy|kill]]; exits 0 once done, 1 when no such
+// window appeared in time (default 120 s), 2 without a display or with another action.
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -44,6 +46,11 @@ int main(int argc, char** argv) {
   }
   std::string title = argv[1];
   int tenths = (argc > 2 ? std::atoi(argv[2]) : 120) * 10;
+  std::string action = argc > 3 ? argv[3] : "close";
+  if (action != "close" && action != "destroy" && action != "kill") {
+    std::fprintf(stderr, "x11_close: the action is close, destroy or kill, not %s\n", action.c_str());
+    return 2;
+  }
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "x11_close: no display\n");
@@ -52,8 +59,15 @@ int main(int argc, char** argv) {
   for (int i = 0; i <= tenths; ++i) {
     Window w = x11_test::findByTitle(display, DefaultRootWindow(display), title, x11_test::Shown::kViewable);
     if (w != 0) {
-      sendDelete(display, w);
-      std::printf("x11_close: WM_DELETE_WINDOW sent to \"%s\"\n", title.c_str());
+      if (action == "destroy") {
+        XDestroyWindow(display, w);
+      } else if (action == "kill") {
+        XKillClient(display, w);
+      } else {
+        sendDelete(display, w);
+      }
+      XSync(display, False);
+      std::printf("x11_close: %s done on \"%s\"\n", action.c_str(), title.c_str());
       XCloseDisplay(display);
       return 0;
     }

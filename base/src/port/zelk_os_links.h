@@ -37,7 +37,7 @@ struct ZelkLinks {
   void* (*FindWindowW)(LPCWSTR className, LPCWSTR title);
   BOOL (*SetForegroundWindow)(void* window);  // the window handle with its low bit set
   void (*sendInstallHandOver)(void* window, const char* url, uint32_t length);  // WM_COPYDATA 0x8002
-  int (*inputScriptStatus)();  // non-zero once the input script of the setting failed
+  int (*runEndStatus)();  // non-zero once the platform cut the run short (a failed input script, the screen lost)
 
   // Push registry and SMS.
   void (*PUSH_load)(int armAll);

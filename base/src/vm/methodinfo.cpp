@@ -96,6 +96,9 @@ void setMethodSources(Addr classTable, const NameTable* methodNames) {
 void registerDeviceClass(Addr cls) { g_deviceClasses.push_back(cls); }
 void clearDeviceClasses() { g_deviceClasses.clear(); }
 
+// A method's pieces come only through the Java side's CodeRanges.register, which holds them to
+// the rule for a method's pieces first (nonempty, never overlapping, so a lookup by address finds
+// one method); a (0, 0) pair then ends the method's list.
 int32_t registerCodeRange(Addr start, Addr end) {
   // Methods keep the index of their first pair in 16 bits.
   if (g_codeRanges.size() / 2 > 0xffff) return -1;

@@ -31,10 +31,10 @@ void require(bool ok, const char* reason) {
 /// an object of another class or with a ring that is not an int[256] at its recorded address.
 NativeEventQueueView viewOf(Addr q) {
   if (q == 0) throwKindFromNative(RtException::NullPointer, nullptr);
-  Addr queueClass = classRegistry().findImageClass("com.zelk.system.NativeEventQueue");
+  Addr queueClass = eventQueueClass();
   require(queueClass != 0 && isAssignableFrom(queueClass, classOfObject(q)), "not a NativeEventQueue");
   Addr ring = loadWord(q + layout::EVENT_QUEUE_RING);
-  require(ring != 0 && classOfObject(ring) == classRegistry().findImageClass("[I") &&
+  require(ring != 0 && classOfObject(ring) == intArrayClass() &&
               ptr<ArrayHeader>(ring)->length == kEventRingSize &&
               loadWord(q + layout::EVENT_QUEUE_RING_ADDRESS) == ring + layout::ARRAY_DATA,
           "the queue's ring is not its int[256]");

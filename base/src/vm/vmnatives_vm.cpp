@@ -208,7 +208,7 @@ Addr Java_com_zelk_vm_VM_memberWords(Addr cls) {
   auto* d = ptr<ClassDescriptor>(cls);
   if ((d->flags & (classflag::kPrimitive | classflag::kArray)) != 0) return 0;
   uint32_t count = d->methodCount() + d->fieldCount();
-  Addr intArray = classRegistry().findImageClass("[I");
+  Addr intArray = intArrayClass();
   VmStatus st;
   Addr a = vmCore().objects.allocateArray(static_cast<int32_t>(4 * count), intArray, &st);
   if (a == 0) throwStatus(st);

@@ -35,7 +35,7 @@ if(ZELK_ARM)
 endif()
 if(ZELK_ARM)
   zelk_gtest(rt_vmnatives_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/vmnatives_test.cpp
-    LIBS zelk_vmstart_world ARM_ONLY)
+    LIBS zelk_vmstart_world zelk_vmnatives_lang ARM_ONLY)
 endif()
 zelk_fuzzer(vm_classname_fuzzer SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/classname_fuzzer.cpp
   LIBS zelk_vmclasses zelk_vm_startimage)

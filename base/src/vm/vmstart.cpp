@@ -116,6 +116,7 @@ struct StartState {
   uint32_t heapLimit = 0;     // most bytes of heap a run may hold (0 = as much as it gets)
   bool backtraces = false;  // the scheduler is up: new Throwables get their backtrace
   Addr arrayClasses[kArrayKinds] = {};  // resolved once the image's classes are attached
+  Addr eventQueueClass = 0;             // com.zelk.system.NativeEventQueue, resolved with them
   std::vector<MethodMemo> methods;      // static methods found by name in this image
 };
 
@@ -384,6 +385,7 @@ void recordKnownClasses() {
   }
   g_core.gc.referenceClass = k.reference;
   for (int i = 0; i < kArrayKinds; ++i) g.arrayClasses[i] = r.findImageClass(kArrayClassNames[i]);
+  g.eventQueueClass = r.findImageClass("com.zelk.system.NativeEventQueue");
   g.methods.clear();
   setKniClasses(k.string, r.findImageClass("java.lang.Class"));
   setKniClassResolver([](int32_t number) { return g.registry.classForNumber(number); });
@@ -588,6 +590,8 @@ ConsoleLine& consoleLine() { return g.console; }
 ConsoleLine& errorConsoleLine() { return g.errorConsole; }
 Addr startArguments() { return g.args; }
 Addr startMethod() { return g.startMethod; }
+Addr intArrayClass() { return g.arrayClasses[kIntArray]; }
+Addr eventQueueClass() { return g.eventQueueClass; }
 bool javaRunning() { return g.running; }
 int32_t vmExitCode() { return g.exitCode; }
 
@@ -693,6 +697,7 @@ void stopJava() {
   g_core.gc.fixedRoots = nullptr;
   g.registry.attach(0, nullptr);  // the image may go away with the Java side
   for (Addr& c : g.arrayClasses) c = 0;
+  g.eventQueueClass = 0;
   g.methods.clear();
   // A later side that compiles nothing (the manager after a suite) must not look code
   // addresses up in this side's classes: the next heap reuses their memory.

@@ -100,6 +100,12 @@ Addr startArguments();
 // The code of the start class's static main(String[]), or 0 when the image has none.
 Addr startMethod();
 
+// The image's int[] class and com.zelk.system.NativeEventQueue, looked up once when the Java
+// side starts and forgotten when it ends (0 when the image has none or no Java side runs),
+// so that natives called on every event need no search by name.
+Addr intArrayClass();
+Addr eventQueueClass();
+
 // The code of a static method of an image class by name, or 0 when there is none.
 Addr staticMethodOf(const char* className, const char* methodName);
 // The address of a static field (not a constant) of an image class by name, or 0.

@@ -8,6 +8,7 @@ package java.lang;
 
 import com.zelk.io.CharConv;
 import com.zelk.system.VMRuntime;
+import com.zelk.vm.ModifiedUtf8;
 import java.io.UnsupportedEncodingException;
 
 public final class String {
@@ -557,6 +558,15 @@ public final class String {
     /** The one interned String equal to this String. */
     public String intern() {
         return VMRuntime.internString(this, true);
+    }
+
+    /**
+     * The String in modified UTF-8 in a new array sized exactly: one byte for U+0001-U+007F,
+     * two for U+0000 and U+0080-U+07FF, three above. The name tables' writer does the work, so
+     * the VM's names and this form cannot differ.
+     */
+    byte[] toUtf8() {
+        return ModifiedUtf8.encode(this);
     }
 
     /** String.valueOf(a) followed by b, through one StringBuffer. */

@@ -4,6 +4,7 @@
 // gdi_blit.cpp, the painter's rectangle fills in gdi_fill.cpp.
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -393,34 +394,214 @@ void line(Painter& p, int x0, int y0, int x1, int y1, int width, uint32_t v) {
   }
 }
 
-// Fills and outlines a shape given by its span on each row (inclusive x range, or none).
-template <typename SpanFn>
-void shape(Painter& p, Object* dc, int top, int bottom, SpanFn span) {
+// The pixels [a, b] of a shape on one row; none when a > b.
+struct RowSpan {
+  int a = 1, b = 0;
+};
+
+// A 128-bit unsigned number in two halves (32-bit targets have no such integer type).
+struct Wide {
+  uint64_t hi, lo;
+};
+
+// a * b exactly, from 32-bit halves.
+Wide wideProduct(uint64_t a, uint64_t b) {
+  uint64_t a0 = static_cast<uint32_t>(a), a1 = a >> 32, b0 = static_cast<uint32_t>(b), b1 = b >> 32;
+  uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  uint64_t mid = (p00 >> 32) + static_cast<uint32_t>(p01) + static_cast<uint32_t>(p10);
+  return Wide{p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32), (mid << 32) | static_cast<uint32_t>(p00)};
+}
+
+// x <= y.
+bool notAbove(const Wide& x, const Wide& y) { return x.hi < y.hi || (x.hi == y.hi && x.lo <= y.lo); }
+
+// The largest k in [0, hi] for which ok(k) holds, where ok holds up to some k and fails
+// beyond; -1 when ok(0) fails. The search starts at `guess`, the answer of the row before:
+// neighbouring rows differ by a few steps, and a binary search bounds the rest.
+template <typename Ok>
+int64_t largestTrue(int64_t guess, int64_t hi, Ok ok) {
+  int64_t k = std::min(std::max<int64_t>(guess, 0), hi);
+  int64_t good = -1, bad = hi + 1;  // ok(good) holds and ok(bad) fails, where known
+  if (ok(k)) {
+    good = k;
+    for (int i = 0; i < 4 && good < hi; ++i, ++good) {
+      if (!ok(good + 1)) return good;
+    }
+  } else {
+    bad = k;
+    for (int i = 0; i < 4 && bad > 0; ++i, --bad) {
+      if (ok(bad - 1)) return bad - 1;
+    }
+  }
+  while (bad - good > 1) {
+    int64_t mid = good + (bad - good) / 2;
+    if (ok(mid)) good = mid;
+    else bad = mid;
+  }
+  return good;
+}
+
+// The rows of the ellipse inscribed in [left, right) x [top, bottom), both sizes positive.
+// A row whose centre lies Y half pixels from the ellipse's centre (of W by H pixels) holds
+// the widest centred run of q pixels, q of W's parity, with (q H)^2 <= W^2 (H^2 - Y^2): the
+// run's outer pixel edges touch the ellipse at most. Exact integers at every size; each row
+// starts its search from the width of the row before.
+class EllipseRows {
+ public:
+  EllipseRows(int left, int top, int right, int bottom) : left_(left), top_(top), w_(right - left), h_(bottom - top) {
+    assert(w_ > 0 && h_ > 0 && "an ellipse row walk needs a positive size");
+  }
+  // The span of row y.
+  RowSpan at(int y) {
+    RowSpan s;
+    int64_t dy = 2 * (static_cast<int64_t>(y) - top_) - h_ + 1;
+    if (dy < -h_ || dy > h_) return s;
+    const Wide room = wideProduct(static_cast<uint64_t>(w_) * w_, static_cast<uint64_t>(h_ * h_ - dy * dy));
+    const int64_t odd = w_ & 1;
+    half_ = largestTrue(half_, (w_ - odd) / 2, [&](int64_t k) {
+      uint64_t qh = static_cast<uint64_t>(odd + 2 * k) * static_cast<uint64_t>(h_);
+      return notAbove(wideProduct(qh, qh), room);
+    });
+    int64_t q = odd + 2 * half_;
+    if (half_ < 0 || q < 1) return s;
+    s.a = static_cast<int>(left_ + (w_ - q) / 2);
+    s.b = static_cast<int>(s.a + q - 1);
+    return s;
+  }
+
+ private:
+  int64_t left_, top_, w_, h_;
+  int64_t half_ = 0;  // the last row's width q as (q - W's parity) / 2
+};
+
+// The rows of a rectangle [left, right) x [top, bottom) with corners of cw by ch pixels. A
+// corner row whose centre lies D half pixels inside the corner's far edge (0 < D < ch) is
+// inset by n, the largest with z = cw + 1 - 2 n >= 0 and (z ch)^2 >= cw^2 (ch^2 - D^2): the
+// inset of the quarter ellipse at that row, rounded to the nearest pixel.
+class RoundRows {
+ public:
+  RoundRows(int left, int top, int right, int bottom, int cw, int ch)
+      : left_(left), top_(top), right_(right), bottom_(bottom), cw_(cw), ch_(ch) {}
+  // The span of row y.
+  RowSpan at(int y) {
+    RowSpan s{static_cast<int>(left_), static_cast<int>(right_ - 1)};
+    int64_t d = 0;
+    if (2 * (static_cast<int64_t>(y) - top_) < ch_) d = ch_ - 1 - 2 * (static_cast<int64_t>(y) - top_);
+    else if (2 * (bottom_ - static_cast<int64_t>(y)) <= ch_) d = ch_ + 1 - 2 * (bottom_ - static_cast<int64_t>(y));
+    if (d <= 0) return s;
+    const Wide need = wideProduct(static_cast<uint64_t>(cw_) * cw_, static_cast<uint64_t>(ch_ * ch_ - d * d));
+    inset_ = largestTrue(inset_, (cw_ + 1) / 2, [&](int64_t n) {
+      int64_t z = cw_ + 1 - 2 * n;
+      uint64_t zc = static_cast<uint64_t>(z) * static_cast<uint64_t>(ch_);
+      return z >= 0 && notAbove(need, wideProduct(zc, zc));
+    });
+    s.a = static_cast<int>(left_ + inset_);
+    s.b = static_cast<int>(right_ - 1 - inset_);
+    return s;
+  }
+
+ private:
+  int64_t left_, top_, right_, bottom_, cw_, ch_;
+  int64_t inset_ = 0;  // the last corner row's inset
+};
+
+// n / d and n % d for 0 < d < 2^47, when the quotient fits 64 bits: a long division by
+// 16-bit digits, so that no partial remainder overflows.
+void divideWide(const Wide& n, uint64_t d, uint64_t* quotient, uint64_t* remainder) {
+  uint64_t q = 0, r = 0;
+  for (int i = 7; i >= 0; --i) {
+    uint64_t digit = ((i >= 4 ? n.hi : n.lo) >> (16 * (i & 3))) & 0xFFFF;
+    uint64_t partial = r << 16 | digit;
+    q = q << 16 | partial / d;
+    r = partial % d;
+  }
+  *quotient = q;
+  *remainder = r;
+}
+
+// A polygon edge walked down the rows it crosses (top <= y < bottom). On row y it gives the
+// first pixel whose centre lies right of where it meets the row's centre line:
+// x0 + ceil((m dx - dy) / (2 dy)) with m = 2 (y - y0) + 1, kept as the whole part and the
+// remainder of m |dx| / (2 dy), which each further row steps by |dx| / dy.
+class EdgeWalk {
+ public:
+  EdgeWalk(const POINT& upper, const POINT& lower)
+      : top(upper.y), bottom(lower.y), x0_(upper.x), dx_(static_cast<int64_t>(lower.x) - upper.x),
+        dy_(static_cast<int64_t>(lower.y) - upper.y) {
+    assert(dy_ > 0 && "an edge walk goes downward");
+  }
+  // The crossing of row y (top <= y < bottom); rows asked in turn are stepped to.
+  int64_t crossing(int64_t y) {
+    uint64_t run = static_cast<uint64_t>(dx_ < 0 ? -dx_ : dx_), twice = 2 * static_cast<uint64_t>(dy_);
+    if (y == row_ + 1) {
+      whole_ += run / static_cast<uint64_t>(dy_);
+      rest_ += 2 * (run % static_cast<uint64_t>(dy_));
+      if (rest_ >= twice) {
+        rest_ -= twice;
+        ++whole_;
+      }
+    } else {
+      Wide product = wideProduct(static_cast<uint64_t>(2 * (y - top) + 1), run);
+      divideWide(product, twice, &whole_, &rest_);
+    }
+    row_ = y;
+    int64_t whole = static_cast<int64_t>(whole_), rest = static_cast<int64_t>(rest_);
+    if (dx_ >= 0) return x0_ + whole + (rest > dy_ ? 1 : 0);
+    return x0_ - whole - (rest < dy_ ? 0 : 1);
+  }
+  const int64_t top, bottom;
+
+ private:
+  int64_t x0_, dx_, dy_;
+  int64_t row_ = INT64_MIN;  // the row whole_ and rest_ stand for
+  uint64_t whole_ = 0, rest_ = 0;
+};
+
+// Fills and outlines a shape given by its span on each row of [top, bottom). A pixel of a
+// span is outline when any pixel within the pen's width of it, left, right, above or below,
+// lies outside the shape; so each row is its outline ends around an inner run, the part of
+// the span every row within the pen's width above and below covers too. Rows are painted as
+// spans; only the rows near the clip box are walked.
+template <typename Rows>
+void shape(Painter& p, Object* dc, int top, int bottom, Rows& rows) {
   COLORREF fillColour;
   bool fill = brushColour(dc->brush, &fillColour);
   COLORREF penColour;
   int width = 1;
   bool outline = penOf(dc, &penColour, &width);
   uint32_t fv = fill ? p.value(fillColour) : 0, pv = outline ? p.value(penColour) : 0;
-  auto inside = [&](int x, int y) {
-    int a, b;
-    return y >= top && y < bottom && span(y, &a, &b) && x >= a && x <= b;
-  };
-  for (int y = std::max<LONG>(top, p.box.top - width); y < std::min<LONG>(bottom, p.box.bottom + width); ++y) {
-    int a, b;
-    if (!span(y, &a, &b)) continue;
-    a = std::max<int>(a, p.box.left - width);
-    b = std::min<int>(b, p.box.right + width);
-    for (int x = a; x <= b; ++x) {
-      bool edge = false;
-      if (outline) {
-        for (int k = 1; k <= width && !edge; ++k) {
-          edge = !inside(x - k, y) || !inside(x + k, y) || !inside(x, y - k) || !inside(x, y + k);
-        }
-      }
-      if (edge) p.pixel(x, y, pv);
-      else if (fill) p.pixel(x, y, fv);
+  const int first = std::max<int>(top, p.box.top), last = std::min<int>(bottom, p.box.bottom);
+  if (first >= last || (!fill && !outline)) return;
+  const int reach = outline ? width : 0;
+  const int from = std::max(top, first - reach), to = std::min(bottom, last + reach);
+  std::vector<RowSpan> spans(static_cast<size_t>(to - from));
+  for (int y = from; y < to; ++y) spans[static_cast<size_t>(y - from)] = rows.at(y);
+  for (int y = first; y < last; ++y) {
+    const RowSpan& s = spans[static_cast<size_t>(y - from)];
+    if (s.a > s.b) continue;
+    if (!outline) {
+      p.fill(RECT{s.a, y, s.b + 1, y + 1}, fv);
+      continue;
     }
+    int64_t lo = static_cast<int64_t>(s.a) + width, hi = static_cast<int64_t>(s.b) - width;
+    for (int k = 1; k <= width && lo <= hi; ++k) {
+      for (int row : {y - k, y + k}) {
+        if (row < top || row >= bottom) {
+          lo = hi + 1;
+          break;
+        }
+        const RowSpan& n = spans[static_cast<size_t>(row - from)];
+        lo = std::max<int64_t>(lo, n.a);
+        hi = std::min<int64_t>(hi, n.b);
+      }
+    }
+    if (lo > hi) {
+      p.fill(RECT{s.a, y, s.b + 1, y + 1}, pv);
+      continue;
+    }
+    p.fill(RECT{s.a, y, static_cast<int>(lo), y + 1}, pv);
+    if (fill) p.fill(RECT{static_cast<int>(lo), y, static_cast<int>(hi) + 1, y + 1}, fv);
+    p.fill(RECT{static_cast<int>(hi) + 1, y, s.b + 1, y + 1}, pv);
   }
 }
 
@@ -823,17 +1004,8 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
   Guard g(gdiLock());
   Painter p(dc);
   if (!p.ok || right <= left || bottom <= top) return p.ok ? TRUE : FALSE;
-  double cx = (left + right - 1) / 2.0, cy = (top + bottom - 1) / 2.0;
-  double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
-  shape(p, p.dc, top, bottom, [&](int y, int* a, int* b) {
-    double dy = (y - cy) / ry;
-    double k = 1.0 - dy * dy;
-    if (k < 0) return false;
-    double half = rx * std::sqrt(k);
-    *a = static_cast<int>(std::ceil(cx - half + 0.5 - 1e-9));
-    *b = static_cast<int>(std::floor(cx + half - 0.5 + 1e-9));
-    return *a <= *b;
-  });
+  EllipseRows rows(left, top, right, bottom);
+  shape(p, p.dc, top, bottom, rows);
   return TRUE;
 }
 
@@ -843,20 +1015,8 @@ BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int 
   Guard g(gdiLock());
   Painter p(dc);
   if (!p.ok || right <= left || bottom <= top) return p.ok ? TRUE : FALSE;
-  double rx = std::max(0, std::min(width, right - left)) / 2.0, ry = std::max(0, std::min(height, bottom - top)) / 2.0;
-  shape(p, p.dc, top, bottom, [&](int y, int* a, int* b) {
-    *a = left;
-    *b = right - 1;
-    double dy = 0;
-    if (y < top + ry) dy = (top + ry - y - 0.5) / ry;
-    else if (y >= bottom - ry) dy = (y + 0.5 - (bottom - ry)) / ry;
-    if (dy > 0 && ry > 0) {
-      double inset = rx - rx * std::sqrt(std::max(0.0, 1.0 - dy * dy));
-      *a = left + static_cast<int>(inset + 0.5);
-      *b = right - 1 - static_cast<int>(inset + 0.5);
-    }
-    return *a <= *b;
-  });
+  RoundRows rows(left, top, right, bottom, std::max(0, std::min(width, right - left)), std::max(0, std::min(height, bottom - top)));
+  shape(p, p.dc, top, bottom, rows);
   return TRUE;
 }
 
@@ -868,29 +1028,27 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
   COLORREF fc;
   if (brushColour(p.dc->brush, &fc)) {
     uint32_t v = p.value(fc);
-    int64_t minY = points[0].y, maxY = points[0].y;
-    for (int i = 1; i < count; ++i) {
-      minY = std::min<int64_t>(minY, points[i].y);
-      maxY = std::max<int64_t>(maxY, points[i].y);
+    std::vector<EdgeWalk> edges;
+    int64_t minY = INT64_MAX, maxY = INT64_MIN;
+    for (int i = 0; i < count; ++i) {
+      const POINT& a = points[i];
+      const POINT& b = points[(i + 1) % count];
+      if (a.y == b.y) continue;
+      edges.emplace_back(a.y < b.y ? a : b, a.y < b.y ? b : a);
+      minY = std::min<int64_t>(minY, edges.back().top);
+      maxY = std::max<int64_t>(maxY, edges.back().bottom);
     }
     minY = std::max<int64_t>(minY, p.box.top);
     maxY = std::min<int64_t>(maxY, p.box.bottom);
-    std::vector<double> xs;
+    std::vector<int64_t> xs;
     for (int64_t y = minY; y < maxY; ++y) {
-      double sy = y + 0.5;
       xs.clear();
-      for (int i = 0; i < count; ++i) {
-        const POINT& a = points[i];
-        const POINT& b = points[(i + 1) % count];
-        if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy)) {
-          xs.push_back(a.x + (sy - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y));
-        }
+      for (EdgeWalk& e : edges) {
+        if (e.top <= y && y < e.bottom) xs.push_back(e.crossing(y));
       }
       std::sort(xs.begin(), xs.end());
       for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-        int x0 = clampCoord(static_cast<int64_t>(std::ceil(std::max(-1e9, xs[k]) - 0.5)));
-        int x1 = clampCoord(static_cast<int64_t>(std::ceil(std::min(1e9, xs[k + 1]) - 0.5)));
-        p.fill(RECT{x0, static_cast<LONG>(y), x1, static_cast<LONG>(y + 1)}, v);
+        p.fill(RECT{clampCoord(xs[k]), static_cast<LONG>(y), clampCoord(xs[k + 1]), static_cast<LONG>(y + 1)}, v);
       }
     }
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gdi_internal.h"
+#include "wce/screen.h"
 
 using namespace wce::gui::detail;
 using Guard = std::lock_guard<std::recursive_mutex>;
@@ -309,6 +310,22 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, 
   }
   d.drawn = unite(d.drawn, painted);
   return TRUE;
+}
+
+bool wce::gui::showPixels(HWND hwnd, int x, int y, int width, int height, const uint8_t* from, int stride) {
+  if (width <= 0 || height <= 0 || !from || (stride & 1) != 0 || (reinterpret_cast<uintptr_t>(from) & 1) != 0) {
+    return false;
+  }
+  WindowArea area;
+  if (!hwnd || !windowArea(hwnd, &area)) return false;
+  RECT at{x + area.origin.x, y + area.origin.y, x + area.origin.x + width, y + area.origin.y + height};
+  bool inside = std::any_of(area.visible.begin(), area.visible.end(), [&](const RECT& v) {
+    return at.left >= v.left && at.top >= v.top && at.right <= v.right && at.bottom <= v.bottom;
+  });
+  if (!inside) return false;
+  // As a window DC's drawing does, under the GDI lock.
+  Guard g(gdiLock());
+  return wce::presentPixels(area.top, at, reinterpret_cast<const uint16_t*>(from), stride / 2);
 }
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, DWORD rop) {

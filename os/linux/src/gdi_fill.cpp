@@ -1,9 +1,10 @@
 // The painter's rectangle fills: FillRect, the brush of Rectangle and the shapes, PatBlt's
-// raster operations. A fill paints whole spans of rows inside each clip rectangle: a 16-bit
-// span with word stores (or memset when both bytes of the colour agree), a 1-bit span a byte
-// at a time with masked ends; the further rows of a rectangle copy its first. Operations that
-// read the destination (dst & keep ^ flip) walk the merged spans of the clip region, so that
-// no pixel is painted twice where clip rectangles overlap.
+// raster operations, and the glyph masks of text. A fill paints whole spans of rows inside
+// each clip rectangle: a 16-bit span with word stores (or memset when both bytes of the colour
+// agree), a 1-bit span a byte at a time with masked ends; the further rows of a rectangle copy
+// its first. Operations that read the destination (dst & keep ^ flip) walk the merged spans of
+// the clip region, so that no pixel is painted twice where clip rectangles overlap. A mask
+// paints the runs of set bits of each of its rows inside each clip rectangle.
 #include <algorithm>
 #include <cassert>
 #include <climits>
@@ -107,7 +108,64 @@ void fillRows(const Target& t, const RECT& r, uint32_t v) {
   for (int y = r.top + 1; y < r.bottom; ++y) memcpy(t.row(y) + from, first + from, to - from);
 }
 
+// Columns [c, c + 32) of a mask row of `bytes` bytes as a word, column c in the top bit (c a
+// multiple of 8); columns past the row read as clear.
+inline uint32_t maskWord(const uint8_t* row, int bytes, int c) {
+  const int b = c >> 3, n = std::min(bytes - b, 4);
+  uint32_t w = 0;
+  for (int i = 0; i < n; ++i) w |= static_cast<uint32_t>(row[b + i]) << (24 - 8 * i);
+  return w;
+}
+
+// Paints the device pixels [a, b) of a row of a target in the value v.
+inline void paintRun(const Target& t, uint8_t* row, int a, int b, uint32_t v) {
+  if (t.bpp != 16) {
+    paintSpan(row, t.bpp, a, b, 0, v);
+    return;
+  }
+  Pixel16* p = reinterpret_cast<Pixel16*>(row) + a;
+  for (int n = b - a; n > 0; --n) *p++ = static_cast<uint16_t>(v);
+}
+
 }  // namespace
+
+void Painter::mask(int64_t x, int64_t y, const uint8_t* bits, int pitch, int width, int height, uint32_t v, RECT* box) {
+  const int64_t dx = x + dc->origin.x, dy = y + dc->origin.y;
+  for (const RECT& r : clip) {
+    if (dx >= r.right || dy >= r.bottom || dx + width <= r.left || dy + height <= r.top) continue;
+    // The mask overlaps the rectangle, so its corner lies within a mask's size of the target.
+    const int mx = static_cast<int>(dx), my = static_cast<int>(dy);
+    const int top = std::max<int>(my, r.top), bottom = std::min<int>(my + height, r.bottom);
+    const int from = std::max<int>(mx, r.left) - mx, to = std::min<int>(mx + width, r.right) - mx;
+    int first = to, last = from, firstRow = bottom, lastRow = top;  // what was painted, in mask columns
+    const uint8_t* src = bits + static_cast<ptrdiff_t>(top - my) * pitch;
+    for (int row = top; row < bottom; ++row, src += pitch) {
+      uint8_t* dst = target.row(row);
+      bool painted = false;
+      // 32 columns at a time: each run of set bits is found by counting leading zeros.
+      for (int c = from & ~7; c < to; c += 32) {
+        uint32_t w = maskWord(src, pitch, c);
+        if (c < from) w &= 0xFFFFFFFFu >> (from - c);
+        if (to - c < 32) w &= ~(0xFFFFFFFFu >> (to - c));
+        while (w != 0) {
+          const int start = __builtin_clz(w);
+          const uint32_t after = ~(w << start);
+          const int end = start + (after != 0 ? __builtin_clz(after) : 32);
+          paintRun(target, dst, mx + c + start, mx + c + end, v);
+          first = std::min(first, c + start);
+          last = std::max(last, c + end);
+          painted = true;
+          w = end >= 32 ? 0 : w & (0xFFFFFFFFu >> end);
+        }
+      }
+      if (painted) {
+        firstRow = std::min(firstRow, row);
+        lastRow = row + 1;
+      }
+    }
+    if (first < last) *box = unite(*box, RECT{mx + first, firstRow, mx + last, lastRow});
+  }
+}
 
 void Painter::fill(const RECT& logical, uint32_t v) {
   RECT l = clampRect(logical);

@@ -144,6 +144,10 @@ struct Painter {
   void pixel(int x, int y, uint32_t v);
   void fill(const RECT& logical, uint32_t v);
   void invert(int x, int y);
+  // The set bits of a 1-bit mask (rows of `pitch` bytes, the first pixel in the top bit) with
+  // its top-left at logical (x, y) become v, clipped, a run of set bits at a time; *box grows
+  // by the device pixels written (the caller adds it to `drawn` once).
+  void mask(int64_t x, int64_t y, const uint8_t* bits, int pitch, int width, int height, uint32_t v, RECT* box);
   // Every pixel d of a rectangle (logical coordinates) becomes (d & keep) ^ flip: a raster
   // operation that reads no source, each pixel painted once.
   void paint(const RECT& logical, uint32_t keep, uint32_t flip);

@@ -341,7 +341,8 @@ std::shared_ptr<FontFace> dcFace(Object* dc, const LOGFONTW** lf) {
   return faceFor(f->font);
 }
 
-// Draws a run of characters with its cell's top-left at (x, y) in the text colour.
+// Draws a run of characters with its cell's top-left at (x, y) in the text colour, each glyph
+// row as runs of pixels; what the glyphs painted joins the dirty box once, at the end.
 // `underlined` (indexes into the run) marks single characters to underline.
 int drawRun(Painter& p, FontFace* face, const LOGFONTW& lf, int x, int y, const char16_t* text, int count,
             const int* dx, const std::vector<int>* underlined) {
@@ -349,6 +350,7 @@ int drawRun(Painter& p, FontFace* face, const LOGFONTW& lf, int x, int y, const 
   uint32_t ink = p.value(p.dc->textColour);
   int baseline = y + m.ascent;
   int pen = x;
+  RECT inked{0, 0, 0, 0};  // what the glyphs painted, added to the dirty box once
   for (int i = 0; i < count;) {
     int at = i;
     uint32_t c = 0;
@@ -358,17 +360,18 @@ int drawRun(Painter& p, FontFace* face, const LOGFONTW& lf, int x, int y, const 
       c = u;
     }
     const Glyph& g = glyphOf(face, c);
-    for (int row = 0; row < g.height; ++row) {
-      const uint8_t* bits = g.bits.data() + static_cast<ptrdiff_t>(row) * g.pitch;
-      for (int col = 0; col < g.width; ++col) {
-        if (bits[col >> 3] & (0x80 >> (col & 7))) p.pixel(pen + g.left + col, baseline - g.top + row, ink);
-      }
+    // Glyphs outside the clip's bounding box are passed over whole.
+    const int64_t gx = static_cast<int64_t>(pen) + g.left, gy = static_cast<int64_t>(baseline) - g.top;
+    if (g.width > 0 && g.height > 0 && gx < p.box.right && gy < p.box.bottom && gx + g.width > p.box.left &&
+        gy + g.height > p.box.top) {
+      p.mask(gx, gy, g.bits.data(), g.pitch, g.width, g.height, ink, &inked);
     }
     int advance = dx ? dx[at] : g.advance;
     bool under = lf.lfUnderline || (underlined && std::find(underlined->begin(), underlined->end(), at) != underlined->end());
     if (under) p.fill(RECT{pen, baseline + m.underlinePos, pen + advance, baseline + m.underlinePos + 1}, ink);
     pen = clampCoord(static_cast<int64_t>(pen) + advance);
   }
+  if (!isEmpty(inked)) p.drawn = unite(p.drawn, inked);
   return pen - x;
 }
 

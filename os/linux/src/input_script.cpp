@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "wce/screen.h"
 #include "window_internal.h"
 
@@ -20,22 +22,12 @@ constexpr int kSettleMs = 2000;
 
 // Gives the text of "describe"; null until a window that can describe itself registers.
 std::atomic<std::string (*)()> gDescriber{nullptr};
-// Set when the script of the setting failed.
-std::atomic<bool> gScriptFailed{false};
+// How long a close waits for the first screen to show.
+constexpr int kCloseWaitMs = 120000;
 
 // Ends a run whose script failed: a scripted run without its input would wait for keys that
-// never come. The window's close ends it in order; if that does not end the process in time
-// (no window to close, a stuck end), it is ended here, with the failure status.
-void endFailedRun(const std::string& error) {
-  std::fprintf(stderr, "input script: %s\ninput script: the run ends\n", error.c_str());
-  std::fflush(stderr);
-  gScriptFailed = true;
-  injectClose();
-  std::this_thread::sleep_for(std::chrono::milliseconds(kScriptFailureGraceMs));
-  std::fprintf(stderr, "input script: the run did not end after the close; ended now\n");
-  std::fflush(stderr);
-  std::_Exit(kScriptFailureStatus);
-}
+// never come. The window's close ends it in order, with the failure status.
+void endFailedRun(const std::string& error) { endRunInOrder("input script", error, kScriptFailureStatus); }
 
 // Appends what the registered describer reports, and a separator line, to a host file.
 bool appendDescription(const std::string& hostPath) {
@@ -53,7 +45,8 @@ bool waitForText(const std::string& text, int ms, std::string* lastShown) {
   for (;;) {
     std::string (*describe)() = gDescriber.load();
     if (describe) *lastShown = describe();
-    if (describe && lastShown->find(text) != std::string::npos) return true;
+    // What the form window shows counts once its screen takes input.
+    if (describe && lastShown->find(text) != std::string::npos && screenTakesInput(nullptr)) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -97,7 +90,8 @@ int keyCharacter(const std::string& name, int vk) {
   }
 }
 
-// Waits up to 10 s for a shown top-level window with that title in the foreground.
+// Waits up to 10 s for a shown top-level window with that title in the foreground that takes
+// input.
 bool waitForWindow(const std::u16string& title) {
   for (int i = 0; i < 1000; ++i) {
     for (auto& w : detail::topLevelWindows()) {
@@ -107,8 +101,8 @@ bool waitForWindow(const std::u16string& title) {
         if (w->title == title && w->visible) shown = w->handle;
       }
       // Shown is not enough: keys that follow go to the foreground window, which it may not
-      // be yet.
-      if (shown && GetForegroundWindow() == shown) return true;
+      // be yet, and the screen it shows may still be in the making.
+      if (shown && GetForegroundWindow() == shown && screenTakesInput(shown)) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -263,7 +257,7 @@ bool runCommand(const ScriptCommand& c, std::string* error) {
       return false;
     }
   } else if (cmd == "close") {
-    injectClose();
+    closeOnceShown(kCloseWaitMs);
   }
   return true;
 }
@@ -271,6 +265,8 @@ bool runCommand(const ScriptCommand& c, std::string* error) {
 }  // namespace
 
 void setScriptDescriber(std::string (*describe)()) { gDescriber.store(describe); }
+
+
 
 int virtualKeyByName(const std::string& name) {
   static const struct {
@@ -325,22 +321,30 @@ bool runInputScript(const std::string& text, std::string* error) {
   return true;
 }
 
-int inputScriptStatus() { return gScriptFailed ? kScriptFailureStatus : 0; }
-
 void startInputScriptFromSetting() {
   static std::once_flag once;
   std::call_once(once, [] {
     const char* path = std::getenv("ZELK_INPUT_SCRIPT");
     if (!path || !*path) return;
-    std::ifstream file(path);
     std::string name = path;
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string script = text.str();
-    bool readable = file.is_open();
-    std::thread([script, name, readable] {
-      std::string error = "cannot read " + name;
-      if (!readable || !runInputScript(script, &error)) endFailedRun(error);
+    std::string error;
+    std::string script;
+    // A folder opens as a stream that reads nothing: it would pass for an empty script.
+    struct stat info {};
+    if (::stat(path, &info) != 0) {
+      error = "cannot read " + name;
+    } else if (S_ISDIR(info.st_mode)) {
+      error = "cannot read " + name + ": it is a folder";
+    } else {
+      std::ifstream file(path, std::ios::binary);
+      std::stringstream text;
+      text << file.rdbuf();
+      if (!file.is_open() || file.bad()) error = "cannot read " + name;
+      script = text.str();
+    }
+    std::thread([script, error] {
+      std::string why = error;
+      if (!why.empty() || !runInputScript(script, &why)) endFailedRun(why);
     }).detach();
   });
 }

@@ -3,11 +3,14 @@
 // inject, storage-card notifications and the message box.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "screen_backends.h"
 #include "wce/screen.h"
@@ -22,6 +25,14 @@ ScreenBackend* gOverride = nullptr;
 ScreenBackend* gChosen = nullptr;
 int gBaseWidth = 0, gBaseHeight = 0;  // orientation 0
 std::atomic<int> gOrientation{0};
+// Why the automatic choice fell back to the headless screen; empty when it did not.
+std::string gHeadlessBecause;
+// The status of the first endRunInOrder; 0 while none.
+std::atomic<int> gEndStatus{0};
+// Says whether a shown window takes input; null: every shown window does.
+std::atomic<bool (*)(HWND)> gReadiness{nullptr};
+// How long a close waits for the first screen to show.
+constexpr int kFirstScreenWaitMs = 120000;
 
 // Notification registrations and the records handed out and not yet freed.
 struct Registration {
@@ -124,8 +135,10 @@ ScreenBackend& screen() {
   if (!gChosen) {
     loadScreenSize();
     const char* setting = std::getenv("ZELK_SCREEN");
-    std::string choice = setting ? setting : "auto";
-    if (choice == "x11" || choice == "auto") gChosen = createX11Backend(choice == "x11");
+    std::string choice = setting && *setting ? setting : "auto";  // set but empty: unset
+    std::string whyNot;
+    if (choice == "x11" || choice == "auto") gChosen = createX11Backend(choice == "x11", &whyNot);
+    if (!gChosen && choice == "auto") gHeadlessBecause = whyNot;
     if (!gChosen) gChosen = createHeadlessBackend();
   }
   return *gChosen;
@@ -169,7 +182,31 @@ void presentWindow(HWND hwnd, const RECT* dirty) {
   screen().present(hwnd, s, r);
 }
 
+bool presentPixels(HWND hwnd, const RECT& at, const uint16_t* from, int stride) {
+  auto w = detail::findWindow(hwnd);
+  if (!w || w->remote || w->parent || !from) return false;
+  Surface s = windowSurface(hwnd);
+  if (!s.pixels || at.left < 0 || at.top < 0 || at.right > s.width || at.bottom > s.height || at.left >= at.right ||
+      at.top >= at.bottom || stride < at.right - at.left) {
+    return false;
+  }
+  screen().presentCopy(hwnd, from, stride, s, at);
+  return true;
+}
+
+void ScreenBackend::presentCopy(HWND hwnd, const uint16_t* from, int stride, const Surface& surface, const RECT& dirty) {
+  const size_t n = static_cast<size_t>(dirty.right - dirty.left);
+  for (LONG y = dirty.top; y < dirty.bottom; ++y) {
+    const uint16_t* row = from + static_cast<size_t>(y - dirty.top) * stride;
+    std::copy(row, row + n, surface.pixels + static_cast<size_t>(y) * surface.stride + dirty.left);
+  }
+  present(hwnd, surface, dirty);
+}
+
 void injectKey(int virtualKey, bool down, char16_t character) {
+  // A press of a key that is down already is its repeat (a held key): its messages say so
+  // with the previous-state bit, as the platform's do.
+  bool repeat = down && (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
   setKeyDown(virtualKey, down);
   HWND holder;
   int id;
@@ -182,9 +219,9 @@ void injectKey(int virtualKey, bool down, char16_t character) {
   }
   HWND target = keyTarget();
   if (!target) return;
-  LPARAM flags = down ? 1 : static_cast<LPARAM>(0xC0000001u);
+  LPARAM flags = down ? (repeat ? static_cast<LPARAM>(0x40000001u) : 1) : static_cast<LPARAM>(0xC0000001u);
   PostMessageW(target, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtualKey), flags);
-  if (down && character) PostMessageW(target, WM_CHAR, character, 1);
+  if (down && character) PostMessageW(target, WM_CHAR, character, flags);
 }
 
 void injectChar(char16_t character) {
@@ -226,6 +263,60 @@ void injectStorageCard(bool added, const std::u16string& path) {
 
 void injectClose() {
   if (HWND w = closeTarget()) PostMessageW(w, WM_CLOSE, 0, 0);
+}
+
+void setInputReadiness(bool (*ready)(HWND)) { gReadiness.store(ready); }
+
+bool screenTakesInput(HWND hwnd) {
+  bool (*ready)(HWND) = gReadiness.load();
+  return !ready || ready(hwnd);
+}
+
+void closeOnceShown(int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    HWND shown = lastForegroundWindow();
+    // The application's screen must be complete (the screen the describer reports: windows
+    // that come before it, the main window among them, are no screen of the application);
+    // while another application has the screen, the last window that had it takes the close.
+    if (shown && (GetForegroundWindow() != shown || screenTakesInput(nullptr))) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  injectClose();
+}
+
+void endRunInOrder(const std::string& who, const std::string& reason, int status) {
+  int none = 0;
+  if (!gEndStatus.compare_exchange_strong(none, status)) return;  // the run is ending already
+  std::fprintf(stderr, "%s: %s\n%s: the run ends\n", who.c_str(), reason.c_str(), who.c_str());
+  std::fflush(stderr);
+  // The orderly end ends the process with the status above; one that cannot (no window took
+  // the close, a stuck end) must not leave the run hanging on the data root.
+  std::thread([who, status] {
+    // A run cut short while it starts is closed once its first screen shows, so that the
+    // MIDlet started meanwhile ends through its destroyApp.
+    closeOnceShown(kFirstScreenWaitMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRunEndGraceMs));
+    std::fprintf(stderr, "%s: the run did not end after the close; ended now\n", who.c_str());
+    std::fflush(stderr);
+    std::_Exit(status);
+  }).detach();
+}
+
+int runEndStatus() { return gEndStatus; }
+
+void noteHeadlessScreen() {
+  static std::atomic<bool> noted{false};
+  screen();  // the choice, and with it the reason, is made on first use
+  if (gHeadlessBecause.empty() || noted.exchange(true)) return;
+  const char* script = std::getenv("ZELK_INPUT_SCRIPT");
+  if (script && *script) return;
+  std::fprintf(stderr,
+               "screen: no display opened (%s): the run is headless, nothing is shown and no key can be "
+               "pressed; an input script (ZELK_INPUT_SCRIPT) drives such a run, and ZELK_SCREEN=headless "
+               "asks for one without this note\n",
+               gHeadlessBecause.c_str());
+  std::fflush(stderr);
 }
 
 void queueMessageBoxAnswer(int answer) {

@@ -1,11 +1,14 @@
 // Constructors of the screen backends, for the backend choice in screen.cpp.
 #pragma once
 
+#include <string>
+
 #include "wce/screen.h"
 
 namespace wce {
 // The headless screen (never fails).
 ScreenBackend* createHeadlessBackend();
-// An X11 screen on $DISPLAY; null when no display can be opened (reported when `required`).
-ScreenBackend* createX11Backend(bool required);
+// An X11 screen on $DISPLAY; null when no display can be opened (reported when `required`),
+// with the reason in *whyNot.
+ScreenBackend* createX11Backend(bool required, std::string* whyNot);
 }  // namespace wce

@@ -1,11 +1,90 @@
 // The screen's composition (screen_compose.h): windows painted back to front over the task
 // bar, so each point shows the front-most visible window over it; what a hidden or destroyed
-// window covered shows the windows behind it again.
+// window covered shows the windows behind it again. Damage, where it is kept, is exact for
+// changes of the stacking (a raised window damages only what covered it, a retitled one
+// nothing) and found by comparison for pixels (a present or a new task bar damages the
+// bounding box of the pixels that differ from what was shown).
 #include "screen_compose.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "pixel_copy.h"
 
 namespace wce {
+namespace {
+
+// Damage rectangles kept apart at most; beyond that they merge into their bounding box.
+constexpr size_t kMostDamageRects = 8;
+
+// Two pixels read as one word (rows are compared a word at a time).
+typedef uint32_t __attribute__((may_alias)) PixelPair;
+
+// True when r holds no pixel.
+bool isEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+// The pixels both rectangles hold (empty when none).
+RECT intersect(const RECT& a, const RECT& b) {
+  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+// The bounding box of two rectangles; an empty one adds nothing.
+RECT unite(const RECT& a, const RECT& b) {
+  if (isEmpty(a)) return b;
+  if (isEmpty(b)) return a;
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// True when both rectangles have the same corners.
+bool sameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// True when the rectangles overlap or share an edge, so that one box covers both well.
+bool touch(const RECT& a, const RECT& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// True when the pixel at p starts a word.
+bool wordAligned(const uint16_t* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
+
+// The first pixel from `from` up to `to` where rows a and b differ, or `to`. Rows whose
+// pixels share their word alignment are compared sixteen pixels at a time.
+LONG firstDifference(const uint16_t* a, const uint16_t* b, LONG from, LONG to) {
+  LONG i = from;
+  if (i < to && wordAligned(a + i) != wordAligned(b + i)) {
+    for (; i < to; ++i) {
+      if (a[i] != b[i]) return i;
+    }
+    return to;
+  }
+  if (i < to && !wordAligned(a + i)) {
+    if (a[i] != b[i]) return i;
+    ++i;
+  }
+  for (; i + 16 <= to; i += 16) {
+    const auto* x = reinterpret_cast<const PixelPair*>(a + i);
+    const auto* y = reinterpret_cast<const PixelPair*>(b + i);
+    uint32_t d = (x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3]) | (x[4] ^ y[4]) | (x[5] ^ y[5]) |
+                 (x[6] ^ y[6]) | (x[7] ^ y[7]);
+    if (d != 0) break;
+  }
+  for (; i < to; ++i) {
+    if (a[i] != b[i]) return i;
+  }
+  return to;
+}
+
+// The last pixel from `from` up to `to` where rows a and b differ, one past it; `from` when
+// they do not differ there.
+LONG endOfDifference(const uint16_t* a, const uint16_t* b, LONG from, LONG to) {
+  LONG i = to;
+  while (i > from && a[i - 1] == b[i - 1]) --i;
+  return i;
+}
+
+}  // namespace
 
 // The window's entry, or the end; the lock is held.
 std::vector<ScreenComposer::Shown>::iterator ScreenComposer::find(HWND hwnd) {
@@ -15,6 +94,65 @@ std::vector<ScreenComposer::Shown>::iterator ScreenComposer::find(HWND hwnd) {
 // Moves a window to the front of the stacking order.
 void ScreenComposer::toFront(std::vector<Shown>::iterator it) { std::rotate(windows_.begin(), it, it + 1); }
 
+// Records the screen rectangle r as altered, merged with the rectangles it touches; the
+// lock is held.
+void ScreenComposer::damage(const RECT& r) {
+  if (!keepDamage_) return;
+  RECT d = intersect(r, RECT{0, 0, screenWidth(), screenHeight()});
+  if (isEmpty(d)) return;
+  for (size_t i = 0; i < damage_.size();) {
+    if (touch(damage_[i], d)) {
+      d = unite(d, damage_[i]);
+      damage_.erase(damage_.begin() + static_cast<std::ptrdiff_t>(i));
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  damage_.push_back(d);
+  if (damage_.size() > kMostDamageRects) {
+    RECT all{};
+    for (const RECT& x : damage_) all = unite(all, x);
+    damage_.assign(1, all);
+  }
+}
+
+// Records what covered a visible window: the parts of it under visible windows in front of
+// it, which its move to the front shows. The lock is held.
+void ScreenComposer::damageCovered(std::vector<Shown>::iterator it) {
+  if (!it->visible) return;
+  for (auto front = windows_.begin(); front != it; ++front) {
+    if (front->visible) damage(intersect(it->rect, front->rect));
+  }
+}
+
+// Copies the pixels of `dirty` (window coordinates) that differ from what the window shows,
+// row by row from the first to the last differing pixel, and records as damage the bounding
+// box of each run of rows that differ (a visible window's only). The lock is held.
+void ScreenComposer::copyChanged(Shown& s, const Surface& surface, const RECT& dirty) {
+  RECT box{};
+  auto flush = [&] {
+    if (s.visible && !isEmpty(box)) {
+      RECT at{box.left + s.rect.left, box.top + s.rect.top, box.right + s.rect.left, box.bottom + s.rect.top};
+      damage(intersect(at, s.rect));
+    }
+    box = RECT{};
+  };
+  for (LONG y = dirty.top; y < dirty.bottom; ++y) {
+    const uint16_t* from = surface.pixels + static_cast<size_t>(y) * surface.stride;
+    uint16_t* to = s.pixels.data() + static_cast<size_t>(y) * s.width;
+    LONG first = firstDifference(from, to, dirty.left, dirty.right);
+    if (first == dirty.right) {
+      flush();
+      continue;
+    }
+    LONG end = endOfDifference(from, to, first, dirty.right);
+    std::copy(from + first, from + end, to + first);
+    box = unite(box, RECT{first, y, end, y + 1});
+  }
+  flush();
+}
+
 void ScreenComposer::windowChanged(HWND hwnd, const std::u16string& title, const RECT& rect, bool visible) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = find(hwnd);
@@ -22,9 +160,14 @@ void ScreenComposer::windowChanged(HWND hwnd, const std::u16string& title, const
     Shown s{hwnd, title, rect, visible, 0, 0, {}};
     if (visible) windows_.insert(windows_.begin(), std::move(s));
     else windows_.push_back(std::move(s));
+    if (visible) damage(rect);
     return;
   }
   bool appears = visible && !it->visible;
+  bool moved = !sameRect(it->rect, rect);
+  // A title alone alters no pixel; what the window left and what it covers now do.
+  if (it->visible && (!visible || moved)) damage(it->rect);
+  if (visible && (appears || moved)) damage(rect);
   it->title = title;
   it->rect = rect;
   it->visible = visible;
@@ -34,23 +177,39 @@ void ScreenComposer::windowChanged(HWND hwnd, const std::u16string& title, const
 void ScreenComposer::windowDestroyed(HWND hwnd) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = find(hwnd);
-  if (it != windows_.end()) windows_.erase(it);
+  if (it == windows_.end()) return;
+  if (it->visible) damage(it->rect);
+  windows_.erase(it);
 }
 
 void ScreenComposer::raised(HWND hwnd) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = find(hwnd);
-  if (it != windows_.end()) toFront(it);
+  if (it == windows_.end()) return;
+  damageCovered(it);
+  toFront(it);
+}
+
+// Gives the window's kept pixels the surface's size, all of them damaged, when it differs;
+// true when they were made anew. The lock is held.
+bool ScreenComposer::fitPixels(Shown& s, const Surface& surface) {
+  if (s.width == surface.width && s.height == surface.height) return false;
+  s.width = surface.width;
+  s.height = surface.height;
+  s.pixels.assign(static_cast<size_t>(surface.width) * surface.height, 0);
+  // Everything the window shows may differ now.
+  if (s.visible) damage(s.rect);
+  return true;
 }
 
 void ScreenComposer::present(HWND hwnd, const Surface& surface, const RECT& dirty) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = find(hwnd);
   if (it == windows_.end()) return;
-  if (it->width != surface.width || it->height != surface.height) {
-    it->width = surface.width;
-    it->height = surface.height;
-    it->pixels.assign(static_cast<size_t>(surface.width) * surface.height, 0);
+  bool resized = fitPixels(*it, surface);
+  if (keepDamage_ && !resized) {
+    copyChanged(*it, surface, dirty);
+    return;
   }
   if (dirty.left == 0 && dirty.right == surface.width && surface.stride == surface.width) {
     // Whole rows, one after another on both sides: one copy.
@@ -65,11 +224,59 @@ void ScreenComposer::present(HWND hwnd, const Surface& surface, const RECT& dirt
   }
 }
 
+void ScreenComposer::presentCopy(HWND hwnd, const uint16_t* from, int stride, const Surface& surface,
+                                 const RECT& dirty) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto it = find(hwnd);
+  if (it == windows_.end() || keepDamage_ || it->width != surface.width || it->height != surface.height) {
+    // Damage is found by comparing with what the window showed, and a window of a new size
+    // shows all of it anew: the plain way, the surface first.
+    lock.unlock();
+    const size_t n = static_cast<size_t>(dirty.right - dirty.left);
+    for (LONG y = dirty.top; y < dirty.bottom; ++y) {
+      const uint16_t* row = from + static_cast<size_t>(y - dirty.top) * stride;
+      std::copy(row, row + n, surface.pixels + static_cast<size_t>(y) * surface.stride + dirty.left);
+    }
+    present(hwnd, surface, dirty);
+    return;
+  }
+  const size_t n = static_cast<size_t>(dirty.right - dirty.left);
+  uint16_t* kept = it->pixels.data();
+  if (n == static_cast<size_t>(surface.width) && stride == surface.width && surface.stride == surface.width) {
+    // Whole rows, one after another in all three places: one pass.
+    size_t first = static_cast<size_t>(dirty.top) * surface.width;
+    wce_copyPixelsTwice(from, surface.pixels + first, kept + first, n * static_cast<size_t>(dirty.bottom - dirty.top));
+    return;
+  }
+  for (LONG y = dirty.top; y < dirty.bottom; ++y) {
+    wce_copyPixelsTwice(from + static_cast<size_t>(y - dirty.top) * stride,
+                        surface.pixels + static_cast<size_t>(y) * surface.stride + dirty.left,
+                        kept + static_cast<size_t>(y) * it->width + dirty.left, n);
+  }
+}
+
 void ScreenComposer::taskBarChanged(const Surface* band) {
   std::lock_guard<std::mutex> lock(mutex_);
+  bool shown = band && band->pixels && band->width > 0 && band->height > 0;
+  if (keepDamage_) {
+    if (shown && band->width == bandWidth_ && band->height == bandHeight_) {
+      // The same band redrawn: only the pixels that differ.
+      RECT box{};
+      for (int y = 0; y < bandHeight_; ++y) {
+        const uint16_t* now = band->pixels + static_cast<size_t>(y) * band->stride;
+        const uint16_t* was = band_.data() + static_cast<size_t>(y) * bandWidth_;
+        LONG first = firstDifference(now, was, 0, bandWidth_);
+        if (first < bandWidth_) box = unite(box, RECT{first, y, endOfDifference(now, was, first, bandWidth_), y + 1});
+      }
+      damage(box);
+    } else {
+      damage(RECT{0, 0, bandWidth_, bandHeight_});
+      if (shown) damage(RECT{0, 0, band->width, band->height});
+    }
+  }
   bandWidth_ = bandHeight_ = 0;
   band_.clear();
-  if (!band || !band->pixels || band->width <= 0 || band->height <= 0) return;
+  if (!shown) return;
   bandWidth_ = band->width;
   bandHeight_ = band->height;
   band_.resize(static_cast<size_t>(bandWidth_) * bandHeight_);
@@ -101,8 +308,9 @@ void ScreenComposer::compose(const RECT& r, std::vector<uint16_t>* out, RECT* cl
   if (c.bottom < c.top) c.bottom = c.top;
   *clipped = c;
   int w = c.right - c.left, h = c.bottom - c.top;
-  out->assign(static_cast<size_t>(w) * h, 0);
+  out->resize(static_cast<size_t>(w) * h);
   if (w == 0 || h == 0) return;
+  std::memset(out->data(), 0, out->size() * sizeof(uint16_t));
   // Beneath every window: the task bar while it is shown.
   for (LONG y = c.top; y < std::min<LONG>(c.bottom, bandHeight_); ++y) {
     LONG right = std::min<LONG>(c.right, bandWidth_);
@@ -120,13 +328,14 @@ void ScreenComposer::compose(const RECT& r, std::vector<uint16_t>* out, RECT* cl
     if (part.left >= part.right || part.top >= part.bottom) continue;
     for (LONG y = part.top; y < part.bottom; ++y) {
       auto dst = out->begin() + static_cast<size_t>(y - c.top) * w;
-      std::fill(dst + (part.left - c.left), dst + (part.right - c.left), 0);
       LONG wy = y - s.rect.top;
-      if (wy >= s.height) continue;
-      LONG from = part.left - s.rect.left, to = std::min<LONG>(part.right - s.rect.left, s.width);
-      if (to <= from) continue;
-      const uint16_t* row = s.pixels.data() + static_cast<size_t>(wy) * s.width;
-      std::copy(row + from, row + to, dst + (part.left - c.left));
+      LONG from = part.left - s.rect.left, to = wy < s.height ? std::min<LONG>(part.right - s.rect.left, s.width) : from;
+      to = std::max(to, from);
+      if (to > from) {
+        const uint16_t* row = s.pixels.data() + static_cast<size_t>(wy) * s.width;
+        std::copy(row + from, row + to, dst + (part.left - c.left));
+      }
+      std::fill(dst + (to + s.rect.left - c.left), dst + (part.right - c.left), 0);
     }
   }
 }
@@ -166,6 +375,19 @@ RECT ScreenComposer::rectOf(HWND hwnd) {
 bool ScreenComposer::anyVisible() {
   std::lock_guard<std::mutex> lock(mutex_);
   return std::any_of(windows_.begin(), windows_.end(), [](const Shown& s) { return s.visible; });
+}
+
+void ScreenComposer::keepDamage(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  keepDamage_ = on;
+  damage_.clear();
+}
+
+std::vector<RECT> ScreenComposer::takeDamage() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<RECT> out;
+  out.swap(damage_);
+  return out;
 }
 
 }  // namespace wce

@@ -1,7 +1,9 @@
 // The screen's composition, shared by the headless and the X11 screens: the shown top-level
 // windows with the pixels each last presented, in stacking order, and the task bar beneath
 // them all, composed into one RGB565 frame of the screen; it also answers which window lies
-// at a point, so that the pointer hits the window that is seen there.
+// at a point, so that the pointer hits the window that is seen there. A screen that keeps a
+// composed frame of its own asks for damage: every change then records the screen
+// rectangles whose pixels it altered, and nothing else, so that only those are composed again.
 #pragma once
 
 #include <mutex>
@@ -21,8 +23,12 @@ class ScreenComposer {
   void windowDestroyed(HWND hwnd);
   // Moves a window to the front.
   void raised(HWND hwnd);
-  // Keeps the rectangle `dirty` of the window's surface.
+  // Keeps the rectangle `dirty` of the window's surface. With damage kept, only the rows and
+  // columns whose pixels differ from what the window showed are copied and count as damage.
   void present(HWND hwnd, const Surface& surface, const RECT& dirty);
+  // The rows at `from` are the window's new pixels in `dirty`: into the window's surface and
+  // kept, read once (ScreenBackend::presentCopy).
+  void presentCopy(HWND hwnd, const uint16_t* from, int stride, const Surface& surface, const RECT& dirty);
   // The task bar's pixels (null: hidden).
   void taskBarChanged(const Surface* band);
 
@@ -43,6 +49,12 @@ class ScreenComposer {
   // True while some window is visible.
   bool anyVisible();
 
+  // From now on every change records the screen rectangles it altered (off: nothing is kept).
+  void keepDamage(bool on);
+  // The screen rectangles altered since the last call (merged, clipped to the screen), and
+  // forgets them: composing them into a frame composed before brings it up to date.
+  std::vector<RECT> takeDamage();
+
  private:
   // A top-level window as the screen knows it, with the pixels it last presented.
   struct Shown {
@@ -55,11 +67,17 @@ class ScreenComposer {
   };
   std::vector<Shown>::iterator find(HWND hwnd);
   void toFront(std::vector<Shown>::iterator it);
+  void damage(const RECT& r);
+  void damageCovered(std::vector<Shown>::iterator it);
+  void copyChanged(Shown& s, const Surface& surface, const RECT& dirty);
+  bool fitPixels(Shown& s, const Surface& surface);
 
   std::mutex mutex_;
   std::vector<Shown> windows_;  // front first
   std::vector<uint16_t> band_;  // the task bar's pixels, empty while it is hidden
   int bandWidth_ = 0, bandHeight_ = 0;
+  bool keepDamage_ = false;
+  std::vector<RECT> damage_;  // screen rectangles altered since takeDamage, none overlapping
 };
 
 }  // namespace wce

@@ -16,6 +16,9 @@ class HeadlessScreen : public ScreenBackend {
   void windowDestroyed(HWND hwnd) override { composer.windowDestroyed(hwnd); }
   void raised(HWND hwnd) override { composer.raised(hwnd); }
   void present(HWND hwnd, const Surface& surface, const RECT& dirty) override { composer.present(hwnd, surface, dirty); }
+  void presentCopy(HWND hwnd, const uint16_t* from, int stride, const Surface& surface, const RECT& dirty) override {
+    composer.presentCopy(hwnd, from, stride, surface, dirty);
+  }
   void taskBarChanged(const Surface* band) override { composer.taskBarChanged(band); }
   HWND windowAt(int x, int y) override { return composer.windowAt(x, y); }
 

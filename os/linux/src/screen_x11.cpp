@@ -3,13 +3,17 @@
 // foreground window's caption. Its keys, pointer, focus and close request become the same
 // injected input as the headless screen's, so the window system hit-tests a click as it does
 // a tap; focus leaving the X window sends the device to the background. One event thread
-// reads the display; every Xlib call is made under one lock.
+// reads the display; every Xlib call is made under one lock. Losing the screen (the X
+// connection broken, the window destroyed by another client) ends the run in order: no Xlib
+// call is made after the loss, and the event thread asks for the close.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -88,6 +92,22 @@ unsigned long packRgb565(uint16_t p, const ChannelField& r, const ChannelField& 
 // Ignores X protocol errors (a window gone between two requests) instead of ending the process.
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
+// Set once the connection to the X server is broken; every Xlib call is skipped from then on.
+// Xlib calls its I/O error handlers on the thread whose call found the break, with the X lock
+// held, so they only record it: the event thread sees it and ends the run.
+std::atomic<bool> gConnectionLost{false};
+
+// Xlib's I/O error handler: the connection is gone.
+int recordConnectionLost(Display*) {
+  gConnectionLost = true;
+  return 0;
+}
+
+// Xlib's exit after an I/O error, replaced so the process is not ended at once from whatever
+// thread found the break (Xlib's exit would run the static destructors under the other
+// threads' feet): the run ends in order instead.
+void keepRunningAfterIoError(Display*, void*) { gConnectionLost = true; }
+
 // True when this machine keeps the low byte of a word first.
 bool hostIsLsbFirst() {
   const uint16_t one = 1;
@@ -99,7 +119,7 @@ constexpr char kDefaultTitle[] = "Zelk";
 
 class X11Screen : public ScreenBackend {
  public:
-  explicit X11Screen(Display* display) : display_(display) {
+  X11Screen(Display* display, std::string name) : display_(display), displayName_(std::move(name)) {
     screen_ = DefaultScreen(display_);
     visual_ = DefaultVisual(display_, screen_);
     depth_ = DefaultDepth(display_, screen_);
@@ -107,8 +127,16 @@ class X11Screen : public ScreenBackend {
     netNameAtom_ = XInternAtom(display_, "_NET_WM_NAME", False);
     utf8Atom_ = XInternAtom(display_, "UTF8_STRING", False);
     ChannelField r = fieldOf(visual_->red_mask), g = fieldOf(visual_->green_mask), b = fieldOf(visual_->blue_mask);
+    // Each channel scaled once; a pixel's colour is its three channels' fields together.
+    unsigned long reds[32], greens[64], blues[32];
+    for (unsigned v = 0; v < 64; ++v) {
+      if (v < 32) reds[v] = packRgb565(static_cast<uint16_t>(v << 11), r, g, b);
+      greens[v] = packRgb565(static_cast<uint16_t>(v << 5), r, g, b);
+      if (v < 32) blues[v] = packRgb565(static_cast<uint16_t>(v), r, g, b);
+    }
     colours_.resize(0x10000);
-    for (unsigned p = 0; p < 0x10000; ++p) colours_[p] = packRgb565(static_cast<uint16_t>(p), r, g, b);
+    for (unsigned p = 0; p < 0x10000; ++p) colours_[p] = reds[p >> 11] | greens[(p >> 5) & 0x3F] | blues[p & 0x1F];
+    composer_.keepDamage(true);
     std::thread([this] { eventLoop(); }).detach();
   }
 
@@ -116,29 +144,27 @@ class X11Screen : public ScreenBackend {
 
   void windowChanged(HWND hwnd, const std::u16string& title, const RECT& rect, bool visible) override {
     composer_.windowChanged(hwnd, title, rect, visible);
-    refresh(nullptr);
+    refresh();
   }
 
   void windowDestroyed(HWND hwnd) override {
     composer_.windowDestroyed(hwnd);
-    refresh(nullptr);
+    refresh();
   }
 
   void raised(HWND hwnd) override {
     composer_.raised(hwnd);
-    refresh(nullptr);
+    refresh();
   }
 
   void taskBarChanged(const Surface* band) override {
     composer_.taskBarChanged(band);
-    refresh(nullptr);
+    refresh();
   }
 
   void present(HWND hwnd, const Surface& surface, const RECT& dirty) override {
     composer_.present(hwnd, surface, dirty);
-    RECT at = composer_.rectOf(hwnd);
-    RECT r{dirty.left + at.left, dirty.top + at.top, dirty.right + at.left, dirty.bottom + at.top};
-    refresh(&r);
+    refresh();
   }
 
   void captionChanged(const std::u16string& caption) override {
@@ -147,32 +173,46 @@ class X11Screen : public ScreenBackend {
     if (caption.empty()) return;
     std::lock_guard<std::mutex> lock(mutex_);
     title_ = detail::toUtf8(caption);
-    if (window_) setTitle();
+    if (window_ && !gConnectionLost) setTitle();
   }
 
   HWND windowAt(int x, int y) override { return composer_.windowAt(x, y); }
 
  private:
-  // Composes the screen rectangle r (null: the whole screen) and shows it in the X window,
-  // made, resized and mapped as the screen needs. Held under the X lock from composing to
-  // showing, so two threads cannot show their rectangles in the wrong order.
-  void refresh(const RECT* r) {
+  // Brings the X window up to date: the rectangles the composer reports altered since the
+  // last refresh (all of the screen for a new window or a new size) are composed, converted
+  // into the image that keeps the shown frame, and put; the window is made, resized and
+  // mapped as the screen needs. Held under the X lock from composing to showing, so two
+  // threads cannot show their rectangles in the wrong order.
+  void refresh() {
     std::lock_guard<std::mutex> lock(mutex_);
+    // A lost screen is not made again: the run is ending.
+    if (gConnectionLost || windowGone_) return;
     int width = screenWidth(), height = screenHeight();
-    bool whole = !r || !window_ || width != width_ || height != height_;
+    bool whole = !window_ || !image_ || width != width_ || height != height_;
     if (!prepareWindow(width, height)) return;
-    RECT all{0, 0, width, height};
-    std::vector<uint16_t> pixels;
-    RECT c;
-    composer_.compose(whole ? all : *r, &pixels, &c);
-    int w = c.right - c.left, h = c.bottom - c.top;
-    if (w <= 0 || h <= 0) return;
-    copyToImage(pixels, c);
+    std::vector<RECT> rects = composer_.takeDamage();
+    if (whole) rects.assign(1, RECT{0, 0, width, height});
+    std::vector<RECT> shown;
+    for (const RECT& r : rects) {
+      RECT c;
+      composer_.compose(r, &composed_, &c);
+      if (c.right <= c.left || c.bottom <= c.top) continue;
+      copyToImage(composed_, c);
+      shown.push_back(c);
+    }
     if (!mapped_ && composer_.anyVisible()) {
+      // The first sight of the window shows the whole kept frame.
       XMapRaised(display_, window_);
       mapped_ = true;
+      shown.assign(1, RECT{0, 0, width, height});
     }
-    if (mapped_) XPutImage(display_, window_, DefaultGC(display_, screen_), image_, c.left, c.top, c.left, c.top, w, h);
+    if (mapped_) {
+      for (const RECT& c : shown) {
+        XPutImage(display_, window_, DefaultGC(display_, screen_), image_, c.left, c.top, c.left, c.top,
+                  c.right - c.left, c.bottom - c.top);
+      }
+    }
     XFlush(display_);
   }
 
@@ -183,7 +223,8 @@ class X11Screen : public ScreenBackend {
       window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen_), 0, 0, width, height, 0,
                                     BlackPixel(display_, screen_), BlackPixel(display_, screen_));
       XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                                          Button1MotionMask | ExposureMask | FocusChangeMask);
+                                          Button1MotionMask | ExposureMask | FocusChangeMask |
+                                          StructureNotifyMask);
       XSetWMProtocols(display_, window_, &deleteAtom_, 1);
       XClassHint cls{const_cast<char*>("zelk"), const_cast<char*>("Zelk")};
       XSetClassHint(display_, window_, &cls);
@@ -248,22 +289,40 @@ class X11Screen : public ScreenBackend {
     }
   }
 
-  // Reads the display and turns its events into window-system input, outside the X lock.
+  // Reads the display and turns its events into window-system input, outside the X lock,
+  // until the screen is lost; then the run ends in order.
   void eventLoop() {
     for (;;) {
       std::vector<std::function<void()>> actions;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        while (XPending(display_)) {
+        while (!gConnectionLost && !windowGone_ && XPending(display_)) {
           XEvent e;
           XNextEvent(display_, &e);
           translate(e, &actions);
         }
       }
       for (auto& a : actions) a();
+      if (gConnectionLost || windowGone_) break;
       pollfd pfd{ConnectionNumber(display_), POLLIN, 0};
       ::poll(&pfd, 1, 50);
     }
+    if (gConnectionLost) {
+      endRunInOrder("screen", "the connection to the X display " + displayName_ + " was lost", kScreenLostStatus);
+    } else {
+      endRunInOrder("screen", "the X window was destroyed by another client", kScreenLostStatus);
+    }
+  }
+
+  // True when the event that follows a key release in the queue is the press of the same key
+  // at the same time: the server's repeat of a held key, which is no release. The X lock is
+  // held.
+  bool isRepeatRelease(const XKeyEvent& release) {
+    if (!XEventsQueued(display_, QueuedAfterReading)) return false;
+    XEvent next;
+    XPeekEvent(display_, &next);
+    return next.type == KeyPress && next.xkey.window == release.window && next.xkey.keycode == release.keycode &&
+           next.xkey.time == release.time;
   }
 
   // True for a focus change that moves the keyboard focus into or out of the X window itself:
@@ -280,6 +339,9 @@ class X11Screen : public ScreenBackend {
     switch (e.type) {
       case KeyPress:
       case KeyRelease: {
+        // A held key repeats as presses alone (the window system marks a press of a key that is
+        // down as a repeat); a server without detectable repeats sends a release before each.
+        if (e.type == KeyRelease && isRepeatRelease(e.xkey)) break;
         char text[8] = {};
         KeySym sym = 0;
         int n = XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
@@ -317,12 +379,19 @@ class X11Screen : public ScreenBackend {
         // The window manager's close: the same orderly end as the input script's close.
         if (static_cast<Atom>(e.xclient.data.l[0]) == deleteAtom_) actions->push_back([] { injectClose(); });
         break;
+      case DestroyNotify:
+        // Another client destroyed the window: the device has no screen any more. No request
+        // may name the window from now on.
+        if (e.xdestroywindow.window == window_) windowGone_ = true;
+        break;
       default:
         break;
     }
   }
 
   Display* display_;
+  std::string displayName_;  // as DISPLAY names it, for the message when it is lost
+  bool windowGone_ = false;  // the window was destroyed by another client; the X lock guards it
   int screen_;
   Visual* visual_;
   int depth_;
@@ -331,27 +400,35 @@ class X11Screen : public ScreenBackend {
   ScreenComposer composer_;
   std::mutex mutex_;  // the X lock
   ::Window window_ = 0;
-  XImage* image_ = nullptr;  // the shown frame, for Expose
+  XImage* image_ = nullptr;  // the shown frame, kept between refreshes and put again on Expose
+  std::vector<uint16_t> composed_;  // a rectangle being composed, before it is converted
   int width_ = 0, height_ = 0;
   bool mapped_ = false;
   std::string title_;  // the foreground caption, UTF-8
 };
 }  // namespace
 
-ScreenBackend* createX11Backend(bool required) {
+ScreenBackend* createX11Backend(bool required, std::string* whyNot) {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) {
     if (required) std::fprintf(stderr, "screen: ZELK_SCREEN=x11 but DISPLAY is not set; headless\n");
+    *whyNot = "DISPLAY is not set";
     return nullptr;
   }
   XInitThreads();
   Display* display = XOpenDisplay(name);
   if (!display) {
     if (required) std::fprintf(stderr, "screen: cannot open display %s; headless\n", name);
+    *whyNot = std::string("cannot open display ") + name;
     return nullptr;
   }
   XSetErrorHandler(ignoreErrors);
-  return new X11Screen(display);
+  XSetIOErrorHandler(recordConnectionLost);
+  XSetIOErrorExitHandler(display, keepRunningAfterIoError, nullptr);
+  // Held keys repeat as presses without releases between them where the server can.
+  Bool detectable = False;
+  XkbSetDetectableAutoRepeat(display, True, &detectable);
+  return new X11Screen(display, name);
 }
 
 }  // namespace wce

@@ -551,15 +551,32 @@ void deliverPointer(Pointer what, int x, int y) {
 
 // The window a close from outside goes to: the root owner of the foreground window (else of
 // the last one), so a dialog or menu open over the application cannot take the close for it.
+// Before any window has had the foreground, the first top-level window made (the
+// application's main window), so a close that comes early still ends the run.
 HWND closeTarget() {
   std::lock_guard<std::mutex> lock(detail::gLock);
   HWND target = detail::gForeground ? detail::gForeground : detail::gLastForeground;
+  if (!target) {
+    // Handles grow with creation, so the table's order is the creation order.
+    for (auto& [key, w] : detail::gWindows) {
+      if (!w->parent && !w->remote) {
+        target = w->handle;
+        break;
+      }
+    }
+  }
   for (;;) {
     auto it = detail::gWindows.find(detail::keyOf(target));
     if (it == detail::gWindows.end() || !it->second->owner) return target;
     if (!detail::gWindows.count(detail::keyOf(it->second->owner))) return target;  // the owner is gone
     target = it->second->owner;
   }
+}
+
+// The window that had the foreground last (also while another application has the screen).
+HWND lastForegroundWindow() {
+  std::lock_guard<std::mutex> lock(detail::gLock);
+  return detail::gForeground ? detail::gForeground : detail::gLastForeground;
 }
 
 // The platform takes the screen away from the foreground window or gives it back.

@@ -153,8 +153,17 @@ void setKeyDown(int virtualKey, bool down);
 // Delivers a pointer action at a screen point to the window seen there (or the one that
 // got the press).
 void deliverPointer(Pointer what, int x, int y);
-// The window a close from outside goes to: the foreground window, else the last one.
+// The window a close from outside goes to: the foreground window, else the last one, else
+// the first top-level window made.
 HWND closeTarget();
+// The foreground window, else the last one that had it; null before any had it.
+HWND lastForegroundWindow();
+// Whether a shown window takes input (setInputReadiness); null asks about the window the
+// script's describer reports.
+bool screenTakesInput(HWND hwnd);
+// The window's close as a user gives it: once a window has shown and taken input (a close
+// cannot come before there is something to close), waiting up to ms, then injectClose.
+void closeOnceShown(int ms);
 // The platform takes the screen from the foreground window (false) or gives it back.
 void deliverActivation(bool active);
 

@@ -366,6 +366,64 @@ TEST_F(ScreenTest, ScriptKeysCarryTheirOwnCharacterAndASingleCharacterIsItself) 
 // time it runs; without a describer it says so; a file it cannot write fails the script.
 std::string describeText() { return "title Test\n"; }
 
+// A press of a key that is down already is a held key's repeat: its key and character
+// messages carry the previous-state bit, the first press's do not; the release ends the hold.
+TEST_F(ScreenTest, APressOfAKeyThatIsDownIsARepeat) {
+  CreateWindowW(u"Plain", u"Keys", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  drain();
+  wce::injectKey('7', true, u'7');
+  wce::injectKey('7', true, u'7');
+  wce::injectKey('7', false);
+  wce::injectKey('7', true, u'7');
+  std::vector<std::pair<UINT, bool>> got;
+  for (const MSG& m : drain()) got.push_back({m.message, (m.lParam & (1 << 30)) != 0});
+  std::vector<std::pair<UINT, bool>> expected = {{WM_KEYDOWN, false}, {WM_CHAR, false}, {WM_KEYDOWN, true},
+                                                 {WM_CHAR, true},     {WM_KEYUP, true},  {WM_KEYDOWN, false},
+                                                 {WM_CHAR, false}};
+  EXPECT_EQ(got, expected);
+  wce::injectKey('7', false);
+}
+
+// A close that comes before any window has had the foreground goes to the first window made
+// (the application's main window), so an early close still ends the run.
+TEST_F(ScreenTest, ACloseBeforeAnyForegroundGoesToTheFirstWindow) {
+  HWND first = CreateWindowW(u"Plain", u"Main", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  CreateWindowW(u"Plain", u"Second", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(GetForegroundWindow(), nullptr);
+  drain();
+  wce::injectClose();
+  std::vector<std::pair<HWND, UINT>> got;
+  for (const MSG& m : drain()) got.push_back({m.hwnd, m.message});
+  EXPECT_EQ(got, (std::vector<std::pair<HWND, UINT>>{{first, WM_CLOSE}}));
+}
+
+// Readiness that comes on its fourth question, as a screen completes after its title shows.
+std::atomic<int> gReadinessCalls{0};
+bool readyOnFourth(HWND) { return ++gReadinessCalls >= 4; }
+bool neverReady(HWND) { return false; }
+
+// wait-window and wait-text report a screen only once it takes input: a shown, titled,
+// foreground window, or a describer holding the text, is not enough before that.
+TEST_F(ScreenTest, WaitsReportAScreenOnlyOnceItTakesInput) {
+  CreateWindowW(u"Plain", u"Ready", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  std::string error;
+  gReadinessCalls = 0;
+  wce::setInputReadiness(readyOnFourth);
+  EXPECT_TRUE(wce::runInputScript("wait-window Ready\n", &error)) << error;
+  EXPECT_GE(gReadinessCalls.load(), 4);
+  wce::setScriptDescriber(describeText);
+  gReadinessCalls = 0;
+  EXPECT_TRUE(wce::runInputScript("wait-text 20000 title Test\n", &error)) << error;
+  EXPECT_GE(gReadinessCalls.load(), 4);
+  wce::setInputReadiness(neverReady);
+  EXPECT_FALSE(wce::runInputScript("wait-text 300 title Test\n", &error));
+  EXPECT_NE(error.find("not shown in 300 ms"), std::string::npos) << error;
+  wce::setInputReadiness(nullptr);
+  EXPECT_TRUE(wce::runInputScript("wait-text 0 title Test\n", &error)) << error;
+  wce::setScriptDescriber(nullptr);
+}
+
+
 TEST(InputScriptTest, DescribeAppendsTheDescriberText) {
   char folder[] = "/tmp/zelk_describe_XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(folder));

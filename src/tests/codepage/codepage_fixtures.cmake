@@ -4,7 +4,7 @@
 # the tree).
 set(codepage_fixture_sources)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(codepage_jad_dir ${CMAKE_SOURCE_DIR}/../shared/suites/installer/encodings)
+set(codepage_jad_dir ${ZELK_SHARED_DIR}/suites/installer/encodings)
 if(EXISTS ${codepage_jad_dir} AND DEFINED ZELK_CODEPAGE_EXPECT)
   set(jads ${CMAKE_CURRENT_BINARY_DIR}/codepage_jads.bin)
   file(GLOB jad_files ${codepage_jad_dir}/*.jad)

@@ -4,7 +4,9 @@ of tests/suites (its classes, a manifest written here, then damaged on purpose).
   1. JARs whose directory lies about an entry (a size far too large, one byte too small, a
      little too large, a wrong CRC) and a JAR cut in half are refused as damaged (reason 36),
      JAR-only and through a descriptor, with no stack trace on the way; no temporary file of
-     the install is left in suite storage.
+     the install is left in suite storage. So is a JAR of 274 KB whose directory points 40
+     more entries at one entry of 256 MB of deflated zeros: the refusal names the overlap,
+     which the check finds before it inflates any entry (checking all 41 would inflate 10 GB).
   2. A suite that names as its MIDlet a class of the runtime (the system's own manager), a
      class its JAR does not hold, or a class file of its own under a runtime class's name is
      refused at install (reason 29); nothing is left behind.
@@ -20,6 +22,7 @@ import re
 import struct
 import sys
 import zipfile
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import zelk_runs  # noqa: E402
@@ -40,7 +43,7 @@ class Run(zelk_runs.CheckedZelk):
         return sorted(f for f in os.listdir(self.appdb) if f.startswith("t.p"))
 
     def refused(self, name, reason):
-        """Installs suites/<name>, which must be refused with reason, cleanly."""
+        """Installs suites/<name>, which must be refused with reason, cleanly; the output."""
         rc, out = self.zelk(["-install", "file:///suites/" + name, "-force"])
         self.expect(rc == 1, "%s: the install ends with status 1 (%s)" % (name, rc))
         self.expect(re.search(r"failed: [^\n]*\(reason %d\b" % reason, out) is not None,
@@ -48,6 +51,7 @@ class Run(zelk_runs.CheckedZelk):
         self.expect(re.search(r"\tat |java\.lang\.Error|Exception caught", out) is None,
                     "%s: no stack trace and no internal error on the way" % name)
         self.expect(self.temporary_files() == [], "%s: no temporary file left (%s)" % (name, self.temporary_files()))
+        return out
 
 
 def make_jar(path, classes, manifest, extra=()):
@@ -79,6 +83,45 @@ def lie(src, dst, entry, field, value):
             old, = struct.unpack_from("<I", data, pos + field)
             struct.pack_into("<I", data, pos + field, value(old) & 0xffffffff)
     open(dst, "wb").write(bytes(data))
+
+
+def overlapping_jar(path, files, bomb_size, extra):
+    """A JAR of the stored files (name, bytes), then "zeros.bin", bomb_size zero bytes
+    deflated, and a directory that lists besides them extra entries z0.bin, z1.bin, ... all
+    pointing at the local header of zeros.bin."""
+    out, directory = bytearray(), bytearray()
+
+    def entry(name, method, crc, packed_size, size, offset):
+        n = name.encode()
+        directory.extend(struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, method, 0, 0, crc, packed_size,
+                                     size, len(n), 0, 0, 0, 0, 0, offset) + n)
+
+    def local(name, method, crc, packed):
+        n = name.encode()
+        out.extend(struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, method, 0, 0, crc, len(packed), size_of[name],
+                               len(n), 0) + n + packed)
+
+    size_of = {name: len(data) for name, data in files}
+    size_of["zeros.bin"] = bomb_size
+    for name, data in files:
+        at = len(out)
+        local(name, 0, zlib.crc32(data), data)
+        entry(name, 0, zlib.crc32(data), len(data), len(data), at)
+    deflater = zlib.compressobj(9, zlib.DEFLATED, -15)
+    chunk, crc, packed = bytes(1 << 20), 0, bytearray()
+    for _ in range(bomb_size // len(chunk)):
+        packed += deflater.compress(chunk)
+        crc = zlib.crc32(chunk, crc)
+    packed += deflater.flush()
+    bomb_at = len(out)
+    local("zeros.bin", 8, crc, bytes(packed))
+    entry("zeros.bin", 8, crc, len(packed), bomb_size, bomb_at)
+    for i in range(extra):
+        entry("z%d.bin" % i, 8, crc, len(packed), bomb_size, bomb_at)
+    count = len(files) + 1 + extra
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, len(directory), len(out), 0)
+    with open(path, "wb") as f:
+        f.write(bytes(out) + bytes(directory) + end)
 
 
 def jad_for(jar_path, jad_path, name):
@@ -120,6 +163,13 @@ def main():
     lie(sound, os.path.join(r.suites, "jad", "Lying.jar"), midlet, 24, lambda v: v - 1)
     jad_for(os.path.join(r.suites, "jad", "Lying.jar"), os.path.join(r.suites, "jad", "Lying.jad"), "Errors")
     r.refused("jad/Lying.jad", 36)
+    manifest = MANIFEST.format(name="Overlap", midlets=SOUND_MIDLETS).encode()
+    overlap = os.path.join(r.suites, "Overlap.jar")
+    overlapping_jar(overlap, [("META-INF/MANIFEST.MF", manifest)] + classes, 256 << 20, 40)
+    r.expect(os.path.getsize(overlap) < 300 * 1024, "the overlapping JAR is small (%d bytes)" % os.path.getsize(overlap))
+    out = r.refused("Overlap.jar", 36)
+    r.expect("JAR is corrupt (reason 36: an entry cannot be read: z0.bin: overlaps entry zeros.bin)" in out,
+             "the refusal of the overlapping JAR names the overlap")
 
     # 2. MIDlet classes that are not the suite's own.
     foreign = [

@@ -3,7 +3,7 @@
 # the test executable, which hands them to Java through test natives. The suite JAR is only
 # read. Sets zip_fixture_sources (empty when the suites are not beside the tree).
 set(zip_fixture_sources)
-set(zip_suite ${CMAKE_SOURCE_DIR}/../shared/suites/wtk/Games.jar)
+set(zip_suite ${ZELK_SHARED_DIR}/suites/wtk/Games.jar)
 find_program(ZELK_UNZIP unzip)
 if(EXISTS ${zip_suite} AND ZELK_UNZIP)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/zipfixtures)

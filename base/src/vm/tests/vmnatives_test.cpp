@@ -2,7 +2,8 @@
 // catching fixture returns the exception a native throws): class lookup and array classes,
 // type tests, the caller's class, the initialiser list, method texts, the lock table's
 // extension, the console stream, the standard streams' statics, the system property table,
-// and the native-callable entries for arrays, classes, field offsets and collections.
+// the native-callable entries for arrays, classes, field offsets and collections, and the
+// event push's classes, which each image's run resolves afresh.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "nativebridge.h"
 #include "nativeentries.h"
 #include "vmnatives.h"
+#include "vmnatives_lang.h"
 #include "vmstart_world.h"
 
 extern "C" {
@@ -281,5 +283,86 @@ TEST(BridgeEntries, ArraysClassesFieldOffsetsAndCollections) {
   zelk::lowMemoryUnmap(block, kLent);
 }
 
-}  // namespace
+// An image with int[] and, when `queue` holds, its own com.zelk.system.NativeEventQueue (a
+// signal event's words, then the ring and its indices at the queue's offsets).
+struct EventImage {
+  Addr queueClass = 0;
+  vstest::World world;
+  explicit EventImage(bool queue)
+      : world(false, [this, queue](zelk::test::ImageBuilder& b) {
+          Addr object = b.synth().objectClass();
+          b.addPrimitiveArray("int", zelk::typecode::kInt, 2, "[I");
+          if (!queue) return;
+          queueClass = b.addClass("com.zelk.system.NativeEventQueue", object, {}, 0, zelk::classflag::kPublic, {},
+                                  zelk::layout::EVENT_QUEUE_READ_INDEX + 4,
+                                  {static_cast<int16_t>(zelk::layout::EVENT_QUEUE_RING)});
+        }) {}
+  // Starts the Java side over this image.
+  void start() {
+    zelk::setStartImage(&world.start);
+    zelk::VmPortServices port{getHeapArea, releaseHeapArea, nullptr, nullptr, nullptr, debugOutput, nullptr};
+    zelk::setVmPortServices(port);
+    ASSERT_TRUE(zelk::startJava(0, nullptr));
+  }
+};
 
+// A queue object of class cls with its int[256] ring, as NativeEventQueue's constructor
+// leaves it.
+Addr newQueue(Addr cls) {
+  zelk::VmStatus st;
+  Addr q = zelk::vmCore().objects.allocateObject(cls, &st);
+  Addr ring = Zelk_NewIntArrayOrNull(256);
+  if (q == 0 || ring == 0) return 0;
+  zelk::storeWord(q + zelk::layout::EVENT_QUEUE_RING, ring);
+  zelk::storeWord(q + zelk::layout::EVENT_QUEUE_RING_ADDRESS, ring + zelk::layout::ARRAY_DATA);
+  return q;
+}
+
+// What a push into q does: "accepted" (not the registered queue, so Java pushes itself),
+// else the kind of exception it threw.
+std::string pushOutcome(Addr q) {
+  Addr result = call(Java_com_zelk_system_VMRuntime_pushIfRegistered, q, 0x1a);
+  if (result == static_cast<Addr>(-1)) return "accepted";
+  switch (kindOf(result)) {
+    case RtException::IllegalArgument: return "IllegalArgumentException";
+    case RtException::NullPointer: return "NullPointerException";
+    default: return "something else";
+  }
+}
+
+TEST(EventNatives, APushChecksItsQueueAgainstTheClassesOfTheImageThatRuns) {
+  // Three images alive side by side, so a class remembered from an earlier run still names a
+  // live descriptor, never one whose memory a later image took over.
+  EventImage first(true), second(true), none(false);
+  ASSERT_NE(first.queueClass, second.queueClass);
+  first.start();
+  Addr fromFirst = newQueue(first.queueClass);
+  ASSERT_NE(fromFirst, 0u);
+  EXPECT_EQ(pushOutcome(fromFirst), "accepted");
+  EXPECT_EQ(pushOutcome(fromFirst), "accepted") << "and again";
+  EXPECT_EQ(pushOutcome(0), "NullPointerException");
+  Addr notQueue = Zelk_NewIntArrayOrNull(4);
+  EXPECT_EQ(pushOutcome(notQueue), "IllegalArgumentException");
+  Addr badRing = newQueue(first.queueClass);
+  zelk::storeWord(badRing + zelk::layout::EVENT_QUEUE_RING, Zelk_NewIntArrayOrNull(255));
+  EXPECT_EQ(pushOutcome(badRing), "IllegalArgumentException") << "a ring that is not an int[256]";
+  zelk::stopJava();
+
+  // The next run's image has a queue class of its own: its queues are accepted and a queue
+  // of the old image's class is not one.
+  second.start();
+  Addr fromSecond = newQueue(second.queueClass);
+  ASSERT_NE(fromSecond, 0u);
+  EXPECT_EQ(pushOutcome(fromSecond), "accepted");
+  Addr oldKind = newQueue(first.queueClass);
+  EXPECT_EQ(pushOutcome(oldKind), "IllegalArgumentException");
+  zelk::stopJava();
+
+  // An image without the class accepts no queue at all.
+  none.start();
+  EXPECT_EQ(pushOutcome(newQueue(first.queueClass)), "IllegalArgumentException");
+  EXPECT_EQ(pushOutcome(newQueue(second.queueClass)), "IllegalArgumentException");
+  zelk::stopJava();
+}
+
+}  // namespace

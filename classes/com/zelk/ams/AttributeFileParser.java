@@ -3,7 +3,8 @@
  * joined across continuation lines, every pair offered to addAttribute, whose first non-zero
  * code the parse returns. Lines are bounded (a longer one is cut and gives code 29, and
  * problem names its attribute and the limit), so a hostile text cannot grow the heap
- * without end. Also reads and writes the binary attribute file of an installed suite.
+ * without end; bytes the charset cannot decode end the parse with an IOException that names
+ * their line. Also reads and writes the binary attribute file of an installed suite.
  */
 package com.zelk.ams;
 
@@ -42,6 +43,8 @@ public abstract class AttributeFileParser extends AttributeList {
     private String problem;
     /** The most characters of a faulty line that a message quotes. */
     private static final int QUOTED = 60;
+    /** The charset of the text being parsed, for messages. */
+    private String charsetName = "UTF-8";
 
     /** Offers one pair; 0 when accepted, else a reason code. */
     public int addAttribute(String key, String value) {
@@ -54,7 +57,8 @@ public abstract class AttributeFileParser extends AttributeList {
 
     /** Reads the text in charset ("UTF-8" when null); the first non-zero code, or 0. */
     public int parse(InputStream in, String charset) throws IOException {
-        Reader reader = new InputStreamReader(in, charset == null ? "UTF-8" : charset);
+        charsetName = charset == null ? "UTF-8" : charset;
+        Reader reader = new InputStreamReader(in, charsetName);
         lineBuffer = new char[512];
         pushback = -2;
         nextLine = 1;
@@ -148,6 +152,30 @@ public abstract class AttributeFileParser extends AttributeList {
         return addAttribute(line.substring(0, colon), line.substring(colon + 1).trim());
     }
 
+    /**
+     * The next character of in for readLine, which has read previous (-1 for none) and holds
+     * length characters of the logical line. Bytes the charset cannot decode are an
+     * IOException that names where they are: the attribute when the line has its key already,
+     * and the text line (a line end just read means they begin the next one).
+     */
+    private int read(Reader in, int previous, int length) throws IOException {
+        try {
+            return in.read();
+        } catch (IOException e) {
+            int line = previous == '\n' || previous == '\r' ? nextLine + 1 : nextLine;
+            String at = "line " + line + " of the " + textName();
+            if (previous != '\n' && previous != '\r') {
+                String read = new String(lineBuffer, 0, length < lineBuffer.length ? length : lineBuffer.length);
+                int colon = read.indexOf(':');
+                if (colon > 0 && colon <= 64) {
+                    at = printable(read.substring(0, colon).trim()) + ", " + at;
+                }
+            }
+            String why = e.getMessage() != null ? e.getMessage() : "bytes that are not " + charsetName;
+            throw new IOException(at + ": " + why);
+        }
+    }
+
     /** One logical line without its line ends, or null at the end of the input. */
     public String readLine(Reader in) throws IOException {
         if (lineBuffer == null) {
@@ -156,7 +184,7 @@ public abstract class AttributeFileParser extends AttributeList {
         int length = 0;
         lineCut = false;
         lineStart = nextLine;
-        int c = pushback != -2 ? pushback : in.read();
+        int c = pushback != -2 ? pushback : read(in, -1, 0);
         pushback = -2;
         int previous = -1;
         boolean any = false;
@@ -166,7 +194,7 @@ public abstract class AttributeFileParser extends AttributeList {
                 if (c == ' ') {
                     nextLine++;
                     previous = ' ';
-                    c = in.read();
+                    c = read(in, previous, length);
                     continue;
                 }
                 if (!(previous == '\r' && c == '\n')) {
@@ -190,7 +218,7 @@ public abstract class AttributeFileParser extends AttributeList {
                 }
             }
             previous = c;
-            c = in.read();
+            c = read(in, previous, length);
         }
         if (!any || (c == -1 && length == 0)) {
             return null;

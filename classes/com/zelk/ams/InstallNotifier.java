@@ -1,7 +1,7 @@
 /*
  * Install status reports: one queued report per instance, the queue kept in "notify.data"
- * (rewritten whole through the atomic replace after every change) and sent by an HTTP POST
- * of the status line. Only http and https report URLs are used.
+ * (rewritten whole through the atomic replace after every change, deleted when it empties) and
+ * sent by an HTTP POST of the status line. Only http and https report URLs are used.
  */
 package com.zelk.ams;
 
@@ -114,9 +114,19 @@ public final class InstallNotifier {
         }
     }
 
-    /** Writes the queue; a failed write keeps the old file and is ignored. */
+    /**
+     * Writes the queue; a failed write keeps the old file and is ignored. An empty queue is no
+     * file at all (load reads a missing file as an empty queue), so an install whose advance
+     * report was replaced by one that went out leaves nothing behind.
+     */
     public static synchronized void save() {
         final Vector q = queue();
+        if (q.isEmpty()) {
+            if (SuiteFiles.exists(path())) {
+                SuiteFiles.delete(path());
+            }
+            return;
+        }
         try {
             SuiteFiles.writeAtomically(path(), new SuiteFiles.Writer() {
                 public void writeTo(DataOutputStream out) throws IOException {

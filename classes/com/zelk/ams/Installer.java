@@ -765,8 +765,9 @@ public final class Installer {
             postStatus(InstallNotifier.ATTRIBUTE_MISMATCH);
             throw e;
         } catch (IOException e) {
+            // bytes the manifest's UTF-8 cannot hold: the words name their line
             postStatus(InstallNotifier.BAD_JAR_CONTENT);
-            throw new InvalidJadException(InvalidJadException.CORRUPT_JAR);
+            throw new InvalidJadException(InvalidJadException.CORRUPT_JAR, e.getMessage());
         }
         r.displayName = a.get("MIDlet-Name");
         if (code != 0) {

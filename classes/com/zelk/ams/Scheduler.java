@@ -290,7 +290,7 @@ public final class Scheduler {
             MIDletMap.setCurrentMidletMap(caller);
         } catch (Throwable t) {
             MIDletMap.setCurrentMidletMap(caller);
-            String message = AmsText.get(145, new String[] {t.toString()});
+            String message = AmsText.get(145, new String[] {describeFailure(t)});
             synchronized (lock) {
                 note("create failed " + t);
                 if (count > 1 && midlets[1] != taskManagerPeer()) {
@@ -996,9 +996,10 @@ public final class Scheduler {
     }
 
     /**
-     * A MIDlet's failure in words: the throwable, and for a NoClassDefFoundError that names no
-     * class the classes the running suite uses and the runtime does not have, as its install
-     * found them, so that a user can tell which API is missing.
+     * A MIDlet's failure in words (its constructor's, startApp's or pauseApp's): the throwable,
+     * and for a NoClassDefFoundError that names no class the classes the running suite uses and
+     * the runtime does not have, as its install found them, so that a user can tell which API
+     * is missing.
      */
     static String describeFailure(Throwable t) {
         String text = t.toString();

@@ -1,7 +1,8 @@
 /*
- * The installer's checks of a suite's JAR before anything is taken from it: every entry must
- * read back whole (the sizes its directory claims true, its CRC right), so that a damaged or
- * lying archive is refused as one rather than failing somewhere inside the compiler; and a
+ * The installer's checks of a suite's JAR before anything is taken from it: no two entries may
+ * share bytes, and every entry must read back whole (the sizes its directory claims true, its
+ * CRC right), so that a damaged or lying archive is refused as one rather than failing
+ * somewhere inside the compiler (or inflating one entry once per directory entry); and a
  * MIDlet class must be a class of the JAR itself, never a class of the runtime that a suite
  * names to run it under its own identity. Entries stream through the check in pieces, so a
  * resource of any size is checked in the same small heap.
@@ -25,10 +26,11 @@ final class SuiteArchive {
     }
 
     /**
-     * Checks every entry of the JAR at path (length and CRC, streamed) and returns the
-     * manifest's bytes (null when the JAR has none). Any entry that does not read back as its
-     * directory says is an IOException naming it; so is a directory that cannot be read and a
-     * manifest longer than manifestLimit bytes.
+     * Checks every entry of the JAR at path (its range apart from every other's, then length
+     * and CRC, streamed) and returns the manifest's bytes (null when the JAR has none). Any
+     * entry that overlaps another or does not read back as its directory says is an
+     * IOException naming it; so is a directory that cannot be read and a manifest longer than
+     * manifestLimit bytes.
      */
     static byte[] readAllEntries(String path, int manifestLimit) throws IOException {
         ZipArchiveReader jar = JarLookup.openJarFile(path);
@@ -37,6 +39,9 @@ final class SuiteArchive {
             if (entries == null) {
                 throw new IOException("unreadable directory");
             }
+            // Before any entry is inflated: entries that share bytes would have the loop below
+            // inflate the same data once per directory entry.
+            jar.checkEntryRanges();
             byte[] manifest = null;
             for (int i = 0; i < entries.length; i++) {
                 ArchiveEntry e = entries[i];

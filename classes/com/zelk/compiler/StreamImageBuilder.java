@@ -124,6 +124,11 @@ public abstract class StreamImageBuilder extends ImageBuilder {
 
     /** What the reservation that ran out of code space was for, in words. */
     private String ownerText() {
+        return ownerText(owner);
+    }
+
+    /** The words naming what code belongs to: a method and its class, or the image. */
+    private static String ownerText(Object owner) {
         if (owner instanceof MethodInfo) {
             MethodInfo m = (MethodInfo) owner;
             return "Code of method " + Linkage.methodName(m.nameKey)
@@ -165,8 +170,16 @@ public abstract class StreamImageBuilder extends ImageBuilder {
         return super.reserve(owner, size, size <= BLOCK_SIZE ? -1 : minimum);
     }
 
-    /** Keeps a copy of the method's pieces for the image's method records. */
+    /**
+     * Keeps a copy of the method's pieces for the image's method records. Pieces that break
+     * the rule the loader holds them to would make every launch refuse the image: they end the
+     * compile with CodeSpaceError naming the method instead.
+     */
     public void keepPieces(MethodInfo m, int[] p, int count) {
+        String fault = CodeRanges.pieceFault(p, count, BLOCK_SIZE);
+        if (fault != null) {
+            throw new CodeSpaceError(ownerText(m) + ": " + fault);
+        }
         int[] copy = new int[2 * count];
         System.arraycopy(p, 0, copy, 0, 2 * count);
         pieces.put(m, copy);

@@ -10,7 +10,9 @@
  * hostile archive thus gives an IOException rather than a wild seek or an oversized
  * allocation. checkEntry streams an entry through its length and CRC checks in small pieces
  * (the compressed bytes read from the archive as inflation needs them), and the repack copies
- * entries the same way, so neither holds an entry whole whatever its size.
+ * entries the same way, so neither holds an entry whole whatever its size. checkEntryRanges
+ * refuses entries that share bytes, so that checking every entry costs no more than the
+ * archive's own size allows.
  */
 package com.zelk.io;
 
@@ -172,6 +174,82 @@ public final class ZipArchiveReader extends ArchiveReader {
                 in.close();
             }
         }
+    }
+
+    /**
+     * Checks that no two entries share bytes: each entry's local range (its local header to
+     * the end of its data) must lie apart from every other's. A directory that points many
+     * entries at one deflated entry would otherwise make whoever checks or reads them all
+     * inflate the same data once per entry, a cost that grows with the directory instead of
+     * with the archive. Only the local headers are read. IOException naming the two entries
+     * that overlap, or an entry whose local header is damaged; also without a source or
+     * directory.
+     */
+    public void checkEntryRanges() throws IOException {
+        InputStreamBase s = source;
+        ArchiveEntry[] all = entries();
+        if (s == null || all == null) {
+            throw new IOException("Invalid ZIP header");
+        }
+        synchronized (s) {
+            int n = all.length;
+            int[] ends = new int[n];
+            // Start offset above, directory index below: a directory holds at most 65535 entries.
+            long[] order = new long[n];
+            for (int i = 0; i < n; i++) {
+                ZipArchiveEntry z = (ZipArchiveEntry) all[i];
+                try {
+                    ends[i] = dataOffset(s, z) + z.compressedSize;
+                } catch (IOException x) {
+                    throw new IOException(z.name + ": " + x.getMessage());
+                }
+                order[i] = ((long) z.localOffset << 16) | i;
+            }
+            heapSort(order);
+            // Sorted by start, the ranges lie apart exactly when each begins at or after the
+            // end of the one before it.
+            for (int k = 1; k < n; k++) {
+                int before = (int) (order[k - 1] & 0xFFFF);
+                int at = (int) (order[k] & 0xFFFF);
+                if (all[at].localOffset < ends[before]) {
+                    throw new IOException(all[at].name + ": overlaps entry " + all[before].name);
+                }
+            }
+        }
+    }
+
+    /** Sorts a ascending in place; heap sort, so no input order makes it slower than n log n. */
+    private static void heapSort(long[] a) {
+        int n = a.length;
+        for (int i = n / 2 - 1; i >= 0; i--) {
+            siftDown(a, i, n);
+        }
+        for (int end = n - 1; end > 0; end--) {
+            long top = a[0];
+            a[0] = a[end];
+            a[end] = top;
+            siftDown(a, 0, end);
+        }
+    }
+
+    /** Moves a[i] down the max-heap a[0..n) until both its children are no larger. */
+    private static void siftDown(long[] a, int i, int n) {
+        long v = a[i];
+        for (;;) {
+            int child = 2 * i + 1;
+            if (child >= n) {
+                break;
+            }
+            if (child + 1 < n && a[child + 1] > a[child]) {
+                child++;
+            }
+            if (a[child] <= v) {
+                break;
+            }
+            a[i] = a[child];
+            i = child;
+        }
+        a[i] = v;
     }
 
     /**

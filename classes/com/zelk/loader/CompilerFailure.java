@@ -1,7 +1,8 @@
 /*
  * The failure the compiler driver reports to the installer and the launcher, by code: 0
  * nothing was compiled (no class file, or cancelled), 2 the code image file cannot be opened,
- * 3 the image was refused (another build, or another header value).
+ * 3 the image was refused (another build, or another header value), 4 the image just written
+ * fails the loader's checks (it is never put in place).
  */
 package com.zelk.loader;
 
@@ -12,17 +13,27 @@ public final class CompilerFailure extends Throwable {
     public static final int NO_IMAGE_FILE = 2;
     /** The image was refused: compile the JAR again. */
     public static final int IMAGE_REFUSED = 3;
+    /** The image written by a compile would be refused by every launch. */
+    public static final int IMAGE_UNUSABLE = 4;
 
     /** The failure code. */
     public final int code;
+    /** What was wrong, in words, or null. */
+    public final String detail;
 
     /** A failure with its code. */
     public CompilerFailure(int code) {
-        this.code = code;
+        this(code, null);
     }
 
-    /** The failure with its code, for logs. */
+    /** A failure with its code and what was wrong. */
+    public CompilerFailure(int code, String detail) {
+        this.code = code;
+        this.detail = detail;
+    }
+
+    /** The failure with its code (and what was wrong), for logs. */
     public String getMessage() {
-        return "compiler failure " + code;
+        return "compiler failure " + code + (detail != null ? ": " + detail : "");
     }
 }

@@ -15,6 +15,7 @@
  */
 package com.zelk.loader;
 
+import com.zelk.compiler.CodeRanges;
 import com.zelk.compiler.CodeSpaceError;
 import com.zelk.compiler.ImageBuilder;
 import com.zelk.compiler.StreamImageBuilder;
@@ -64,6 +65,11 @@ public abstract class ImageChecks {
     int referenceSize;
     /** The block being relocated. */
     byte[] buffer;
+    /**
+     * Set while blocks are relocated without being placed (relocateUnplaced): whether a branch
+     * reaches its target depends on where a launch puts the blocks, so it is not judged.
+     */
+    private boolean unplaced;
 
     // The parsed tail.
     int[] stackMaps;
@@ -275,31 +281,25 @@ public abstract class ImageChecks {
     }
 
     /**
-     * The n (start, end) pieces of a method whose code starts at code: each a nonempty word
-     * range inside one block of the image, the first starting at code, at most one per block.
+     * The n (start, end) pieces of a method whose code starts at code: they keep the rule for
+     * a method's pieces (CodeRanges.pieceFault) in the image's blocks, the first starts at code
+     * and the last ends inside the image; each one's bytes are checked against its block's
+     * used bytes once the body has been scanned (checkRecords).
      */
     int[] readPieces(Cursor c, int n, int code) throws ImageFormatException {
-        if (n > blockCount) {
-            throw refused(n + " pieces of one method");
-        }
         int[] p = new int[2 * n];
-        for (int i = 0; i < 2 * n; i += 2) {
-            int start = c.readInt();
-            int end = c.readInt();
-            checkCodeAddress(start, 4);
-            if (end <= start || ((end - start) & 3) != 0
-                    || ImageBuilder.blockStart(start) != ImageBuilder.blockStart(end - 4)) {
-                throw refused("method piece " + Integer.toHexString(start) + ".." + Integer.toHexString(end));
-            }
-            if (i > 0 && ImageBuilder.blockStart(start) <= ImageBuilder.blockStart(p[i - 2])) {
-                throw refused("method pieces out of order");
-            }
-            p[i] = start;
-            p[i + 1] = end;
+        for (int i = 0; i < 2 * n; i++) {
+            p[i] = c.readInt();
+        }
+        String fault = CodeRanges.pieceFault(p, n, BLOCK);
+        if (fault != null) {
+            throw refused("method pieces: " + fault);
         }
         if (p[0] != code) {
             throw refused("method pieces do not start at its code");
         }
+        checkCodeAddress(p[0], 4);
+        checkCodeAddress(p[2 * n - 1] - 4, 4);
         return p;
     }
 
@@ -412,6 +412,20 @@ public abstract class ImageChecks {
             for (int i = 3; i < e.methods.length; i += 7) {
                 checkEntry(e, e.methods[i]);
             }
+            checkPiecesUsed(e);
+        }
+    }
+
+    /** Refuses a method piece of class e that reaches past the used bytes of its block. */
+    private void checkPiecesUsed(ClassEntry e) throws ImageFormatException {
+        for (int m = 0; m < e.pieces.length; m++) {
+            int[] p = e.pieces[m];
+            for (int i = 0; p != null && i < p.length; i += 2) {
+                if (!insideUsed(p[i], p[i + 1] - p[i])) {
+                    throw refused("method piece " + Integer.toHexString(p[i]) + ".." + Integer.toHexString(p[i + 1])
+                            + " of " + e.name + " outside its block's code");
+                }
+            }
         }
     }
 
@@ -512,6 +526,39 @@ public abstract class ImageChecks {
     /** Takes block index, relocated, from buffer (all BLOCK bytes). */
     abstract void placeBlock(int index, byte[] buffer);
 
+    /**
+     * Relocates every block of an inflated body as a launch would, keeping none of them: for an
+     * image just written, before it is put in place. parseTail and scanGroups must have passed.
+     * Each block stands at its own image address, the Strings and classes that symbols stand
+     * for are 0, and branch reach is not judged; every fixup chain is walked and each stack-map
+     * table's head is checked in its relocated block.
+     */
+    void relocateUnplaced(DataInputStream body) throws IOException {
+        unplaced = true;
+        blockAddresses = new int[blockCount];
+        for (int i = 0; i < blockCount; i++) {
+            blockAddresses[i] = CODE_BASE + i * BLOCK;
+        }
+        primitiveBase = ImageBuilder.PRIMITIVE_STATICS;
+        referenceBase = ImageBuilder.REFERENCE_STATICS;
+        boolean[] objectSymbol = new boolean[symbols.length];
+        for (int i = 0; i < objectSerials.length; i++) {
+            objectSymbol[objectSerials[i]] = true;
+            symbols[objectSerials[i]] = 0;
+        }
+        mapCodeSymbols(objectSymbol);
+        readGroups(body);
+    }
+
+    /** Checks the heads of the stack-map tables that lie in block index, relocated in buffer. */
+    private void checkStackMapHeadsIn(int index) throws ImageFormatException {
+        for (int i = 0; i < stackMaps.length; i++) {
+            if ((stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT == index) {
+                checkStackMapHead(i, buffer);
+            }
+        }
+    }
+
     /** Reads and drops n bytes. */
     private static void skip(DataInputStream in, byte[] scratch, int n) throws IOException {
         while (n > 0) {
@@ -608,7 +655,11 @@ public abstract class ImageChecks {
                 }
             }
         }
-        placeBlock(index, buffer);
+        if (unplaced) {
+            checkStackMapHeadsIn(index);
+        } else {
+            placeBlock(index, buffer);
+        }
     }
 
     /**
@@ -649,7 +700,10 @@ public abstract class ImageChecks {
                     try {
                         value = ImageBuilder.encodeBranch(blockAddresses[index] + off, target, (w >> 10) & 0x1F);
                     } catch (CodeSpaceError e) {
-                        throw refused("branch out of reach in this run");
+                        if (!unplaced) {
+                            throw refused("branch out of reach in this run");
+                        }
+                        value = 0;
                     }
                 } else {
                     value = target;

@@ -115,6 +115,28 @@ public final class ImageLoader extends ImageChecks {
     }
 
     /**
+     * Checks a code image file just written, before it is put in place, as a launch's loader
+     * will: seal, header and caller value, the tail with its classes and method pieces, the
+     * groups' structure, every fixup chain of every block and the stack-map tables' heads. It
+     * holds no more of the file than a launch does and no code block: nothing is defined,
+     * allocated or registered, so what only a launch decides (where its blocks land, the classes
+     * and names it reproduces) is left to it. A refusal is ImageFormatException.
+     */
+    public static void checkWritten(InputStream in, int callerValue) throws IOException {
+        ImageLoader l = new ImageLoader(null);
+        ImageSource source = in instanceof NativeFileInputStream ? ImageSource.of((NativeFileInputStream) in)
+                : ImageSource.of(readAll(in));
+        int tail = l.readChecked(source, callerValue);
+        l.scanBody(source, tail);
+        InflatingInputStream inflater = new InflatingInputStream(source.range(HEADER_BYTES, tail));
+        try {
+            l.relocateUnplaced(new DataInputStream(inflater));
+        } finally {
+            inflater.close();
+        }
+    }
+
+    /**
      * Checks a file and relocates its blocks into blocks (which are released again) without
      * defining anything: the symbols of Strings and classes stand for 0. For tests of the
      * loader's checks against damaged images.
@@ -464,7 +486,12 @@ public final class ImageLoader extends ImageChecks {
             placed[i] = mapCodeAddress(pieces[i]);
             placed[i + 1] = placed[i] + (pieces[i + 1] - pieces[i]);
         }
-        int first = CodeRanges.register(m, placed, pieces.length / 2);
+        int first;
+        try {
+            first = CodeRanges.register(m, placed, pieces.length / 2);
+        } catch (IllegalArgumentException e) {
+            throw refused("method pieces in memory: " + e.getMessage());
+        }
         if (first < 0) {
             return false;
         }

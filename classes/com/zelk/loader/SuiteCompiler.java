@@ -61,10 +61,12 @@ public final class SuiteCompiler {
 
     /**
      * Compiles every class of the JAR into the code image file at path (the installer passes
-     * the suite's base name followed by ".obj"). The file is written beside as path + ".new"
-     * and put in place by one atomic replace, so no partial image is ever left at path: on any
-     * failure both are deleted and the failure is rethrown (CompilerFailure code 0 when there
-     * is nothing to compile or the listener cancelled).
+     * the suite's base name followed by ".obj"). The file is written beside as path + ".new",
+     * read back through the loader's checks and only then put in place by one atomic replace,
+     * so no partial image, nor one a launch would refuse, is ever left at path: on any failure
+     * both are deleted and the failure is rethrown (CompilerFailure code 0 when there is nothing
+     * to compile or the listener cancelled, code 4 with the refusal's words when the image
+     * written fails the checks).
      */
     public static void compileToFile(ZipArchiveReader jar, String path, CompileListener listener)
             throws CompilerFailure, IOException {
@@ -79,6 +81,7 @@ public final class SuiteCompiler {
             compileSuite(jar, listener, MODE_FILE, out, 0, 0);
             out.close();
             out = null;
+            checkWritten(temp);
             NativeFile.replaceAtomically(temp, path);
         } catch (Throwable t) {
             closeQuietly(out);
@@ -94,6 +97,24 @@ public final class SuiteCompiler {
                 throw (RuntimeException) t;
             }
             throw (Error) t;
+        }
+    }
+
+    /**
+     * Reads the image file just written at path back through the loader's checks; an image
+     * they refuse is CompilerFailure code 4 with the refusal's words.
+     */
+    private static void checkWritten(String path) throws CompilerFailure, IOException {
+        InputStream in = NativeFile.openInputStream(path, NativeFile.READ, 0);
+        if (in == null) {
+            throw new IOException(path);
+        }
+        try {
+            ImageLoader.checkWritten(in, HEADER_VALUE);
+        } catch (ImageFormatException e) {
+            throw new CompilerFailure(CompilerFailure.IMAGE_UNUSABLE, e.getMessage());
+        } finally {
+            closeQuietly(in);
         }
     }
 
@@ -137,6 +158,11 @@ public final class SuiteCompiler {
         } catch (IOException e) {
             // Nothing more can be done about a stream that will not close.
         }
+    }
+
+    /** Deletes a code image file (as one file change) when it exists; a failure is ignored. */
+    public static void deleteImage(String path) {
+        deleteQuietly(path);
     }
 
     /** Deletes a file when it exists, ignoring an IOException. */

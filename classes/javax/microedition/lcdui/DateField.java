@@ -47,18 +47,24 @@ public class DateField extends Item {
     /**
      * Takes in a value the user chose in the native control that it has not handed over yet
      * (it does so when the focus leaves it or a command is chosen). Nobody is notified: the
-     * control's commit still follows. The caller holds the lock.
+     * control's commit still follows, unless the control is about to go (commitUnread). True
+     * when the value changed. The caller holds the lock.
      */
-    private void takeChosen() {
+    private boolean takeChosen() {
         DateFieldPeer p = getDateFieldListener();
         if (p == null) {
-            return;
+            return false;
         }
         long wall = p.readDate(this);
         if (wall == Long.MIN_VALUE || (initialized && wall == nativeMillis())) {
-            return;
+            return false;
         }
         setDateImpl(fromWallClock(wall));
+        return true;
+    }
+
+    boolean commitUnread() {
+        return takeChosen();
     }
 
     public void setDate(Date date) {

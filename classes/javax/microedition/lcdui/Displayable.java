@@ -172,6 +172,15 @@ public abstract class Displayable {
     void hide() {
     }
 
+    /**
+     * The screen's native controls are about to go (it leaves the display, or the run ends):
+     * what the user changed in them and they have not handed over yet is taken in, as their
+     * commit would take it, with the listeners' calls on d's event thread. Screens without
+     * such values keep the base. The caller holds the lock, while the bridge is still the peer.
+     */
+    void commitUnread(Display d) {
+    }
+
     public int getWidth() {
         synchronized (Display.lcduiLock) {
             return Display.getBridge().getDisplayableWidth(this);

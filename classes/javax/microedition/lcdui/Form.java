@@ -26,6 +26,13 @@ public class Form extends Screen {
 
     ObjectList items;
     ItemStateListener itemStateListener;
+    /**
+     * The item that had the focus when the Form was shown last: a Form shown again without an
+     * item to focus (back from an Alert, another screen, the background) focuses it again.
+     */
+    Item lastFocus;
+    /** The scroll position when the Form left the screen last; MIN_VALUE before that. */
+    int lastScroll = Integer.MIN_VALUE;
     FormPeer formListener;
     ChoiceGroupPeer choiceGroupListener;
     DateFieldPeer dateFieldListener;
@@ -192,6 +199,15 @@ public class Form extends Screen {
     }
 
     /** Posts the listener call for item to the event thread of the caller's Display. */
+    void commitUnread(Display d) {
+        for (int i = 0; i < items.size(); i++) {
+            Item item = (Item) items.elementAt(i);
+            if (item.commitUnread() && itemStateListener != null && d != null) {
+                d.requestCallSerially(new ItemStateRunnable(this, item));
+            }
+        }
+    }
+
     void scheduleItemStateChanged(Item item) {
         Display.getCurrentDisplay().callSerially(new ItemStateRunnable(this, item));
     }

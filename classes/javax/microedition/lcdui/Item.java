@@ -274,6 +274,16 @@ public abstract class Item {
     }
 
     /**
+     * Takes in a value the user changed in the native control and the control has not handed
+     * over yet, as the control's commit would, because the control is about to go (its screen
+     * leaves the display); true when the value changed. Items without such a value keep the
+     * base: false. The caller holds the lock.
+     */
+    boolean commitUnread() {
+        return false;
+    }
+
+    /**
      * Schedules the Form's listener call for a change the user made. An item that left its
      * Form meanwhile (a late native event) keeps the value and tells nobody.
      */

@@ -357,6 +357,50 @@ public final class LcduiAccess {
         t.setTextBoxListener(peer);
     }
 
+    /**
+     * Takes in what the user changed in d's native controls and they have not handed over, before
+     * the bridge lets them go; item listeners hear of it on display's event thread.
+     */
+    public static void commitUnreadEdits(Displayable d, Display display) {
+        need(d);
+        synchronized (Display.lcduiLock) {
+            d.commitUnread(display);
+        }
+    }
+
+    /** item (null for none) has the focus in the shown Form f. */
+    public static void setFormFocus(Form f, Item item) {
+        need(f);
+        synchronized (Display.lcduiLock) {
+            f.lastFocus = item;
+        }
+    }
+
+    /** The item that had the focus when f was shown last, if it is still f's; else null. */
+    public static Item getFormFocus(Form f) {
+        need(f);
+        synchronized (Display.lcduiLock) {
+            Item item = f.lastFocus;
+            return item != null && item.getParent() == f ? item : null;
+        }
+    }
+
+    /** The shown Form f leaves the screen at scroll position. */
+    public static void setFormScroll(Form f, int position) {
+        need(f);
+        synchronized (Display.lcduiLock) {
+            f.lastScroll = position;
+        }
+    }
+
+    /** The scroll position at which f left the screen last; Integer.MIN_VALUE when it never did. */
+    public static int getFormScroll(Form f) {
+        need(f);
+        synchronized (Display.lcduiLock) {
+            return f.lastScroll;
+        }
+    }
+
     /** The bridge (null detaches) becomes every peer of the Form, in the fixed order. */
     public static void setFormListeners(Form f, NativeUiBridge b) {
         need(f);

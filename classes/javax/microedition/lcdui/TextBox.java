@@ -153,6 +153,11 @@ public class TextBox extends Screen {
         }
     }
 
+    /** The text the user typed and the control has not handed over, taken in before it goes. */
+    void commitUnread(Display d) {
+        editor.takeTyped();
+    }
+
     /** The bridge attaches the TextBox to its native control (null detaches it). */
     void setTextBoxListener(TextBoxPeer peer) {
         synchronized (Display.lcduiLock) {

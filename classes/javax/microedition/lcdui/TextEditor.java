@@ -103,21 +103,23 @@ abstract class TextEditor {
      * Takes in what the user typed into the native control and it has not handed over yet:
      * the control's text is read synchronously (the UI thread holds it), so reads and edits
      * start from what the control shows. Text the constraint refuses goes back to the control
-     * as a refused commit does. Nobody is notified: the control's commit still follows. The
-     * caller holds the lock.
+     * as a refused commit does. Nobody is notified here: the control's commit still follows,
+     * unless the control is about to go (the owner's commitUnread). True when the contents
+     * changed. The caller holds the lock.
      */
-    private void takeTyped() {
+    final boolean takeTyped() {
         int n = readControl(spare.chars);
         TextBuffer text = contents();
         if (n < 0 || text.sameAs(spare.chars, n)) {
-            return;
+            return false;
         }
         if (n > spare.chars.length || !isValid(spare.chars, n)) {
             changed(0, n, text.getString());
-            return;
+            return false;
         }
         spare.length = n;
         commitEdit(spare);
+        return true;
     }
 
     final void delete(int offset, int length) {

@@ -169,6 +169,10 @@ public class TextField extends Item {
         }
     }
 
+    boolean commitUnread() {
+        return editor.takeTyped();
+    }
+
     /** The peer of the Form that holds this item while it is shown, else null. */
     TextFieldPeer getTextFieldListener() {
         Form f = parent;

@@ -297,5 +297,11 @@ COLORREF fromRgb565(uint16_t pixel);
 // A top-down RGB565 DIB section of width x height pixels (CreateDIBSection with the 16-bit
 // masks); *bits gets its pixels, rows padded to whole 32-bit words. Null when it cannot be made.
 HBITMAP createRgb565Section(int width, int height, void** bits);
+// Shows a width x height block of RGB565 pixels (`from` its top-left pixel, rows `stride`
+// bytes apart) at the client point (x, y) of a window, as a BitBlt to the window's DC and its
+// release would, but reading the rows once: they go to the window's surface and to the
+// screen together. False, with nothing done, where the block does not lie wholly in the
+// window's visible client area (a child over it, an edge): draw through a DC then.
+bool showPixels(HWND hwnd, int x, int y, int width, int height, const uint8_t* from, int stride);
 }  // namespace gui
 }  // namespace wce

@@ -32,6 +32,11 @@ class ScreenBackend {
   virtual void windowDestroyed(HWND hwnd) = 0;
   // The rectangle `dirty` of a window's surface should reach the screen.
   virtual void present(HWND hwnd, const Surface& surface, const RECT& dirty) = 0;
+  // The rows at `from` (dirty's top-left pixel, rows `stride` pixels apart) are the window's
+  // new pixels in `dirty`: they go into the window's `surface` and reach the screen, as a copy
+  // into the surface and a present would. A backend that keeps a copy of its own may write
+  // both places in one pass.
+  virtual void presentCopy(HWND hwnd, const uint16_t* from, int stride, const Surface& surface, const RECT& dirty);
   // The window became the foreground window.
   virtual void raised(HWND hwnd) {}
   // The shell's task bar, a band at the top-left of the screen, now looks like `band`; null
@@ -57,10 +62,17 @@ int screenOrientation();
 Surface windowSurface(HWND hwnd);
 // Hands a rectangle of the window's surface to the backend (null: all of it).
 void presentWindow(HWND hwnd, const RECT* dirty);
+// Writes rows of pixels made elsewhere into the rectangle `at` of a top-level window's
+// surface and shows them, reading them once (`from` is at's top-left pixel, rows `stride`
+// pixels apart); false, with nothing done, unless `at` lies inside the surface of a
+// top-level window of this process.
+bool presentPixels(HWND hwnd, const RECT& at, const uint16_t* from, int stride);
 
 // --- input, as the platform delivers it; from any thread ---
 // A key went down or up: WM_KEYDOWN / WM_KEYUP to the focus window (else the foreground
-// window), key state updated; `character` (0 = none) follows a key-down as WM_CHAR.
+// window), key state updated; `character` (0 = none) follows a key-down as WM_CHAR. A press
+// of a key that is down already is a held key's repeat: its messages carry the previous-state
+// bit (bit 30 of lParam).
 void injectKey(int virtualKey, bool down, char16_t character = 0);
 // A character without a key (WM_CHAR).
 void injectChar(char16_t character);
@@ -105,18 +117,37 @@ struct ScriptCommand {
 bool parseInputScript(const std::string& text, std::vector<ScriptCommand>* commands, std::string* error);
 // Sets the function whose text "describe" appends (the form window's; null: none).
 void setScriptDescriber(std::string (*describe)());
+// Sets the function that says whether a shown window takes input yet (the form window's: not
+// before the screen it shows is complete, its commands and items in place); null: every shown
+// window does. wait-window and wait-text report a screen only once it takes input, so a key
+// sent at once after them reaches it.
+void setInputReadiness(bool (*takesInput)(HWND hwnd));
 // Starts a thread replaying the file named by ZELK_INPUT_SCRIPT, once per process. A script
-// that cannot be read, or a step that fails, ends the run: the reason on stderr, then the
-// window's close (the orderly end), and the process ends at once if that has not ended it
-// within kScriptFailureGraceMs; the process status is then non-zero (inputScriptStatus).
+// that cannot be read (a folder too), or a step that fails or cannot be read, ends the run in
+// order (endRunInOrder) with kScriptFailureStatus.
 void startInputScriptFromSetting();
-// 0, or kScriptFailureStatus once the input script of the setting has failed: the status the
-// process ends with, as such a run must not read as a success.
-int inputScriptStatus();
-// How long a failed script leaves the orderly end before the process is ended.
-constexpr int kScriptFailureGraceMs = 20000;
+// Ends the run in order because the platform cut it short (a failed input script, the screen
+// lost): `who: reason` on stderr, then the window's close once a screen has shown and taken
+// input (a run cut short while it starts waits for its first screen, up to 120 s, so the MIDlet
+// started meanwhile ends too; then the close goes to the first window made, the application's
+// main window), the orderly end that runs every MIDlet's destroyApp; the process ends with
+// `status` (runEndStatus). If that end has not ended the process within kRunEndGraceMs of the
+// close, it is ended at once with `status`.
+// The first call's status holds; from any thread that holds no window-system lock.
+void endRunInOrder(const std::string& who, const std::string& reason, int status);
+// 0, or the status of the first endRunInOrder: the status the process ends with, as such a
+// run must not read as a success.
+int runEndStatus();
+// How long an end of endRunInOrder is left before the process is ended.
+constexpr int kRunEndGraceMs = 20000;
 // The process status of a run whose input script failed.
 constexpr int kScriptFailureStatus = 3;
+// The process status of a run whose screen was lost (the X connection, the X window).
+constexpr int kScreenLostStatus = 4;
+// Says on stderr, once, that the run is headless because no display opened (ZELK_SCREEN
+// unset or auto) and how such a run is driven; called when an application's first screen
+// shows. Nothing when the headless screen was asked for or an input script drives the run.
+void noteHeadlessScreen();
 
 // The headless screen: one RGB565 frame of the whole screen composed from the shown windows.
 namespace headless {

@@ -49,6 +49,12 @@ public final class NativeUi {
 
     static native void enterDisplayable(Displayable d);
 
+    /**
+     * The show sequence of d is complete (commands, items and ids in place): from now on the
+     * screen takes input. Until then an input script does not report it as shown.
+     */
+    static native void screenComplete(Displayable d);
+
     static native void showCanvas(Canvas c);
 
     static native void showGameCanvas(GameCanvas c);
@@ -131,6 +137,8 @@ public final class NativeUi {
     static native void formItemsChanged(Form a, Item b, int c, int d);
     static native void formSetItemStateListener(Form a, ItemStateListener b);
     static native void focusItem(Form a, Item b);
+    static native int formGetScroll(Form a);
+    static native void formSetScroll(Form a, int b);
     static native void itemFocusChanged(Form a, Item b, Item c);
     static native void itemAddCommand(Item a, Command b);
     static native void itemRemoveCommand(Item a, Command b);

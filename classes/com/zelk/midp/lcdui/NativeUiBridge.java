@@ -406,6 +406,13 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
             }
         }
         if (shownDisplayable != null) {
+            // Its controls go with the next screen: what the user typed and no command or
+            // focus change handed over yet is the application's from now on.
+            LcduiAccess.commitUnreadEdits(shownDisplayable, display);
+            if (shownDisplayable instanceof Form) {
+                Form f = (Form) shownDisplayable;
+                LcduiAccess.setFormScroll(f, NativeUi.formGetScroll(f));
+            }
             attach(shownDisplayable, null);
         }
         focusedItem = null;
@@ -444,6 +451,7 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
             for (int i = 0; i < f.size(); i++) {
                 createItemPeer(f.get(i));
             }
+            restoreFormPosition(f);
         } else {
             throw new IllegalArgumentException();
         }
@@ -456,6 +464,25 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
             if (selected != -1) {
                 LcduiAccess.fireListFocusChanged((List) d, selected);
             }
+        }
+        NativeUi.screenComplete(d);
+    }
+
+    /**
+     * A Form whose controls were just made again (back from an Alert or another screen, or from
+     * the background) is scrolled where the user left it and focuses the item that had the
+     * focus (scrolled into view should it not be). Done while the controls are new, so that no
+     * focus the user moved since can be taken back; an item asked for (setCurrentItem) is
+     * focused after this.
+     */
+    private void restoreFormPosition(Form f) {
+        int scroll = LcduiAccess.getFormScroll(f);
+        if (scroll != Integer.MIN_VALUE) {
+            NativeUi.formSetScroll(f, scroll);
+        }
+        Item focus = LcduiAccess.getFormFocus(f);
+        if (focus != null) {
+            NativeUi.focusItem(f, focus);
         }
     }
 
@@ -886,6 +913,7 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
     public void onItemFocus(Form f, Item item) {
         Object old = focusedItem;
         focusedItem = item;
+        LcduiAccess.setFormFocus(f, item);
         NativeUi.itemFocusChanged(f, old instanceof Item ? (Item) old : null, item);
     }
 

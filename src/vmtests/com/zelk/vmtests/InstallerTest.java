@@ -40,6 +40,7 @@ public final class InstallerTest implements VmTest {
         }
         jadTable(c);
         manifestTable(c);
+        undecodable(c);
         parserFuzz(c);
         versions(c);
         reasons(c);
@@ -93,6 +94,54 @@ public final class InstallerTest implements VmTest {
             if (rows[i][2] != null) {
                 c.equal(rows[i][3], a.get(rows[i][2]), "JAD row " + i + " " + rows[i][2]);
             }
+        }
+    }
+
+    /** The text with each U+00xx of its characters as the byte xx: the way to write bytes that are not UTF-8. */
+    private static byte[] bytes(String text) {
+        byte[] b = new byte[text.length()];
+        for (int i = 0; i < b.length; i++) {
+            b[i] = (byte) text.charAt(i);
+        }
+        return b;
+    }
+
+    /**
+     * Texts holding bytes that are not UTF-8: the parse fails naming the text line they are
+     * on (line ends of every kind, a continuation line, a line they begin) and the attribute
+     * when its key was read already.
+     */
+    private static void undecodable(Check c) throws IOException {
+        String[][] rows = {
+            // text (U+00xx stands for byte xx), JAD (j) or manifest (m), the words expected
+            {"MIDlet-Name: \u00f9\u00d3x\n" + JAD.substring(15), "j", "MIDlet-Name, line 1 of the JAD"},
+            {JAD + "\u00ff: v\n", "j", "line 6 of the JAD"},
+            {"A: b\r\nMIDlet-Vendor: \u00c0\u0041\r\n", "j", "MIDlet-Vendor, line 2 of the JAD"},
+            {"A: b\r\u00fe\r", "j", "line 2 of the JAD"},
+            {"MIDlet-Name: A\n B\n C\u00e2\u0082\n", "j", "MIDlet-Name, line 3 of the JAD"},
+            {"A: b\n\nKey\u0080: v\n", "j", "line 3 of the JAD"},
+            {"A: b\nC: d\u00e2\u0082", "j", "C, line 2 of the JAD"},
+            {"MIDlet-Name: N\nMIDlet-Vendor: V\nMIDlet-1: x\u0080\n", "m",
+                "MIDlet-1, line 3 of the manifest"},
+        };
+        for (int i = 0; i < rows.length; i++) {
+            DescriptorAttributes a = new DescriptorAttributes(true);
+            String got;
+            try {
+                ByteArrayInputStream in = new ByteArrayInputStream(bytes(rows[i][0]));
+                if (rows[i][1].equals("j")) {
+                    a.parseJad(in, "UTF-8");
+                } else {
+                    jad(JAD, a);
+                    a.parseManifest(in);
+                }
+                got = "parsed";
+            } catch (InvalidJadException e) {
+                got = "reason " + e.reason;
+            } catch (IOException e) {
+                got = e.getMessage();
+            }
+            c.equal(rows[i][2] + ": bytes that are not UTF-8", got, "undecodable bytes, row " + i);
         }
     }
 
@@ -296,6 +345,11 @@ public final class InstallerTest implements VmTest {
             InstallNotifier.sendPending(null);
         }
         c.equal(0, InstallNotifier.pending().length, "a report that keeps failing is dropped");
+        c.that(!SuiteFiles.exists(path), "an emptied queue leaves no file behind");
+        InstallNotifier.load();
+        c.equal(0, InstallNotifier.pending().length, "no file loads as an empty queue");
+        InstallNotifier.remove(InstallNotifier.queueReport("http://unreachable.invalid/n", null, 1, "902 User Cancelled"));
+        c.that(!SuiteFiles.exists(path), "a report queued and taken back again leaves no file");
     }
 
     // ---- downloads over a scripted link ----

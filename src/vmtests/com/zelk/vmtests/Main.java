@@ -30,6 +30,7 @@ public final class Main {
         "com.zelk.vmtests.FileTest",
         "com.zelk.vmtests.DevicePropertiesTest",
         "com.zelk.vmtests.ZipTest",
+        "com.zelk.vmtests.ZipRangesTest",
         "com.zelk.vmtests.AsynchTest",
         "com.zelk.vmtests.Base64Test",
         "com.zelk.vmtests.GraphicsTest",

@@ -453,7 +453,10 @@ final class LibraryCopies {
                 rewriteStringClass(Files.readString(src.resolve("java/lang/String.java")), STRING_EXTRAS));
         Files.writeString(strDir.resolve("ZStringBuffer.java"),
                 rewriteStringClass(Files.readString(src.resolve("java/lang/StringBuffer.java")), BUFFER_EXTRAS));
-        for (String f : new String[] {"Stubs.java", "ZString.java", "ZStringBuffer.java"}) {
+        // String.toUtf8 writes through the name tables' modified UTF-8 writer: its copy joins the String's.
+        Files.writeString(strDir.resolve("ModifiedUtf8.java"),
+                rewriteStringClass(Files.readString(src.resolve("com/zelk/vm/ModifiedUtf8.java")), "}\n"));
+        for (String f : new String[] {"Stubs.java", "ZString.java", "ZStringBuffer.java", "ModifiedUtf8.java"}) {
             args.add(strDir.resolve(f).toString());
         }
         JavaCompiler javac = ToolProvider.getSystemJavaCompiler();

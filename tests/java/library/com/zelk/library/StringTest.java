@@ -157,6 +157,29 @@ class StringTest {
         assertThrows(StringIndexOutOfBoundsException.class, () -> buf(sb, "getChars", t, 0, 3, new char[2], 0));
     }
 
+    /** toUtf8 against the JDK's writeUTF: every length class at its bounds, NUL, surrogates, a substring. */
+    @Test
+    void toUtf8IsModifiedUtf8SizedExactly() throws Throwable {
+        String[] texts = {"", "A", "\u0000", "\u007f", "\u0080", "\u07ff", "\u0800", "\uffff", "\ud800\udc00",
+            "\u0000\u20acA\u00e9", "x\u0000y\u00ff\u0100\ud7ff\ue000z"};
+        for (String t : texts) {
+            byte[] got = (byte[]) str(s(t), "toUtf8", new Class<?>[0]);
+            assertEquals(hex(jdkModifiedUtf8(t)), hex(got), "toUtf8 of " + t.codePoints().boxed().toList());
+        }
+        assertEquals("c0 80 e2 82 ac 41 c3 a9", hex((byte[]) str(s("\u0000\u20acA\u00e9"), "toUtf8", new Class<?>[0])));
+        // A substring shares its source's storage from an offset: only its own characters count.
+        Object sub = str(s("ab\u20acc\u0000d"), "substring", new Class<?>[] {int.class, int.class}, 2, 5);
+        assertEquals("e2 82 ac 63 c0 80", hex((byte[]) str(sub, "toUtf8", new Class<?>[0])));
+    }
+
+    /** The JDK's modified UTF-8 of t, without writeUTF's length prefix. */
+    private static byte[] jdkModifiedUtf8(String t) throws java.io.IOException {
+        java.io.ByteArrayOutputStream bytes = new java.io.ByteArrayOutputStream();
+        new java.io.DataOutputStream(bytes).writeUTF(t);
+        byte[] all = bytes.toByteArray();
+        return java.util.Arrays.copyOfRange(all, 2, all.length);
+    }
+
     @Test
     void latin1BytesAndModifiedUtf8() throws Throwable {
         call(null, zs(), "setLatin1Default", new Class<?>[] {boolean.class}, true);

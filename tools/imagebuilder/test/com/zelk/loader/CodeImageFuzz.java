@@ -276,6 +276,9 @@ public final class CodeImageFuzz {
     static final int[] DEFINED = {ImageBuilder.CODE_BASE + 0x200, 3 << 16 | 1, ImageBuilder.CODE_BASE + 0x300,
         ImageBuilder.CODE_BASE + 0x400};
 
+    /** Where the last piece of the tail's ranged method ends (tests set it); 0 for the seed's. */
+    static int lastPieceEnd;
+
     /**
      * A tail for the builder's image: symbols, statics, a stack map, names, four classes (the
      * defined one with the given records) and an object.
@@ -333,7 +336,7 @@ public final class CodeImageFuzz {
         t.writeInt(entry);
         t.writeInt(base + 0x1000);
         t.writeInt(base + 2 * block);
-        t.writeInt(base + 2 * block + 100);
+        t.writeInt(lastPieceEnd != 0 ? lastPieceEnd : base + 2 * block + 100);
         t.writeInt(1);
         int[] field = {0x8, 0x8001, 4, ImageBuilder.PRIMITIVE_STATICS + 4, 0, 0};
         for (int v : field) {
