@@ -86,18 +86,24 @@ public final class CompilingCodeLoader extends CodeLoader {
         }
     }
 
-    /** Compiles the archive's classes into memory; a compiler failure is an IOException. */
+    /**
+     * Compiles the archive's classes into memory; a compiler failure is an IOException in its
+     * words (a method that could not be translated named), which fails the launch.
+     */
     public void compileInMemory(ZipArchiveReader archive) throws IOException {
         try {
             SuiteCompiler.compileInMemory(archive, null, 0);
         } catch (CompilerFailure f) {
-            throw new IOException("compiler failure " + f.code);
+            throw new IOException(f.getMessage());
         }
         compiledInMemory++;
         trace("compiled in memory");
     }
 
-    /** Writes the suite's code image; a compiler refusal is reason 61. */
+    /**
+     * Writes the suite's code image; a compiler refusal is reason 61 with its words (the
+     * method that could not be translated, named).
+     */
     public boolean compileToFile(ZipArchiveReader archive, String imagePath) throws IOException {
         try {
             SuiteCompiler.compileToFile(archive, imagePath, null);
@@ -107,7 +113,7 @@ public final class CompilingCodeLoader extends CodeLoader {
                 // reported rather than left for every launch to find.
                 throw new InvalidJadException(61, "code image refused by the loader's checks: " + f.detail);
             }
-            throw new InvalidJadException(61, "compiler failure " + f.code);
+            throw new InvalidJadException(61, f.getMessage());
         }
         return true;
     }

@@ -972,13 +972,17 @@ public final class ArmAssembler {
     /**
      * Ensures n bytes can be emitted as one piece: places a pool that would fall out of reach
      * (with a branch around it), and in a block-limited area moves to a new area, joined by a
-     * branch, when the piece, a branch and the pending pool no longer fit.
+     * branch, when the piece, a branch and the pending pool no longer fit. An area sized by
+     * the estimate that the piece would overrun first grows over the rest of its block.
      */
     public static void reserve(int n) {
         int end = position + n;
         boolean flushDue = poolCount > 0 && end - poolReference[0] > POOL_REACH;
         if (flushDue) {
             end += 4;
+        }
+        if (!areaLimited && areaLimit - 4 * poolCount - 4 < end) {
+            growArea();
         }
         if (areaLimited && areaLimit - 4 * poolCount - 4 < end) {
             switchArea(n);
@@ -987,6 +991,22 @@ public final class ArmAssembler {
             emitWord(0);
             flushPool();
             target.writeInt(placeholder, 0xEA000000 + ((position - placeholder - 8) >> 2));
+        }
+    }
+
+    /**
+     * The open area was sized by an estimate of the method's code that fell short: it takes
+     * the rest of the writer's room it lies in (its code block) and from then on ends like an
+     * area that ends before the method does, moving on to another area when full. A writer
+     * that cannot continue a method elsewhere (code in heap buffers) leaves the area as it is.
+     */
+    private static void growArea() {
+        int end = target.growReservation(owner);
+        if (end != 0) {
+            if (end - areaLimit > 0) {
+                areaLimit = end;
+            }
+            areaLimited = true;
         }
     }
 

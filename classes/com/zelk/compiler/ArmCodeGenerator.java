@@ -37,11 +37,18 @@ public final class ArmCodeGenerator extends ObjectTranslator {
     public static long bytecodeBytes;
     public static int areaSwitches;
     /**
-     * Methods whose translation failed other than for a missing class (a fault of the generator
-     * or a member the class names but nothing declares), and the latest of them with its reason.
+     * Methods the generator could not translate (its own fault, not the suite's linkage), and
+     * the latest of them named with its class and signature and the reason. The installer and
+     * the launch refuse a suite with such a method; the image build fails on one.
      */
     public static int failedTranslations;
     public static String lastFailure;
+    /**
+     * Methods that name a member nothing declares (or one of the wrong kind): as a missing
+     * class, they get the stub that throws when called. The image build fails on one too.
+     */
+    public static int unlinkedMethods;
+    public static String lastUnlinked;
 
     /** A generator calling the runtime entries where the VM facade says they are. */
     public ArmCodeGenerator() {
@@ -77,10 +84,15 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         tableMarker = marker;
     }
 
-    /** Bytes the rest of the method may need. */
+    /**
+     * Bytes the rest of the method may need, from the instruction being translated on: an
+     * area opened in its middle (a switch's compare chain, a call's sequence) must hold what
+     * it still emits, though pc has moved past its operands.
+     */
     public int remainingCodeEstimate() {
-        int left = code == null ? 0 : code.length - pc;
-        return 10 * left + 12 * maxStack + 8 + inlinePathBytes(pc == 0 ? 0 : instructionPc);
+        int from = pc == 0 ? 0 : instructionPc;
+        int left = code == null ? 0 : code.length - from;
+        return 10 * left + 12 * maxStack + 8 + inlinePathBytes(from);
     }
 
     /**
@@ -230,11 +242,23 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         }
     }
 
+    /** The method being compiled as class.name(signature), for the texts that name it. */
+    String methodText() {
+        return currentClass.name + "." + Linkage.methodName(method.nameKey)
+                + SignatureUtil.toText(method.signatureKey);
+    }
+
     /** A method whose translation failed gets the link-error stub and no code. */
     private int failedMethod(Throwable t) {
-        if (!(t instanceof NoClassDefFoundError)) {
+        String what = methodText();
+        if (Linkage.isLinkFailure(t)) {
+            if (!(t instanceof NoClassDefFoundError)) {
+                unlinkedMethods++;
+                lastUnlinked = what + ": " + t.getMessage();
+            }
+        } else {
             failedTranslations++;
-            lastFailure = Linkage.methodName(method.nameKey) + " of " + currentClass.name + ": " + t;
+            lastFailure = what + " could not be translated: " + t;
         }
         if (ArmAssembler.areaOpen) {
             ArmAssembler.closeArea(ArmAssembler.position());
@@ -1100,7 +1124,8 @@ public final class ArmCodeGenerator extends ObjectTranslator {
         }
         int table = writer.allocate(method, 16 * n + 4);
         if (table == 0) {
-            throw new CodeSpaceError("exception table exceeds a block");
+            throw new CodeSpaceError("exception table of " + methodText() + " (" + (16 * n + 4)
+                    + " bytes) exceeds a block");
         }
         int at = table;
         for (int e = 0; e < handlerCount; e++) {

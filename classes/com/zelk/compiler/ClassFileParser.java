@@ -16,6 +16,8 @@ public final class ClassFileParser {
     private static final byte RETURN = (byte) Bytecode.RETURN;
     /** Signature key of ()V. */
     public static final int VOID_SIGNATURE = 0xF00D;
+    /** The longest code a method may have: its pcs are 16-bit everywhere else in the file. */
+    public static final int MAX_CODE_LENGTH = 65535;
     /** Stack-map type codes. */
     public static final int SM_OBJECT = 7;
     /** Uninitialised objects: this base plus the offset of their new (above every object code). */
@@ -287,6 +289,12 @@ public final class ClassFileParser {
         int codeLength = in.readU4();
         if (codeLength <= 0 || codeLength > in.remaining()) {
             throw Linkage.classFormatError();
+        }
+        if (codeLength > MAX_CODE_LENGTH) {
+            // Branch offsets, handler ranges and stack-map offsets are 16-bit: longer code
+            // cannot be addressed by its own instructions.
+            throw Linkage.classFormatError("code of " + Linkage.methodName(m.nameKey) + " is " + codeLength
+                    + " bytes, more than " + MAX_CODE_LENGTH);
         }
         byte[] code = new byte[codeLength];
         in.readFully(code);

@@ -221,6 +221,15 @@ public class CodeWriter {
         return limit;
     }
 
+    /**
+     * Grows the open reservation over the rest of the room it lies in and returns its new end;
+     * 0 when the writer cannot continue a method in other room, as here: the reservation is
+     * already the whole heap buffer.
+     */
+    public int growReservation(Object owner) {
+        return 0;
+    }
+
     /** Moves the position to address, rounded up to a word. */
     public void setPosition(Object owner, int address) {
         position = (address + 3) & ~3;

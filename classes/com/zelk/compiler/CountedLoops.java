@@ -144,7 +144,7 @@ final class CountedLoops {
         for (int p = 0; p < code.length; p += g.instructionLength(p)) {
             markStore(code, p, maxLocals);
             int op = code[p] & 0xFF;
-            loops |= (op == 0xa1 || op == 0x9c) && code[p + 1] < 0;
+            loops |= (op == Bytecode.IF_ICMPLT || op == Bytecode.IFGE) && code[p + 1] < 0;
         }
         if (!loops) {
             return false;

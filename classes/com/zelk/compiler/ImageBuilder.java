@@ -259,6 +259,15 @@ public abstract class ImageBuilder extends CodeWriterSlots {
         return reservationEnd;
     }
 
+    /** Grows the open reservation to the end of its block; returns that end (0: none open). */
+    public int growReservation(Object owner) {
+        if (reservationEnd == 0) {
+            return 0;
+        }
+        reservationEnd = blockStart(position) + BLOCK_SIZE;
+        return reservationEnd;
+    }
+
     /** Ends the reservation at address: the used size of the reservation's block grows to it. */
     public void setPosition(Object owner, int address) {
         int block = blockStart(position);

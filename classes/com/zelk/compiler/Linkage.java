@@ -59,26 +59,48 @@ public final class Linkage {
         return s + ")";
     }
 
+    /** The texts of the linkage errors about members, which callers match. */
+    private static final String[] MEMBER_FAILURES = {
+        "abstract method called: ", "method not found: ", "field not found: ", "incompatible class change in "
+    };
+
+    /**
+     * Whether t is a linkage failure of the code being compiled (a class or member it names
+     * that is missing or of another kind), not a fault of the compiler itself.
+     */
+    public static boolean isLinkFailure(Throwable t) {
+        if (t instanceof NoClassDefFoundError) {
+            return true;
+        }
+        String text = t.getClass() == Error.class ? t.getMessage() : null;
+        for (int i = 0; text != null && i < MEMBER_FAILURES.length; i++) {
+            if (text.startsWith(MEMBER_FAILURES[i])) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     /** "abstract method called: " error. */
     public static Error abstractMethodError(String className, int nameKey, int signatureKey) {
-        return new Error("abstract method called: " + className + "." + methodName(nameKey)
+        return new Error(MEMBER_FAILURES[0] + className + "." + methodName(nameKey)
             + SignatureUtil.toText(signatureKey) + used());
     }
 
     /** "method not found: " error. */
     public static Error methodNotFound(String className, int nameKey, int signatureKey) {
-        return new Error("method not found: " + className + "." + methodName(nameKey)
+        return new Error(MEMBER_FAILURES[1] + className + "." + methodName(nameKey)
             + SignatureUtil.toText(signatureKey) + used());
     }
 
     /** "field not found: " error. */
     public static Error fieldNotFound(String className, int nameKey) {
-        return new Error("field not found: " + className + "." + fieldName(nameKey) + used());
+        return new Error(MEMBER_FAILURES[2] + className + "." + fieldName(nameKey) + used());
     }
 
     /** "incompatible class change in " error. */
     public static Error incompatibleClassChangeIn(String className) {
-        return new Error("incompatible class change in " + className + used());
+        return new Error(MEMBER_FAILURES[3] + className + used());
     }
 
     /** "class not found: " error. */
@@ -94,6 +116,11 @@ public final class Linkage {
     /** "class format error in " + the class being linked. */
     public static Error classFormatError() {
         return new Error("class format error in " + contextClass);
+    }
+
+    /** "class format error in " + the class being linked + ": " + what is wrong. */
+    public static Error classFormatError(String why) {
+        return new Error("class format error in " + contextClass + ": " + why);
     }
 
     /** "verify error " + n + " in " + the class being linked. */

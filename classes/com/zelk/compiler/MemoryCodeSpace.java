@@ -134,6 +134,15 @@ public class MemoryCodeSpace extends CodeWriter {
         return reservationEnd;
     }
 
+    /** Grows the open reservation to the end of its block; returns that end (0: none open). */
+    public int growReservation(Object owner) {
+        if (reservationEnd == 0 || current < 0) {
+            return 0;
+        }
+        reservationEnd = starts[current] + arrays[current].length;
+        return reservationEnd;
+    }
+
     /**
      * Ends the reservation at address: the block's used size becomes address minus its start.
      * A used size that would shrink (or leave the block) means code was written over and is

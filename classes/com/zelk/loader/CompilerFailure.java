@@ -2,7 +2,8 @@
  * The failure the compiler driver reports to the installer and the launcher, by code: 0
  * nothing was compiled (no class file, or cancelled), 2 the code image file cannot be opened,
  * 3 the image was refused (another build, or another header value), 4 the image just written
- * fails the loader's checks (it is never put in place).
+ * fails the loader's checks (it is never put in place), 5 a method could not be translated
+ * (the detail names it and why).
  */
 package com.zelk.loader;
 
@@ -15,10 +16,12 @@ public final class CompilerFailure extends Throwable {
     public static final int IMAGE_REFUSED = 3;
     /** The image written by a compile would be refused by every launch. */
     public static final int IMAGE_UNUSABLE = 4;
+    /** A method could not be translated: the suite is refused, never run with a stub. */
+    public static final int NOT_TRANSLATED = 5;
 
     /** The failure code. */
     public final int code;
-    /** What was wrong, in words, or null. */
+    /** What failed in words, or null. */
     public final String detail;
 
     /** A failure with its code. */
@@ -26,14 +29,14 @@ public final class CompilerFailure extends Throwable {
         this(code, null);
     }
 
-    /** A failure with its code and what was wrong. */
+    /** A failure with its code and what failed in words. */
     public CompilerFailure(int code, String detail) {
         this.code = code;
         this.detail = detail;
     }
 
-    /** The failure with its code (and what was wrong), for logs. */
+    /** What failed in words, else the failure with its code. */
     public String getMessage() {
-        return "compiler failure " + code + (detail != null ? ": " + detail : "");
+        return detail != null ? detail : "compiler failure " + code;
     }
 }

@@ -51,7 +51,8 @@ public final class SuiteCompiler {
 
     /**
      * Compiles every class of the JAR into memory and makes the JAR the current class source;
-     * CompilerFailure code 0 when there is nothing to compile or the listener cancelled.
+     * CompilerFailure code 0 when there is nothing to compile or the listener cancelled, code 4
+     * naming the method when one could not be translated (nothing of the pass stays).
      */
     public static void compileInMemory(ZipArchiveReader jar, CompileListener listener, int options)
             throws CompilerFailure, IOException {
@@ -232,6 +233,7 @@ public final class SuiteCompiler {
         }
         BytecodeCompiler.startProgress(listener, countClassEntries(jar), BytecodeCompiler.DEFINE_SHARE);
         boolean finished = false;
+        int failedBefore = ArmCodeGenerator.failedTranslations;
         try {
             // Code in memory is placed block by block: a method continued in another block
             // registers its pieces, so code-address lookups never take another method's code.
@@ -250,6 +252,12 @@ public final class SuiteCompiler {
                     throw ((StreamImageBuilder) sink).writeFailure();
                 }
                 throw e;
+            }
+            int failed = ArmCodeGenerator.failedTranslations - failedBefore;
+            if (failed != 0) {
+                // A method left with the stub that throws would run other code than the suite's.
+                throw new CompilerFailure(CompilerFailure.NOT_TRANSLATED, ArmCodeGenerator.lastFailure
+                        + (failed > 1 ? " (and " + (failed - 1) + " more)" : ""));
             }
             finishSink(sink, mode, out);
             finished = true;

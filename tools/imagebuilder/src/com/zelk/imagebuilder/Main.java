@@ -301,6 +301,7 @@ public final class Main {
         bindNatives(natives, nativeSymbols, forms, b.thunkStackWords, b.stubData, b.errors);
         BytecodeCompiler.setBackEnd(backEnd);
         int failedBefore = ArmCodeGenerator.failedTranslations;
+        int unlinkedBefore = ArmCodeGenerator.unlinkedMethods;
         try {
             BytecodeCompiler.linkAll();
         } finally {
@@ -311,6 +312,11 @@ public final class Main {
             // but not the code it was given.
             b.errors.add((ArmCodeGenerator.failedTranslations - failedBefore)
                 + " methods failed to compile, the last " + ArmCodeGenerator.lastFailure);
+        }
+        if (ArmCodeGenerator.unlinkedMethods != unlinkedBefore) {
+            // The library must link in itself: no method of it may end in the throwing stub.
+            b.errors.add((ArmCodeGenerator.unlinkedMethods - unlinkedBefore)
+                + " methods name members nothing declares, the last " + ArmCodeGenerator.lastUnlinked);
         }
         checkKnownLayouts(b.errors);
         for (String n : NEED_TABLES) {

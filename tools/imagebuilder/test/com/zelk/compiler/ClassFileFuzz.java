@@ -1,11 +1,13 @@
 /*
- * A time-bounded fuzz run of the compiler's front end and verifier on the host JVM: mutants of
- * the class library's and the shared suites' class files (bytes overwritten, bits flipped,
- * pool indexes and counts replaced, cut short, bytes dropped or repeated) are defined and
- * linked, a library class among the whole library, a suite class against the stand-in API.
- * Every mutant must link or fail with one of the compiler's own errors; any other throwable,
- * or a mutant that takes too long, is a fault: the run prints it, keeps the mutant in the Java
- * build folder and exits with 1.
+ * A time-bounded fuzz run of the compiler on the host JVM: mutants of the class library's and
+ * the shared suites' class files (bytes overwritten, bits flipped, pool indexes and counts
+ * replaced, cut short, bytes dropped or repeated) are defined and linked, a library class among
+ * the whole library, a suite class against the stand-in API, and the mutant's class is compiled
+ * into an in-memory code space. Every mutant must link or fail with one of the compiler's own
+ * errors, and every method of a mutant the verifier accepts must get its code; any other
+ * throwable, a method left with the stub that throws for a fault of the code generator, or a
+ * mutant that takes too long, is a fault: the run prints it, keeps the mutant in the Java build
+ * folder and exits with 1.
  *
  * Usage: ClassFileFuzz [seconds [seed]]
  */
@@ -154,7 +156,22 @@ public final class ClassFileFuzz {
             run = new LinkedHashMap<>(suites);
         }
         run.put(name, mutant);
-        Map<String, ClassDescriptor> defined = Harness.defineAndLink(run);
+        WriterTest.FakeHeap heap = new WriterTest.FakeHeap();
+        CodeWriter.setHeap(heap);
+        CodeWriter.setCurrent(new MemoryCodeSpace(new MemoryCodeSpaceTest.FakeBlocks(heap)));
+        BytecodeCompiler.setBackEnd(new MutantBackEnd(name));
+        int failedBefore = ArmCodeGenerator.failedTranslations;
+        Map<String, ClassDescriptor> defined;
+        try {
+            defined = Harness.defineAndLink(run);
+        } finally {
+            BytecodeCompiler.setBackEnd(null);
+            CodeWriter.setCurrent(null);
+            CodeWriter.setHeap(null);
+        }
+        if (ArmCodeGenerator.failedTranslations != failedBefore) {
+            return name + ": a method was left with the stub that throws: " + ArmCodeGenerator.lastFailure;
+        }
         ClassDescriptor d = defined.get(name);
         Throwable t = d == null ? null : d.failure();
         if (t == null) {
@@ -170,6 +187,31 @@ public final class ClassFileFuzz {
             }
         }
         return null;
+    }
+
+    /**
+     * The code generator for the mutant's class only (the others' code is not what is
+     * fuzzed, and compiling the whole library for each mutant would leave few rounds).
+     */
+    static final class MutantBackEnd extends CodeGenerator {
+        private final ArmCodeGenerator generator = new ArmCodeGenerator(DiffImage.entryTable());
+        private final String name;
+
+        MutantBackEnd(String name) {
+            this.name = name;
+        }
+
+        /** Compiles the class when it is the mutant's. */
+        public void compileClass(ClassDescriptor c) {
+            if (c.name.equals(name)) {
+                generator.compileClass(c);
+            }
+        }
+
+        /** Resolves what the generator left open. */
+        public void finishRun(int limit) {
+            generator.finishRun(limit);
+        }
     }
 
     /** A throwable with its stack. */

@@ -10,6 +10,7 @@ import static com.zelk.compiler.ArmAssembler.*;
 import static com.zelk.compiler.ArmFrame.*;
 import static org.junit.jupiter.api.Assertions.*;
 
+import java.util.List;
 import org.junit.jupiter.api.Test;
 
 class EncoderTest {
@@ -244,6 +245,36 @@ class EncoderTest {
         assertEquals(1, next.entryCount());
         assertEquals(0x40002004, next.blockStart());
         assertEquals(5 << 22, next.entries[0]);
+    }
+
+    /**
+     * Code past what the estimate asked for (any sequence whose code the estimate undercounts):
+     * the area granted in full takes the rest of its block without a branch, and only the
+     * block's end moves the code on, in one piece per block; nothing is written past an area.
+     */
+    @Test
+    void codeBeyondTheEstimateGrowsOverItsBlockThenMovesOn() throws Exception {
+        EncoderHarness h = new EncoderHarness();
+        h.client.estimate = 16;
+        h.image.allocate("other", 4000);
+        h.open();
+        assertFalse(areaLimited(), "the estimate's room was granted in full");
+        assertEquals(0x40000FA0, h.start);
+        int words = 3000;
+        for (int i = 0; i < words; i++) {
+            loadConstant(R0, 0x12340000 + i);
+        }
+        mov(PC, reg(LR));
+        flushPool();
+        List<int[]> switches = h.client.switches;
+        assertTrue(switches.size() >= 2, "the code ran over two blocks: " + switches.size());
+        for (int k = 0; k < switches.size(); k++) {
+            int[] s = switches.get(k);
+            int blockEnd = ImageBuilder.blockStart(s[1] - 4) + ImageBuilder.BLOCK_SIZE;
+            assertTrue(blockEnd - s[1] < 16, "piece " + k + " ends at its block's end: " + Integer.toHexString(s[1]));
+            assertEquals(blockEnd, s[2], "piece " + (k + 1) + " starts the next block");
+        }
+        assertEquals(0x40000FA0, switches.get(0)[0]);
     }
 
     @Test

@@ -105,6 +105,9 @@ class RefusalTest {
             c("abstract method with code", CFE, a -> a.addMethod(PUBLIC | ABSTRACT, "m", "()V", a.code(0, 1, 0xb1))),
             c("method without code", CFE, a -> a.addMethod(PUBLIC, "m", "()V")),
             c("empty code", CFE, a -> sm(a, "()V", a.code(0, 0))),
+            c("code of 65,536 bytes", CFE + ": code of m is 65536 bytes, more than 65535",
+                a -> sm(a, "()V", a.code(0, 0, nopsThenReturn(65536)))),
+            c("code of 65,535 bytes", OK, a -> sm(a, "()V", a.code(0, 0, nopsThenReturn(65535)))),
             c("handler with start equal to end", CFE, a -> sm(a, "()V", a.code(1, 0, 0x00, 0xb1).handler(0, 0, 1, 0))),
             c("handler ending past the code", CFE, a -> sm(a, "()V", a.code(1, 0, 0x00, 0xb1).handler(0, 3, 1, 0))),
             c("method name with a dash", CFE, a -> sm2(a, "bad-name")),
@@ -254,6 +257,13 @@ class RefusalTest {
             c("StackMap object type that is not a Class entry", ve(11), a -> sm(a, "()V",
                 a.code(0, 1, 0xb1, 0xb1).frame(1, new int[] {ClassFileAssembler.obj(a.integer(3))}, none)))
         );
+    }
+
+    /** Code of n bytes: nops, then a return. */
+    static int[] nopsThenReturn(int n) {
+        int[] code = new int[n];
+        code[n - 1] = 0xb1;
+        return code;
     }
 
     /** A method with an invalid name. */
