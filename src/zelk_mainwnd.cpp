@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../base/src/vm/layout.h"
+#include "nativeui/virtual_keys.h"
 #include "wce/screen.h"
 #include "wince_utils.h"
 #include "zelk_events.h"
@@ -373,36 +374,8 @@ extern "C" int32_t OPL_os_isPaused() { return gUi.paused ? 1 : 0; }
 
 int32_t OPL_ui_translateVirtualKey(int virtualKey, LPARAM) {
   bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-  switch (virtualKey) {
-    case VK_BACK:
-    case VK_ESCAPE:
-      return -8;
-    case VK_RETURN:
-    case VK_ACTION:
-      return -5;
-    case VK_LEFT:
-      return -3;
-    case VK_UP:
-      return -1;
-    case VK_RIGHT:
-      return -4;
-    case VK_DOWN:
-      return -2;
-    case VK_F1:
-      return -6;
-    case VK_F2:
-      return -7;
-    case VK_F3:
-      return -10;
-    case VK_F4:
-      return -11;
-    case VK_F8:
-      return '*';
-    case VK_F9:
-      return '#';
-    default:
-      break;
-  }
+  int32_t code = midpKeyOfVirtualKey(virtualKey);
+  if (code != 0) return code;
   if (virtualKey >= '0' && virtualKey <= '9') {
     if (!shift) return virtualKey;
     if (virtualKey == '3') return '#';

@@ -9,6 +9,7 @@
 #include "nativeui_events.h"
 #include "nativeui_host.h"
 #include "nuicheck.h"
+#include "virtual_keys.h"
 #include "wce/commctrl.h"
 #include "wce/dialog.h"
 
@@ -34,23 +35,7 @@ constexpr UINT kRunOnUiThread = WM_APP + 0x90;
 bool gRunsLoop = false;
 
 // Virtual key to MIDP key code for a Canvas; 0 when the key has none.
-int32_t canvasKeyCode(WPARAM vk) {
-  switch (vk) {
-    case VK_BACK: case VK_ESCAPE: return -8;
-    case VK_RETURN: case VK_ACTION: return -5;
-    case VK_LEFT: return -3;
-    case VK_UP: return -1;
-    case VK_RIGHT: return -4;
-    case VK_DOWN: return -2;
-    case VK_F1: return -6;
-    case VK_F2: return -7;
-    case VK_F3: return -10;
-    case VK_F4: return -11;
-    case VK_F8: return 42;
-    case VK_F9: return 35;
-    default: return 0;
-  }
-}
+int32_t canvasKeyCode(WPARAM vk) { return midpKeyOfVirtualKey(static_cast<int>(vk)); }
 
 bool isCanvas(const FormWnd& f) { return f.shownKind == kNuiKindCanvas || f.shownKind == kNuiKindGameCanvas; }
 

@@ -178,8 +178,6 @@ Addr Java_com_zelk_vm_VM_findInternedString(Addr s) {
   return vmCore().objects.internString(s, false, &st);
 }
 
-int32_t Java_com_zelk_vm_VM_isImageSealed() { return 1; }
-
 int32_t Java_com_zelk_vm_VM_hasMemberTables() { return 1; }
 
 int32_t Java_com_zelk_loader_DeviceCodeHeap_nextCodeImageNumber() {

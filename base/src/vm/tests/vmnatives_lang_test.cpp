@@ -284,7 +284,6 @@ TEST(CompilerDoorNatives, NamesClassesAndPermanentAddressesOfTheRunningVm) {
   EXPECT_EQ(call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("app.Missing"), 0), placeholder);
   EXPECT_LT(static_cast<int16_t>(zelk::ptr<zelk::ClassDescriptor>(placeholder)->classNumber & 0xffff), 0)
       << "the image is sealed: a negative number";
-  EXPECT_EQ(call(Java_com_zelk_vm_VM_isImageSealed), 1u);
   Addr ints = call(Java_com_zelk_vm_VM_loadClass, Zelk_NewStringUTF("[[I"), 0);
   ASSERT_NE(ints, 0u);
   EXPECT_EQ(zelk::ptr<zelk::ClassDescriptor>(ints)->superclass, image("[I"));

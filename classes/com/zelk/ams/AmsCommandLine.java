@@ -68,10 +68,14 @@ public final class AmsCommandLine {
     public String runArgument;
 
     /** The commands a user gives, shown for "-help". */
-    static final String USAGE = "Usage: zelk [-install <file:///path | http://url> [-force]] [-list]"
+    public static final String USAGE = "Usage: zelk [-install <file:///path | http://url> [-force]] [-list]"
             + " [-run <storage number> [-midletNum <n from 1>]] [-remove <list position> | all]"
             + " [-rename <list position>[.<n>] <name>] [-preinstall <folder>] [-idle] [-help]"
             + " [-D<name>=<value>] [-heapsize <size>]; no option: the application manager";
+
+    /** The commands that an option of their own gives, beside that option (for messages). */
+    private static final int[] OPTION_COMMANDS = {LIST, STORAGE_NAMES, RENAME, INSTALL, REMOVE, INSTALL_RUN, RUN};
+    private static final String[] COMMAND_OPTIONS = {"-list", "-storageNames", "-rename", "-install", "-remove", "-installrun", "-run"};
 
     /** Options without an argument that are known beyond the table above (the VM's own). */
     private static final String[] WITHOUT_ARGUMENT = {
@@ -269,6 +273,24 @@ public final class AmsCommandLine {
             }
         }
         return false;
+    }
+
+    /** The option that gives command, or null for a command no option of its own gives. */
+    public static String optionOf(int command) {
+        for (int i = 0; i < OPTION_COMMANDS.length; i++) {
+            if (OPTION_COMMANDS[i] == command) {
+                return COMMAND_OPTIONS[i];
+            }
+        }
+        return null;
+    }
+
+    /**
+     * Whether the runtime's command line knows option o: "-run" and "-rename", an option with an
+     * argument, or one without.
+     */
+    public static boolean knowsOption(String o) {
+        return isOption(o);
     }
 
     /** The value of a decimal number from 1, or 0 when the text is no such number. */

@@ -21,6 +21,16 @@ import com.zelk.system.LocalizedStrings;
 import com.zelk.system.ObjectList;
 
 public abstract class AmsPlatform implements UncaughtExceptionListener {
+    /**
+     * The kinds of start and end screens: the start of a run, the end of a run, the launch of
+     * a MIDlet run directly (with "-select" set, and without), the end of such a run.
+     */
+    public static final int SCREEN_RUN_START = 1;
+    public static final int SCREEN_RUN_END = 2;
+    public static final int SCREEN_LAUNCH_SELECTED = 4;
+    public static final int SCREEN_LAUNCH = 8;
+    public static final int SCREEN_DIRECT_RUN_END = 16;
+
     /** The singleton, stored by the constructor. */
     protected static AmsPlatform instance;
 
@@ -139,22 +149,22 @@ public abstract class AmsPlatform implements UncaughtExceptionListener {
     /** The image file of a start or end screen of the given kind. */
     public static String startScreenImageName(int kind) {
         switch (kind) {
-            case 1:
-            case 8:
+            case SCREEN_RUN_START:
+            case SCREEN_LAUNCH:
                 return "_logo_8.png";
-            case 2:
-            case 16:
+            case SCREEN_RUN_END:
+            case SCREEN_DIRECT_RUN_END:
                 return "_end_ams_8.png";
-            case 4:
+            case SCREEN_LAUNCH_SELECTED:
                 return "_start_8.png";
             default:
                 return "_ack_8.png";
         }
     }
 
-    /** Milliseconds a start screen of the given kind stays: 500 for kinds 1 and 8, else 0. */
+    /** Milliseconds a start screen of the given kind stays: 500 for the run start and a launch, else 0. */
     public static int startScreenTime(int kind) {
-        return kind == 1 || kind == 8 ? 500 : 0;
+        return kind == SCREEN_RUN_START || kind == SCREEN_LAUNCH ? 500 : 0;
     }
 
     /** Whether start screens are shown: not during a test-runner run. */
@@ -163,9 +173,9 @@ public abstract class AmsPlatform implements UncaughtExceptionListener {
         return st == null || st.tckUrl == null;
     }
 
-    /** Whether the user may dismiss a start screen of the given kind (not kind 8). */
+    /** Whether the user may dismiss a start screen of the given kind (not a launch). */
     public static boolean startScreenDismissible(int kind) {
-        return kind != 8;
+        return kind != SCREEN_LAUNCH;
     }
 
     /**

@@ -146,6 +146,7 @@ public final class FileInstallScreen implements CommandListener {
         if (entries == null) {
             entries = Installer.listInstallableFiles();
         }
+        // Read by whoever drives the install screen from outside (scripts, test runners): the list is about to fill.
         System.out.println("setupListFromInstallFiles 1");
         for (int i = 0; entries != null && i < entries.size(); i++) {
             list.append(((FileEntry) entries.elementAt(i)).displayName, null);

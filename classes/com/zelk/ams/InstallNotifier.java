@@ -28,6 +28,28 @@ public final class InstallNotifier {
     /** The file name of the queue. */
     public static final String FILE = "notify.data";
 
+    /** The status codes, each the index of its line below. */
+    public static final int SUCCESS = 0;
+    public static final int INSUFFICIENT_MEMORY = 1;
+    public static final int USER_CANCELLED = 2;
+    public static final int LOSS_OF_SERVICE = 3;
+    public static final int JAR_SIZE_MISMATCH = 4;
+    public static final int ATTRIBUTE_MISMATCH = 5;
+    public static final int INVALID_DESCRIPTOR = 6;
+    public static final int INVALID_JAR = 7;
+    public static final int INCOMPATIBLE = 8;
+    public static final int AUTHENTICATION_FAILURE = 9;
+    public static final int AUTHORIZATION_FAILURE = 10;
+    public static final int PUSH_FAILURE = 11;
+    public static final int DELETION_NOTIFICATION = 12;
+    public static final int SERVER_ERROR = 13;
+    public static final int FORBIDDEN = 14;
+    /** Codes of the installer's own that report an existing line: a bad attribute value, a notify URL too long, a missing attribute (906), and a JAR whose content is wrong (907). */
+    public static final int BAD_ATTRIBUTE = 22;
+    public static final int NOTIFY_TOO_LONG = 23;
+    public static final int MISSING_ATTRIBUTE = 26;
+    public static final int BAD_JAR_CONTENT = 30;
+
     /** The status lines by code. */
     private static final String[] STATUS = {
         "900 Success", "901 Insufficient Memory", "902 User Cancelled", "903 Loss of Service",
@@ -48,14 +70,14 @@ public final class InstallNotifier {
     /** The status line of an installer code. */
     public static String statusText(int code) {
         switch (code) {
-            case 22:
-            case 23:
-            case 26:
-                return STATUS[6];
-            case 30:
-                return STATUS[7];
+            case BAD_ATTRIBUTE:
+            case NOTIFY_TOO_LONG:
+            case MISSING_ATTRIBUTE:
+                return STATUS[INVALID_DESCRIPTOR];
+            case BAD_JAR_CONTENT:
+                return STATUS[INVALID_JAR];
             default:
-                return code >= 0 && code < STATUS.length ? STATUS[code] : STATUS[6];
+                return code >= 0 && code < STATUS.length ? STATUS[code] : STATUS[INVALID_DESCRIPTOR];
         }
     }
 

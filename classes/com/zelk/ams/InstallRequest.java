@@ -6,6 +6,37 @@
 package com.zelk.ams;
 
 public class InstallRequest {
+    /**
+     * The install's states, in the usual order START, DOWNLOAD_JAD, CHECK_DESCRIPTOR,
+     * DESCRIPTOR_CHECKED, SAME_SITE, SHOW_DESCRIPTOR, CHOOSE_DESTINATION, DOMAIN, PERMISSIONS,
+     * CONFIRM, STORAGE, STORAGE_CHECKED, DOWNLOAD_JAR, VERIFY_JAR, MANIFEST, PUSH, COMPILE,
+     * COMMIT, DONE; a JAR-only install reads its manifest (DOWNLOAD_JAR_ONLY, READ_MANIFEST)
+     * instead of the JAD and skips the JAR's download, check and manifest. The numbers keep
+     * their values (16 and 20 to 22 are none).
+     */
+    public static final int STATE_CANCELLED = -1;
+    public static final int STATE_START = 0;
+    public static final int STATE_DOWNLOAD_JAD = 1;
+    public static final int STATE_SHOW_DESCRIPTOR = 2;
+    public static final int STATE_DOWNLOAD_JAR_ONLY = 3;
+    public static final int STATE_READ_MANIFEST = 4;
+    public static final int STATE_CHECK_DESCRIPTOR = 5;
+    public static final int STATE_DESCRIPTOR_CHECKED = 6;
+    public static final int STATE_SAME_SITE = 7;
+    public static final int STATE_DOMAIN = 8;
+    public static final int STATE_CONFIRM = 9;
+    public static final int STATE_PERMISSIONS = 10;
+    public static final int STATE_STORAGE = 11;
+    public static final int STATE_STORAGE_CHECKED = 12;
+    public static final int STATE_DOWNLOAD_JAR = 13;
+    public static final int STATE_VERIFY_JAR = 14;
+    public static final int STATE_MANIFEST = 15;
+    public static final int STATE_PUSH = 17;
+    public static final int STATE_COMPILE = 18;
+    public static final int STATE_COMMIT = 19;
+    public static final int STATE_CHOOSE_DESTINATION = 24;
+    public static final int STATE_DONE = 25;
+
     /** Origins: who asked. */
     public static final int ORIGIN_COMMAND = 1;
     public static final int ORIGIN_BROWSER = 2;

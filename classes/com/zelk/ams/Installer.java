@@ -82,16 +82,16 @@ public final class Installer {
         // a fresh device has no storage directory until the first install makes it
         SuiteFiles.makeBaseDirectory();
         try {
-            while (r.state < 25) {
+            while (r.state < InstallRequest.STATE_DONE) {
                 r.pendingWarning = null;
                 if (r.cancelled) {
-                    r.state = -1;
+                    r.state = InstallRequest.STATE_CANCELLED;
                 }
-                if (r.state == -1) {
+                if (r.state == InstallRequest.STATE_CANCELLED) {
                     dropPushEntries();
                     cleanUp(r);
-                    postStatus(2);
-                    hook(7, 2);
+                    postStatus(InstallNotifier.USER_CANCELLED);
+                    hook(HOOK_CANCEL, HOOK_BY_USER);
                     return false;
                 }
                 if (!r.performStep()) {
@@ -101,7 +101,7 @@ public final class Installer {
                     return false;
                 }
             }
-            hook(2, 1);
+            hook(HOOK_INSTALL, HOOK_DONE);
             return true;
         } finally {
             connection = null;
@@ -124,92 +124,92 @@ public final class Installer {
             throw e;
         } catch (OutOfMemoryError e) {
             dropPushEntries();
-            throw new InvalidJadException(66, e.getMessage());
+            throw new InvalidJadException(InvalidJadException.COMPILE_OUT_OF_MEMORY, e.getMessage());
         }
     }
 
     /** Runs the installer's step of the request's state. */
     private void step(InstallRequest r) throws IOException {
         switch (r.state) {
-            case 0:
+            case InstallRequest.STATE_START:
                 start(r);
                 break;
-            case 1:
+            case InstallRequest.STATE_DOWNLOAD_JAD:
                 downloadDescriptor(r);
                 break;
-            case 3:
+            case InstallRequest.STATE_DOWNLOAD_JAR_ONLY:
                 r.jarSize = SuiteDownload.downloadJarTo(this, r.url, r.tempJarPath, 0);
-                r.state = 4;
+                r.state = InstallRequest.STATE_READ_MANIFEST;
                 break;
-            case 4:
-                r.descriptor = readManifest(r, 7);
-                r.state = 5;
+            case InstallRequest.STATE_READ_MANIFEST:
+                r.descriptor = readManifest(r, InstallNotifier.INVALID_JAR);
+                r.state = InstallRequest.STATE_CHECK_DESCRIPTOR;
                 break;
-            case 5:
+            case InstallRequest.STATE_CHECK_DESCRIPTOR:
                 checkDescriptor(r);
                 break;
-            case 6:
-                r.state = 7;
+            case InstallRequest.STATE_DESCRIPTOR_CHECKED:
+                r.state = InstallRequest.STATE_SAME_SITE;
                 break;
-            case 7:
-                r.state = 2;
+            case InstallRequest.STATE_SAME_SITE:
+                r.state = InstallRequest.STATE_SHOW_DESCRIPTOR;
                 sameSiteCheck(r);
                 break;
-            case 2:
-                r.state = 24;
+            case InstallRequest.STATE_SHOW_DESCRIPTOR:
+                r.state = InstallRequest.STATE_CHOOSE_DESTINATION;
                 if (!r.jarOnly && !r.silent && callbacks != null) {
                     callbacks.showDescriptor(r.attributes);
                 }
                 break;
-            case 24:
-                r.state = 8;
+            case InstallRequest.STATE_CHOOSE_DESTINATION:
+                r.state = InstallRequest.STATE_DOMAIN;
                 chooseDestination(r);
                 break;
-            case 8:
+            case InstallRequest.STATE_DOMAIN:
                 SuiteSignature.assignDomain(this, r);
-                r.state = 10;
+                r.state = InstallRequest.STATE_PERMISSIONS;
                 break;
-            case 10:
-                r.state = 9;
+            case InstallRequest.STATE_PERMISSIONS:
+                r.state = InstallRequest.STATE_CONFIRM;
                 requestPermissions(r, false);
                 break;
-            case 9:
-                r.state = 11;
+            case InstallRequest.STATE_CONFIRM:
+                r.state = InstallRequest.STATE_STORAGE;
                 if (!r.silent && callbacks != null) {
                     callbacks.confirmInstall(r);
                 }
                 break;
-            case 11:
+            case InstallRequest.STATE_STORAGE:
                 storageCheck(r);
                 break;
-            case 12:
-                r.state = r.jarOnly ? 17 : 13;
+            case InstallRequest.STATE_STORAGE_CHECKED:
+                r.state = r.jarOnly ? InstallRequest.STATE_PUSH : InstallRequest.STATE_DOWNLOAD_JAR;
                 break;
-            case 13:
+            case InstallRequest.STATE_DOWNLOAD_JAR:
                 SuiteDownload.downloadJarTo(this, r.jarUrl, r.tempJarPath, r.jarSize);
-                r.state = 14;
+                r.state = InstallRequest.STATE_VERIFY_JAR;
                 break;
-            case 14:
+            case InstallRequest.STATE_VERIFY_JAR:
                 if (r.signed) {
                     SuiteSignature.verifyJar(this, r, r.tempJarPath, r.attributes.get("MIDlet-Jar-RSA-SHA1"));
                 }
-                r.state = 15;
+                r.state = InstallRequest.STATE_MANIFEST;
                 break;
-            case 15:
+            case InstallRequest.STATE_MANIFEST:
                 checkManifest(r);
                 break;
-            case 17:
-                r.state = 18;
+            case InstallRequest.STATE_PUSH:
+                r.state = InstallRequest.STATE_COMPILE;
                 requestPermissions(r, true);
                 break;
-            case 18:
+            case InstallRequest.STATE_COMPILE:
                 if (r.measureMemory) {
                     measureCompileMemory(r);
                 }
                 compile(r);
-                r.state = 19;
+                r.state = InstallRequest.STATE_COMMIT;
                 break;
-            case 19:
+            case InstallRequest.STATE_COMMIT:
                 commit(r);
                 break;
             default:
@@ -223,33 +223,34 @@ public final class Installer {
     /** State 0: the URL decides between a JAD and a JAR-only install. */
     private void start(InstallRequest r) throws IOException {
         if (r.url == null || r.url.length() == 0) {
-            throw new InvalidJadException(43);
+            throw new InvalidJadException(InvalidJadException.INVALID_JAD_URL);
         }
         r.jarOnly = r.url.toLowerCase().endsWith(".jar");
         if (r.jarOnly && SuiteDownload.isLocal(r.url)) {
             String path = r.url.substring(8);
             long size = NativeFile.isFile(path) ? NativeFile.fileSize(path) : 0;
             if (size > SuiteFiles.availableSpace()) {
-                postStatus(1);
-                throw new InvalidJadException(30, String.valueOf((size + 1023) / 1024));
+                postStatus(InstallNotifier.INSUFFICIENT_MEMORY);
+                throw new InvalidJadException(InvalidJadException.INSUFFICIENT_STORAGE,
+                    String.valueOf((size + 1023) / 1024));
             }
             if (r.jarUrl == null) {
                 r.jarUrl = r.url;
             }
         }
-        r.state = r.jarOnly ? 3 : 1;
+        r.state = r.jarOnly ? InstallRequest.STATE_DOWNLOAD_JAR_ONLY : InstallRequest.STATE_DOWNLOAD_JAD;
     }
 
     /** State 1: the JAD into memory; a JAR served for it makes the install JAR-only. */
     private void downloadDescriptor(InstallRequest r) throws IOException {
         try {
             r.descriptor = SuiteDownload.downloadJad(this, r);
-            r.state = 5;
+            r.state = InstallRequest.STATE_CHECK_DESCRIPTOR;
         } catch (InvalidJadException e) {
-            if (e.reason == 37 && !r.url.toLowerCase().endsWith(".jad")
+            if (e.reason == InvalidJadException.INVALID_JAD_TYPE && !r.url.toLowerCase().endsWith(".jad")
                 && ("application/java".equals(e.extraData) || "application/java-archive".equals(e.extraData))) {
                 r.jarOnly = true;
-                r.state = 3;
+                r.state = InstallRequest.STATE_DOWNLOAD_JAR_ONLY;
                 return;
             }
             throw e;
@@ -275,7 +276,7 @@ public final class Installer {
         }
         if (m == null || m.length > MAX_DESCRIPTOR) {
             postStatus(report);
-            throw new InvalidJadException(36, archiveDamage(m, damage));
+            throw new InvalidJadException(InvalidJadException.CORRUPT_JAR, archiveDamage(m, damage));
         }
         return m;
     }
@@ -303,7 +304,8 @@ public final class Installer {
         r.attributes = a;
         try {
             if (r.descriptor.length > MAX_DESCRIPTOR) {
-                throw new InvalidJadException(29, "descriptor larger than " + MAX_DESCRIPTOR + " bytes");
+                throw new InvalidJadException(InvalidJadException.INVALID_VALUE,
+                    "descriptor larger than " + MAX_DESCRIPTOR + " bytes");
             }
             InputStream in = new ByteArrayInputStream(r.descriptor);
             if (r.jarOnly) {
@@ -320,12 +322,14 @@ public final class Installer {
                 r.displayName = name;
             }
             int reason = e.reason;
-            postStatus(reason == 13 || reason == 14 || reason == 15 || reason == 80 ? 26 : 6);
+            postStatus(reason == InvalidJadException.MISSING_SUITE_NAME || reason == InvalidJadException.MISSING_VENDOR
+                    || reason == InvalidJadException.MISSING_VERSION || reason == InvalidJadException.MISSING_MIDLET_1
+                    ? InstallNotifier.MISSING_ATTRIBUTE : InstallNotifier.INVALID_DESCRIPTOR);
             throw e;
         } catch (IOException e) {
             // an unknown charset or a broken encoding is a broken descriptor
-            postStatus(6);
-            throw new InvalidJadException(29, e.getMessage());
+            postStatus(InstallNotifier.INVALID_DESCRIPTOR);
+            throw new InvalidJadException(InvalidJadException.INVALID_VALUE, e.getMessage());
         }
         r.displayName = a.get("MIDlet-Name");
         String vendor = a.get("MIDlet-Vendor");
@@ -348,11 +352,11 @@ public final class Installer {
             r.storageName = SelectorStream.newStorageName();
         }
         if (!r.jarOnly) {
-            r.jarSize = parseSize(r, "MIDlet-Jar-Size", 21);
+            r.jarSize = parseSize(r, "MIDlet-Jar-Size", InvalidJadException.MISSING_JAR_SIZE);
             String jarUrl = a.get("MIDlet-Jar-URL");
             if (jarUrl == null || jarUrl.length() == 0) {
-                postStatus(26);
-                throw new InvalidJadException(18, ".jad");
+                postStatus(InstallNotifier.MISSING_ATTRIBUTE);
+                throw new InvalidJadException(InvalidJadException.MISSING_JAR_URL, ".jad");
             }
             jarUrl = cleanJarUrl(jarUrl);
             a.put("MIDlet-Jar-URL", jarUrl);
@@ -361,17 +365,18 @@ public final class Installer {
         String notify = a.get("MIDlet-Install-Notify");
         if (notify != null) {
             if (notify.length() > 256) {
-                postStatus(23);
-                throw new InvalidJadException(78);
+                postStatus(InstallNotifier.NOTIFY_TOO_LONG);
+                throw new InvalidJadException(InvalidJadException.INSTALL_NOTIFY_TOO_LONG);
             }
             if (InstallNotifier.isReportUrl(notify)) {
-                r.cancelReport = InstallNotifier.queueReport(notify, null, 1, InstallNotifier.statusText(2));
+                r.cancelReport = InstallNotifier.queueReport(notify, null, 1,
+                    InstallNotifier.statusText(InstallNotifier.USER_CANCELLED));
             }
         }
         String delete = a.get("MIDlet-Delete-Notify");
         if (delete != null && delete.length() > 256) {
-            postStatus(23);
-            throw new InvalidJadException(79);
+            postStatus(InstallNotifier.NOTIFY_TOO_LONG);
+            throw new InvalidJadException(InvalidJadException.DELETE_NOTIFY_TOO_LONG);
         }
         try {
             DescriptorAttributes.checkVersion(version);
@@ -379,10 +384,10 @@ public final class Installer {
             // checked, so they must never count.
             r.signed = !r.jarOnly && a.get("MIDlet-Jar-RSA-SHA1") != null;
             if (!r.signed && r.existingSuite != null && isVerifiedSigned(r.existingAttributes)) {
-                postStatus(10);
-                throw new InvalidJadException(59);
+                postStatus(InstallNotifier.AUTHORIZATION_FAILURE);
+                throw new InvalidJadException(InvalidJadException.UNSIGNED_REPLACES_SIGNED);
             }
-            r.state = 6;
+            r.state = InstallRequest.STATE_DESCRIPTOR_CHECKED;
             if (r.existingSuite == null) {
                 return;
             }
@@ -394,12 +399,13 @@ public final class Installer {
                 || sameLocation(r.previousJadUrl, newJad) || sameLocation(old.get("MIDlet-Jar-URL"), r.jarUrl);
             int cmp = DescriptorAttributes.compareVersions(version, old.get("MIDlet-Version"));
             if (!r.silent) {
-                int warning = cmp < 0 ? 17 : cmp > 0 ? 32 : 39;
+                int warning = cmp < 0 ? InvalidJadException.OLD_VERSION
+                    : cmp > 0 ? InvalidJadException.NEW_VERSION : InvalidJadException.ALREADY_INSTALLED;
                 r.pendingWarning = new InvalidJadException(warning, old.get("MIDlet-Version"), version);
             }
         } catch (NumberFormatException e) {
-            postStatus(22);
-            throw new InvalidJadException(16);
+            postStatus(InstallNotifier.BAD_ATTRIBUTE);
+            throw new InvalidJadException(InvalidJadException.INVALID_VERSION);
         }
     }
 
@@ -412,8 +418,8 @@ public final class Installer {
     private void checkEnvironment(InstallRequest r) throws IOException {
         String env = r.attributes.get("Runtime-Execution-Environment");
         if (env != null && !env.equals("MIDP.CLDC")) {
-            postStatus(8);
-            throw new InvalidJadException(98);
+            postStatus(InstallNotifier.INCOMPATIBLE);
+            throw new InvalidJadException(InvalidJadException.UNSUPPORTED_ENVIRONMENT);
         }
     }
 
@@ -421,7 +427,7 @@ public final class Installer {
     private int parseSize(InstallRequest r, String name, int missing) throws IOException {
         String v = r.attributes.get(name);
         if (v == null || v.length() == 0) {
-            postStatus(26);
+            postStatus(InstallNotifier.MISSING_ATTRIBUTE);
             throw new InvalidJadException(missing, ".jad");
         }
         int n;
@@ -431,8 +437,8 @@ public final class Installer {
             n = -1;
         }
         if (n < 0 || n > MAX_SIZE) {
-            postStatus(22);
-            throw new InvalidJadException(29, r.attributes.where(name));
+            postStatus(InstallNotifier.BAD_ATTRIBUTE);
+            throw new InvalidJadException(InvalidJadException.INVALID_VALUE, r.attributes.where(name));
         }
         return n;
     }
@@ -466,14 +472,14 @@ public final class Installer {
             String base = r.originalJadUrl != null ? r.originalJadUrl : r.url;
             r.jarUrl = SuiteDownload.resolve(base, jarAttr);
             if (r.jarUrl == null) {
-                postStatus(7);
-                throw new InvalidJadException(19, jarAttr);
+                postStatus(InstallNotifier.INVALID_JAR);
+                throw new InvalidJadException(InvalidJadException.JAR_SERVER_NOT_FOUND, jarAttr);
             }
         }
         String jadUrl = r.originalJadUrl != null ? r.originalJadUrl : r.url;
         if (SuiteDownload.isLocal(r.jarUrl) && !SuiteDownload.isLocal(jadUrl)) {
-            postStatus(7);
-            throw new InvalidJadException(19, r.jarUrl);
+            postStatus(InstallNotifier.INVALID_JAR);
+            throw new InvalidJadException(InvalidJadException.JAR_SERVER_NOT_FOUND, r.jarUrl);
         }
     }
 
@@ -501,7 +507,8 @@ public final class Installer {
         }
         String now = r.originalJadUrl != null ? r.originalJadUrl : r.url;
         if (!sameSite(r.previousJadUrl, now)) {
-            r.pendingWarning = new InvalidJadException(34, r.previousJadUrl == null ? "none" : r.previousJadUrl);
+            r.pendingWarning = new InvalidJadException(InvalidJadException.SUITE_NOT_FROM_SAME_SITE,
+                r.previousJadUrl == null ? "none" : r.previousJadUrl);
         }
     }
 
@@ -566,14 +573,14 @@ public final class Installer {
         }
         if (finalPass) {
             registerPush(r);
-            r.state = 18;
+            r.state = InstallRequest.STATE_COMPILE;
             if (r.permissionsAsked) {
                 return;
             }
         }
         if (question.length() > 0 && !r.silent) {
             r.permissionsAsked = true;
-            r.pendingWarning = new InvalidJadException(60,
+            r.pendingWarning = new InvalidJadException(InvalidJadException.CONFIRM_PERMISSIONS,
                 AmsTexts.text(85, new String[] {question.toString()}));
         }
     }
@@ -593,8 +600,8 @@ public final class Installer {
             int level = p.requestPermission(name);
             if (level == -1) {
                 if (required) {
-                    postStatus(10);
-                    throw new InvalidJadException(58, name);
+                    postStatus(InstallNotifier.AUTHORIZATION_FAILURE);
+                    throw new InvalidJadException(InvalidJadException.PERMISSION_DENIED, name);
                 }
             } else if (level == 0) {
                 String label = PermissionTable.shortName(name);
@@ -647,8 +654,9 @@ public final class Installer {
     /** A push attribute that cannot be registered: what this install added goes, report 11. */
     private void failPush(InstallRequest r, int index) throws IOException {
         dropPushEntries();
-        postStatus(11);
-        throw new InvalidJadException(50, r.attributes.get("MIDlet-Push-" + (index + 1)));
+        postStatus(InstallNotifier.PUSH_FAILURE);
+        throw new InvalidJadException(InvalidJadException.PUSH_PROTOCOL_FAILURE,
+            r.attributes.get("MIDlet-Push-" + (index + 1)));
     }
 
     /** Removes the entries of an install that did not commit. */
@@ -720,17 +728,18 @@ public final class Installer {
     private void storageCheck(InstallRequest r) throws IOException {
         long data = 0;
         if (r.attributes.get("MIDlet-Data-Size") != null) {
-            data = parseSize(r, "MIDlet-Data-Size", 29);
+            data = parseSize(r, "MIDlet-Data-Size", InvalidJadException.INVALID_VALUE);
         }
         long needed = 2L * r.descriptor.length + (r.jarOnly ? 0 : (long) r.jarSize) + data;
         if (needed > SuiteFiles.availableSpace()) {
-            postStatus(1);
-            throw new InvalidJadException(30, String.valueOf((needed + 1023) / 1024));
+            postStatus(InstallNotifier.INSUFFICIENT_MEMORY);
+            throw new InvalidJadException(InvalidJadException.INSUFFICIENT_STORAGE,
+                String.valueOf((needed + 1023) / 1024));
         }
         String confirm = r.attributes.get("MIDlet-Install-Confirm");
-        r.state = 12;
+        r.state = InstallRequest.STATE_STORAGE_CHECKED;
         if (confirm != null && !r.silent) {
-            r.pendingWarning = new InvalidJadException(44, confirm);
+            r.pendingWarning = new InvalidJadException(InvalidJadException.CONFIRM_INSTALL, confirm);
         }
     }
 
@@ -742,7 +751,7 @@ public final class Installer {
 
     /** State 15: merge the manifest into the JAD's attributes and check it. */
     private void checkManifest(InstallRequest r) throws IOException {
-        byte[] manifest = readManifest(r, 30);
+        byte[] manifest = readManifest(r, InstallNotifier.BAD_JAR_CONTENT);
         DescriptorAttributes a = r.attributes;
         DescriptorAttributes own = null;
         if (r.signed) {
@@ -753,17 +762,19 @@ public final class Installer {
         try {
             code = a.parseManifest(new ByteArrayInputStream(manifest));
         } catch (InvalidJadException e) {
-            postStatus(5);
+            postStatus(InstallNotifier.ATTRIBUTE_MISMATCH);
             throw e;
         } catch (IOException e) {
             // bytes the manifest's UTF-8 cannot hold: the words name their line
-            postStatus(30);
-            throw new InvalidJadException(36, e.getMessage());
+            postStatus(InstallNotifier.BAD_JAR_CONTENT);
+            throw new InvalidJadException(InvalidJadException.CORRUPT_JAR, e.getMessage());
         }
         r.displayName = a.get("MIDlet-Name");
         if (code != 0) {
-            postStatus(5);
-            String attr = code == 25 ? "MIDlet-Name" : code == 26 ? "MIDlet-Version" : code == 27 ? "MIDlet-Vendor"
+            postStatus(InstallNotifier.ATTRIBUTE_MISMATCH);
+            String attr = code == InvalidJadException.SUITE_NAME_MISMATCH ? "MIDlet-Name"
+                : code == InvalidJadException.VERSION_MISMATCH ? "MIDlet-Version"
+                : code == InvalidJadException.VENDOR_MISMATCH ? "MIDlet-Vendor"
                 : a.problem();
             throw new InvalidJadException(code, attr);
         }
@@ -774,7 +785,7 @@ public final class Installer {
         checkEnvironment(r);
         checkProfile(r);
         checkMidlets(r);
-        r.state = 17;
+        r.state = InstallRequest.STATE_PUSH;
     }
 
     /** Makes the security-relevant attributes of a those of the signed manifest own. */
@@ -803,8 +814,8 @@ public final class Installer {
         boolean midp1 = false;
         for (int i = 0; i < words.length; i++) {
             if (!words[i].equals("MIDP-1.0") && !words[i].equals("MIDP-2.0")) {
-                postStatus(8);
-                throw new InvalidJadException(40);
+                postStatus(InstallNotifier.INCOMPATIBLE);
+                throw new InvalidJadException(InvalidJadException.DEVICE_INCOMPATIBLE);
             }
             midp1 |= words[i].equals("MIDP-1.0");
         }
@@ -816,8 +827,8 @@ public final class Installer {
         String own = System.getProperty("microedition.configuration");
         int have = DescriptorAttributes.configurationNumber(own == null ? "CLDC-1.1" : own);
         if (wanted < 0 || wanted > have) {
-            postStatus(8);
-            throw new InvalidJadException(40);
+            postStatus(InstallNotifier.INCOMPATIBLE);
+            throw new InvalidJadException(InvalidJadException.DEVICE_INCOMPATIBLE);
         }
     }
 
@@ -854,13 +865,13 @@ public final class Installer {
             }
             String[] f = splitFields(v, 3);
             if (f[0] == null || f[0].length() == 0 || f[2] == null || f[2].length() == 0) {
-                postStatus(30);
-                throw new InvalidJadException(29, r.attributes.where("MIDlet-" + n));
+                postStatus(InstallNotifier.BAD_JAR_CONTENT);
+                throw new InvalidJadException(InvalidJadException.INVALID_VALUE, r.attributes.where("MIDlet-" + n));
             }
             String foreign = SuiteArchive.foreignClass(r.tempJarPath, f[2]);
             if (foreign != null) {
-                postStatus(30);
-                throw new InvalidJadException(29, "MIDlet-" + n, foreign);
+                postStatus(InstallNotifier.BAD_JAR_CONTENT);
+                throw new InvalidJadException(InvalidJadException.INVALID_VALUE, "MIDlet-" + n, foreign);
             }
         }
     }
@@ -898,9 +909,9 @@ public final class Installer {
         try {
             jar = JarLookup.openJarFile(r.tempJarPath);
         } catch (IOException e) {
-            throw new InvalidJadException(61, e.getMessage());
+            throw new InvalidJadException(InvalidJadException.COMPILE_FAILED, e.getMessage());
         } catch (RuntimeException e) {
-            throw new InvalidJadException(61, e.toString());
+            throw new InvalidJadException(InvalidJadException.COMPILE_FAILED, e.toString());
         }
         // The compiler's line per class it cannot use is for the manager's trace (on the error
         // stream); what a user needs is said once, from what the compile found (missingClasses).
@@ -922,17 +933,17 @@ public final class Installer {
             // Code the image cannot hold (a method too long for it, more code than the loader
             // places): no heap would help, so it is said in the compiler's words.
             SuiteFiles.delete(image);
-            throw new InvalidJadException(61, e.getMessage());
+            throw new InvalidJadException(InvalidJadException.COMPILE_FAILED, e.getMessage());
         } catch (OutOfMemoryError e) {
             SuiteFiles.delete(image);
-            throw new InvalidJadException(66, e.getMessage());
+            throw new InvalidJadException(InvalidJadException.COMPILE_OUT_OF_MEMORY, e.getMessage());
         } catch (RuntimeException e) {
             SuiteFiles.delete(image);
-            throw new InvalidJadException(61, e.toString());
+            throw new InvalidJadException(InvalidJadException.COMPILE_FAILED, e.toString());
         } catch (Error e) {
             // The compiler's own failure: it ends this install, never the caller.
             SuiteFiles.delete(image);
-            throw new InvalidJadException(61, e.toString());
+            throw new InvalidJadException(InvalidJadException.COMPILE_FAILED, e.toString());
         } finally {
             BytecodeCompiler.setOutput(null);
             jar.close();
@@ -989,8 +1000,8 @@ public final class Installer {
         SuiteSignature.storeSignerAttributes(r);
         synchronized (r) {
             if (r.cancelled) {
-                postStatus(2);
-                throw new InvalidJadException(74);
+                postStatus(InstallNotifier.USER_CANCELLED);
+                throw new InvalidJadException(InvalidJadException.CANCELLED);
             }
             if (callbacks != null) {
                 callbacks.commitStarted();
@@ -1026,7 +1037,7 @@ public final class Installer {
                 SuiteFiles.deleteAll(SuiteFiles.suiteStoragePath(oldName), true);
             }
             r.storageName = name;
-            r.state = 25;
+            r.state = InstallRequest.STATE_DONE;
             commitPush(r, oldName, name);
         } catch (IOException e) {
             rollback(name, switched);
@@ -1039,9 +1050,9 @@ public final class Installer {
             rollback(name, switched);
             throw e;
         }
-        hook(8, 1);
+        hook(HOOK_COMMIT, HOOK_DONE);
         try {
-            postStatus(0, true);
+            postStatus(InstallNotifier.SUCCESS, true);
         } catch (RuntimeException e) {
             // the suite is installed; a report that fails is not a failed install
         }
@@ -1049,7 +1060,7 @@ public final class Installer {
 
     /** Undoes a commit that did not reach the selector: only the staged files go. */
     private void rollback(String name, boolean switched) {
-        hook(8, 2);
+        hook(HOOK_COMMIT, HOOK_ROLLED_BACK);
         if (!switched) {
             SuiteFiles.deleteAll(SuiteFiles.suiteStoragePath(name), true);
         }
@@ -1239,7 +1250,8 @@ public final class Installer {
         }
         NodeOperations.removeSuite(s);
         if (notify != null && InstallNotifier.isReportUrl(notify)) {
-            InstallNotifier.queueReport(notify, null, 1, InstallNotifier.statusText(12));
+            InstallNotifier.queueReport(notify, null, 1,
+                InstallNotifier.statusText(InstallNotifier.DELETION_NOTIFICATION));
         }
     }
 
@@ -1321,6 +1333,17 @@ public final class Installer {
 
     public static int lastStatus = -1;
 
+    /** The porting hook's codes for installs and their subcodes. */
+    static final int HOOK_INSTALL = 2;
+    static final int HOOK_REPORT = 6;
+    static final int HOOK_CANCEL = 7;
+    static final int HOOK_COMMIT = 8;
+    static final int HOOK_DONE = 1;
+    static final int HOOK_BY_USER = 2;
+    static final int HOOK_NO_REPORT_URL = 2;
+    static final int HOOK_ROLLED_BACK = 2;
+    static final int HOOK_REPORT_FAILED = 5;
+
     /** The last porting-hook call, code * 100 + subcode (the hook acts on nothing else here). */
     public static int lastHook;
 
@@ -1331,7 +1354,7 @@ public final class Installer {
 
     /** Reports code for the current request (not queued when it cannot be sent). */
     void postStatus(int code) {
-        postStatus(code, code == 0 || code == 3);
+        postStatus(code, code == InstallNotifier.SUCCESS || code == InstallNotifier.LOSS_OF_SERVICE);
     }
 
     /** Reports code to the suite's MIDlet-Install-Notify, queueing it on failure when asked. */
@@ -1349,13 +1372,13 @@ public final class Installer {
         }
         InstallNotifier.sendPending(null);
         if (url == null || !InstallNotifier.isReportUrl(url)) {
-            hook(6, 2);
+            hook(HOOK_REPORT, HOOK_NO_REPORT_URL);
             return;
         }
         if ((r.origin & InstallRequest.ORIGIN_NO_REPORT) != 0) {
             return;
         }
         boolean ok = r.sendStatus(url, text, queueOnFailure ? "" : null);
-        hook(6, ok ? 1 : 5);
+        hook(HOOK_REPORT, ok ? HOOK_DONE : HOOK_REPORT_FAILED);
     }
 }

@@ -25,17 +25,17 @@ public class LocalInstallRequest extends InstallRequest {
         originalJadUrl = "file:///" + path;
     }
 
-    /** Reads the JAD (1), finds the JAR beside it (2), copies the JAR (3, 13). */
+    /** Reads the JAD, finds the JAR beside it (on showing the descriptor), copies the JAR. */
     public boolean performStep() throws IOException {
         switch (state) {
-            case 1:
+            case STATE_DOWNLOAD_JAD:
                 descriptor = readLocal(url.substring(8));
                 if (callbacks != null) {
                     callbacks.setProgress(100);
                 }
-                state = 5;
+                state = STATE_CHECK_DESCRIPTOR;
                 return true;
-            case 2:
+            case STATE_SHOW_DESCRIPTOR:
                 String jar = attributes.get("MIDlet-Jar-URL");
                 if (jar != null && !jar.endsWith("/")) {
                     String candidate = directory + jar.substring(jar.lastIndexOf('/') + 1);
@@ -44,15 +44,15 @@ public class LocalInstallRequest extends InstallRequest {
                     }
                 }
                 return false;
-            case 3:
+            case STATE_DOWNLOAD_JAR_ONLY:
                 SuiteFiles.copyFile(url.substring(8), tempJarPath, callbacks);
                 jarSize = NativeFile.fileSize(tempJarPath);
                 if (callbacks != null) {
                     callbacks.setProgress(100);
                 }
-                state = 4;
+                state = STATE_READ_MANIFEST;
                 return true;
-            case 13:
+            case STATE_DOWNLOAD_JAR:
                 if (localJarPath == null) {
                     return false;
                 }
@@ -60,17 +60,17 @@ public class LocalInstallRequest extends InstallRequest {
                 if (callbacks != null) {
                     callbacks.setProgress(100);
                 }
-                state = 14;
+                state = STATE_VERIFY_JAR;
                 return true;
             default:
                 return false;
         }
     }
 
-    /** The whole file, at most the installer's descriptor bound; reason 76 when it is missing. */
+    /** The whole file, at most the installer's descriptor bound; LOCAL_JAD_NOT_FOUND when it is missing. */
     private static byte[] readLocal(String path) throws IOException {
         if (!NativeFile.isFile(path)) {
-            throw new InvalidJadException(76, path);
+            throw new InvalidJadException(InvalidJadException.LOCAL_JAD_NOT_FOUND, path);
         }
         InputStream in = SuiteFiles.openInput(path);
         try {
@@ -78,7 +78,8 @@ public class LocalInstallRequest extends InstallRequest {
             byte[] b = new byte[1024];
             for (int n = in.read(b); n >= 0; n = in.read(b)) {
                 if (out.size() + n > Installer.MAX_DESCRIPTOR) {
-                    throw new InvalidJadException(29, "descriptor larger than " + Installer.MAX_DESCRIPTOR + " bytes");
+                    throw new InvalidJadException(InvalidJadException.INVALID_VALUE,
+                        "descriptor larger than " + Installer.MAX_DESCRIPTOR + " bytes");
                 }
                 out.write(b, 0, n);
             }

@@ -160,24 +160,8 @@ public final class Main {
 
     /** The option that gives a command, for messages. */
     static String commandWord(int command) {
-        switch (command) {
-            case AmsCommandLine.LIST:
-                return "-list";
-            case AmsCommandLine.STORAGE_NAMES:
-                return "-storageNames";
-            case AmsCommandLine.RENAME:
-                return "-rename";
-            case AmsCommandLine.INSTALL:
-                return "-install";
-            case AmsCommandLine.REMOVE:
-                return "-remove";
-            case AmsCommandLine.INSTALL_RUN:
-                return "-installrun";
-            case AmsCommandLine.RUN:
-                return "-run";
-            default:
-                return "the application manager";
-        }
+        String option = AmsCommandLine.optionOf(command);
+        return option != null ? option : "the application manager";
     }
 
     /** Executes the command; the result code. */
@@ -415,14 +399,6 @@ public final class Main {
             at = comma + 1;
         }
         return out;
-    }
-
-    /** Keeps a diagnostic text. */
-    public static synchronized void addDiagnostic(String text) {
-        if (diagnostics == null) {
-            diagnostics = new Vector(10);
-        }
-        diagnostics.addElement(text);
     }
 
     /** Saves the state when the chain goes on and ends the VM with the run's exit code. */

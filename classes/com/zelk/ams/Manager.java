@@ -523,10 +523,6 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
         showFolder(currentFolder);
     }
 
-    public SelectorNode getCurrentFolder() {
-        return currentFolder;
-    }
-
     /** Hands the native soft-key menu its table; stops when entry 0 is already there. */
     void setupNativeMenu() {
         int g1 = 0;

@@ -62,10 +62,6 @@ public final class MidletPeer implements Runnable {
         return display;
     }
 
-    public MIDlet getMidlet() {
-        return midlet;
-    }
-
     public int getState() {
         return state;
     }

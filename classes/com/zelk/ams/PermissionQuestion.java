@@ -169,7 +169,4 @@ public final class PermissionQuestion implements CommandListener {
         return screen;
     }
 
-    public boolean isAnswered() {
-        return answered;
-    }
 }

@@ -91,7 +91,7 @@ final class PushLaunch {
         q.pushEntry = new Integer(entry);
         q.suiteEntry = suiteNode;
         synchronized (Scheduler.lock) {
-            if (Scheduler.taskManager == null || Scheduler.phase != 2) {
+            if (Scheduler.taskManager == null || Scheduler.phase != Scheduler.PHASE_RUNNING) {
                 Scheduler.note("push not asked " + suiteNode.storageName);
                 PushRegistryImpl.finishDelivery(entry);
                 return;

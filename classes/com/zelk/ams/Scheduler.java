@@ -45,7 +45,13 @@ public final class Scheduler {
     static TaskManager taskManager;
     static String pendingInstallUrl;
     static PermissionQuestion pendingQuestion;
-    static int phase = 1;
+    /** The phases of the Java side: before the first run, while a run loops, while it ends. */
+    static final int PHASE_BEFORE_RUN = 1;
+    static final int PHASE_RUNNING = 2;
+    static final int PHASE_ENDING = 3;
+
+    static int phase = PHASE_BEFORE_RUN;
+    /** The VM states (Task.STATE_*) applied to the MIDlets, asked for, and last told the task. */
     static int appliedState;
     static int requestedState;
     static int reportedState;
@@ -189,7 +195,7 @@ public final class Scheduler {
                     tmDisplay = MIDletAccess.peerOf(taskManager).getDisplay();
                 }
                 suite = null;
-                appliedState = 0;
+                appliedState = Task.STATE_STOP;
                 count = 0;
                 midlets = null;
                 taskManager = null;
@@ -219,37 +225,37 @@ public final class Scheduler {
         synchronized (lock) {
             midlets[0].setState(MidletPeer.PAUSED);
             AmsCommandLine st = Main.commandState;
-            int kind = 1;
-            if (st != null && st.command == 13) {
-                kind = st.select ? 4 : 8;
+            int kind = AmsPlatform.SCREEN_RUN_START;
+            if (st != null && st.command == AmsCommandLine.RUN) {
+                kind = st.select ? AmsPlatform.SCREEN_LAUNCH_SELECTED : AmsPlatform.SCREEN_LAUNCH;
             }
             taskManager.showStartScreen(kind, false);
         }
         suiteStorageName = s.storageName;
         Task task = Task.current();
-        if (task != null && task.signalEvent().intValue() == 0) {
+        if (task != null && task.signalEvent().intValue() == Task.STATE_STOP) {
             return;
         }
         synchronized (lock) {
-            requestedState = 3;
+            requestedState = Task.STATE_RUN;
             NetworkIndicatorHandler.start();
         }
         createSuiteMidlet(s, caller);
         synchronized (lock) {
-            reportedState = 1;
-            appliedState = 1;
-            requestedState = 3;
+            reportedState = Task.STATE_PAUSE;
+            appliedState = Task.STATE_PAUSE;
+            requestedState = Task.STATE_RUN;
             primary = count > 1 ? midlets[1] : null;
-            phase = 2;
+            phase = PHASE_RUNNING;
             loop();
-            phase = 3;
-            if (reportedState >= 3) {
+            phase = PHASE_ENDING;
+            if (reportedState >= Task.STATE_RUN) {
                 AmsCommandLine st = Main.commandState;
-                int kind = 2;
-                if (st != null && st.command == 13) {
-                    kind = 16;
-                } else if (st != null && st.nextCommand == 13) {
-                    kind = st.select ? 4 : 8;
+                int kind = AmsPlatform.SCREEN_RUN_END;
+                if (st != null && st.command == AmsCommandLine.RUN) {
+                    kind = AmsPlatform.SCREEN_DIRECT_RUN_END;
+                } else if (st != null && st.nextCommand == AmsCommandLine.RUN) {
+                    kind = st.select ? AmsPlatform.SCREEN_LAUNCH_SELECTED : AmsPlatform.SCREEN_LAUNCH;
                 }
                 if (taskManager.showStartScreen(kind, true)) {
                     try {
@@ -296,7 +302,7 @@ public final class Scheduler {
     }
 
     /**
-     * How long a MIDlet asked to end (state 3) may take before it counts as ended: the time the
+     * How long a MIDlet asked to end (DESTROY_REQUESTED) may take before it counts as ended: the time the
      * end screen of a run waits too. A startApp, pauseApp or destroyApp still running then is
      * left to the end of the VM, as every other thread of the MIDlet is.
      */
@@ -349,37 +355,37 @@ public final class Scheduler {
         if (endOverdue(untilEnd)) {
             return;
         }
-        if (appliedState == 0) {
-            requestedState = 0;
+        if (appliedState == Task.STATE_STOP) {
+            requestedState = Task.STATE_STOP;
         }
         Task task = Task.current();
         while (appliedState != requestedState && task != null) {
             int answer = task.requestState(requestedState, requestFromOs ? 1 : 0);
-            if (answer == 0) {
+            if (answer == Task.REQUEST_RECORDED) {
                 break;
-            } else if (answer == 1) {
+            } else if (answer == Task.REQUEST_ALREADY) {
                 reportedState = requestedState;
                 break;
-            } else if (answer == 2) {
+            } else if (answer == Task.REQUEST_ABOVE_ALLOWED) {
                 requestedState = task.signalEvent().intValue();
                 requestFromOs = true;
             }
         }
         if (appliedState != requestedState) {
-            if (requestedState == 0) {
+            if (requestedState == Task.STATE_STOP) {
                 destroyAllMidlets();
                 if (Main.commandState != null) {
-                    Main.commandState.nextCommand = 1;
+                    Main.commandState.nextCommand = AmsCommandLine.IDLE;
                 }
-            } else if (requestedState == 1) {
+            } else if (requestedState == Task.STATE_PAUSE) {
                 pauseAll();
-            } else if (appliedState == 1) {
+            } else if (appliedState == Task.STATE_PAUSE) {
                 resumeAll();
             }
             appliedState = requestedState;
         }
         MidletPeer tm = taskManagerPeer();
-        if (reportedState == 3 || appliedState == 3) {
+        if (reportedState == Task.STATE_RUN || appliedState == Task.STATE_RUN) {
             if (foreground == tm && taskManager.isTaskListShown()) {
                 for (int i = 1; i < count; i++) {
                     if (midlets[i].state == MidletPeer.ACTIVE) {
@@ -402,7 +408,7 @@ public final class Scheduler {
         int implied = -1;
         switch (top.state) {
             case MidletPeer.CREATED:
-                if (appliedState <= 1) {
+                if (appliedState <= Task.STATE_PAUSE) {
                     top.setState(MidletPeer.PAUSED);
                     top.savedState = MidletPeer.CREATED;
                 } else {
@@ -410,7 +416,7 @@ public final class Scheduler {
                 }
                 return;
             case MidletPeer.FOREGROUND:
-                implied = 3;
+                implied = Task.STATE_RUN;
                 if (exitTarget != null) {
                     MidletPeer target = exitTarget;
                     if (target.state == MidletPeer.DESTROYED) {
@@ -428,11 +434,11 @@ public final class Scheduler {
                 }
                 break;
             case MidletPeer.ACTIVE:
-                implied = 2;
+                implied = Task.STATE_BEHIND;
                 break;
             case MidletPeer.PAUSED:
-                if (appliedState == 1) {
-                    implied = 1;
+                if (appliedState == Task.STATE_PAUSE) {
+                    implied = Task.STATE_PAUSE;
                     break;
                 }
                 taskManager.showTaskList();
@@ -712,7 +718,7 @@ public final class Scheduler {
         Manager manager = null;
         synchronized (lock) {
             note("exit key");
-            if (phase == 2 && foreground != null && foreground.midlet instanceof Manager) {
+            if (phase == PHASE_RUNNING && foreground != null && foreground.midlet instanceof Manager) {
                 manager = Manager.instance;
             }
         }
@@ -722,14 +728,14 @@ public final class Scheduler {
             return;
         }
         synchronized (lock) {
-            if (phase == 1) {
+            if (phase == PHASE_BEFORE_RUN) {
                 if (Main.commandState != null) {
-                    Main.commandState.nextCommand = 1;
+                    Main.commandState.nextCommand = AmsCommandLine.IDLE;
                 }
                 Main.exit();
                 return;
             }
-            if (phase != 2) {
+            if (phase != PHASE_RUNNING) {
                 return;
             }
             // Without a MIDlet in front (one still starting, or ending) the key is for the
@@ -940,7 +946,7 @@ public final class Scheduler {
     /** MIDlet.platformRequest: true when the MIDlet must exit first. */
     public static boolean platformRequest(String url) throws ConnectionNotFoundException {
         synchronized (lock) {
-            if (phase == 3 || url == null) {
+            if (phase == PHASE_ENDING || url == null) {
                 throw new ConnectionNotFoundException();
             }
         }
@@ -954,8 +960,8 @@ public final class Scheduler {
             return false;
         }
         String lower = url.toLowerCase();
-        int answer = tellPlatform(10, 0, url);
-        if (answer == 9) {
+        int answer = tellPlatform(PlatformRequests.PLATFORM_REQUEST, 0, url);
+        if (answer == PlatformRequests.HANDLED) {
             return false;
         }
         if (answer == 10) {
@@ -1035,10 +1041,10 @@ public final class Scheduler {
     private static synchronized void ask(SecurityDomain s, String name, String target, short level) {
         PermissionQuestion q;
         synchronized (lock) {
-            if (phase == 3) {
+            if (phase == PHASE_ENDING) {
                 throw new SecurityException();
             }
-            if (appliedState == 0 && requestedState == 0) {
+            if (appliedState == Task.STATE_STOP && requestedState == Task.STATE_STOP) {
                 throw new SecurityException("Operation not permitted when vm not ready");
             }
             String suiteName = AmsText.get(152);
@@ -1125,11 +1131,7 @@ public final class Scheduler {
     }
 
     public static boolean isRunning() {
-        return phase == 2;
-    }
-
-    public static boolean isShuttingDown() {
-        return phase == 3;
+        return phase == PHASE_RUNNING;
     }
 
     /** Whether the manager MIDlet is the scheduled suite. */
@@ -1138,7 +1140,4 @@ public final class Scheduler {
         return s != null && s.storageName == Main.MANAGER_STORAGE_NAME;
     }
 
-    public static String describeState() {
-        return "";
-    }
 }

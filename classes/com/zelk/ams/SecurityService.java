@@ -51,16 +51,6 @@ public final class SecurityService {
         return root;
     }
 
-    /** Forgets the security root so that the next lookup reads the properties again (tests). */
-    static synchronized void forgetRoot() {
-        root = null;
-    }
-
-    /** The bytes of the policy. */
-    public byte[] readPolicy() throws IOException {
-        return readFile(securityRoot() + POLICY_FILE);
-    }
-
     /** The bytes of the domain map. */
     public byte[] readDomainMap() throws IOException {
         return readFile(securityRoot() + DOMAIN_MAP_FILE);

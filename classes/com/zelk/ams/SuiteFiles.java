@@ -66,12 +66,6 @@ public final class SuiteFiles {
         return s == null ? cachedBase() : cachedBase() + s;
     }
 
-    /** The property "Ams.pending-install-dir", or "". */
-    public static String pendingInstallDir() {
-        String d = System.getProperty("Ams.pending-install-dir");
-        return d == null ? "" : d;
-    }
-
     /** Whether path is a regular file. */
     public static synchronized boolean exists(String path) {
         return NativeFile.isFile(path);
@@ -212,11 +206,6 @@ public final class SuiteFiles {
     /** openOutput wrapped in a DataOutputStream. */
     public static DataOutputStream openDataOutput(String path) throws IOException {
         return new DataOutputStream(openOutput(path));
-    }
-
-    /** openInput of base directory + name. */
-    public static InputStream openStorageInput(String name) throws IOException {
-        return openInput(suiteStoragePath(name));
     }
 
     /**

@@ -9,6 +9,7 @@
 package com.zelk.ams;
 
 import com.zelk.system.ObjectList;
+import com.zelk.system.Task;
 import java.util.Vector;
 import javax.microedition.lcdui.Command;
 import javax.microedition.lcdui.CommandListener;
@@ -186,10 +187,10 @@ public final class TaskManager extends MIDlet implements CommandListener {
         if (mode >= MODE_START_SCREEN) {
             return false;
         }
-        if (kind == 1 && st != null && st.select) {
+        if (kind == AmsPlatform.SCREEN_RUN_START && st != null && st.select) {
             return false;
         }
-        if ((kind == 4 || kind == 8) && st != null) {
+        if ((kind == AmsPlatform.SCREEN_LAUNCH_SELECTED || kind == AmsPlatform.SCREEN_LAUNCH) && st != null) {
             st.startScreenParity = !st.startScreenParity;
             if (!st.startScreenParity) {
                 return false;
@@ -325,7 +326,7 @@ public final class TaskManager extends MIDlet implements CommandListener {
         if (mode >= MODE_SYSTEM_KEY) {
             return;
         }
-        Scheduler.requestedState = 1;
+        Scheduler.requestedState = Task.STATE_PAUSE;
         Scheduler.lock.notifyAll();
         setMode(MODE_BACKGROUND);
     }
@@ -333,7 +334,7 @@ public final class TaskManager extends MIDlet implements CommandListener {
     /** The platform gives the foreground back. */
     void requestForeground() {
         refresh(false);
-        Scheduler.requestedState = 3;
+        Scheduler.requestedState = Task.STATE_RUN;
         Scheduler.lock.notifyAll();
     }
 

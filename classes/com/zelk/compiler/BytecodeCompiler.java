@@ -170,11 +170,6 @@ public final class BytecodeCompiler {
         swap = null;
     }
 
-    /** Whether class data is being swapped. */
-    public static boolean isSwapping() {
-        return swap != null;
-    }
-
     /** Writes a just-defined class's data to the swap store and drops it. */
     public static void swapOut(ClassDescriptor c) {
         if (swap != null) {
@@ -492,8 +487,4 @@ public final class BytecodeCompiler {
         return verifier;
     }
 
-    /** Whether a method is the static initialiser. */
-    static boolean isStaticInitializer(MethodInfo m) {
-        return (m.flags & MethodInfo.STATIC_INITIALIZER) != 0;
-    }
 }

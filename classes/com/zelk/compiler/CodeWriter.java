@@ -345,11 +345,6 @@ public class CodeWriter {
         registeredClasses++;
     }
 
-    /** Number of registerClass calls (a class may be registered more than once). */
-    public int registeredCount() {
-        return registeredClasses;
-    }
-
     /**
      * Places a DispatchTable built by the layout; returns the table's address (V). With a code
      * heap the record goes into a pinned array kept by its class; without one (a host run that

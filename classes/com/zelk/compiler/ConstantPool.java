@@ -116,16 +116,6 @@ public final class ConstantPool {
         return values[index];
     }
 
-    /** The high half of a value word (arithmetic shift). */
-    public int getClassIndex(int index) {
-        return values[index] >> 16;
-    }
-
-    /** The low half of a value word, sign-extended. */
-    public int getNameAndTypeIndex(int index) {
-        return (short) values[index];
-    }
-
     /** The name key of a resolved NameAndType (unsigned 16 bits). */
     public int memberNameKey(int natIndex) {
         return values[natIndex] >>> 16;

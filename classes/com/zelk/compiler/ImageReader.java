@@ -174,11 +174,6 @@ public final class ImageReader {
         return longStringCount;
     }
 
-    /** Symbol serial of the characters of registered object i when they are a long string, else 0. */
-    public int longStringSerial(int i) {
-        return longStringSerials == null ? 0 : longStringSerials[i];
-    }
-
     /** The next lock-table serial. */
     public int nextLockSerial() {
         return nextLockSerial;

@@ -341,19 +341,6 @@ public abstract class StreamImageBuilder extends ImageBuilder {
         }
     }
 
-    /** Number of fixups in the ring (for tests and statistics). */
-    public int fixupCount() {
-        int n = 0;
-        for (int i = 0; i < fixBits.length; i++) {
-            for (int j = 0; j < fixBits[i].length; j++) {
-                for (int b = fixBits[i][j]; b != 0; b &= b - 1) {
-                    n++;
-                }
-            }
-        }
-        return n;
-    }
-
     /** A plain word over a fixup site makes it plain. */
     public void writeInt(int site, int value) {
         if ((site & 3) == 0 && inRing(site) && hasFixup(site)) {
@@ -466,11 +453,6 @@ public abstract class StreamImageBuilder extends ImageBuilder {
             code = DispatchTableLayout.codeAddress(null);
         }
         writeCodeAddress(site, code, ArmAssembler.external(code));
-    }
-
-    /** Whether a class is one this image defines (its references become symbols). */
-    protected static boolean isLoadedClass(Object o) {
-        return o instanceof ClassDescriptor && (((ClassDescriptor) o).flags & ClassDescriptor.LOADED) != 0;
     }
 
     // ---- groups ----

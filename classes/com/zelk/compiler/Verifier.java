@@ -84,11 +84,6 @@ public final class Verifier {
         }
     }
 
-    /** The method being (or last) verified, for diagnostics. */
-    MethodInfo currentMethod() {
-        return method;
-    }
-
     /** Keeps the method's data and sizes the work arrays. */
     private void prepareMethod(MethodInfo m) {
         method = m;

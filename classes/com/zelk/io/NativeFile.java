@@ -105,11 +105,6 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
         return mode;
     }
 
-    /** Whether the native file is open. */
-    public boolean isHandleOpen() {
-        return nativeOpen != 0;
-    }
-
     /** The path of this connection. */
     public String getPath() {
         return path;
@@ -434,14 +429,6 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
     /** The read position. */
     int readPosition() {
         return readPosition;
-    }
-
-    /** Sets the read position (0..length). */
-    synchronized void setReadPosition(int position) throws IOException {
-        if (position < 0 || position > length) {
-            throw new IOException(path);
-        }
-        readPosition = position;
     }
 
     /** The write position. */

@@ -44,11 +44,6 @@ public final class CodeImageRecord {
         return registered.imageNumber;
     }
 
-    /** The blocks of the current image, or null. */
-    public static synchronized CodeBlockArray currentBlocks() {
-        return registered == null ? null : registered.blocks;
-    }
-
     /**
      * Gives the current image's blocks back (the VM calls this when it shuts down, and a new
      * image does before it takes blocks of its own); the record stays, without blocks.

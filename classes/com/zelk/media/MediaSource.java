@@ -462,11 +462,6 @@ public class MediaSource extends MediaComponent {
         return new String(c);
     }
 
-    /** Bytes readable in the window without more input (at least n when ensure(n) held). */
-    int windowBytes() {
-        return window == null ? 0 : filled - index;
-    }
-
     /** Copies n window bytes out and advances (ensure(n) must have held). */
     byte[] takeWindow(int n) {
         byte[] out = new byte[n];

@@ -218,10 +218,6 @@ public class MidiFileParser extends MediaSource implements MetadataSource {
         return format;
     }
 
-    public int getDivision() {
-        return division;
-    }
-
     /** Q8 ms per tick. */
     public long getTickLength() {
         return tickLength;

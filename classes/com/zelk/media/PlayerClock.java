@@ -55,6 +55,7 @@ final class PlayerClock implements PlayerListener, Runnable {
             return false;
         }
         long m = player.getMediaTime();
+        // Read by whoever compares a player's console output line by line; nothing inside relies on it.
         System.out.println("hasExpired? m=" + m);
         return stopTime - m < 1000;
     }

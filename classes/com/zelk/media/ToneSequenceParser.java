@@ -402,8 +402,4 @@ public class ToneSequenceParser extends ToneSequenceSource {
         validated = false;
     }
 
-    /** The number of ticks per minute (resolution times tempo). */
-    public int getTicksPerMinute() {
-        return ticksPerMinute;
-    }
 }

@@ -17,15 +17,8 @@ public final class ToneNote {
         return note;
     }
 
-    public void setNote(int note) {
-        this.note = (byte) note;
-    }
-
     public int getDurationMs() {
         return durationMs;
     }
 
-    public void setDurationMs(int durationMs) {
-        this.durationMs = durationMs;
-    }
 }

@@ -12,6 +12,21 @@ public final class Task implements Runnable {
     /** The priority of a task's main thread. */
     public static final int MAIN_PRIORITY = 5;
 
+    /**
+     * The VM states, agreed with the native side; a higher state is a step forward. Stop ends
+     * the run, pause keeps the MIDlets paused (the VM in the background), behind is implied by
+     * an active MIDlet that is not in front, run has a MIDlet in front.
+     */
+    public static final int STATE_STOP = 0;
+    public static final int STATE_PAUSE = 1;
+    public static final int STATE_BEHIND = 2;
+    public static final int STATE_RUN = 3;
+
+    /** The answers of requestState: recorded uncommitted, already there, above the allowed state. */
+    public static final int REQUEST_RECORDED = 0;
+    public static final int REQUEST_ALREADY = 1;
+    public static final int REQUEST_ABOVE_ALLOWED = 2;
+
     private static RunWrapper runWrapper;
     private static PropertyHook propertyHook;
     private static Task current;
@@ -127,19 +142,15 @@ public final class Task implements Runnable {
         return currentState;
     }
 
-    /** Sets the highest state the task may request, unless the native side provides it. */
-    public void setAllowedState(int state) {
-        allowedState = state;
-    }
-
     /**
-     * Asks for a state change: 1 when the task is already in that state; 0 when the request
-     * is recorded and reported uncommitted (a step back, or one not above the allowed state;
-     * the current state stays until enterState); 2 when the state is above the allowed one.
+     * Asks for a state change: REQUEST_ALREADY when the task is in that state; REQUEST_RECORDED
+     * when the request is recorded and reported uncommitted (a step back, or one not above the
+     * allowed state; the current state stays until enterState); REQUEST_ABOVE_ALLOWED when the
+     * state is above the allowed one.
      */
     public int requestState(int state, int argument) {
         if (state == currentState) {
-            return 1;
+            return REQUEST_ALREADY;
         }
         int allowed = allowedState;
         int fromNative = VMRuntime.allowedVmState();
@@ -149,9 +160,9 @@ public final class Task implements Runnable {
         if (state < currentState || state <= allowed) {
             requestedState = state;
             VMRuntime.reportVmState(state, argument, false);
-            return 0;
+            return REQUEST_RECORDED;
         }
-        return 2;
+        return REQUEST_ABOVE_ALLOWED;
     }
 
     /**
@@ -163,7 +174,7 @@ public final class Task implements Runnable {
         if (state == currentState) {
             return;
         }
-        if (state == 0) {
+        if (state == STATE_STOP) {
             VMRuntime.unregisterTaskEvent(nativeRegistration);
             nativeRegistration = 0;
         }

@@ -73,11 +73,6 @@ public final class NameTable {
         sealed = true;
     }
 
-    /** Tells whether the image part is closed to new names. */
-    public boolean isSealed() {
-        return sealed;
-    }
-
     /** Forgets the dynamic part. */
     public void clearDynamic() {
         for (int i = 0; i < BLOCKS; i++) {

@@ -62,9 +62,6 @@ public final class VM {
     /** The address of a runtime entry (RuntimeEntry numbers). */
     public static native int runtimeEntry(int entry);
 
-    /** Whether the class image is closed: new classes get negative numbers, new names dynamic keys. */
-    public static native boolean isImageSealed();
-
     /** Whether image classes keep their members as member tables (read with memberWords). */
     public static native boolean hasMemberTables();
 

@@ -909,10 +909,6 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
         return -1;
     }
 
-    public boolean hasNativePeer(Form f, Item item) {
-        return LcduiAccess.getItemData(item) != null;
-    }
-
     /** The user moved the focus in the shown Form. */
     public void onItemFocus(Form f, Item item) {
         Object old = focusedItem;

@@ -20,6 +20,11 @@ public class UiEventLoop extends UiEventSource {
         (EventWordFormat.SYSTEM_CALLBACK << EventWordFormat.VALUE_SHIFT) | EventWordFormat.TYPE_SYSTEM;
     private static final int UI_TIMER_CODE =
         (EventWordFormat.SYSTEM_UI_TIMER << EventWordFormat.VALUE_SHIFT) | EventWordFormat.TYPE_SYSTEM;
+    /** The private-message words that suspend and resume the VM. */
+    private static final int SUSPEND_VM_WORD =
+        (EventWordFormat.PRIVATE_SUSPEND_VM << EventWordFormat.PRIVATE_ARGUMENT_SHIFT) | PRIVATE_MESSAGE_CODE;
+    private static final int RESUME_VM_WORD =
+        (EventWordFormat.PRIVATE_RESUME_VM << EventWordFormat.PRIVATE_ARGUMENT_SHIFT) | PRIVATE_MESSAGE_CODE;
     /** The real clock: the platform's milliseconds as microseconds. */
     private static final UiClock SYSTEM_CLOCK = new UiClock() {
         public long micros() {
@@ -246,18 +251,27 @@ public class UiEventLoop extends UiEventSource {
         }
     }
 
-    /** One forwarded event word; false only for type 6. Failures are printed and passed over. */
+    /**
+     * One forwarded event word; false only for the dispatcher's stop word. A word of a type
+     * with no handler fails like a throw: failures are printed and passed over.
+     */
     public boolean handleEventWord(int word) {
         try {
             switch (word & EventWordFormat.TYPE_MASK) {
-                case 0: case 1: case 2: case 3: case 4: case 7: case 12:
+                case EventWordFormat.TYPE_POINTER_DRAGGED:
+                case EventWordFormat.TYPE_POINTER_PRESSED:
+                case EventWordFormat.TYPE_POINTER_RELEASED:
+                case EventWordFormat.TYPE_KEY_PRESSED:
+                case EventWordFormat.TYPE_KEY_RELEASED:
+                case EventWordFormat.TYPE_CHARACTER_OTHER:
+                case EventWordFormat.TYPE_CHARACTER:
                     return true;
-                case 6:
+                case EventWordFormat.TYPE_DISPATCHER_STOP:
                     return false;
-                case 9:
+                case EventWordFormat.TYPE_SYSTEM:
                     systemWord(word);
                     return true;
-                case 11:
+                case EventWordFormat.TYPE_FURTHER_QUIET:
                     return true;
                 default:
                     throw new NullPointerException();
@@ -269,7 +283,7 @@ public class UiEventLoop extends UiEventSource {
         }
     }
 
-    /** A type-9 word: scheduler words, registry callbacks, the deferred blit. */
+    /** A system word: scheduler words, registry callbacks, the deferred blit. */
     private void systemWord(int word) {
         int code = word & EventWordFormat.SYSTEM_CODE_MASK;
         if (code == PRIVATE_MESSAGE_CODE) {
@@ -279,13 +293,13 @@ public class UiEventLoop extends UiEventSource {
             }
             if (word == PRIVATE_MESSAGE_CODE) {
                 s.showSystemKeyPrompt();
-            } else if (word == 0x1039) {
+            } else if (word == SUSPEND_VM_WORD) {
                 s.suspendVm();
-            } else if (word == 0x2039) {
+            } else if (word == RESUME_VM_WORD) {
                 s.resumeVm();
             }
         } else if (code == CALLBACK_CODE) {
-            UiCallbackRegistry.run((word >> EventWordFormat.CALLBACK_SHIFT) & 0xFFF);
+            UiCallbackRegistry.run((word >> EventWordFormat.CALLBACK_SHIFT) & EventWordFormat.CALLBACK_INDEX_MASK);
         } else if (code == UI_TIMER_CODE) {
             Display d = LcduiAccess.getForegroundDisplay();
             if (d != null) {

@@ -18,6 +18,7 @@ public final class AmsTest implements VmTest {
     public void run(Check c) throws Throwable {
         SelectorStream.load();
         options(c);
+        optionLists(c);
         savedForm(c);
         nativeStore(c);
         transitions(c);
@@ -118,6 +119,44 @@ public final class AmsTest implements VmTest {
         for (int i = 0; i < table.length; i++) {
             c.equal(table[i][1], summary(parse(table[i][0])), "options: " + table[i][0]);
         }
+    }
+
+    /**
+     * The option lists typed apart from the parser agree with it: every option the usage names
+     * is one the parser knows (or the launcher's own "-D" and "-heapsize"), and the option a
+     * failed command is named by gives that very command.
+     */
+    private static void optionLists(Check c) {
+        String usage = AmsCommandLine.USAGE;
+        int named = 0;
+        for (int at = usage.indexOf('-'); at >= 0; at = usage.indexOf('-', at + 1)) {
+            if (at == 0 || " [".indexOf(usage.charAt(at - 1)) < 0) {
+                continue;
+            }
+            int end = at + 1;
+            while (end < usage.length() && " ]<|".indexOf(usage.charAt(end)) < 0) {
+                end++;
+            }
+            String o = usage.substring(at, end);
+            if (o.startsWith("-D") || o.equals("-heapsize")) {
+                continue;
+            }
+            named++;
+            c.that(AmsCommandLine.knowsOption(o), "the usage's option " + o + " is one the parser knows");
+        }
+        c.that(named >= 10, "the usage names the options (" + named + " found)");
+        int withOption = 0;
+        for (int command = 0; command < 32; command++) {
+            String o = AmsCommandLine.optionOf(command);
+            if (o == null) {
+                continue;
+            }
+            withOption++;
+            boolean bare = o.equals("-list") || o.equals("-storageNames");
+            AmsCommandLine st = parse(o.equals("-rename") ? o + " 1 x" : bare ? o : o + " 1");
+            c.equal(command, st.command, "the option " + o + " gives the command it names");
+        }
+        c.equal(7, withOption, "the commands named by an option");
     }
 
     /** The saved form: a round trip puts nextCommand into command; credentials stay behind. */

@@ -304,11 +304,6 @@ public final class VM {
         return ENTRY_BASE + 4 * entry;
     }
 
-    /** Whether the class image is closed: new classes get negative numbers, new names dynamic keys. */
-    public static synchronized boolean isImageSealed() {
-        return sealed;
-    }
-
     /** Image classes on the host keep their linked member records. */
     public static boolean hasMemberTables() {
         return false;
