@@ -29,7 +29,7 @@ SCREENS = [("Gauge", 3, "Gauge Demo", 1.0e6), ("Ticker", 10, "Ticker Demo", 0.5e
 def shown(args, root, work, midlet, ms):
     """Guest instructions of a MIDlet launched, left alone for ms and closed."""
     script = "sleep %d\nclose\n" % ms
-    _, insns = run_zelk(args, root, work, ["-run", "0", "-midletNum", str(midlet)], script, args.plugin)
+    _, insns = run_zelk(args, root, work, ["-run", "0", "-midletNum", str(midlet)], "headless", script, args.plugin)
     return insns
 
 
@@ -50,7 +50,7 @@ def main():
         os.makedirs(os.path.join(work, "home"))
         for name in ("UIDemo.jad", "UIDemo.jar"):
             shutil.copy(os.path.join(args.suites, name), os.path.join(root, "suites", name))
-        out, _ = run_zelk(args, root, work, ["-install", "file:///suites/UIDemo.jad", "-force"])
+        out, _ = run_zelk(args, root, work, ["-install", "file:///suites/UIDemo.jad", "-force"], "headless")
         if "storage number 0" not in out:
             sys.exit("UIDemo was not installed as storage number 0:\n" + out[-1000:])
         for name, midlet, title, target in SCREENS:
