@@ -236,7 +236,8 @@ def main():
              err=[r"NoClassDefFoundError \(the suite uses classes this runtime does not have: "
                   r"javax\.bluetooth\.LocalDevice\)"]),
         Case("missing API in a constructor", ["-run", "1", "-midletNum", "2"], 0,
-             out=[r"\[JAVA\]pairing: constructor\n"], script=["sleep 8000", "key f4", "sleep 500", "key f4"],
+             out=[r"\[JAVA\]pairing: constructor\n"],
+             script=["wait-text 240000 could not be started", "key f4", "wait-text 30000 title Exit", "key f4"],
              err=[r"NoClassDefFoundError \(the suite uses classes this runtime does not have: "
                   r"javax\.bluetooth\.LocalDevice\)"],
              absent=[r"pairing: startApp"]),
