@@ -123,6 +123,9 @@ struct FontFace {
   std::unordered_map<uint32_t, Cached> glyphs;
   std::list<uint32_t> order;
   size_t glyphBytes = 0;
+  // No glyph of this face (or its fallback) starts further left of the pen than this many
+  // pixels (never positive); INT_MAX until first needed.
+  int leftBound = INT_MAX;
 
   FontFace() = default;
   FontFace(const FontFace&) = delete;
@@ -289,6 +292,7 @@ const Glyph& glyphOf(FontFace* f, uint32_t codePoint) {
   }
   // Line breaks and other controls take no room.
   if (codePoint < 0x20) g = Glyph();
+  if (f->leftBound != INT_MAX) f->leftBound = std::min(f->leftBound, g.left);
   // Room for the new glyph: the least recently used go first; the new one always stays.
   size_t cost = glyphCost(g);
   while (!f->order.empty() &&
@@ -341,6 +345,28 @@ std::shared_ptr<FontFace> dcFace(Object* dc, const LOGFONTW** lf) {
   return faceFor(f->font);
 }
 
+// Pixels left of the pen the leftmost outline of an FT face may reach at its size, with room
+// for hinting to move an edge.
+int faceLeftReach(FT_Face face) {
+  if (!face || !face->size) return 0;
+  int64_t xMin = FT_MulFix(face->bbox.xMin, face->size->metrics.x_scale);  // 26.6 pixels
+  int64_t px = xMin >= 0 ? xMin / 64 : -((-xMin + 63) / 64);
+  return static_cast<int>(std::min<int64_t>(0, std::max<int64_t>(px - 2, INT_MIN / 2)));
+}
+
+// A bound no glyph of the face reaches left of its pen: from the outlines' bounding boxes of
+// the face and its fallback, lowered by every glyph cached since.
+int leftBoundOf(FontFace* f) {
+  if (f->leftBound != INT_MAX) return f->leftBound;
+  if (!f->fallbackTried) {
+    f->fallbackTried = true;
+    f->fallback = wce::gui::openFace(wce::gui::kFallback, f->pixels);
+  }
+  int bound = std::min(faceLeftReach(f->face), faceLeftReach(f->fallback));
+  for (const auto& entry : f->glyphs) bound = std::min(bound, entry.second.glyph.left);
+  return f->leftBound = bound;
+}
+
 // Draws a run of characters with its cell's top-left at (x, y) in the text colour, each glyph
 // row as runs of pixels; what the glyphs painted joins the dirty box once, at the end.
 // `underlined` (indexes into the run) marks single characters to underline.
@@ -351,7 +377,11 @@ int drawRun(Painter& p, FontFace* face, const LOGFONTW& lf, int x, int y, const 
   int baseline = y + m.ascent;
   int pen = x;
   RECT inked{0, 0, 0, 0};  // what the glyphs painted, added to the dirty box once
-  for (int i = 0; i < count;) {
+  // Advances never go left, so once the pen is this far right nothing more can show: the
+  // walk stops there (the width returned is then the pen's, which keeps any run drawn after
+  // it past the clip too).
+  const int64_t stopAt = dx ? INT64_MAX : static_cast<int64_t>(p.box.right) - leftBoundOf(face);
+  for (int i = 0; i < count && pen < stopAt;) {
     int at = i;
     uint32_t c = 0;
     {

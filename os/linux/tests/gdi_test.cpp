@@ -419,6 +419,36 @@ TEST(GdiText, DrawTextPlacesAndClips) {
   DeleteObject(f);
 }
 
+// Text cut by the target's right edge shows exactly the unclipped text's pixels left of it:
+// the walk that stops past the clip must not lose a glyph leaning back into it.
+TEST(GdiText, ClippedTextMatchesUnclippedLeftOfTheEdge) {
+  // Combining marks take no room and hang left of the pen.
+  const char16_t* text = u"fj W\u0301\u0301yfj e\u0301a\u0300 /\u0303fj";
+  int n = static_cast<int>(std::char_traits<char16_t>::length(text));
+  for (bool italic : {false, true}) {
+    HFONT f = font(-13, FW_NORMAL, italic);
+    Canvas whole(120, 20);
+    SelectObject(whole.dc, f);
+    SetBkMode(whole.dc, TRANSPARENT);
+    ExtTextOutW(whole.dc, -3, 0, 0, nullptr, text, n, nullptr);
+    for (int edge = 1; edge < 120; ++edge) {
+      Canvas cut(edge, 20);
+      SelectObject(cut.dc, f);
+      SetBkMode(cut.dc, TRANSPARENT);
+      ExtTextOutW(cut.dc, -3, 0, 0, nullptr, text, n, nullptr);
+      for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < edge; ++x) {
+          COLORREF want = GetPixel(whole.dc, x, y);
+          ASSERT_EQ(GetPixel(cut.dc, x, y), want) << "italic " << italic << " edge " << edge << " at " << x << "," << y;
+        }
+      }
+      SelectObject(cut.dc, GetStockObject(SYSTEM_FONT));
+    }
+    SelectObject(whole.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+  }
+}
+
 TEST(GdiText, OpaqueBackgroundAndColours) {
   Canvas c(30, 16);
   SetBkColor(c.dc, RGB(0, 0, 255));
