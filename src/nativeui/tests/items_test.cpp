@@ -687,6 +687,46 @@ TEST_F(ItemsTest, AnIndefiniteGaugeShowsInEveryState) {
   }
 }
 
+// A gauge's new value repaints the gauge alone: the items after it keep their pixels (here
+// painted over in red, which only their own repaint would clear). A new size still moves them.
+TEST_F(ItemsTest, AGaugeValueRepaintsTheGaugeAloneAndANewSizeMovesWhatFollows) {
+  showForm();
+  int32_t g = FormDlg_createPeer(kNuiKindGauge, gauge(false, 10, 1));
+  int32_t s = FormDlg_createPeer(kNuiKindStringItem, stringItem(u"below"));
+  pump();
+  HWND below = hwndOf(s);
+  RECT c{};
+  GetClientRect(below, &c);
+  auto paintRed = [&] {
+    HDC dc = GetDC(below);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &c, red);
+    DeleteObject(red);
+    ReleaseDC(below, dc);
+  };
+  auto belowRows = [&] {
+    POINT origin{0, 0};
+    MapWindowPoints(below, form(), &origin, 1);
+    return nuitest::surfaceRows(form(), RECT{origin.x, origin.y, origin.x + c.right, origin.y + c.bottom},
+                                {{RGB(255, 0, 0), 'r'}});
+  };
+  paintRed();
+  const std::string red = belowRows();
+  ASSERT_EQ(red.find_first_not_of("r\n"), std::string::npos) << red;
+  FormDlg_gaugeSetMaxValue(g, 10, 7);
+  FormDlg_gaugeSetMaxValue(g, -1, kIncrementalUpdating);  // 32 by 32 now: the string moves
+  RECT moved = rectOf(s);
+  EXPECT_EQ(moved.top, rectOf(g).bottom + 5);
+  pump();
+  EXPECT_NE(belowRows(), red) << "the moved item is painted where it now is";
+  paintRed();
+  for (int i = 0; i < 3; ++i) FormDlg_gaugeSetMaxValue(g, -1, kIncrementalUpdating);
+  FormDlg_gaugeSetMaxValue(g, -1, kIncrementalIdle);
+  pump();
+  EXPECT_EQ(belowRows(), red) << "new values of the same size left the item after the gauge alone";
+  EXPECT_EQ(rectOf(s).top, moved.top);
+}
+
 TEST_F(ItemsTest, OnlyOneAlertIndicatorAtATime) {
   FormDlg_clear();
   Obj* alert = world.make();
