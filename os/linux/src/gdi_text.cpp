@@ -126,6 +126,15 @@ struct FontFace {
   // No glyph of this face (or its fallback) starts further left of the pen than this many
   // pixels (never positive); INT_MAX until first needed.
   int leftBound = INT_MAX;
+  // The advance and inked columns (from the pen: [left, right), empty when right <= left) of
+  // the first code points once rendered: a walk steps over such a glyph outside the clip's
+  // columns without the cache. They outlive the glyph's place in the cache.
+  struct Extent {
+    int advance = 0, left = 0, right = 0;
+    bool known = false;
+  };
+  static constexpr uint32_t kExtentCount = 0x180;
+  Extent extents[kExtentCount];
 
   FontFace() = default;
   FontFace(const FontFace&) = delete;
@@ -293,6 +302,10 @@ const Glyph& glyphOf(FontFace* f, uint32_t codePoint) {
   // Line breaks and other controls take no room.
   if (codePoint < 0x20) g = Glyph();
   if (f->leftBound != INT_MAX) f->leftBound = std::min(f->leftBound, g.left);
+  if (codePoint < FontFace::kExtentCount) {
+    const bool inked = g.width > 0 && g.height > 0;
+    f->extents[codePoint] = FontFace::Extent{g.advance, g.left, inked ? g.left + g.width : g.left, true};
+  }
   // Room for the new glyph: the least recently used go first; the new one always stays.
   size_t cost = glyphCost(g);
   while (!f->order.empty() &&
@@ -381,7 +394,18 @@ int drawRun(Painter& p, FontFace* face, const LOGFONTW& lf, int x, int y, const 
   // walk stops there (the width returned is then the pen's, which keeps any run drawn after
   // it past the clip too).
   const int64_t stopAt = dx ? INT64_MAX : static_cast<int64_t>(p.box.right) - leftBoundOf(face);
-  for (int i = 0; i < count && pen < stopAt;) {
+  int i = 0;
+  // The leading glyphs of known extent whose ink ends left of the clip's columns are stepped
+  // over by their advances alone, in a tight loop, when no character is underlined.
+  if (!dx && !lf.lfUnderline && (!underlined || underlined->empty())) {
+    while (i < count && pen < stopAt && text[i] < FontFace::kExtentCount) {
+      const FontFace::Extent& e = face->extents[text[i]];
+      if (!e.known || pen + e.right > p.box.left) break;  // both well inside int
+      pen = clampCoord(static_cast<int64_t>(pen) + e.advance);
+      ++i;
+    }
+  }
+  while (i < count && pen < stopAt) {
     int at = i;
     uint32_t c = 0;
     {
@@ -389,14 +413,23 @@ int drawRun(Painter& p, FontFace* face, const LOGFONTW& lf, int x, int y, const 
       if (u >= 0xD800 && u < 0xDC00 && i < count && text[i] >= 0xDC00 && text[i] < 0xE000) u = 0x10000 + ((u - 0xD800) << 10) + (text[i++] - 0xDC00);
       c = u;
     }
-    const Glyph& g = glyphOf(face, c);
-    // Glyphs outside the clip's bounding box are passed over whole.
-    const int64_t gx = static_cast<int64_t>(pen) + g.left, gy = static_cast<int64_t>(baseline) - g.top;
-    if (g.width > 0 && g.height > 0 && gx < p.box.right && gy < p.box.bottom && gx + g.width > p.box.left &&
-        gy + g.height > p.box.top) {
-      p.mask(gx, gy, g.bits.data(), g.pitch, g.width, g.height, ink, &inked);
+    // Glyphs outside the clip's bounding box are passed over whole: those of known extent
+    // whose ink lies left or right of the box's columns without a look into the cache.
+    int glyphAdvance;
+    const FontFace::Extent* e = c < FontFace::kExtentCount ? &face->extents[c] : nullptr;
+    if (e && e->known &&
+        (static_cast<int64_t>(pen) + e->right <= p.box.left || static_cast<int64_t>(pen) + e->left >= p.box.right)) {
+      glyphAdvance = e->advance;
+    } else {
+      const Glyph& g = glyphOf(face, c);
+      const int64_t gx = static_cast<int64_t>(pen) + g.left, gy = static_cast<int64_t>(baseline) - g.top;
+      if (g.width > 0 && g.height > 0 && gx < p.box.right && gy < p.box.bottom && gx + g.width > p.box.left &&
+          gy + g.height > p.box.top) {
+        p.mask(gx, gy, g.bits.data(), g.pitch, g.width, g.height, ink, &inked);
+      }
+      glyphAdvance = g.advance;
     }
-    int advance = dx ? dx[at] : g.advance;
+    int advance = dx ? dx[at] : glyphAdvance;
     bool under = lf.lfUnderline || (underlined && std::find(underlined->begin(), underlined->end(), at) != underlined->end());
     if (under) p.fill(RECT{pen, baseline + m.underlinePos, pen + advance, baseline + m.underlinePos + 1}, ink);
     pen = clampCoord(static_cast<int64_t>(pen) + advance);

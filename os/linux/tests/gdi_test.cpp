@@ -449,6 +449,44 @@ TEST(GdiText, ClippedTextMatchesUnclippedLeftOfTheEdge) {
   }
 }
 
+// Text cut by a clip's left edge shows exactly the unclipped text's pixels right of it: the
+// glyphs stepped over by their known extent must include none that reaches into the clip,
+// whether it leans right past its advance or hangs left of its pen.
+TEST(GdiText, TextClippedOnTheLeftMatchesUnclippedRightOfTheEdge) {
+  const char16_t* text = u"fj W\u0301\u0301yfj e\u0301a\u0300 /\u0303fj \u00e6\u0153ff";
+  int n = static_cast<int>(std::char_traits<char16_t>::length(text));
+  struct Face {
+    LONG height, weight;
+    bool italic;
+    BYTE pitch;
+  };
+  for (const Face& face : {Face{-13, FW_NORMAL, false, 0x12}, Face{-13, FW_NORMAL, true, 0x12},
+                           Face{-16, FW_BOLD, true, 0x12}, Face{-12, FW_NORMAL, true, FIXED_PITCH | FF_MODERN}}) {
+    HFONT f = font(face.height, face.weight, face.italic, face.pitch);
+    Canvas whole(130, 20);
+    SelectObject(whole.dc, f);
+    SetBkMode(whole.dc, TRANSPARENT);
+    ExtTextOutW(whole.dc, -3, 0, 0, nullptr, text, n, nullptr);
+    Canvas cut(130, 20);
+    SelectObject(cut.dc, f);
+    SetBkMode(cut.dc, TRANSPARENT);
+    for (int edge = 0; edge < 130; ++edge) {
+      RECT all{0, 0, 130, 20}, right{edge, 0, 130, 20};
+      FillRect(cut.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      ExtTextOutW(cut.dc, -3, 0, ETO_CLIPPED, &right, text, n, nullptr);
+      for (int y = 0; y < 20; ++y) {
+        for (int x = edge; x < 130; ++x) {
+          ASSERT_EQ(GetPixel(cut.dc, x, y), GetPixel(whole.dc, x, y))
+              << "height " << face.height << " italic " << face.italic << " edge " << edge << " at " << x << "," << y;
+        }
+      }
+    }
+    SelectObject(cut.dc, GetStockObject(SYSTEM_FONT));
+    SelectObject(whole.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+  }
+}
+
 TEST(GdiText, OpaqueBackgroundAndColours) {
   Canvas c(30, 16);
   SetBkColor(c.dc, RGB(0, 0, 255));
