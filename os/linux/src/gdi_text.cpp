@@ -358,13 +358,20 @@ std::shared_ptr<FontFace> dcFace(Object* dc, const LOGFONTW** lf) {
   return faceFor(f->font);
 }
 
+// How far hinting moves a glyph's bitmap left of the face's box scaled to the size, at most.
+// Every glyph of the nine font files, rendered at 1 to 160 pixels (the fallback at 1 to 64),
+// stays within 8: the monospace faces at 1 to 7 pixels reach 3 to 8 past the box (a 'b' at 4,
+// a vulgar fraction at 7 in the oblique one), the others 2 at most, and none past the box from
+// 65 pixels up.
+constexpr int kHintingReach = 8;
+
 // Pixels left of the pen the leftmost outline of an FT face may reach at its size, with room
 // for hinting to move an edge.
 int faceLeftReach(FT_Face face) {
   if (!face || !face->size) return 0;
   int64_t xMin = FT_MulFix(face->bbox.xMin, face->size->metrics.x_scale);  // 26.6 pixels
   int64_t px = xMin >= 0 ? xMin / 64 : -((-xMin + 63) / 64);
-  return static_cast<int>(std::min<int64_t>(0, std::max<int64_t>(px - 2, INT_MIN / 2)));
+  return static_cast<int>(std::min<int64_t>(0, std::max<int64_t>(px - kHintingReach, INT_MIN / 2)));
 }
 
 // A bound no glyph of the face reaches left of its pen: from the outlines' bounding boxes of

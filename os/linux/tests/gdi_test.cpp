@@ -487,6 +487,51 @@ TEST(GdiText, TextClippedOnTheLeftMatchesUnclippedRightOfTheEdge) {
   }
 }
 
+// At the smallest sizes hinting moves some monospace glyphs several pixels left of their
+// face's box: such a glyph placed just right of a clip's edge, never drawn before, still shows
+// its ink left of the edge. The glyph goes from far right towards the edge, so the walk meets
+// it first where it must already be drawn; every cut is compared with the whole drawn after.
+TEST(GdiText, TinyMonospaceGlyphsHangingFarLeftShowLeftOfTheEdge) {
+  struct Case {
+    LONG height, weight;
+    bool italic;
+    char16_t c;
+  };
+  const int kEdge = 4, kFar = 24;
+  for (const Case& k : {Case{-4, FW_NORMAL, true, u'b'}, Case{-7, FW_NORMAL, true, u'\u2158'},
+                        Case{-1, FW_NORMAL, false, u'\u00f0'}, Case{-2, FW_NORMAL, false, u'\u00a5'},
+                        Case{-1, FW_BOLD, false, u'&'}, Case{-2, FW_BOLD, false, u'2'}}) {
+    HFONT f = font(k.height, k.weight, k.italic, FIXED_PITCH | FF_MODERN);
+    std::vector<std::vector<COLORREF>> cuts;
+    for (int x = kFar; x >= kEdge; --x) {
+      Canvas cut(kEdge, 20);
+      SelectObject(cut.dc, f);
+      SetBkMode(cut.dc, TRANSPARENT);
+      ExtTextOutW(cut.dc, x, 0, 0, nullptr, &k.c, 1, nullptr);
+      std::vector<COLORREF> pixels;
+      for (int y = 0; y < 20; ++y) {
+        for (int c = 0; c < kEdge; ++c) pixels.push_back(GetPixel(cut.dc, c, y));
+      }
+      cuts.push_back(pixels);
+      SelectObject(cut.dc, GetStockObject(SYSTEM_FONT));
+    }
+    for (int x = kFar, n = 0; x >= kEdge; --x, ++n) {
+      Canvas whole(kFar + 20, 20);
+      SelectObject(whole.dc, f);
+      SetBkMode(whole.dc, TRANSPARENT);
+      ExtTextOutW(whole.dc, x, 0, 0, nullptr, &k.c, 1, nullptr);
+      for (int y = 0; y < 20; ++y) {
+        for (int c = 0; c < kEdge; ++c) {
+          ASSERT_EQ(cuts[n][y * kEdge + c], GetPixel(whole.dc, c, y))
+              << "height " << k.height << " char " << static_cast<int>(k.c) << " at pen " << x << ": " << c << "," << y;
+        }
+      }
+      SelectObject(whole.dc, GetStockObject(SYSTEM_FONT));
+    }
+    DeleteObject(f);
+  }
+}
+
 TEST(GdiText, OpaqueBackgroundAndColours) {
   Canvas c(30, 16);
   SetBkColor(c.dc, RGB(0, 0, 255));
