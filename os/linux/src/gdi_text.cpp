@@ -560,8 +560,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
   if (!face) return FALSE;
   int n = static_cast<int>(std::min<UINT>(count, 1 << 20));
   if (rect && (options & ETO_CLIPPED)) {
-    clipTo(&p.clip, RECT{rect->left + p.dc->origin.x, rect->top + p.dc->origin.y, rect->right + p.dc->origin.x,
-                         rect->bottom + p.dc->origin.y});
+    p.clipToLogical(*rect);
   }
   uint32_t back = p.value(p.dc->bkColour);
   if (rect && (options & ETO_OPAQUE)) {
@@ -676,8 +675,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
     return height;
   }
   if (!(format & DT_NOCLIP)) {
-    clipTo(&p.clip, RECT{rect->left + p.dc->origin.x, rect->top + p.dc->origin.y, rect->right + p.dc->origin.x,
-                         rect->bottom + p.dc->origin.y});
+    p.clipToLogical(*rect);
   }
   int y = rect->top;
   if (format & DT_SINGLELINE) {
