@@ -483,9 +483,15 @@ LRESULT onFormMessage(FormWnd& f, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_FORM_GAUGE:
       if (auto* gauge = items ? items->findAs<NativeGauge>(handle, kNuiKindGauge) : nullptr) {
+        // Only a new size moves the items below; a new value repaints the gauge alone (a
+        // relayout would repaint the whole form and every item after the gauge).
+        RECT before = gauge->rectInParent();
         if (rec && rec->op == 0) gauge->setMaximum(rec->a);
         if (rec) gauge->setValue(rec->b);
-        items->layoutFromItem(handle);
+        RECT after = gauge->rectInParent();
+        if (after.right - after.left != before.right - before.left || after.bottom - after.top != before.bottom - before.top) {
+          items->layoutFromItem(handle);
+        }
       }
       return 1;
     case WM_FORM_CUSTOMITEM: {

@@ -13,6 +13,7 @@
 class NativeTicker : public NativeItem {
  public:
   NativeTicker() : NativeItem(kNuiKindTicker) { layout = kLayoutNoMargins; }
+  ~NativeTicker() override;
   bool onMessage(UINT m, WPARAM w, LPARAM l, LRESULT* r) override;
   void setText(const std::u16string& text);
   void setShown(bool shown);
@@ -21,6 +22,28 @@ class NativeTicker : public NativeItem {
   bool shown = true;
   static constexpr int32_t kHeight = 19;
   static constexpr UINT_PTR kTimer = 713;
+
+ private:
+  // The ticker's pixels kept off screen from paint to paint, so that a paint after a step
+  // moves them and draws only the strip that came in, instead of every glyph again.
+  struct Band {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    int32_t width = 0, height = 0;
+    bool valid = false;  // holds the text drawn at `offset` in `font`, `back` and `ink`
+    int32_t offset = 0;
+    HFONT font = nullptr;
+    COLORREF back = 0, ink = 0;
+  };
+  // Fills `area` of a DC showing the client box c and draws the text at the scroll offset
+  // into it, clipped to it.
+  void drawText(HDC dc, const RECT& c, const RECT& area, HFONT font) const;
+  // Brings the band up to the current offset for the client box c of the window DC; false
+  // when there is no band (an empty box, or no memory for one).
+  bool updateBand(HDC windowDc, const RECT& c);
+  void dropBand();
+  Band band_;
 };
 
 // --- element lists ---

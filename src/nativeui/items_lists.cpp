@@ -10,6 +10,61 @@
 
 // --- ticker ---
 
+NativeTicker::~NativeTicker() { dropBand(); }
+
+void NativeTicker::drawText(HDC dc, const RECT& c, const RECT& area, HFONT font) const {
+  FillRect(dc, &area, GetSysColorBrush(COLOR_WINDOW));
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  ExtTextOutW(dc, c.left + offset, c.top, ETO_CLIPPED, &area, reinterpret_cast<LPCWSTR>(text.c_str()),
+              static_cast<UINT>(text.size()), nullptr);
+  SelectObject(dc, old);
+}
+
+bool NativeTicker::updateBand(HDC windowDc, const RECT& c) {
+  const int32_t w = c.right - c.left, h = c.bottom - c.top;
+  if (w <= 0 || h <= 0) return false;
+  if (!band_.dc || band_.width != w || band_.height != h) {
+    dropBand();
+    band_.dc = CreateCompatibleDC(windowDc);
+    band_.bitmap = band_.dc ? CreateCompatibleBitmap(windowDc, w, h) : nullptr;
+    if (!band_.bitmap) {
+      dropBand();
+      return false;
+    }
+    band_.old = SelectObject(band_.dc, band_.bitmap);
+    band_.width = w;
+    band_.height = h;
+  }
+  HFONT font = wce::gui::windowFont(GetParent(hwnd));
+  if (!font) font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+  const COLORREF back = GetSysColor(COLOR_WINDOW), ink = GetSysColor(COLOR_WINDOWTEXT);
+  if (font != band_.font || back != band_.back || ink != band_.ink) band_.valid = false;
+  const RECT box{0, 0, w, h};
+  const int32_t step = band_.offset - offset;  // pixels the text moved left since the band was drawn
+  if (band_.valid && step > 0 && step < w) {
+    // What stays moves left with the text; only the strip at the right edge is new.
+    BitBlt(band_.dc, 0, 0, w - step, h, band_.dc, step, 0, SRCCOPY);
+    drawText(band_.dc, box, RECT{w - step, 0, w, h}, font);
+  } else if (!band_.valid || step != 0) {
+    drawText(band_.dc, box, box, font);
+  }
+  band_.valid = true;
+  band_.offset = offset;
+  band_.font = font;
+  band_.back = back;
+  band_.ink = ink;
+  return true;
+}
+
+void NativeTicker::dropBand() {
+  if (band_.dc && band_.old) SelectObject(band_.dc, band_.old);
+  if (band_.bitmap) DeleteObject(band_.bitmap);
+  if (band_.dc) DeleteDC(band_.dc);
+  band_ = Band();
+}
+
 bool NativeTicker::onMessage(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
   switch (m) {
     case WM_TIMER:
@@ -27,14 +82,12 @@ bool NativeTicker::onMessage(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
       HDC dc = GetDC(hwnd);
       RECT c{};
       GetClientRect(hwnd, &c);
-      FillRect(dc, &c, GetSysColorBrush(COLOR_WINDOW));
-      HFONT font = wce::gui::windowFont(GetParent(hwnd));
-      HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      ExtTextOutW(dc, c.left + offset, c.top, ETO_CLIPPED, &c, reinterpret_cast<LPCWSTR>(text.c_str()),
-                  static_cast<UINT>(text.size()), nullptr);
-      SelectObject(dc, old);
+      if (updateBand(dc, c)) {
+        BitBlt(dc, c.left, c.top, c.right - c.left, c.bottom - c.top, band_.dc, 0, 0, SRCCOPY);
+      } else {
+        HFONT font = wce::gui::windowFont(GetParent(hwnd));
+        drawText(dc, c, c, font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+      }
       ReleaseDC(hwnd, dc);
       ValidateRect(hwnd, nullptr);
       *r = 0;
@@ -42,6 +95,7 @@ bool NativeTicker::onMessage(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
     }
     case WM_DESTROY:
       KillTimer(hwnd, kTimer);
+      dropBand();
       return false;
     default:
       return false;
@@ -51,6 +105,7 @@ bool NativeTicker::onMessage(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
 void NativeTicker::setText(const std::u16string& t) {
   text = t;
   std::replace(text.begin(), text.end(), u'\n', u' ');
+  band_.valid = false;
   HDC dc = GetDC(hwnd);
   SIZE size{};
   GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()), &size);

@@ -247,12 +247,22 @@ Painter::Painter(HDC handle) {
     return;
   }
   clip = clipOf(dc, target);
+  boxFromClip();
+  ok = true;
+}
+
+void Painter::boxFromClip() {
   RECT device{0, 0, 0, 0};
   for (const RECT& r : clip) device = unite(device, r);
-  if (!isEmpty(device)) {
-    box = RECT{device.left - dc->origin.x, device.top - dc->origin.y, device.right - dc->origin.x, device.bottom - dc->origin.y};
-  }
-  ok = true;
+  box = isEmpty(device) ? RECT{0, 0, 0, 0}
+                        : RECT{device.left - dc->origin.x, device.top - dc->origin.y, device.right - dc->origin.x,
+                               device.bottom - dc->origin.y};
+}
+
+void Painter::clipToLogical(const RECT& logical) {
+  clipTo(&clip, RECT{logical.left + dc->origin.x, logical.top + dc->origin.y, logical.right + dc->origin.x,
+                     logical.bottom + dc->origin.y});
+  boxFromClip();
 }
 
 Painter::~Painter() {

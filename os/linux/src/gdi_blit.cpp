@@ -1,8 +1,9 @@
 // Copies between DCs (StretchBlt, BitBlt), the path every Canvas copy to the screen takes.
 // The destination is walked row by row over the spans its clip region leaves; the source
 // column and row of each destination column and row come from maps stepped without a
-// division per pixel; unscaled same-format copies move whole spans with memcpy. The source is
-// read as it was before the call, also where it overlaps the destination.
+// division per pixel; unscaled same-format copies move whole spans with memmove. The source is
+// read as it was before the call, also where it overlaps the destination: a move left along
+// the rows of one surface in place, any other overlapping copy from rows set aside first.
 #include <algorithm>
 #include <cassert>
 #include <climits>
@@ -176,7 +177,7 @@ void paintSpan(const BlitJob& job, uint8_t* drow, const uint8_t* srow, int a, in
   if (job.plainCopy) {
     if (job.cols->linear) {
       int px = job.cols->first + (a - job.from);
-      memcpy(drow + static_cast<size_t>(a) * 2, srow + static_cast<size_t>(px) * 2, static_cast<size_t>(n) * 2);
+      memmove(drow + static_cast<size_t>(a) * 2, srow + static_cast<size_t>(px) * 2, static_cast<size_t>(n) * 2);
       return;
     }
     const int* sx = job.cols->src.data() + (a - job.from);
@@ -266,8 +267,14 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, 
     firstRow = std::min(rows.source(rows.lo), rows.source(rows.hi - 1));
     lastRow = std::max(rows.source(rows.lo), rows.source(rows.hi - 1));
   }
-  SourceRows source(s.target, needsSource && s.target.base == d.target.base, firstRow, lastRow);
   const int from = x + cols.lo + dorg.x, to = x + cols.hi + dorg.x;
+  // A plain copy inside one surface that reads each row from the row it writes, at or right
+  // of where it writes (a move left, or none), reads nothing it already wrote when each row's
+  // spans go left to right with memmove: such a move needs no copy of the source aside.
+  const bool shared = needsSource && s.target.base == d.target.base;
+  const bool inPlace = shared && plainCopy && cols.linear && rows.linear && rows.first - rows.lo == y + dorg.y &&
+                       cols.first >= from;
+  SourceRows source(s.target, shared && !inPlace, firstRow, lastRow);
   BlitJob job{rop, needsSource, convert, d.value(fc), d.target.mask(), s.target.bpp, d.target.bpp, &cols, from, plainCopy};
   RECT painted{0, 0, 0, 0};
   std::vector<Span> spans;
@@ -289,7 +296,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, 
         s.target.stride == d.target.stride) {
       // Whole rows on both sides, one after another in memory: the band's rows in one copy.
       int count = std::min(rows.hi - j, spansUntil - dy);
-      memcpy(drow, srow, static_cast<size_t>(count) * static_cast<size_t>(d.target.stride));
+      memmove(drow, srow, static_cast<size_t>(count) * static_cast<size_t>(d.target.stride));
       painted = unite(painted, RECT{0, dy, spans[0].second, dy + count});
       j += count - 1;
       lastDest = nullptr;

@@ -152,6 +152,8 @@ struct Painter {
   // operation that reads no source, each pixel painted once.
   void paint(const RECT& logical, uint32_t keep, uint32_t flip);
   uint32_t value(COLORREF c) const;
+  // Narrows the clipping to a rectangle (logical coordinates), the box with it.
+  void clipToLogical(const RECT& logical);
   // The bounding box of the clipping in logical coordinates (empty when nothing is drawable).
   RECT box{0, 0, 0, 0};
   Object* dc = nullptr;
@@ -159,6 +161,10 @@ struct Painter {
   std::vector<RECT> clip;
   RECT drawn{0, 0, 0, 0};
   bool ok = false;
+
+ private:
+  // The box of the clip as it stands.
+  void boxFromClip();
 };
 
 }  // namespace detail

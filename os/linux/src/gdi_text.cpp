@@ -123,6 +123,18 @@ struct FontFace {
   std::unordered_map<uint32_t, Cached> glyphs;
   std::list<uint32_t> order;
   size_t glyphBytes = 0;
+  // No glyph of this face (or its fallback) starts further left of the pen than this many
+  // pixels (never positive); INT_MAX until first needed.
+  int leftBound = INT_MAX;
+  // The advance and inked columns (from the pen: [left, right), empty when right <= left) of
+  // the first code points once rendered: a walk steps over such a glyph outside the clip's
+  // columns without the cache. They outlive the glyph's place in the cache.
+  struct Extent {
+    int advance = 0, left = 0, right = 0;
+    bool known = false;
+  };
+  static constexpr uint32_t kExtentCount = 0x180;
+  Extent extents[kExtentCount];
 
   FontFace() = default;
   FontFace(const FontFace&) = delete;
@@ -289,6 +301,11 @@ const Glyph& glyphOf(FontFace* f, uint32_t codePoint) {
   }
   // Line breaks and other controls take no room.
   if (codePoint < 0x20) g = Glyph();
+  if (f->leftBound != INT_MAX) f->leftBound = std::min(f->leftBound, g.left);
+  if (codePoint < FontFace::kExtentCount) {
+    const bool inked = g.width > 0 && g.height > 0;
+    f->extents[codePoint] = FontFace::Extent{g.advance, g.left, inked ? g.left + g.width : g.left, true};
+  }
   // Room for the new glyph: the least recently used go first; the new one always stays.
   size_t cost = glyphCost(g);
   while (!f->order.empty() &&
@@ -341,6 +358,35 @@ std::shared_ptr<FontFace> dcFace(Object* dc, const LOGFONTW** lf) {
   return faceFor(f->font);
 }
 
+// How far hinting moves a glyph's bitmap left of the face's box scaled to the size, at most.
+// Every glyph of the nine font files, rendered at 1 to 160 pixels (the fallback at 1 to 64),
+// stays within 8: the monospace faces at 1 to 7 pixels reach 3 to 8 past the box (a 'b' at 4,
+// a vulgar fraction at 7 in the oblique one), the others 2 at most, and none past the box from
+// 65 pixels up.
+constexpr int kHintingReach = 8;
+
+// Pixels left of the pen the leftmost outline of an FT face may reach at its size, with room
+// for hinting to move an edge.
+int faceLeftReach(FT_Face face) {
+  if (!face || !face->size) return 0;
+  int64_t xMin = FT_MulFix(face->bbox.xMin, face->size->metrics.x_scale);  // 26.6 pixels
+  int64_t px = xMin >= 0 ? xMin / 64 : -((-xMin + 63) / 64);
+  return static_cast<int>(std::min<int64_t>(0, std::max<int64_t>(px - kHintingReach, INT_MIN / 2)));
+}
+
+// A bound no glyph of the face reaches left of its pen: from the outlines' bounding boxes of
+// the face and its fallback, lowered by every glyph cached since.
+int leftBoundOf(FontFace* f) {
+  if (f->leftBound != INT_MAX) return f->leftBound;
+  if (!f->fallbackTried) {
+    f->fallbackTried = true;
+    f->fallback = wce::gui::openFace(wce::gui::kFallback, f->pixels);
+  }
+  int bound = std::min(faceLeftReach(f->face), faceLeftReach(f->fallback));
+  for (const auto& entry : f->glyphs) bound = std::min(bound, entry.second.glyph.left);
+  return f->leftBound = bound;
+}
+
 // Draws a run of characters with its cell's top-left at (x, y) in the text colour, each glyph
 // row as runs of pixels; what the glyphs painted joins the dirty box once, at the end.
 // `underlined` (indexes into the run) marks single characters to underline.
@@ -351,7 +397,22 @@ int drawRun(Painter& p, FontFace* face, const LOGFONTW& lf, int x, int y, const 
   int baseline = y + m.ascent;
   int pen = x;
   RECT inked{0, 0, 0, 0};  // what the glyphs painted, added to the dirty box once
-  for (int i = 0; i < count;) {
+  // Advances never go left, so once the pen is this far right nothing more can show: the
+  // walk stops there (the width returned is then the pen's, which keeps any run drawn after
+  // it past the clip too).
+  const int64_t stopAt = dx ? INT64_MAX : static_cast<int64_t>(p.box.right) - leftBoundOf(face);
+  int i = 0;
+  // The leading glyphs of known extent whose ink ends left of the clip's columns are stepped
+  // over by their advances alone, in a tight loop, when no character is underlined.
+  if (!dx && !lf.lfUnderline && (!underlined || underlined->empty())) {
+    while (i < count && pen < stopAt && text[i] < FontFace::kExtentCount) {
+      const FontFace::Extent& e = face->extents[text[i]];
+      if (!e.known || pen + e.right > p.box.left) break;  // both well inside int
+      pen = clampCoord(static_cast<int64_t>(pen) + e.advance);
+      ++i;
+    }
+  }
+  while (i < count && pen < stopAt) {
     int at = i;
     uint32_t c = 0;
     {
@@ -359,14 +420,23 @@ int drawRun(Painter& p, FontFace* face, const LOGFONTW& lf, int x, int y, const 
       if (u >= 0xD800 && u < 0xDC00 && i < count && text[i] >= 0xDC00 && text[i] < 0xE000) u = 0x10000 + ((u - 0xD800) << 10) + (text[i++] - 0xDC00);
       c = u;
     }
-    const Glyph& g = glyphOf(face, c);
-    // Glyphs outside the clip's bounding box are passed over whole.
-    const int64_t gx = static_cast<int64_t>(pen) + g.left, gy = static_cast<int64_t>(baseline) - g.top;
-    if (g.width > 0 && g.height > 0 && gx < p.box.right && gy < p.box.bottom && gx + g.width > p.box.left &&
-        gy + g.height > p.box.top) {
-      p.mask(gx, gy, g.bits.data(), g.pitch, g.width, g.height, ink, &inked);
+    // Glyphs outside the clip's bounding box are passed over whole: those of known extent
+    // whose ink lies left or right of the box's columns without a look into the cache.
+    int glyphAdvance;
+    const FontFace::Extent* e = c < FontFace::kExtentCount ? &face->extents[c] : nullptr;
+    if (e && e->known &&
+        (static_cast<int64_t>(pen) + e->right <= p.box.left || static_cast<int64_t>(pen) + e->left >= p.box.right)) {
+      glyphAdvance = e->advance;
+    } else {
+      const Glyph& g = glyphOf(face, c);
+      const int64_t gx = static_cast<int64_t>(pen) + g.left, gy = static_cast<int64_t>(baseline) - g.top;
+      if (g.width > 0 && g.height > 0 && gx < p.box.right && gy < p.box.bottom && gx + g.width > p.box.left &&
+          gy + g.height > p.box.top) {
+        p.mask(gx, gy, g.bits.data(), g.pitch, g.width, g.height, ink, &inked);
+      }
+      glyphAdvance = g.advance;
     }
-    int advance = dx ? dx[at] : g.advance;
+    int advance = dx ? dx[at] : glyphAdvance;
     bool under = lf.lfUnderline || (underlined && std::find(underlined->begin(), underlined->end(), at) != underlined->end());
     if (under) p.fill(RECT{pen, baseline + m.underlinePos, pen + advance, baseline + m.underlinePos + 1}, ink);
     pen = clampCoord(static_cast<int64_t>(pen) + advance);
@@ -490,8 +560,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
   if (!face) return FALSE;
   int n = static_cast<int>(std::min<UINT>(count, 1 << 20));
   if (rect && (options & ETO_CLIPPED)) {
-    clipTo(&p.clip, RECT{rect->left + p.dc->origin.x, rect->top + p.dc->origin.y, rect->right + p.dc->origin.x,
-                         rect->bottom + p.dc->origin.y});
+    p.clipToLogical(*rect);
   }
   uint32_t back = p.value(p.dc->bkColour);
   if (rect && (options & ETO_OPAQUE)) {
@@ -606,8 +675,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
     return height;
   }
   if (!(format & DT_NOCLIP)) {
-    clipTo(&p.clip, RECT{rect->left + p.dc->origin.x, rect->top + p.dc->origin.y, rect->right + p.dc->origin.x,
-                         rect->bottom + p.dc->origin.y});
+    p.clipToLogical(*rect);
   }
   int y = rect->top;
   if (format & DT_SINGLELINE) {

@@ -271,6 +271,17 @@ std::shared_ptr<Window> findWindow(HWND hwnd) {
   return it == gWindows.end() ? nullptr : it->second;
 }
 
+bool readWindowFacts(HWND hwnd, WindowFacts* facts) {
+  std::lock_guard<std::mutex> lock(gLock);
+  auto it = gWindows.find(keyOf(hwnd));
+  if (it == gWindows.end() || it->second->remote) return false;
+  if (facts) {
+    const Window& w = *it->second;
+    *facts = WindowFacts{w.parent, w.rect, w.style, w.visible};
+  }
+  return true;
+}
+
 std::vector<std::shared_ptr<Window>> topLevelWindows() {
   std::lock_guard<std::mutex> lock(gLock);
   std::vector<std::shared_ptr<Window>> out;

@@ -101,6 +101,16 @@ void notifyShownChanged();
 std::mutex& windowLock();
 // The window behind a handle (the low bit ignored), or null.
 std::shared_ptr<Window> findWindow(HWND hwnd);
+// What the layers above read of a window most often.
+struct WindowFacts {
+  HWND parent = nullptr;
+  RECT rect{};
+  DWORD style = 0;
+  bool visible = false;
+};
+// The facts of a window of this process, read under one hold of the lock; false for a bad or
+// remote handle (facts null: only whether the window lives here).
+bool readWindowFacts(HWND hwnd, WindowFacts* facts);
 // Top-level windows of this process (not remote), in creation order.
 std::vector<std::shared_ptr<Window>> topLevelWindows();
 // Adds a proxy for a window of another process; returns its handle.

@@ -79,13 +79,12 @@ struct CoreInfo {
   bool visible = false;
 };
 bool coreInfo(HWND hwnd, CoreInfo* info) {
-  auto w = coreWindow(hwnd);
-  if (!w) return false;
-  std::lock_guard<std::mutex> lock(wce::detail::windowLock());
-  info->parent = w->parent;
-  info->rect = w->rect;
-  info->style = w->style;
-  info->visible = w->visible;
+  wce::detail::WindowFacts facts;
+  if (!wce::detail::readWindowFacts(hwnd, &facts)) return false;
+  info->parent = facts.parent;
+  info->rect = facts.rect;
+  info->style = facts.style;
+  info->visible = facts.visible;
   return true;
 }
 
@@ -115,7 +114,7 @@ std::vector<HWND> children(HWND hwnd) {
   if (!n) return {};
   std::vector<HWND> live;
   for (HWND c : n->children) {
-    if (coreWindow(c)) live.push_back(c);
+    if (wce::detail::readWindowFacts(c, nullptr)) live.push_back(c);
     else gNodes.erase(c);
   }
   n = node(hwnd);

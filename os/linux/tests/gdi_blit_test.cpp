@@ -220,6 +220,16 @@ const BlitCase kCases[] = {
     {"overlap, inverted", {kColourOdd}, true, {}, 2, 2, 30, 20, 0, 0, 30, 20, SRCINVERT},
     {"overlap, mono", {kMono}, true, {}, 3, 1, 40, 18, 0, 0, 40, 18, SRCCOPY},
     {"overlap, origin", {kColour, {4, 3}}, true, {}, 0, 0, 30, 20, -2, -1, 30, 20, SRCCOPY},
+    // Moves along the rows: left ones in place, right ones from rows set aside (a move right
+    // further than a hole in the clip is wide would read a span it already wrote).
+    {"moved left along the rows", {kColour}, true, {}, 0, 2, 33, 20, 5, 2, 33, 20, SRCCOPY},
+    {"moved left, clip with a hole", {kColour, {0, 0}, {{0, 0, 40, 5}, {0, 20, 40, 30}, {0, 5, 10, 20}, {12, 5, 40, 20}}},
+     true, {}, 0, 0, 36, 30, 4, 0, 36, 30, SRCCOPY},
+    {"moved right, clip with a hole", {kColour, {0, 0}, {{0, 0, 40, 5}, {0, 20, 40, 30}, {0, 5, 10, 20}, {12, 5, 40, 20}}},
+     true, {}, 4, 0, 36, 30, 0, 0, 36, 30, SRCCOPY},
+    {"moved left, origin, bottom-up", {kColourUp, {-3, 2}}, true, {}, 1, 1, 30, 20, 4, 1, 30, 20, SRCCOPY},
+    {"moved nowhere, whole rows", {kColour}, true, {}, 0, 0, 40, 30, 0, 0, 40, 30, SRCCOPY},
+    {"moved left, mono", {kMono}, true, {}, 0, 1, 33, 18, 3, 1, 33, 18, SRCCOPY},
 };
 
 TEST(GdiBlitRows, MatchThePixelWalkOnEveryCase) {

@@ -419,6 +419,119 @@ TEST(GdiText, DrawTextPlacesAndClips) {
   DeleteObject(f);
 }
 
+// Text cut by the target's right edge shows exactly the unclipped text's pixels left of it:
+// the walk that stops past the clip must not lose a glyph leaning back into it.
+TEST(GdiText, ClippedTextMatchesUnclippedLeftOfTheEdge) {
+  // Combining marks take no room and hang left of the pen.
+  const char16_t* text = u"fj W\u0301\u0301yfj e\u0301a\u0300 /\u0303fj";
+  int n = static_cast<int>(std::char_traits<char16_t>::length(text));
+  for (bool italic : {false, true}) {
+    HFONT f = font(-13, FW_NORMAL, italic);
+    Canvas whole(120, 20);
+    SelectObject(whole.dc, f);
+    SetBkMode(whole.dc, TRANSPARENT);
+    ExtTextOutW(whole.dc, -3, 0, 0, nullptr, text, n, nullptr);
+    for (int edge = 1; edge < 120; ++edge) {
+      Canvas cut(edge, 20);
+      SelectObject(cut.dc, f);
+      SetBkMode(cut.dc, TRANSPARENT);
+      ExtTextOutW(cut.dc, -3, 0, 0, nullptr, text, n, nullptr);
+      for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < edge; ++x) {
+          COLORREF want = GetPixel(whole.dc, x, y);
+          ASSERT_EQ(GetPixel(cut.dc, x, y), want) << "italic " << italic << " edge " << edge << " at " << x << "," << y;
+        }
+      }
+      SelectObject(cut.dc, GetStockObject(SYSTEM_FONT));
+    }
+    SelectObject(whole.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+  }
+}
+
+// Text cut by a clip's left edge shows exactly the unclipped text's pixels right of it: the
+// glyphs stepped over by their known extent must include none that reaches into the clip,
+// whether it leans right past its advance or hangs left of its pen.
+TEST(GdiText, TextClippedOnTheLeftMatchesUnclippedRightOfTheEdge) {
+  const char16_t* text = u"fj W\u0301\u0301yfj e\u0301a\u0300 /\u0303fj \u00e6\u0153ff";
+  int n = static_cast<int>(std::char_traits<char16_t>::length(text));
+  struct Face {
+    LONG height, weight;
+    bool italic;
+    BYTE pitch;
+  };
+  for (const Face& face : {Face{-13, FW_NORMAL, false, 0x12}, Face{-13, FW_NORMAL, true, 0x12},
+                           Face{-16, FW_BOLD, true, 0x12}, Face{-12, FW_NORMAL, true, FIXED_PITCH | FF_MODERN}}) {
+    HFONT f = font(face.height, face.weight, face.italic, face.pitch);
+    Canvas whole(130, 20);
+    SelectObject(whole.dc, f);
+    SetBkMode(whole.dc, TRANSPARENT);
+    ExtTextOutW(whole.dc, -3, 0, 0, nullptr, text, n, nullptr);
+    Canvas cut(130, 20);
+    SelectObject(cut.dc, f);
+    SetBkMode(cut.dc, TRANSPARENT);
+    for (int edge = 0; edge < 130; ++edge) {
+      RECT all{0, 0, 130, 20}, right{edge, 0, 130, 20};
+      FillRect(cut.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      ExtTextOutW(cut.dc, -3, 0, ETO_CLIPPED, &right, text, n, nullptr);
+      for (int y = 0; y < 20; ++y) {
+        for (int x = edge; x < 130; ++x) {
+          ASSERT_EQ(GetPixel(cut.dc, x, y), GetPixel(whole.dc, x, y))
+              << "height " << face.height << " italic " << face.italic << " edge " << edge << " at " << x << "," << y;
+        }
+      }
+    }
+    SelectObject(cut.dc, GetStockObject(SYSTEM_FONT));
+    SelectObject(whole.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+  }
+}
+
+// At the smallest sizes hinting moves some monospace glyphs several pixels left of their
+// face's box: such a glyph placed just right of a clip's edge, never drawn before, still shows
+// its ink left of the edge. The glyph goes from far right towards the edge, so the walk meets
+// it first where it must already be drawn; every cut is compared with the whole drawn after.
+TEST(GdiText, TinyMonospaceGlyphsHangingFarLeftShowLeftOfTheEdge) {
+  struct Case {
+    LONG height, weight;
+    bool italic;
+    char16_t c;
+  };
+  const int kEdge = 4, kFar = 24;
+  for (const Case& k : {Case{-4, FW_NORMAL, true, u'b'}, Case{-7, FW_NORMAL, true, u'\u2158'},
+                        Case{-1, FW_NORMAL, false, u'\u00f0'}, Case{-2, FW_NORMAL, false, u'\u00a5'},
+                        Case{-1, FW_BOLD, false, u'&'}, Case{-2, FW_BOLD, false, u'2'}}) {
+    HFONT f = font(k.height, k.weight, k.italic, FIXED_PITCH | FF_MODERN);
+    std::vector<std::vector<COLORREF>> cuts;
+    for (int x = kFar; x >= kEdge; --x) {
+      Canvas cut(kEdge, 20);
+      SelectObject(cut.dc, f);
+      SetBkMode(cut.dc, TRANSPARENT);
+      ExtTextOutW(cut.dc, x, 0, 0, nullptr, &k.c, 1, nullptr);
+      std::vector<COLORREF> pixels;
+      for (int y = 0; y < 20; ++y) {
+        for (int c = 0; c < kEdge; ++c) pixels.push_back(GetPixel(cut.dc, c, y));
+      }
+      cuts.push_back(pixels);
+      SelectObject(cut.dc, GetStockObject(SYSTEM_FONT));
+    }
+    for (int x = kFar, n = 0; x >= kEdge; --x, ++n) {
+      Canvas whole(kFar + 20, 20);
+      SelectObject(whole.dc, f);
+      SetBkMode(whole.dc, TRANSPARENT);
+      ExtTextOutW(whole.dc, x, 0, 0, nullptr, &k.c, 1, nullptr);
+      for (int y = 0; y < 20; ++y) {
+        for (int c = 0; c < kEdge; ++c) {
+          ASSERT_EQ(cuts[n][y * kEdge + c], GetPixel(whole.dc, c, y))
+              << "height " << k.height << " char " << static_cast<int>(k.c) << " at pen " << x << ": " << c << "," << y;
+        }
+      }
+      SelectObject(whole.dc, GetStockObject(SYSTEM_FONT));
+    }
+    DeleteObject(f);
+  }
+}
+
 TEST(GdiText, OpaqueBackgroundAndColours) {
   Canvas c(30, 16);
   SetBkColor(c.dc, RGB(0, 0, 255));

@@ -687,6 +687,95 @@ TEST_F(ItemsTest, AnIndefiniteGaugeShowsInEveryState) {
   }
 }
 
+// A gauge's new value repaints the gauge alone: the items after it keep their pixels (here
+// painted over in red, which only their own repaint would clear). A new size still moves them.
+TEST_F(ItemsTest, AGaugeValueRepaintsTheGaugeAloneAndANewSizeMovesWhatFollows) {
+  showForm();
+  int32_t g = FormDlg_createPeer(kNuiKindGauge, gauge(false, 10, 1));
+  int32_t s = FormDlg_createPeer(kNuiKindStringItem, stringItem(u"below"));
+  pump();
+  HWND below = hwndOf(s);
+  RECT c{};
+  GetClientRect(below, &c);
+  auto paintRed = [&] {
+    HDC dc = GetDC(below);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &c, red);
+    DeleteObject(red);
+    ReleaseDC(below, dc);
+  };
+  auto belowRows = [&] {
+    POINT origin{0, 0};
+    MapWindowPoints(below, form(), &origin, 1);
+    return nuitest::surfaceRows(form(), RECT{origin.x, origin.y, origin.x + c.right, origin.y + c.bottom},
+                                {{RGB(255, 0, 0), 'r'}});
+  };
+  paintRed();
+  const std::string red = belowRows();
+  ASSERT_EQ(red.find_first_not_of("r\n"), std::string::npos) << red;
+  FormDlg_gaugeSetMaxValue(g, 10, 7);
+  FormDlg_gaugeSetMaxValue(g, -1, kIncrementalUpdating);  // 32 by 32 now: the string moves
+  RECT moved = rectOf(s);
+  EXPECT_EQ(moved.top, rectOf(g).bottom + 5);
+  pump();
+  EXPECT_NE(belowRows(), red) << "the moved item is painted where it now is";
+  paintRed();
+  for (int i = 0; i < 3; ++i) FormDlg_gaugeSetMaxValue(g, -1, kIncrementalUpdating);
+  FormDlg_gaugeSetMaxValue(g, -1, kIncrementalIdle);
+  pump();
+  EXPECT_EQ(belowRows(), red) << "new values of the same size left the item after the gauge alone";
+  EXPECT_EQ(rectOf(s).top, moved.top);
+}
+
+// The ticker paints each step by moving what it showed and drawing only the strip that came
+// in: through whole scroll cycles it shows exactly the text drawn whole at its offset.
+TEST_F(ItemsTest, TheTickerStepByStepShowsWhatTheWholeTextDrawnAtItsOffsetShows) {
+  showForm();
+  // Glyphs that reach past their advance or left of their pen, and a combining mark.
+  const std::u16string text = u"fj W\u0301yfj /fj Ticker Tj";
+  FormDlg_setTicker(world.str(text));
+  pump();
+  NativeTicker* ticker = items().findAs<NativeTicker>(nuiForm().ticker, kNuiKindTicker);
+  ASSERT_NE(ticker, nullptr);
+  RECT c{};
+  GetClientRect(ticker->hwnd, &c);
+  POINT origin{0, 0};
+  MapWindowPoints(ticker->hwnd, form(), &origin, 1);
+  void* bits = nullptr;
+  HBITMAP whole = wce::gui::createRgb565Section(c.right, c.bottom, &bits);
+  ASSERT_NE(whole, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldBitmap = SelectObject(dc, whole);
+  HFONT font = wce::gui::windowFont(form());
+  const int stride = ((c.right * 16 + 31) / 32) * 4 / 2;
+  int wraps = 0;
+  for (int step = 0; step < 400 && wraps < 2; ++step) {
+    int32_t before = ticker->offset;
+    advance(100);
+    pump();
+    if (ticker->offset > before) ++wraps;
+    FillRect(dc, &c, GetSysColorBrush(COLOR_WINDOW));
+    HGDIOBJ oldFont = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    ExtTextOutW(dc, ticker->offset, 0, ETO_CLIPPED, &c, reinterpret_cast<LPCWSTR>(text.c_str()),
+                static_cast<UINT>(text.size()), nullptr);
+    SelectObject(dc, oldFont);
+    wce::Surface shown = wce::windowSurface(form());
+    const auto* want = static_cast<const uint16_t*>(bits);
+    for (int y = 0; y < c.bottom; ++y) {
+      for (int x = 0; x < c.right; ++x) {
+        ASSERT_EQ(shown.pixels[(origin.y + y) * shown.stride + origin.x + x], want[y * stride + x])
+            << "offset " << ticker->offset << " at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(wraps, 2) << "two whole cycles";
+  SelectObject(dc, oldBitmap);
+  DeleteDC(dc);
+  DeleteObject(whole);
+}
+
 TEST_F(ItemsTest, OnlyOneAlertIndicatorAtATime) {
   FormDlg_clear();
   Obj* alert = world.make();
