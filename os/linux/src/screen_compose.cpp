@@ -310,17 +310,29 @@ void ScreenComposer::compose(const RECT& r, std::vector<uint16_t>* out, RECT* cl
   int w = c.right - c.left, h = c.bottom - c.top;
   out->resize(static_cast<size_t>(w) * h);
   if (w == 0 || h == 0) return;
-  std::memset(out->data(), 0, out->size() * sizeof(uint16_t));
-  // Beneath every window: the task bar while it is shown.
-  for (LONG y = c.top; y < std::min<LONG>(c.bottom, bandHeight_); ++y) {
-    LONG right = std::min<LONG>(c.right, bandWidth_);
-    if (right <= c.left) break;
-    const uint16_t* row = band_.data() + static_cast<size_t>(y) * bandWidth_;
-    std::copy(row + c.left, row + right, out->begin() + static_cast<size_t>(y - c.top) * w);
+  // A visible window whose pixels cover the whole rectangle hides all behind it: composing
+  // starts there.
+  auto bottom = windows_.rend();
+  for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+    if (it->visible && it->rect.left <= c.left && it->rect.top <= c.top && it->rect.right >= c.right &&
+        it->rect.bottom >= c.bottom && c.right - it->rect.left <= it->width && c.bottom - it->rect.top <= it->height) {
+      bottom = std::make_reverse_iterator(it + 1);
+      break;
+    }
+  }
+  if (bottom == windows_.rend()) {
+    std::memset(out->data(), 0, out->size() * sizeof(uint16_t));
+    // Beneath every window: the task bar while it is shown.
+    for (LONG y = c.top; y < std::min<LONG>(c.bottom, bandHeight_); ++y) {
+      LONG right = std::min<LONG>(c.right, bandWidth_);
+      if (right <= c.left) break;
+      const uint16_t* row = band_.data() + static_cast<size_t>(y) * bandWidth_;
+      std::copy(row + c.left, row + right, out->begin() + static_cast<size_t>(y - c.top) * w);
+    }
   }
   // Then each visible window, back to front; where its surface falls short of its rectangle
   // the screen shows black.
-  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+  for (auto it = bottom == windows_.rend() ? windows_.rbegin() : bottom; it != windows_.rend(); ++it) {
     const Shown& s = *it;
     if (!s.visible) continue;
     RECT part{std::max(c.left, s.rect.left), std::max(c.top, s.rect.top), std::min(c.right, s.rect.right),

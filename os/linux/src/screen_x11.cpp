@@ -134,8 +134,16 @@ class X11Screen : public ScreenBackend {
       greens[v] = packRgb565(static_cast<uint16_t>(v << 5), r, g, b);
       if (v < 32) blues[v] = packRgb565(static_cast<uint16_t>(v), r, g, b);
     }
+    // Red and green joined once per pair, blue added in the inner loop: the table fills in
+    // index order (red bits high, blue low).
     colours_.resize(0x10000);
-    for (unsigned p = 0; p < 0x10000; ++p) colours_[p] = reds[p >> 11] | greens[(p >> 5) & 0x3F] | blues[p & 0x1F];
+    unsigned long* out = colours_.data();
+    for (unsigned red = 0; red < 32; ++red) {
+      for (unsigned green = 0; green < 64; ++green) {
+        const unsigned long both = reds[red] | greens[green];
+        for (unsigned blue = 0; blue < 32; ++blue) *out++ = both | blues[blue];
+      }
+    }
     composer_.keepDamage(true);
     std::thread([this] { eventLoop(); }).detach();
   }
@@ -278,15 +286,29 @@ class X11Screen : public ScreenBackend {
       const uint16_t* from = pixels.data() + static_cast<size_t>(y - c.top) * w;
       char* row = image_->data + static_cast<size_t>(y) * image_->bytes_per_line;
       if (direct && image_->bits_per_pixel == 32) {
-        auto* to = reinterpret_cast<uint32_t*>(row) + c.left;
-        for (int x = 0; x < w; ++x) to[x] = static_cast<uint32_t>(colours_[from[x]]);
+        convertRow(from, reinterpret_cast<uint32_t*>(row) + c.left, w);
       } else if (direct && image_->bits_per_pixel == 16) {
-        auto* to = reinterpret_cast<uint16_t*>(row) + c.left;
-        for (int x = 0; x < w; ++x) to[x] = static_cast<uint16_t>(colours_[from[x]]);
+        convertRow(from, reinterpret_cast<uint16_t*>(row) + c.left, w);
       } else {
         for (int x = 0; x < w; ++x) XPutPixel(image_, c.left + x, y, colours_[from[x]]);
       }
     }
+  }
+
+  // Converts n pixels through the colour table, four a step.
+  template <class Pixel>
+  void convertRow(const uint16_t* from, Pixel* to, int n) const {
+    const unsigned long* table = colours_.data();
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+      Pixel a = static_cast<Pixel>(table[from[x]]), b = static_cast<Pixel>(table[from[x + 1]]);
+      Pixel c = static_cast<Pixel>(table[from[x + 2]]), d = static_cast<Pixel>(table[from[x + 3]]);
+      to[x] = a;
+      to[x + 1] = b;
+      to[x + 2] = c;
+      to[x + 3] = d;
+    }
+    for (; x < n; ++x) to[x] = static_cast<Pixel>(table[from[x]]);
   }
 
   // Reads the display and turns its events into window-system input, outside the X lock,
