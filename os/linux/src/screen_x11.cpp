@@ -3,7 +3,8 @@
 // foreground window's caption. Its keys, pointer, focus and close request become the same
 // injected input as the headless screen's, so the window system hit-tests a click as it does
 // a tap; focus leaving the X window sends the device to the background. One event thread
-// reads the display; every Xlib call is made under one lock. Losing the screen (the X
+// reads the display and brings the X window up to date a short while after changes, so a
+// burst of them is shown in one refresh; every Xlib call is made under one lock. Losing the screen (the X
 // connection broken, the window destroyed by another client) ends the run in order: no Xlib
 // call is made after the loss, and the event thread asks for the close.
 #include <X11/XKBlib.h>
@@ -11,9 +12,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -114,6 +119,9 @@ bool hostIsLsbFirst() {
   return *reinterpret_cast<const unsigned char*>(&one) == 1;
 }
 
+// How long a refresh waits after it was asked for, gathering the changes that follow.
+constexpr std::chrono::milliseconds kRefreshDelay{20};
+
 // The title the X window has before any window of ours has the foreground.
 constexpr char kDefaultTitle[] = "Zelk";
 
@@ -145,6 +153,7 @@ class X11Screen : public ScreenBackend {
       }
     }
     composer_.keepDamage(true);
+    if (::pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe_[0] = wakePipe_[1] = -1;
     std::thread([this] { eventLoop(); }).detach();
   }
 
@@ -152,27 +161,27 @@ class X11Screen : public ScreenBackend {
 
   void windowChanged(HWND hwnd, const std::u16string& title, const RECT& rect, bool visible) override {
     composer_.windowChanged(hwnd, title, rect, visible);
-    refresh();
+    wantRefresh();
   }
 
   void windowDestroyed(HWND hwnd) override {
     composer_.windowDestroyed(hwnd);
-    refresh();
+    wantRefresh();
   }
 
   void raised(HWND hwnd) override {
     composer_.raised(hwnd);
-    refresh();
+    wantRefresh();
   }
 
   void taskBarChanged(const Surface* band) override {
     composer_.taskBarChanged(band);
-    refresh();
+    wantRefresh();
   }
 
   void present(HWND hwnd, const Surface& surface, const RECT& dirty) override {
     composer_.present(hwnd, surface, dirty);
-    refresh();
+    wantRefresh();
   }
 
   void captionChanged(const std::u16string& caption) override {
@@ -187,11 +196,30 @@ class X11Screen : public ScreenBackend {
   HWND windowAt(int x, int y) override { return composer_.windowAt(x, y); }
 
  private:
+  // Asks the event thread for a refresh. It comes a short while later, so that the changes
+  // of one burst (a window shown, painted and retitled, the task bar redrawn) are composed,
+  // converted and put once.
+  void wantRefresh() {
+    if (wakePipe_[1] < 0) {
+      // No way to wake the event thread: refresh at once.
+      refresh();
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(wantLock_);
+      if (refreshWanted_) return;
+      refreshWanted_ = true;
+    }
+    const char one = 1;
+    // The pipe is non-blocking: when it is full, the event thread has a wake-up pending.
+    ssize_t written = ::write(wakePipe_[1], &one, 1);
+    (void)written;
+  }
+
   // Brings the X window up to date: the rectangles the composer reports altered since the
   // last refresh (all of the screen for a new window or a new size) are composed, converted
   // into the image that keeps the shown frame, and put; the window is made, resized and
-  // mapped as the screen needs. Held under the X lock from composing to showing, so two
-  // threads cannot show their rectangles in the wrong order.
+  // mapped as the screen needs. Runs on the event thread, under the X lock.
   void refresh() {
     std::lock_guard<std::mutex> lock(mutex_);
     // A lost screen is not made again: the run is ending.
@@ -314,6 +342,9 @@ class X11Screen : public ScreenBackend {
   // Reads the display and turns its events into window-system input, outside the X lock,
   // until the screen is lost; then the run ends in order.
   void eventLoop() {
+    using Clock = std::chrono::steady_clock;
+    bool due = false;  // a refresh was asked for; it runs at dueAt
+    Clock::time_point dueAt;
     for (;;) {
       std::vector<std::function<void()>> actions;
       {
@@ -326,8 +357,32 @@ class X11Screen : public ScreenBackend {
       }
       for (auto& a : actions) a();
       if (gConnectionLost || windowGone_) break;
-      pollfd pfd{ConnectionNumber(display_), POLLIN, 0};
-      ::poll(&pfd, 1, 50);
+      if (due && Clock::now() >= dueAt) {
+        due = false;
+        {
+          // Changes from now on ask again; this refresh may show some of them already.
+          std::lock_guard<std::mutex> lock(wantLock_);
+          refreshWanted_ = false;
+        }
+        refresh();
+      }
+      int timeout = 50;
+      if (due) {
+        // Rounded up: a wait cut short would only spin until the refresh is due.
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(dueAt - Clock::now()).count();
+        timeout = static_cast<int>(std::clamp<long long>(left, 0, 50));
+      }
+      pollfd pfd[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+      ::poll(pfd, 2, timeout);
+      if (pfd[1].revents & POLLIN) {
+        char drain[64];
+        while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
+        }
+        if (!due) {
+          due = true;
+          dueAt = Clock::now() + kRefreshDelay;
+        }
+      }
     }
     if (gConnectionLost) {
       endRunInOrder("screen", "the connection to the X display " + displayName_ + " was lost", kScreenLostStatus);
@@ -427,6 +482,9 @@ class X11Screen : public ScreenBackend {
   int width_ = 0, height_ = 0;
   bool mapped_ = false;
   std::string title_;  // the foreground caption, UTF-8
+  std::mutex wantLock_;  // guards refreshWanted_
+  bool refreshWanted_ = false;  // a refresh was asked for and has not begun
+  int wakePipe_[2] = {-1, -1};  // wantRefresh wakes the event thread through it
 };
 }  // namespace
 
