@@ -18,9 +18,6 @@ namespace {
 // Damage rectangles kept apart at most; beyond that they merge into their bounding box.
 constexpr size_t kMostDamageRects = 8;
 
-// Two pixels read as one word (rows are compared a word at a time).
-typedef uint32_t __attribute__((may_alias)) PixelPair;
-
 // True when r holds no pixel.
 bool isEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
@@ -46,34 +43,10 @@ bool touch(const RECT& a, const RECT& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-// True when the pixel at p starts a word.
-bool wordAligned(const uint16_t* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
-
-// The first pixel from `from` up to `to` where rows a and b differ, or `to`. Rows whose
-// pixels share their word alignment are compared sixteen pixels at a time.
+// The first pixel from `from` up to `to` where rows a and b differ, or `to`.
 LONG firstDifference(const uint16_t* a, const uint16_t* b, LONG from, LONG to) {
-  LONG i = from;
-  if (i < to && wordAligned(a + i) != wordAligned(b + i)) {
-    for (; i < to; ++i) {
-      if (a[i] != b[i]) return i;
-    }
-    return to;
-  }
-  if (i < to && !wordAligned(a + i)) {
-    if (a[i] != b[i]) return i;
-    ++i;
-  }
-  for (; i + 16 <= to; i += 16) {
-    const auto* x = reinterpret_cast<const PixelPair*>(a + i);
-    const auto* y = reinterpret_cast<const PixelPair*>(b + i);
-    uint32_t d = (x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3]) | (x[4] ^ y[4]) | (x[5] ^ y[5]) |
-                 (x[6] ^ y[6]) | (x[7] ^ y[7]);
-    if (d != 0) break;
-  }
-  for (; i < to; ++i) {
-    if (a[i] != b[i]) return i;
-  }
-  return to;
+  if (from >= to) return to;
+  return from + static_cast<LONG>(wce_firstDifferentPixel(a + from, b + from, static_cast<size_t>(to - from)));
 }
 
 // The last pixel from `from` up to `to` where rows a and b differ, one past it; `from` when
