@@ -119,8 +119,9 @@ bool hostIsLsbFirst() {
   return *reinterpret_cast<const unsigned char*>(&one) == 1;
 }
 
-// How long a refresh waits after it was asked for, gathering the changes that follow.
-constexpr std::chrono::milliseconds kRefreshDelay{20};
+// How long a refresh waits after it was asked for, gathering the changes that follow: at
+// most 25 refreshes a second, as often as a Canvas may flush.
+constexpr std::chrono::milliseconds kRefreshDelay{40};
 
 // The title the X window has before any window of ours has the foreground.
 constexpr char kDefaultTitle[] = "Zelk";
