@@ -130,6 +130,9 @@ int32_t FormDlg_customItemContentHeight(int32_t item);
 int32_t FormDlg_setFullScreen(int32_t id, int32_t on);
 // Copies a rectangle of the Image to the window, at most once per 40 ms; 1 when sent.
 int32_t FormDlg_blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h);
+// The same for the rectangle drawn on the Image since its last copy (empty for nothing): the
+// window copies all of the Image instead when it does not show that last copy in full.
+int32_t FormDlg_blitDrawn(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h);
 int32_t FormDlg_blitGraphics(NuiRef graphics, int32_t x, int32_t y, int32_t w, int32_t h);
 int32_t FormDlg_getScreenWidth();
 int32_t FormDlg_getScreenHeight();

@@ -296,9 +296,13 @@ int32_t FormDlg_setFullScreen(int32_t id, int32_t on) {
   return static_cast<int32_t>(send(WM_FORM_FULLSCREEN, asHandle(id), on ? 1 : 0));
 }
 
-int32_t FormDlg_blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) {
+namespace {
+
+// A blit of a rectangle of the Image, of what was drawn there only or not.
+int32_t blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h, bool drawnOnly) {
   if (!formWindowThere()) return 0;
   NuiRecord r;
+  r.drawnOnly = drawnOnly;
   r.ref = image;
   r.a = x;
   r.b = y;
@@ -318,6 +322,14 @@ int32_t FormDlg_blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) {
   gLastBlit = now;
   send(WM_FORM_BLIT, 0, asParam(&r));
   return 1;
+}
+
+}  // namespace
+
+int32_t FormDlg_blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) { return blit(image, x, y, w, h, false); }
+
+int32_t FormDlg_blitDrawn(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return blit(image, x, y, w, h, true);
 }
 
 int32_t FormDlg_blitGraphics(NuiRef graphics, int32_t x, int32_t y, int32_t w, int32_t h) {

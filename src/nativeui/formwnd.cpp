@@ -66,6 +66,10 @@ bool tickerShown(FormWnd& f) {
   return t && t->shown;
 }
 
+// From now on the Canvas area may show other pixels than the last copy of an image: the
+// next copy of what was drawn copies the whole image.
+void forgetInStep(FormWnd& f) { f.inStepPixels = nullptr; }
+
 // --- WM_FORM_* handlers ---
 
 LRESULT onClear(FormWnd& f) {
@@ -73,6 +77,7 @@ LRESULT onClear(FormWnd& f) {
   ++f.screenGeneration;
   KillTimer(f.hwnd, kPendingBlitTimer);
   f.pendingBlit.clear();
+  forgetInStep(f);
   if (f.popupDialog && IsWindow(f.popupDialog)) EndDialog(f.popupDialog, -1);
   f.commandManager->cancelContextMenu();
   f.commandManager->newScreen();
@@ -294,13 +299,29 @@ LRESULT onBlit(FormWnd& f, WPARAM deferred, const NuiRecord* r) {
   if (!r || !r->ref) return 0;
   NuiPixels px{};
   if (!nuiJava().imagePixels(r->ref, &px) || !px.pixels || px.width <= 0 || px.height <= 0 || px.stride < px.width * 2) {
+    if (r->drawnOnly) forgetInStep(f);
     return 0;
   }
   // Clip the rectangle to the image, then to the window below the ticker.
   const CanvasArea area = canvasArea(f);
-  int64_t x0 = std::max<int64_t>(r->a, 0), y0 = std::max<int64_t>(r->b, 0);
-  int64_t x1 = std::min<int64_t>(static_cast<int64_t>(r->a) + std::max(r->c, 0), px.width);
-  int64_t y1 = std::min<int64_t>(static_cast<int64_t>(r->b) + std::max(r->d, 0), px.height);
+  int32_t rx = r->a, ry = r->b, rw = r->c, rh = r->d;
+  if (r->drawnOnly) {
+    // What was drawn alone is enough where the area shows the image's last copy in full.
+    bool inStep = f.inStepPixels == px.pixels && f.inStepWidth == area.width && f.inStepHeight == area.height &&
+                  f.inStepShift == area.shift;
+    if (!inStep) {
+      rx = ry = 0;
+      rw = px.width;
+      rh = px.height;
+    }
+    f.inStepPixels = px.pixels;
+    f.inStepWidth = area.width;
+    f.inStepHeight = area.height;
+    f.inStepShift = area.shift;
+  }
+  int64_t x0 = std::max<int64_t>(rx, 0), y0 = std::max<int64_t>(ry, 0);
+  int64_t x1 = std::min<int64_t>(static_cast<int64_t>(rx) + std::max(rw, 0), px.width);
+  int64_t y1 = std::min<int64_t>(static_cast<int64_t>(ry) + std::max(rh, 0), px.height);
   x1 = std::min<int64_t>(x1, area.width);
   y1 = std::min<int64_t>(y1, area.height);
   if (x1 <= x0 || y1 <= y0) return 0;
@@ -340,6 +361,7 @@ LRESULT onFormMessage(FormWnd& f, UINT message, WPARAM wParam, LPARAM lParam) {
   ItemManager* items = f.itemManager.get();
   switch (message) {
     case WM_FORM_SHOW:
+      forgetInStep(f);
       requireCommandManager(f);
       f.shownKind = static_cast<int32_t>(lParam);
       f.commandManager->displayableId = handle;
@@ -737,6 +759,7 @@ LRESULT dispatchFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       f.itemManager = std::make_unique<ItemManager>(hwnd);
       f.pendingChars.clear();
       f.pendingKey = 0;
+      forgetInStep(f);
       return 0;
     case WM_DESTROY: {
       f.pendingChars.clear();
@@ -770,9 +793,12 @@ LRESULT dispatchFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (f.itemManager) f.itemManager->onVScroll(wParam);
       return 0;
     case WM_SIZE:
+      forgetInStep(f);
       if (f.itemManager) f.itemManager->fitToWindow();
       return DefGuiProcW(hwnd, message, wParam, lParam);
     case WM_PAINT:
+      // The window's own painting may cover the Canvas pixels.
+      forgetInStep(f);
       if (isCanvas(f)) NativeUi_postPaint(shownId(f));
       return DefGuiProcW(hwnd, message, wParam, lParam);
     case WM_LBUTTONDOWN:
@@ -811,6 +837,7 @@ LRESULT dispatchFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       } else {
         KillTimer(hwnd, kPendingBlitTimer);
         f.pendingBlit.clear();
+        forgetInStep(f);
       }
       return 0;
     default:

@@ -22,6 +22,9 @@ struct NuiRecord {
   int32_t op = 0;
   int32_t a = 0, b = 0, c = 0, d = 0;
   NuiRef ref = nullptr, ref2 = nullptr;
+  // A blit's rectangle holds only what was drawn on the Image since its last copy: the window
+  // copies all of the Image instead unless it shows that copy.
+  bool drawnOnly = false;
   std::u16string* text = nullptr;  // a reply's text, for the queries that read one
 };
 
@@ -197,6 +200,10 @@ struct FormWnd {
   // width), copied when it was asked for, and where they go in the image's coordinates.
   std::vector<uint16_t> pendingBlit;
   RECT pendingRect{};
+  // The Image (by its pixels) whose every pixel the Canvas area shows as last copied, and the
+  // area then; null pixels once anything else may have painted there.
+  const uint16_t* inStepPixels = nullptr;
+  int32_t inStepWidth = 0, inStepHeight = 0, inStepShift = 0;
 };
 FormWnd& nuiForm();
 // The pending key list holds at most this many pairs.

@@ -335,6 +335,16 @@ void NativeUi_customItemTraverseAnswer(NuiRef item, int32_t result, int32_t dire
 void NativeUi_blitGraphics(NuiRef g) {
   NuiRef image = nuiRef(g, NuiField::kGraphicsTarget);
   if (!image) return;
+  int32_t box[4];
+  int32_t drawn = nuiJava().takeDrawnBox(image, box);
+  if (drawn == 0) {
+    FormDlg_blitDrawn(image, 0, 0, 0, 0);
+    return;
+  }
+  if (drawn > 0) {
+    FormDlg_blitDrawn(image, box[0], box[1], box[2] - box[0] + 1, box[3] - box[1] + 1);
+    return;
+  }
   NuiPixels px{};
   int32_t w = 0, h = 0;
   if (nuiJava().imagePixels(image, &px)) {

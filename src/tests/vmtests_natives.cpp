@@ -527,8 +527,12 @@ zelk::Addr StubTest_nothing() { return 0; }
 
 }  // extern "C"
 
-// The display's dirty box (the LCDUI layer's; its header clashes with the bridge's here).
-bool LCDUI_takeDirtyRect(int32_t box[4]);
+// An image's dirty box (the LCDUI layer's; its header clashes with the bridge's here). The
+// layer pins kBox, the state with a box, to 2.
+struct ImageBuffer;
+enum class DirtyState;
+DirtyState LCDUI_takeDirtyRect(const ImageBuffer* b, int32_t box[4]);
+constexpr int kDirtyBoxState = 2;
 
 extern "C" {
 
@@ -631,8 +635,13 @@ void M3GProbe_readPlanes() {
 }
 
 zelk::Addr M3GProbe_takeDirty() {
+  uint32_t at = probeField(probeClass("javax/microedition/lcdui/Image"), "buffer", "[B", false);
+  zelk::Addr image = arg(0);
+  zelk::Addr buffer = image == 0 || at == 0 ? 0 : zelk::loadWord(image + at);
+  if (buffer == 0) return 0;
   int32_t box[4];
-  if (!LCDUI_takeDirtyRect(box)) return 0;
+  const auto* b = zelk::ptr<ImageBuffer>(buffer + zelk::layout::ARRAY_DATA);
+  if (static_cast<int>(LCDUI_takeDirtyRect(b, box)) != kDirtyBoxState) return 0;
   zelk::Addr a = Zelk_NewIntArrayOrNull(4);
   if (a != 0) std::memcpy(zelk::ptr<int32_t>(a + zelk::layout::ARRAY_DATA), box, sizeof box);
   return a;

@@ -1,7 +1,9 @@
 // One pass of RGB565 pixels into two places at once: the rows of a picture made elsewhere (a
 // Canvas image) go to a window's surface and to the screen's copy of it while they are read
 // once. The device build has an assembly version that moves eight words a step; other builds
-// copy twice.
+// copy twice. Also the search for the first pixel where two rows differ, which the screen
+// runs over every row it is handed to find what changed (assembly on the device as well,
+// eight words of each row a step).
 #pragma once
 
 #include <cstddef>
@@ -10,4 +12,6 @@
 extern "C" {
 // Copies `count` pixels from `from` to both `a` and `b` (none of the three may overlap).
 void wce_copyPixelsTwice(const uint16_t* from, uint16_t* a, uint16_t* b, size_t count);
+// The index of the first of `count` pixels where rows a and b differ; count when none does.
+size_t wce_firstDifferentPixel(const uint16_t* a, const uint16_t* b, size_t count);
 }

@@ -18,9 +18,6 @@ namespace {
 // Damage rectangles kept apart at most; beyond that they merge into their bounding box.
 constexpr size_t kMostDamageRects = 8;
 
-// Two pixels read as one word (rows are compared a word at a time).
-typedef uint32_t __attribute__((may_alias)) PixelPair;
-
 // True when r holds no pixel.
 bool isEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
@@ -46,34 +43,10 @@ bool touch(const RECT& a, const RECT& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-// True when the pixel at p starts a word.
-bool wordAligned(const uint16_t* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
-
-// The first pixel from `from` up to `to` where rows a and b differ, or `to`. Rows whose
-// pixels share their word alignment are compared sixteen pixels at a time.
+// The first pixel from `from` up to `to` where rows a and b differ, or `to`.
 LONG firstDifference(const uint16_t* a, const uint16_t* b, LONG from, LONG to) {
-  LONG i = from;
-  if (i < to && wordAligned(a + i) != wordAligned(b + i)) {
-    for (; i < to; ++i) {
-      if (a[i] != b[i]) return i;
-    }
-    return to;
-  }
-  if (i < to && !wordAligned(a + i)) {
-    if (a[i] != b[i]) return i;
-    ++i;
-  }
-  for (; i + 16 <= to; i += 16) {
-    const auto* x = reinterpret_cast<const PixelPair*>(a + i);
-    const auto* y = reinterpret_cast<const PixelPair*>(b + i);
-    uint32_t d = (x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3]) | (x[4] ^ y[4]) | (x[5] ^ y[5]) |
-                 (x[6] ^ y[6]) | (x[7] ^ y[7]);
-    if (d != 0) break;
-  }
-  for (; i < to; ++i) {
-    if (a[i] != b[i]) return i;
-  }
-  return to;
+  if (from >= to) return to;
+  return from + static_cast<LONG>(wce_firstDifferentPixel(a + from, b + from, static_cast<size_t>(to - from)));
 }
 
 // The last pixel from `from` up to `to` where rows a and b differ, one past it; `from` when
@@ -310,17 +283,29 @@ void ScreenComposer::compose(const RECT& r, std::vector<uint16_t>* out, RECT* cl
   int w = c.right - c.left, h = c.bottom - c.top;
   out->resize(static_cast<size_t>(w) * h);
   if (w == 0 || h == 0) return;
-  std::memset(out->data(), 0, out->size() * sizeof(uint16_t));
-  // Beneath every window: the task bar while it is shown.
-  for (LONG y = c.top; y < std::min<LONG>(c.bottom, bandHeight_); ++y) {
-    LONG right = std::min<LONG>(c.right, bandWidth_);
-    if (right <= c.left) break;
-    const uint16_t* row = band_.data() + static_cast<size_t>(y) * bandWidth_;
-    std::copy(row + c.left, row + right, out->begin() + static_cast<size_t>(y - c.top) * w);
+  // A visible window whose pixels cover the whole rectangle hides all behind it: composing
+  // starts there.
+  auto bottom = windows_.rend();
+  for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+    if (it->visible && it->rect.left <= c.left && it->rect.top <= c.top && it->rect.right >= c.right &&
+        it->rect.bottom >= c.bottom && c.right - it->rect.left <= it->width && c.bottom - it->rect.top <= it->height) {
+      bottom = std::make_reverse_iterator(it + 1);
+      break;
+    }
+  }
+  if (bottom == windows_.rend()) {
+    std::memset(out->data(), 0, out->size() * sizeof(uint16_t));
+    // Beneath every window: the task bar while it is shown.
+    for (LONG y = c.top; y < std::min<LONG>(c.bottom, bandHeight_); ++y) {
+      LONG right = std::min<LONG>(c.right, bandWidth_);
+      if (right <= c.left) break;
+      const uint16_t* row = band_.data() + static_cast<size_t>(y) * bandWidth_;
+      std::copy(row + c.left, row + right, out->begin() + static_cast<size_t>(y - c.top) * w);
+    }
   }
   // Then each visible window, back to front; where its surface falls short of its rectangle
   // the screen shows black.
-  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+  for (auto it = bottom == windows_.rend() ? windows_.rbegin() : bottom; it != windows_.rend(); ++it) {
     const Shown& s = *it;
     if (!s.visible) continue;
     RECT part{std::max(c.left, s.rect.left), std::max(c.top, s.rect.top), std::min(c.right, s.rect.right),

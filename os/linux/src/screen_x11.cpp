@@ -3,7 +3,8 @@
 // foreground window's caption. Its keys, pointer, focus and close request become the same
 // injected input as the headless screen's, so the window system hit-tests a click as it does
 // a tap; focus leaving the X window sends the device to the background. One event thread
-// reads the display; every Xlib call is made under one lock. Losing the screen (the X
+// reads the display and brings the X window up to date a short while after changes, so a
+// burst of them is shown in one refresh; every Xlib call is made under one lock. Losing the screen (the X
 // connection broken, the window destroyed by another client) ends the run in order: no Xlib
 // call is made after the loss, and the event thread asks for the close.
 #include <X11/XKBlib.h>
@@ -11,9 +12,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -114,6 +119,10 @@ bool hostIsLsbFirst() {
   return *reinterpret_cast<const unsigned char*>(&one) == 1;
 }
 
+// How long a refresh waits after it was asked for, gathering the changes that follow: at
+// most 25 refreshes a second, as often as a Canvas may flush.
+constexpr std::chrono::milliseconds kRefreshDelay{40};
+
 // The title the X window has before any window of ours has the foreground.
 constexpr char kDefaultTitle[] = "Zelk";
 
@@ -134,9 +143,18 @@ class X11Screen : public ScreenBackend {
       greens[v] = packRgb565(static_cast<uint16_t>(v << 5), r, g, b);
       if (v < 32) blues[v] = packRgb565(static_cast<uint16_t>(v), r, g, b);
     }
+    // Red and green joined once per pair, blue added in the inner loop: the table fills in
+    // index order (red bits high, blue low).
     colours_.resize(0x10000);
-    for (unsigned p = 0; p < 0x10000; ++p) colours_[p] = reds[p >> 11] | greens[(p >> 5) & 0x3F] | blues[p & 0x1F];
+    unsigned long* out = colours_.data();
+    for (unsigned red = 0; red < 32; ++red) {
+      for (unsigned green = 0; green < 64; ++green) {
+        const unsigned long both = reds[red] | greens[green];
+        for (unsigned blue = 0; blue < 32; ++blue) *out++ = both | blues[blue];
+      }
+    }
     composer_.keepDamage(true);
+    if (::pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe_[0] = wakePipe_[1] = -1;
     std::thread([this] { eventLoop(); }).detach();
   }
 
@@ -144,27 +162,27 @@ class X11Screen : public ScreenBackend {
 
   void windowChanged(HWND hwnd, const std::u16string& title, const RECT& rect, bool visible) override {
     composer_.windowChanged(hwnd, title, rect, visible);
-    refresh();
+    wantRefresh();
   }
 
   void windowDestroyed(HWND hwnd) override {
     composer_.windowDestroyed(hwnd);
-    refresh();
+    wantRefresh();
   }
 
   void raised(HWND hwnd) override {
     composer_.raised(hwnd);
-    refresh();
+    wantRefresh();
   }
 
   void taskBarChanged(const Surface* band) override {
     composer_.taskBarChanged(band);
-    refresh();
+    wantRefresh();
   }
 
   void present(HWND hwnd, const Surface& surface, const RECT& dirty) override {
     composer_.present(hwnd, surface, dirty);
-    refresh();
+    wantRefresh();
   }
 
   void captionChanged(const std::u16string& caption) override {
@@ -179,11 +197,30 @@ class X11Screen : public ScreenBackend {
   HWND windowAt(int x, int y) override { return composer_.windowAt(x, y); }
 
  private:
+  // Asks the event thread for a refresh. It comes a short while later, so that the changes
+  // of one burst (a window shown, painted and retitled, the task bar redrawn) are composed,
+  // converted and put once.
+  void wantRefresh() {
+    if (wakePipe_[1] < 0) {
+      // No way to wake the event thread: refresh at once.
+      refresh();
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(wantLock_);
+      if (refreshWanted_) return;
+      refreshWanted_ = true;
+    }
+    const char one = 1;
+    // The pipe is non-blocking: when it is full, the event thread has a wake-up pending.
+    ssize_t written = ::write(wakePipe_[1], &one, 1);
+    (void)written;
+  }
+
   // Brings the X window up to date: the rectangles the composer reports altered since the
   // last refresh (all of the screen for a new window or a new size) are composed, converted
   // into the image that keeps the shown frame, and put; the window is made, resized and
-  // mapped as the screen needs. Held under the X lock from composing to showing, so two
-  // threads cannot show their rectangles in the wrong order.
+  // mapped as the screen needs. Runs on the event thread, under the X lock.
   void refresh() {
     std::lock_guard<std::mutex> lock(mutex_);
     // A lost screen is not made again: the run is ending.
@@ -278,20 +315,37 @@ class X11Screen : public ScreenBackend {
       const uint16_t* from = pixels.data() + static_cast<size_t>(y - c.top) * w;
       char* row = image_->data + static_cast<size_t>(y) * image_->bytes_per_line;
       if (direct && image_->bits_per_pixel == 32) {
-        auto* to = reinterpret_cast<uint32_t*>(row) + c.left;
-        for (int x = 0; x < w; ++x) to[x] = static_cast<uint32_t>(colours_[from[x]]);
+        convertRow(from, reinterpret_cast<uint32_t*>(row) + c.left, w);
       } else if (direct && image_->bits_per_pixel == 16) {
-        auto* to = reinterpret_cast<uint16_t*>(row) + c.left;
-        for (int x = 0; x < w; ++x) to[x] = static_cast<uint16_t>(colours_[from[x]]);
+        convertRow(from, reinterpret_cast<uint16_t*>(row) + c.left, w);
       } else {
         for (int x = 0; x < w; ++x) XPutPixel(image_, c.left + x, y, colours_[from[x]]);
       }
     }
   }
 
+  // Converts n pixels through the colour table, four a step.
+  template <class Pixel>
+  void convertRow(const uint16_t* from, Pixel* to, int n) const {
+    const unsigned long* table = colours_.data();
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+      Pixel a = static_cast<Pixel>(table[from[x]]), b = static_cast<Pixel>(table[from[x + 1]]);
+      Pixel c = static_cast<Pixel>(table[from[x + 2]]), d = static_cast<Pixel>(table[from[x + 3]]);
+      to[x] = a;
+      to[x + 1] = b;
+      to[x + 2] = c;
+      to[x + 3] = d;
+    }
+    for (; x < n; ++x) to[x] = static_cast<Pixel>(table[from[x]]);
+  }
+
   // Reads the display and turns its events into window-system input, outside the X lock,
   // until the screen is lost; then the run ends in order.
   void eventLoop() {
+    using Clock = std::chrono::steady_clock;
+    bool due = false;  // a refresh was asked for; it runs at dueAt
+    Clock::time_point dueAt;
     for (;;) {
       std::vector<std::function<void()>> actions;
       {
@@ -304,8 +358,32 @@ class X11Screen : public ScreenBackend {
       }
       for (auto& a : actions) a();
       if (gConnectionLost || windowGone_) break;
-      pollfd pfd{ConnectionNumber(display_), POLLIN, 0};
-      ::poll(&pfd, 1, 50);
+      if (due && Clock::now() >= dueAt) {
+        due = false;
+        {
+          // Changes from now on ask again; this refresh may show some of them already.
+          std::lock_guard<std::mutex> lock(wantLock_);
+          refreshWanted_ = false;
+        }
+        refresh();
+      }
+      int timeout = 50;
+      if (due) {
+        // Rounded up: a wait cut short would only spin until the refresh is due.
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(dueAt - Clock::now()).count();
+        timeout = static_cast<int>(std::clamp<long long>(left, 0, 50));
+      }
+      pollfd pfd[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+      ::poll(pfd, 2, timeout);
+      if (pfd[1].revents & POLLIN) {
+        char drain[64];
+        while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
+        }
+        if (!due) {
+          due = true;
+          dueAt = Clock::now() + kRefreshDelay;
+        }
+      }
     }
     if (gConnectionLost) {
       endRunInOrder("screen", "the connection to the X display " + displayName_ + " was lost", kScreenLostStatus);
@@ -405,6 +483,9 @@ class X11Screen : public ScreenBackend {
   int width_ = 0, height_ = 0;
   bool mapped_ = false;
   std::string title_;  // the foreground caption, UTF-8
+  std::mutex wantLock_;  // guards refreshWanted_
+  bool refreshWanted_ = false;  // a refresh was asked for and has not begun
+  int wakePipe_[2] = {-1, -1};  // wantRefresh wakes the event thread through it
 };
 }  // namespace
 

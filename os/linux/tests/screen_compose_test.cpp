@@ -4,7 +4,8 @@
 // composer reports into the frame kept so far gives the frame a full composition gives; and
 // changes that alter no pixel (a new title, raising an uncovered window, a present or a task
 // bar of the same pixels) report nothing. Rows shown in one pass (presentCopy) reach the
-// window's surface and the screen as a copy and a present do, whatever their alignment.
+// window's surface and the screen as a copy and a present do, whatever their alignment; the
+// search for the first pixel two rows differ in finds it wherever it lies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -253,6 +254,25 @@ TEST(PixelCopy, BothPlacesGetEveryPixelAndNothingBeyond) {
         bool inA = i >= 1 + as && i < 1 + as + count, inB = i >= 1 + bs && i < 1 + bs + count;
         ASSERT_EQ(a[i], inA ? from[i - as + fs] : 0xAAAA) << "count " << count << " shift " << shift << " at " << i;
         ASSERT_EQ(b[i], inB ? from[i - bs + fs] : 0xBBBB) << "count " << count << " shift " << shift << " at " << i;
+      }
+    }
+  }
+}
+
+TEST(ScreenComposePixelSearch, TheFirstDifferenceIsFoundAtEveryPlaceAndAlignment) {
+  // Rows of up to 41 pixels, each row starting on a word or half-way, with no difference or
+  // one at every place (and a second one after it that must not be reported instead).
+  for (int count = 0; count <= 41; ++count) {
+    for (int shift = 0; shift < 4; ++shift) {
+      int as = shift & 1, bs = (shift >> 1) & 1;
+      for (int at = -1; at < count; ++at) {
+        std::vector<uint16_t> a(count + 2), b(count + 2);
+        for (int i = 0; i < count; ++i) a[i + as] = b[i + bs] = static_cast<uint16_t>(i * 40503 + 17);
+        if (at >= 0) b[at + bs] ^= static_cast<uint16_t>(1u << (at % 16));
+        if (at >= 0 && at + 3 < count) b[at + 3 + bs] ^= 0x8001;
+        size_t found = wce_firstDifferentPixel(a.data() + as, b.data() + bs, static_cast<size_t>(count));
+        ASSERT_EQ(found, at < 0 ? static_cast<size_t>(count) : static_cast<size_t>(at))
+            << "count " << count << " shift " << shift << " difference at " << at;
       }
     }
   }

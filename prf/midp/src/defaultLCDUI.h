@@ -102,10 +102,21 @@ uint16_t LCDUI_setColor(uint32_t rgb, int32_t grey, bool isGrey);
 // Colour as the display shows it (low bits of each component cleared).
 uint32_t LCDUI_getDisplayColor(uint32_t rgb);
 
-// Dirty rectangle: the inclusive box drawn to the screen since it was last taken.
-void LCDUI_addDirtyRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-// Returns false when nothing is dirty; else the box, and the box is emptied.
-bool LCDUI_takeDirtyRect(int32_t box[4]);
+// Dirty boxes, one per image drawn for the screen: the inclusive box of the image's pixels
+// drawn since the box was last taken, so that a flush copies only what changed.
+// Grows the image's box (an image new to the tracking counts as wholly dirty).
+void LCDUI_addDirtyRect(const ImageBuffer* b, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// Marks all of the image dirty (pixels written without the drawing primitives).
+void LCDUI_addWholeDirty(const ImageBuffer* b);
+// What a flush of the image must copy.
+enum class DirtyState {
+  kUnknown,  // the image is not tracked: all of it
+  kClean,    // nothing was drawn since the last take
+  kBox,      // the box given, which is emptied
+};
+DirtyState LCDUI_takeDirtyRect(const ImageBuffer* b, int32_t box[4]);
+// Drops the tracking of the pixels at this address (they are made or freed).
+void LCDUI_forgetDirty(const uint16_t* pixels);
 
 // Sine of integer degrees times 65536 from the 90-entry table.
 int32_t LCDUI_sin(int32_t degrees);

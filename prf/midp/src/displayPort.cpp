@@ -64,9 +64,12 @@ void OPL_ui_createSurfaceBitmap(ImageBuffer* b) {
   void* p = calloc(bytes ? bytes : 1, 1);
   b->pixels = static_cast<uint16_t*>(p);
   b->bitmap = reinterpret_cast<uintptr_t>(p);
+  // Memory given again: whatever was known about pixels at this address is void.
+  LCDUI_forgetDirty(b->pixels);
 }
 
 void OPL_ui_deleteSurfaceBitmap(ImageBuffer* b) {
+  LCDUI_forgetDirty(b->pixels);
   free(reinterpret_cast<void*>(b->bitmap));
   b->bitmap = 0;
   b->pixels = nullptr;

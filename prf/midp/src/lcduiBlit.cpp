@@ -138,7 +138,7 @@ void LCDUI_drawRegion(DrawContext* c, const ImageBuffer* src, const uint8_t* src
     }
   }
   if (c->trackDirty) {
-    LCDUI_addDirtyRect(static_cast<int32_t>(x1), static_cast<int32_t>(y1),
+    LCDUI_addDirtyRect(c->buffer, static_cast<int32_t>(x1), static_cast<int32_t>(y1),
                        static_cast<int32_t>(x2 - 1), static_cast<int32_t>(y2 - 1));
   }
 }
@@ -198,7 +198,7 @@ int LCDUI_drawRGB(DrawContext* c, const int32_t* argb, int32_t length, int32_t o
     }
   }
   if (c->trackDirty) {
-    LCDUI_addDirtyRect(static_cast<int32_t>(x1), static_cast<int32_t>(y1),
+    LCDUI_addDirtyRect(c->buffer, static_cast<int32_t>(x1), static_cast<int32_t>(y1),
                        static_cast<int32_t>(x2 - 1), static_cast<int32_t>(y2 - 1));
   }
   return kNoException;
@@ -249,7 +249,7 @@ int LCDUI_copyArea(DrawContext* c, int32_t x, int32_t y, int32_t w, int32_t h, i
             LCDUI_row(b, static_cast<int32_t>(sy + j)) + sx, static_cast<size_t>(x2 - x1) * 2);
   }
   if (c->trackDirty) {
-    LCDUI_addDirtyRect(static_cast<int32_t>(x1), static_cast<int32_t>(y1),
+    LCDUI_addDirtyRect(c->buffer, static_cast<int32_t>(x1), static_cast<int32_t>(y1),
                        static_cast<int32_t>(x2 - 1), static_cast<int32_t>(y2 - 1));
   }
   return kNoException;

@@ -21,9 +21,26 @@ constexpr int64_t kMaxRadius = 1 << 22;
 // Semi-axes up to this keep every term of the midpoint walk inside 64 bits.
 constexpr int64_t kExactRadius = 16383;
 
-// Dirty rectangle state.
-bool g_dirty = false;
-int32_t g_dirtyBox[4];
+// The dirty boxes of the images drawn for the screen, each known by the address of its
+// pixels: the record moves with its Image, the pixels stay put until they are freed. An
+// image the table does not hold (never drawn for the screen, or pushed out) is copied whole.
+struct DirtyEntry {
+  const uint16_t* pixels;  // null: a free entry
+  int32_t width, height, stride;
+  bool dirty;
+  int32_t box[4];  // x1, y1, x2, y2 inclusive while dirty
+};
+constexpr int kDirtyEntries = 4;
+DirtyEntry g_dirtyEntries[kDirtyEntries];
+int g_dirtyNextFree = 0;  // the entry a new image takes when none is free (oldest first)
+
+// The entry of a buffer of the same address and shape, or null.
+DirtyEntry* findDirty(const ImageBuffer* b) {
+  for (DirtyEntry& e : g_dirtyEntries) {
+    if (e.pixels == b->pixels && e.width == b->width && e.height == b->height && e.stride == b->stride) return &e;
+  }
+  return nullptr;
+}
 
 // sin(k degrees) * 65536 rounded, k = 0..89.
 const uint16_t kSineTable[90] = {
@@ -77,7 +94,7 @@ void dirty(const DrawContext* c, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
   x2 = min64(x2, c->clipX2 - 1);
   y2 = min64(y2, c->clipY2 - 1);
   if (x1 > x2 || y1 > y2) return;
-  LCDUI_addDirtyRect(static_cast<int32_t>(x1), static_cast<int32_t>(y1),
+  LCDUI_addDirtyRect(c->buffer, static_cast<int32_t>(x1), static_cast<int32_t>(y1),
                      static_cast<int32_t>(x2), static_cast<int32_t>(y2));
 }
 
@@ -500,7 +517,10 @@ void LCDUI_initContext(DrawContext* c, ImageBuffer* b, const int32_t clip[4], ui
   c->trackDirty = trackDirty;
 }
 
-void LCDUI_plot(DrawContext* c, int32_t x, int32_t y) { strokePixel(c, x, y); }
+void LCDUI_plot(DrawContext* c, int32_t x, int32_t y) {
+  strokePixel(c, x, y);
+  dirty(c, x, y, x, y);
+}
 
 void LCDUI_span(DrawContext* c, int32_t x1, int32_t x2, int32_t y) {
   c->dotPhase = 3;
@@ -770,21 +790,54 @@ uint32_t LCDUI_getDisplayColor(uint32_t rgb) {
   return OPL_ui_rgb565To888(OPL_ui_rgb888To565(rgb));
 }
 
-void LCDUI_addDirtyRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (!g_dirty) {
-    g_dirty = true;
-    g_dirtyBox[0] = x1; g_dirtyBox[1] = y1; g_dirtyBox[2] = x2; g_dirtyBox[3] = y2;
+void LCDUI_addDirtyRect(const ImageBuffer* b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (b == nullptr || b->pixels == nullptr) return;
+  DirtyEntry* e = findDirty(b);
+  if (e == nullptr) {
+    // An image new to the table: what it held before is not known, so all of it counts.
+    LCDUI_forgetDirty(b->pixels);
+    e = &g_dirtyEntries[g_dirtyNextFree];
+    for (DirtyEntry& f : g_dirtyEntries) {
+      if (f.pixels == nullptr) {
+        e = &f;
+        break;
+      }
+    }
+    if (e == &g_dirtyEntries[g_dirtyNextFree]) g_dirtyNextFree = (g_dirtyNextFree + 1) % kDirtyEntries;
+    *e = DirtyEntry{b->pixels, b->width, b->height, b->stride, true, {0, 0, b->width - 1, b->height - 1}};
     return;
   }
-  if (x1 < g_dirtyBox[0]) g_dirtyBox[0] = x1;
-  if (y1 < g_dirtyBox[1]) g_dirtyBox[1] = y1;
-  if (x2 > g_dirtyBox[2]) g_dirtyBox[2] = x2;
-  if (y2 > g_dirtyBox[3]) g_dirtyBox[3] = y2;
+  if (!e->dirty) {
+    e->dirty = true;
+    e->box[0] = x1; e->box[1] = y1; e->box[2] = x2; e->box[3] = y2;
+    return;
+  }
+  if (x1 < e->box[0]) e->box[0] = x1;
+  if (y1 < e->box[1]) e->box[1] = y1;
+  if (x2 > e->box[2]) e->box[2] = x2;
+  if (y2 > e->box[3]) e->box[3] = y2;
 }
 
-bool LCDUI_takeDirtyRect(int32_t box[4]) {
-  if (!g_dirty) return false;
-  memcpy(box, g_dirtyBox, sizeof(g_dirtyBox));
-  g_dirty = false;
-  return true;
+void LCDUI_addWholeDirty(const ImageBuffer* b) {
+  if (b == nullptr || b->pixels == nullptr || b->width <= 0 || b->height <= 0) return;
+  LCDUI_addDirtyRect(b, 0, 0, b->width - 1, b->height - 1);
 }
+
+DirtyState LCDUI_takeDirtyRect(const ImageBuffer* b, int32_t box[4]) {
+  DirtyEntry* e = b == nullptr || b->pixels == nullptr ? nullptr : findDirty(b);
+  if (e == nullptr) return DirtyState::kUnknown;
+  if (!e->dirty) return DirtyState::kClean;
+  memcpy(box, e->box, sizeof(e->box));
+  e->dirty = false;
+  return DirtyState::kBox;
+}
+
+void LCDUI_forgetDirty(const uint16_t* pixels) {
+  if (pixels == nullptr) return;
+  for (DirtyEntry& e : g_dirtyEntries) {
+    if (e.pixels == pixels) e = DirtyEntry{};
+  }
+}
+
+// The VM tests' probe reads the state with a box as 2.
+static_assert(static_cast<int>(DirtyState::kBox) == 2, "DirtyState::kBox is 2 where the test probe reads it");

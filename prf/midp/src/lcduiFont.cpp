@@ -307,7 +307,7 @@ void LCDUI_drawText(DrawContext* c, int32_t face, int32_t style, int32_t size, i
     int64_t y2 = py + s.ascent + s.descent - 1;
     if (y2 > c->clipY2 - 1) y2 = c->clipY2 - 1;
     if (x1 <= x2 && y1 <= y2) {
-      LCDUI_addDirtyRect(static_cast<int32_t>(x1), static_cast<int32_t>(y1),
+      LCDUI_addDirtyRect(c->buffer, static_cast<int32_t>(x1), static_cast<int32_t>(y1),
                          static_cast<int32_t>(x2), static_cast<int32_t>(y2));
     }
   }

@@ -217,6 +217,20 @@ bool imagePixels(NuiRef image, NuiPixels* out) {
   return true;
 }
 
+// The dirty box of an Image's buffer, taken.
+int32_t takeDrawnBox(NuiRef image, int32_t box[4]) {
+  Addr im = addr(image);
+  if (im == 0) return -1;
+  Addr b = zelk::loadWord(im + field::Image_buffer);
+  if (b == 0 || arrayLength(b) < static_cast<int32_t>(sizeof(ImageBuffer))) return -1;
+  switch (LCDUI_takeDirtyRect(zelk::ptr<ImageBuffer>(b + zelk::layout::ARRAY_DATA), box)) {
+    case DirtyState::kBox: return 1;
+    case DirtyState::kClean: return 0;
+    case DirtyState::kUnknown: return -1;
+  }
+  return -1;
+}
+
 NuiRef newString(const uint16_t* chars, int32_t count) {
   return ref(Zelk_NewStringFromUnicodeOrNull(chars, count));
 }
@@ -246,6 +260,7 @@ struct Installer {
     port.imagePixels = imagePixels;
     port.newString = newString;
     port.writeChars = writeChars;
+    port.takeDrawnBox = takeDrawnBox;
     NativeUi_setJavaPort(&port);
   }
 };

@@ -96,6 +96,9 @@ struct NuiJavaPort {
   NuiRef (*newString)(const uint16_t* chars, int32_t count);  // null when out of memory
   // Copies count characters into a char[] from its start, at most its length; the number copied.
   int32_t (*writeChars)(NuiRef charArray, const uint16_t* chars, int32_t count);
+  // What was drawn on an Image for the screen since the last call: 1 with the inclusive box
+  // {x1, y1, x2, y2} (then emptied), 0 for nothing, -1 when the Image's drawing is not tracked.
+  int32_t (*takeDrawnBox)(NuiRef image, int32_t box[4]);
 };
 
 // Installs the binding (copied); null clears it.

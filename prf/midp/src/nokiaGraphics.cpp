@@ -132,7 +132,7 @@ int NokiaGraphics_drawPixels(DrawContext* c, const int16_t* pixels, int32_t leng
     }
   }
   if (c->trackDirty) {
-    LCDUI_addDirtyRect(static_cast<int32_t>(x1), static_cast<int32_t>(y1),
+    LCDUI_addDirtyRect(c->buffer, static_cast<int32_t>(x1), static_cast<int32_t>(y1),
                        static_cast<int32_t>(x2 - 1), static_cast<int32_t>(y2 - 1));
   }
   return kNoException;

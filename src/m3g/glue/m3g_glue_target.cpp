@@ -1,5 +1,5 @@
 // Glue of Graphics3D (the render target: a Graphics' surface described to the kit, described
-// again before every drawing call, the screen marked dirty at release), Image2D (LCDUI
+// again before every drawing call, the screen marked dirty at bind and release), Image2D (LCDUI
 // pixels converted into the engine's planes, PNG data decoded) and Loader.
 #include "classimage_layout.h"
 #include "defaultLCDUI.h"
@@ -56,6 +56,13 @@ int32_t refreshTarget(Addr g3d, M3GHandle h) {
                                              static_cast<int16_t>(b->stride) / 2, b->pixels);
 }
 
+/// Marks the whole surface of the screen's Graphics dirty: the kit writes its pixels directly
+/// while it is bound (an image's Graphics marks nothing).
+void markScreen(Addr g) {
+  const ImageBuffer* b = surfaceOf(g);
+  if (b != nullptr && zelk::loadByte(g + field::Graphics_screenBehavior) != 0) LCDUI_addWholeDirty(b);
+}
+
 /// Luminance of an ARGB pixel, 0 to 255.
 uint32_t luminance(uint32_t p) {
   return (((p & 0xFF) * 7471u) + (((p >> 8) & 0xFF) * 38470u) + (((p >> 16) & 0xFF) * 19595u)) >> 16;
@@ -85,14 +92,11 @@ void M3GNative_Graphics3D_setTargetOptions() {
 }
 void M3GNative_Graphics3D_bindGraphicsTarget() {
   checked(bindSurface(self(kSlotGraphics3D), word(0), word(1)));
+  markScreen(word(1));
 }
 void M3GNative_Graphics3D_releaseGraphicsTarget() {
-  Addr g = word(1);
   refreshTarget(word(0), self(kSlotGraphics3D));
-  const ImageBuffer* b = surfaceOf(g);
-  if (b != nullptr && zelk::loadByte(g + field::Graphics_screenBehavior) != 0) {
-    LCDUI_addDirtyRect(0, 0, b->width - 1, b->height - 1);
-  }
+  markScreen(word(1));
 }
 void M3GNative_Graphics3D_setViewportImpl() {
   M3GHandle h = self(kSlotGraphics3D);

@@ -1,6 +1,8 @@
 // The form window: its message table, show order and ids, Canvas keys, characters and
 // pointer input with the select nudge, the blit clock and copies, full-screen mode, the
 // title, and the end of the window.
+#include <functional>
+
 #include "formwnd.h"
 #include "nativeui_events.h"
 #include "nativeui_host.h"
@@ -153,6 +155,56 @@ TEST_F(FormWndTest, AHeldBackBlitReachesTheWindowWhenItsTimeComes) {
   advance(40);
   pump();
   EXPECT_EQ(nuitest::surfaceRows(form(), RECT{0, 0, 6, 6}, colours).find('b'), std::string::npos);
+}
+
+TEST_F(FormWndTest, ACopyOfWhatWasDrawnIsTheWholeImageUntilTheWindowShowsItsLastCopy) {
+  const std::vector<std::pair<COLORREF, char>> colours{{RGB(255, 0, 0), 'r'}};
+  const std::string black = "######\n######\n######\n", red = "rrrrrr\nrrrrrr\nrrrrrr\n";
+  struct Case {
+    const char* what;
+    std::function<void()> act;  // after a copy of the black image, before the image turns red
+    bool whole;                 // the next copy of nothing drawn must bring the whole image
+    LONG shift;                 // rows the image lands lower after act
+  };
+  nuitest::Obj* image = world.image(6, 3, 0x0000);
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, false, 0},
+      {"the window painted", [&] {
+         InvalidateRect(form(), nullptr, TRUE);
+         pump();
+       }, true, 0},
+      {"the Canvas shown again", [&] { showCanvas(); }, true, 0},
+      {"a ticker", [&] { FormDlg_setTicker(world.str(u"news")); }, true, 19},
+      {"full screen", [&] { FormDlg_setFullScreen(4, 1); }, true, 0},
+      {"another image", [&] { image = world.image(6, 3, 0x0000); }, true, 0},
+  };
+  for (const Case& c : cases) {
+    showCanvas();
+    FormDlg_setTicker(nullptr);
+    FormDlg_setFullScreen(4, 0);
+    pump();
+    image->pixels.assign(image->pixels.size(), 0x0000);
+    FormDlg_resetBlitClock();
+    FormDlg_blitDrawn(image, 1, 1, 1, 1);
+    pump();
+    EXPECT_EQ(nuitest::surfaceRows(form(), RECT{0, 0, 6, 3}, colours), black)
+        << c.what << ": the first copy of what was drawn is the whole image";
+    c.act();
+    pump();
+    image->pixels.assign(image->pixels.size(), 0xF800);
+    FormDlg_resetBlitClock();
+    FormDlg_blitDrawn(image, 0, 0, 0, 0);
+    pump();
+    const RECT at{0, c.shift, 6, c.shift + 3};
+    EXPECT_EQ(nuitest::surfaceRows(form(), at, colours), c.whole ? red : black) << c.what;
+    // In step again: what was drawn alone is copied.
+    image->pixels.assign(image->pixels.size(), 0x0000);
+    FormDlg_resetBlitClock();
+    FormDlg_blitDrawn(image, 2, 1, 1, 1);
+    pump();
+    EXPECT_EQ(nuitest::surfaceRows(form(), at, colours), c.whole ? "rrrrrr\nrr#rrr\nrrrrrr\n" : black)
+        << c.what << ": in step again";
+  }
 }
 
 TEST_F(FormWndTest, BlitCopiesTheRectangleClippedAndBelowTheTicker) {

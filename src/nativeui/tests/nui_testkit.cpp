@@ -63,6 +63,15 @@ bool imagePixels(NuiRef image, NuiPixels* out) {
   *out = NuiPixels{o->pixels.data(), o->width * 2, o->width, o->height};
   return true;
 }
+int32_t takeDrawnBox(NuiRef image, int32_t box[4]) {
+  Obj* o = asObj(image);
+  int32_t state = o->drawnState;
+  if (state > 0) {
+    std::copy(o->drawnBox, o->drawnBox + 4, box);
+    o->drawnState = 0;
+  }
+  return state;
+}
 NuiRef newString(const uint16_t* chars, int32_t n) {
   return gWorld->str(std::u16string(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(n)));
 }
@@ -198,7 +207,8 @@ void NuiTest::SetUp() {
   gClock = 1000000;
   gFake = &FakeJava::install();
   static const NuiJavaPort port{intField, refField, staticInt, staticRef, arrayLength, arrayRef, arrayBool,
-                                stringLength, stringChars, imagePixels, newString, writeChars};
+                                stringLength, stringChars, imagePixels, newString, writeChars,
+                                takeDrawnBox};
   NativeUi_setJavaPort(&port);
   wce::useVirtualClock(true);
   WNDCLASSW wc{};

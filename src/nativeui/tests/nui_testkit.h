@@ -29,6 +29,10 @@ struct Obj {
   bool isCharArray = false;  // char[]: its characters in text
   std::vector<uint16_t> pixels;
   int32_t width = 0, height = 0;
+  // An Image's drawing for the screen as takeDrawnBox reports it: -1 not tracked, 0 nothing
+  // drawn, 1 drawnBox (inclusive; emptied when taken).
+  int32_t drawnState = -1;
+  int32_t drawnBox[4] = {0, 0, 0, 0};
 };
 
 class World {

@@ -1,6 +1,8 @@
 @ The copy into two places on the device (pixel_copy.h): where the three pointers share their
 @ word alignment, eight words are loaded once and stored to both places each step, so the
-@ rows cost what one copy costs; the rest goes a pixel at a time.
+@ rows cost what one copy costs; the rest goes a pixel at a time. The search for the first
+@ difference of two rows compares eight words of each a step where both share their word
+@ alignment, and finds the pixel inside the step that differs one pixel at a time.
 @ void wce_copyPixelsTwice(const uint16_t* from, uint16_t* a, uint16_t* b, size_t count)
 @ r0 = from, r1 = a, r2 = b, r3 = count of pixels.
         .syntax unified
@@ -47,4 +49,77 @@ wce_copyPixelsTwice:
 .Ldone:
         pop     {r4-r10, pc}
         .size   wce_copyPixelsTwice, .-wce_copyPixelsTwice
+
+@ size_t wce_firstDifferentPixel(const uint16_t* a, const uint16_t* b, size_t count)
+@ r0 = a, r1 = b, r2 = count of pixels; returns the index of the first pixel that differs, or
+@ count. ip keeps the start of a for the index.
+        .align  2
+        .global wce_firstDifferentPixel
+        .type   wce_firstDifferentPixel, %function
+wce_firstDifferentPixel:
+        push    {r4-r10, lr}
+        mov     ip, r0
+        and     r3, r0, #3
+        and     r4, r1, #3
+        cmp     r3, r4
+        bne     .Lone                   @ alignments differ: a pixel at a time
+        cmp     r3, #0
+        beq     .Lsixteen
+        cmp     r2, #0                  @ one pixel brings both to a word boundary
+        beq     .Lfound
+        ldrh    r3, [r0]
+        ldrh    r4, [r1]
+        cmp     r3, r4
+        bne     .Lfound
+        add     r0, r0, #2
+        add     r1, r1, #2
+        sub     r2, r2, #1
+.Lsixteen:
+        subs    r2, r2, #16             @ sixteen pixels, eight words of each row, a step
+        blt     .Lfew
+.Lstep:
+        ldmia   r0!, {r3-r6}
+        ldmia   r1!, {r7-r10}
+        eor     r3, r3, r7
+        eor     r4, r4, r8
+        eor     r5, r5, r9
+        eor     r6, r6, r10
+        orr     lr, r3, r4
+        orr     lr, lr, r5
+        orr     lr, lr, r6
+        ldmia   r0!, {r3-r6}
+        ldmia   r1!, {r7-r10}
+        eor     r3, r3, r7
+        eor     r4, r4, r8
+        eor     r5, r5, r9
+        eor     r6, r6, r10
+        orr     lr, lr, r3
+        orr     lr, lr, r4
+        orr     lr, lr, r5
+        orrs    lr, lr, r6
+        bne     .Linside
+        subs    r2, r2, #16
+        bge     .Lstep
+.Lfew:
+        add     r2, r2, #16
+        b       .Lone
+.Linside:
+        sub     r0, r0, #32             @ back to the step's first pixel: the difference lies
+        sub     r1, r1, #32             @ among its sixteen
+        add     r2, r2, #16
+.Lone:
+        subs    r2, r2, #1
+        blt     .Lfound
+        ldrh    r3, [r0]
+        ldrh    r4, [r1]
+        cmp     r3, r4
+        bne     .Lfound
+        add     r0, r0, #2
+        add     r1, r1, #2
+        b       .Lone
+.Lfound:
+        sub     r0, r0, ip
+        lsr     r0, r0, #1
+        pop     {r4-r10, pc}
+        .size   wce_firstDifferentPixel, .-wce_firstDifferentPixel
         .section .note.GNU-stack,"",%progbits

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -10,7 +11,9 @@
 
 #include "defaultLCDUI.h"
 #include "displayPort.h"
+#include "lcduiFont.h"
 #include "lcduiNatives.h"
+#include "nokiaGraphics.h"
 #include "testImages.h"
 
 namespace {
@@ -487,20 +490,95 @@ TEST_F(DrawTest, DisplayColours) {
   EXPECT_EQ(LCDUI_getDisplayColor(0xFFFFFF), 0xF8FCF8u);
 }
 
-TEST_F(DrawTest, DirtyRectangleGrowsOnlyForScreenDrawing) {
+TEST_F(DrawTest, DirtyBoxesAreKeptPerImageDrawnForTheScreen) {
   int32_t box[4];
-  LCDUI_takeDirtyRect(box);
-  Canvas k(20, 20);
+  Canvas k(20, 20), other(20, 20);
   LCDUI_fillRect(&k.c, 2, 3, 4, 5);
-  EXPECT_FALSE(LCDUI_takeDirtyRect(box));
+  EXPECT_EQ(LCDUI_takeDirtyRect(k.b, box), DirtyState::kUnknown) << "drawing for an image tracks nothing";
   k.c.trackDirty = true;
   LCDUI_fillRect(&k.c, 2, 3, 4, 5);
+  ASSERT_EQ(LCDUI_takeDirtyRect(k.b, box), DirtyState::kBox);
+  EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{0, 0, 19, 19}))
+      << "what the image held before its first tracked drawing is not known";
+  EXPECT_EQ(LCDUI_takeDirtyRect(k.b, box), DirtyState::kClean);
+  other.c.trackDirty = true;
+  LCDUI_fillRect(&other.c, 0, 0, 1, 1);
+  LCDUI_fillRect(&k.c, 2, 3, 4, 5);
   LCDUI_drawLine(&k.c, 10, 1, 12, 1);
-  ASSERT_TRUE(LCDUI_takeDirtyRect(box));
-  EXPECT_EQ(box[0], 2);
-  EXPECT_EQ(box[1], 1);
-  EXPECT_EQ(box[2], 12);
-  EXPECT_EQ(box[3], 7);
+  ASSERT_EQ(LCDUI_takeDirtyRect(k.b, box), DirtyState::kBox);
+  EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{2, 1, 12, 7}))
+      << "another image's drawing does not reach this box";
+  k.clip(5, 5, 4, 4);
+  k.c.trackDirty = true;
+  LCDUI_fillRect(&k.c, 0, 0, 20, 20);
+  ASSERT_EQ(LCDUI_takeDirtyRect(k.b, box), DirtyState::kBox);
+  EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{5, 5, 8, 8})) << "cut to the clip";
+}
+
+// Every kind of drawing, each copied to a screen by its dirty box alone: the screen must
+// then equal the image, pixel for pixel (a primitive that misses its mark leaves it stale).
+TEST_F(DrawTest, CopyingTheDirtyBoxAloneKeepsTheScreenEqualToTheImage) {
+  LCDUI_fontCacheInit();
+  constexpr int32_t kW = 48, kH = 40;
+  Canvas k(kW, kH), sprite(6, 5);
+  for (int32_t y = 0; y < 5; ++y) {
+    for (int32_t x = 0; x < 6; ++x) LCDUI_row(sprite.b, y)[x] = static_cast<uint16_t>(0x1234 + 77 * x + 311 * y);
+  }
+  std::vector<int32_t> argb(7 * 6);
+  for (size_t i = 0; i < argb.size(); ++i) argb[i] = static_cast<int32_t>(0x80000000u | (0x030507u * i));
+  std::vector<int16_t> shorts(5 * 4);
+  for (size_t i = 0; i < shorts.size(); ++i) shorts[i] = static_cast<int16_t>(0xF000 | (0x111 * i));
+  const int32_t px[5] = {30, 44, 40, 26, 33}, py[5] = {20, 24, 36, 33, 28};
+  const std::vector<uint16_t> text{'W', 'g', '1'};
+  struct Op {
+    const char* name;
+    std::function<void(DrawContext*)> draw;
+  };
+  const std::vector<Op> ops = {
+      {"line", [](DrawContext* c) { LCDUI_drawLine(c, 3, 30, 40, 2); }},
+      {"fillRect", [](DrawContext* c) { LCDUI_fillRect(c, 20, 10, 9, 7); }},
+      {"drawRect", [](DrawContext* c) { LCDUI_drawRect(c, 1, 1, 30, 20); }},
+      {"fillRoundRect", [](DrawContext* c) { LCDUI_fillRoundRect(c, 5, 22, 16, 12, 6, 6); }},
+      {"drawRoundRect", [](DrawContext* c) { LCDUI_drawRoundRect(c, 25, 3, 18, 14, 8, 5); }},
+      {"fillArc", [](DrawContext* c) { LCDUI_fillArc(c, 30, 20, 15, 15, 30, 200); }},
+      {"drawArc", [](DrawContext* c) { LCDUI_drawArc(c, 2, 2, 20, 30, 100, 250); }},
+      {"fillTriangle", [](DrawContext* c) { LCDUI_fillTriangle(c, 40, 1, 47, 30, 33, 12); }},
+      {"fillPolygon", [&](DrawContext* c) { LCDUI_fillPolygon(c, px, py, 5, -3, 1); }},
+      {"span", [](DrawContext* c) { LCDUI_span(c, 44, 12, 38); }},
+      {"plot", [](DrawContext* c) { LCDUI_plot(c, 47, 0); }},
+      {"text", [&](DrawContext* c) { LCDUI_drawText(c, kFaceSystem, 0, kSizeSmall, 8, 12, kTop | kLeft, text.data(), 3); }},
+      {"drawRegion", [&](DrawContext* c) { LCDUI_drawRegion(c, sprite.b, nullptr, 1, 0, 5, 4, 5, 14, 30, kTop | kLeft); }},
+      {"drawRGB", [&](DrawContext* c) { LCDUI_drawRGB(c, argb.data(), 42, 0, 7, 36, 2, 7, 6, true); }},
+      {"copyArea", [](DrawContext* c) { LCDUI_copyArea(c, 20, 10, 10, 8, 2, 31, kTop | kLeft); }},
+      {"drawPixels", [&](DrawContext* c) { NokiaGraphics_drawPixels(c, shorts.data(), 20, true, 0, 5, 38, 33, 5, 4, 0, kTypeUshort4444); }},
+      {"nokiaTriangle", [](DrawContext* c) { NokiaGraphics_drawTriangle(c, 10, 38, 1, 25, 18, 33, 0xFF00FF00u); }},
+      {"nokiaPolygon", [&](DrawContext* c) { NokiaGraphics_fillPolygon(c, px, 5, 0, py, 5, 0, 5, -25, -18, 0x8000FFFFu); }},
+  };
+  k.c.trackDirty = true;
+  std::vector<uint16_t> screen(static_cast<size_t>(kW) * kH);
+  int32_t box[4];
+  // The first drawing for the screen copies the whole image; from then on the boxes alone.
+  LCDUI_plot(&k.c, 0, 0);
+  ASSERT_EQ(LCDUI_takeDirtyRect(k.b, box), DirtyState::kBox);
+  auto copy = [&](const int32_t* r) {
+    for (int32_t y = r[1]; y <= r[3]; ++y) {
+      for (int32_t x = r[0]; x <= r[2]; ++x) screen[static_cast<size_t>(y) * kW + x] = LCDUI_row(k.b, y)[x];
+    }
+  };
+  copy(box);
+  uint16_t colour = 0x0821;
+  for (const Op& op : ops) {
+    colour = static_cast<uint16_t>(colour * 13 + 0x2945);
+    k.c.colour = colour;
+    op.draw(&k.c);
+    if (LCDUI_takeDirtyRect(k.b, box) == DirtyState::kBox) copy(box);
+    int differ = 0;
+    for (int32_t y = 0; y < kH; ++y) {
+      for (int32_t x = 0; x < kW; ++x) differ += screen[static_cast<size_t>(y) * kW + x] != LCDUI_row(k.b, y)[x];
+    }
+    EXPECT_EQ(differ, 0) << op.name << " drew pixels outside its dirty box";
+  }
+  LCDUI_fontCacheFree();
 }
 
 TEST_F(DrawTest, SineTable) {

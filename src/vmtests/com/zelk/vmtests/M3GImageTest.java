@@ -111,15 +111,18 @@ public final class M3GImageTest implements VmTest {
         Image screenImage = Image.createImage(24, 12);
         Graphics screen = screenImage.getGraphics();
         M3GProbe.markScreen(screen);
-        M3GProbe.takeDirty();
         g3d.bindTarget(screen);
+        int[] box = M3GProbe.takeDirty(screenImage);
+        c.that(box != null && box[0] == 0 && box[1] == 0 && box[2] == 23 && box[3] == 11,
+            "the screen's whole surface is dirty after bind");
         g3d.releaseTarget();
-        int[] box = M3GProbe.takeDirty();
+        box = M3GProbe.takeDirty(screenImage);
         c.that(box != null && box[0] == 0 && box[1] == 0 && box[2] == 23 && box[3] == 11,
             "the screen's whole surface is dirty after release");
-        g3d.bindTarget(g);
+        Image plain = Image.createImage(8, 8);
+        g3d.bindTarget(plain.getGraphics());
         g3d.releaseTarget();
-        c.that(M3GProbe.takeDirty() == null, "an Image target marks nothing");
+        c.that(M3GProbe.takeDirty(plain) == null, "an Image target marks nothing");
     }
 
     static final class BindRunnable implements Runnable {

@@ -57,8 +57,9 @@ final class M3GProbe {
      *  null; at most the array's length). */
     static native void readPlanes(int handle, short[] colour, byte[] alpha);
 
-    /** The display's dirty box {x1, y1, x2, y2} (then emptied), or null when nothing is dirty. */
-    static native int[] takeDirty();
+    /** The image's dirty box {x1, y1, x2, y2} (then emptied), or null when none is kept or
+     *  nothing is dirty. */
+    static native int[] takeDirty(Image image);
 
     /** The argument words of this call's block, as ints. */
     static native int[] wordsOf(int a, float b, int c, float d, int e, float f, int g, float h,
