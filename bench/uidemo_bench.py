@@ -14,12 +14,11 @@
 """
 import argparse
 import os
-import shutil
 import statistics
 import sys
 import tempfile
 
-from worm_bench import run_zelk
+from worm_bench import install_fresh, run_zelk
 
 FIRST_MS = 6000
 # MIDlet number in UIDemo.jad, the title the screen shows, and the most a second may cost.
@@ -45,14 +44,7 @@ def main():
     args.exe, args.plugin = os.path.abspath(args.exe), os.path.abspath(args.plugin)
     results = []
     with tempfile.TemporaryDirectory() as work:
-        root = os.path.join(work, "root")
-        os.makedirs(os.path.join(root, "suites"))
-        os.makedirs(os.path.join(work, "home"))
-        for name in ("UIDemo.jad", "UIDemo.jar"):
-            shutil.copy(os.path.join(args.suites, name), os.path.join(root, "suites", name))
-        out, _ = run_zelk(args, root, work, ["-install", "file:///suites/UIDemo.jad", "-force"], "headless")
-        if "storage number 0" not in out:
-            sys.exit("UIDemo was not installed as storage number 0:\n" + out[-1000:])
+        root = install_fresh(args, work, "UIDemo")
         for name, midlet, title, target in SCREENS:
             if args.only and args.only != name:
                 continue

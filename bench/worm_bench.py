@@ -90,6 +90,20 @@ def run_zelk(args, root, work, zelk_args, screen, script=None, plugin=None):
     return p.stdout, insns
 
 
+def install_fresh(args, work, stem):
+    """Installs stem.jad (and its JAR) from args.suites into a new data root under work, as
+    storage number 0, with the real executable; the root's path. Exits when it did not."""
+    root = os.path.join(work, "root")
+    os.makedirs(os.path.join(root, "suites"))
+    os.makedirs(os.path.join(work, "home"))
+    for name in (stem + ".jad", stem + ".jar"):
+        shutil.copy(os.path.join(args.suites, name), os.path.join(root, "suites", name))
+    out, _ = run_zelk(args, root, work, ["-install", "file:///suites/%s.jad" % stem, "-force"], "headless")
+    if "storage number 0" not in out:
+        sys.exit("%s was not installed as storage number 0:\n%s" % (stem, out[-1000:]))
+    return root
+
+
 def played(args, root, work, screen, script):
     """Guest instructions of WormGame launched, driven by the script (which closes it)."""
     _, insns = run_zelk(args, root, work, ["-run", "0", "-midletNum", "2"], screen, script, args.plugin)
@@ -151,14 +165,7 @@ def main():
         sys.exit("Xvfb is not installed (scripts/setup.sh installs it)")
     results = {}
     with tempfile.TemporaryDirectory() as work:
-        root = os.path.join(work, "root")
-        os.makedirs(os.path.join(root, "suites"))
-        os.makedirs(os.path.join(work, "home"))
-        for name in ("Games.jad", "Games.jar"):
-            shutil.copy(os.path.join(args.suites, name), os.path.join(root, "suites", name))
-        out, _ = run_zelk(args, root, work, ["-install", "file:///suites/Games.jad", "-force"], "headless")
-        if "storage number 0" not in out:
-            sys.exit("Games was not installed as storage number 0:\n" + out[-1000:])
+        root = install_fresh(args, work, "Games")
         for screen in screens:
             if screen == "x11":
                 server = Xvfb()

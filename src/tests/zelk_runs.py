@@ -206,6 +206,16 @@ class Run:
         return self.proc.returncode, self.text(), ended
 
 
+def check_exact_lines(c, what, lines, expected):
+    """Checks (through c.that) that lines are exactly the expected ones, naming the first
+    differences."""
+    wrong = [(i, e, lines[i] if i < len(lines) else None) for i, e in enumerate(expected)
+             if i >= len(lines) or lines[i] != e]
+    c.that(not wrong and len(lines) == len(expected),
+           "%s: the %d lines the generator worked out, exactly (first differences: %s)"
+           % (what, len(expected), wrong[:3] or lines[len(expected):][:3]))
+
+
 def in_order(text, needles):
     """The first needle not found after the previous one, or None when all are."""
     at = 0

@@ -23,22 +23,6 @@ using namespace std::chrono_literals;
 
 const int kX11 = setenv("ZELK_SCREEN", "x11", 1);
 
-// The top `bits` bits of a visual's channel in pixel v.
-unsigned channelOf(unsigned long v, unsigned long mask, int bits) {
-  if (!mask) return 0;
-  int shift = 0, width = 0;
-  while (!(mask & 1)) {
-    mask >>= 1;
-    ++shift;
-  }
-  while (mask & 1) {
-    mask >>= 1;
-    ++width;
-  }
-  unsigned long c = (v >> shift) & ((1ul << width) - 1);
-  return static_cast<unsigned>(width >= bits ? c >> (width - bits) : c << (bits - width));
-}
-
 // The RGB565 value of a 0xRRGGBB colour.
 uint16_t rgb565(uint32_t rgb) {
   return static_cast<uint16_t>((rgb >> 19 & 0x1F) << 11 | (rgb >> 10 & 0x3F) << 5 | (rgb >> 3 & 0x1F));
@@ -89,9 +73,9 @@ TEST(ScreenX11ColourTest, TheServerShowsTheSurfaceColoursAtItsDepth) {
     got.clear();
     for (int x = 0; x < width; ++x) {
       unsigned long v = XGetPixel(image, x, 0);
-      got.push_back(static_cast<uint16_t>(channelOf(v, visual->red_mask, 5) << 11 |
-                                          channelOf(v, visual->green_mask, 6) << 5 |
-                                          channelOf(v, visual->blue_mask, 5)));
+      got.push_back(static_cast<uint16_t>(x11_test::channelOf(v, visual->red_mask, 5) << 11 |
+                                          x11_test::channelOf(v, visual->green_mask, 6) << 5 |
+                                          x11_test::channelOf(v, visual->blue_mask, 5)));
     }
     XDestroyImage(image);
   }

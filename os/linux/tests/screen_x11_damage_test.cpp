@@ -29,21 +29,6 @@ const int kX11 = setenv("ZELK_SCREEN", "x11", 1);
 const int kSize = setenv("ZELK_SCREEN_SIZE", "240x320", 1);
 constexpr int kWidth = 240, kHeight = 320;
 
-// The top `bits` bits of a visual's channel in pixel v.
-unsigned channelOf(unsigned long v, unsigned long mask, int bits) {
-  int shift = 0, width = 0;
-  while (mask && !(mask & 1)) {
-    mask >>= 1;
-    ++shift;
-  }
-  while (mask & 1) {
-    mask >>= 1;
-    ++width;
-  }
-  unsigned long c = (v >> shift) & ((1ul << width) - 1);
-  return static_cast<unsigned>(width >= bits ? c >> (width - bits) : c << (bits - width));
-}
-
 // A window of the test, as the test expects the screen to show it.
 struct Shown {
   HWND hwnd;
@@ -77,8 +62,8 @@ std::vector<uint16_t> shownOnServer(Display* d, ::Window w) {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       unsigned long p = XGetPixel(image, x, y);
-      out[y * kWidth + x] = static_cast<uint16_t>(channelOf(p, v->red_mask, 5) << 11 |
-                                                  channelOf(p, v->green_mask, 6) << 5 | channelOf(p, v->blue_mask, 5));
+      out[y * kWidth + x] = static_cast<uint16_t>(x11_test::channelOf(p, v->red_mask, 5) << 11 |
+                                                  x11_test::channelOf(p, v->green_mask, 6) << 5 | x11_test::channelOf(p, v->blue_mask, 5));
     }
   }
   XDestroyImage(image);

@@ -8,6 +8,22 @@
 
 namespace x11_test {
 
+// The top `bits` bits of a visual's channel (its bits in `mask`) in pixel v; 0 for no mask.
+inline unsigned channelOf(unsigned long v, unsigned long mask, int bits) {
+  if (!mask) return 0;
+  int shift = 0, width = 0;
+  while (!(mask & 1)) {
+    mask >>= 1;
+    ++shift;
+  }
+  while (mask & 1) {
+    mask >>= 1;
+    ++width;
+  }
+  unsigned long c = (v >> shift) & ((1ul << width) - 1);
+  return static_cast<unsigned>(width >= bits ? c >> (width - bits) : c << (bits - width));
+}
+
 // Which windows a title search may return.
 enum class Shown { kAny, kViewable };
 

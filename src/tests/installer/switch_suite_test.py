@@ -32,12 +32,7 @@ def check_run(c, z, expected, what, in_memory):
     else:
         c.that(re.search(r"ams: code image \S+\.obj", out) is not None and "compiled in memory" not in out,
                "%s: the code comes from the suite's code image" % what)
-    lines = suite_lines(out)
-    wrong = [(i, e, lines[i] if i < len(lines) else None) for i, e in enumerate(expected)
-             if i >= len(lines) or lines[i] != e]
-    c.that(not wrong and len(lines) == len(expected),
-           "%s: the %d lines the generator worked out, exactly (first differences: %s)"
-           % (what, len(expected), wrong[:3] or lines[len(expected):][:3]))
+    zelk_runs.check_exact_lines(c, what, suite_lines(out), expected)
 
 
 def main():
