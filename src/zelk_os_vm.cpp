@@ -3,6 +3,7 @@
 // event, the scheduler's tick and the wall clock.
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "wce/kernel.h"
@@ -22,6 +23,9 @@ constexpr int kShutdownPollMs = 100;
 
 VmControl g_control;
 std::atomic<bool> g_shutdownRequested{false};
+// Holds a request's record and its signal together, and a listener's registration with its
+// first signal, so that the listener's last signal is always the last state asked for.
+std::mutex g_requestLock;
 std::atomic<DWORD> g_shutdownTick{0};
 std::atomic<bool> g_endForced{false};
 std::atomic<bool> g_exited{false};
@@ -74,6 +78,35 @@ void runJavaSide() {
   }
 }
 
+// Records a state request and tells the listener, under the request lock; a shutdown marks
+// itself in the same hold, so that no later pause or resume can slip in between.
+int requestState(int state, int parameter, int* oldParameter, bool shutdown) {
+  {
+    std::lock_guard<std::mutex> hold(g_requestLock);
+    if (oldParameter != nullptr) *oldParameter = load(&g_control.requestParameter);
+    // A shutdown once asked for stands: a pause or resume that comes after it (the window's
+    // activation changing while an early close is under way) must not take its place, or the
+    // Java side never hears of the end.
+    if (state != 0 && g_shutdownRequested.load()) return 0;
+    if (shutdown) {
+      if (!g_shutdownRequested.load()) g_shutdownTick.store(GetTickCount());
+      g_shutdownRequested.store(true);
+    }
+    store(&g_control.requestParameter, parameter);
+    store(&g_control.requestedState, state);
+    void* listener = __atomic_load_n(&g_control.listener, __ATOMIC_ACQUIRE);
+    if (listener != nullptr) {
+      void* queue = g_links.AMS_getEventQueue != nullptr ? g_links.AMS_getEventQueue() : nullptr;
+      if (queue != nullptr && g_links.Zelk_postUpcall != nullptr) {
+        g_links.Zelk_postUpcall(queue, -1, 111, 5, "i", state);
+      }
+      if (g_links.Zelk_SignalEventWithValue != nullptr) g_links.Zelk_SignalEventWithValue(listener, state);
+    }
+  }
+  int current = load(&g_control.currentState);
+  return current == load(&g_control.requestedState) && current == load(&g_control.lastReportedState);
+}
+
 }  // namespace
 
 extern "C" {
@@ -94,23 +127,7 @@ void Zelk_initVmControl(int count, char** argv, VmStateCallback callback) {
 }
 
 int Zelk_requestVmState(int state, int parameter, int* oldParameter) {
-  if (oldParameter != nullptr) *oldParameter = load(&g_control.requestParameter);
-  // A shutdown once asked for stands: a pause or resume that comes after it (the window's
-  // activation changing while an early close is under way) must not take its place, or the
-  // Java side never hears of the end.
-  if (state != 0 && g_shutdownRequested.load()) return 0;
-  store(&g_control.requestParameter, parameter);
-  store(&g_control.requestedState, state);
-  void* listener = __atomic_load_n(&g_control.listener, __ATOMIC_ACQUIRE);
-  if (listener != nullptr) {
-    void* queue = g_links.AMS_getEventQueue != nullptr ? g_links.AMS_getEventQueue() : nullptr;
-    if (queue != nullptr && g_links.Zelk_postUpcall != nullptr) {
-      g_links.Zelk_postUpcall(queue, -1, 111, 5, "i", state);
-    }
-    if (g_links.Zelk_SignalEventWithValue != nullptr) g_links.Zelk_SignalEventWithValue(listener, state);
-  }
-  int current = load(&g_control.currentState);
-  return current == load(&g_control.requestedState) && current == load(&g_control.lastReportedState);
+  return requestState(state, parameter, oldParameter, false);
 }
 
 int Zelk_reportVmState(int passThrough, int, int commit, int oldState, int newState, int exitCode) {
@@ -125,6 +142,7 @@ int Zelk_reportVmState(int passThrough, int, int commit, int oldState, int newSt
 }
 
 volatile int32_t* Zelk_setVmStateListener(void* listener) {
+  std::lock_guard<std::mutex> hold(g_requestLock);
   __atomic_store_n(&g_control.listener, listener, __ATOMIC_RELEASE);
   if (listener != nullptr && g_links.Zelk_SignalEventWithValue != nullptr) {
     g_links.Zelk_SignalEventWithValue(listener, load(&g_control.requestedState));
@@ -173,9 +191,7 @@ int OPL_os_vmStateCallback(int, int commit, int, int newState, int exitCode, int
 }
 
 void OPL_os_requestShutdown() {
-  Zelk_requestVmState(0, 0, nullptr);
-  if (!g_shutdownRequested.load()) g_shutdownTick.store(GetTickCount());
-  g_shutdownRequested.store(true);
+  requestState(0, 0, nullptr, true);
   OPL_os_wakeVm();
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdarg>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,6 +39,8 @@ struct StandIn {
   std::atomic<int> exitRequests{0};
   std::vector<std::vector<std::string>> startArgs;
   int32_t heapSize = -1;
+  // Runs inside a signal, before it is recorded (a way to put another thread's request there).
+  std::function<void(int)> duringSignal;
 
   void add(const std::string& s) {
     std::lock_guard<std::mutex> guard(lock);
@@ -89,6 +93,7 @@ void shutdownVm() {
 
 void signalWithValue(void* event, int value) {
   EXPECT_EQ(event, &g_java->listenerWord);
+  if (g_java->duringSignal) g_java->duringSignal(value);
   std::lock_guard<std::mutex> guard(g_java->lock);
   g_java->signals.push_back(value);
 }
@@ -244,6 +249,38 @@ TEST_F(VmLoop, AResumeAfterTheShutdownRequestDoesNotTakeItsPlace) {
   ASSERT_FALSE(java.signals.empty());
   EXPECT_EQ(java.signals.back(), 0);
   EXPECT_EQ(java.exitRequests.load(), 0) << "no forced end";
+}
+
+TEST_F(VmLoop, AShutdownDuringTheListenersRegistrationIsTheLastValueItHears) {
+  // The registration signals the state it read; a shutdown that lands between that read and
+  // its signal must not be overtaken by it, or the Java side reads "run" after the request.
+  java.exitCodes = {1, 1};
+  java.blockUntilShutdown = true;
+  std::mutex m;
+  std::condition_variable changed;
+  bool shutdownSignalled = false;
+  std::thread closer;
+  std::atomic<bool> first{true};
+  java.duringSignal = [&](int value) {
+    if (value == 0) {
+      std::lock_guard<std::mutex> g(m);
+      shutdownSignalled = true;
+      changed.notify_all();
+      return;
+    }
+    if (!first.exchange(false)) return;
+    closer = std::thread([] { OPL_os_requestShutdown(); });
+    // Gives the close every chance to signal before the registration does; a sound loop
+    // holds it back until the registration's signal is out, so this wait runs to its end.
+    std::unique_lock<std::mutex> g(m);
+    changed.wait_for(g, std::chrono::milliseconds(500), [&] { return shutdownSignalled; });
+  };
+  runLoop({});
+  closer.join();
+  ASSERT_FALSE(java.signals.empty());
+  EXPECT_EQ(java.signals.front(), 3) << "the registration's own signal";
+  EXPECT_EQ(java.signals.back(), 0) << "the close is the last word";
+  EXPECT_EQ(java.exitRequests.load(), 0) << "the Java side heard of the end without being forced";
 }
 
 TEST_F(VmLoop, AJavaSideThatDoesNotEndIsEndedAfterTheGrace) {
