@@ -61,6 +61,8 @@ public class AmsScreens extends InstallCallbacks implements Runnable, CommandLis
     List midletList;
     SelectorNode listSuite;
     boolean waiting;
+    /** The user answered the screen shown last; set by resume(), cleared by show() and by the wait that took it. */
+    boolean answered;
     boolean keepData;
     /** The screens of the install in progress, for the manager's exit key. */
     public static AmsScreens current;
@@ -111,6 +113,7 @@ public class AmsScreens extends InstallCallbacks implements Runnable, CommandLis
 
     /** Shows d and/or alert; the exit key then fires screenCmd or alertCmd. */
     void show(Displayable d, Command screenCmd, Alert alert, Command alertCmd) {
+        forgetAnswer();
         alertCommand = alertCmd;
         screenCommand = screenCmd;
         if (alert != null) {
@@ -127,19 +130,29 @@ public class AmsScreens extends InstallCallbacks implements Runnable, CommandLis
 
     // ---- waiting ----
 
-    /** Blocks until resume(); returns at once when a thread already waits. */
+    /**
+     * Blocks until resume(), or returns at once when the screen shown last was answered
+     * already (the answer can come between the show and the wait) or a thread already waits.
+     */
     synchronized void waitForUser() {
         if (waiting) {
             return;
         }
         waiting = true;
-        while (waiting) {
+        while (!answered) {
             try {
                 wait();
             } catch (InterruptedException e) {
-                waiting = false;
+                break;
             }
         }
+        waiting = false;
+        answered = false;
+    }
+
+    /** Drops an answer given to an earlier screen, so that it cannot end the next wait. */
+    synchronized void forgetAnswer() {
+        answered = false;
     }
 
     /** waitForUser unless the request is cancelled already. */
@@ -151,10 +164,8 @@ public class AmsScreens extends InstallCallbacks implements Runnable, CommandLis
 
     /** Lets the waiting thread go on. */
     synchronized void resume() {
-        if (waiting) {
-            waiting = false;
-            notifyAll();
-        }
+        answered = true;
+        notifyAll();
     }
 
     /** Cancels the request; the installer's cancelled() then resumes the waiting thread. */

@@ -117,6 +117,9 @@ public final class ManagerRun {
             c.group("folder chooser answer");
             chooserAnswer(c);
             c.endGroup();
+            c.group("answer before the wait");
+            answerBeforeWait(c);
+            c.endGroup();
         } catch (Throwable t) {
             c.that(false, "the run threw " + t);
             t.printStackTrace();
@@ -672,6 +675,47 @@ public final class ManagerRun {
         c.that(waitingAtSwitch[1], "the switch back comes before the installer's thread has the folder");
         m.exitAll();
         join();
+    }
+
+    /**
+     * The install screens' wait for the user: an answer that comes between a question being
+     * shown and the installer's thread starting to wait ends that wait (it was lost, and the
+     * install hung); an answer to an earlier screen does not end the next question's wait.
+     */
+    static void answerBeforeWait(Check c) throws Exception {
+        Manager m = start(c, AmsCommandLine.MANAGER);
+        shown(m, m.mainList());
+        com.zelk.ams.AmsScreens s = com.zelk.ams.AnswerProbe.screens(m);
+        Form first = new Form("first question");
+        com.zelk.ams.AnswerProbe.show(s, first);
+        s.commandAction(s.launchNoCommand, first);
+        Thread waiter = com.zelk.ams.AnswerProbe.startWaiter(s);
+        c.that(ends(waiter), "an answer given before the wait ends it");
+        s.commandAction(s.launchNoCommand, first);  // frees a waiter the check found stuck
+
+        Form earlier = new Form("earlier screen");
+        Form next = new Form("next question");
+        com.zelk.ams.AnswerProbe.show(s, earlier);
+        s.commandAction(s.launchNoCommand, earlier);
+        com.zelk.ams.AnswerProbe.show(s, next);
+        waiter = com.zelk.ams.AnswerProbe.startWaiter(s);
+        for (int i = 0; i < 100 && waiter.isAlive() && !com.zelk.ams.AnswerProbe.waiting(s); i++) {
+            Thread.sleep(20);
+        }
+        c.that(waiter.isAlive() && com.zelk.ams.AnswerProbe.waiting(s),
+                "the next question waits for its own answer");
+        s.commandAction(s.launchNoCommand, next);
+        c.that(ends(waiter), "and its answer ends the wait");
+        m.exitAll();
+        join();
+    }
+
+    /** Whether t ends within ten seconds. */
+    static boolean ends(Thread t) throws InterruptedException {
+        for (int i = 0; i < 500 && t.isAlive(); i++) {
+            Thread.sleep(20);
+        }
+        return !t.isAlive();
     }
 
     /** Whether d carries the command cmd. */
