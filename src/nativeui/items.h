@@ -39,6 +39,8 @@ class NativeTicker : public NativeItem {
   // Fills `area` of a DC showing the client box c and draws the text at the scroll offset
   // into it, clipped to it.
   void drawText(HDC dc, const RECT& c, const RECT& area, HFONT font) const;
+  // The font the ticker's text is drawn in: its window's, else the system font.
+  HFONT textFont() const;
   // Brings the band up to the current offset for the client box c of the window DC; false
   // when there is no band (an empty box, or no memory for one).
   bool updateBand(HDC windowDc, const RECT& c);

@@ -22,6 +22,11 @@ void NativeTicker::drawText(HDC dc, const RECT& c, const RECT& area, HFONT font)
   SelectObject(dc, old);
 }
 
+HFONT NativeTicker::textFont() const {
+  HFONT font = wce::gui::windowFont(GetParent(hwnd));
+  return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
 bool NativeTicker::updateBand(HDC windowDc, const RECT& c) {
   const int32_t w = c.right - c.left, h = c.bottom - c.top;
   if (w <= 0 || h <= 0) return false;
@@ -37,8 +42,7 @@ bool NativeTicker::updateBand(HDC windowDc, const RECT& c) {
     band_.width = w;
     band_.height = h;
   }
-  HFONT font = wce::gui::windowFont(GetParent(hwnd));
-  if (!font) font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+  HFONT font = textFont();
   const COLORREF back = GetSysColor(COLOR_WINDOW), ink = GetSysColor(COLOR_WINDOWTEXT);
   if (font != band_.font || back != band_.back || ink != band_.ink) band_.valid = false;
   const RECT box{0, 0, w, h};
@@ -85,8 +89,7 @@ bool NativeTicker::onMessage(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
       if (updateBand(dc, c)) {
         BitBlt(dc, c.left, c.top, c.right - c.left, c.bottom - c.top, band_.dc, 0, 0, SRCCOPY);
       } else {
-        HFONT font = wce::gui::windowFont(GetParent(hwnd));
-        drawText(dc, c, c, font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+        drawText(dc, c, c, textFont());
       }
       ReleaseDC(hwnd, dc);
       ValidateRect(hwnd, nullptr);

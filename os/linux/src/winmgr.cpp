@@ -71,22 +71,10 @@ std::shared_ptr<wce::detail::Window> coreWindow(HWND hwnd) {
   return w && !w->remote ? w : nullptr;
 }
 
-// Reads the core's rectangle, style, parent and visibility of a window.
-struct CoreInfo {
-  HWND parent = nullptr;
-  RECT rect{};
-  DWORD style = 0;
-  bool visible = false;
-};
-bool coreInfo(HWND hwnd, CoreInfo* info) {
-  wce::detail::WindowFacts facts;
-  if (!wce::detail::readWindowFacts(hwnd, &facts)) return false;
-  info->parent = facts.parent;
-  info->rect = facts.rect;
-  info->style = facts.style;
-  info->visible = facts.visible;
-  return true;
-}
+// The core's rectangle, style, parent and visibility of a window.
+using CoreInfo = wce::detail::WindowFacts;
+// Reads them under one hold of the core's lock; false for a bad or remote window.
+bool coreInfo(HWND hwnd, CoreInfo* info) { return wce::detail::readWindowFacts(hwnd, info); }
 
 // The node of a live window, tracking it first; null for a bad window.
 Node* node(HWND hwnd) {
