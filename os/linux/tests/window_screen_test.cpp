@@ -70,6 +70,29 @@ TEST_F(ScreenTest, APresentedSurfaceIsReadBackAsPixels) {
   EXPECT_EQ(wce::headless::shownTitles(), std::vector<std::u16string>{u"pix"});
 }
 
+// A fresh folder of this process under the temporary folder, removed with its one file when
+// the holder goes: the host, sanitizer and device builds of these tests run side by side.
+class ShotFolder {
+ public:
+  ShotFolder() {
+    std::string pattern = ::testing::TempDir() + "zelk_shot_XXXXXX";
+    folder_ = mkdtemp(&pattern[0]) ? pattern : std::string();
+  }
+  ~ShotFolder() {
+    if (folder_.empty()) return;
+    std::remove(file().c_str());
+    rmdir(folder_.c_str());
+  }
+  ShotFolder(const ShotFolder&) = delete;
+  ShotFolder& operator=(const ShotFolder&) = delete;
+  bool ok() const { return !folder_.empty(); }
+  // The screenshot's path inside the folder.
+  std::string file() const { return folder_ + "/screen.ppm"; }
+
+ private:
+  std::string folder_;
+};
+
 // Fills a window's whole surface with one colour and presents it.
 void paintAll(HWND w, uint16_t colour) {
   wce::Surface s = wce::windowSurface(w);
@@ -488,11 +511,22 @@ TEST_F(ScreenTest, AScreenshotOfAChangingScreenDoesNotTear) {
   const int w = wce::screenWidth(), h = wce::screenHeight();
   HWND win = CreateWindowW(u"Plain", u"flip", WS_VISIBLE, 0, 0, w, h, nullptr, nullptr, nullptr, nullptr);
   paintAll(win, 0xF800);
+  ShotFolder folder;
+  ASSERT_TRUE(folder.ok());
+  std::string path = folder.file();
   std::atomic<bool> stop{false};
   std::thread painter([&] {
     for (uint16_t c = 0x001F; !stop; c = c == 0x001F ? 0xF800 : 0x001F) paintAll(win, c);
   });
-  std::string path = ::testing::TempDir() + "zelk_flip.ppm";
+  // The painter ends however the checks below end, a failed assertion too.
+  struct Ender {
+    std::atomic<bool>& stop;
+    std::thread& painter;
+    ~Ender() {
+      stop = true;
+      painter.join();
+    }
+  } ender{stop, painter};
   int torn = 0;
   for (int i = 0; i < 12; ++i) {
     std::string error;
@@ -509,9 +543,6 @@ TEST_F(ScreenTest, AScreenshotOfAChangingScreenDoesNotTear) {
       }
     }
   }
-  stop = true;
-  painter.join();
-  std::remove(path.c_str());
   EXPECT_EQ(torn, 0) << "screenshots that show two colours";
 }
 
@@ -530,8 +561,9 @@ TEST_F(ScreenTest, AScreenshotWritesTheScreenAsAPortablePixmap) {
   };
   for (const auto& c : cases) s.pixels[c.y * s.stride + c.x] = c.p;
   wce::presentWindow(w, nullptr);
-  std::string path = ::testing::TempDir() + "zelk_shot.ppm";
-  std::remove(path.c_str());
+  ShotFolder folder;
+  ASSERT_TRUE(folder.ok());
+  std::string path = folder.file();
   std::string error;
   ASSERT_TRUE(wce::runInputScript("screenshot " + path + "\n", &error)) << error;
   std::ifstream in(path, std::ios::binary);
@@ -547,7 +579,6 @@ TEST_F(ScreenTest, AScreenshotWritesTheScreenAsAPortablePixmap) {
       EXPECT_EQ(static_cast<unsigned char>(data[at + i]), c.rgb[i]) << "pixel " << c.x << "," << c.y << " channel " << i;
     }
   }
-  std::remove(path.c_str());
   EXPECT_FALSE(wce::runInputScript("screenshot\n", &error)) << "a screenshot needs a file";
   EXPECT_FALSE(wce::runInputScript("screenshot /nonexistent-folder/x.ppm\n", &error));
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;

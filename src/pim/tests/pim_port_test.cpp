@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -19,13 +21,22 @@ class PimPortTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake_ = &FakeJava::install();
-    folder_ = ::testing::TempDir() + "pim_port_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // A fresh folder of this process: the host, sanitizer and device builds of this test run
+    // side by side, and a store left by an earlier run must not be read.
+    std::string pattern = ::testing::TempDir() + "pim_port_" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_XXXXXX";
+    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+    folder_ = pattern;
     setenv("ZELK_PIM_STORE", folder_.c_str(), 1);
   }
   void TearDown() override {
     while (pim::connectionCount() > 0) pim::endConnection();
     unsetenv("ZELK_PIM_STORE");
     Zelk_setVmPort(nullptr);
+    if (!folder_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder_, ignored);
+    }
   }
   // A Java thread whose blocking call is in its first step.
   FakeObject* thread() {
