@@ -57,9 +57,9 @@ def snapshot(root):
 def run(z, args, keys, timeout, label):
     """Runs the executable with the input script keys; (exit code or None when killed, output,
     seconds)."""
-    start = time.time()
+    start = time.monotonic()
     rc, out = z.run(args, timeout=timeout, env={"ZELK_INPUT_SCRIPT": keys}, label=label)
-    return rc, out, time.time() - start
+    return rc, out, time.monotonic() - start
 
 
 def lines(out):

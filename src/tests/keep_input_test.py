@@ -112,8 +112,8 @@ def run_headless(z, failures):
 
 def wait_file(path, run, seconds):
     """Whether the file exists within seconds, while the run goes on."""
-    end = time.time() + seconds
-    while time.time() < end and run.proc.poll() is None:
+    end = time.monotonic() + seconds
+    while time.monotonic() < end and run.proc.poll() is None:
         if os.path.exists(path):
             return True
         time.sleep(0.2)

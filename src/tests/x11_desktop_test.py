@@ -54,8 +54,8 @@ class Desktop:
 
     def device(self, seconds):
         """The runtime's X window once it is viewable, or None."""
-        end = time.time() + seconds
-        while time.time() < end:
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
             found = self._xdotool("search", "--onlyvisible", "--class", "Zelk")
             if found:
                 return found[0]
@@ -70,8 +70,8 @@ class Desktop:
 
     def wait_title(self, window, title, seconds):
         """Whether the window's title becomes title within seconds."""
-        end = time.time() + seconds
-        while time.time() < end:
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
             if self.title(window) == title:
                 return True
             time.sleep(0.5)

@@ -53,8 +53,8 @@ def xdotool(env, *args):
 
 def wait_file(path, run, seconds):
     """Whether path appears within seconds, while the run goes on."""
-    end = time.time() + seconds
-    while time.time() < end:
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
         if os.path.exists(path):
             return True
         if run.proc.poll() is not None:
@@ -91,7 +91,7 @@ def launch(c, z, suite, way):
     else:
         xdotool(z.env, "mousemove", "--window", w, "120", "150")
         if way == "hold":
-            pressed = time.time()
+            pressed = time.monotonic()
             xdotool(z.env, "keydown", "F1")
         else:
             xdotool(z.env, "key", "F1")
@@ -99,7 +99,7 @@ def launch(c, z, suite, way):
     if way == "hold":
         # The key stays down for the hold's time, and on into the launched screen's time, so
         # that the server's repeats of it reach that screen.
-        time.sleep(max(0.0, pressed + HOLD_SECONDS - time.time(), HELD_INTO_SCREEN))
+        time.sleep(max(0.0, pressed + HOLD_SECONDS - time.monotonic(), HELD_INTO_SCREEN))
         xdotool(z.env, "keyup", "F1")
     c.that(shown, "%s: the launched screen shows and takes input" % label)
     xdotool(z.env, *suite.key)

@@ -160,7 +160,7 @@ class Run:
         """Keeps each output line with the time it came."""
         for line in iter(self.proc.stdout.readline, b""):
             with self.lock:
-                self.lines.append((time.time(), line.decode("utf-8", "replace")))
+                self.lines.append((time.monotonic(), line.decode("utf-8", "replace")))
 
     def text(self):
         """The output so far."""
@@ -178,7 +178,7 @@ class Run:
     def seen_at(self, needle, seconds):
         """When a line holding needle came, waiting up to seconds or until the process ends; None
         when none did."""
-        end = time.time() + seconds
+        end = time.monotonic() + seconds
         while True:
             at = self._found(needle)
             if at is not None:
@@ -186,7 +186,7 @@ class Run:
             if self.proc.poll() is not None:
                 self.reader.join(5)
                 return self._found(needle)
-            if time.time() >= end:
+            if time.monotonic() >= end:
                 return None
             time.sleep(0.2)
 
@@ -201,7 +201,7 @@ class Run:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
-        ended = time.time()
+        ended = time.monotonic()
         self.reader.join(10)
         return self.proc.returncode, self.text(), ended
 

@@ -74,11 +74,11 @@ class Site:
 
     def check_closed(self, marker):
         """Records the paths whose connections the device still holds open (waits 3 s)."""
-        end = time.time() + 3
+        end = time.monotonic() + 3
         while True:
             with self.lock:
                 open_ones = [c[0] for c in self.connections if c is not marker and not c[1]]
-            if not open_ones or time.time() > end:
+            if not open_ones or time.monotonic() > end:
                 self.leaks = open_ones
                 return
             time.sleep(0.05)

@@ -79,10 +79,10 @@ def zero_entries(r, classes):
             jar = os.path.join(r.suites, stem + ".jar")
             zeros_jar(jar, classes, name, size)
             what = "%s of %s as a %s" % (stem, label, kind)
-            start = time.time()
+            start = time.monotonic()
             rc, out = r.run([HEAP_LIMIT, "-install", "file:///suites/%s.jar" % stem, "-force"], timeout=1800,
                             label="install of " + what, leds=False)
-            print("%s: %.1f s" % (what, time.time() - start))
+            print("%s: %.1f s" % (what, time.monotonic() - start))
             r.no_internal_error(what, out)
             if kind == "resource":
                 r.expect(rc == 0 and re.search(r"Installed %s from" % stem, out) is not None,
