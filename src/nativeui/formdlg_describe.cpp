@@ -1,4 +1,5 @@
-// What the form window shows, as text: one fact a line (kind, title, soft keys, menu, ticker,
+// What the form window shows, as text: one fact a line (kind, title, soft keys, menu, scroll,
+// popup, the count of key messages held over from an earlier screen that it dropped, ticker,
 // List rows, TextBox text, Alert text, then each Form item with its value). The test image's
 // probe and the input script's "describe" command read the window through it.
 #include <cstdint>
@@ -89,6 +90,9 @@ void describeForm(void* context) {
     out += "popup open\npopup title ";
     appendUtf8(&out, caption);
     out += "\n";
+  }
+  if (f.keysFromEarlierScreens != 0) {
+    out += "held-over keys " + std::to_string(f.keysFromEarlierScreens) + "\n";
   }
   ItemManager* m = f.itemManager.get();
   if (!m) return;

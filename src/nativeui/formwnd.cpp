@@ -75,6 +75,7 @@ void forgetInStep(FormWnd& f) { f.inStepPixels = nullptr; }
 LRESULT onClear(FormWnd& f) {
   requireCommandManager(f);
   ++f.screenGeneration;
+  f.keysFromEarlierScreens = 0;
   KillTimer(f.hwnd, kPendingBlitTimer);
   f.pendingBlit.clear();
   forgetInStep(f);
@@ -892,7 +893,10 @@ bool preTranslate(const MSG& msg) {
     SendMessageW(main, msg.message, msg.wParam, msg.lParam);
     return true;
   }
-  return belongsToOtherScreen(nuiForm(), msg);
+  FormWnd& f = nuiForm();
+  if (!belongsToOtherScreen(f, msg)) return false;
+  ++f.keysFromEarlierScreens;
+  return true;
 }
 
 }  // namespace

@@ -195,6 +195,9 @@ struct FormWnd {
   // character goes with it.
   std::array<uint32_t, 256> keyScreens{};
   bool droppingRepeat = false;
+  // Key messages of keys pressed in an earlier screen that this screen has dropped (reported by
+  // the screen's description, so that a test can hold a key until its repeats have come).
+  uint32_t keysFromEarlierScreens = 0;
   int32_t messageDepth = 0;
   // A Canvas copy held back by the 40 ms rule: its pixels (RGB565, rows of pendingRect's
   // width), copied when it was asked for, and where they go in the image's coordinates.

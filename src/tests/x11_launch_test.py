@@ -1,12 +1,13 @@
-"""Launching from the manager on an X11 desktop, run under with_xvfb.sh with or without a
-window manager (ZELK_XVFB_WM=openbox): FPDemo and PhotoAlbum installed by the real executable,
-each launched from the manager by F1 held two seconds (the server repeats it), by F1 pressed
-briefly and by a click on the left soft key ("Launch"), through the X server as a person's
-keys and pointer would (xdotool). The key or click that launches leaves nothing for the
-launched MIDlet: the Calculator's next Calc (a first argument typed) is its first and says
-"No Second Argument", never "No First Argument"; PhotoAlbum keeps running and its list takes
-the next key. An input script in the same run reports, by describe files, when the manager and
-the launched screen take input, so the keys go at once, without sleeps.
+"""Launching from the manager on an X11 desktop, run under with_xvfb.sh with or without a window
+manager (ZELK_XVFB_WM=openbox): FPDemo and PhotoAlbum installed by the real executable, each
+launched from the manager by F1 held until the launched screen has had its repeats (the server
+repeats a held key), by F1 pressed briefly and by a click on the left soft key ("Launch"),
+through the X server as a person's keys and pointer would (xdotool). The key or click that
+launches leaves nothing for the launched MIDlet: the Calculator's next Calc (a first argument
+typed) is its first and says "No Second Argument", never "No First Argument"; PhotoAlbum keeps
+running and its list takes the next key. An input script in the same run reports, by describe
+files, when the manager and the launched screen take input, so the keys go at once, without
+sleeps.
 Usage: x11_launch_test.py EMULATOR EXECUTABLE WORK WTK_FOLDER"""
 import os
 import shutil
@@ -19,10 +20,9 @@ import screen_shots  # noqa: E402
 import zelk_runs  # noqa: E402
 
 LEFT_SOFT_KEY = (60, 307)
-HOLD_SECONDS = 2.0
-# How long the held key stays down once the launched screen takes input (the server repeats a
-# held key after 660 ms, 25 times a second).
-HELD_INTO_SCREEN = 1.0
+# What the launched screen's description says once it has dropped key messages of a key
+# pressed on the manager's screen: the held key stays down until then.
+HELD_OVER = "held-over keys"
 # Every run started, so that none outlives a failing test.
 RUNS = []
 
@@ -66,12 +66,14 @@ def wait_file(path, run, seconds):
 def launch(c, z, suite, way):
     """Runs the manager, launches suite's MIDlet the given way and checks what follows."""
     label = "%s by %s" % (suite.name, way)
-    marks = [os.path.join(z.work, "%s-%s-%s.txt" % (suite.name, way, m)) for m in ("manager", "shown", "after")]
+    marks = [os.path.join(z.work, "%s-%s-%s.txt" % (suite.name, way, m)) for m in ("manager", "shown", "after", "held")]
     for m in marks:
         if os.path.exists(m):
             os.remove(m)
-    script = (["wait-window Applications"] + suite.select + ["describe " + marks[0], suite.shown, "describe " + marks[1],
-                                                            suite.effect, "describe " + marks[2], "close"])
+    held = ["wait-text 120000 " + HELD_OVER, "describe " + marks[3]] if way == "hold" else []
+    script = (["wait-window Applications"] + suite.select + ["describe " + marks[0], suite.shown,
+                                                            "describe " + marks[1]]
+              + held + [suite.effect, "describe " + marks[2], "close"])
     run = z.start(["-Dcom.zelk.ams.trace=1"], script=script)
     RUNS.append(run)
     if not c.that(wait_file(marks[0], run, 240), "%s: the manager takes input" % label):
@@ -91,15 +93,13 @@ def launch(c, z, suite, way):
     else:
         xdotool(z.env, "mousemove", "--window", w, "120", "150")
         if way == "hold":
-            pressed = time.monotonic()
             xdotool(z.env, "keydown", "F1")
         else:
             xdotool(z.env, "key", "F1")
     shown = wait_file(marks[1], run, 240)
     if way == "hold":
-        # The key stays down for the hold's time, and on into the launched screen's time, so
-        # that the server's repeats of it reach that screen.
-        time.sleep(max(0.0, pressed + HOLD_SECONDS - time.monotonic(), HELD_INTO_SCREEN))
+        # The key stays down until the launched screen has had the server's repeats of it.
+        c.that(shown and wait_file(marks[3], run, 240), "%s: the held key's repeats reach the launched screen" % label)
         xdotool(z.env, "keyup", "F1")
     c.that(shown, "%s: the launched screen shows and takes input" % label)
     xdotool(z.env, *suite.key)
