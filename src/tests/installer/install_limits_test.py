@@ -11,6 +11,9 @@ the error suite of tests/suites; nothing large is kept in the source tree):
      compiles the suite in memory; its MIDlet runs as before.
   3. A descriptor line of 9,000 characters and a manifest line of as many are refused, naming
      the attribute and the line limit.
+  4. A JAR of 100,000 entries, whose directory needs more heap than the limit allows: refused
+     with reason 66, status 1, and its downloaded copy (the temporary file, 9 MB) removed with
+     the install, not left for the next start.
 Usage: install_limits_test.py EMULATOR EXECUTABLE WORK ERRORSUITE_JAR"""
 import hashlib
 import os
@@ -98,6 +101,25 @@ def zero_entries(r, classes):
             rc, out = r.zelk(["-list"])
             r.expect("No MIDlet Suites installed" in out, "%s: no suite is listed afterwards" % what)
             os.remove(jar)
+
+
+def many_entries(r, classes):
+    """Part 4: a JAR-only suite of 100,000 small entries under the heap limit."""
+    stem = "ManyEntries"
+    jar = os.path.join(r.suites, stem + ".jar")
+    with zipfile.ZipFile(jar, "w", zipfile.ZIP_STORED) as z:
+        z.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n" + zelk_runs.suite_attributes(stem, [MIDLET]))
+        for n, data in classes:
+            z.writestr(n, data)
+        for i in range(100000 - len(classes) - 1):
+            z.writestr("e/%d" % i, b"")
+    rc, out = r.run([HEAP_LIMIT, "-install", "file:///suites/%s.jar" % stem, "-force"], timeout=1800,
+                    label="install of 100,000 entries", leds=False)
+    r.no_internal_error(stem, out)
+    r.expect(rc == 1 and re.search(r"Install of \S+ failed: [^\n]*\(reason 66", out) is not None,
+             "100,000 entries: refused with reason 66 and status 1 (%s)" % rc)
+    r.expect(r.leftovers() == [], "100,000 entries: nothing left in suite storage (%s)" % r.leftovers())
+    os.remove(jar)
 
 
 def blocks_of(body):
@@ -192,9 +214,11 @@ def main():
     r = Run(emulator, exe, work)
     with zipfile.ZipFile(suite_jar) as z:
         classes = [(i.filename, z.read(i)) for i in z.infolist() if i.filename.endswith(".class")]
-    parts = sys.argv[5].split(",") if len(sys.argv) > 5 else ["zeros", "image", "lines"]
+    parts = sys.argv[5].split(",") if len(sys.argv) > 5 else ["zeros", "image", "lines", "entries"]
     if "lines" in parts:
         long_lines(r, suite_jar)
+    if "entries" in parts:
+        many_entries(r, classes)
     if "image" in parts:
         forged_image(r, suite_jar)
     if "zeros" in parts:
