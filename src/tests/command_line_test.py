@@ -243,12 +243,12 @@ def main():
              err=[r"NoClassDefFoundError \(the suite uses classes this runtime does not have: "
                   r"javax\.bluetooth\.LocalDevice\)"],
              absent=[r"pairing: startApp"]),
-        # The compiler's notes are no results: under a heap too small for FPDemo's compile the
-        # swapping pass and its failure are said on stderr, and stdout stays empty.
+        # The compiler's notes are no results: under a heap too small for FPDemo's compile its
+        # notes (the swapping pass, the heap that ran out even so: which of them get printed
+        # depends on where the heap runs out) are said on stderr, and stdout stays empty.
         Case("compiler notes on stderr", ["-Dcom.zelk.vm.heapLimit=128K", "-install", "file:///suites/FPDemo.jad",
                                           "-force"], 1, out=[r"\A\Z"],
-             err=[r"Dravo: Compiling with swapping enabled\.\n", r"Dravo Warning: Out of memory\.\n",
-                  r"Install of file:///suites/FPDemo\.jad failed: [^\n]*\(reason 66"]),
+             err=[r"\[JAVA\]Dravo[^\n]*\n", r"Install of file:///suites/FPDemo\.jad failed: [^\n]*\(reason 66"]),
         Case("console characters", ["-Dcom.zelk.vm.startClass=com.zelk.system.StartCheck", "\u00e9", "\u00ff"], 0,
              out=[r"^\[JAVA\]start arguments: \[\u00e9\] \[\u00ff\]\n$"], timeout=60),
         Case("back key on a TextField", ["-run", "2"], 0,
