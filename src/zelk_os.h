@@ -234,3 +234,7 @@ constexpr const char* kStartClassProperty = "com.zelk.vm.startClass";
 constexpr const char* kGcStressProperty = "com.zelk.vm.gcStress";
 // The most bytes of heap a run may hold in all, a size as OPL_os_parseByteSize takes it.
 constexpr const char* kHeapLimitProperty = "com.zelk.vm.heapLimit";
+// Settings of the application manager (Java) whose values the command line checks: the trace
+// (0 off, 1 on) and the bound of an install's download waits in seconds, from 1.
+constexpr const char* kAmsTraceProperty = "com.zelk.ams.trace";
+constexpr const char* kDownloadTimeoutProperty = "com.zelk.ams.downloadTimeout";

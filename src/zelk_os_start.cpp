@@ -72,6 +72,9 @@ bool isPositiveNumber(const char* text) {
   return p != text && *p == 0 && value > 0;
 }
 
+// Whether text is a switch's value: 0 (off) or 1 (on).
+bool isZeroOrOne(const char* text) { return std::strcmp(text, "0") == 0 || std::strcmp(text, "1") == 0; }
+
 // Whether text is a size OPL_os_parseByteSize takes.
 bool isByteSize(const char* text) {
   int32_t size;
@@ -88,6 +91,8 @@ struct SettingForm {
 const SettingForm kSettingForms[] = {
     {kHeapLimitProperty, isByteSize, kSizeWords},
     {kGcStressProperty, isPositiveNumber, "a number from 1"},
+    {kAmsTraceProperty, isZeroOrOne, "0 (off) or 1 (on)"},
+    {kDownloadTimeoutProperty, isPositiveNumber, "a number of seconds from 1"},
 };
 
 // Checks a "-D" argument and sets its property; false (with the refusal) when it is not

@@ -35,8 +35,9 @@ using zelk::Addr;
 
 namespace {
 
-static_assert(field::SocketConnectionBase_nativeOpenKind == 'Z' && field::SocketConnectionBase_handleKind == 'I',
-              "the socket natives read a boolean flag and an int handle");
+static_assert(field::SocketConnectionBase_nativeOpenKind == 'Z' && field::SocketConnectionBase_handleKind == 'I' &&
+                  field::SocketConnectionBase_boundMsKind == 'I',
+              "the socket natives read a boolean flag, an int handle and an int bound");
 
 // The codes the Java side maps to exceptions.
 enum : int32_t {
@@ -44,6 +45,7 @@ enum : int32_t {
   kNullBuffer = -257,
   kBadRange = -258,
   kIoFailure = -259,
+  kTimedOut = -260,  // InterruptedIOException, as MIDP reports a time-out
   kRefused = -261,
 };
 
@@ -51,6 +53,8 @@ bool gNetworkStarted = false;
 
 bool isOpen(Addr conn) { return zelk::loadByte(conn + field::SocketConnectionBase_nativeOpen) != 0; }
 int32_t handleOf(Addr conn) { return static_cast<int32_t>(zelk::loadWord(conn + field::SocketConnectionBase_handle)); }
+// The bound of the connection's connect and of each of its reads in milliseconds; 0: none.
+int32_t boundOf(Addr conn) { return static_cast<int32_t>(zelk::loadWord(conn + field::SocketConnectionBase_boundMs)); }
 
 // Sets or clears the native-open flag and the handle.
 void setSocket(Addr conn, bool open, int32_t handle) {
@@ -101,12 +105,13 @@ int32_t SOCK_lookupHost(Addr host) {
 
 int32_t SOCK_connect(Addr conn, int32_t address, int32_t port) {
   int32_t socket = -1;
-  int32_t r = NET_connect(static_cast<uint32_t>(address), port, &socket);
+  int32_t r = NET_connectWithin(static_cast<uint32_t>(address), port, boundOf(conn), &socket);
   if (r == 0 || r == kAsynchWouldBlock) {
     setSocket(conn, true, socket);
     return 0;
   }
   setSocket(conn, false, -1);
+  if (r == kNetTimedOut) return kTimedOut;
   return r == kNetRefused ? kRefused : kIoFailure;
 }
 
@@ -114,8 +119,9 @@ int32_t SOCK_read(Addr conn, Addr array, int32_t off, int32_t len) {
   int32_t bad = checkRange(array, off, len);
   if (bad) return bad;
   if (!isOpen(conn)) return kIoFailure;
-  int32_t r = NET_recv(handleOf(conn), bytesAt(array, off), len);
+  int32_t r = NET_recvWithin(handleOf(conn), bytesAt(array, off), len, boundOf(conn));
   if (r == 0 || r == kAsynchWouldBlock) return -1;
+  if (r == kNetTimedOut) return kTimedOut;
   return r == kNetFailed ? kIoFailure : r;
 }
 

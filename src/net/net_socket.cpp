@@ -338,7 +338,7 @@ extern "C" int32_t NET_gethostbyname(const uint16_t* name, int32_t length, uint3
   return NET_gethostbynameIn(current(), name, length, address);
 }
 
-int32_t NET_connectIn(AsynchContext* c, uint32_t address, int32_t port, int32_t* socketOut) {
+int32_t NET_connectIn(AsynchContext* c, uint32_t address, int32_t port, int32_t boundMs, int32_t* socketOut) {
   if (c->state == kAsynchFirstCall) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     *socketOut = fd;
@@ -355,7 +355,7 @@ int32_t NET_connectIn(AsynchContext* c, uint32_t address, int32_t port, int32_t*
     std::lock_guard<std::mutex> hold(gLock);
     if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0) return kNetOk;
     if (errno == EINPROGRESS || errno == EAGAIN) {
-      registerWaiterLocked(c, fd, kWaitConnect, 0);
+      registerWaiterLocked(c, fd, kWaitConnect, boundMs);
       return kAsynchWouldBlock;
     }
     int err = errno;
@@ -374,9 +374,15 @@ int32_t NET_connectIn(AsynchContext* c, uint32_t address, int32_t port, int32_t*
     if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0) return kNetOk;
     err = errno;
     pollfd p{fd, POLLOUT, 0};
-    if (err == ENOTCONN && poll(&p, 1, 0) == 0) {  // still connecting: woken early
-      registerWaiterLocked(c, fd, kWaitConnect, 0);
-      return kAsynchWouldBlock;
+    if (err == ENOTCONN && poll(&p, 1, 0) == 0) {
+      // Still connecting: woken early, or the bound has passed.
+      if (c->state != kAsynchTimedOut) {
+        registerWaiterLocked(c, fd, kWaitConnect, boundMs);
+        return kAsynchWouldBlock;
+      }
+      NET_releaseNetwork();
+      closeLocked(fd);
+      return kNetTimedOut;
     }
   }
   NET_releaseNetwork();
@@ -385,7 +391,11 @@ int32_t NET_connectIn(AsynchContext* c, uint32_t address, int32_t port, int32_t*
 }
 
 extern "C" int32_t NET_connect(uint32_t address, int32_t port, int32_t* socketOut) {
-  return NET_connectIn(current(), address, port, socketOut);
+  return NET_connectIn(current(), address, port, 0, socketOut);
+}
+
+extern "C" int32_t NET_connectWithin(uint32_t address, int32_t port, int32_t boundMs, int32_t* socketOut) {
+  return NET_connectIn(current(), address, port, boundMs, socketOut);
 }
 
 extern "C" int32_t NET_listen(int32_t port, int32_t* socketOut) {
@@ -451,19 +461,25 @@ extern "C" int32_t NET_send(int32_t socket, const uint8_t* bytes, int32_t length
   return NET_sendIn(current(), socket, bytes, length);
 }
 
-int32_t NET_recvIn(AsynchContext* c, int32_t socket, uint8_t* buffer, int32_t size) {
+int32_t NET_recvIn(AsynchContext* c, int32_t socket, uint8_t* buffer, int32_t size, int32_t boundMs) {
   std::lock_guard<std::mutex> hold(gLock);
   ssize_t n = recv(socket, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
   if (n >= 0) return static_cast<int32_t>(n);
   if (errno == EAGAIN || errno == EWOULDBLOCK) {
-    registerWaiterLocked(c, socket, kWaitRecv, 0);
+    // Nothing came within the bound of the last wait: the read ends there.
+    if (boundMs > 0 && c->state == kAsynchTimedOut) return kNetTimedOut;
+    registerWaiterLocked(c, socket, kWaitRecv, boundMs);
     return kAsynchWouldBlock;
   }
   return kNetFailed;
 }
 
 extern "C" int32_t NET_recv(int32_t socket, uint8_t* buffer, int32_t size) {
-  return NET_recvIn(current(), socket, buffer, size);
+  return NET_recvIn(current(), socket, buffer, size, 0);
+}
+
+extern "C" int32_t NET_recvWithin(int32_t socket, uint8_t* buffer, int32_t size, int32_t boundMs) {
+  return NET_recvIn(current(), socket, buffer, size, boundMs);
 }
 
 extern "C" int32_t NET_shutdown(int32_t socket, int32_t how) {

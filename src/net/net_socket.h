@@ -37,6 +37,7 @@ enum : int32_t {
   kNetOk = 0,
   kNetFailed = -1,
   kNetRefused = -2,
+  kNetTimedOut = -3,  // a bounded wait passed its bound with nothing done
 };
 
 // Socket options (the SocketConnection constants).
@@ -60,9 +61,11 @@ extern "C" int32_t NET_networkUsers();
 // 0, -1 (unknown, too long), or kAsynchWouldBlock while the lookup runs.
 extern "C" int32_t NET_gethostbyname(const uint16_t* name, int32_t length, uint32_t* address);
 int32_t NET_gethostbynameIn(AsynchContext* c, const uint16_t* name, int32_t length, uint32_t* address);
-// Connects to address:port: 0 connected, kAsynchWouldBlock, kNetRefused or kNetFailed.
+// Connects to address:port: 0 connected, kAsynchWouldBlock, kNetRefused or kNetFailed; with
+// a bound (milliseconds, 0 for none), kNetTimedOut once the connect waited that long.
 extern "C" int32_t NET_connect(uint32_t address, int32_t port, int32_t* socket);
-int32_t NET_connectIn(AsynchContext* c, uint32_t address, int32_t port, int32_t* socket);
+extern "C" int32_t NET_connectWithin(uint32_t address, int32_t port, int32_t boundMs, int32_t* socket);
+int32_t NET_connectIn(AsynchContext* c, uint32_t address, int32_t port, int32_t boundMs, int32_t* socket);
 // A listening socket on port (all addresses, backlog 3): 0 or -1.
 extern "C" int32_t NET_listen(int32_t port, int32_t* socket);
 // Accepts a client: 0 with its address, port and socket; kAsynchWouldBlock; -1.
@@ -71,9 +74,11 @@ int32_t NET_acceptIn(AsynchContext* c, int32_t listener, uint32_t* address, int3
 // Sends bytes: the count sent, kAsynchWouldBlock or -1.
 extern "C" int32_t NET_send(int32_t socket, const uint8_t* bytes, int32_t length);
 int32_t NET_sendIn(AsynchContext* c, int32_t socket, const uint8_t* bytes, int32_t length);
-// Receives bytes: the count, 0 at the end of the stream, kAsynchWouldBlock or -1.
+// Receives bytes: the count, 0 at the end of the stream, kAsynchWouldBlock or -1; with a bound
+// (milliseconds, 0 for none), kNetTimedOut once a wait brought no byte for that long.
 extern "C" int32_t NET_recv(int32_t socket, uint8_t* buffer, int32_t size);
-int32_t NET_recvIn(AsynchContext* c, int32_t socket, uint8_t* buffer, int32_t size);
+extern "C" int32_t NET_recvWithin(int32_t socket, uint8_t* buffer, int32_t size, int32_t boundMs);
+int32_t NET_recvIn(AsynchContext* c, int32_t socket, uint8_t* buffer, int32_t size, int32_t boundMs);
 // Shuts down 1 input, 2 output, 3 both, waking that direction's waiters: 0 or -1.
 extern "C" int32_t NET_shutdown(int32_t socket, int32_t how);
 // Closes, waking every waiter; with linger on, waits (without blocking the VM thread) until

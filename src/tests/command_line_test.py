@@ -6,7 +6,8 @@ it must end with, and what its standard output and its standard error must and m
   and end with status 1 within the time of a run (never a manager waiting for keys); more of
   them, and failures that must end with status 1, in exit_status_test.py.
 - Results on stdout (the install, "-list", "-remove" and "-rename" say what they did, System.out's
-  "é" and U+00FF as those characters), errors on stderr.
+  "é" and U+00FF as those characters), errors on stderr; so are the compiler's notes (a
+  compile that swaps and still runs out of heap).
 - Install messages that name what is wrong: a path that is no URL, reasons 28 and 29 with the
   attribute and its line (generated JADs and a real JAD of ../shared/suites), the same version
   again (-force reinstalls it), a JAR whose manifest cannot be read, and a suite of our own built
@@ -42,10 +43,11 @@ class Case:
     (in order) and patterns neither may hold; script lines, settings and a preparation step."""
 
     def __init__(self, name, args, status, out=(), err=(), absent=(), script=None, env=None, prepare=None,
-                 timeout=120):
+                 timeout=120, preexec=None):
         self.name, self.args, self.status = name, args, status
         self.out, self.err, self.absent = list(out), list(err), list(absent)
         self.script, self.env, self.prepare, self.timeout = script, env, prepare, timeout
+        self.preexec = preexec  # run in the child before the executable (another user, say)
 
 
 def run(z, case):
@@ -55,7 +57,7 @@ def run(z, case):
     if case.script is not None:
         env["ZELK_INPUT_SCRIPT"] = z.script(case.script)
     proc = subprocess.Popen([z.emulator, z.exe] + case.args, env=env, cwd=z.cwd, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE)
+                            stderr=subprocess.PIPE, preexec_fn=case.preexec)
     try:
         out, err = proc.communicate(timeout=case.timeout)
         status = proc.returncode
@@ -241,6 +243,12 @@ def main():
              err=[r"NoClassDefFoundError \(the suite uses classes this runtime does not have: "
                   r"javax\.bluetooth\.LocalDevice\)"],
              absent=[r"pairing: startApp"]),
+        # The compiler's notes are no results: under a heap too small for FPDemo's compile its
+        # notes (the swapping pass, the heap that ran out even so: which of them get printed
+        # depends on where the heap runs out) are said on stderr, and stdout stays empty.
+        Case("compiler notes on stderr", ["-Dcom.zelk.vm.heapLimit=128K", "-install", "file:///suites/FPDemo.jad",
+                                          "-force"], 1, out=[r"\A\Z"],
+             err=[r"\[JAVA\]Dravo[^\n]*\n", r"Install of file:///suites/FPDemo\.jad failed: [^\n]*\(reason 66"]),
         Case("console characters", ["-Dcom.zelk.vm.startClass=com.zelk.system.StartCheck", "\u00e9", "\u00ff"], 0,
              out=[r"^\[JAVA\]start arguments: \[\u00e9\] \[\u00ff\]\n$"], timeout=60),
         Case("back key on a TextField", ["-run", "2"], 0,

@@ -5,8 +5,13 @@ failures of the Java side (a heap limit it cannot start in, a start class that d
 a preinstall folder that does not exist, an install URL without a host (no stack trace), option
 values that are none or are the next option (native and Java options), arguments past the
 nineteenth and one that begins with a quote (never dropped), suites, MIDlets and descriptors
-that do not exist, and a removal that cannot save the suite list; beside them the runs that must still succeed (every argument of a long quoted
-command line reaches the start class, the removal once the list can be saved).
+that do not exist, and a removal that cannot save the suite list; the X11 screen asked for with
+no display to open, a manager class that does not exist or is no MIDlet (with the trace off:
+its lines would come too), settings of the manager that are neither 0 nor 1 or no number of
+seconds, an install and a rename on a read-only suite store (as an unprivileged user when the
+test runs as root, for whom no folder is read-only); beside them the runs that must still
+succeed (every argument of a long quoted command line reaches the start class, the removal
+once the list can be saved).
 Usage: exit_status_test.py EMULATOR ZELK WORK SUITES"""
 import os
 import re
@@ -25,15 +30,17 @@ class Line:
     (a pattern of the whole line after the Java side's "[JAVA]"; None for no line), the pattern
     all of stdout must match, and a preparation step."""
 
-    def __init__(self, name, args, status, err, out=r"", prepare=None):
+    def __init__(self, name, args, status, err, out=r"", prepare=None, env=None, preexec=None):
         self.name, self.args, self.status, self.err, self.out, self.prepare = name, args, status, err, out, prepare
+        self.env, self.preexec = env, preexec
 
 
 def check(z, case, failures):
     """Runs a case and keeps what it got wrong."""
     if case.prepare:
         case.prepare(z)
-    status, out, err = command_line_test.run(z, command_line_test.Case(case.name, case.args, case.status, timeout=90))
+    status, out, err = command_line_test.run(z, command_line_test.Case(case.name, case.args, case.status, timeout=90,
+                                                                       env=case.env, preexec=case.preexec))
     wrong = []
     if status != case.status:
         wrong.append("exit %s, expected %s" % (status, case.status))
@@ -63,11 +70,39 @@ def free_selector(z):
     shutil.rmtree(os.path.join(z.appdb, "selector.wrt"), ignore_errors=True)
 
 
+# The user the runs on a read-only store take when the test runs as root.
+NOBODY = 65534
+
+
+def as_nobody():
+    """In the child, before the executable: the unprivileged user, for whom a read-only folder
+    is one."""
+    os.setgroups([])
+    os.setgid(NOBODY)
+    os.setuid(NOBODY)
+
+
+def read_only_store(z):
+    """Makes the suite store (Windows/appdb) read-only; a test run as root first hands the work
+    folder to the unprivileged user that its runs on the store then take (as_nobody)."""
+    if os.geteuid() == 0:
+        for top, dirs, files in os.walk(z.work):
+            for name in [top] + [os.path.join(top, n) for n in dirs + files]:
+                os.chown(name, NOBODY, NOBODY)
+    os.chmod(z.appdb, 0o555)
+
+
+def writable_store(z):
+    """Gives the suite store its write permission back."""
+    os.chmod(z.appdb, 0o755)
+
+
 def main():
     emulator, exe, work, suites = sys.argv[1:5]
     z = zelk_runs.Zelk(emulator, exe, work)
     for name in ("FPDemo.jad", "FPDemo.jar"):
         shutil.copy(os.path.join(suites, name), z.suites)
+    nobody = as_nobody if os.geteuid() == 0 else None
     check_class = "-Dcom.zelk.vm.startClass=com.zelk.system.StartCheck"
     long_line = ["a%d" % i for i in range(1, 26)] + ['"starts', 'in"side', '"', "two words", 'q" "q']
     cases = [
@@ -120,6 +155,31 @@ def main():
              r"Illegal rename command: specified name not found: 9"),
         Line("install", ["-install", "file:///suites/FPDemo.jad", "-force"], 0, None,
              out=r"\[JAVA\]Installed FPDemo .*storage number 0.*\n"),
+        # The X11 screen asked for without a display: one line naming it, at once, no headless run.
+        Line("X11 screen without a display", ["-run", "0", "-midletNum", "1"], 1,
+             r"screen: ZELK_SCREEN=x11 but cannot open display :199", env={"ZELK_SCREEN": "x11", "DISPLAY": ":199"}),
+        Line("X11 screen with DISPLAY empty", ["-run", "0", "-midletNum", "1"], 1,
+             r"screen: ZELK_SCREEN=x11 but DISPLAY is not set", env={"ZELK_SCREEN": "x11", "DISPLAY": ""}),
+        # A manager that cannot be made ends the run: no alert waits with nothing beneath it.
+        Line("no such manager class", ["-Dcom.zelk.ams.Main.manager=no.such.Manager"], 1,
+             r"Error: The application could not be started: java\.lang\.ClassNotFoundException: no\.such\.Manager"),
+        Line("manager class not a MIDlet", ["-Dcom.zelk.ams.Main.manager=java.lang.String"], 1,
+             r"Error: The application could not be started: java\.lang\.ClassCastException: java\.lang\.String"),
+        Line("trace off", ["-Dcom.zelk.ams.trace=0", "-Dcom.zelk.ams.Main.manager=no.such.Manager"], 1,
+             r"Error: The application could not be started: java\.lang\.ClassNotFoundException: no\.such\.Manager"),
+        Line("trace neither 0 nor 1", ["-Dcom.zelk.ams.trace=yes", "-list"], 1,
+             r"Error: com\.zelk\.ams\.trace takes 0 \(off\) or 1 \(on\); yes is none"),
+        Line("download bound not seconds", ["-Dcom.zelk.ams.downloadTimeout=0", "-list"], 1,
+             r"Error: com\.zelk\.ams\.downloadTimeout takes a number of seconds from 1; 0 is none"),
+        # A store that cannot be written is said to be one.
+        Line("install on a read-only store", ["-install", "file:///suites/FPDemo.jad", "-force"], 1,
+             r"Install of file:///suites/FPDemo\.jad failed: the suite store could not be written: \S*t\.p",
+             prepare=read_only_store, preexec=nobody),
+        Line("rename on a read-only store", ["-rename", "1", "x"], 1,
+             r"Error: -rename failed: 1 keeps the name FPDemo: the suite store could not be written: \S*selector\.wrt",
+             preexec=nobody),
+        Line("store writable again", ["-list"], 0, None, out=r"\[JAVA\]\[1\] storage number 0 .*\[JAVA\]  Name: FPDemo\n.*",
+             prepare=writable_store),
         Line("no such MIDlet", ["-run", "0", "-midletNum", "5"], 1,
              r"Suite s0_ \(FPDemo\) has no MIDlet number 5; it has 1"),
         Line("no such MIDlet to rename", ["-rename", "1.5", "x"], 1, r"Illegal rename command: illegal MIDlet number 5"),

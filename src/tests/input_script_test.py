@@ -6,8 +6,8 @@ arguments shows the alert "Error" whose left key is Back).
   sleep anywhere; every run ends on its last key (Exit), in order, with status 0.
 - A script whose first step is close ends the run in order: the MIDlet's destroy runs and
   the status is 0.
-- A step that cannot be read (an unknown command, an unknown key, a bad time) ends the run in
-  order with status 3 and a message naming the step: a MIDlet made meanwhile is destroyed,
+- A step that cannot be read (an unknown command, an unknown key, a bad time, a NUL inside the
+  line) ends the run in order with status 3 and a message naming the step: a MIDlet made meanwhile is destroyed,
   and no end is forced (not the grace of a stuck end, not the VM loop's).
 - A script path that is a folder is an error (status 3, "it is a folder"), not an empty script.
 - With no display and no screen setting the run says on stderr that it is headless and how
@@ -82,7 +82,8 @@ def main():
 
     # Steps that cannot be read: the message names the step, the end is in order.
     for step, why in (("bogus-step 1", "unknown command: bogus-step 1"), ("key nosuchkey", "unknown key: key nosuchkey"),
-                      ("sleep soon", "bad time: sleep soon")):
+                      ("sleep soon", "bad time: sleep soon"),
+                      ("sleep 1\x0000", "NUL character in the line at column 8: sleep 1?00")):
         label = "unreadable step %r" % step
         result = z.run(run, script=["wait-window FP Calculator", step, "key f2"], timeout=180, label=label)
         check_run(c, label, result, 3, ["input script: " + why + "\n", "input script: the run ends"])

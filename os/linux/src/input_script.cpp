@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include <sys/stat.h>
@@ -298,6 +299,16 @@ bool parseInputScript(const std::string& text, std::vector<ScriptCommand>* comma
   std::string line;
   commands->clear();
   while (std::getline(in, line)) {
+    size_t nul = line.find('\0');
+    if (nul != std::string::npos) {
+      // The steps' parsers read C strings: a NUL would cut the line short without a word.
+      std::string shown = line;
+      for (char& ch : shown) {
+        if (ch == '\0') ch = '?';
+      }
+      *error = "NUL character in the line at column " + std::to_string(nul + 1) + ": " + shown;
+      return false;
+    }
     size_t hash = line.find('#');
     if (hash != std::string::npos) line.erase(hash);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.pop_back();

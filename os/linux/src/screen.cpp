@@ -127,6 +127,15 @@ bool applyOrientation(int degrees) {
   return true;
 }
 
+// ZELK_SCREEN=x11 insists on the X11 screen: without a display the run ends at once, with one
+// line and status 1, before anything is shown (a run that nobody can see or drive would wait
+// for ever). Nothing has used the display, so no orderly end is owed to it.
+[[noreturn]] void endWithoutDisplay(const std::string& whyNot) {
+  std::fprintf(stderr, "screen: ZELK_SCREEN=x11 but %s\n", whyNot.c_str());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
 }  // namespace
 
 ScreenBackend& screen() {
@@ -137,7 +146,8 @@ ScreenBackend& screen() {
     const char* setting = std::getenv("ZELK_SCREEN");
     std::string choice = setting && *setting ? setting : "auto";  // set but empty: unset
     std::string whyNot;
-    if (choice == "x11" || choice == "auto") gChosen = createX11Backend(choice == "x11", &whyNot);
+    if (choice == "x11" || choice == "auto") gChosen = createX11Backend(&whyNot);
+    if (!gChosen && choice == "x11") endWithoutDisplay(whyNot);
     if (!gChosen && choice == "auto") gHeadlessBecause = whyNot;
     if (!gChosen) gChosen = createHeadlessBackend();
   }

@@ -8,7 +8,7 @@
 namespace wce {
 // The headless screen (never fails).
 ScreenBackend* createHeadlessBackend();
-// An X11 screen on $DISPLAY; null when no display can be opened (reported when `required`),
-// with the reason in *whyNot.
-ScreenBackend* createX11Backend(bool required, std::string* whyNot);
+// An X11 screen on $DISPLAY; null when no display can be opened, with the reason (naming the
+// display) in *whyNot.
+ScreenBackend* createX11Backend(std::string* whyNot);
 }  // namespace wce

@@ -489,17 +489,15 @@ class X11Screen : public ScreenBackend {
 };
 }  // namespace
 
-ScreenBackend* createX11Backend(bool required, std::string* whyNot) {
+ScreenBackend* createX11Backend(std::string* whyNot) {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) {
-    if (required) std::fprintf(stderr, "screen: ZELK_SCREEN=x11 but DISPLAY is not set; headless\n");
     *whyNot = "DISPLAY is not set";
     return nullptr;
   }
   XInitThreads();
   Display* display = XOpenDisplay(name);
   if (!display) {
-    if (required) std::fprintf(stderr, "screen: cannot open display %s; headless\n", name);
     *whyNot = std::string("cannot open display ") + name;
     return nullptr;
   }

@@ -337,6 +337,11 @@ TEST_F(ScreenTest, InputScriptsReplayInputAndReportBadLines) {
   }
   EXPECT_FALSE(wce::runInputScript("key up\njump 2\n", &error));
   EXPECT_TRUE(drain().empty()) << "a script with a bad line runs nothing";
+  // A NUL inside a line is a bad line too, never a shorter one ("sleep 1" here).
+  const char withNul[] = "key up\nsleep 1\0" "00\n";
+  EXPECT_FALSE(wce::runInputScript(std::string(withNul, sizeof(withNul) - 1), &error));
+  EXPECT_NE(error.find("NUL character in the line at column 8: sleep 1?00"), std::string::npos) << error;
+  EXPECT_TRUE(drain().empty()) << "a script with a NUL in a line runs nothing";
 }
 
 // A key carries its own character when the script gives none, as a real keyboard's does; a

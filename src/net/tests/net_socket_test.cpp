@@ -1,7 +1,8 @@
 // The socket layer on loopback: refused connects, end of stream on a peer's close, close and
 // shutdown waking a blocked reader, options, listen and accept between two sockets of the
-// layer, host lookups off the calling thread, and many small transfers in both directions
-// with no lost wake-up (every wait is bounded: a lost wake-up fails the test).
+// layer, host lookups off the calling thread, many small transfers in both directions with no
+// lost wake-up (every wait is bounded: a lost wake-up fails the test), and reads and connects
+// given a bound that end at it when nothing comes, while bytes that keep coming are read.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -119,7 +121,7 @@ void connectPair(Listener& l, int32_t* client, int32_t* server) {
     EXPECT_EQ(0, b.call([&](AsynchContext* c) { return NET_acceptIn(c, l.socket, &address, &port, &accepted); }));
     EXPECT_EQ(kLoopback, address);
   });
-  EXPECT_EQ(0, a.call([&](AsynchContext* c) { return NET_connectIn(c, kLoopback, l.port, client); }));
+  EXPECT_EQ(0, a.call([&](AsynchContext* c) { return NET_connectIn(c, kLoopback, l.port, 0, client); }));
   acceptor.join();
   *server = accepted;
 }
@@ -138,7 +140,7 @@ TEST_F(NetSocketTest, ConnectToAClosedPortIsRefused) {
   Caller a;
   int32_t socket = -1;
   int32_t users = NET_networkUsers();
-  EXPECT_EQ(kNetRefused, a.call([&](AsynchContext* c) { return NET_connectIn(c, kLoopback, port, &socket); }));
+  EXPECT_EQ(kNetRefused, a.call([&](AsynchContext* c) { return NET_connectIn(c, kLoopback, port, 0, &socket); }));
   EXPECT_EQ(users, NET_networkUsers()) << "a refused socket holds no use of the network";
   EXPECT_EQ(0, NET_waiterCount());
 }
@@ -154,7 +156,7 @@ TEST_F(NetSocketTest, PeerCloseWakesAReaderWithEndOfStream) {
     Caller c;
     EXPECT_EQ(0, c.call([&](AsynchContext* x) { return NET_closeIn(x, server); }));
   });
-  EXPECT_EQ(0, reader.call([&](AsynchContext* c) { return NET_recvIn(c, client, buffer, sizeof(buffer)); }));
+  EXPECT_EQ(0, reader.call([&](AsynchContext* c) { return NET_recvIn(c, client, buffer, sizeof(buffer), 0); }));
   EXPECT_GE(reader.waits, 1) << "the reader waited for the close";
   closer.join();
   NET_closeNow(client);
@@ -169,7 +171,7 @@ TEST_F(NetSocketTest, CloseAndShutdownWakeABlockedReader) {
     uint8_t buffer[16];
     std::atomic<int32_t> result{-5};
     std::thread t([&] {
-      result = reader.call([&](AsynchContext* c) { return NET_recvIn(c, client, buffer, sizeof(buffer)); });
+      result = reader.call([&](AsynchContext* c) { return NET_recvIn(c, client, buffer, sizeof(buffer), 0); });
     });
     while (NET_waiterCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (how == 0) {
@@ -184,6 +186,90 @@ TEST_F(NetSocketTest, CloseAndShutdownWakeABlockedReader) {
     if (how == 1) NET_closeNow(client);
     NET_closeNow(server);
   }
+}
+
+// Milliseconds since start.
+int64_t msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST_F(NetSocketTest, ABoundedReadEndsAtItsBoundWhenNothingComes) {
+  Listener l;
+  int32_t client, server;
+  connectPair(l, &client, &server);
+  Caller reader;
+  uint8_t buffer[16];
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(kNetTimedOut,
+            reader.call([&](AsynchContext* c) { return NET_recvIn(c, client, buffer, sizeof(buffer), 300); }));
+  int64_t ms = msSince(start);
+  EXPECT_GE(ms, 290);
+  EXPECT_LT(ms, 3000);
+  EXPECT_EQ(0, NET_waiterCount()) << "the ended read left no waiter behind";
+  NET_closeNow(client);
+  NET_closeNow(server);
+}
+
+TEST_F(NetSocketTest, ABoundedReadTakesBytesThatKeepComingSlowerThanTheWholeBound) {
+  Listener l;
+  int32_t client, server;
+  connectPair(l, &client, &server);
+  // One byte every 100 ms for 1.2 s: each read waits less than its bound of 400 ms, all of them
+  // together three times as long.
+  std::thread writer([&] {
+    for (int i = 0; i < 12; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      uint8_t b = static_cast<uint8_t>('a' + i);
+      Caller w;
+      EXPECT_EQ(1, w.call([&](AsynchContext* c) { return NET_sendIn(c, server, &b, 1); }));
+    }
+  });
+  std::string got;
+  while (got.size() < 12) {
+    Caller reader;
+    uint8_t buffer[16];
+    int32_t n = reader.call([&](AsynchContext* c) { return NET_recvIn(c, client, buffer, sizeof(buffer), 400); });
+    ASSERT_GT(n, 0) << "after " << got;
+    got.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
+  }
+  writer.join();
+  EXPECT_EQ("abcdefghijkl", got);
+  NET_closeNow(client);
+  NET_closeNow(server);
+}
+
+TEST_F(NetSocketTest, ABoundedConnectEndsAtItsBoundWhenTheServerNeverTakesIt) {
+  // A listener with a backlog of none that never accepts: once its queue holds one connection,
+  // the next one's handshake is not answered and its connect waits.
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(kLoopback);
+  ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)));
+  ASSERT_EQ(0, listen(fd, 0));
+  socklen_t len = sizeof(sa);
+  ASSERT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len));
+  int32_t port = ntohs(sa.sin_port);
+  std::vector<int32_t> queued;
+  int32_t users = NET_networkUsers();
+  int32_t result = 0;
+  int64_t ms = 0;
+  for (int i = 0; i < 4 && result != kNetTimedOut; ++i) {
+    Caller a;
+    int32_t socket = -1;
+    auto start = std::chrono::steady_clock::now();
+    result = a.call([&](AsynchContext* c) { return NET_connectIn(c, kLoopback, port, 300, &socket); });
+    ms = msSince(start);
+    if (result == kNetOk) queued.push_back(socket);
+  }
+  ASSERT_EQ(kNetTimedOut, result) << "a connect the server never completes ends at its bound";
+  EXPECT_GE(ms, 290);
+  EXPECT_LT(ms, 3000);
+  EXPECT_EQ(0, NET_waiterCount());
+  for (int32_t s : queued) NET_closeNow(s);
+  EXPECT_EQ(users, NET_networkUsers()) << "the connect that timed out holds no use of the network";
+  close(fd);
 }
 
 TEST_F(NetSocketTest, OptionsOfAFreshSocket) {
@@ -270,7 +356,7 @@ TEST_F(NetSocketTest, ManySmallTransfersLoseNoWakeUp) {
     Caller w;
     uint8_t buffer[64];
     for (;;) {
-      int32_t n = r.call([&](AsynchContext* c) { return NET_recvIn(c, server, buffer, sizeof(buffer)); });
+      int32_t n = r.call([&](AsynchContext* c) { return NET_recvIn(c, server, buffer, sizeof(buffer), 0); });
       if (n <= 0) break;
       int32_t off = 0;
       while (off < n) {
@@ -291,7 +377,7 @@ TEST_F(NetSocketTest, ManySmallTransfersLoseNoWakeUp) {
     ASSERT_EQ(size, w.call([&](AsynchContext* c) { return NET_sendIn(c, client, out, size); }));
     int32_t got = 0;
     while (got < size) {
-      int32_t n = r.call([&](AsynchContext* c) { return NET_recvIn(c, client, in + got, size - got); });
+      int32_t n = r.call([&](AsynchContext* c) { return NET_recvIn(c, client, in + got, size - got, 0); });
       ASSERT_GT(n, 0) << "round " << round;
       got += n;
     }

@@ -11,12 +11,18 @@ the error suite of tests/suites; nothing large is kept in the source tree):
      compiles the suite in memory; its MIDlet runs as before.
   3. A descriptor line of 9,000 characters and a manifest line of as many are refused, naming
      the attribute and the line limit.
+  4. A suite of 100,000 entries from a loopback server, whose JAR's directory needs more heap
+     than a limit of 4 MB allows: refused with reason 66, status 1, and its downloaded copy (the
+     temporary file, 9 MB) removed with the install, not left for the next start.
 Usage: install_limits_test.py EMULATOR EXECUTABLE WORK ERRORSUITE_JAR"""
+import functools
 import hashlib
+import http.server
 import os
 import re
 import struct
 import sys
+import threading
 import time
 import zipfile
 import zlib
@@ -98,6 +104,41 @@ def zero_entries(r, classes):
             rc, out = r.zelk(["-list"])
             r.expect("No MIDlet Suites installed" in out, "%s: no suite is listed afterwards" % what)
             os.remove(jar)
+
+
+def many_entries(r, classes):
+    """Part 4: a suite of 100,000 small entries, its descriptor and JAR from a loopback server."""
+    stem = "ManyEntries"
+    jar = os.path.join(r.suites, stem + ".jar")
+    attributes = zelk_runs.suite_attributes(stem, [MIDLET])
+    with zipfile.ZipFile(jar, "w", zipfile.ZIP_STORED) as z:
+        z.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n" + attributes)
+        for n, data in classes:
+            z.writestr(n, data)
+        for i in range(100000 - len(classes) - 1):
+            z.writestr("e/%d" % i, b"")
+    with open(os.path.join(r.suites, stem + ".jad"), "w") as f:
+        f.write(attributes + "MIDlet-Jar-URL: %s.jar\nMIDlet-Jar-Size: %d\n" % (stem, os.path.getsize(jar)))
+    handler = functools.partial(QuietFiles, directory=r.suites)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = "http://127.0.0.1:%d/%s.jad" % (server.server_address[1], stem)
+    # A heap of 4 MB cannot hold the directory: it runs out while the directory is read.
+    rc, out = r.run(["-Dcom.zelk.vm.heapLimit=4M", "-install", url, "-force"], timeout=1800,
+                    label="install of 100,000 entries", leds=False)
+    server.shutdown()
+    r.no_internal_error(stem, out)
+    r.expect(rc == 1 and re.search(r"Install of \S+ failed: [^\n]*\(reason 66", out) is not None,
+             "100,000 entries: refused with reason 66 and status 1 (%s)" % rc)
+    r.expect(r.leftovers() == [], "100,000 entries: nothing left in suite storage (%s)" % r.leftovers())
+    os.remove(jar)
+
+
+class QuietFiles(http.server.SimpleHTTPRequestHandler):
+    """Serves a folder's files without a log line per request."""
+
+    def log_message(self, *args):
+        pass
 
 
 def blocks_of(body):
@@ -192,9 +233,11 @@ def main():
     r = Run(emulator, exe, work)
     with zipfile.ZipFile(suite_jar) as z:
         classes = [(i.filename, z.read(i)) for i in z.infolist() if i.filename.endswith(".class")]
-    parts = sys.argv[5].split(",") if len(sys.argv) > 5 else ["zeros", "image", "lines"]
+    parts = sys.argv[5].split(",") if len(sys.argv) > 5 else ["zeros", "image", "lines", "entries"]
     if "lines" in parts:
         long_lines(r, suite_jar)
+    if "entries" in parts:
+        many_entries(r, classes)
     if "image" in parts:
         forged_image(r, suite_jar)
     if "zeros" in parts:

@@ -65,6 +65,9 @@ public final class CommandLineInstaller extends SuiteInstaller {
         } catch (InvalidJadException e) {
             state.status = e.reason;
             System.err.println("Install of " + state.url + " failed: " + describe(e, r, "reason"));
+        } catch (StoreWriteException e) {
+            state.status = -1;
+            System.err.println("Install of " + state.url + " failed: " + e.getMessage());
         } catch (java.io.IOException e) {
             state.status = -1;
             System.err.println("Install of " + state.url + " failed: " + e);

@@ -13,6 +13,7 @@ import javax.microedition.io.Connector;
 import javax.microedition.io.HttpConnection;
 
 import com.zelk.net.ConnectionOpener;
+import com.zelk.net.HttpConnectionBase;
 
 public final class HttpConnectionLink extends HttpLink {
     /** The connection the link forwards to. */
@@ -57,6 +58,13 @@ public final class HttpConnectionLink extends HttpLink {
         /** A link for url over a new connection. */
         public HttpLink open(String url, boolean write) throws IOException {
             return new HttpConnectionLink(openHttp(url, write));
+        }
+    }
+
+    /** Bounds the connect and each read of the connection's transport. */
+    public void setTimeout(int ms) throws IOException {
+        if (connection instanceof HttpConnectionBase) {
+            ((HttpConnectionBase) connection).setTimeout(ms);
         }
     }
 

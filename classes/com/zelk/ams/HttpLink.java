@@ -35,6 +35,14 @@ public abstract class HttpLink {
         return o.open(url, write);
     }
 
+    /**
+     * Bounds the wait for the connection and for each read of the answer to ms milliseconds
+     * (before the request is sent): a server that keeps nothing coming for that long fails the
+     * waiting call with InterruptedIOException. A link without such a bound ignores it.
+     */
+    public void setTimeout(int ms) throws IOException {
+    }
+
     /** Sets a request header. */
     public abstract void setRequestProperty(String key, String value) throws IOException;
 

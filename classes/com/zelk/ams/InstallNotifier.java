@@ -213,6 +213,8 @@ public final class InstallNotifier {
                 throw new IOException("not an HTTP report URL");
             }
             link = HttpLink.open(url, true);
+            // A report server that stops answering must not hold the install it reports.
+            link.setTimeout(SuiteDownload.timeoutSeconds() * 1000);
             link.setRequestMethod("POST");
             link.setRequestProperty("Connection", "close");
             link.setRequestProperty("Content-type", "text/plain");

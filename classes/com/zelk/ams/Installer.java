@@ -37,9 +37,9 @@ public final class Installer {
     public static final int MAX_SIZE = 0x3FFFFFFF;
     /**
      * Print the stack trace of a failed connection or file: only in the manager's trace (the
-     * property "com.zelk.ams.trace"); the install's own message says what failed.
+     * property "com.zelk.ams.trace" is 1); the install's own message says what failed.
      */
-    static boolean trace = System.getProperty("com.zelk.ams.trace") != null;
+    static boolean trace = Scheduler.traceSetting();
 
     private static Installer instance;
 

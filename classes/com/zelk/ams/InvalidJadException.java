@@ -91,7 +91,7 @@ public class InvalidJadException extends IOException {
     private static final int HINT_B = 2;
 
     /** Text numbers of the hints A and B. */
-    private static final int HINT_A_TEXT = 387;
+    static final int HINT_A_TEXT = 387;
     private static final int HINT_B_TEXT = 388;
 
     private static final String MISSING = "A required attribute is missing";

@@ -243,6 +243,17 @@ public final class Main {
         }
     }
 
+    /**
+     * The manager (or the test runner) could not be made: the run ends after it, with a
+     * failure status, and no next run starts it again.
+     */
+    static void managerFailed() {
+        failed = true;
+        if (commandState != null) {
+            commandState.nextCommand = AmsCommandLine.IDLE;
+        }
+    }
+
     /** Lists the visible suites (command 2) or their storage names (command 3). */
     static void list(AmsCommandLine st) {
         Vector suites = SelectorStream.listSuites(null);
@@ -321,7 +332,16 @@ public final class Main {
             String was = entry.name;
             synchronized (SelectorStream.lock) {
                 entry.name = st.midletName;
-                SelectorStream.save(entry);
+                try {
+                    SelectorStream.save(entry);
+                } catch (IOException e) {
+                    // The command was sound; the store refused it: said as such, nothing changed.
+                    entry.name = was;
+                    System.err.println("Error: -rename failed: " + target + " keeps the name " + was + ": "
+                            + e.getMessage());
+                    failed = true;
+                    return;
+                }
             }
             // Said as every command says what it did.
             System.out.println("Renamed " + target + " from " + was + " to " + st.midletName);

@@ -132,8 +132,13 @@ public final class Scheduler {
         }
     }
 
-    /** Whether the trace goes to the console (the property "com.zelk.ams.trace"). */
-    static boolean printTrace = System.getProperty("com.zelk.ams.trace") != null;
+    /** Whether the trace goes to the console (traceSetting). */
+    static boolean printTrace = traceSetting();
+
+    /** Whether the property "com.zelk.ams.trace" turns the manager's trace on: 1 is on, 0 off. */
+    static boolean traceSetting() {
+        return "1".equals(System.getProperty("com.zelk.ams.trace"));
+    }
 
     /**
      * The porting hook: only code 10 acts here, handing a "tel:", "http:" or "https:" URL to
@@ -296,6 +301,13 @@ public final class Scheduler {
                 if (count > 1 && midlets[1] != taskManagerPeer()) {
                     midlets[1].setState(MidletPeer.DESTROYED);
                 }
+            }
+            if (Main.MANAGER_STORAGE_NAME.equals(s.storageName)) {
+                // Nothing lies beneath the manager to come back to: its failure, said in one
+                // line, ends the run (no alert waits for a key) with a failure status.
+                System.err.println(AmsText.get(49) + ": " + message);
+                Main.managerFailed();
+                return;
             }
             reportFailure(AmsText.get(49), message);
         }

@@ -3,13 +3,17 @@
  * local "file:///" URL or over HTTP (redirects to http and https only, at most five; 503
  * retried a bounded number of times; credentials never sent to another origin after a
  * redirect), with media type, encoding and length checks, progress callbacks and every
- * failure turned into an install reason. Also the URL helpers of the installer.
+ * failure turned into an install reason. A server that takes no connection, gives no answer
+ * or stops sending for the download bound (the setting "com.zelk.ams.downloadTimeout")
+ * fails the download in words, so that no install waits for ever. Also the URL helpers of
+ * the installer.
  */
 package com.zelk.ams;
 
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
+import java.io.InterruptedIOException;
 import java.io.OutputStream;
 
 import com.zelk.io.Base64Codec;
@@ -23,12 +27,39 @@ final class SuiteDownload {
     /** The longest wait a Retry-After may ask for, in seconds. */
     static final int MAX_RETRY_SECONDS = 60;
 
+    /**
+     * The setting that bounds, in seconds, how long a download waits for the connection and
+     * for each read of the answer, and its default.
+     */
+    static final String TIMEOUT_SETTING = "com.zelk.ams.downloadTimeout";
+    static final int DEFAULT_TIMEOUT_SECONDS = 30;
+
     /** The media types of a JAD and of a JAR. */
     static final String[] JAD_TYPES = {"text/vnd.sun.j2me.app-descriptor", "text/vnd.wap.wml"};
     static final String[] JAR_TYPES = {"application/java", "application/java-archive"};
 
     /** No instances. */
     private SuiteDownload() {
+    }
+
+    /** The download bound in seconds: the setting when it is a number from 1, else the default. */
+    static int timeoutSeconds() {
+        String v = System.getProperty(TIMEOUT_SETTING);
+        try {
+            int n = v == null ? 0 : Integer.parseInt(v.trim());
+            return n > 0 ? Math.min(n, Integer.MAX_VALUE / 1000) : DEFAULT_TIMEOUT_SECONDS;
+        } catch (NumberFormatException e) {
+            return DEFAULT_TIMEOUT_SECONDS;
+        }
+    }
+
+    /**
+     * Whether a failed wait of an HTTP download was its bound passing: a read or connect that
+     * ended in InterruptedIOException while the request was not cancelled (a cancel closes the
+     * connection, which ends the wait the same way).
+     */
+    static boolean stalled(IOException e, InstallRequest r) {
+        return e instanceof InterruptedIOException && (r == null || !r.cancelled);
     }
 
     /** Whether url names a local file ("file:///", any case). */
@@ -113,6 +144,7 @@ final class SuiteDownload {
         String origin = originOf(url);
         int redirects = 0;
         int retries = 0;
+        int bound = timeoutSeconds();
         for (;;) {
             String lower = url.toLowerCase();
             if (!lower.startsWith("http://") && !lower.startsWith("https://")) {
@@ -130,6 +162,7 @@ final class SuiteDownload {
             inst.connection = link;
             boolean done = false;
             try {
+                link.setTimeout(bound * 1000);
                 link.setRequestProperty("User-Agent", Installer.userAgent());
                 for (int i = 0; headerNames != null && i < headerNames.length && headerNames[i] != null; i++) {
                     link.setRequestProperty(headerNames[i], headerValues[i]);
@@ -144,6 +177,9 @@ final class SuiteDownload {
                 try {
                     code = link.getResponseCode();
                 } catch (IOException e) {
+                    if (stalled(e, r)) {
+                        throw new DownloadStalledException(serverReason, bound, false);
+                    }
                     throw new InvalidJadException(serverReason, url);
                 }
                 if (code >= 300 && code <= 307 && redirects < MAX_REDIRECTS) {
@@ -255,15 +291,15 @@ final class SuiteDownload {
             return copyBody(inst, in, out, length, false);
         } catch (InvalidJadException e) {
             if (jad) {
-                throw e;
+                throw e.reason == InvalidJadException.CONNECTION_LOST ? lossOfService(e) : e;
             }
             if (e.reason == 31) {
                 inst.postStatus(4);
                 throw new ReportedFailure(e);
             }
-            if (e.reason == 101) {
+            if (e.reason == InvalidJadException.CONNECTION_LOST) {
                 inst.postStatus(3);
-                throw new ReportedFailure(new InvalidJadException(92, e.extraData));
+                throw new ReportedFailure(lossOfService(e));
             }
             if (e.reason == 100) {
                 System.out.println("-------------echo test reason == InvalidJadException.DOWNLOADING_INSUFFICIENT_STORAGE");
@@ -287,6 +323,14 @@ final class SuiteDownload {
             inst.postStatus(3);
             throw new ReportedFailure(new InvalidJadException(92, e.getMessage()));
         }
+    }
+
+    /** A connection lost during the copy as the loss of service it ends in, in its own words. */
+    private static InvalidJadException lossOfService(InvalidJadException lost) {
+        if (lost instanceof DownloadStalledException) {
+            return ((DownloadStalledException) lost).withReason(InvalidJadException.LOSS_OF_SERVICE);
+        }
+        return new InvalidJadException(InvalidJadException.LOSS_OF_SERVICE, lost.extraData);
     }
 
     /** A local file: opened, its length checked, copied. */
@@ -335,7 +379,10 @@ final class SuiteDownload {
                 if (local || (r != null && r.cancelled)) {
                     throw e;
                 }
-                throw new InvalidJadException(101, e.getMessage());
+                if (stalled(e, r)) {
+                    throw new DownloadStalledException(InvalidJadException.CONNECTION_LOST, timeoutSeconds(), true);
+                }
+                throw new InvalidJadException(InvalidJadException.CONNECTION_LOST, e.getMessage());
             }
             if (n < 0) {
                 if (cb != null && length > 0) {

@@ -182,15 +182,23 @@ public final class SuiteFiles {
         return in;
     }
 
-    /** A new file for writing (an existing one is deleted first). */
+    /**
+     * A new file for writing (an existing one is deleted first); StoreWriteException when the
+     * store will not take it.
+     */
     public static OutputStream openOutput(String path) throws IOException {
         try {
-            if (exists(path)) {
-                NativeFile.delete(path);
+            OutputStream out;
+            try {
+                if (exists(path)) {
+                    NativeFile.delete(path);
+                }
+                out = NativeFile.openOutputStream(path, NativeFile.WRITE, 0);
+            } catch (IOException e) {
+                out = null;  // a folder that refuses the file, or something in its way
             }
-            OutputStream out = NativeFile.openOutputStream(path, NativeFile.WRITE, 0);
             if (out == null) {
-                throw new IOException(path);
+                throw new StoreWriteException(path);
             }
             return out;
         } catch (IllegalArgumentException e) {

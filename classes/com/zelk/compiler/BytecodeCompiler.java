@@ -77,7 +77,7 @@ public final class BytecodeCompiler {
         return systemPackages;
     }
 
-    /** Sets the stream that receives the compiler's messages (System.out by default). */
+    /** Sets the stream that receives the compiler's messages (System.err by default). */
     public static void setOutput(PrintStream stream) {
         out = stream;
     }
@@ -90,9 +90,9 @@ public final class BytecodeCompiler {
         return missingNames.length() == 0 ? null : missingNames.toString();
     }
 
-    /** The stream messages go to. */
+    /** The stream messages go to: the one set, else the error stream, as warnings are. */
     private static PrintStream out() {
-        return out != null ? out : System.out;
+        return out != null ? out : System.err;
     }
 
     /** Installs the back end of the compile phase (null: classes are checked but get no code). */

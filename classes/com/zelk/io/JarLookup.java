@@ -53,7 +53,7 @@ public final class JarLookup {
 
     /** The named entry of the archive in s; s is closed afterwards. IOException when missing. */
     public static byte[] readEntryFromStream(InputStreamBase s, String name, boolean ignoreCase) throws IOException {
-        return readAndClose(new ZipArchiveReader(s), name, ignoreCase);
+        return readAndClose(readerOver(s), name, ignoreCase);
     }
 
     /** A reader over the JAR file at path (the VM path form); IOException when it is no file. */
@@ -62,7 +62,29 @@ public final class JarLookup {
         if (in == null) {
             throw new IOException();
         }
-        return new ZipArchiveReader((InputStreamBase) in);
+        return readerOver((InputStreamBase) in);
+    }
+
+    /**
+     * A reader over s, which reads its directory at once. When that fails (a heap that runs
+     * out on a directory of many entries) s is closed before the failure goes on: an open file
+     * could not be deleted, and the install that gave up on it would leave it behind.
+     */
+    private static ZipArchiveReader readerOver(InputStreamBase s) {
+        boolean made = false;
+        try {
+            ZipArchiveReader r = new ZipArchiveReader(s);
+            made = true;
+            return r;
+        } finally {
+            if (!made) {
+                try {
+                    s.close();
+                } catch (IOException e) {
+                    // the failure that got here is the one to report
+                }
+            }
+        }
     }
 
     /** The named entry of the JAR file at path; IOException when the file or entry is missing. */

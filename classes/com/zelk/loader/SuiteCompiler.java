@@ -137,10 +137,10 @@ public final class SuiteCompiler {
             new ImageLoader(blocks).load(in, HEADER_VALUE);
             CodeImageRecord.register(DeviceCodeHeap.currentImageNumber(), null, blocks);
         } catch (ImageFormatException e) {
-            System.out.println("Dravo Warning: code image " + path + " refused: " + e.getMessage());
+            System.err.println("Dravo Warning: code image " + path + " refused: " + e.getMessage());
             throw new CompilerFailure(CompilerFailure.IMAGE_REFUSED);
         } catch (CodeSpaceError e) {
-            System.out.println("Dravo Warning: code image " + path + " refused: " + e.getMessage());
+            System.err.println("Dravo Warning: code image " + path + " refused: " + e.getMessage());
             throw new CompilerFailure(CompilerFailure.IMAGE_REFUSED);
         } finally {
             closeQuietly(in);
@@ -204,7 +204,7 @@ public final class SuiteCompiler {
                     throw e;
                 }
                 if (swapping) {
-                    System.out.println("Dravo Warning: Out of memory.");
+                    System.err.println("Dravo Warning: Out of memory.");
                     throw e;
                 }
             }
@@ -222,7 +222,8 @@ public final class SuiteCompiler {
         CodeWriter.setCurrent(sink);
         FileSwapStore swap = null;
         if (swapping) {
-            System.out.println("Dravo: Compiling with swapping enabled.");
+            // A note on how the compile goes, not a result: the error stream, as warnings.
+            System.err.println("Dravo: Compiling with swapping enabled.");
             try {
                 swap = new FileSwapStore(FileSwapStore.defaultPath());
             } catch (IOException e) {
@@ -353,7 +354,7 @@ public final class SuiteCompiler {
                 String name = e.name.substring(0, e.name.length() - 6).replace('/', '.');
                 ClassDescriptor existing = visibleClass(name);
                 if (existing != null && existing.isPrepared()) {
-                    System.out.println("Dravo Warning: attempt to override class " + existing.name);
+                    System.err.println("Dravo Warning: attempt to override class " + existing.name);
                 } else {
                     byte[] data = readEntry(jar, e, range);
                     if (data == null) {

@@ -14,7 +14,9 @@ import java.io.InputStream;
 import java.io.OutputStream;
 
 import javax.microedition.io.Connection;
+import javax.microedition.io.Connector;
 import javax.microedition.io.HttpConnection;
+import javax.microedition.io.SocketConnection;
 import javax.microedition.io.StreamConnection;
 
 import com.zelk.io.Base64Codec;
@@ -63,6 +65,8 @@ public abstract class HttpConnectionBase implements HttpConnection, ProtocolHand
     byte[] inputBuffer;
     byte[] outputBuffer;
     int outputCount;
+    /** Milliseconds the transport's connect and each of its reads may wait; 0: no bound. */
+    int timeoutMs;
 
     /**
      * Reads the proxy settings (after the network attach, which takes the host's own when no
@@ -109,6 +113,25 @@ public abstract class HttpConnectionBase implements HttpConnection, ProtocolHand
 
     /** Opens the transport (a socket, or TLS over one) and returns it. */
     abstract StreamConnection connectTransport() throws IOException;
+
+    /**
+     * Bounds the connect and every read of this connection's transport, for the runtime's own
+     * downloads: a server that takes longer than ms milliseconds to take the connection, or
+     * sends nothing for that long, fails the waiting call with InterruptedIOException. Before
+     * the request is sent; 0 removes the bound.
+     */
+    public void setTimeout(int ms) throws IOException {
+        ensureSetup();
+        timeoutMs = ms < 0 ? 0 : ms;
+    }
+
+    /** The transport's socket to target ("host:port"), bounded as setTimeout asked. */
+    SocketConnection openTransportSocket(String target) throws IOException {
+        if (timeoutMs > 0) {
+            return SocketConnectionImpl.openBounded(target, timeoutMs);
+        }
+        return (SocketConnection) ConnectionOpener.openInternal("socket://" + target, Connector.READ_WRITE, false, true);
+    }
 
     /** Closes the transport and its streams. */
     void closeTransport() throws IOException {

@@ -5,7 +5,6 @@ package com.zelk.net;
 
 import java.io.IOException;
 
-import javax.microedition.io.Connector;
 import javax.microedition.io.SocketConnection;
 import javax.microedition.io.StreamConnection;
 
@@ -17,7 +16,7 @@ public class HttpConnectionImpl extends HttpConnectionBase {
     /** A socket with Nagle's delay off; to the proxy when one is set. */
     StreamConnection connectTransport() throws IOException {
         String target = proxy != null ? proxy : hostAndPort;
-        SocketConnection s = (SocketConnection) ConnectionOpener.openInternal("socket://" + target, Connector.READ_WRITE, false, true);
+        SocketConnection s = openTransportSocket(target);
         try {
             s.setSocketOption(SocketConnection.DELAY, 0);
             if (proxy != null) {

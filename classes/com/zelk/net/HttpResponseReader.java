@@ -7,6 +7,7 @@
 package com.zelk.net;
 
 import java.io.IOException;
+import java.io.InterruptedIOException;
 import java.io.InputStream;
 
 import com.zelk.system.AttributeList;
@@ -193,6 +194,8 @@ final class HttpResponseReader {
         headerBytes = 0;
         try {
             text = readLine();
+        } catch (InterruptedIOException e) {
+            throw e;  // a closed stream or a bounded read that timed out: said as it is
         } catch (IOException e) {
             throw new IOException("No Chunk Size");
         } finally {

@@ -9,7 +9,6 @@ import java.io.DataOutputStream;
 import java.io.IOException;
 
 import javax.microedition.io.ConnectionNotFoundException;
-import javax.microedition.io.Connector;
 import javax.microedition.io.HttpsConnection;
 import javax.microedition.io.SecurityInfo;
 import javax.microedition.io.SocketConnection;
@@ -28,7 +27,7 @@ public class HttpsConnectionImpl extends HttpConnectionBase implements HttpsConn
 
     StreamConnection connectTransport() throws IOException {
         String target = proxy != null ? proxy : hostAndPort;
-        SocketConnection s = (SocketConnection) ConnectionOpener.openInternal("socket://" + target, Connector.READ_WRITE, false, true);
+        SocketConnection s = openTransportSocket(target);
         DataOutputStream out = null;
         DataInputStream in = null;
         try {

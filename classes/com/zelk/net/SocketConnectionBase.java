@@ -1,6 +1,6 @@
 /*
  * The base of client sockets: the two fields the socket natives keep (native-open flag and
- * handle), the open flag, the network start, host resolution, and the mapping of the socket
+ * handle) and the bound they read (how long the connect and each read may wait), the open flag, the network start, host resolution, and the mapping of the socket
  * natives' result codes to exceptions. A socket still open natively when the object becomes
  * unreachable is closed by its finalizer.
  */
@@ -19,6 +19,11 @@ public abstract class SocketConnectionBase extends DataConnectionBase implements
     boolean nativeOpen;
     /** The native socket (-1 after close). */
     int handle = -1;
+    /**
+     * Milliseconds the connect and each read may wait before they fail with
+     * InterruptedIOException; 0: no bound. Set before the connect, read by the natives.
+     */
+    int boundMs;
     /** Set once connected, cleared by close. */
     boolean open;
 

@@ -10,6 +10,7 @@ import java.io.InputStream;
 import java.io.OutputStream;
 
 import javax.microedition.io.Connection;
+import javax.microedition.io.Connector;
 import javax.microedition.io.SocketConnection;
 
 import com.zelk.system.AsynchNative;
@@ -41,6 +42,17 @@ public class SocketConnectionImpl extends SocketConnectionBase implements Socket
     /** Not used: openTarget opens the socket. */
     protected void openConnection(String name, int mode, boolean timeouts) throws IOException {
         throw new RuntimeException("Should not be called");
+    }
+
+    /**
+     * A client socket to "host:port" for the runtime's own connections, whose connect and
+     * reads each fail with InterruptedIOException after boundMs milliseconds without progress.
+     */
+    static SocketConnectionImpl openBounded(String hostAndPort, int boundMs) throws IOException {
+        SocketConnectionImpl s = new SocketConnectionImpl();
+        s.boundMs = boundMs;
+        s.openTarget("//" + hostAndPort, Connector.READ_WRITE, true);
+        return s;
     }
 
     /** Connects to "//host:port". */

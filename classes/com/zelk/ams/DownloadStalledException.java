@@ -1,0 +1,44 @@
+/*
+ * An install download that a server stopped feeding: no answer came within the download
+ * bound, or the answer stopped for that long. The reason stays the one the download's table
+ * gives for the step that stopped (the server's for no answer, a lost connection for a body
+ * that stopped); the words say what happened and after how long.
+ */
+package com.zelk.ams;
+
+import com.zelk.system.LocalizedStrings;
+
+final class DownloadStalledException extends InvalidJadException {
+    /** The bound that passed, in seconds. */
+    final int seconds;
+    /** Whether the answer had begun (its body stopped) rather than never come. */
+    final boolean answered;
+
+    /** A stall under reason after seconds; answered when the body had begun. */
+    DownloadStalledException(int reason, int seconds, boolean answered) {
+        super(reason);
+        this.seconds = seconds;
+        this.answered = answered;
+    }
+
+    /** The same stall under another reason (a lost connection becomes a loss of service). */
+    DownloadStalledException withReason(int newReason) {
+        return new DownloadStalledException(newReason, seconds, answered);
+    }
+
+    /** What the command line prints: the stall in words with its bound. */
+    public String englishMessage() {
+        return answered ? "the server stopped sending: nothing came for " + seconds + " s"
+                : "the server stopped sending: no answer within " + seconds + " s";
+    }
+
+    /** What the screens show: the localized stall, the reason when withReason, the hint. */
+    public String userMessage(String arg1, String arg2, boolean withReason) {
+        StringBuffer b = new StringBuffer(LocalizedStrings.amsText(answered ? 653 : 652,
+            new String[] {String.valueOf(seconds)}));
+        if (withReason) {
+            b.append(" - ").append(reason);
+        }
+        return b.append('\n').append(LocalizedStrings.amsText(InvalidJadException.HINT_A_TEXT)).toString();
+    }
+}
