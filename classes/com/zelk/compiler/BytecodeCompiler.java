@@ -52,6 +52,10 @@ public final class BytecodeCompiler {
     private static SwapStore swap;
     /** The classes the last run referred to and never found, in the order they were met. */
     private static StringBuffer missingNames = new StringBuffer();
+    /** The first class file of the run the compiler refused, in its warning's words, or null. */
+    private static String firstRefusal;
+    /** The number of class files of the run the compiler refused. */
+    private static int refusals;
 
     /** Static operations only. */
     private BytecodeCompiler() {
@@ -88,6 +92,28 @@ public final class BytecodeCompiler {
      */
     public static synchronized String missingClassNames() {
         return missingNames.length() == 0 ? null : missingNames.toString();
+    }
+
+    /**
+     * The class files of the run that the compiler refused ("define X: class format error in
+     * X: ...", with "(and N more)"), or null when it refused none. A class of a class file
+     * counts when it failed in any phase for a reason of its own (its file, its bytecode, its
+     * place among the run's classes); one that failed only because a class or member it names
+     * is missing, as a class of an API the runtime lacks is, does not: calls to it throw when
+     * they are made.
+     */
+    public static synchronized String refusedClasses() {
+        if (refusals == 0) {
+            return null;
+        }
+        return refusals == 1 ? firstRefusal : firstRefusal + " (and " + (refusals - 1) + " more)";
+    }
+
+    /** Counts a refused class file; the first one's words are kept. */
+    private static void noteRefusal(String words) {
+        if (refusals++ == 0) {
+            firstRefusal = words;
+        }
     }
 
     /** The stream messages go to. */
@@ -201,6 +227,8 @@ public final class BytecodeCompiler {
 
     /** Clears the per-run state: the run's class table, name-table dynamic parts and the verifier. */
     public static synchronized void resetState() {
+        firstRefusal = null;
+        refusals = 0;
         VM.clearLoadedClasses();
         VM.clearDynamicNames();
         verifier = null;
@@ -234,6 +262,7 @@ public final class BytecodeCompiler {
         } catch (Throwable t) {
             if (c == null) {
                 out().println("Dravo Warning: define " + name + ": " + t.getMessage());
+                noteRefusal("define " + name + ": " + t.getMessage());
             } else {
                 reportFailure(t, c, "define");
             }
@@ -248,11 +277,21 @@ public final class BytecodeCompiler {
         }
     }
 
-    /** The common failure path: the warning line, link state -1 and the stored error. */
+    /**
+     * The common failure path: the warning line, link state -1 and the stored error. A class
+     * given by a class file is counted as refused (refusedClasses) unless it failed after its
+     * definition for want of a class or member that is missing (a verify error, though thrown
+     * as a missing class is, is the class's own).
+     */
     public static void reportFailure(Throwable t, ClassDescriptor c, String phase) {
-        out().println("Dravo Warning: " + phase + " " + c.name + ": " + t.getMessage());
+        String words = phase + " " + c.name + ": " + t.getMessage();
+        out().println("Dravo Warning: " + words);
         c.size = ClassDescriptor.STATE_FAILED;
         c.interfaceNamesOrError = t;
+        if ((c.flags & ClassDescriptor.LOADED) != 0
+                && ("define".equals(phase) || !Linkage.isLinkFailure(t) || Linkage.isVerifyError(t))) {
+            noteRefusal(words);
+        }
     }
 
     /** Throws when a referenced class is unusable; a class never defined passes when optional. */
