@@ -1,6 +1,6 @@
 """Methods of try/catch blocks and code images that go missing, with the real executable.
 The generated suite of tests/suites/trysuite.cmake (methods of 10 to 500 try/catch blocks in a
-row and of 30 to 150 nested, whose call sites and handlers land in many layouts) installs from
+row and of 30 to 100 nested, whose call sites and handlers land in many layouts) installs from
 its descriptor, and every launch takes its code from the image the install wrote: the manager's
 trace shows the image loaded, nothing refused, nothing compiled in memory, and the MIDlet prints
 exactly what the generator worked out (EXPECTED).

@@ -81,7 +81,7 @@ public final class CompilingCodeLoader extends CodeLoader {
         } catch (Throwable t) {
             // Whatever stopped the compile (heap, storage, code the image cannot hold), the
             // launch goes on compiling in memory as it would without an image.
-            trace("code image " + imagePath + " not " + done + ": " + t);
+            trace("code image " + imagePath + " not " + done + ": " + t.getClass().getName() + ": " + t.getMessage());
             return false;
         }
     }

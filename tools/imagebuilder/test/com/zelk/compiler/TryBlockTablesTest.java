@@ -1,6 +1,6 @@
 /*
  * Stack-map tables of methods made of try/catch blocks (the generated suite of
- * tests/suites/trysuite.cmake: 10 to 500 blocks in a row, 30 to 150 nested): each method's class
+ * tests/suites/trysuite.cmake: 10 to 500 blocks in a row, 30 to 100 nested): each method's class
  * alone, and the whole suite in one run (where sites were recorded out of address order), is
  * compiled into a code image through the image writer's ring and into the in-memory code
  * space, and every table written must pass the collector's check (BlockStackMap.tableFault:
