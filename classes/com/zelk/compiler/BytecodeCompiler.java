@@ -56,6 +56,9 @@ public final class BytecodeCompiler {
     private static String firstRefusal;
     /** The number of class files of the run the compiler refused. */
     private static int refusals;
+    /** The same for verify errors, which a class the run lacks may cause (refusedClasses). */
+    private static String firstVerifyRefusal;
+    private static int verifyRefusals;
 
     /** Static operations only. */
     private BytecodeCompiler() {
@@ -100,18 +103,26 @@ public final class BytecodeCompiler {
      * counts when it failed in any phase for a reason of its own (its file, its bytecode, its
      * place among the run's classes); one that failed only because a class or member it names
      * is missing, as a class of an API the runtime lacks is, does not: calls to it throw when
-     * they are made.
+     * they are made. Verify errors count only in a run that refers to no missing class.
      */
     public static synchronized String refusedClasses() {
-        if (refusals == 0) {
+        // The verifier cannot tell whether a value is of a class the runtime lacks: in a run
+        // that refers to missing classes its refusals are taken as theirs, as a missing class's.
+        int n = refusals + (missingNames.length() == 0 ? verifyRefusals : 0);
+        if (n == 0) {
             return null;
         }
-        return refusals == 1 ? firstRefusal : firstRefusal + " (and " + (refusals - 1) + " more)";
+        String first = refusals > 0 ? firstRefusal : firstVerifyRefusal;
+        return n == 1 ? first : first + " (and " + (n - 1) + " more)";
     }
 
     /** Counts a refused class file; the first one's words are kept. */
-    private static void noteRefusal(String words) {
-        if (refusals++ == 0) {
+    private static void noteRefusal(String words, Throwable t) {
+        if (Linkage.isVerifyError(t)) {
+            if (verifyRefusals++ == 0) {
+                firstVerifyRefusal = words;
+            }
+        } else if (refusals++ == 0) {
             firstRefusal = words;
         }
     }
@@ -229,6 +240,8 @@ public final class BytecodeCompiler {
     public static synchronized void resetState() {
         firstRefusal = null;
         refusals = 0;
+        firstVerifyRefusal = null;
+        verifyRefusals = 0;
         VM.clearLoadedClasses();
         VM.clearDynamicNames();
         verifier = null;
@@ -262,7 +275,7 @@ public final class BytecodeCompiler {
         } catch (Throwable t) {
             if (c == null) {
                 out().println("Dravo Warning: define " + name + ": " + t.getMessage());
-                noteRefusal("define " + name + ": " + t.getMessage());
+                noteRefusal("define " + name + ": " + t.getMessage(), t);
             } else {
                 reportFailure(t, c, "define");
             }
@@ -281,16 +294,16 @@ public final class BytecodeCompiler {
      * The common failure path: the warning line, link state -1 and the stored error. A class
      * given by a class file is counted as refused (refusedClasses) unless it failed after its
      * definition for want of a class or member that is missing (a verify error, though thrown
-     * as a missing class is, is the class's own).
+     * as a missing class is, is counted apart).
      */
     public static void reportFailure(Throwable t, ClassDescriptor c, String phase) {
         String words = phase + " " + c.name + ": " + t.getMessage();
         out().println("Dravo Warning: " + words);
         c.size = ClassDescriptor.STATE_FAILED;
         c.interfaceNamesOrError = t;
-        if ((c.flags & ClassDescriptor.LOADED) != 0
-                && ("define".equals(phase) || !Linkage.isLinkFailure(t) || Linkage.isVerifyError(t))) {
-            noteRefusal(words);
+        if ("define".equals(phase) || ((c.flags & ClassDescriptor.LOADED) != 0
+                && (!Linkage.isLinkFailure(t) || Linkage.isVerifyError(t)))) {
+            noteRefusal(words, t);
         }
     }
 

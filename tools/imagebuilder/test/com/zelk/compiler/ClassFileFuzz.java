@@ -206,7 +206,8 @@ public final class ClassFileFuzz {
     /**
      * The first class of the given class files that the run left failed for a reason of its
      * own, as the compiler's warnings tell ("phase class: words"): any failure to define it, or
-     * a later one that is not for want of another class or member; null when there is none.
+     * a later one that is not for want of another class or member (nor a verify error in a run
+     * that refers to missing classes); null when there is none.
      * An install of such a run would leave calls to that class throwing.
      */
     static String leftFailed(Set<String> classFiles) {
@@ -220,7 +221,9 @@ public final class ClassFileFuzz {
                 continue;
             }
             String words = w[1].substring(colon + 2);
-            if (w[0].equals("define") || Arrays.stream(MISSING).noneMatch(words::startsWith)) {
+            // A verify error may come of a class the run lacks: it counts where none is missing.
+            boolean missingCause = words.startsWith("verify error ") && BytecodeCompiler.missingClassNames() != null;
+            if (w[0].equals("define") || (Arrays.stream(MISSING).noneMatch(words::startsWith) && !missingCause)) {
                 return line;
             }
         }
