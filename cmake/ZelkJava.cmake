@@ -3,14 +3,17 @@
 #              classes/ itself, then preverified by ProGuard -> ${ZELK_JAVA_DIR}/classes.jar
 #              (the unverified classes stay in ${ZELK_JAVA_DIR}/classes-raw for suites
 #              compiled against the library).
-#   zelk_java_suite(NAME DIR [RESOURCES file name ...])
+#   zelk_java_suite(NAME DIR [DEEP] [RESOURCES file name ...])
 #              a test suite built the same way against the library, with each file packed
-#              as the resource of that name.
+#              as the resource of that name; DEEP for methods of hundreds of branches in a
+#              row, which ProGuard's preverifier follows one level deeper on its stack each.
 #   zelk_host_java(NAME SOURCES dirs... [TESTS dirs...] [CLASSPATH jars...])
 #              a host tool for OpenJDK 17; with TESTS, JUnit 5 tests run by CTest.
 
 find_program(ZELK_ECJ ecj REQUIRED)
 find_program(ZELK_PROGUARD proguard REQUIRED)
+# ProGuard's own jar, for suites it must preverify with a larger stack than its script gives.
+find_file(ZELK_PROGUARD_JAR proguard.jar PATHS /usr/share/java NO_DEFAULT_PATH REQUIRED)
 find_package(Java 17 REQUIRED COMPONENTS Development Runtime)
 set(ZELK_JUNIT_CONSOLE /usr/share/java/junit-platform-console-standalone.jar)
 set(ZELK_JAVA_DIR ${CMAKE_BINARY_DIR}/java)
@@ -75,7 +78,11 @@ add_custom_target(zelk_java ALL DEPENDS ${ZELK_CLASSES_JAR})
 # plus each file as the JAR resource of the name after it (ProGuard copies what is not a class
 # file).
 function(zelk_java_suite name dir)
-  cmake_parse_arguments(ARG "" "" "RESOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "DEEP" "" "RESOURCES" ${ARGN})
+  set(proguard ${ZELK_PROGUARD})
+  if(ARG_DEEP)
+    set(proguard ${Java_JAVA_EXECUTABLE} -Xss64m -jar ${ZELK_PROGUARD_JAR})
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.java)
   set(out ${ZELK_JAVA_DIR}/suites/${name})
   set(copies)
@@ -97,7 +104,7 @@ function(zelk_java_suite name dir)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${out}-raw ${out}.jar
     COMMAND ${ZELK_ECJ} ${ZELK_ECJ_FLAGS} -bootclasspath ${raw} -d ${out}-raw ${srcs}
     ${copies}
-    COMMAND ${ZELK_PROGUARD} @${out}.pro
+    COMMAND ${proguard} @${out}.pro
     DEPENDS ${srcs} ${ZELK_CLASSES_JAR} ${resource_files}
     COMMENT "Compiling and preverifying suite ${name}"
     VERBATIM)

@@ -135,6 +135,17 @@ class CheckedZelk(Zelk):
         return self.run(args, script=script, leds=False)
 
 
+def keep_image_away(image):
+    """Deletes the code image file image and lays a read-only file where a launch writes the
+    image beside its place (image + ".new"), so that launches cannot write it again and compile
+    the suite in memory."""
+    if os.path.exists(image):
+        os.remove(image)
+    with open(image + ".new", "wb") as f:
+        f.write(b"kept away")
+    os.chmod(image + ".new", 0o444)
+
+
 def suite_attributes(name, midlets, vendor="Zelk", more=()):
     """The attributes of a suite of our own as descriptor lines: its name, vendor and version
     1.0, MIDlet-<n> for each "label, icon, class" of midlets, the further (key, value) pairs,

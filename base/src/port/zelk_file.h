@@ -30,6 +30,11 @@ int OPL_file_truncate(FileHandle handle, int length);
 int OPL_file_flush(FileHandle handle);
 // Closes the handle; 0 or -1.
 int OPL_file_close(FileHandle handle);
+// Why the calling thread's last failing call of this port failed, as far as a user can act on
+// it: OPL_FILE_NO_SPACE (the storage or its quota is full), OPL_FILE_NOT_WRITABLE (a read-only
+// file or folder), 0 for anything else.
+enum { OPL_FILE_NO_SPACE = 1, OPL_FILE_NOT_WRITABLE = 2 };
+int OPL_file_lastFailure();
 // The size of a file; -1 on error (directories included).
 int OPL_file_fileSize(const WCHAR* chars, int count);
 // -1 missing, 1 file, 2 directory.

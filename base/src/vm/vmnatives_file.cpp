@@ -109,6 +109,20 @@ int32_t withBytes(Addr file, Addr bytes, int32_t off, int32_t len, Fn fn) {
   return fn(handleOf(file), ptr<uint8_t>(bytes + layout::ARRAY_DATA + static_cast<uint32_t>(off)), len);
 }
 
+/// A port call's result for the Java side: a failure (-1) that the user can act on becomes
+/// -4 (no space) or -5 (not writable), so that the IOException says why.
+int32_t withReason(int32_t result) {
+  if (result != -1) return result;
+  switch (OPL_file_lastFailure()) {
+    case OPL_FILE_NO_SPACE:
+      return -4;
+    case OPL_FILE_NOT_WRITABLE:
+      return -5;
+    default:
+      return -1;
+  }
+}
+
 /// The listing state of an int[2] (first-call flag, search handle); IllegalArgument when short.
 void requireState(Addr state) {
   if (arrayLength(state) < 2) throwKindFromNative(RtException::IllegalArgument, nullptr);
@@ -133,7 +147,7 @@ int32_t NativeFile_open(Addr file, int32_t mode) {
   Addr path = pathOf(file);
   held.hold(&path);
   FileHandle handle = nullptr;
-  if (OPL_file_open(charsOf(path), javaStringLength(path), mode & 3, 0, &handle) != 0) return -1;
+  if (OPL_file_open(charsOf(path), javaStringLength(path), mode & 3, 0, &handle) != 0) return withReason(-1);
   storeWord(file + layout::NATIVE_FILE_HANDLE, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
   storeByte(file + layout::NATIVE_FILE_NATIVE_OPEN, 1);
   return 0;
@@ -146,11 +160,11 @@ int32_t NativeFile_read(Addr file, Addr bytes, int32_t off, int32_t len) {
 
 int32_t NativeFile_write(Addr file, Addr bytes, int32_t off, int32_t len) {
   return withBytes(file, bytes, off, len,
-                   [](FileHandle h, uint8_t* data, int32_t n) { return OPL_file_write(h, data, n); });
+                   [](FileHandle h, uint8_t* data, int32_t n) { return withReason(OPL_file_write(h, data, n)); });
 }
 
 int32_t NativeFile_seek(Addr file, int32_t position) {
-  return withHandle(file, [position](FileHandle h) { return OPL_file_seek(h, position); });
+  return withHandle(file, [position](FileHandle h) { return withReason(OPL_file_seek(h, position)); });
 }
 
 int32_t NativeFile_truncate(Addr file, int32_t length) {
@@ -158,7 +172,7 @@ int32_t NativeFile_truncate(Addr file, int32_t length) {
 }
 
 int32_t NativeFile_flush(Addr file) {
-  return withHandle(file, [](FileHandle h) { return OPL_file_flush(h); });
+  return withHandle(file, [](FileHandle h) { return withReason(OPL_file_flush(h)); });
 }
 
 int32_t NativeFile_close(Addr file) {

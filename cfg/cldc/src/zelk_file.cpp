@@ -50,6 +50,12 @@ bool moveTo(FileHandle handle, int64_t position) {
   return !(low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS);
 }
 
+// A growth the storage quota cannot take: the storage counts as full; returns -1.
+int quotaFull() {
+  SetLastError(ERROR_DISK_FULL);
+  return -1;
+}
+
 // Takes growth bytes from the free quota when it is known.
 void consumeQuota(int64_t growth) {
   if (growth > 0 && g_freeQuota >= 0) g_freeQuota = growth > g_freeQuota ? 0 : g_freeQuota - growth;
@@ -188,7 +194,7 @@ int OPL_file_write(FileHandle handle, const void* bytes, int n) {
   int64_t oldSize = sizeOf(handle);
   if (position < 0 || oldSize < 0) return -1;
   int64_t growth = position + n - oldSize;
-  if (growth > 0 && OPL_file_freeQuota() < growth) return -1;
+  if (growth > 0 && OPL_file_freeQuota() < growth) return quotaFull();
   DWORD written = 0;
   if (!WriteFile(handle, bytes, static_cast<DWORD>(n), &written, nullptr)) return -1;
   consumeQuota(position + written - oldSize);
@@ -200,7 +206,7 @@ int OPL_file_seek(FileHandle handle, int position) {
   int64_t size = sizeOf(handle);
   if (size < 0) return -1;
   int64_t growth = position - size;
-  if (growth > 0 && OPL_file_freeQuota() < growth) return -1;
+  if (growth > 0 && OPL_file_freeQuota() < growth) return quotaFull();
   if (!moveTo(handle, position)) return -1;
   if (growth > 0) {
     if (!SetEndOfFile(handle)) return -1;
@@ -215,7 +221,7 @@ int OPL_file_truncate(FileHandle handle, int length) {
   int64_t size = sizeOf(handle);
   if (position < 0 || size < 0) return -1;
   // Setting the end beyond the current end grows the file: that takes quota like a seek.
-  if (length > size && OPL_file_freeQuota() < length - size) return -1;
+  if (length > size && OPL_file_freeQuota() < length - size) return quotaFull();
   if (!moveTo(handle, length) || !SetEndOfFile(handle)) return -1;
   if (position < length) moveTo(handle, position);
   if (length < size) {
@@ -232,6 +238,17 @@ int OPL_file_flush(FileHandle handle) {
 }
 
 int OPL_file_close(FileHandle handle) { return CloseHandle(handle) ? 0 : -1; }
+
+int OPL_file_lastFailure() {
+  switch (GetLastError()) {
+    case ERROR_DISK_FULL:
+      return OPL_FILE_NO_SPACE;
+    case ERROR_ACCESS_DENIED:
+      return OPL_FILE_NOT_WRITABLE;
+    default:
+      return 0;
+  }
+}
 
 int OPL_file_fileSize(const WCHAR* chars, int count) {
   WCHAR path[kPathBuffer];

@@ -9,8 +9,8 @@ few lines apart that throw when asked, so that the method throws from every bloc
 each checkpoint's stack trace must name the long method right below the throwing call. A second run collects the heap before
 every GC_STRESS-th allocation, and must print the same lines: the long method keeps its
 references in locals across collections made from its middle. Then, with its code image
-removed, the suite compiles in memory at launch and must print the same lines, plainly and
-under the same collection stress.
+removed and a read-only file in the way of writing it again, the suite compiles in memory at
+launch and must print the same lines, plainly and under the same collection stress.
 Usage: long_method_test.py EMULATOR EXECUTABLE WORK SUITE_JAR EXPECTED HEAP_LIMIT_KB"""
 import os
 import re
@@ -90,7 +90,7 @@ def main():
     for d, _, files in os.walk(z.root):
         for n in files:
             if n.endswith(".obj"):
-                os.remove(os.path.join(d, n))
+                zelk_runs.keep_image_away(os.path.join(d, n))
     check_run(c, z, expected, "run compiled in memory", in_memory=True)
     check_run(c, z, expected, "run compiled in memory, collecting before every %dth allocation" % GC_STRESS,
               "-Dcom.zelk.vm.gcStress=%d" % GC_STRESS, in_memory=True)

@@ -3,8 +3,8 @@
 lookupswitch of large sparse keys, one lookupswitch of 8,000 sparse keys; many of them straddle
 a code block) installs from its descriptor, saying what it installed, and leaves a code image.
 Its MIDlet, run from that image, prints exactly the sums the generator worked out (EXPECTED),
-one line per method. Then, with the code image file deleted, the launch compiles the suite in
-memory, where the blocks fill in another order, and must print the same lines: no method may
+one line per method. Then, with the code image file deleted and a read-only file in the way of
+writing it again, the launch compiles the suite in memory, where the blocks fill in another order, and must print the same lines: no method may
 be left with the stub that throws, nor fail the launch.
 Usage: switch_suite_test.py EMULATOR EXECUTABLE WORK SUITE_JAR EXPECTED"""
 import os
@@ -48,7 +48,7 @@ def main():
     c.that(len(images) == 1, "the install left one code image: %s" % images)
     check_run(c, z, expected, "run from the image", False)
     for path in images:
-        os.remove(path)
+        zelk_runs.keep_image_away(path)
     check_run(c, z, expected, "run with the code image deleted", True)
     return zelk_runs.verdict("switch_suite_test", c.failures)
 

@@ -105,6 +105,7 @@ TEST_F(FilePort, QuotaFollowsWriteSeekTruncateAndDelete) {
   EXPECT_EQ(OPL_file_freeQuota(), 500);
   std::string kilo(1000, 'y');
   EXPECT_EQ(OPL_file_write(h, kilo.data(), 1000), -1) << "1000 bytes at the end, 500 free";
+  EXPECT_EQ(OPL_file_lastFailure(), OPL_FILE_NO_SPACE) << "a quota that is full is said as no space";
   EXPECT_EQ(OPL_file_fileSize(f.c(), f.n()), 1000) << "nothing written";
   EXPECT_EQ(OPL_file_freeQuota(), 500);
   EXPECT_EQ(OPL_file_seek(h, 0), 0);
@@ -116,6 +117,7 @@ TEST_F(FilePort, QuotaFollowsWriteSeekTruncateAndDelete) {
   EXPECT_EQ(OPL_file_seek(h, 1501), -1);
   EXPECT_EQ(OPL_file_seek(h, -1), -1);
   EXPECT_EQ(OPL_file_truncate(h, 1600), -1) << "growing by truncation also needs quota";
+  EXPECT_EQ(OPL_file_lastFailure(), OPL_FILE_NO_SPACE);
   EXPECT_EQ(OPL_file_seek(h, 100), 0);
   EXPECT_EQ(OPL_file_truncate(h, 400), 0);
   EXPECT_EQ(OPL_file_freeQuota(), 1100);
@@ -226,6 +228,9 @@ TEST_F(FilePort, Attributes) {
   EXPECT_EQ(OPL_file_isHidden(f.c(), f.n()), 0) << "the other attribute is kept";
   FileHandle h;
   EXPECT_EQ(OPL_file_open(f.c(), f.n(), 2, 0, &h), -1);
+  EXPECT_EQ(OPL_file_lastFailure(), OPL_FILE_NOT_WRITABLE) << "a read-only file is said as not writable";
+  EXPECT_EQ(OPL_file_open(missing.c(), missing.n(), 1, 0, &h), -1);
+  EXPECT_EQ(OPL_file_lastFailure(), 0) << "a missing file is neither";
   EXPECT_EQ(OPL_file_open(f.c(), f.n(), 1, 0, &h), 0);
   OPL_file_close(h);
   EXPECT_EQ(OPL_file_setWritable(f.c(), f.n(), 1), 0);

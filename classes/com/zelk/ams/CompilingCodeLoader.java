@@ -1,9 +1,10 @@
 /*
  * The code loader of installed suites over the on-device compiler: the installer compiles a
- * suite into its code image file, and a launch loads that image; a missing image makes the
- * launch compile into memory. An image this build refuses (another build's, a damaged copy)
- * is written again from the suite's JAR and loaded, so that only one launch pays for it; when
- * that fails too, no image is left and the launch compiles into memory.
+ * suite into its code image file, and a launch loads that image. An image that is missing (an
+ * install that could not write it, a write that failed, a file deleted) or that this build
+ * refuses (another build's, a damaged copy) is written from the suite's JAR and loaded, so
+ * that only one launch pays for it; when that fails, no image is left, the launch compiles
+ * into memory and the next launch tries again.
  */
 package com.zelk.ams;
 
@@ -16,7 +17,7 @@ public final class CompilingCodeLoader extends CodeLoader {
     /** Launches that loaded a stored image, and that compiled into memory (tests read them). */
     public static int imagesLoaded;
     public static int compiledInMemory;
-    /** Refused images written again at launch. */
+    /** Missing or refused images written at launch. */
     public static int rewritten;
 
     /** Registers this loader unless another one is registered. */
@@ -29,14 +30,15 @@ public final class CompilingCodeLoader extends CodeLoader {
     }
 
     /**
-     * Loads the stored image, written again first when this build refuses it; false when
-     * there is none, or the refused one could not be replaced by one that loads (it is gone then).
+     * Loads the stored image, written first when it is missing or this build refuses it; false
+     * when no image that loads could be written (none is left then, and the next launch tries
+     * again).
      */
     public boolean loadImageFile(String imagePath, ZipArchiveReader archive) throws IOException {
         int failure = load(imagePath, archive);
-        if (failure == CompilerFailure.IMAGE_REFUSED) {
+        if (failure >= 0) {
             trace("no usable code image " + imagePath + " (" + failure + ")");
-            if (!rewrite(imagePath, archive)) {
+            if (!write(imagePath, archive, failure == CompilerFailure.IMAGE_REFUSED ? "written again" : "written")) {
                 return false;
             }
             if (load(imagePath, archive) >= 0) {
@@ -45,9 +47,6 @@ public final class CompilingCodeLoader extends CodeLoader {
                 trace("code image " + imagePath + " refused again and removed");
                 return false;
             }
-        } else if (failure >= 0) {
-            trace("no usable code image " + imagePath + " (" + failure + ")");
-            return false;
         }
         imagesLoaded++;
         trace("code image " + imagePath);
@@ -68,20 +67,21 @@ public final class CompilingCodeLoader extends CodeLoader {
     }
 
     /**
-     * Compiles the archive into the image file again in place of a refused one (written beside
-     * and put in place atomically, checked before); false when that fails, which leaves no
-     * image at imagePath.
+     * Compiles the archive into the image file in place of a missing or refused one (written
+     * beside, checked, then put in place atomically); done says how in the trace. False when
+     * that fails, which leaves no image at imagePath; the trace says why (the file layer names
+     * a full storage or a folder that cannot be written).
      */
-    private static boolean rewrite(String imagePath, ZipArchiveReader archive) {
+    private static boolean write(String imagePath, ZipArchiveReader archive, String done) {
         try {
             SuiteCompiler.compileToFile(archive, imagePath, null);
             rewritten++;
-            trace("code image " + imagePath + " written again");
+            trace("code image " + imagePath + " " + done);
             return true;
         } catch (Throwable t) {
             // Whatever stopped the compile (heap, storage, code the image cannot hold), the
             // launch goes on compiling in memory as it would without an image.
-            trace("code image " + imagePath + " not written again: " + t);
+            trace("code image " + imagePath + " not " + done + ": " + t.getClass().getName() + ": " + t.getMessage());
             return false;
         }
     }

@@ -4,6 +4,10 @@
  * An entry holds (return address - code start) / 4 in bits 0-19 and a map code in bits 20-31:
  * a small map (below 1024) inline as value * 4, or a stored map as word index * 2 + 1. An entry
  * covers the call sites that follow it up to the next entry, so equal neighbours collapse.
+ * Sites may be recorded in any order (code written again over a call site records it again):
+ * every site is kept sorted by address, the latest record of an address wins, and the entries
+ * are made from them when the table is written, so a table's entries always ascend. tableFault
+ * is the collector's check of a table, which a code image's tables must pass.
  */
 package com.zelk.compiler;
 
@@ -15,20 +19,41 @@ public final class BlockStackMap {
     /** A stored map word carries this bit when another word follows. */
     public static final int CONTINUED = 0x80000000;
 
-    int[] entries;
-    int[] maps;
+    /** Return addresses of the recorded sites, ascending, and the map code of each. */
+    int[] sites;
+    int[] codes;
+    int siteCount;
+    /** Entries the table would have: the runs of equal map codes among the sites. */
     int entryCount;
+    int[] maps;
     int mapWords;
-    int blockStart;
     int lastReturn;
     int tableAddress;
     int longestMap;
     byte closed;
     int limit;
 
+    // The table format as the collector reads it (base/src/vm/stackmap.h).
+    /** Bytes of a table's head: code start, next offset, covered size, entry count, longest map. */
+    public static final int HEAD_BYTES = 20;
+    /** Entry bits 0-19: (return address - code start) / 4. */
+    public static final int OFFSET_MASK = 0xFFFFF;
+    /** Entry bit 20: the map starts at word (entry >>> 21) of the maps area. */
+    public static final int IN_MAPS_AREA = 1 << 20;
+    /** Entry bit 21 without bit 20: a 5-bit delta at bits 21-25 applied at bit (entry >>> 26). */
+    public static final int DELTA = 1 << 21;
+    /** Map bits per map word. */
+    public static final int BITS_PER_WORD = 31;
+    /**
+     * The most words a map may take: the register bits (r4-r9) and the largest frame a class
+     * file can declare (65535 locals and 65535 stack words), 31 bits to a word.
+     */
+    public static final int MAX_LONGEST_MAP = (6 + 2 * 65535 + BITS_PER_WORD - 1) / BITS_PER_WORD;
+
     /** Creates an empty collector whose table may take limit bytes. */
     public BlockStackMap(int limit) {
-        this.entries = new int[256];
+        this.sites = new int[256];
+        this.codes = new int[256];
         this.maps = new int[256];
         this.longestMap = 1;
         this.limit = limit;
@@ -49,9 +74,9 @@ public final class BlockStackMap {
         return lastReturn;
     }
 
-    /** Code start of the table: the return address of the first recorded call site. */
+    /** Code start of the table: the lowest return address recorded. */
     public int blockStart() {
-        return blockStart;
+        return siteCount == 0 ? 0 : sites[0];
     }
 
     /** Address where the table was last written, 0 before. */
@@ -71,28 +96,104 @@ public final class BlockStackMap {
 
     /**
      * Records a call site whose map is given by its 12-bit map code; returns 1, or 0 when the
-     * table would no longer fit. A site with the same map code as the latest entry adds nothing.
+     * table would no longer fit. A site after the others whose map code equals the one before
+     * it adds no entry; a site at or before another is put in its place by address.
      */
     public int addEntry(int returnAddress, int mapCode) {
-        if (entryCount == 0) {
-            blockStart = returnAddress;
-        } else if ((entries[entryCount - 1] >>> 20) == mapCode) {
-            lastReturn = returnAddress;
-            return 1;
+        int last = siteCount - 1;
+        if (last >= 0 && returnAddress - sites[last] <= 0) {
+            return insertSite(returnAddress, mapCode);
         }
-        if (!fits(mapWords, entryCount + 1)) {
+        boolean newEntry = last < 0 || codes[last] != mapCode;
+        if (newEntry && !fits(mapWords, entryCount + 1)) {
             return 0;
         }
-        int delta = returnAddress - blockStart;
-        if (delta < 0 || (delta >> 2) >= (1 << 20) || (delta & 3) != 0) {
-            throw new Error("stack map site out of order: " + Integer.toHexString(returnAddress));
+        checkSpan(returnAddress, last < 0 ? returnAddress : sites[0]);
+        if (siteCount == sites.length) {
+            sites = grow(sites);
+            codes = grow(codes);
         }
-        if (entryCount == entries.length) {
-            entries = grow(entries);
+        sites[siteCount] = returnAddress;
+        codes[siteCount++] = mapCode;
+        if (newEntry) {
+            entryCount++;
         }
-        entries[entryCount++] = (delta >> 2) | (mapCode << 20);
         lastReturn = returnAddress;
         return 1;
+    }
+
+    /**
+     * Records a site at or before the latest one: a site of the same address takes the new map
+     * code (the code there was written again), any other is inserted in address order. Returns
+     * 1, or 0 (nothing changed) when the table would no longer fit.
+     */
+    private int insertSite(int returnAddress, int mapCode) {
+        int at = 0;
+        while (at < siteCount && returnAddress - sites[at] > 0) {
+            at++;
+        }
+        boolean same = at < siteCount && sites[at] == returnAddress;
+        int oldCode = same ? codes[at] : 0;
+        if (same) {
+            codes[at] = mapCode;
+        } else {
+            checkSpan(returnAddress, sites[siteCount - 1]);
+            if (siteCount == sites.length) {
+                sites = grow(sites);
+                codes = grow(codes);
+            }
+            System.arraycopy(sites, at, sites, at + 1, siteCount - at);
+            System.arraycopy(codes, at, codes, at + 1, siteCount - at);
+            sites[at] = returnAddress;
+            codes[at] = mapCode;
+            siteCount++;
+        }
+        int count = countEntries();
+        if (count > entryCount && !fits(mapWords, count)) {
+            if (same) {
+                codes[at] = oldCode;
+            } else {
+                siteCount--;
+                System.arraycopy(sites, at + 1, sites, at, siteCount - at);
+                System.arraycopy(codes, at + 1, codes, at, siteCount - at);
+            }
+            return 0;
+        }
+        entryCount = count;
+        return 1;
+    }
+
+    /** Entry i as the table would hold it now. */
+    int entryWord(int i) {
+        int start = sites[0];
+        for (int k = 0, n = -1; k < siteCount; k++) {
+            if ((k == 0 || codes[k] != codes[k - 1]) && ++n == i) {
+                return ((sites[k] - start) >> 2) | (codes[k] << 20);
+            }
+        }
+        throw new IndexOutOfBoundsException("stack map entry " + i);
+    }
+
+    /** The runs of equal map codes among the sites: the entries of the table. */
+    private int countEntries() {
+        int n = 0;
+        for (int i = 0; i < siteCount; i++) {
+            if (i == 0 || codes[i] != codes[i - 1]) {
+                n++;
+            }
+        }
+        return n;
+    }
+
+    /** Refuses a site that is no word address or lies too far from another for an entry. */
+    private static void checkSpan(int returnAddress, int other) {
+        int span = returnAddress - other;
+        if (span < 0) {
+            span = -span;
+        }
+        if ((returnAddress & 3) != 0 || (span >> 2) > OFFSET_MASK) {
+            throw new Error("stack map site out of range: " + Integer.toHexString(returnAddress));
+        }
     }
 
     /**
@@ -118,13 +219,15 @@ public final class BlockStackMap {
             }
             index = start;
             mapWords = start + count;
-            if (count > longestMap) {
-                longestMap = count;
-            }
+        }
+        int longest = longestMap;
+        if (index == start && count > longestMap) {
+            longestMap = count;
         }
         int ok = addEntry(returnAddress, index * 2 + 1);
         if (ok == 0 && index == start) {
             mapWords = start;
+            longestMap = longest;
         }
         return ok;
     }
@@ -167,14 +270,18 @@ public final class BlockStackMap {
         if (a == 0) {
             throw new CodeSpaceError("no room for a stack-map table of " + size + " bytes");
         }
-        writer.writeCodeAddress(a, blockStart, 0);
+        int start = sites[0];
+        writer.writeCodeAddress(a, start, 0);
         writer.writeInt(a + 4, 0);
-        writer.writeInt(a + 8, lastReturn - blockStart + (closed != 0 ? 0 : 16));
+        writer.writeInt(a + 8, lastReturn - start + (closed != 0 ? 0 : 16));
         writer.writeInt(a + 12, entryCount);
         writer.writeInt(a + 16, longestMap);
-        int p = a + 20;
-        for (int i = 0; i < entryCount; i++, p += 4) {
-            writer.writeInt(p, entries[i]);
+        int p = a + HEAD_BYTES;
+        for (int i = 0; i < siteCount; i++) {
+            if (i == 0 || codes[i] != codes[i - 1]) {
+                writer.writeInt(p, ((sites[i] - start) >> 2) | (codes[i] << 20));
+                p += 4;
+            }
         }
         for (int i = 0; i < mapWords; i++, p += 4) {
             writer.writeInt(p, maps[i]);
@@ -185,12 +292,79 @@ public final class BlockStackMap {
 
     /** Forgets the recorded sites after the table was written. */
     public void clear() {
+        siteCount = 0;
         entryCount = 0;
         mapWords = 0;
-        blockStart = 0;
         lastReturn = 0;
         closed = 0;
         longestMap = 1;
+    }
+
+    /**
+     * The collector's check of a table that came from outside the run (a code image file),
+     * over the little-endian words of b from at, within bytes bytes: the head and entries lie
+     * within them, the longest map is sound, entries ascend and lie in the covered code, the
+     * first is no delta and every stored map lies in the maps area within the longest map.
+     * Null when sound, else the collector's words for the fault.
+     */
+    public static String tableFault(byte[] b, int at, int bytes) {
+        if (bytes < HEAD_BYTES) {
+            return "stack map table truncated";
+        }
+        long codeSize = word(b, at + 8) & 0xFFFFFFFFL;
+        long count = word(b, at + 12) & 0xFFFFFFFFL;
+        long longest = word(b, at + 16) & 0xFFFFFFFFL;
+        long room = (bytes - HEAD_BYTES) / 4;
+        if (count > room) {
+            return "stack map entries beyond the table";
+        }
+        if (longest == 0 || longest > MAX_LONGEST_MAP) {
+            return "bad longest map";
+        }
+        if (codeSize > 4L * OFFSET_MASK) {
+            return "code size beyond the entry range";
+        }
+        long mapsWords = room - count;
+        int mapsAt = at + HEAD_BYTES + 4 * (int) count;
+        long prev = 0;
+        for (int i = 0; i < count; i++) {
+            int e = word(b, at + HEAD_BYTES + 4 * i);
+            long off = e & OFFSET_MASK;
+            if (i > 0 && off <= prev) {
+                return "stack map entries out of order";
+            }
+            if (4 * off > codeSize) {
+                return "stack map entry beyond the code";
+            }
+            prev = off;
+            if ((e & IN_MAPS_AREA) != 0) {
+                long w = e >>> 21;
+                for (long n = 0;;) {
+                    if (w + n >= mapsWords) {
+                        return "stack map beyond the maps area";
+                    }
+                    if (++n > longest) {
+                        return "stack map longer than the longest map";
+                    }
+                    if ((word(b, mapsAt + 4 * (int) (w + n - 1)) & CONTINUED) == 0) {
+                        break;
+                    }
+                }
+            } else if ((e & DELTA) != 0) {
+                if (i == 0) {
+                    return "first stack map entry is a delta";
+                }
+                if ((e >>> 26) + 5 > longest * BITS_PER_WORD) {
+                    return "stack map delta beyond the longest map";
+                }
+            }
+        }
+        return null;
+    }
+
+    /** The little-endian word of b at i (tables are in the device's order). */
+    private static int word(byte[] b, int i) {
+        return (b[i] & 0xFF) | (b[i + 1] & 0xFF) << 8 | (b[i + 2] & 0xFF) << 16 | (b[i + 3] & 0xFF) << 24;
     }
 
     /** Returns a copy of the array with twice the length. */

@@ -52,6 +52,13 @@ public final class BytecodeCompiler {
     private static SwapStore swap;
     /** The classes the last run referred to and never found, in the order they were met. */
     private static StringBuffer missingNames = new StringBuffer();
+    /** The first class file of the run the compiler refused, in its warning's words, or null. */
+    private static String firstRefusal;
+    /** The number of class files of the run the compiler refused. */
+    private static int refusals;
+    /** The same for verify errors, which a class the run lacks may cause (refusedClasses). */
+    private static String firstVerifyRefusal;
+    private static int verifyRefusals;
 
     /** Static operations only. */
     private BytecodeCompiler() {
@@ -88,6 +95,36 @@ public final class BytecodeCompiler {
      */
     public static synchronized String missingClassNames() {
         return missingNames.length() == 0 ? null : missingNames.toString();
+    }
+
+    /**
+     * The class files of the run that the compiler refused ("define X: class format error in
+     * X: ...", with "(and N more)"), or null when it refused none. A class of a class file
+     * counts when it failed in any phase for a reason of its own (its file, its bytecode, its
+     * place among the run's classes); one that failed only because a class or member it names
+     * is missing, as a class of an API the runtime lacks is, does not: calls to it throw when
+     * they are made. Verify errors count only in a run that refers to no missing class.
+     */
+    public static synchronized String refusedClasses() {
+        // The verifier cannot tell whether a value is of a class the runtime lacks: in a run
+        // that refers to missing classes its refusals are taken as theirs, as a missing class's.
+        int n = refusals + (missingNames.length() == 0 ? verifyRefusals : 0);
+        if (n == 0) {
+            return null;
+        }
+        String first = refusals > 0 ? firstRefusal : firstVerifyRefusal;
+        return n == 1 ? first : first + " (and " + (n - 1) + " more)";
+    }
+
+    /** Counts a refused class file; the first one's words are kept. */
+    private static void noteRefusal(String words, Throwable t) {
+        if (Linkage.isVerifyError(t)) {
+            if (verifyRefusals++ == 0) {
+                firstVerifyRefusal = words;
+            }
+        } else if (refusals++ == 0) {
+            firstRefusal = words;
+        }
     }
 
     /** The stream messages go to: the one set, else the error stream, as warnings are. */
@@ -201,6 +238,10 @@ public final class BytecodeCompiler {
 
     /** Clears the per-run state: the run's class table, name-table dynamic parts and the verifier. */
     public static synchronized void resetState() {
+        firstRefusal = null;
+        refusals = 0;
+        firstVerifyRefusal = null;
+        verifyRefusals = 0;
         VM.clearLoadedClasses();
         VM.clearDynamicNames();
         verifier = null;
@@ -234,6 +275,7 @@ public final class BytecodeCompiler {
         } catch (Throwable t) {
             if (c == null) {
                 out().println("Dravo Warning: define " + name + ": " + t.getMessage());
+                noteRefusal("define " + name + ": " + t.getMessage(), t);
             } else {
                 reportFailure(t, c, "define");
             }
@@ -248,11 +290,21 @@ public final class BytecodeCompiler {
         }
     }
 
-    /** The common failure path: the warning line, link state -1 and the stored error. */
+    /**
+     * The common failure path: the warning line, link state -1 and the stored error. A class
+     * given by a class file is counted as refused (refusedClasses) unless it failed after its
+     * definition for want of a class or member that is missing (a verify error, though thrown
+     * as a missing class is, is counted apart).
+     */
     public static void reportFailure(Throwable t, ClassDescriptor c, String phase) {
-        out().println("Dravo Warning: " + phase + " " + c.name + ": " + t.getMessage());
+        String words = phase + " " + c.name + ": " + t.getMessage();
+        out().println("Dravo Warning: " + words);
         c.size = ClassDescriptor.STATE_FAILED;
         c.interfaceNamesOrError = t;
+        if ("define".equals(phase) || ((c.flags & ClassDescriptor.LOADED) != 0
+                && (!Linkage.isLinkFailure(t) || Linkage.isVerifyError(t)))) {
+            noteRefusal(words, t);
+        }
     }
 
     /** Throws when a referenced class is unusable; a class never defined passes when optional. */

@@ -125,6 +125,17 @@ public final class Linkage {
 
     /** "verify error " + n + " in " + the class being linked. */
     public static NoClassDefFoundError verifyError(int n) {
-        return new NoClassDefFoundError("verify error " + n + " in " + contextClass);
+        return new NoClassDefFoundError(VERIFY_ERROR + n + " in " + contextClass);
+    }
+
+    /** The start of a verify error's text. */
+    private static final String VERIFY_ERROR = "verify error ";
+
+    /**
+     * Whether t is the verifier's refusal of a class's bytecode, which is thrown as a
+     * NoClassDefFoundError as a missing class is, but is a fault of the class itself.
+     */
+    public static boolean isVerifyError(Throwable t) {
+        return t instanceof NoClassDefFoundError && t.getMessage() != null && t.getMessage().startsWith(VERIFY_ERROR);
     }
 }

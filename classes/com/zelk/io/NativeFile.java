@@ -32,6 +32,10 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
     public static final int WRITE = 2;
     /** Both mode bits. */
     public static final int READ_WRITE = 3;
+    /** Results of the natives that open, write, seek and flush: the storage is full. */
+    private static final int NO_SPACE = -4;
+    /** The same: the file or its folder cannot be written. */
+    private static final int NOT_WRITABLE = -5;
 
     /** Files whose native file is open, as weak references (an open file may still be collected). */
     private static final Vector OPEN_FILES = new Vector(8);
@@ -122,7 +126,7 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
         }
         int result = nOpen(this, mode);
         if (result != 0 || nativeOpen == 0) {
-            throw new IOException(path);
+            throw failure((mode & WRITE) != 0 ? result : -1);
         }
         handlePosition = 0;
         int size = nFileSize(path);
@@ -276,7 +280,7 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
             int result = nWrite(this, b, off, len);
             // Nothing written would loop for ever: a stalled write is a failed one.
             if (result <= 0 || result > len) {
-                throw new IOException(path);
+                throw failure(result);
             }
             off += result;
             len -= result;
@@ -295,7 +299,7 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
         }
         int result = nFlush(this);
         if (result != 0) {
-            throw new IOException(path);
+            throw failure(result);
         }
     }
 
@@ -696,6 +700,20 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
 
     // ---- private helpers ----
 
+    /**
+     * The IOException of a failed native call: the path, followed by why when the file layer
+     * told (its results NO_SPACE and NOT_WRITABLE), so that a user knows what to free or fix.
+     */
+    private IOException failure(int result) {
+        if (result == NO_SPACE) {
+            return new IOException(path + ": no space left");
+        }
+        if (result == NOT_WRITABLE) {
+            return new IOException(path + ": read-only");
+        }
+        return new IOException(path);
+    }
+
     /** IOException when the connection is closed. */
     private void requireOpenConnection() throws IOException {
         if (connectionOpen == 0) {
@@ -714,7 +732,7 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
     private void moveHandle(int position) throws IOException {
         int result = nSeek(this, position);
         if (result != 0) {
-            throw new IOException(path);
+            throw failure(result);
         }
         handlePosition = position;
         if (position > length) {

@@ -3,7 +3,8 @@
  * nothing was compiled (no class file, or cancelled), 2 the code image file cannot be opened,
  * 3 the image was refused (another build, or another header value), 4 the image just written
  * fails the loader's checks (it is never put in place), 5 a method could not be translated
- * (the detail names it and why).
+ * (the detail names it and why), 6 a class file of the suite was refused (the detail names it
+ * in the compiler's words).
  */
 package com.zelk.loader;
 
@@ -18,6 +19,8 @@ public final class CompilerFailure extends Throwable {
     public static final int IMAGE_UNUSABLE = 4;
     /** A method could not be translated: the suite is refused, never run with a stub. */
     public static final int NOT_TRANSLATED = 5;
+    /** A class file of the suite was refused: calls to it would throw, so the suite is refused. */
+    public static final int CLASS_REFUSED = 6;
 
     /** The failure code. */
     public final int code;

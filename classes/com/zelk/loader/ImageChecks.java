@@ -15,6 +15,7 @@
  */
 package com.zelk.loader;
 
+import com.zelk.compiler.BlockStackMap;
 import com.zelk.compiler.CodeRanges;
 import com.zelk.compiler.CodeSpaceError;
 import com.zelk.compiler.ImageBuilder;
@@ -460,6 +461,20 @@ public abstract class ImageChecks {
         throw refused("stack map table at " + Integer.toHexString(stackMaps[i]) + " covers no block's code");
     }
 
+    /**
+     * Checks stack-map table i, given as the relocated block holding it, as the launch will:
+     * its head (checkStackMapHead), then the whole table within the bytes up to its block's
+     * used end by the collector's own rules (BlockStackMap.tableFault), so that no image whose
+     * table a launch refuses is ever kept.
+     */
+    void checkStackMap(int i, byte[] block) throws ImageFormatException {
+        checkStackMapHead(i, block);
+        String fault = BlockStackMap.tableFault(block, (stackMaps[i] - CODE_BASE) & (BLOCK - 1), stackMapRoom(i));
+        if (fault != null) {
+            throw refused("stack map table at " + Integer.toHexString(stackMaps[i]) + ": " + fault);
+        }
+    }
+
     /** The little-endian word of a relocated block at i (code words are in the device's order). */
     static int littleWord(byte[] b, int i) {
         return (b[i] & 0xFF) | (b[i + 1] & 0xFF) << 8 | (b[i + 2] & 0xFF) << 16 | (b[i + 3] & 0xFF) << 24;
@@ -531,7 +546,7 @@ public abstract class ImageChecks {
      * image just written, before it is put in place. parseTail and scanGroups must have passed.
      * Each block stands at its own image address, the Strings and classes that symbols stand
      * for are 0, and branch reach is not judged; every fixup chain is walked and each stack-map
-     * table's head is checked in its relocated block.
+     * table is checked whole in its relocated block.
      */
     void relocateUnplaced(DataInputStream body) throws IOException {
         unplaced = true;
@@ -550,11 +565,11 @@ public abstract class ImageChecks {
         readGroups(body);
     }
 
-    /** Checks the heads of the stack-map tables that lie in block index, relocated in buffer. */
-    private void checkStackMapHeadsIn(int index) throws ImageFormatException {
+    /** Checks the stack-map tables that lie in block index, relocated in buffer. */
+    private void checkStackMapsIn(int index) throws ImageFormatException {
         for (int i = 0; i < stackMaps.length; i++) {
             if ((stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT == index) {
-                checkStackMapHead(i, buffer);
+                checkStackMap(i, buffer);
             }
         }
     }
@@ -656,7 +671,7 @@ public abstract class ImageChecks {
             }
         }
         if (unplaced) {
-            checkStackMapHeadsIn(index);
+            checkStackMapsIn(index);
         } else {
             placeBlock(index, buffer);
         }

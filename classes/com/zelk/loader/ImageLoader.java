@@ -90,14 +90,14 @@ public final class ImageLoader extends ImageChecks {
     }
 
     /**
-     * Registers the blocks' stack-map tables with the collector: each head is checked here
-     * against the blocks, and the collector checks the rest of the table within the bytes up
-     * to its block's used end before it takes any size from it.
+     * Registers the blocks' stack-map tables with the collector: each is checked here against
+     * the blocks and by the collector's rules, and the collector checks it again within the
+     * bytes up to its block's used end before it takes any size from it.
      */
     private void registerStackMaps() throws ImageFormatException {
         DeviceCodeHeap heap = new DeviceCodeHeap();
         for (int i = 0; i < stackMaps.length; i++) {
-            checkStackMapHead(i, blockArrays[(stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT]);
+            checkStackMap(i, blockArrays[(stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT]);
             try {
                 heap.registerImageStackMapTable(mapCodeAddress(stackMaps[i]), stackMapRoom(i));
             } catch (IllegalArgumentException e) {
@@ -117,7 +117,7 @@ public final class ImageLoader extends ImageChecks {
     /**
      * Checks a code image file just written, before it is put in place, as a launch's loader
      * will: seal, header and caller value, the tail with its classes and method pieces, the
-     * groups' structure, every fixup chain of every block and the stack-map tables' heads. It
+     * groups' structure, every fixup chain of every block and every stack-map table whole. It
      * holds no more of the file than a launch does and no code block: nothing is defined,
      * allocated or registered, so what only a launch decides (where its blocks land, the classes
      * and names it reproduces) is left to it. A refusal is ImageFormatException.
@@ -154,7 +154,7 @@ public final class ImageLoader extends ImageChecks {
             l.scanBody(source, tail);
             l.placeBlocks(source, tail, false);
             for (int i = 0; i < l.stackMaps.length; i++) {
-                l.checkStackMapHead(i, l.blockArrays[(l.stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT]);
+                l.checkStackMap(i, l.blockArrays[(l.stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT]);
             }
         } finally {
             blocks.release();

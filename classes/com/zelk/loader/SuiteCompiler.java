@@ -51,8 +51,9 @@ public final class SuiteCompiler {
 
     /**
      * Compiles every class of the JAR into memory and makes the JAR the current class source;
-     * CompilerFailure code 0 when there is nothing to compile or the listener cancelled, code 4
-     * naming the method when one could not be translated (nothing of the pass stays).
+     * CompilerFailure code 0 when there is nothing to compile or the listener cancelled, code 5
+     * naming the method when one could not be translated, code 6 naming the class file the
+     * compiler refused (nothing of the pass stays).
      */
     public static void compileInMemory(ZipArchiveReader jar, CompileListener listener, int options)
             throws CompilerFailure, IOException {
@@ -242,7 +243,9 @@ public final class SuiteCompiler {
                     : options);
             installBackEnd();
             if (!defineEntries(jar)) {
-                throw new CompilerFailure(CompilerFailure.NOTHING_COMPILED);
+                // A JAR whose every class file was refused has nothing to compile: said in the
+                // compiler's words for the first of them.
+                throw new CompilerFailure(CompilerFailure.NOTHING_COMPILED, BytecodeCompiler.refusedClasses());
             }
             try {
                 BytecodeCompiler.linkAll();
@@ -253,6 +256,12 @@ public final class SuiteCompiler {
                     throw ((StreamImageBuilder) sink).writeFailure();
                 }
                 throw e;
+            }
+            String refused = BytecodeCompiler.refusedClasses();
+            if (refused != null) {
+                // Calls to a class the compiler refused would reach the stub meant for missing
+                // platform classes: the suite would run other code than its own.
+                throw new CompilerFailure(CompilerFailure.CLASS_REFUSED, refused);
             }
             int failed = ArmCodeGenerator.failedTranslations - failedBefore;
             if (failed != 0) {

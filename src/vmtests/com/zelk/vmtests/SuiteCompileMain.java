@@ -104,7 +104,7 @@ public final class SuiteCompileMain implements CompileListener {
                     System.out.println("unknown argument " + a);
                 }
             } catch (CompilerFailure f) {
-                System.out.println("suite " + a + ": CompilerFailure " + f.code);
+                System.out.println("suite " + a + ": CompilerFailure " + f.code + (f.detail != null ? ": " + f.detail : ""));
             } catch (Throwable t) {
                 System.out.println("suite " + a + ": " + t);
             }

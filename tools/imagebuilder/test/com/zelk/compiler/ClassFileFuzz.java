@@ -5,9 +5,10 @@
  * the whole library, a suite class against the stand-in API, and the mutant's class is compiled
  * into an in-memory code space. Every mutant must link or fail with one of the compiler's own
  * errors, and every method of a mutant the verifier accepts must get its code; any other
- * throwable, a method left with the stub that throws for a fault of the code generator, or a
- * mutant that takes too long, is a fault: the run prints it, keeps the mutant in the Java build
- * folder and exits with 1.
+ * throwable, a method left with the stub that throws for a fault of the code generator, a run
+ * that an install would accept although a class of it was left failed for a reason of its own
+ * (not a class or member it names that is missing), or a mutant that takes too long, is a
+ * fault: the run prints it, keeps the mutant in the Java build folder and exits with 1.
  *
  * The run lasts the given seconds of the mutants' processor time (what the mutants cost, not
  * how busy the machine is; at most five times as long in real time).
@@ -175,6 +176,10 @@ public final class ClassFileFuzz {
         if (ArmCodeGenerator.failedTranslations != failedBefore) {
             return name + ": a method was left with the stub that throws: " + ArmCodeGenerator.lastFailure;
         }
+        String left = leftFailed(run.keySet());
+        if (left != null && BytecodeCompiler.refusedClasses() == null) {
+            return name + ": installed, but a class of the suite left failed: " + left;
+        }
         ClassDescriptor d = defined.get(name);
         Throwable t = d == null ? null : d.failure();
         if (t == null) {
@@ -187,6 +192,39 @@ public final class ClassFileFuzz {
         for (String f : Harness.failures()) {
             if (Arrays.stream(KNOWN).noneMatch(k -> f.contains(": " + k))) {
                 return name + ": another class failed oddly: " + f;
+            }
+        }
+        return null;
+    }
+
+    /** Texts of a failure for want of a class or member the run lacks, not of the class itself. */
+    static final String[] MISSING = {
+        "class not found: ", "method not found: ", "field not found: ", "abstract method called: ",
+        "incompatible class change in ", "missing class",
+    };
+
+    /**
+     * The first class of the given class files that the run left failed for a reason of its
+     * own, as the compiler's warnings tell ("phase class: words"): any failure to define it, or
+     * a later one that is not for want of another class or member (nor a verify error in a run
+     * that refers to missing classes); null when there is none.
+     * An install of such a run would leave calls to that class throwing.
+     */
+    static String leftFailed(Set<String> classFiles) {
+        for (String line : Harness.output().split("\n")) {
+            if (!line.startsWith("Dravo Warning: ")) {
+                continue;
+            }
+            String[] w = line.substring("Dravo Warning: ".length()).split(" ", 2);
+            int colon = w.length < 2 ? -1 : w[1].indexOf(": ");
+            if (colon < 0 || !classFiles.contains(w[1].substring(0, colon))) {
+                continue;
+            }
+            String words = w[1].substring(colon + 2);
+            // A verify error may come of a class the run lacks: it counts where none is missing.
+            boolean missingCause = words.startsWith("verify error ") && BytecodeCompiler.missingClassNames() != null;
+            if (w[0].equals("define") || (Arrays.stream(MISSING).noneMatch(words::startsWith) && !missingCause)) {
+                return line;
             }
         }
         return null;

@@ -244,7 +244,7 @@ class EncoderTest {
         BlockStackMap next = h.image.blockStackMaps[1];
         assertEquals(1, next.entryCount());
         assertEquals(0x40002004, next.blockStart());
-        assertEquals(5 << 22, next.entries[0]);
+        assertEquals(5 << 22, next.entryWord(0));
     }
 
     /**

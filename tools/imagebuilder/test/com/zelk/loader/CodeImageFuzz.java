@@ -4,15 +4,16 @@
  * outside the image, statics addresses and symbols, several groups) with a tail of classes,
  * method pieces, names and objects; mutants of their inflated body and of their tail (bits
  * flipped, bytes and words replaced, ranges cut, dropped or repeated) then go through every
- * check the loader makes after the digest, up to the relocation of each block and the heads of
- * the blocks' stack-map tables. The digest is left out on purpose: a forger recomputes it.
+ * check the loader makes after the digest, up to the relocation of each block and the blocks'
+ * stack-map tables, whole. The digest is left out on purpose: a forger recomputes it.
  * Every mutant must pass or be refused with ImageFormatException; any other throwable is a
  * fault: the run prints it with the round and seed that reproduce it and exits with 1. Some
  * mutants are edits of a stack-map table's words. With the system property
  * zelk.stackMapProbe naming the collector's registration built for the host
  * (vm_stackmap_probe), every table of an accepted image then goes through it as the loader
- * hands it over (the bytes to its block's used end): registered or refused with a reason; a
- * probe that dies or reports a fault fails the run.
+ * hands it over (the bytes to its block's used end): it must be registered, since the loader's
+ * checks apply the collector's rules; a refusal, a probe that dies or reports a fault fails
+ * the run.
  *
  * Usage: [-Dzelk.stackMapProbe=<probe>] CodeImageFuzz [seconds [seed]]
  */
@@ -76,10 +77,10 @@ public final class CodeImageFuzz {
             readGroups(new DataInputStream(new ByteArrayInputStream(body)));
         }
 
-        /** The loader's checks of the stack-map table heads once the blocks are relocated. */
-        void checkStackMapHeads() throws ImageFormatException {
+        /** The loader's checks of the stack-map tables once the blocks are relocated. */
+        void checkStackMaps() throws ImageFormatException {
             for (int i = 0; i < stackMaps.length; i++) {
-                checkStackMapHead(i, blockOf(i));
+                checkStackMap(i, blockOf(i));
             }
         }
 
@@ -103,9 +104,8 @@ public final class CodeImageFuzz {
         private final Process process;
         private final DataOutputStream in;
         private final java.io.BufferedReader out;
-        /** Tables registered and refused. */
+        /** Tables registered. */
         int registered;
-        int refused;
 
         Probe(String path) throws IOException {
             process = new ProcessBuilder(path).redirectError(ProcessBuilder.Redirect.INHERIT).start();
@@ -113,21 +113,21 @@ public final class CodeImageFuzz {
             out = new java.io.BufferedReader(new java.io.InputStreamReader(process.getInputStream(), "UTF-8"));
         }
 
-        /** Registers a table; an AssertionError when the probe died or found a fault. */
+        /**
+         * Registers a table the loader's checks accepted; an AssertionError when the probe died,
+         * found a fault or refused it (the loader's checks apply the collector's rules, so an
+         * image they keep must never be refused by a launch).
+         */
         void register(byte[] table) throws IOException {
             in.writeInt(Integer.reverseBytes(table.length));
             in.write(table);
             in.flush();
             String line = out.readLine();
-            if (line == null || line.startsWith("FAULT")) {
+            if (line == null || !line.equals("registered")) {
                 throw new AssertionError("the collector's registration of a table the loader accepted: "
                     + (line == null ? "the probe died" : line));
             }
-            if (line.equals("registered")) {
-                registered++;
-            } else {
-                refused++;
-            }
+            registered++;
         }
 
         /** Ends the probe; false when it did not end cleanly. */
@@ -139,6 +139,8 @@ public final class CodeImageFuzz {
 
     /** The probe of the run, or null without one. */
     static Probe probe;
+    /** Images the loader's checks refused for a stack-map table. */
+    static int tablesRefused;
 
     /** A seed: the inflated body and the tail. */
     static final class Image {
@@ -420,8 +422,11 @@ public final class CodeImageFuzz {
         Checks c = new Checks();
         try {
             c.run(image.tail, image.body);
-            c.checkStackMapHeads();
+            c.checkStackMaps();
         } catch (ImageFormatException e) {
+            if (e.getMessage().startsWith("stack map table at ")) {
+                tablesRefused++;
+            }
             return e.getMessage();
         }
         String broken = broken(c, image);
@@ -550,12 +555,12 @@ public final class CodeImageFuzz {
             + counts[1] + " refused");
         if (probe != null) {
             System.out.println("their stack-map tables through the collector's registration: " + probe.registered
-                + " registered, " + probe.refused + " refused");
+                + " registered, none refused; " + tablesRefused + " images refused by the loader for a table");
             if (!probe.close()) {
                 System.out.println("FAULT: the registration probe did not end cleanly");
                 System.exit(1);
             }
-            if (probe.registered == 0 || probe.refused == 0) {
+            if (probe.registered == 0 || tablesRefused == 0) {
                 System.out.println("FAULT: the registration saw too little to tell anything");
                 System.exit(1);
             }
