@@ -401,6 +401,14 @@ public final class Main {
         return out;
     }
 
+    /** Keeps a diagnostic text (the suite storage's file checks add theirs here). */
+    public static synchronized void addDiagnostic(String text) {
+        if (diagnostics == null) {
+            diagnostics = new Vector(10, 0);
+        }
+        diagnostics.addElement(text);
+    }
+
     /** Saves the state when the chain goes on and ends the VM with the run's exit code. */
     public static void exit() {
         try {

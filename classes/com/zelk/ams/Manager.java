@@ -472,6 +472,11 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
         }
     }
 
+    /** The folder the manager shows (or last showed). */
+    public SelectorNode getCurrentFolder() {
+        return currentFolder;
+    }
+
     /** The list element showing entry e, or -1 (hidden entries have none). */
     int elementOf(SelectorNode e) {
         int element = 0;

@@ -1134,10 +1134,22 @@ public final class Scheduler {
         return phase == PHASE_RUNNING;
     }
 
+    /** Whether only the task manager is left and the run is ending. */
+    public static boolean isShuttingDown() {
+        return phase == PHASE_ENDING;
+    }
+
     /** Whether the manager MIDlet is the scheduled suite. */
     public static boolean isManagerScheduled() {
         SecurityDomain s = suite;
         return s != null && s.storageName == Main.MANAGER_STORAGE_NAME;
     }
 
+    /**
+     * The scheduler's state as a text for the installer's messages: empty, as this scheduler
+     * adds nothing to them.
+     */
+    public static String describeState() {
+        return "";
+    }
 }

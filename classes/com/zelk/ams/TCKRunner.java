@@ -226,7 +226,7 @@ public final class TCKRunner extends MIDlet implements CommandListener, Runnable
         }
         InputStream in = null;
         try {
-            in = SuiteFiles.openInput(path);
+            in = SuiteFiles.openStorageInput(listFileName());
             ByteArrayOutputStream text = new ByteArrayOutputStream();
             byte[] buf = new byte[512];
             int n;
