@@ -51,8 +51,9 @@ public final class SuiteCompiler {
 
     /**
      * Compiles every class of the JAR into memory and makes the JAR the current class source;
-     * CompilerFailure code 0 when there is nothing to compile or the listener cancelled, code 4
-     * naming the method when one could not be translated (nothing of the pass stays).
+     * CompilerFailure code 0 when there is nothing to compile or the listener cancelled, code 5
+     * (NOT_TRANSLATED) naming the method when one could not be translated (nothing of the pass
+     * stays).
      */
     public static void compileInMemory(ZipArchiveReader jar, CompileListener listener, int options)
             throws CompilerFailure, IOException {
