@@ -180,6 +180,7 @@ int32_t NativeUi_itemGetMinimumHeight(NuiRef, int32_t) { return 100; }
 int32_t NativeUi_itemGetPreferredWidth(NuiRef, int32_t) { return 100; }
 int32_t NativeUi_itemGetPreferredHeight(NuiRef, int32_t) { return 100; }
 int32_t NativeUi_getItemWidthLimit() { return 160; }
+int32_t NativeUi_formSupportsLayout(NuiRef) { return 1; }
 int32_t NativeUi_spacerClampWidth(NuiRef, int32_t w, int32_t) { return std::min(w, FormDlg_getScreenWidth()); }
 int32_t NativeUi_spacerClampHeight(NuiRef, int32_t, int32_t h) { return std::min(h, FormDlg_getScreenHeight()); }
 NuiRef NativeUi_formBeginChange(NuiRef o) { return o; }

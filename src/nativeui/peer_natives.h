@@ -56,6 +56,8 @@ int32_t NativeUi_itemGetMinimumHeight(NuiRef item, int32_t kind);
 int32_t NativeUi_itemGetPreferredWidth(NuiRef item, int32_t kind);
 int32_t NativeUi_itemGetPreferredHeight(NuiRef item, int32_t kind);
 int32_t NativeUi_getItemWidthLimit();
+// The horizontal alignment the first item of a Form inherits when it has none: 1, left.
+int32_t NativeUi_formSupportsLayout(NuiRef form);
 int32_t NativeUi_spacerClampWidth(NuiRef spacer, int32_t width, int32_t height);
 int32_t NativeUi_spacerClampHeight(NuiRef spacer, int32_t width, int32_t height);
 NuiRef NativeUi_formBeginChange(NuiRef form);

@@ -120,6 +120,7 @@ TEST_F(PeerTest, FixedAnswers) {
   EXPECT_EQ(NativeUi_playAlertSound(9), 1);
   EXPECT_EQ(wce::gui::beepCount(), beeps + 1);
   EXPECT_EQ(NativeUi_getItemWidthLimit(), 160);
+  EXPECT_EQ(NativeUi_formSupportsLayout(nullptr), 1) << "a Form's first item without alignment is left-aligned";
   EXPECT_EQ(NativeUi_itemGetPreferredHeight(nullptr, 0), 100);
   EXPECT_EQ(NativeUi_alertGetDefaultTimeout(nullptr), -2);
   EXPECT_EQ(NativeUi_getBorderStyle(nullptr, 1), 0);

@@ -28,6 +28,14 @@ public final class AmsCommandLine {
     public static final int MANAGER_INSTEAD = 15;
     public static final int MANAGER_SILENT_INSTALL = 19;
 
+    /** Statuses a step leaves besides 0 (done) and -1 (failed): no such suite for a run. */
+    public static final int STATUS_NO_SUITE = -3;
+    /** The installer's JAD server, or its JAD, was not found (its reasons 1 and 2). */
+    public static final int STATUS_JAD_SERVER_NOT_FOUND = -4;
+    public static final int STATUS_JAD_NOT_FOUND = -5;
+    /** The suite's code cannot be loaded for a run. */
+    public static final int STATUS_CODE_NOT_LOADED = -11;
+
     public int status;
     public int command;
     public int nextCommand;

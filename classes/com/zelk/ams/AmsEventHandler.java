@@ -5,6 +5,7 @@
  */
 package com.zelk.ams;
 
+import com.zelk.net.PlatformHooks;
 import com.zelk.system.TaskRequest;
 import com.zelk.system.TaskRequestBroker;
 import com.zelk.system.TaskRequestHandler;
@@ -12,6 +13,12 @@ import com.zelk.system.TaskRequestHandler;
 public final class AmsEventHandler implements TaskRequestHandler {
     /** The upcall kind of the application manager. */
     public static final int KIND = 111;
+    /** Subtypes: a record ({String, String, int[]}) the platform only hears of. */
+    public static final int EVENT_NOTICE = 1;
+    /** An install request another instance hands over ({descriptor, JAR[, user, password]}). */
+    public static final int EVENT_INSTALL_REQUEST = 2;
+    /** A VM state the operating system asks for ({state}). */
+    public static final int EVENT_VM_STATE = 5;
 
     private static final AmsEventHandler instance = new AmsEventHandler();
     private static boolean registered;
@@ -54,7 +61,7 @@ public final class AmsEventHandler implements TaskRequestHandler {
 
     /** Decodes one event of subtype code; what it asks is forwarded to the scheduler. */
     public static void handle(int code, Object payload) {
-        if (code == 2 && payload instanceof Object[]) {
+        if (code == EVENT_INSTALL_REQUEST && payload instanceof Object[]) {
             Object[] a = (Object[]) payload;
             if (a.length != 2 && a.length != 4) {
                 return;
@@ -71,10 +78,10 @@ public final class AmsEventHandler implements TaskRequestHandler {
             } else {
                 Scheduler.installFile(descriptor, jar);
             }
-        } else if (code == 5 && payload instanceof int[] && ((int[]) payload).length > 0) {
+        } else if (code == EVENT_VM_STATE && payload instanceof int[] && ((int[]) payload).length > 0) {
             Scheduler.setRunState(((int[]) payload)[0], true);
-        } else if (code == 1 && payload instanceof Object[]) {
-            Scheduler.tellPlatform(13, 0, null);
+        } else if (code == EVENT_NOTICE && payload instanceof Object[]) {
+            Scheduler.tellPlatform(PlatformHooks.NOTICE, PlatformHooks.NOTICE_EVENT, null);
         }
     }
 

@@ -65,7 +65,7 @@ public final class AmsRequestDispatcher {
     static void reportUnknownSuite(AmsCommandLine state) {
         String given = state.runArgument != null ? state.runArgument : state.storageName;
         System.err.println("No installed suite has the storage number " + given + " (-list shows the numbers)");
-        state.status = -3;
+        state.status = AmsCommandLine.STATUS_NO_SUITE;
     }
 
     /** Runs the chosen MIDlet of the suite state.storageName. */
@@ -81,7 +81,7 @@ public final class AmsRequestDispatcher {
             if (midlet == null) {
                 System.err.println("Suite " + suite.storageName + " (" + suite.name + ") has no MIDlet "
                         + midletWanted(state) + "; it has " + suite.childCount);
-                state.status = -3;
+                state.status = AmsCommandLine.STATUS_NO_SUITE;
                 return;
             }
             InstallNotifier.sendPending(suite.storageName);
@@ -93,7 +93,7 @@ public final class AmsRequestDispatcher {
                 state.nextCommand = AmsCommandLine.REMOVE;
             }
         } catch (Exception e) {
-            state.status = -3;
+            state.status = AmsCommandLine.STATUS_NO_SUITE;
             return;
         }
         state.status = -1;
@@ -102,7 +102,7 @@ public final class AmsRequestDispatcher {
         } catch (Throwable t) {
             System.err.println("Cannot load the code of " + state.storageName + ": " + t);
             record.release();
-            state.status = -11;
+            state.status = AmsCommandLine.STATUS_CODE_NOT_LOADED;
             return;
         }
         record.getDomainPermissions();
@@ -146,7 +146,7 @@ public final class AmsRequestDispatcher {
             }
         } else if (SelectorStream.selectorFindSuite(state.storageName) == null) {
             System.err.println("No installed suite has the storage name " + state.storageName);
-            state.status = -3;
+            state.status = AmsCommandLine.STATUS_NO_SUITE;
             return;
         } else {
             removed = removeOne(SelectorStream.selectorFindSuite(state.storageName));

@@ -225,13 +225,14 @@ public class AmsScreens extends InstallCallbacks implements Runnable, CommandLis
                 return;
             }
         } catch (InvalidJadException e) {
-            if (e.reason == 33) {
+            if (e.reason == InvalidJadException.UNAUTHORIZED) {
                 showLoginForm();
                 return;
             }
             InvalidJadException shown = e;
-            if (e.reason == 61 && SuiteFiles.availableSpace() < 2L * request.jarSize) {
-                shown = new InvalidJadException(30, String.valueOf((2 * request.jarSize + 1023) / 1024));
+            if (e.reason == InvalidJadException.COMPILE_FAILED && SuiteFiles.availableSpace() < 2L * request.jarSize) {
+                shown = new InvalidJadException(InvalidJadException.INSUFFICIENT_STORAGE,
+                        String.valueOf((2 * request.jarSize + 1023) / 1024));
             }
             failed(shown.userMessage(request.displayName, request.url, true));
             return;

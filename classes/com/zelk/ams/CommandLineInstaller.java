@@ -88,7 +88,8 @@ public final class CommandLineInstaller extends SuiteInstaller {
         StringBuffer b = new StringBuffer(e.commandLineMessage(r.displayName, r.url));
         b.append(" (").append(kind).append(' ').append(e.reason);
         if (e.extraData != null && e.extraData.length() > 0 && b.toString().indexOf(e.extraData) < 0
-                && e.reason != 44 && e.reason != 60) {
+                && e.reason != InvalidJadException.CONFIRM_INSTALL
+                && e.reason != InvalidJadException.CONFIRM_PERMISSIONS) {
             b.append(": ").append(e.extraData);
         }
         return b.append(')').toString();
@@ -117,14 +118,14 @@ public final class CommandLineInstaller extends SuiteInstaller {
      */
     static String forceHint(InvalidJadException w) {
         switch (w.reason) {
-            case 39:
+            case InvalidJadException.ALREADY_INSTALLED:
                 return "; -force reinstalls it";
-            case 17:
+            case InvalidJadException.OLD_VERSION:
                 return "; -force replaces it with this older version";
-            case 32:
+            case InvalidJadException.NEW_VERSION:
                 return "; -force updates it to this version";
-            case 44:
-            case 60:
+            case InvalidJadException.CONFIRM_INSTALL:
+            case InvalidJadException.CONFIRM_PERMISSIONS:
                 return "";
             default:
                 return "; -force installs it all the same";

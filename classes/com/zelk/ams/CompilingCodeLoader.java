@@ -111,9 +111,10 @@ public final class CompilingCodeLoader extends CodeLoader {
             if (f.code == CompilerFailure.IMAGE_UNUSABLE) {
                 // The compiler wrote an image the loader refuses: a fault of the compiler,
                 // reported rather than left for every launch to find.
-                throw new InvalidJadException(61, "code image refused by the loader's checks: " + f.detail);
+                throw new InvalidJadException(InvalidJadException.COMPILE_FAILED,
+                        "code image refused by the loader's checks: " + f.detail);
             }
-            throw new InvalidJadException(61, f.getMessage());
+            throw new InvalidJadException(InvalidJadException.COMPILE_FAILED, f.getMessage());
         }
         return true;
     }

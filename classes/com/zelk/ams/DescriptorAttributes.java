@@ -22,14 +22,18 @@ public class DescriptorAttributes extends AttributeFileParser {
     /** The attributes a JAD must carry, with the reason each gives when missing. */
     public static final String[] JAD_REQUIRED = {
         "MIDlet-Name", "MIDlet-Version", "MIDlet-Vendor", "MIDlet-Jar-URL", "MIDlet-Jar-Size"};
-    public static final byte[] JAD_REQUIRED_REASONS = {13, 15, 14, 18, 21};
+    public static final byte[] JAD_REQUIRED_REASONS = {InvalidJadException.MISSING_SUITE_NAME,
+        InvalidJadException.MISSING_VERSION, InvalidJadException.MISSING_VENDOR, InvalidJadException.MISSING_JAR_URL,
+        InvalidJadException.MISSING_JAR_SIZE};
     /** The attributes a manifest must carry itself and that are compared with the JAD. */
     public static final String[] MANIFEST_OWN = {"MIDlet-Name", "MIDlet-Version", "MIDlet-Vendor"};
-    public static final byte[] MANIFEST_OWN_REASONS = {13, 15, 14};
+    public static final byte[] MANIFEST_OWN_REASONS = {InvalidJadException.MISSING_SUITE_NAME,
+        InvalidJadException.MISSING_VERSION, InvalidJadException.MISSING_VENDOR};
     /** The further attributes a manifest must carry. */
     public static final String[] MANIFEST_REQUIRED = {
         "MIDlet-1", "MicroEdition-Profile", "MicroEdition-Configuration"};
-    public static final byte[] MANIFEST_REQUIRED_REASONS = {80, 42, 41};
+    public static final byte[] MANIFEST_REQUIRED_REASONS = {InvalidJadException.MISSING_MIDLET_1,
+        InvalidJadException.MISSING_PROFILE, InvalidJadException.MISSING_CONFIGURATION};
 
     /** The 19 separators that a JAD key may not hold (tab is tested apart). */
     private static final String SEPARATORS = "()<>@,;:'\"/[]?={} ";

@@ -218,7 +218,7 @@ public final class FileInstallScreen implements CommandListener {
             } else {
                 byte[] m = JarLookup.readEntryFromFile(path, "META-INF/MANIFEST.MF", false);
                 if (m == null) {
-                    throw new InvalidJadException(36);
+                    throw new InvalidJadException(InvalidJadException.CORRUPT_JAR);
                 }
                 a.parseManifest(new ByteArrayInputStream(m));
                 size = String.valueOf((NativeFile.fileSize(path) + 1023L) / 1024);

@@ -24,6 +24,7 @@ import com.zelk.io.JarLookup;
 import com.zelk.io.NativeFile;
 import com.zelk.io.NullOutputStream;
 import com.zelk.io.ZipArchiveReader;
+import com.zelk.net.PlatformHooks;
 
 public final class Installer {
     /** The recorded attribute that lists the classes a suite uses and the runtime lacks. */
@@ -91,7 +92,7 @@ public final class Installer {
                     dropPushEntries();
                     cleanUp(r);
                     postStatus(InstallNotifier.USER_CANCELLED);
-                    hook(HOOK_CANCEL, HOOK_BY_USER);
+                    hook(PlatformHooks.CANCEL, PlatformHooks.CANCELLED_BY_USER);
                     return false;
                 }
                 if (!r.performStep()) {
@@ -101,7 +102,7 @@ public final class Installer {
                     return false;
                 }
             }
-            hook(HOOK_INSTALL, HOOK_DONE);
+            hook(PlatformHooks.INSTALL, PlatformHooks.DONE);
             return true;
         } finally {
             connection = null;
@@ -1050,7 +1051,7 @@ public final class Installer {
             rollback(name, switched);
             throw e;
         }
-        hook(HOOK_COMMIT, HOOK_DONE);
+        hook(PlatformHooks.COMMIT, PlatformHooks.DONE);
         try {
             postStatus(InstallNotifier.SUCCESS, true);
         } catch (RuntimeException e) {
@@ -1060,7 +1061,7 @@ public final class Installer {
 
     /** Undoes a commit that did not reach the selector: only the staged files go. */
     private void rollback(String name, boolean switched) {
-        hook(HOOK_COMMIT, HOOK_ROLLED_BACK);
+        hook(PlatformHooks.COMMIT, PlatformHooks.ROLLED_BACK);
         if (!switched) {
             SuiteFiles.deleteAll(SuiteFiles.suiteStoragePath(name), true);
         }
@@ -1333,17 +1334,6 @@ public final class Installer {
 
     public static int lastStatus = -1;
 
-    /** The porting hook's codes for installs and their subcodes. */
-    static final int HOOK_INSTALL = 2;
-    static final int HOOK_REPORT = 6;
-    static final int HOOK_CANCEL = 7;
-    static final int HOOK_COMMIT = 8;
-    static final int HOOK_DONE = 1;
-    static final int HOOK_BY_USER = 2;
-    static final int HOOK_NO_REPORT_URL = 2;
-    static final int HOOK_ROLLED_BACK = 2;
-    static final int HOOK_REPORT_FAILED = 5;
-
     /** The last porting-hook call, code * 100 + subcode (the hook acts on nothing else here). */
     public static int lastHook;
 
@@ -1372,13 +1362,13 @@ public final class Installer {
         }
         InstallNotifier.sendPending(null);
         if (url == null || !InstallNotifier.isReportUrl(url)) {
-            hook(HOOK_REPORT, HOOK_NO_REPORT_URL);
+            hook(PlatformHooks.REPORT, PlatformHooks.NO_REPORT_URL);
             return;
         }
         if ((r.origin & InstallRequest.ORIGIN_NO_REPORT) != 0) {
             return;
         }
         boolean ok = r.sendStatus(url, text, queueOnFailure ? "" : null);
-        hook(HOOK_REPORT, ok ? HOOK_DONE : HOOK_REPORT_FAILED);
+        hook(PlatformHooks.REPORT, ok ? PlatformHooks.DONE : PlatformHooks.REPORT_FAILED);
     }
 }

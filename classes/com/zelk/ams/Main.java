@@ -9,6 +9,7 @@ package com.zelk.ams;
 
 import com.zelk.io.FileSystemRegistryImpl;
 import com.zelk.midp.MIDPToolkit;
+import com.zelk.net.PlatformHooks;
 import com.zelk.system.Task;
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
@@ -32,6 +33,18 @@ public final class Main {
 
     /** The exit code of a run that ends the chain after a failed command: the process status is 1. */
     public static final int EXIT_FAILED = 4;
+
+    /** A run's result, which the platform hears of: nothing to report. */
+    static final int RESULT_NONE = 0;
+    /** The install succeeded. */
+    static final int RESULT_INSTALLED = 1;
+    /** An I/O, class-not-found, instantiation or access exception ended the command. */
+    static final int RESULT_FAILED = 2;
+    /** The install found no JAD server, or no JAD. */
+    static final int RESULT_JAD_SERVER_NOT_FOUND = 5;
+    static final int RESULT_JAD_NOT_FOUND = 6;
+    /** The suite's code cannot be loaded for a run. */
+    static final int RESULT_CODE_NOT_LOADED = 12;
 
     static {
         persistState = true;
@@ -110,21 +123,21 @@ public final class Main {
             st.nextCommand = AmsCommandLine.IDLE;
             failed = true;
         }
-        int result = 0;
+        int result = RESULT_NONE;
         String message = null;
         try {
             result = execute(st);
         } catch (IOException e) {
-            result = 2;
+            result = RESULT_FAILED;
             message = commandFailed(st, e);
         } catch (ClassNotFoundException e) {
-            result = 2;
+            result = RESULT_FAILED;
             message = commandFailed(st, e);
         } catch (InstantiationException e) {
-            result = 2;
+            result = RESULT_FAILED;
             message = commandFailed(st, e);
         } catch (IllegalAccessException e) {
-            result = 2;
+            result = RESULT_FAILED;
             message = commandFailed(st, e);
         } catch (Throwable t) {
             // A fault of the manager itself: named in one line, its stack only in the trace.
@@ -134,11 +147,11 @@ public final class Main {
             }
             failed = true;
         }
-        if (st.command == AmsCommandLine.INSTALL && result != 0 && result != 1) {
-            Scheduler.tellPlatform(2, result, message);
+        if (st.command == AmsCommandLine.INSTALL && result != RESULT_NONE && result != RESULT_INSTALLED) {
+            Scheduler.tellPlatform(PlatformHooks.INSTALL, result, message);
         }
-        if (result == 12) {
-            Scheduler.tellPlatform(13, 12, null);
+        if (result == RESULT_CODE_NOT_LOADED) {
+            Scheduler.tellPlatform(PlatformHooks.NOTICE, RESULT_CODE_NOT_LOADED, null);
             if (st.command != AmsCommandLine.MANAGER && st.nextCommand == AmsCommandLine.MANAGER) {
                 st.managerMessage = AmsText.get(609);
             }
@@ -214,14 +227,14 @@ public final class Main {
             failed = true;
         }
         switch (st.status) {
-            case -4:
-                return 5;
-            case -5:
-                return 6;
-            case -11:
-                return 12;
+            case AmsCommandLine.STATUS_JAD_SERVER_NOT_FOUND:
+                return RESULT_JAD_SERVER_NOT_FOUND;
+            case AmsCommandLine.STATUS_JAD_NOT_FOUND:
+                return RESULT_JAD_NOT_FOUND;
+            case AmsCommandLine.STATUS_CODE_NOT_LOADED:
+                return RESULT_CODE_NOT_LOADED;
             default:
-                return st.command == AmsCommandLine.INSTALL && st.status == 0 ? 1 : 0;
+                return st.command == AmsCommandLine.INSTALL && st.status == 0 ? RESULT_INSTALLED : RESULT_NONE;
         }
     }
 
@@ -419,6 +432,14 @@ public final class Main {
             at = comma + 1;
         }
         return out;
+    }
+
+    /** Keeps a diagnostic text (the suite storage's file checks add theirs here). */
+    public static synchronized void addDiagnostic(String text) {
+        if (diagnostics == null) {
+            diagnostics = new Vector(10, 0);
+        }
+        diagnostics.addElement(text);
     }
 
     /** Saves the state when the chain goes on and ends the VM with the run's exit code. */

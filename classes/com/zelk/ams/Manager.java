@@ -10,6 +10,7 @@
 package com.zelk.ams;
 
 import com.zelk.midp.lcdui.ItemCommandsList;
+import com.zelk.net.PlatformHooks;
 import com.zelk.net.PlatformRequests;
 import com.zelk.system.AttributeList;
 import com.zelk.system.ObjectList;
@@ -175,7 +176,7 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
             return;
         }
         if (st.command == AmsCommandLine.SELECT && SelectorStream.listSuites(null).isEmpty()) {
-            AmsPlatform.nativeRequest(1, -3);
+            AmsPlatform.nativeRequest(PlatformHooks.SELECTION, PlatformHooks.SELECTION_NONE);
             st.status = 0;
             exitManager();
             return;
@@ -472,6 +473,11 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
         }
     }
 
+    /** The folder the manager shows (or last showed). */
+    public SelectorNode getCurrentFolder() {
+        return currentFolder;
+    }
+
     /** The list element showing entry e, or -1 (hidden entries have none). */
     int elementOf(SelectorNode e) {
         int element = 0;
@@ -654,7 +660,7 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
     private void mainListCommand(Command c) {
         SelectorNode e = selectedEntry();
         if (c == cancelCommand) {
-            AmsPlatform.nativeRequest(1, -4);
+            AmsPlatform.nativeRequest(PlatformHooks.SELECTION, PlatformHooks.SELECTION_CANCELLED);
             state().status = 0;
             exitManager();
         } else if (c == aboutCommand) {
@@ -710,7 +716,7 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
                 st.midletNumber = 1;
             }
             st.storageName = suite.storageName;
-            PlatformRequests.nativeRequest(1, st.midletNumber, suite.storageName);
+            PlatformRequests.nativeRequest(PlatformHooks.SELECTION, st.midletNumber, suite.storageName);
             st.status = 0;
             exitManager();
             return;
@@ -736,7 +742,8 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
             return;
         }
         SelectorNode suite = node.parent;
-        PlatformRequests.nativeRequest(14, 18, new Object[] {suite.storageName, new Integer(node.index)});
+        PlatformRequests.nativeRequest(PlatformHooks.LAUNCH, PlatformHooks.LAUNCH_FROM_MANAGER,
+                new Object[] {suite.storageName, new Integer(node.index)});
         rememberLaunch(node);
         AmsCommandLine st = state();
         st.nextCommand = AmsCommandLine.RUN;

@@ -221,6 +221,11 @@ public class PermissionTable {
         throw new SecurityException("unknown permission");
     }
 
+    /** The number of function groups. */
+    public static int groupCount() {
+        return GROUP_NAMES.length;
+    }
+
     /** The display name of a group. */
     public static String groupText(int group) {
         if (group < 0 || group >= GROUP_NAMES.length) {

@@ -14,6 +14,7 @@ import java.io.InputStream;
 import java.util.Vector;
 
 import com.zelk.io.NativeFile;
+import com.zelk.net.PlatformHooks;
 import com.zelk.net.PlatformRequests;
 import javax.microedition.lcdui.Alert;
 import javax.microedition.lcdui.Command;
@@ -58,7 +59,7 @@ public class Preinstaller extends InstallCallbacks implements Runnable, CommandL
         Vector jads = descriptorsOf(st.preinstallDir);
         boolean exitAfter = !st.manage;
         if (jads.isEmpty() || isInstalled((String) jads.elementAt(jads.size() - 1))) {
-            AmsPlatform.nativeRequest(3, 1);
+            AmsPlatform.nativeRequest(PlatformHooks.PREINSTALL, PlatformHooks.DONE);
             if (exitAfter) {
                 manager.exitManager();
             } else {
@@ -94,10 +95,11 @@ public class Preinstaller extends InstallCallbacks implements Runnable, CommandL
             } else {
                 manager.showFolder(SelectorStream.root);
             }
-            PlatformRequests.nativeRequest(3, 2, message);
+            PlatformRequests.nativeRequest(PlatformHooks.PREINSTALL, PlatformHooks.PREINSTALL_FAILED, message);
             return;
         }
-        AmsPlatform.nativeRequest(3, cancelled ? 4 : 1);
+        AmsPlatform.nativeRequest(PlatformHooks.PREINSTALL,
+                cancelled ? PlatformHooks.PREINSTALL_CANCELLED : PlatformHooks.DONE);
         if (exitAfter) {
             manager.exitManager();
         } else {

@@ -9,6 +9,7 @@
 package com.zelk.ams;
 
 import com.zelk.net.NetSecurity;
+import com.zelk.net.PlatformHooks;
 import com.zelk.net.PlatformRequests;
 
 import com.zelk.media.ContentTypeRegistry;
@@ -278,7 +279,7 @@ public final class Scheduler {
         MIDletMap.setCurrentMidletMap(new MIDletMap(false));
         try {
             if (!"manager_".equals(s.storageName)) {
-                tellPlatform(15, 9, Boolean.TRUE);
+                tellPlatform(PlatformHooks.MIDLET, PlatformHooks.SUITE_STARTS, Boolean.TRUE);
             }
             Class c = Class.forName(s.midletClassName);
             if (!MIDlet.class.isAssignableFrom(c)) {
@@ -520,7 +521,7 @@ public final class Scheduler {
                 throw new SecurityException("No MIDlet run in progress");
             }
             if (count != 0 && !system) {
-                tellPlatform(15, 7, Boolean.TRUE);
+                tellPlatform(PlatformHooks.MIDLET, PlatformHooks.MIDLET_REGISTERED, Boolean.TRUE);
             }
             if (!(m instanceof Dialogue) && constructed >= 2
                     && (Main.commandState == null || !Main.commandState.allowSpawn)) {
@@ -609,11 +610,14 @@ public final class Scheduler {
                 foreground.setState(MidletPeer.ACTIVE);
             }
             if (peer == null) {
-                tellPlatform(9, 2, null);
+                tellPlatform(PlatformHooks.FOREGROUND, PlatformHooks.FOREGROUND_MANAGER, null);
             } else {
                 boolean manager = "manager_".equals(peer.storageName);
-                tellPlatform(9, manager ? 2 : 1, peer.getClassName());
-                tellPlatform(15, manager ? 1 : peer == tm ? 3 : 5, Boolean.TRUE);
+                tellPlatform(PlatformHooks.FOREGROUND,
+                        manager ? PlatformHooks.FOREGROUND_MANAGER : PlatformHooks.FOREGROUND_MIDLET,
+                        peer.getClassName());
+                tellPlatform(PlatformHooks.MIDLET, manager ? PlatformHooks.FRONT_MANAGER
+                        : peer == tm ? PlatformHooks.FRONT_TASK_MANAGER : PlatformHooks.FRONT_MIDLET, Boolean.TRUE);
             }
             resetDeviceState();
             Display old = foreground != null ? LcduiAccess.getForegroundDisplay() : null;
@@ -976,7 +980,7 @@ public final class Scheduler {
         if (answer == PlatformRequests.HANDLED) {
             return false;
         }
-        if (answer == 10) {
+        if (answer == PlatformRequests.HANDLED_EXIT_FIRST) {
             return true;
         }
         if (!(lower.startsWith("http:") || lower.startsWith("https:") || lower.startsWith("file:"))
@@ -1146,10 +1150,22 @@ public final class Scheduler {
         return phase == PHASE_RUNNING;
     }
 
+    /** Whether only the task manager is left and the run is ending. */
+    public static boolean isShuttingDown() {
+        return phase == PHASE_ENDING;
+    }
+
     /** Whether the manager MIDlet is the scheduled suite. */
     public static boolean isManagerScheduled() {
         SecurityDomain s = suite;
         return s != null && s.storageName == Main.MANAGER_STORAGE_NAME;
     }
 
+    /**
+     * The scheduler's state as a text for the installer's messages: empty, as this scheduler
+     * adds nothing to them.
+     */
+    public static String describeState() {
+        return "";
+    }
 }

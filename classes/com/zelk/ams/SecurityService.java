@@ -51,6 +51,11 @@ public final class SecurityService {
         return root;
     }
 
+    /** The bytes of the policy. */
+    public byte[] readPolicy() throws IOException {
+        return readFile(securityRoot() + POLICY_FILE);
+    }
+
     /** The bytes of the domain map. */
     public byte[] readDomainMap() throws IOException {
         return readFile(securityRoot() + DOMAIN_MAP_FILE);
@@ -100,7 +105,7 @@ public final class SecurityService {
             return null;
         }
         try {
-            return new DataInputStream(new ByteArrayInputStream(INSTANCE.readFile(path)));
+            return new DataInputStream(new ByteArrayInputStream(INSTANCE.readPolicy()));
         } catch (IOException e) {
             throw new PolicyUnreadableException(e.getMessage());
         }

@@ -120,10 +120,10 @@ final class SuiteDownload {
 
         Kind(boolean jad) {
             this.jad = jad;
-            serverReason = jad ? 1 : 19;
-            notFoundLocal = jad ? 76 : 77;
-            notFound = jad ? 2 : 20;
-            typeReason = jad ? 37 : 38;
+            serverReason = jad ? InvalidJadException.JAD_SERVER_NOT_FOUND : InvalidJadException.JAR_SERVER_NOT_FOUND;
+            notFoundLocal = jad ? InvalidJadException.LOCAL_JAD_NOT_FOUND : InvalidJadException.LOCAL_JAR_NOT_FOUND;
+            notFound = jad ? InvalidJadException.JAD_NOT_FOUND : InvalidJadException.JAR_NOT_FOUND;
+            typeReason = jad ? InvalidJadException.INVALID_JAD_TYPE : InvalidJadException.INVALID_JAR_TYPE;
         }
     }
 
@@ -201,7 +201,7 @@ final class SuiteDownload {
                         sleepSeconds(Math.min(wait, MAX_RETRY_SECONDS));
                         if (r.cancelled) {
                             inst.postStatus(2);
-                            throw new InvalidJadException(74);
+                            throw new InvalidJadException(InvalidJadException.CANCELLED);
                         }
                         continue;
                     }
@@ -217,7 +217,7 @@ final class SuiteDownload {
                     charsetOut[0] = charsetOf(link.getType());
                 }
                 if (link.getEncoding() != null) {
-                    throw new InvalidJadException(45);
+                    throw new InvalidJadException(InvalidJadException.UNSUPPORTED_ENCODING);
                 }
                 int length = expectedLength;
                 String cl = link.getHeaderField("Content-Length");
@@ -229,7 +229,7 @@ final class SuiteDownload {
                 }
                 if (expectedLength != 0) {
                     if (announced != -1 && announced != expectedLength) {
-                        throw new InvalidJadException(31);
+                        throw new InvalidJadException(InvalidJadException.JAR_SIZE_MISMATCH);
                     }
                 } else if (announced > 0) {
                     length = announced;
@@ -264,12 +264,12 @@ final class SuiteDownload {
         if (code == 401) {
             String challenge = link.getHeaderField("WWW-Authenticate");
             if (challenge == null || !challenge.trim().toLowerCase().startsWith("basic")) {
-                return new InvalidJadException(35);
+                return new InvalidJadException(InvalidJadException.UNSUPPORTED_AUTH_SCHEME);
             }
-            return new InvalidJadException(33, challenge);
+            return new InvalidJadException(InvalidJadException.UNAUTHORIZED, challenge);
         }
         if (code == 403) {
-            return new InvalidJadException(90);
+            return new InvalidJadException(InvalidJadException.HTTP_FORBIDDEN);
         }
         if (code == 404) {
             return new InvalidJadException(notFound);
@@ -278,7 +278,7 @@ final class SuiteDownload {
             return new InvalidJadException(typeReason, "406");
         }
         if (code >= 400 && code <= 599) {
-            return new InvalidJadException(89, String.valueOf(code));
+            return new InvalidJadException(InvalidJadException.HTTP_ERROR, String.valueOf(code));
         }
         return new IOException("Failed to download " + url + " HTTP response code: " + code);
     }
@@ -293,7 +293,7 @@ final class SuiteDownload {
             if (jad) {
                 throw e.reason == InvalidJadException.CONNECTION_LOST ? lossOfService(e) : e;
             }
-            if (e.reason == 31) {
+            if (e.reason == InvalidJadException.JAR_SIZE_MISMATCH) {
                 inst.postStatus(4);
                 throw new ReportedFailure(e);
             }
@@ -301,7 +301,7 @@ final class SuiteDownload {
                 inst.postStatus(3);
                 throw new ReportedFailure(lossOfService(e));
             }
-            if (e.reason == 100) {
+            if (e.reason == InvalidJadException.DOWNLOAD_INSUFFICIENT_STORAGE) {
                 System.out.println("-------------echo test reason == InvalidJadException.DOWNLOADING_INSUFFICIENT_STORAGE");
                 inst.postStatus(1);
                 throw new ReportedFailure(e);
@@ -313,15 +313,15 @@ final class SuiteDownload {
                     inst.postStatus(2);
                 }
                 if (jad) {
-                    throw new InvalidJadException(74);
+                    throw new InvalidJadException(InvalidJadException.CANCELLED);
                 }
-                throw new ReportedFailure(new InvalidJadException(74));
+                throw new ReportedFailure(new InvalidJadException(InvalidJadException.CANCELLED));
             }
             if (jad) {
-                throw new InvalidJadException(92, e.getMessage());
+                throw new InvalidJadException(InvalidJadException.LOSS_OF_SERVICE, e.getMessage());
             }
             inst.postStatus(3);
-            throw new ReportedFailure(new InvalidJadException(92, e.getMessage()));
+            throw new ReportedFailure(new InvalidJadException(InvalidJadException.LOSS_OF_SERVICE, e.getMessage()));
         }
     }
 
@@ -355,7 +355,7 @@ final class SuiteDownload {
             }
             int size = NativeFile.fileSize(path);
             if (expectedLength != 0 && size >= 0 && size != expectedLength) {
-                throw new InvalidJadException(31);
+                throw new InvalidJadException(InvalidJadException.JAR_SIZE_MISMATCH);
             }
             return copyBody(inst, in, out, expectedLength, true);
         } finally {
@@ -389,7 +389,7 @@ final class SuiteDownload {
                     cb.setProgress(100);
                 }
                 if (length > 0 && total != length) {
-                    throw new InvalidJadException(31);
+                    throw new InvalidJadException(InvalidJadException.JAR_SIZE_MISMATCH);
                 }
                 return total;
             }
@@ -399,14 +399,15 @@ final class SuiteDownload {
                 throw e;
             } catch (IOException e) {
                 if (SuiteFiles.availableSpace() < 4096) {
-                    throw new InvalidJadException(100, length > 0 ? String.valueOf((length + 1023) / 1024) : null);
+                    throw new InvalidJadException(InvalidJadException.DOWNLOAD_INSUFFICIENT_STORAGE,
+                            length > 0 ? String.valueOf((length + 1023) / 1024) : null);
                 }
                 throw e;
             }
             total += n;
             if (length > 0) {
                 if (total > length) {
-                    throw new InvalidJadException(31);
+                    throw new InvalidJadException(InvalidJadException.JAR_SIZE_MISMATCH);
                 }
                 int percent = (int) (100L * total / length);
                 if (percent - lastPercent > 5) {
@@ -436,7 +437,8 @@ final class SuiteDownload {
 
         public void write(byte[] b, int off, int len) throws IOException {
             if (len > limit - written) {
-                throw new InvalidJadException(29, "descriptor larger than " + limit + " bytes");
+                throw new InvalidJadException(InvalidJadException.INVALID_VALUE,
+                        "descriptor larger than " + limit + " bytes");
             }
             out.write(b, off, len);
             written += len;

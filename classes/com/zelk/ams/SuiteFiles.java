@@ -18,8 +18,6 @@ import com.zelk.io.NativeFile;
 public final class SuiteFiles {
     /** The base directory, read once. */
     private static String base;
-    /** Messages of checkFile, for the application manager's diagnostics. */
-    private static final Vector DIAGNOSTICS = new Vector(4, 0);
 
     /** No instances. */
     private SuiteFiles() {
@@ -64,6 +62,12 @@ public final class SuiteFiles {
     public static String suitePath(SelectorNode node) {
         String s = node == null ? null : node.storageName;
         return s == null ? cachedBase() : cachedBase() + s;
+    }
+
+    /** The property "Ams.pending-install-dir", or "". */
+    public static String pendingInstallDir() {
+        String d = System.getProperty("Ams.pending-install-dir");
+        return d == null ? "" : d;
     }
 
     /** Whether path is a regular file. */
@@ -216,6 +220,11 @@ public final class SuiteFiles {
         return new DataOutputStream(openOutput(path));
     }
 
+    /** openInput of the base directory + name. */
+    public static InputStream openStorageInput(String name) throws IOException {
+        return openInput(suiteStoragePath(name));
+    }
+
     /**
      * Writes path through a temporary file beside it that then takes its place, so that a
      * kill leaves the old or the new content whole. The writer fills the stream.
@@ -346,25 +355,20 @@ public final class SuiteFiles {
         return at < 0 ? "" : path.substring(at);
     }
 
-    /** Diagnoses an unusable file into the diagnostic messages. */
+    /** Diagnoses an unusable file into the application manager's diagnostic texts. */
     public static void checkFile(String path) {
         try {
             if (!NativeFile.isFile(path)) {
-                DIAGNOSTICS.addElement("File: missing: " + path);
+                Main.addDiagnostic("File: missing: " + path);
             }
             if (!NativeFile.canRead(path)) {
-                DIAGNOSTICS.addElement("File: no read access: " + path);
+                Main.addDiagnostic("File: no read access: " + path);
             }
             if (!NativeFile.canWrite(path)) {
-                DIAGNOSTICS.addElement("File: no write access: " + path);
+                Main.addDiagnostic("File: no write access: " + path);
             }
         } catch (RuntimeException e) {
-            DIAGNOSTICS.addElement("File: unknown io error: " + path + "  " + e.toString());
+            Main.addDiagnostic("File: unknown io error: " + path + "  " + e.toString());
         }
-    }
-
-    /** The diagnostic messages gathered so far (the live list). */
-    public static Vector diagnostics() {
-        return DIAGNOSTICS;
     }
 }

@@ -58,9 +58,9 @@ final class SuiteSignature {
             }
             if (v == -1) {
                 if (n == 1) {
-                    throw new InvalidJadException(4, "MIDlet-Certificate-");
+                    throw new InvalidJadException(InvalidJadException.MISSING_PROVIDER_CERT, "MIDlet-Certificate-");
                 }
-                throw new InvalidJadException(56, r.signerText.toString());
+                throw new InvalidJadException(InvalidJadException.UNKNOWN_CA, r.signerText.toString());
             }
         }
     }
@@ -77,9 +77,11 @@ final class SuiteSignature {
                 byte[] der = Base64Codec.decode(v.trim());
                 certs.addElement(certificateFromBytes(der, 0, der.length));
             } catch (IOException e) {
-                throw new InvalidJadException(5, "MIDlet-Certificate-" + n + "-" + m);
+                throw new InvalidJadException(InvalidJadException.CORRUPT_PROVIDER_CERT,
+                        "MIDlet-Certificate-" + n + "-" + m);
             } catch (RuntimeException e) {
-                throw new InvalidJadException(5, "MIDlet-Certificate-" + n + "-" + m);
+                throw new InvalidJadException(InvalidJadException.CORRUPT_PROVIDER_CERT,
+                        "MIDlet-Certificate-" + n + "-" + m);
             }
         }
         if (certs.size() == 0) {
@@ -156,10 +158,10 @@ final class SuiteSignature {
         try {
             sig = Base64LineCodec.decode(signature);
         } catch (IOException e) {
-            throw new InvalidJadException(8);
+            throw new InvalidJadException(InvalidJadException.CORRUPT_SIGNATURE);
         }
         if (signer == null || sig.length == 0) {
-            throw new InvalidJadException(9);
+            throw new InvalidJadException(InvalidJadException.INVALID_SIGNATURE);
         }
         byte[] state = new byte[CryptoKit.SHA1_STATE];
         byte[] buffer = new byte[1024];
@@ -170,7 +172,7 @@ final class SuiteSignature {
         byte[] digest = new byte[20];
         CryptoKit.sha1(state, 2, digest, 0, 20);
         if (CryptoKit.verifySha1Rsa(signer.encoded(), digest, sig) != 1) {
-            throw new InvalidJadException(9);
+            throw new InvalidJadException(InvalidJadException.INVALID_SIGNATURE);
         }
     }
 

@@ -7,6 +7,7 @@
  */
 package com.zelk.ams;
 
+import com.zelk.net.PlatformHooks;
 import com.zelk.system.ObjectList;
 import java.io.ByteArrayOutputStream;
 import java.io.DataOutputStream;
@@ -226,7 +227,7 @@ public final class TCKRunner extends MIDlet implements CommandListener, Runnable
         }
         InputStream in = null;
         try {
-            in = SuiteFiles.openInput(path);
+            in = SuiteFiles.openStorageInput(listFileName());
             ByteArrayOutputStream text = new ByteArrayOutputStream();
             byte[] buf = new byte[512];
             int n;
@@ -440,7 +441,8 @@ public final class TCKRunner extends MIDlet implements CommandListener, Runnable
             }
             trace("installed " + request.storageName);
             if (!loopMode) {
-                Scheduler.tellPlatform(14, 19, new Object[] {request.storageName, new Integer(1)});
+                Scheduler.tellPlatform(PlatformHooks.LAUNCH, PlatformHooks.LAUNCH_TEST_SUITE,
+                        new Object[] {request.storageName, new Integer(1)});
                 st.storageName = request.storageName;
                 st.midletName = request.attributes == null ? null : request.attributes.get("MIDlet-Name");
                 // the suite's first MIDlet runs whatever it is called

@@ -8,6 +8,7 @@
  */
 package com.zelk.ams;
 
+import com.zelk.net.PlatformHooks;
 import com.zelk.system.ObjectList;
 import com.zelk.system.Task;
 import java.util.Vector;
@@ -119,7 +120,7 @@ public final class TaskManager extends MIDlet implements CommandListener {
     void setMode(int m) {
         mode = m;
         modeTrace.append(m).append(' ');
-        Scheduler.tellPlatform(19, m, null);
+        Scheduler.tellPlatform(PlatformHooks.TASK_MANAGER_MODE, m, null);
     }
 
     boolean isTaskListShown() {
@@ -456,7 +457,7 @@ public final class TaskManager extends MIDlet implements CommandListener {
         if (c == installCommand) {
             if (st != null) {
                 st.url = Scheduler.pendingInstallUrl;
-                st.nextCommand = 9;
+                st.nextCommand = AmsCommandLine.MANAGER_INSTALL;
             }
             Scheduler.pendingInstallUrl = null;
             if (waiter == null) {

@@ -207,6 +207,11 @@ public final class BytecodeCompiler {
         swap = null;
     }
 
+    /** Whether class data is being swapped. */
+    public static boolean isSwapping() {
+        return swap != null;
+    }
+
     /** Writes a just-defined class's data to the swap store and drops it. */
     public static void swapOut(ClassDescriptor c) {
         if (swap != null) {

@@ -116,6 +116,22 @@ public final class ConstantPool {
         return values[index];
     }
 
+    /**
+     * The high half of a value word (arithmetic shift); of a resolved NameAndType, its name
+     * key.
+     */
+    public int getClassIndex(int index) {
+        return values[index] >> 16;
+    }
+
+    /**
+     * The low half of a value word, sign-extended; of a resolved NameAndType, its type code or
+     * signature key.
+     */
+    public int getNameAndTypeIndex(int index) {
+        return (short) values[index];
+    }
+
     /** The name key of a resolved NameAndType (unsigned 16 bits). */
     public int memberNameKey(int natIndex) {
         return values[natIndex] >>> 16;

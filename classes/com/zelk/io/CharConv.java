@@ -13,6 +13,8 @@ import java.io.OutputStream;
 import java.io.UnsupportedEncodingException;
 import java.util.Hashtable;
 
+import com.zelk.system.TextUtil;
+
 public abstract class CharConv {
     private static CharConv defaultConverter;
     private static CharConv latin1;
@@ -61,21 +63,8 @@ public abstract class CharConv {
         if (name == null) {
             return null;
         }
-        String n = filterSeparators(name).toUpperCase();
+        String n = TextUtil.filterChars(name, "-_", false).toUpperCase();
         return "USASCII".equals(n) ? "ISO88591" : n;
-    }
-
-    /** name without its '-' and '_' characters. */
-    private static String filterSeparators(String name) {
-        int n = name.length();
-        StringBuffer sb = new StringBuffer(n);
-        for (int i = 0; i < n; i++) {
-            char c = name.charAt(i);
-            if (c != '-' && c != '_') {
-                sb.append(c);
-            }
-        }
-        return sb.length() == n ? name : sb.toString();
     }
 
     /** The converter of "microedition.encoding", made once; Error when that encoding is unknown. */

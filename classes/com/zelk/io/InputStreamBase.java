@@ -117,6 +117,13 @@ public abstract class InputStreamBase extends InputStream {
         return data;
     }
 
+    /** Skips exactly n bytes; EOFException when fewer are there. */
+    public final void skipFully(int n) throws IOException {
+        if (skip(n) != n) {
+            throw new EOFException();
+        }
+    }
+
     /** Remembers the current position. */
     public synchronized void mark(int readlimit) {
         try {

@@ -52,7 +52,7 @@ public final class SuiteCompiler {
     /**
      * Compiles every class of the JAR into memory and makes the JAR the current class source;
      * CompilerFailure code 0 when there is nothing to compile or the listener cancelled, code 5
-     * naming the method when one could not be translated, code 6 naming the class file the
+     * (NOT_TRANSLATED) naming the method when one could not be translated, code 6 (CLASS_REFUSED) naming the class file the
      * compiler refused (nothing of the pass stays).
      */
     public static void compileInMemory(ZipArchiveReader jar, CompileListener listener, int options)

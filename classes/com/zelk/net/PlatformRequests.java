@@ -10,6 +10,8 @@ public final class PlatformRequests {
     public static final int PLATFORM_REQUEST = 10;
     /** The answer: handed to the platform. */
     public static final int HANDLED = 9;
+    /** The answer: handed to the platform, which needs the MIDlet to exit first. */
+    public static final int HANDLED_EXIT_FIRST = 10;
 
     /** No instances. */
     private PlatformRequests() {

@@ -17,8 +17,16 @@ public final class ToneNote {
         return note;
     }
 
+    /** Sets the MIDI note number (-1 for a pause), kept as a signed byte. */
+    public void setNote(int note) {
+        this.note = (byte) note;
+    }
+
     public int getDurationMs() {
         return durationMs;
     }
 
+    public void setDurationMs(int durationMs) {
+        this.durationMs = durationMs;
+    }
 }

@@ -30,4 +30,8 @@ public abstract class ClassSource {
     /** The entry of the suite's archive named name as a stream, or null. */
     protected abstract InputStream openEntry(String name);
 
+    /** Throws ClassNotFoundException with the name as its message. */
+    public static void throwClassNotFoundFor(String name) throws ClassNotFoundException {
+        throw new ClassNotFoundException(name);
+    }
 }

@@ -43,6 +43,18 @@ public final class TextUtil {
         return truncateArray(pieces, count);
     }
 
+    /**
+     * split, then every piece trimmed in place; a piece that trimming empties stays, even with
+     * skipEmpty (which drops only pieces empty before the trim).
+     */
+    public static String[] splitAndTrim(String s, char delimiter, boolean skipEmpty) {
+        String[] pieces = split(s, delimiter, skipEmpty);
+        for (int i = 0; i < pieces.length; i++) {
+            pieces[i] = pieces[i].trim();
+        }
+        return pieces;
+    }
+
     /** array itself when n is its length, else a new array of its first n elements. */
     public static String[] truncateArray(String[] array, int n) {
         if (n == array.length) {
@@ -51,6 +63,28 @@ public final class TextUtil {
         String[] cut = new String[n];
         System.arraycopy(array, 0, cut, 0, n);
         return cut;
+    }
+
+    /**
+     * Keeps (keep true) or removes (keep false) the characters of s that occur in set; s itself
+     * when none is dropped.
+     */
+    public static String filterChars(String s, String set, boolean keep) {
+        int n = s.length();
+        StringBuffer sb = null;
+        for (int i = 0; i < n; i++) {
+            char c = s.charAt(i);
+            boolean inSet = set.indexOf(c) >= 0;
+            if (inSet == keep) {
+                if (sb != null) {
+                    sb.append(c);
+                }
+            } else if (sb == null) {
+                sb = new StringBuffer(n);
+                sb.append(s.substring(0, i));
+            }
+        }
+        return sb == null ? s : sb.toString();
     }
 
     /** Equality after folding 'a'..'z' to upper case (no other letters fold). */

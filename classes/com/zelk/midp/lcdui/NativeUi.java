@@ -150,6 +150,7 @@ public final class NativeUi {
     static native int itemGetMinimumHeight(Item a, int b);
     static native int itemGetPreferredWidth(Item a, int b);
     static native int itemGetPreferredHeight(Item a, int b);
+    static native int formSupportsLayout(Form a);
     static native int spacerClampWidth(Spacer a, int b, int c);
     static native int spacerClampHeight(Spacer a, int b, int c);
     static native void spacerSetMinimumSize(Spacer a, int b, int c);

@@ -909,6 +909,11 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
         return -1;
     }
 
+    /** Whether the item of the Form has a native control (its peer data is set). */
+    public boolean hasNativePeer(Form f, Item item) {
+        return LcduiAccess.getItemData(item) != null;
+    }
+
     /** The user moved the focus in the shown Form. */
     public void onItemFocus(Form f, Item item) {
         Object old = focusedItem;

@@ -344,6 +344,8 @@ public final class AmsRunMain {
             }
         });
         Scheduler.setTracing(true);
+        check(!Scheduler.isRunning() && !Scheduler.isShuttingDown(), "before the first run: neither running nor ending");
+        check("".equals(Scheduler.describeState()), "no state text before a run");
 
         scenario("refuses", Refuses.class.getName(), new Runnable() {
             public void run() {
@@ -409,10 +411,14 @@ public final class AmsRunMain {
                         return Scheduler.midletState(1) == 7;
                     }
                 }, 10000);
+                check(Scheduler.isRunning() && !Scheduler.isShuttingDown(), "a MIDlet runs: running, not ending");
+                check("".equals(Scheduler.describeState()), "no state text while a run loops");
                 ((Stays) suiteMidlet()).failDestroy = true;
                 Scheduler.destroyAllMidlets();
             }
         });
+        check(Scheduler.isShuttingDown() && !Scheduler.isRunning(), "a run over: ending until the next starts");
+        check("".equals(Scheduler.describeState()), "no state text once the run ends");
         SecurityDomain.setCommandDomain("untrusted");
         answers = new String[] {"c0", "s0"};
         answerAt = 0;

@@ -79,6 +79,21 @@ class InternalStreamsAndListsTest {
     }
 
     @Test
+    void skipFullySkipsExactlyOrThrowsEndOfFile() throws Throwable {
+        byte[] b = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        Class<?>[] n = {int.class};
+        Object in = fast(b, 2, 6);
+        call(in, "skipFully", n, 0);
+        call(in, "skipFully", n, 3);
+        assertEquals(5, call(in, "read", NONE), "three bytes skipped from the range's start");
+        assertThrows(EOFException.class, () -> call(in, "skipFully", n, 3), "two bytes left: a skip of three");
+        Object whole = fast(b, 0, 10);
+        call(whole, "skipFully", n, 10);
+        assertEquals(-1, call(whole, "read", NONE), "a skip to the very end is whole");
+        assertThrows(EOFException.class, () -> call(whole, "skipFully", n, 1), "nothing left");
+    }
+
+    @Test
     void bufferStreamHasAFixedCapacity() throws Throwable {
         Object out = ioCopy("ByteBufferOutputStream").getConstructor(int.class).newInstance(8);
         for (int i = 0; i < 4; i++) {

@@ -9,6 +9,7 @@ import static com.zelk.library.LibraryCopies.copy;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
@@ -193,6 +194,45 @@ class TextAndCollectionsTest {
         assertEquals("Incomplete URI escape sequence in ",
                 assertThrows(IllegalArgumentException.class, () -> call("TextUtil", "unescapeUri", u, "a%2")).getMessage());
         assertEquals("%4G", assertThrows(IllegalArgumentException.class, () -> call("TextUtil", "unescapeUri", u, "%4G")).getMessage());
+    }
+
+    @Test
+    void splitAndTrimTrimsEveryPieceAndKeepsThoseTrimmingEmpties() throws Throwable {
+        Class<?>[] t = {String.class, char.class, boolean.class};
+        Object[][] cases = {
+            {" a , b ,c ", false, new String[] {"a", "b", "c"}},
+            {"a, ,b", false, new String[] {"a", "", "b"}},
+            {"a, ,b", true, new String[] {"a", "", "b"}},
+            {"a,,b", true, new String[] {"a", "b"}},
+            {"\ta\n;b ", false, new String[] {"a", "b"}},
+            {"  ", true, new String[] {""}},
+            {"", true, new String[] {}},
+        };
+        for (Object[] c : cases) {
+            char delimiter = ((String) c[0]).indexOf(';') >= 0 ? ';' : ',';
+            assertArrayEquals((String[]) c[2], (String[]) call("TextUtil", "splitAndTrim", t, c[0], delimiter, c[1]),
+                    "[" + c[0] + "] skipEmpty " + c[1]);
+        }
+    }
+
+    @Test
+    void filterCharsKeepsOrDropsTheSetAndReturnsTheStringItselfWhenNothingGoes() throws Throwable {
+        Class<?>[] t = {String.class, String.class, boolean.class};
+        Object[][] cases = {
+            {"ISO-8859_1", "-_", false, "ISO88591"},
+            {"ISO-8859_1", "-_", true, "-_"},
+            {"-a-", "-", false, "a"},
+            {"a1b2c3", "0123456789", true, "123"},
+            {"", "-", false, ""},
+            {"abc", "", true, ""},
+        };
+        for (Object[] c : cases) {
+            assertEquals(c[3], call("TextUtil", "filterChars", t, c[0], c[1], c[2]), c[0] + " " + c[1] + " keep " + c[2]);
+        }
+        String whole = "UTF8";
+        assertTrue(whole == call("TextUtil", "filterChars", t, whole, "-_", false), "nothing dropped: the same String");
+        String kept = "---";
+        assertTrue(kept == call("TextUtil", "filterChars", t, kept, "-", true), "everything kept: the same String");
     }
 
     /** The bucket count of a copied Hashtable. */

@@ -122,6 +122,43 @@ class ConstantPoolTest {
     }
 
     @Test
+    void valueWordHalvesHighByArithmeticShiftLowSignExtended() {
+        int[] words = {0, 0x00010002, 0x7fff8000, 0x8000ffff, 0xffff0001, 0x12347fff};
+        int[][] halves = {{0, 0}, {1, 2}, {0x7fff, -0x8000}, {-0x8000, -1}, {-1, 1}, {0x1234, 0x7fff}};
+        ConstantPool cp = new ConstantPool(null, new byte[words.length], words);
+        for (int i = 0; i < words.length; i++) {
+            String w = Integer.toHexString(words[i]);
+            assertEquals(halves[i][0], cp.getClassIndex(i), "high half of " + w);
+            assertEquals(halves[i][1], cp.getNameAndTypeIndex(i), "low half of " + w);
+        }
+    }
+
+    @Test
+    void halvesOfAResolvedNameAndTypeAreItsNameKeyAndItsTypeOrSignature() {
+        ClassFileAssembler a = LayoutTest.cls("h/A", "java/lang/Object", PUBLIC);
+        a.addField(PUBLIC, "f", "J");
+        LayoutTest.method(a, PUBLIC, "m", "(I)V");
+        ClassFileAssembler user = LayoutTest.cls("h/User", "java/lang/Object", PUBLIC);
+        int field = user.field("h/A", "f", "J");
+        int method = user.method("h/A", "m", "(I)V");
+        ClassDescriptor[] k = defineAndPrepare(a, user);
+        ConstantPool cp = (ConstantPool) k[1].constantPool;
+        cp.resolveField(field, false);
+        cp.resolveMethod(method, 0);
+        int seen = 0;
+        for (int i = 1; i < cp.count; i++) {
+            if (cp.tagAt(i) != ConstantPool.NAME_AND_TYPE) {
+                continue;
+            }
+            seen++;
+            assertEquals(cp.memberNameKey(i), cp.getClassIndex(i) & 0xffff, "name key of entry " + i);
+            assertEquals(cp.signatureKey(i), cp.getNameAndTypeIndex(i) & 0xffff, "type or signature of entry " + i);
+            assertEquals(cp.fieldTypeCode(i), cp.getNameAndTypeIndex(i), "the low half sign-extended, entry " + i);
+        }
+        assertTrue(seen >= 2, "both member references have a NameAndType: " + seen);
+    }
+
+    @Test
     void classResolutionKeepsPlaceholdersApart() {
         ClassFileAssembler a = LayoutTest.cls("u/A", "java/lang/Object", PUBLIC);
         int later = a.cls("u/Later");
