@@ -151,6 +151,8 @@ void Java_com_zelk_system_VMRuntime_setTraceExceptions(int32_t on) { setThrowDeb
 
 void Java_com_zelk_system_VMRuntime_requestVmExit(int32_t code) { requestExit(code); }
 
+int32_t Java_com_zelk_system_VMRuntime_vmExitCode() { return vmExitCode(); }
+
 int32_t Java_com_zelk_system_VMRuntime_imageLockCount() {
   return static_cast<int32_t>(vmCore().image.imageLockCount());
 }

@@ -29,6 +29,7 @@ void Java_com_zelk_system_VMRuntime_callFunction(int32_t address, int32_t argume
 void Java_com_zelk_system_VMRuntime_runStartMethod(zelk::Addr args);
 void Java_com_zelk_system_VMRuntime_setTraceExceptions(int32_t on);
 void Java_com_zelk_system_VMRuntime_requestVmExit(int32_t code);
+int32_t Java_com_zelk_system_VMRuntime_vmExitCode();
 int32_t Java_com_zelk_system_VMRuntime_imageLockCount();
 void Java_com_zelk_system_VMRuntime_extendLockTable(int32_t n);
 void Java_com_zelk_system_VMRuntime_fatalError(zelk::Addr message, zelk::Addr object);

@@ -208,6 +208,8 @@ public final class VMRuntime {
     /** Stores the exit code, raises the exit flag and ends the current slice. */
     public static native void requestVmExit(int code);
 
+    /** The exit code stored by the last exit request. */
+    public static native int vmExitCode();
 
     /** Ends the VM with the message and the object; never returns. */
     public static native void fatalError(String message, Object o);
