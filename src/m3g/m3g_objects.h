@@ -451,6 +451,10 @@ class Graphics3D : public Object {
 /// Converts JSR-184 0x00RRGGBB / 0xAARRGGBB colour components (0..1) to a colour word.
 int32_t colorFromFloats(const float* rgba, int n, int32_t keepAlphaFrom);
 
+/// Whether every chunk header of PNG data (signature included in length) claims no more bytes
+/// than follow it, a header cut short by the end included; checked before libpng allocates.
+bool pngChunkLengthsFit(int32_t length, const uint8_t* data);
+
 }  // namespace m3g
 
 #endif  // ZELK_M3G_OBJECTS_H

@@ -42,29 +42,12 @@ struct Buffers {
 
 const uint8_t kScale[9] = {0, 255, 85, 36, 17, 8, 4, 2, 1};
 
-/// Whether every chunk's length fits in the bytes that follow it. libpng allocates and clears
-/// what a chunk claims before it reads the data, so a text chunk claiming gigabytes in a file
-/// of a few hundred bytes would cost seconds; such a file could never decode anyway.
-bool chunkLengthsFit(int32_t length, const uint8_t* data) {
-  uint64_t at = 8;
-  const uint64_t end = static_cast<uint64_t>(length);
-  while (at + 12 <= end) {
-    uint64_t size = (static_cast<uint64_t>(data[at]) << 24) | (static_cast<uint64_t>(data[at + 1]) << 16) |
-                    (static_cast<uint64_t>(data[at + 2]) << 8) | data[at + 3];
-    if (size > 0x7FFFFFFFu || size > end - at - 12) return false;
-    bool last = data[at + 4] == 'I' && data[at + 5] == 'E' && data[at + 6] == 'N' && data[at + 7] == 'D';
-    at += 12 + size;
-    if (last) break;
-  }
-  return true;
-}
-
 /// The decode itself; returns 1 with the handle or 0. Kept free of C++ objects with
 /// destructors, since a libpng error leaves it through longjmp.
 int32_t decode(int32_t length, const uint8_t* data, M3GHandle* out, Buffers* buf) {
   *out = 0;
   if (!data || length < 8 || png_sig_cmp(const_cast<png_bytep>(data), 0, 8) != 0) return 0;
-  if (!chunkLengthsFit(length, data)) return 0;
+  if (!pngChunkLengthsFit(length, data)) return 0;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return 0;
   png_infop info = png_create_info_struct(png);
@@ -212,6 +195,26 @@ int32_t decode(int32_t length, const uint8_t* data, M3GHandle* out, Buffers* buf
 }
 
 }  // namespace
+
+/// Whether every chunk's length fits in the bytes that follow it. libpng allocates and clears
+/// what a chunk claims before it reads the data, so a text chunk claiming gigabytes in a file
+/// of a few hundred bytes would cost seconds and memory; such a file could never decode anyway.
+/// A chunk whose header is there but whose CRC is cut off counts too: libpng reads the header
+/// and allocates before it finds the end.
+bool pngChunkLengthsFit(int32_t length, const uint8_t* data) {
+  uint64_t at = 8;
+  const uint64_t end = length > 0 ? static_cast<uint64_t>(length) : 0;
+  while (at + 8 <= end) {
+    uint64_t size = (static_cast<uint64_t>(data[at]) << 24) | (static_cast<uint64_t>(data[at + 1]) << 16) |
+                    (static_cast<uint64_t>(data[at + 2]) << 8) | data[at + 3];
+    if (size > 0x7FFFFFFFu || at + 12 > end || size > end - at - 12) return false;
+    bool last = data[at + 4] == 'I' && data[at + 5] == 'E' && data[at + 6] == 'N' && data[at + 7] == 'D';
+    at += 12 + size;
+    if (last) break;
+  }
+  return true;
+}
+
 }  // namespace m3g
 
 extern "C" int32_t M3GNative_decodePng(int32_t length, const uint8_t* data, M3GHandle* out) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "m3g_objects.h"
 #include "m3g_writer.h"
 
 using namespace m3gtest;
@@ -163,4 +164,32 @@ TEST_F(Png, RefusedData) {
   M3GHandle h = 1;
   EXPECT_EQ(0, M3GNative_decodePng(0, nullptr, &h));
   EXPECT_EQ(0u, h);
+}
+
+// Chunk headers whose claimed length the data cannot hold are refused before libpng sees them,
+// since libpng allocates what a chunk claims first: a fuzzed 44-byte file claiming 1.9 GB of
+// text in a header cut off before its CRC took the decoder to its memory limit.
+TEST(PngChunkLengths, EveryHeaderPresentIsChecked) {
+  const Bytes sig = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  auto with = [&](std::initializer_list<uint8_t> tail) {
+    Bytes b = sig;
+    b.insert(b.end(), tail);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    Bytes data;
+    bool fits;
+  } cases[] = {
+      {"an empty chunk with its CRC", with({0, 0, 0, 0, 'I', 'E', 'N', 'D', 1, 2, 3, 4}), true},
+      {"a chunk and its CRC exactly", with({0, 0, 0, 2, 't', 'E', 'X', 't', 'a', 'b', 1, 2, 3, 4}), true},
+      {"a few stray bytes after the last chunk", with({0, 0, 0, 0, 'I', 'E', 'N', 'D', 1, 2, 3, 4, 9, 9}), true},
+      {"a chunk one byte longer than the data", with({0, 0, 0, 3, 't', 'E', 'X', 't', 'a', 'b', 1, 2, 3, 4}), false},
+      {"a header with a huge length and no CRC", with({0x74, 0, 0, 0x11, 't', 'E', 'X', 't', 0xa3, 0, 0x82}), false},
+      {"a header of 8 bytes alone claiming nothing", with({0, 0, 0, 0, 't', 'E', 'X', 't'}), false},
+      {"a length past 2^31", with({0x80, 0, 0, 0, 't', 'E', 'X', 't', 1, 2, 3, 4}), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.fits, m3g::pngChunkLengthsFit(static_cast<int32_t>(c.data.size()), c.data.data())) << c.what;
+  }
 }

@@ -8,6 +8,7 @@
  */
 package com.zelk.ams;
 
+import com.zelk.io.FileWriteFailure;
 import com.zelk.io.ZipArchiveReader;
 import com.zelk.loader.CompilerFailure;
 import com.zelk.loader.SuiteCompiler;
@@ -81,7 +82,8 @@ public final class CompilingCodeLoader extends CodeLoader {
         } catch (Throwable t) {
             // Whatever stopped the compile (heap, storage, code the image cannot hold), the
             // launch goes on compiling in memory as it would without an image.
-            trace("code image " + imagePath + " not " + done + ": " + t.getClass().getName() + ": " + t.getMessage());
+            trace("code image " + imagePath + " not " + done + ": " + t.getClass().getName() + ": "
+                    + FileWriteFailure.describe(t));
             return false;
         }
     }

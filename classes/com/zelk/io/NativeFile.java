@@ -701,15 +701,16 @@ public class NativeFile implements StreamConnection, ContentConnection, Finaliza
     // ---- private helpers ----
 
     /**
-     * The IOException of a failed native call: the path, followed by why when the file layer
-     * told (its results NO_SPACE and NOT_WRITABLE), so that a user knows what to free or fix.
+     * The IOException of a failed native call, with the path as its message; when the file
+     * layer told why (its results NO_SPACE and NOT_WRITABLE) a FileWriteFailure that says it,
+     * so that a user knows what to free or fix.
      */
     private IOException failure(int result) {
         if (result == NO_SPACE) {
-            return new IOException(path + ": no space left");
+            return new FileWriteFailure(path, "no space left");
         }
         if (result == NOT_WRITABLE) {
-            return new IOException(path + ": read-only");
+            return new FileWriteFailure(path, "read-only");
         }
         return new IOException(path);
     }
