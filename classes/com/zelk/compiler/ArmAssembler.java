@@ -1299,6 +1299,43 @@ public final class ArmAssembler {
         areaOpen = false;
     }
 
+    /**
+     * Ends the code of a method whose translation failed, which never reaches its epilogue:
+     * the far branches its dead code emitted still get their veneers, as an epilogue gives
+     * them, so no far-branch chain is left open past the method. A writer that places code in
+     * memory has no symbols to hand such a chain to at the end of the run, and a method with
+     * no later one to emit veneers would leave its chain open until then. The pending literal
+     * pool and stack map belong to the dead code and are dropped.
+     */
+    public static void endFailedMethod() {
+        poolCount = 0;
+        ArmFrame.pendingMapCount = -1;
+        if (!areaOpen && openFarChains()) {
+            // Nothing of the method is left to estimate: the area holds the veneers only.
+            AssemblerClient c = client;
+            client = null;
+            try {
+                openArea(false, 8 * (farCount - farStart));
+            } finally {
+                client = c;
+            }
+        }
+        if (areaOpen) {
+            emitVeneers();
+            closeArea(position);
+        }
+    }
+
+    /** Whether a far-branch triple without a veneer has branches waiting for it. */
+    private static boolean openFarChains() {
+        for (int i = farStart; i < farCount; i += 3) {
+            if ((farTable[i + 1] & 1) != 0 || farTable[i + 2] != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     /** Emits LDR pc, [pc, #-4] and the target for each far-branch triple without a veneer. */
     static void emitVeneers() {
         for (int i = farStart; i < farCount; i += 3) {

@@ -260,10 +260,7 @@ public final class ArmCodeGenerator extends ObjectTranslator {
             failedTranslations++;
             lastFailure = what + " could not be translated: " + t;
         }
-        if (ArmAssembler.areaOpen) {
-            ArmAssembler.closeArea(ArmAssembler.position());
-        }
-        ArmAssembler.poolCount = 0;
+        ArmAssembler.endFailedMethod();
         int stub = entryFor(ClassFileParser.linkErrorStub(t));
         method.code = stub;
         method.maxLocals = 0;
