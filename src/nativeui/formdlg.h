@@ -128,7 +128,9 @@ int32_t FormDlg_customItemInvalidate(int32_t item, NuiRef customItem);
 int32_t FormDlg_customItemContentWidth(int32_t item);
 int32_t FormDlg_customItemContentHeight(int32_t item);
 int32_t FormDlg_setFullScreen(int32_t id, int32_t on);
-// Copies a rectangle of the Image to the window, at most once per 40 ms; 1 when sent.
+// Copies a rectangle of the Image to the window, at most once per 40 ms; 1 when sent. A copy
+// less than 40 ms after the last sends nothing and sets the UI timer for when one may go: its
+// event makes the Java side flush again.
 int32_t FormDlg_blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h);
 // The same for the rectangle drawn on the Image since its last copy (empty for nothing): the
 // window copies all of the Image instead when it does not show that last copy in full.

@@ -311,11 +311,10 @@ int32_t blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h, bool draw
   if (gObserver) gObserver(WM_FORM_BLIT, 0, &r);
   int64_t now = nuiHost().currentTimeMillis();
   if (gBlitSent && now - gLastBlit < 40) {
+    // Nothing is copied: the UI timer's event makes the Java side flush again when the 40 ms
+    // are over, and that flush copies what the image holds then (the caller keeps what it
+    // would have copied in the image's drawn box).
     nuiHost().scheduleTimer(now, gLastBlit + 40);
-    // The form window keeps the pixels and copies them itself when the 40 ms are over, so a
-    // last flush is never lost when nothing flushes again.
-    r.op = static_cast<int32_t>(std::clamp<int64_t>(gLastBlit + 40 - now, 0, 40));
-    send(WM_FORM_BLIT, 1, asParam(&r));
     return 0;
   }
   gBlitSent = true;

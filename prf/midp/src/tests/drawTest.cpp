@@ -515,6 +515,35 @@ TEST_F(DrawTest, DirtyBoxesAreKeptPerImageDrawnForTheScreen) {
   EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{5, 5, 8, 8})) << "cut to the clip";
 }
 
+// An image whose box was taken for a flush (a GameCanvas buffer) is watched from then on:
+// drawing through any context grows its box, and a box taken but not copied (a copy held
+// back) goes back into it.
+TEST_F(DrawTest, AnImageTakenForAFlushIsWatchedWhoeverDrawsOnIt) {
+  int32_t box[4];
+  Canvas k(20, 20);
+  EXPECT_FALSE(LCDUI_isDrawingWatched(k.b));
+  ASSERT_EQ(LCDUI_takeDrawnBox(k.b, box), DirtyState::kUnknown) << "not watched before: all of it";
+  EXPECT_TRUE(LCDUI_isDrawingWatched(k.b));
+  EXPECT_EQ(LCDUI_takeDirtyRect(k.b, box), DirtyState::kClean) << "taken whole: clean";
+  const int32_t whole[4] = {0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
+  DrawContext plain;
+  LCDUI_initContext(&plain, k.b, whole, 0, 255, 0, false);
+  LCDUI_fillRect(&plain, 2, 3, 4, 5);
+  ASSERT_EQ(LCDUI_takeDrawnBox(k.b, box), DirtyState::kBox);
+  EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{2, 3, 5, 7}));
+  LCDUI_giveBackDirtyRect(k.b, box);
+  LCDUI_initContext(&plain, k.b, whole, 0, 255, 0, false);
+  LCDUI_plot(&plain, 15, 1);
+  ASSERT_EQ(LCDUI_takeDrawnBox(k.b, box), DirtyState::kBox);
+  EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{2, 1, 15, 7})) << "given back, then grown";
+  Canvas other(20, 20);
+  LCDUI_initContext(&plain, other.b, whole, 0, 255, 0, false);
+  LCDUI_fillRect(&plain, 0, 0, 3, 3);
+  EXPECT_EQ(LCDUI_takeDirtyRect(other.b, box), DirtyState::kUnknown) << "an image never taken stays unwatched";
+  LCDUI_giveBackDirtyRect(other.b, box);
+  EXPECT_FALSE(LCDUI_isDrawingWatched(other.b)) << "a box given back does not start the watch";
+}
+
 // Every kind of drawing, each copied to a screen by its dirty box alone: the screen must
 // then equal the image, pixel for pixel (a primitive that misses its mark leaves it stale).
 TEST_F(DrawTest, CopyingTheDirtyBoxAloneKeepsTheScreenEqualToTheImage) {

@@ -721,6 +721,8 @@ public final class LcduiTest implements VmTest {
         c.equal(GraphicsTest.WHITE, GraphicsTest.at(port, 200, 300), "white on the right");
 
         deferredFlush(c, g, gr);
+        flushedPictures(c, d, g, gr, false);
+        flushedPictures(c, d, g, gr, true);
 
         // Graphics handed out and dropped are pruned past 128.
         for (int i = 0; i < 300; i++) {
@@ -749,6 +751,140 @@ public final class LcduiTest implements VmTest {
         }
         c.that(green >= 1600, "the flush within 40 ms of the last reaches the screen later (" + green
             + " green pixels)");
+    }
+
+    /** A colour no screen of the test shows but the GameCanvas's marker. */
+    private static final int MARKER = 0x38F0A8;
+
+    /**
+     * Every flush of a GameCanvas shows the buffer as it was flushed, pixel for pixel, whole
+     * and region flushes in a burst closer than 40 ms apart (so that most are held back and
+     * reach the window with the UI timer's flush), while the game draws on into the buffer
+     * after each flush; with a ticker the picture lies lower and is cut at the bottom.
+     */
+    private void flushedPictures(Check c, Display d, Game g, Graphics gr, boolean ticker) throws Throwable {
+        g.setTicker(ticker ? new Ticker("news") : null);
+        drain(d);
+        settle();
+        int w = g.getWidth();
+        int h = g.getHeight();
+        // Where the Canvas area lies on the screen and how much of it shows: the marker's box.
+        gr.setColor(MARKER);
+        gr.fillRect(0, 0, w, h);
+        g.flushGraphics();
+        final int[] area = new int[4];
+        final int marker = rgb565(MARKER);
+        c.that(await(new Cond() {
+            public boolean holds() {
+                return markerBox(marker, area);
+            }
+        }), "the marker reaches the screen (ticker " + ticker + ")");
+        int vw = Math.min(area[2], w);
+        int vh = Math.min(area[3], h);
+        int[] model = new int[w * h];
+        Image buffer = GameCanvasAccess.currentBuffer(g);
+        copyBuffer(buffer, model, w, 0, 0, w, h);
+        java.util.Random r = new java.util.Random(ticker ? 7 : 3);
+        int wrong = 0;
+        String first = null;
+        for (int step = 0; step < 24; step++) {
+            for (int k = 0; k < 3; k++) {
+                gr.setColor(r.nextInt() & 0xF8FCF8);
+                gr.fillRect(r.nextInt(w), r.nextInt(h), 1 + r.nextInt(90), 1 + r.nextInt(90));
+            }
+            if (step % 3 == 2) {
+                int x = r.nextInt(w - 10);
+                int y = r.nextInt(h - 10);
+                int rw = 1 + r.nextInt(w - x);
+                int rh = 1 + r.nextInt(h - y);
+                g.flushGraphics(x, y, rw, rh);
+                copyBuffer(buffer, model, w, x, y, rw, rh);
+            } else {
+                g.flushGraphics();
+                copyBuffer(buffer, model, w, 0, 0, w, h);
+            }
+            // The game goes on drawing: none of it may show before its own flush.
+            gr.setColor(r.nextInt() & 0xF8FCF8);
+            gr.fillRect(r.nextInt(w), r.nextInt(h), 1 + r.nextInt(90), 1 + r.nextInt(90));
+            final int[] want = model;
+            final int[] at = {area[0], area[1], vw, vh, w};
+            if (!await(new Cond() {
+                public boolean holds() {
+                    return differing(want, at) == 0;
+                }
+            })) {
+                wrong++;
+                if (first == null) {
+                    first = "flush " + step + ": " + differing(want, at) + " pixels differ";
+                }
+            }
+            Thread.sleep(r.nextInt(30));
+        }
+        c.that(wrong == 0, "every flush shows the buffer as flushed (ticker " + ticker + "; " + wrong
+            + " wrong, " + first + ")");
+        g.setTicker(null);
+    }
+
+    /** RGB565 of a colour. */
+    private static int rgb565(int rgb) {
+        return (rgb >> 8 & 0xF800) | (rgb >> 5 & 0x07E0) | (rgb >> 3 & 0x1F);
+    }
+
+    /** Copies the rectangle of the buffer, cut to it, into model (w wide) as RGB565. */
+    private static void copyBuffer(Image buffer, int[] model, int w, int x, int y, int rw, int rh) {
+        rw = Math.min(rw, Math.min(w, buffer.getWidth()) - x);
+        rh = Math.min(rh, Math.min(model.length / w, buffer.getHeight()) - y);
+        int[] row = new int[rw];
+        for (int j = 0; j < rh; j++) {
+            buffer.getRGB(row, 0, rw, x, y + j, rw, 1);
+            for (int i = 0; i < rw; i++) {
+                model[(y + j) * w + x + i] = rgb565(row[i]);
+            }
+        }
+    }
+
+    /** The box {x, y, width, height} of the screen's marker pixels into box; false with none. */
+    private static boolean markerBox(int marker, int[] box) {
+        int[] p = new int[240 * 400];
+        ScreenProbe.grab(p, 240, 400);
+        int x0 = -1;
+        int y0 = -1;
+        for (int i = 0; i < p.length && x0 < 0; i++) {
+            if (p[i] == marker) {
+                x0 = i % 240;
+                y0 = i / 240;
+            }
+        }
+        if (x0 < 0) {
+            return false;
+        }
+        int x1 = x0;
+        while (x1 < 240 && p[y0 * 240 + x1] == marker) {
+            x1++;
+        }
+        int y1 = y0;
+        while (y1 < 400 && p[y1 * 240 + x0] == marker) {
+            y1++;
+        }
+        box[0] = x0;
+        box[1] = y0;
+        box[2] = x1 - x0;
+        box[3] = y1 - y0;
+        return true;
+    }
+
+    /** Screen pixels of the shown part {x, y, width, height, model width} that differ from model. */
+    private static int differing(int[] model, int[] at) {
+        int[] p = new int[(at[0] + at[2]) * (at[1] + at[3])];
+        int sw = at[0] + at[2];
+        ScreenProbe.grab(p, sw, at[1] + at[3]);
+        int n = 0;
+        for (int j = 0; j < at[3]; j++) {
+            for (int i = 0; i < at[2]; i++) {
+                n += p[(at[1] + j) * sw + at[0] + i] != model[j * at[4] + i] ? 1 : 0;
+            }
+        }
+        return n;
     }
 
     /** Pixels of the headless screen that are pure green. */
