@@ -61,7 +61,7 @@ def counted(args, root, work, screen, midlet, ms):
     script = "sleep %d\nclose\n" % ms
     out, insns = worm_bench.run_zelk(args, root, work, ["-run", "0", "-midletNum", str(MIDLETS.index(midlet) + 1)],
                                      screen, script, args.plugin)
-    m = re.search(r"^frames (\d+) ", out, re.M)
+    m = re.search(r"frames (\d+) zelk", out)
     if not m:
         sys.exit("%s printed no frame count:\n%s" % (midlet, out[-1000:]))
     return insns, int(m.group(1))
