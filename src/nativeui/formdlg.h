@@ -151,6 +151,10 @@ void FormDlg_setObserver(FormDlgObserver observer);
 const char* FormDlg_messageName(UINT message);
 // Forgets the blit clock (tests).
 void FormDlg_resetBlitClock();
+// Puts a clock and a UI timer in place of the host's for the 40 ms rule (null: the host's
+// again), used on the VM thread as the rule is; for tests that decide which copies are held
+// back and when the timer's event comes.
+void FormDlg_setBlitTimer(int64_t (*clock)(), void (*schedule)(int64_t now, int64_t deadline));
 // Runs fn on the UI thread during one message to the form window and waits for it (test
 // probes that read the window's state; with the test facilities only, else it does nothing).
 // False when there is no form window.
