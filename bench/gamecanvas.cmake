@@ -13,3 +13,10 @@ if(ZELK_ARM AND TARGET zelk)
   zelk_counted_bench(gamecanvas_bench_run gamecanvas_bench.py PROGRAMS --exe zelk --blit canvas_blit_bench
     ARGS --jar ${ZELK_HOST_BINARY_DIR}/java/suites/gamebench.jar --watch ${ZELK_HOST_BINARY_DIR}/bench/x11_watch)
 endif()
+# gameflush_bench_run (device build, by hand): the flush of a whole-screen GameCanvas frame
+# beyond the game's drawing, copied at once and held back then refreshed, on a clock the
+# start class com.zelk.vmtests.GameFlushBench moves, against memcpy of the screen
+# (bench/gameflush_bench.py).
+if(ZELK_ARM AND TARGET zelk_vmtests)
+  zelk_counted_bench(gameflush_bench_run gameflush_bench.py PROGRAMS --vm zelk_vmtests --blit canvas_blit_bench)
+endif()

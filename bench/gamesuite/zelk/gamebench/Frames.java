@@ -56,8 +56,13 @@ abstract class Frames implements Runnable {
         System.out.println("frames " + frames + " " + m.getClass().getName());
     }
 
-    /** The colour of frame n: a different one each frame. */
+    /**
+     * The colour of frame n, exact in RGB565: one of 65,536, none repeated within 65,536 frames
+     * (an odd step through the 16-bit values), so that any two frames a window shows differ
+     * however many frames it skips between them.
+     */
     static int colour(int n) {
-        return (n & 1) == 0 ? 0xF80000 | (n & 0xF8) << 8 : 0x0000F8 | (n & 0xF8) << 8;
+        int v = (n * 40503) & 0xFFFF;
+        return (v >> 11) << 19 | ((v >> 5) & 0x3F) << 10 | (v & 0x1F) << 3;
     }
 }
