@@ -5,7 +5,8 @@
 // a tap; focus leaving the X window sends the device to the background. One event thread
 // reads the display and brings the X window up to date as soon as a change wakes it: the
 // changes made by then are shown in one refresh, which composes, converts and puts only the
-// damaged rectangles (through shared memory where the server offers MIT-SHM); every Xlib call
+// damaged rectangles (through shared memory where the server offers MIT-SHM), each pixel
+// converted once straight from the window that shows it into the image; every Xlib call
 // is made under one lock. Losing the screen (the X connection broken, the window destroyed by
 // another client) ends the run in order: no Xlib call is made after the loss, and the event
 // thread asks for the close.
@@ -240,11 +241,13 @@ class X11Screen : public ScreenBackend {
     std::vector<RECT> rects = composer_.takeDamage();
     if (whole) rects.assign(1, RECT{0, 0, width, height});
     std::vector<RECT> shown;
+    const ScreenComposer::SpanSink toImage = [this](LONG y, LONG x, const uint16_t* from, LONG n) {
+      convertSpan(y, x, from, n);
+    };
     for (const RECT& r : rects) {
       RECT c;
-      composer_.compose(r, &composed_, &c);
+      composer_.composeSpans(r, toImage, &c);
       if (c.right <= c.left || c.bottom <= c.top) continue;
-      copyToImage(composed_, c);
       shown.push_back(c);
     }
     if (!mapped_ && composer_.anyVisible()) {
@@ -378,29 +381,29 @@ class X11Screen : public ScreenBackend {
     XFlush(display_);
   }
 
-  // Copies composed RGB565 pixels of the screen rectangle c into the image in the server's
-  // pixel format; whole words are written directly where the image keeps this machine's byte
-  // order. The X lock is held.
-  void copyToImage(const std::vector<uint16_t>& pixels, const RECT& c) {
-    int w = c.right - c.left;
-    bool direct = (image_->byte_order == LSBFirst) == hostIsLsbFirst();
-    for (LONG y = c.top; y < c.bottom; ++y) {
-      const uint16_t* from = pixels.data() + static_cast<size_t>(y - c.top) * w;
-      char* row = image_->data + static_cast<size_t>(y) * image_->bytes_per_line;
-      if (direct && image_->bits_per_pixel == 32) {
-        convertRow(from, reinterpret_cast<uint32_t*>(row) + c.left, w);
-      } else if (direct && image_->bits_per_pixel == 16) {
-        convertRow(from, reinterpret_cast<uint16_t*>(row) + c.left, w);
-      } else {
-        for (int x = 0; x < w; ++x) XPutPixel(image_, c.left + x, y, colours_[from[x]]);
-      }
+  // Writes n composed RGB565 pixels (black where `from` is null) into row y of the image from
+  // column x on, in the server's pixel format; whole words are written directly where the
+  // image keeps this machine's byte order. The X lock is held.
+  void convertSpan(LONG y, LONG x, const uint16_t* from, LONG n) {
+    char* row = image_->data + static_cast<size_t>(y) * image_->bytes_per_line;
+    const bool direct = (image_->byte_order == LSBFirst) == hostIsLsbFirst();
+    if (direct && image_->bits_per_pixel == 32) {
+      convertRow(from, reinterpret_cast<uint32_t*>(row) + x, n);
+    } else if (direct && image_->bits_per_pixel == 16) {
+      convertRow(from, reinterpret_cast<uint16_t*>(row) + x, n);
+    } else {
+      for (LONG i = 0; i < n; ++i) XPutPixel(image_, x + i, y, colours_[from ? from[i] : 0]);
     }
   }
 
-  // Converts n pixels through the colour table, four a step.
+  // Converts n pixels through the colour table, four a step (all black when `from` is null).
   template <class Pixel>
   void convertRow(const uint16_t* from, Pixel* to, int n) const {
     const unsigned long* table = colours_.data();
+    if (!from) {
+      std::fill(to, to + n, static_cast<Pixel>(table[0]));
+      return;
+    }
     int x = 0;
     for (; x + 4 <= n; x += 4) {
       Pixel a = static_cast<Pixel>(table[from[x]]), b = static_cast<Pixel>(table[from[x + 1]]);
@@ -540,7 +543,6 @@ class X11Screen : public ScreenBackend {
   XImage* image_ = nullptr;  // the shown frame, kept between refreshes and put again on Expose
   bool shared_ = false;      // image_ lies in segment_, which the server has attached
   XShmSegmentInfo segment_{};
-  std::vector<uint16_t> composed_;  // a rectangle being composed, before it is converted
   int width_ = 0, height_ = 0;
   bool mapped_ = false;
   std::string title_;  // the foreground caption, UTF-8

@@ -179,6 +179,66 @@ TEST(ScreenComposeDamage, AFrameKeptFromTheDamageEqualsAFullCompositionAfterEver
   }
 }
 
+TEST(ScreenComposeSpans, EveryPixelComesOnceFromWhatIsSeenThere) {
+  // Overlapping windows, surfaces shorter or longer than their rectangles, windows partly off
+  // the screen, hidden ones, a task bar narrower than the screen: each rectangle composed as
+  // runs covers each of its pixels exactly once, with the pixel the front-most thing shows.
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    wce::ScreenComposer c;
+    std::vector<TestWindow> windows(static_cast<size_t>(pick(0, 6)));
+    for (size_t i = 0; i < windows.size(); ++i) {
+      TestWindow& w = windows[i];
+      w.hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x100 + i));
+      int x = pick(-40, 230), y = pick(-40, 310);
+      w.rect = RECT{x, y, x + pick(1, 200), y + pick(1, 260)};
+      w.visible = pick(0, 4) != 0;
+      w.width = std::max<int>(1, w.rect.right - w.rect.left + pick(-8, 8));
+      w.height = std::max<int>(1, w.rect.bottom - w.rect.top + pick(-8, 8));
+      w.pixels.resize(static_cast<size_t>(w.width) * w.height);
+      for (uint16_t& p : w.pixels) p = static_cast<uint16_t>(pick(1, 0xFFFF));
+      c.windowChanged(w.hwnd, u"w", w.rect, w.visible);
+      c.present(w.hwnd, w.surface(), RECT{0, 0, w.width, w.height});
+    }
+    int bw = pick(1, 240), bh = pick(1, 52);
+    std::vector<uint16_t> band(static_cast<size_t>(bw) * bh);
+    for (uint16_t& p : band) p = static_cast<uint16_t>(pick(1, 0xFFFF));
+    wce::Surface bandSurface{band.data(), bw, bh, bw};
+    if (pick(0, 3) != 0) c.taskBarChanged(&bandSurface);
+    for (int k = 0; k < 6; ++k) {
+      RECT r{pick(-20, 230), pick(-20, 310), 0, 0};
+      r.right = r.left + pick(1, 280);
+      r.bottom = r.top + pick(1, 360);
+      std::vector<int> times(240 * 320, 0);
+      std::vector<uint16_t> seen(240 * 320, 0);
+      RECT got;
+      c.composeSpans(
+          r,
+          [&](LONG y, LONG x, const uint16_t* from, LONG n) {
+            for (LONG i = 0; i < n; ++i) {
+              ++times[static_cast<size_t>(y) * 240 + x + i];
+              seen[static_cast<size_t>(y) * 240 + x + i] = from ? from[i] : 0;
+            }
+          },
+          &got);
+      for (LONG y = got.top; y < got.bottom; ++y) {
+        for (LONG x = got.left; x < got.right; ++x) {
+          ASSERT_EQ(seen[static_cast<size_t>(y) * 240 + x], c.pixel(static_cast<int>(x), static_cast<int>(y)))
+              << "seed " << seed << ": the run's pixel at " << x << "," << y << " is not what the screen shows";
+        }
+      }
+      for (int y = 0; y < 320; ++y) {
+        for (int x = 0; x < 240; ++x) {
+          bool inside = x >= got.left && x < got.right && y >= got.top && y < got.bottom;
+          ASSERT_EQ(times[static_cast<size_t>(y) * 240 + x], inside ? 1 : 0)
+              << "seed " << seed << ": pixel " << x << "," << y << " handed out that many times";
+        }
+      }
+    }
+  }
+}
+
 TEST(ScreenComposeDamage, ChangesThatAlterNoPixelReportNothing) {
   wce::ScreenComposer c;
   c.keepDamage(true);
