@@ -298,6 +298,22 @@ void ScreenComposer::compose(const RECT& r, std::vector<uint16_t>* out, RECT* cl
       clipped);
 }
 
+// Hands out row y of c in one run when the front-most of the windows `over` (front first)
+// that lies over the row shows its own pixels across all of c there; false, with nothing
+// handed out, when it does not. The lock is held.
+bool ScreenComposer::coversRow(const std::vector<const Shown*>& over, const RECT& c, LONG y, const SpanSink& sink) {
+  for (const Shown* s : over) {
+    if (y < s->rect.top || y >= s->rect.bottom) continue;
+    const LONG wy = y - s->rect.top;
+    if (s->rect.left > c.left || s->rect.right < c.right || wy >= s->height || c.right - s->rect.left > s->width) {
+      return false;
+    }
+    sink(y, c.left, s->pixels.data() + static_cast<size_t>(wy) * s->width + (c.left - s->rect.left), c.right - c.left);
+    return true;
+  }
+  return false;
+}
+
 void ScreenComposer::composeSpans(const RECT& r, const SpanSink& sink, RECT* clipped) {
   std::lock_guard<std::mutex> lock(mutex_);
   RECT c = clipToScreen(r);
@@ -311,6 +327,7 @@ void ScreenComposer::composeSpans(const RECT& r, const SpanSink& sink, RECT* cli
   }
   std::vector<std::pair<LONG, LONG>> open, next;  // columns of the row no window has covered yet
   for (LONG y = c.top; y < c.bottom; ++y) {
+    if (coversRow(over, c, y, sink)) continue;
     open.assign(1, {c.left, c.right});
     for (const Shown* s : over) {
       if (y < s->rect.top || y >= s->rect.bottom) continue;

@@ -80,6 +80,7 @@ class ScreenComposer {
   void damage(const RECT& r);
   void damageCovered(std::vector<Shown>::iterator it);
   void copyChanged(Shown& s, const Surface& surface, const RECT& dirty);
+  bool coversRow(const std::vector<const Shown*>& over, const RECT& c, LONG y, const SpanSink& sink);
   bool fitPixels(Shown& s, const Surface& surface);
 
   std::mutex mutex_;

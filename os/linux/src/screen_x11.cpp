@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "screen_backends.h"
+#include "pixel_copy.h"
 #include "screen_compose.h"
 #include "window_internal.h"
 
@@ -148,20 +149,25 @@ class X11Screen : public ScreenBackend {
     utf8Atom_ = XInternAtom(display_, "UTF8_STRING", False);
     ChannelField r = fieldOf(visual_->red_mask), g = fieldOf(visual_->green_mask), b = fieldOf(visual_->blue_mask);
     // Each channel scaled once; a pixel's colour is its three channels' fields together.
-    unsigned long reds[32], greens[64], blues[32];
+    uint32_t reds[32], greens[64], blues[32];
     for (unsigned v = 0; v < 64; ++v) {
-      if (v < 32) reds[v] = packRgb565(static_cast<uint16_t>(v << 11), r, g, b);
-      greens[v] = packRgb565(static_cast<uint16_t>(v << 5), r, g, b);
-      if (v < 32) blues[v] = packRgb565(static_cast<uint16_t>(v), r, g, b);
+      if (v < 32) reds[v] = static_cast<uint32_t>(packRgb565(static_cast<uint16_t>(v << 11), r, g, b));
+      greens[v] = static_cast<uint32_t>(packRgb565(static_cast<uint16_t>(v << 5), r, g, b));
+      if (v < 32) blues[v] = static_cast<uint32_t>(packRgb565(static_cast<uint16_t>(v), r, g, b));
     }
     // Red and green joined once per pair, blue added in the inner loop: the table fills in
     // index order (red bits high, blue low).
     colours_.resize(0x10000);
-    unsigned long* out = colours_.data();
+    uint32_t* out = colours_.data();
     for (unsigned red = 0; red < 32; ++red) {
       for (unsigned green = 0; green < 64; ++green) {
-        const unsigned long both = reds[red] | greens[green];
-        for (unsigned blue = 0; blue < 32; ++blue) *out++ = both | blues[blue];
+        const uint32_t both = reds[red] | greens[green];
+        for (unsigned blue = 0; blue < 32; blue += 4, out += 4) {
+          out[0] = both | blues[blue];
+          out[1] = both | blues[blue + 1];
+          out[2] = both | blues[blue + 2];
+          out[3] = both | blues[blue + 3];
+        }
       }
     }
     composer_.keepDamage(true);
@@ -388,7 +394,9 @@ class X11Screen : public ScreenBackend {
     char* row = image_->data + static_cast<size_t>(y) * image_->bytes_per_line;
     const bool direct = (image_->byte_order == LSBFirst) == hostIsLsbFirst();
     if (direct && image_->bits_per_pixel == 32) {
-      convertRow(from, reinterpret_cast<uint32_t*>(row) + x, n);
+      uint32_t* to = reinterpret_cast<uint32_t*>(row) + x;
+      if (from) wce_convertPixels32(from, to, colours_.data(), static_cast<size_t>(n));
+      else std::fill(to, to + n, colours_[0]);
     } else if (direct && image_->bits_per_pixel == 16) {
       convertRow(from, reinterpret_cast<uint16_t*>(row) + x, n);
     } else {
@@ -399,7 +407,7 @@ class X11Screen : public ScreenBackend {
   // Converts n pixels through the colour table, four a step (all black when `from` is null).
   template <class Pixel>
   void convertRow(const uint16_t* from, Pixel* to, int n) const {
-    const unsigned long* table = colours_.data();
+    const uint32_t* table = colours_.data();
     if (!from) {
       std::fill(to, to + n, static_cast<Pixel>(table[0]));
       return;
@@ -536,7 +544,7 @@ class X11Screen : public ScreenBackend {
   Visual* visual_;
   int depth_;
   Atom deleteAtom_, netNameAtom_, utf8Atom_;
-  std::vector<unsigned long> colours_;  // the server's pixel of each RGB565 value
+  std::vector<uint32_t> colours_;  // the server's pixel of each RGB565 value (of at most 32 bits)
   ScreenComposer composer_;
   std::mutex mutex_;  // the X lock
   ::Window window_ = 0;

@@ -5,7 +5,9 @@
 // changes that alter no pixel (a new title, raising an uncovered window, a present or a task
 // bar of the same pixels) report nothing. Rows shown in one pass (presentCopy) reach the
 // window's surface and the screen as a copy and a present do, whatever their alignment; the
-// search for the first pixel two rows differ in finds it wherever it lies.
+// search for the first pixel two rows differ in finds it wherever it lies; rows converted
+// through a table get each pixel's entry; composing as runs hands out every pixel once, as
+// the front-most thing there shows it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -314,6 +316,25 @@ TEST(PixelCopy, BothPlacesGetEveryPixelAndNothingBeyond) {
         bool inA = i >= 1 + as && i < 1 + as + count, inB = i >= 1 + bs && i < 1 + bs + count;
         ASSERT_EQ(a[i], inA ? from[i - as + fs] : 0xAAAA) << "count " << count << " shift " << shift << " at " << i;
         ASSERT_EQ(b[i], inB ? from[i - bs + fs] : 0xBBBB) << "count " << count << " shift " << shift << " at " << i;
+      }
+    }
+  }
+}
+
+TEST(PixelCopy, EveryPixelIsConvertedThroughTheTableAndNothingBeyond) {
+  // Both pixel alignments of the source and counts around the eight-pixel step; a table whose
+  // entries all differ, so a pixel looked up from the wrong half of a word shows.
+  std::vector<uint32_t> table(0x10000);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint32_t>(i * 2654435761u) | 1u;
+  for (int count : {0, 1, 2, 7, 8, 9, 15, 16, 17, 240, 241}) {
+    for (int shift = 0; shift < 2; ++shift) {
+      std::vector<uint16_t> from(count + 4);
+      for (int i = 0; i < count + 4; ++i) from[i] = static_cast<uint16_t>(i * 7919 + 40503);
+      std::vector<uint32_t> to(count + 2, 0);
+      wce_convertPixels32(from.data() + shift, to.data() + 1, table.data(), static_cast<size_t>(count));
+      for (int i = 0; i < count + 2; ++i) {
+        bool inside = i >= 1 && i <= count;
+        ASSERT_EQ(to[i], inside ? table[from[i - 1 + shift]] : 0u) << "count " << count << " shift " << shift << " at " << i;
       }
     }
   }
