@@ -52,6 +52,7 @@ const uint16_t* noChars(NuiRef) { return nullptr; }
 NuiRef noString(const uint16_t*, int32_t) { return nullptr; }
 int32_t noWrite(NuiRef, const uint16_t*, int32_t) { return 0; }
 int32_t noDrawnBox(NuiRef, int32_t*) { return -1; }
+void noGiveBack(NuiRef, const int32_t*) {}
 bool canvasPixels(NuiRef, NuiPixels* out) {
   *out = NuiPixels{gScene->canvas.data(), kWidth * 2, kWidth, kHeight};
   return true;
@@ -61,7 +62,8 @@ int64_t blitClock() { return gClockMs; }
 // Shows a full-screen Canvas in the form window; false when it cannot be made.
 bool makeCanvasForm(Scene* s) {
   static const NuiJavaPort java{noInt, noRef, noStaticInt, noStaticRef, noLength, noElement,
-                                noBool, noLength, noChars, canvasPixels, noString, noWrite, noDrawnBox};
+                                noBool, noLength, noChars, canvasPixels, noString, noWrite, noDrawnBox,
+                                noGiveBack};
   NativeUi_setJavaPort(&java);
   NuiHostPort host{};
   host.currentTimeMillis = blitClock;

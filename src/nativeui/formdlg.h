@@ -128,7 +128,9 @@ int32_t FormDlg_customItemInvalidate(int32_t item, NuiRef customItem);
 int32_t FormDlg_customItemContentWidth(int32_t item);
 int32_t FormDlg_customItemContentHeight(int32_t item);
 int32_t FormDlg_setFullScreen(int32_t id, int32_t on);
-// Copies a rectangle of the Image to the window, at most once per 40 ms; 1 when sent.
+// Copies a rectangle of the Image to the window, at most once per 40 ms; 1 when sent. A copy
+// less than 40 ms after the last sends nothing and sets the UI timer for when one may go: its
+// event makes the Java side flush again.
 int32_t FormDlg_blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h);
 // The same for the rectangle drawn on the Image since its last copy (empty for nothing): the
 // window copies all of the Image instead when it does not show that last copy in full.
@@ -149,6 +151,10 @@ void FormDlg_setObserver(FormDlgObserver observer);
 const char* FormDlg_messageName(UINT message);
 // Forgets the blit clock (tests).
 void FormDlg_resetBlitClock();
+// Puts a clock and a UI timer in place of the host's for the 40 ms rule (null: the host's
+// again), used on the VM thread as the rule is; for tests that decide which copies are held
+// back and when the timer's event comes.
+void FormDlg_setBlitTimer(int64_t (*clock)(), void (*schedule)(int64_t now, int64_t deadline));
 // Runs fn on the UI thread during one message to the form window and waits for it (test
 // probes that read the window's state; with the test facilities only, else it does nothing).
 // False when there is no form window.

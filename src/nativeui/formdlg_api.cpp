@@ -11,6 +11,9 @@ namespace {
 
 bool gBlitSent = false;
 int64_t gLastBlit = 0;
+// The clock and the UI timer of the 40 ms rule in place of the host's (tests), or null.
+int64_t (*gBlitClock)() = nullptr;
+void (*gBlitTimer)(int64_t now, int64_t deadline) = nullptr;
 FormDlgObserver gObserver = nullptr;
 
 // True when a call may go on to the form window. Once the window is gone (the UI ended while
@@ -309,13 +312,12 @@ int32_t blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h, bool draw
   r.c = w;
   r.d = h;
   if (gObserver) gObserver(WM_FORM_BLIT, 0, &r);
-  int64_t now = nuiHost().currentTimeMillis();
+  int64_t now = gBlitClock ? gBlitClock() : nuiHost().currentTimeMillis();
   if (gBlitSent && now - gLastBlit < 40) {
-    nuiHost().scheduleTimer(now, gLastBlit + 40);
-    // The form window keeps the pixels and copies them itself when the 40 ms are over, so a
-    // last flush is never lost when nothing flushes again.
-    r.op = static_cast<int32_t>(std::clamp<int64_t>(gLastBlit + 40 - now, 0, 40));
-    send(WM_FORM_BLIT, 1, asParam(&r));
+    // Nothing is copied: the UI timer's event makes the Java side flush again when the 40 ms
+    // are over, and that flush copies what the image holds then (the caller keeps what it
+    // would have copied in the image's drawn box).
+    (gBlitTimer ? gBlitTimer : nuiHost().scheduleTimer)(now, gLastBlit + 40);
     return 0;
   }
   gBlitSent = true;
@@ -357,6 +359,11 @@ const char* FormDlg_messageName(UINT message) {
 void FormDlg_resetBlitClock() {
   gBlitSent = false;
   gLastBlit = 0;
+}
+
+void FormDlg_setBlitTimer(int64_t (*clock)(), void (*schedule)(int64_t now, int64_t deadline)) {
+  gBlitClock = clock;
+  gBlitTimer = schedule;
 }
 
 int32_t FormDlg_getScreenWidth() { return nuiForm().screenWidth; }

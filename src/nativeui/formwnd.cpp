@@ -27,8 +27,6 @@ std::atomic<bool> gScreenComplete{false};
 constexpr LPCWSTR kClassName = u"Zelk_NativeUI";
 constexpr int32_t kTickerHeight = NativeTicker::kHeight;
 constexpr DWORD kDragInterval = 40;
-// The form window's own timer for a held-back Canvas copy (the main window's UI timer is 0x1234).
-constexpr UINT_PTR kPendingBlitTimer = 0x4E42;
 constexpr size_t kMaxHandOverBytes = 4096;
 // The test probes' message (FormDlg_runOnUiThread), outside the WM_FORM_* range.
 constexpr UINT kRunOnUiThread = WM_APP + 0x90;
@@ -76,8 +74,6 @@ LRESULT onClear(FormWnd& f) {
   requireCommandManager(f);
   ++f.screenGeneration;
   f.keysFromEarlierScreens = 0;
-  KillTimer(f.hwnd, kPendingBlitTimer);
-  f.pendingBlit.clear();
   forgetInStep(f);
   if (f.popupDialog && IsWindow(f.popupDialog)) EndDialog(f.popupDialog, -1);
   f.commandManager->cancelContextMenu();
@@ -283,20 +279,9 @@ void drawPixels(FormWnd& f, const CanvasArea& a, const uint8_t* src, int32_t str
   ReleaseDC(f.hwnd, dc);
 }
 
-// Copies the held-back Canvas copy to the window, if there is one, and forgets it.
-void flushPendingBlit(FormWnd& f, const CanvasArea& a) {
-  KillTimer(f.hwnd, kPendingBlitTimer);
-  if (f.pendingBlit.empty()) return;
-  std::vector<uint16_t> pixels;
-  pixels.swap(f.pendingBlit);
-  const RECT r = f.pendingRect;
-  drawPixels(f, a, reinterpret_cast<const uint8_t*>(pixels.data()), (r.right - r.left) * 2, r);
-}
-
-// WM_FORM_BLIT: copies a rectangle of a Canvas image to the window now (wParam 0), or, for a
-// copy the 40 ms rule holds back (wParam 1), keeps the pixels as they are now and copies them
-// when the delay in ms (the record's op) has passed, so that the last picture always arrives.
-LRESULT onBlit(FormWnd& f, WPARAM deferred, const NuiRecord* r) {
+// WM_FORM_BLIT: copies a rectangle of a Canvas image to the window (a copy the 40 ms rule
+// holds back never comes here: the flush the UI timer brings copies it).
+LRESULT onBlit(FormWnd& f, const NuiRecord* r) {
   if (!r || !r->ref) return 0;
   NuiPixels px{};
   if (!nuiJava().imagePixels(r->ref, &px) || !px.pixels || px.width <= 0 || px.height <= 0 || px.stride < px.width * 2) {
@@ -327,29 +312,8 @@ LRESULT onBlit(FormWnd& f, WPARAM deferred, const NuiRecord* r) {
   y1 = std::min<int64_t>(y1, area.height);
   if (x1 <= x0 || y1 <= y0) return 0;
   const auto* base = reinterpret_cast<const uint8_t*>(px.pixels);
-  if (!deferred) {
-    // The held-back copy is older: it goes first, the new rectangle over it.
-    flushPendingBlit(f, area);
-    RECT rect{static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1), static_cast<LONG>(y1)};
-    drawPixels(f, area, base + static_cast<size_t>(y0) * px.stride + x0 * 2, px.stride, rect);
-    return 0;
-  }
-  // One held-back copy covers this rectangle and the one held before, read afresh from the
-  // image (it holds the newest picture of both).
-  if (!f.pendingBlit.empty()) {
-    x0 = std::min<int64_t>(x0, f.pendingRect.left);
-    y0 = std::min<int64_t>(y0, f.pendingRect.top);
-    x1 = std::max<int64_t>(x1, std::min<int64_t>(f.pendingRect.right, px.width));
-    y1 = std::max<int64_t>(y1, std::min<int64_t>(f.pendingRect.bottom, px.height));
-  }
-  int32_t w = static_cast<int32_t>(x1 - x0), h = static_cast<int32_t>(y1 - y0);
-  f.pendingBlit.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  for (int32_t row = 0; row < h; ++row) {
-    std::memcpy(&f.pendingBlit[static_cast<size_t>(row) * w], base + static_cast<size_t>(y0 + row) * px.stride + x0 * 2,
-                static_cast<size_t>(w) * 2);
-  }
-  f.pendingRect = RECT{static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1), static_cast<LONG>(y1)};
-  SetTimer(f.hwnd, kPendingBlitTimer, static_cast<UINT>(std::clamp(r->op, 0, 40)), nullptr);
+  RECT rect{static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1), static_cast<LONG>(y1)};
+  drawPixels(f, area, base + static_cast<size_t>(y0) * px.stride + x0 * 2, px.stride, rect);
   return 0;
 }
 
@@ -568,7 +532,7 @@ LRESULT onFormMessage(FormWnd& f, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_FORM_FULLSCREEN:
       return onFullScreen(f, handle, lParam != 0);
     case WM_FORM_BLIT:
-      return onBlit(f, wParam, rec);
+      return onBlit(f, rec);
     case WM_FORM_SPACER:
       if (NativeItem* spacer = items ? items->findAs<NativeSpacer>(handle, kNuiKindSpacer) : nullptr) {
         if (rec) {
@@ -831,16 +795,6 @@ LRESULT dispatchFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       reinterpret_cast<void (*)(void*)>(wParam)(reinterpret_cast<void*>(lParam));
       return 1;
 #endif
-    case WM_TIMER:
-      if (wParam != kPendingBlitTimer) break;
-      if (isCanvas(f)) {
-        flushPendingBlit(f, canvasArea(f));
-      } else {
-        KillTimer(hwnd, kPendingBlitTimer);
-        f.pendingBlit.clear();
-        forgetInStep(f);
-      }
-      return 0;
     default:
       break;
   }

@@ -199,10 +199,6 @@ struct FormWnd {
   // the screen's description, so that a test can hold a key until its repeats have come).
   uint32_t keysFromEarlierScreens = 0;
   int32_t messageDepth = 0;
-  // A Canvas copy held back by the 40 ms rule: its pixels (RGB565, rows of pendingRect's
-  // width), copied when it was asked for, and where they go in the image's coordinates.
-  std::vector<uint16_t> pendingBlit;
-  RECT pendingRect{};
   // The Image (by its pixels) whose every pixel the Canvas area shows as last copied, and the
   // area then; null pixels once anything else may have painted there.
   const uint16_t* inStepPixels = nullptr;

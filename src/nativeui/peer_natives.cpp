@@ -343,7 +343,10 @@ void NativeUi_blitGraphics(NuiRef g) {
     return;
   }
   if (drawn > 0) {
-    FormDlg_blitDrawn(image, box[0], box[1], box[2] - box[0] + 1, box[3] - box[1] + 1);
+    // A copy held back leaves the box to the flush the UI timer brings.
+    if (!FormDlg_blitDrawn(image, box[0], box[1], box[2] - box[0] + 1, box[3] - box[1] + 1)) {
+      nuiJava().giveBackDrawnBox(image, box);
+    }
     return;
   }
   NuiPixels px{};

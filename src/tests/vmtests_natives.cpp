@@ -129,6 +129,20 @@ int32_t elapsed(AsynchContext* c) { return static_cast<int32_t>((runtimeMicros()
 /// Cleanup hook: counts its runs.
 void countCleanup(AsynchContext*) { gCleanups = gCleanups + 1; }
 
+// The stepped blit clock of LcduiProbe.stepBlitClock and the earliest UI timer deadline the
+// 40 ms rule asked of it since LcduiProbe.uiTimerAsked (-1 for none); used on the VM thread
+// only, as the rule uses them.
+int64_t gSteppedBlitMs = 0;
+int64_t gAskedDeadline = -1;
+
+/// The stepped blit clock's reading.
+int64_t steppedBlitClock() { return gSteppedBlitMs; }
+
+/// The stepped UI timer: notes the deadline and sets no timer (the test fires it).
+void noteUiTimer(int64_t, int64_t deadline) {
+  if (gAskedDeadline < 0 || deadline < gAskedDeadline) gAskedDeadline = deadline;
+}
+
 /// Cleanup hook of wakeFromThread: takes the waker thread back, then counts.
 void joinWaker(AsynchContext* c) {
   if (gWaker.joinable()) gWaker.join();
@@ -318,6 +332,34 @@ zelk::Addr Java_com_zelk_vmtests_LcduiProbe_trace() {
 
 // LcduiProbe.target(): the event target id the bridge set, -1 for none.
 int32_t Java_com_zelk_vmtests_LcduiProbe_target() { return nuiEventTarget(); }
+
+// LcduiProbe.stepBlitClock(ms): the 40 ms rule of Canvas copies reads a clock that moves only
+// by these steps (the first step counts from the runtime's clock), and its UI timer is only
+// noted, so that the test decides which copies are held back and when the timer's event
+// comes; a negative step gives the rule the runtime's clock and the UI timer again.
+void Java_com_zelk_vmtests_LcduiProbe_stepBlitClock(int32_t ms) {
+  static bool stepped = false;
+  if (ms < 0) {
+    stepped = false;
+    FormDlg_setBlitTimer(nullptr, nullptr);
+    return;
+  }
+  if (!stepped) {
+    stepped = true;
+    gSteppedBlitMs = OPL_os_currentTimeMillis();
+    gAskedDeadline = -1;
+    FormDlg_setBlitTimer(steppedBlitClock, noteUiTimer);
+  }
+  gSteppedBlitMs += ms;
+}
+
+// LcduiProbe.uiTimerAsked(): milliseconds from the stepped clock's reading to the earliest
+// deadline the 40 ms rule asked of the UI timer since the last call, -1 when it asked none.
+int32_t Java_com_zelk_vmtests_LcduiProbe_uiTimerAsked() {
+  int64_t asked = gAskedDeadline;
+  gAskedDeadline = -1;
+  return asked < 0 ? -1 : static_cast<int32_t>(asked - gSteppedBlitMs);
+}
 
 // ScreenProbe.pixel(x, y): the headless screen's RGB565 pixel at (x, y), 0 outside.
 int32_t Java_com_zelk_vmtests_ScreenProbe_pixel(int32_t x, int32_t y) { return wce::headless::pixel(x, y); }

@@ -1,6 +1,6 @@
-// The copy into two places and the search for a difference for builds without the device's
-// assembly versions: two copies, and a comparison sixteen pixels a step where the rows share
-// their word alignment.
+// The copy into two places, the search for a difference and the conversion through a table
+// for builds without the device's assembly versions: two copies, a comparison sixteen pixels
+// a step where the rows share their word alignment, and a lookup a pixel.
 #include "pixel_copy.h"
 
 #include <cstring>
@@ -35,4 +35,8 @@ extern "C" size_t wce_firstDifferentPixel(const uint16_t* a, const uint16_t* b, 
     if (a[i] != b[i]) return i;
   }
   return count;
+}
+
+extern "C" void wce_convertPixels32(const uint16_t* from, uint32_t* to, const uint32_t* table, size_t count) {
+  for (size_t i = 0; i < count; ++i) to[i] = table[from[i]];
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "pixel_copy.h"
 
@@ -55,6 +56,15 @@ LONG endOfDifference(const uint16_t* a, const uint16_t* b, LONG from, LONG to) {
   LONG i = to;
   while (i > from && a[i - 1] == b[i - 1]) --i;
   return i;
+}
+
+// The rectangle r clipped to the screen (empty where it lies outside).
+RECT clipToScreen(const RECT& r) {
+  RECT c{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, screenWidth()),
+         std::min<LONG>(r.bottom, screenHeight())};
+  if (c.right < c.left) c.right = c.left;
+  if (c.bottom < c.top) c.bottom = c.top;
+  return c;
 }
 
 }  // namespace
@@ -274,53 +284,82 @@ uint16_t ScreenComposer::pixel(int x, int y) {
 }
 
 void ScreenComposer::compose(const RECT& r, std::vector<uint16_t>* out, RECT* clipped) {
+  RECT c = clipToScreen(r);
+  const int w = c.right - c.left;
+  out->resize(static_cast<size_t>(w) * (c.bottom - c.top));
+  uint16_t* to = out->data();
+  composeSpans(
+      c,
+      [&](LONG y, LONG x, const uint16_t* from, LONG n) {
+        uint16_t* at = to + static_cast<size_t>(y - c.top) * w + (x - c.left);
+        if (from) std::copy(from, from + n, at);
+        else std::fill(at, at + n, 0);
+      },
+      clipped);
+}
+
+// Hands out row y of c in one run when the front-most of the windows `over` (front first)
+// that lies over the row shows its own pixels across all of c there; false, with nothing
+// handed out, when it does not. The lock is held.
+bool ScreenComposer::coversRow(const std::vector<const Shown*>& over, const RECT& c, LONG y, const SpanSink& sink) {
+  for (const Shown* s : over) {
+    if (y < s->rect.top || y >= s->rect.bottom) continue;
+    const LONG wy = y - s->rect.top;
+    if (s->rect.left > c.left || s->rect.right < c.right || wy >= s->height || c.right - s->rect.left > s->width) {
+      return false;
+    }
+    sink(y, c.left, s->pixels.data() + static_cast<size_t>(wy) * s->width + (c.left - s->rect.left), c.right - c.left);
+    return true;
+  }
+  return false;
+}
+
+void ScreenComposer::composeSpans(const RECT& r, const SpanSink& sink, RECT* clipped) {
   std::lock_guard<std::mutex> lock(mutex_);
-  RECT c{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, screenWidth()),
-         std::min<LONG>(r.bottom, screenHeight())};
-  if (c.right < c.left) c.right = c.left;
-  if (c.bottom < c.top) c.bottom = c.top;
+  RECT c = clipToScreen(r);
   *clipped = c;
-  int w = c.right - c.left, h = c.bottom - c.top;
-  out->resize(static_cast<size_t>(w) * h);
-  if (w == 0 || h == 0) return;
-  // A visible window whose pixels cover the whole rectangle hides all behind it: composing
-  // starts there.
-  auto bottom = windows_.rend();
-  for (auto it = windows_.begin(); it != windows_.end(); ++it) {
-    if (it->visible && it->rect.left <= c.left && it->rect.top <= c.top && it->rect.right >= c.right &&
-        it->rect.bottom >= c.bottom && c.right - it->rect.left <= it->width && c.bottom - it->rect.top <= it->height) {
-      bottom = std::make_reverse_iterator(it + 1);
-      break;
-    }
+  if (c.right == c.left || c.bottom == c.top) return;
+  // The visible windows over the rectangle, front first: each row is handed out front to
+  // back, every pixel once, from the first window over it (what lies beneath is never read).
+  std::vector<const Shown*> over;
+  for (const Shown& s : windows_) {
+    if (s.visible && !isEmpty(intersect(s.rect, c))) over.push_back(&s);
   }
-  if (bottom == windows_.rend()) {
-    std::memset(out->data(), 0, out->size() * sizeof(uint16_t));
-    // Beneath every window: the task bar while it is shown.
-    for (LONG y = c.top; y < std::min<LONG>(c.bottom, bandHeight_); ++y) {
-      LONG right = std::min<LONG>(c.right, bandWidth_);
-      if (right <= c.left) break;
-      const uint16_t* row = band_.data() + static_cast<size_t>(y) * bandWidth_;
-      std::copy(row + c.left, row + right, out->begin() + static_cast<size_t>(y - c.top) * w);
-    }
-  }
-  // Then each visible window, back to front; where its surface falls short of its rectangle
-  // the screen shows black.
-  for (auto it = bottom == windows_.rend() ? windows_.rbegin() : bottom; it != windows_.rend(); ++it) {
-    const Shown& s = *it;
-    if (!s.visible) continue;
-    RECT part{std::max(c.left, s.rect.left), std::max(c.top, s.rect.top), std::min(c.right, s.rect.right),
-              std::min(c.bottom, s.rect.bottom)};
-    if (part.left >= part.right || part.top >= part.bottom) continue;
-    for (LONG y = part.top; y < part.bottom; ++y) {
-      auto dst = out->begin() + static_cast<size_t>(y - c.top) * w;
-      LONG wy = y - s.rect.top;
-      LONG from = part.left - s.rect.left, to = wy < s.height ? std::min<LONG>(part.right - s.rect.left, s.width) : from;
-      to = std::max(to, from);
-      if (to > from) {
-        const uint16_t* row = s.pixels.data() + static_cast<size_t>(wy) * s.width;
-        std::copy(row + from, row + to, dst + (part.left - c.left));
+  std::vector<std::pair<LONG, LONG>> open, next;  // columns of the row no window has covered yet
+  for (LONG y = c.top; y < c.bottom; ++y) {
+    if (coversRow(over, c, y, sink)) continue;
+    open.assign(1, {c.left, c.right});
+    for (const Shown* s : over) {
+      if (y < s->rect.top || y >= s->rect.bottom) continue;
+      const LONG a = std::max(c.left, s->rect.left), b = std::min(c.right, s->rect.right);
+      if (a >= b) continue;
+      // Its surface's pixels up to `edge`; black beyond, where the surface falls short.
+      const LONG wy = y - s->rect.top;
+      const LONG edge = wy < s->height ? std::min<LONG>(b, s->rect.left + s->width) : a;
+      const uint16_t* row = s->pixels.data() + static_cast<size_t>(wy < s->height ? wy : 0) * s->width;
+      next.clear();
+      for (const auto& gap : open) {
+        const LONG from = std::max(gap.first, a), to = std::min(gap.second, b);
+        if (from >= to) {
+          next.push_back(gap);
+          continue;
+        }
+        if (from < edge) sink(y, from, row + (from - s->rect.left), std::min(to, edge) - from);
+        if (to > edge) sink(y, std::max(from, edge), nullptr, to - std::max(from, edge));
+        if (gap.first < from) next.push_back({gap.first, from});
+        if (to < gap.second) next.push_back({to, gap.second});
       }
-      std::fill(dst + (to + s.rect.left - c.left), dst + (part.right - c.left), 0);
+      open.swap(next);
+      if (open.empty()) break;
+    }
+    // Beneath every window: the task bar while it is shown, black beside and below it.
+    for (const auto& gap : open) {
+      const LONG bandEnd = y < bandHeight_ ? std::min<LONG>(gap.second, bandWidth_) : gap.first;
+      if (bandEnd > gap.first) {
+        sink(y, gap.first, band_.data() + static_cast<size_t>(y) * bandWidth_ + gap.first, bandEnd - gap.first);
+      }
+      const LONG black = std::max(bandEnd, gap.first);
+      if (black < gap.second) sink(y, black, nullptr, gap.second - black);
     }
   }
 }

@@ -6,6 +6,7 @@
 // rectangles whose pixels it altered, and nothing else, so that only those are composed again.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -38,6 +39,15 @@ class ScreenComposer {
   // clipped rectangle in *clipped. One hold of the lock: a window presenting meanwhile shows
   // wholly before or wholly after.
   void compose(const RECT& r, std::vector<uint16_t>* out, RECT* clipped);
+  // Where a composed run of pixels goes: n screen pixels of row y from column x on, read
+  // from `from`, or black where `from` is null. Each pixel of the rectangle comes in exactly
+  // one run, from whatever is seen there (nothing hidden is handed out).
+  using SpanSink = std::function<void(LONG y, LONG x, const uint16_t* from, LONG n)>;
+  // The screen rectangle r (clipped to the screen, the clipped rectangle in *clipped) handed
+  // to `sink` as runs read straight from the windows' and the task bar's pixels, so that a
+  // screen keeping a frame of another format converts them with no copy between. One hold
+  // of the lock, as for compose.
+  void composeSpans(const RECT& r, const SpanSink& sink, RECT* clipped);
   // The whole screen, its size in *width and *height.
   std::vector<uint16_t> frame(int* width, int* height);
   // Titles of the visible windows, front first.
@@ -70,6 +80,7 @@ class ScreenComposer {
   void damage(const RECT& r);
   void damageCovered(std::vector<Shown>::iterator it);
   void copyChanged(Shown& s, const Surface& surface, const RECT& dirty);
+  bool coversRow(const std::vector<const Shown*>& over, const RECT& c, LONG y, const SpanSink& sink);
   bool fitPixels(Shown& s, const Surface& surface);
 
   std::mutex mutex_;

@@ -3,22 +3,27 @@
 // foreground window's caption. Its keys, pointer, focus and close request become the same
 // injected input as the headless screen's, so the window system hit-tests a click as it does
 // a tap; focus leaving the X window sends the device to the background. One event thread
-// reads the display and brings the X window up to date a short while after changes, so a
-// burst of them is shown in one refresh; every Xlib call is made under one lock. Losing the screen (the X
-// connection broken, the window destroyed by another client) ends the run in order: no Xlib
-// call is made after the loss, and the event thread asks for the close.
+// reads the display and brings the X window up to date as soon as a change wakes it: the
+// changes made by then are shown in one refresh, which composes, converts and puts only the
+// damaged rectangles (through shared memory where the server offers MIT-SHM), each pixel
+// converted once straight from the window that shows it into the image; every Xlib call
+// is made under one lock. Losing the screen (the X connection broken, the window destroyed by
+// another client) ends the run in order: no Xlib call is made after the loss, and the event
+// thread asks for the close.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -28,6 +33,7 @@
 #include <vector>
 
 #include "screen_backends.h"
+#include "pixel_copy.h"
 #include "screen_compose.h"
 #include "window_internal.h"
 
@@ -119,9 +125,15 @@ bool hostIsLsbFirst() {
   return *reinterpret_cast<const unsigned char*>(&one) == 1;
 }
 
-// How long a refresh waits after it was asked for, gathering the changes that follow: at
-// most 25 refreshes a second, as often as a Canvas may flush.
-constexpr std::chrono::milliseconds kRefreshDelay{40};
+// Set by the error handler while a shared memory segment is offered to the server: the
+// server could not attach it (another machine, or a segment it may not reach).
+std::atomic<bool> gShmRefused{false};
+
+// The error handler while the server attaches a segment: any error refuses it.
+int noteShmRefused(Display*, XErrorEvent*) {
+  gShmRefused = true;
+  return 0;
+}
 
 // The title the X window has before any window of ours has the foreground.
 constexpr char kDefaultTitle[] = "Zelk";
@@ -137,20 +149,25 @@ class X11Screen : public ScreenBackend {
     utf8Atom_ = XInternAtom(display_, "UTF8_STRING", False);
     ChannelField r = fieldOf(visual_->red_mask), g = fieldOf(visual_->green_mask), b = fieldOf(visual_->blue_mask);
     // Each channel scaled once; a pixel's colour is its three channels' fields together.
-    unsigned long reds[32], greens[64], blues[32];
+    uint32_t reds[32], greens[64], blues[32];
     for (unsigned v = 0; v < 64; ++v) {
-      if (v < 32) reds[v] = packRgb565(static_cast<uint16_t>(v << 11), r, g, b);
-      greens[v] = packRgb565(static_cast<uint16_t>(v << 5), r, g, b);
-      if (v < 32) blues[v] = packRgb565(static_cast<uint16_t>(v), r, g, b);
+      if (v < 32) reds[v] = static_cast<uint32_t>(packRgb565(static_cast<uint16_t>(v << 11), r, g, b));
+      greens[v] = static_cast<uint32_t>(packRgb565(static_cast<uint16_t>(v << 5), r, g, b));
+      if (v < 32) blues[v] = static_cast<uint32_t>(packRgb565(static_cast<uint16_t>(v), r, g, b));
     }
     // Red and green joined once per pair, blue added in the inner loop: the table fills in
     // index order (red bits high, blue low).
     colours_.resize(0x10000);
-    unsigned long* out = colours_.data();
+    uint32_t* out = colours_.data();
     for (unsigned red = 0; red < 32; ++red) {
       for (unsigned green = 0; green < 64; ++green) {
-        const unsigned long both = reds[red] | greens[green];
-        for (unsigned blue = 0; blue < 32; ++blue) *out++ = both | blues[blue];
+        const uint32_t both = reds[red] | greens[green];
+        for (unsigned blue = 0; blue < 32; blue += 4, out += 4) {
+          out[0] = both | blues[blue];
+          out[1] = both | blues[blue + 1];
+          out[2] = both | blues[blue + 2];
+          out[3] = both | blues[blue + 3];
+        }
       }
     }
     composer_.keepDamage(true);
@@ -197,9 +214,8 @@ class X11Screen : public ScreenBackend {
   HWND windowAt(int x, int y) override { return composer_.windowAt(x, y); }
 
  private:
-  // Asks the event thread for a refresh. It comes a short while later, so that the changes
-  // of one burst (a window shown, painted and retitled, the task bar redrawn) are composed,
-  // converted and put once.
+  // Asks the event thread for a refresh. It comes as soon as the thread wakes, and shows every
+  // change made by then (those of one burst that came while it woke) in one compose and put.
   void wantRefresh() {
     if (wakePipe_[1] < 0) {
       // No way to wake the event thread: refresh at once.
@@ -231,11 +247,13 @@ class X11Screen : public ScreenBackend {
     std::vector<RECT> rects = composer_.takeDamage();
     if (whole) rects.assign(1, RECT{0, 0, width, height});
     std::vector<RECT> shown;
+    const ScreenComposer::SpanSink toImage = [this](LONG y, LONG x, const uint16_t* from, LONG n) {
+      convertSpan(y, x, from, n);
+    };
     for (const RECT& r : rects) {
       RECT c;
-      composer_.compose(r, &composed_, &c);
+      composer_.composeSpans(r, toImage, &c);
       if (c.right <= c.left || c.bottom <= c.top) continue;
-      copyToImage(composed_, c);
       shown.push_back(c);
     }
     if (!mapped_ && composer_.anyVisible()) {
@@ -245,12 +263,75 @@ class X11Screen : public ScreenBackend {
       shown.assign(1, RECT{0, 0, width, height});
     }
     if (mapped_) {
-      for (const RECT& c : shown) {
-        XPutImage(display_, window_, DefaultGC(display_, screen_), image_, c.left, c.top, c.left, c.top,
-                  c.right - c.left, c.bottom - c.top);
-      }
+      for (const RECT& c : shown) put(c.left, c.top, c.right - c.left, c.bottom - c.top);
     }
-    XFlush(display_);
+    if (shared_ && mapped_ && !shown.empty()) {
+      // The server reads the shared image when it handles the puts: the next refresh may
+      // write the image only once it has.
+      XSync(display_, False);
+    } else {
+      XFlush(display_);
+    }
+  }
+
+  // Puts a rectangle of the kept image into the window (from shared memory when it is shared).
+  // The X lock is held.
+  void put(int x, int y, int w, int h) {
+    if (shared_) {
+      XShmPutImage(display_, window_, DefaultGC(display_, screen_), image_, x, y, x, y, w, h, False);
+    } else {
+      XPutImage(display_, window_, DefaultGC(display_, screen_), image_, x, y, x, y, w, h);
+    }
+  }
+
+  // Makes the kept image in a shared memory segment the server attaches too, so that a put
+  // copies nothing through the connection; false, with nothing kept, where the server offers
+  // no MIT-SHM or cannot attach the segment. The X lock is held.
+  bool makeSharedImage(int width, int height) {
+    if (!XShmQueryExtension(display_)) return false;
+    XImage* image = XShmCreateImage(display_, visual_, depth_, ZPixmap, nullptr, &segment_, width, height);
+    if (!image) return false;
+    segment_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+    if (segment_.shmid < 0) {
+      XDestroyImage(image);
+      return false;
+    }
+    void* at = shmat(segment_.shmid, nullptr, 0);
+    // Removed now: the segment lives until both sides have let it go.
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
+    if (at == reinterpret_cast<void*>(-1)) {
+      XDestroyImage(image);
+      return false;
+    }
+    segment_.shmaddr = image->data = static_cast<char*>(at);
+    segment_.readOnly = False;
+    gShmRefused = false;
+    XErrorHandler before = XSetErrorHandler(noteShmRefused);
+    bool attached = XShmAttach(display_, &segment_) && (XSync(display_, False), !gShmRefused);
+    XSetErrorHandler(before);
+    if (!attached) {
+      shmdt(at);
+      image->data = nullptr;
+      XDestroyImage(image);
+      return false;
+    }
+    image_ = image;
+    shared_ = true;
+    return true;
+  }
+
+  // Lets the kept image go (and its shared segment, when it has one). The X lock is held.
+  void dropImage() {
+    if (!image_) return;
+    if (shared_) {
+      XShmDetach(display_, &segment_);
+      XSync(display_, False);
+      shmdt(segment_.shmaddr);
+      image_->data = nullptr;
+      shared_ = false;
+    }
+    XDestroyImage(image_);
+    image_ = nullptr;
   }
 
   // Makes the X window, or fits it and its image to a new screen size; false when no image
@@ -281,14 +362,15 @@ class X11Screen : public ScreenBackend {
       size.min_width = size.max_width = width;
       size.min_height = size.max_height = height;
       XSetWMNormalHints(display_, window_, &size);
-      if (image_) XDestroyImage(image_);
-      image_ = nullptr;
-      auto* data = static_cast<char*>(std::calloc(static_cast<size_t>(width) * height, 4));
-      if (!data) return false;
-      image_ = XCreateImage(display_, visual_, depth_, ZPixmap, 0, data, width, height, 32, 0);
-      if (!image_) {
-        std::free(data);
-        return false;
+      dropImage();
+      if (!makeSharedImage(width, height)) {
+        auto* data = static_cast<char*>(std::calloc(static_cast<size_t>(width) * height, 4));
+        if (!data) return false;
+        image_ = XCreateImage(display_, visual_, depth_, ZPixmap, 0, data, width, height, 32, 0);
+        if (!image_) {
+          std::free(data);
+          return false;
+        }
       }
       width_ = width;
       height_ = height;
@@ -305,29 +387,31 @@ class X11Screen : public ScreenBackend {
     XFlush(display_);
   }
 
-  // Copies composed RGB565 pixels of the screen rectangle c into the image in the server's
-  // pixel format; whole words are written directly where the image keeps this machine's byte
-  // order. The X lock is held.
-  void copyToImage(const std::vector<uint16_t>& pixels, const RECT& c) {
-    int w = c.right - c.left;
-    bool direct = (image_->byte_order == LSBFirst) == hostIsLsbFirst();
-    for (LONG y = c.top; y < c.bottom; ++y) {
-      const uint16_t* from = pixels.data() + static_cast<size_t>(y - c.top) * w;
-      char* row = image_->data + static_cast<size_t>(y) * image_->bytes_per_line;
-      if (direct && image_->bits_per_pixel == 32) {
-        convertRow(from, reinterpret_cast<uint32_t*>(row) + c.left, w);
-      } else if (direct && image_->bits_per_pixel == 16) {
-        convertRow(from, reinterpret_cast<uint16_t*>(row) + c.left, w);
-      } else {
-        for (int x = 0; x < w; ++x) XPutPixel(image_, c.left + x, y, colours_[from[x]]);
-      }
+  // Writes n composed RGB565 pixels (black where `from` is null) into row y of the image from
+  // column x on, in the server's pixel format; whole words are written directly where the
+  // image keeps this machine's byte order. The X lock is held.
+  void convertSpan(LONG y, LONG x, const uint16_t* from, LONG n) {
+    char* row = image_->data + static_cast<size_t>(y) * image_->bytes_per_line;
+    const bool direct = (image_->byte_order == LSBFirst) == hostIsLsbFirst();
+    if (direct && image_->bits_per_pixel == 32) {
+      uint32_t* to = reinterpret_cast<uint32_t*>(row) + x;
+      if (from) wce_convertPixels32(from, to, colours_.data(), static_cast<size_t>(n));
+      else std::fill(to, to + n, colours_[0]);
+    } else if (direct && image_->bits_per_pixel == 16) {
+      convertRow(from, reinterpret_cast<uint16_t*>(row) + x, n);
+    } else {
+      for (LONG i = 0; i < n; ++i) XPutPixel(image_, x + i, y, colours_[from ? from[i] : 0]);
     }
   }
 
-  // Converts n pixels through the colour table, four a step.
+  // Converts n pixels through the colour table, four a step (all black when `from` is null).
   template <class Pixel>
   void convertRow(const uint16_t* from, Pixel* to, int n) const {
-    const unsigned long* table = colours_.data();
+    const uint32_t* table = colours_.data();
+    if (!from) {
+      std::fill(to, to + n, static_cast<Pixel>(table[0]));
+      return;
+    }
     int x = 0;
     for (; x + 4 <= n; x += 4) {
       Pixel a = static_cast<Pixel>(table[from[x]]), b = static_cast<Pixel>(table[from[x + 1]]);
@@ -343,9 +427,7 @@ class X11Screen : public ScreenBackend {
   // Reads the display and turns its events into window-system input, outside the X lock,
   // until the screen is lost; then the run ends in order.
   void eventLoop() {
-    using Clock = std::chrono::steady_clock;
-    bool due = false;  // a refresh was asked for; it runs at dueAt
-    Clock::time_point dueAt;
+    bool due = false;  // a refresh was asked for
     for (;;) {
       std::vector<std::function<void()>> actions;
       {
@@ -358,7 +440,7 @@ class X11Screen : public ScreenBackend {
       }
       for (auto& a : actions) a();
       if (gConnectionLost || windowGone_) break;
-      if (due && Clock::now() >= dueAt) {
+      if (due) {
         due = false;
         {
           // Changes from now on ask again; this refresh may show some of them already.
@@ -367,22 +449,13 @@ class X11Screen : public ScreenBackend {
         }
         refresh();
       }
-      int timeout = 50;
-      if (due) {
-        // Rounded up: a wait cut short would only spin until the refresh is due.
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(dueAt - Clock::now()).count();
-        timeout = static_cast<int>(std::clamp<long long>(left, 0, 50));
-      }
       pollfd pfd[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-      ::poll(pfd, 2, timeout);
+      ::poll(pfd, 2, 50);
       if (pfd[1].revents & POLLIN) {
         char drain[64];
         while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
         }
-        if (!due) {
-          due = true;
-          dueAt = Clock::now() + kRefreshDelay;
-        }
+        due = true;
       }
     }
     if (gConnectionLost) {
@@ -442,10 +515,7 @@ class X11Screen : public ScreenBackend {
         actions->push_back([x = e.xmotion.x, y = e.xmotion.y] { injectPointer(Pointer::kMove, x, y); });
         break;
       case Expose:
-        if (image_) {
-          XPutImage(display_, window_, DefaultGC(display_, screen_), image_, e.xexpose.x, e.xexpose.y, e.xexpose.x,
-                    e.xexpose.y, e.xexpose.width, e.xexpose.height);
-        }
+        if (image_) put(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
         break;
       case FocusIn:
         if (realFocusChange(e.xfocus)) actions->push_back([] { injectActivation(true); });
@@ -474,12 +544,13 @@ class X11Screen : public ScreenBackend {
   Visual* visual_;
   int depth_;
   Atom deleteAtom_, netNameAtom_, utf8Atom_;
-  std::vector<unsigned long> colours_;  // the server's pixel of each RGB565 value
+  std::vector<uint32_t> colours_;  // the server's pixel of each RGB565 value (of at most 32 bits)
   ScreenComposer composer_;
   std::mutex mutex_;  // the X lock
   ::Window window_ = 0;
   XImage* image_ = nullptr;  // the shown frame, kept between refreshes and put again on Expose
-  std::vector<uint16_t> composed_;  // a rectangle being composed, before it is converted
+  bool shared_ = false;      // image_ lies in segment_, which the server has attached
+  XShmSegmentInfo segment_{};
   int width_ = 0, height_ = 0;
   bool mapped_ = false;
   std::string title_;  // the foreground caption, UTF-8

@@ -5,7 +5,9 @@
 // changes that alter no pixel (a new title, raising an uncovered window, a present or a task
 // bar of the same pixels) report nothing. Rows shown in one pass (presentCopy) reach the
 // window's surface and the screen as a copy and a present do, whatever their alignment; the
-// search for the first pixel two rows differ in finds it wherever it lies.
+// search for the first pixel two rows differ in finds it wherever it lies; rows converted
+// through a table get each pixel's entry; composing as runs hands out every pixel once, as
+// the front-most thing there shows it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,6 +181,66 @@ TEST(ScreenComposeDamage, AFrameKeptFromTheDamageEqualsAFullCompositionAfterEver
   }
 }
 
+TEST(ScreenComposeSpans, EveryPixelComesOnceFromWhatIsSeenThere) {
+  // Overlapping windows, surfaces shorter or longer than their rectangles, windows partly off
+  // the screen, hidden ones, a task bar narrower than the screen: each rectangle composed as
+  // runs covers each of its pixels exactly once, with the pixel the front-most thing shows.
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    wce::ScreenComposer c;
+    std::vector<TestWindow> windows(static_cast<size_t>(pick(0, 6)));
+    for (size_t i = 0; i < windows.size(); ++i) {
+      TestWindow& w = windows[i];
+      w.hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x100 + i));
+      int x = pick(-40, 230), y = pick(-40, 310);
+      w.rect = RECT{x, y, x + pick(1, 200), y + pick(1, 260)};
+      w.visible = pick(0, 4) != 0;
+      w.width = std::max<int>(1, w.rect.right - w.rect.left + pick(-8, 8));
+      w.height = std::max<int>(1, w.rect.bottom - w.rect.top + pick(-8, 8));
+      w.pixels.resize(static_cast<size_t>(w.width) * w.height);
+      for (uint16_t& p : w.pixels) p = static_cast<uint16_t>(pick(1, 0xFFFF));
+      c.windowChanged(w.hwnd, u"w", w.rect, w.visible);
+      c.present(w.hwnd, w.surface(), RECT{0, 0, w.width, w.height});
+    }
+    int bw = pick(1, 240), bh = pick(1, 52);
+    std::vector<uint16_t> band(static_cast<size_t>(bw) * bh);
+    for (uint16_t& p : band) p = static_cast<uint16_t>(pick(1, 0xFFFF));
+    wce::Surface bandSurface{band.data(), bw, bh, bw};
+    if (pick(0, 3) != 0) c.taskBarChanged(&bandSurface);
+    for (int k = 0; k < 6; ++k) {
+      RECT r{pick(-20, 230), pick(-20, 310), 0, 0};
+      r.right = r.left + pick(1, 280);
+      r.bottom = r.top + pick(1, 360);
+      std::vector<int> times(240 * 320, 0);
+      std::vector<uint16_t> seen(240 * 320, 0);
+      RECT got;
+      c.composeSpans(
+          r,
+          [&](LONG y, LONG x, const uint16_t* from, LONG n) {
+            for (LONG i = 0; i < n; ++i) {
+              ++times[static_cast<size_t>(y) * 240 + x + i];
+              seen[static_cast<size_t>(y) * 240 + x + i] = from ? from[i] : 0;
+            }
+          },
+          &got);
+      for (LONG y = got.top; y < got.bottom; ++y) {
+        for (LONG x = got.left; x < got.right; ++x) {
+          ASSERT_EQ(seen[static_cast<size_t>(y) * 240 + x], c.pixel(static_cast<int>(x), static_cast<int>(y)))
+              << "seed " << seed << ": the run's pixel at " << x << "," << y << " is not what the screen shows";
+        }
+      }
+      for (int y = 0; y < 320; ++y) {
+        for (int x = 0; x < 240; ++x) {
+          bool inside = x >= got.left && x < got.right && y >= got.top && y < got.bottom;
+          ASSERT_EQ(times[static_cast<size_t>(y) * 240 + x], inside ? 1 : 0)
+              << "seed " << seed << ": pixel " << x << "," << y << " handed out that many times";
+        }
+      }
+    }
+  }
+}
+
 TEST(ScreenComposeDamage, ChangesThatAlterNoPixelReportNothing) {
   wce::ScreenComposer c;
   c.keepDamage(true);
@@ -254,6 +316,25 @@ TEST(PixelCopy, BothPlacesGetEveryPixelAndNothingBeyond) {
         bool inA = i >= 1 + as && i < 1 + as + count, inB = i >= 1 + bs && i < 1 + bs + count;
         ASSERT_EQ(a[i], inA ? from[i - as + fs] : 0xAAAA) << "count " << count << " shift " << shift << " at " << i;
         ASSERT_EQ(b[i], inB ? from[i - bs + fs] : 0xBBBB) << "count " << count << " shift " << shift << " at " << i;
+      }
+    }
+  }
+}
+
+TEST(PixelCopy, EveryPixelIsConvertedThroughTheTableAndNothingBeyond) {
+  // Both pixel alignments of the source and counts around the eight-pixel step; a table whose
+  // entries all differ, so a pixel looked up from the wrong half of a word shows.
+  std::vector<uint32_t> table(0x10000);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint32_t>(i * 2654435761u) | 1u;
+  for (int count : {0, 1, 2, 7, 8, 9, 15, 16, 17, 240, 241}) {
+    for (int shift = 0; shift < 2; ++shift) {
+      std::vector<uint16_t> from(count + 4);
+      for (int i = 0; i < count + 4; ++i) from[i] = static_cast<uint16_t>(i * 7919 + 40503);
+      std::vector<uint32_t> to(count + 2, 0);
+      wce_convertPixels32(from.data() + shift, to.data() + 1, table.data(), static_cast<size_t>(count));
+      for (int i = 0; i < count + 2; ++i) {
+        bool inside = i >= 1 && i <= count;
+        ASSERT_EQ(to[i], inside ? table[from[i - 1 + shift]] : 0u) << "count " << count << " shift " << shift << " at " << i;
       }
     }
   }

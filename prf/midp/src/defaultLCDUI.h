@@ -115,6 +115,13 @@ enum class DirtyState {
   kBox,      // the box given, which is emptied
 };
 DirtyState LCDUI_takeDirtyRect(const ImageBuffer* b, int32_t box[4]);
+// As LCDUI_takeDirtyRect, but an image not watched yet is watched from now on (clean, as it
+// is taken whole this time: kUnknown says so), so that whatever draws on it grows its box.
+DirtyState LCDUI_takeDrawnBox(const ImageBuffer* b, int32_t box[4]);
+// True while the image's drawing is watched (it has a box, drawn for the screen or taken).
+bool LCDUI_isDrawingWatched(const ImageBuffer* b);
+// A box taken and not copied after all goes back into the image's box, if it is still watched.
+void LCDUI_giveBackDirtyRect(const ImageBuffer* b, const int32_t box[4]);
 // Drops the tracking of the pixels at this address (they are made or freed).
 void LCDUI_forgetDirty(const uint16_t* pixels);
 

@@ -124,9 +124,12 @@ void LCDUI_drawRegion(DrawContext* c, const ImageBuffer* src, const uint8_t* src
   const uint16_t* first = src->pixels + row0 * rowPixels + col0;
   const uint8_t* firstMask = srcMask ? srcMask + row0 * src->width + col0 : nullptr;
   bool rowCopy = mode == Transparency::kOpaque && transform <= 1;
+  // Whole rows, one after another on both sides (a screen-sized image drawn whole): one copy.
+  bool oneCopy = rowCopy && inStepJ == n && c->buffer->stride == n * 2;
+  if (oneCopy) memmove(LCDUI_row(c->buffer, static_cast<int32_t>(y1)) + x1, first, static_cast<size_t>(n * (y2 - y1)) * 2);
   // A blit inside one buffer runs against the direction in which its rows move.
   bool upward = src == c->buffer && inStepJ > 0 && y1 > row0;
-  for (int64_t k = 0; k < y2 - y1; k++) {
+  for (int64_t k = 0; !oneCopy && k < y2 - y1; k++) {
     int64_t j = upward ? (y2 - y1 - 1 - k) : k;
     uint16_t* out = LCDUI_row(c->buffer, static_cast<int32_t>(y1 + j)) + x1;
     const uint16_t* in = first + j * inStepJ;

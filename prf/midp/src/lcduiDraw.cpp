@@ -514,7 +514,8 @@ void LCDUI_initContext(DrawContext* c, ImageBuffer* b, const int32_t clip[4], ui
   c->dotted = strokeStyle != 0;
   c->dotPhase = 3;
   c->buffer = b;
-  c->trackDirty = trackDirty;
+  // An image watched for a flush (a GameCanvas buffer) grows its box whoever draws on it.
+  c->trackDirty = trackDirty || LCDUI_isDrawingWatched(b);
 }
 
 void LCDUI_plot(DrawContext* c, int32_t x, int32_t y) {
@@ -830,6 +831,24 @@ DirtyState LCDUI_takeDirtyRect(const ImageBuffer* b, int32_t box[4]) {
   memcpy(box, e->box, sizeof(e->box));
   e->dirty = false;
   return DirtyState::kBox;
+}
+
+DirtyState LCDUI_takeDrawnBox(const ImageBuffer* b, int32_t box[4]) {
+  DirtyState s = LCDUI_takeDirtyRect(b, box);
+  if (s != DirtyState::kUnknown || b == nullptr || b->pixels == nullptr || b->width <= 0 || b->height <= 0) return s;
+  // Watched from now on, clean: the caller takes all of it this time.
+  LCDUI_addWholeDirty(b);
+  LCDUI_takeDirtyRect(b, box);
+  return DirtyState::kUnknown;
+}
+
+bool LCDUI_isDrawingWatched(const ImageBuffer* b) {
+  return b != nullptr && b->pixels != nullptr && findDirty(b) != nullptr;
+}
+
+void LCDUI_giveBackDirtyRect(const ImageBuffer* b, const int32_t box[4]) {
+  if (b == nullptr || b->pixels == nullptr || findDirty(b) == nullptr) return;
+  LCDUI_addDirtyRect(b, box[0], box[1], box[2], box[3]);
 }
 
 void LCDUI_forgetDirty(const uint16_t* pixels) {

@@ -166,6 +166,22 @@ bool Graphics_drawRegion(GraphicsFields* g, const ImageBuffer* image, const uint
   return true;
 }
 
+bool Graphics_drawChanges(GraphicsFields* g, const ImageBuffer* image, const uint8_t* mask, bool whole) {
+  if (image == nullptr) return thrown(kNullPointer);
+  int32_t box[4] = {0, 0, image->width - 1, image->height - 1};
+  DirtyState drawn = LCDUI_takeDrawnBox(image, box);
+  if (!whole && drawn == DirtyState::kClean) return true;
+  if (whole || drawn == DirtyState::kUnknown) {
+    box[0] = box[1] = 0;
+    box[2] = image->width - 1;
+    box[3] = image->height - 1;
+  }
+  DrawContext c = contextOf(g);
+  LCDUI_drawRegion(&c, image, mask, box[0], box[1], box[2] - box[0] + 1, box[3] - box[1] + 1, 0,
+                   shift(box[0], g->translateX), shift(box[1], g->translateY), kTop | kLeft);
+  return true;
+}
+
 bool Graphics_copyArea(GraphicsFields* g, int32_t sx, int32_t sy, int32_t w, int32_t h,
                        int32_t x, int32_t y, int32_t anchor) {
   if (g->surface == nullptr || g->screen) {

@@ -63,6 +63,9 @@ bool Graphics_drawImage(GraphicsFields* g, const ImageBuffer* image, const uint8
 bool Graphics_drawRegion(GraphicsFields* g, const ImageBuffer* image, const uint8_t* mask,
                          int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t transform,
                          int32_t x, int32_t y, int32_t anchor);
+// Draws image at (0, 0): whole, or only the box drawn on it since the last call (all of it
+// the first time); the box is emptied and the image's drawing is watched from then on.
+bool Graphics_drawChanges(GraphicsFields* g, const ImageBuffer* image, const uint8_t* mask, bool whole);
 bool Graphics_copyArea(GraphicsFields* g, int32_t sx, int32_t sy, int32_t w, int32_t h,
                        int32_t x, int32_t y, int32_t anchor);
 bool Graphics_fillTriangle(GraphicsFields* g, int32_t x1, int32_t y1, int32_t x2, int32_t y2,

@@ -291,6 +291,11 @@ void Java_javax_microedition_lcdui_Graphics_drawImage(Addr g, Addr image, int32_
   done(Graphics_drawImage(&f, bufferOf(image), maskOf(image), x, y, anchor));
 }
 
+void Java_javax_microedition_lcdui_Graphics_drawChanges(Addr g, Addr image, int32_t whole) {
+  GraphicsFields f = fieldsOf(g);
+  done(Graphics_drawChanges(&f, bufferOf(image), maskOf(image), whole != 0));
+}
+
 void Java_javax_microedition_lcdui_Graphics_drawRegion(Addr g, Addr image, int32_t sx, int32_t sy, int32_t w,
                                                        int32_t h, int32_t transform, int32_t x, int32_t y,
                                                        int32_t anchor) {

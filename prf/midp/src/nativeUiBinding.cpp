@@ -205,31 +205,37 @@ int32_t stringLength(NuiRef s) { return s == nullptr ? 0 : zelk::javaStringLengt
 
 const uint16_t* stringChars(NuiRef s) { return s == nullptr ? nullptr : zelk::javaStringChars(addr(s)); }
 
-// An Image's pixels from its ImageBuffer record (held in the Image's byte array).
-bool imagePixels(NuiRef image, NuiPixels* out) {
+// The ImageBuffer record of an Image (held in its byte array), or null.
+ImageBuffer* recordOf(NuiRef image) {
   Addr im = addr(image);
-  if (im == 0) return false;
+  if (im == 0) return nullptr;
   Addr b = zelk::loadWord(im + field::Image_buffer);
-  if (b == 0 || arrayLength(b) < static_cast<int32_t>(sizeof(ImageBuffer))) return false;
-  const ImageBuffer* buffer = zelk::ptr<ImageBuffer>(b + zelk::layout::ARRAY_DATA);
-  if (buffer->pixels == nullptr) return false;
+  if (b == 0 || arrayLength(b) < static_cast<int32_t>(sizeof(ImageBuffer))) return nullptr;
+  return zelk::ptr<ImageBuffer>(b + zelk::layout::ARRAY_DATA);
+}
+
+// An Image's pixels from its ImageBuffer record.
+bool imagePixels(NuiRef image, NuiPixels* out) {
+  const ImageBuffer* buffer = recordOf(image);
+  if (buffer == nullptr || buffer->pixels == nullptr) return false;
   *out = NuiPixels{buffer->pixels, buffer->stride, buffer->width, buffer->height};
   return true;
 }
 
 // The dirty box of an Image's buffer, taken.
 int32_t takeDrawnBox(NuiRef image, int32_t box[4]) {
-  Addr im = addr(image);
-  if (im == 0) return -1;
-  Addr b = zelk::loadWord(im + field::Image_buffer);
-  if (b == 0 || arrayLength(b) < static_cast<int32_t>(sizeof(ImageBuffer))) return -1;
-  switch (LCDUI_takeDirtyRect(zelk::ptr<ImageBuffer>(b + zelk::layout::ARRAY_DATA), box)) {
+  const ImageBuffer* buffer = recordOf(image);
+  if (buffer == nullptr) return -1;
+  switch (LCDUI_takeDirtyRect(buffer, box)) {
     case DirtyState::kBox: return 1;
     case DirtyState::kClean: return 0;
     case DirtyState::kUnknown: return -1;
   }
   return -1;
 }
+
+// A taken box that was not copied goes back into the Image's box.
+void giveBackDrawnBox(NuiRef image, const int32_t box[4]) { LCDUI_giveBackDirtyRect(recordOf(image), box); }
 
 NuiRef newString(const uint16_t* chars, int32_t count) {
   return ref(Zelk_NewStringFromUnicodeOrNull(chars, count));
@@ -261,6 +267,7 @@ struct Installer {
     port.newString = newString;
     port.writeChars = writeChars;
     port.takeDrawnBox = takeDrawnBox;
+    port.giveBackDrawnBox = giveBackDrawnBox;
     NativeUi_setJavaPort(&port);
   }
 };

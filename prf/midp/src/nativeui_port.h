@@ -99,6 +99,9 @@ struct NuiJavaPort {
   // What was drawn on an Image for the screen since the last call: 1 with the inclusive box
   // {x1, y1, x2, y2} (then emptied), 0 for nothing, -1 when the Image's drawing is not tracked.
   int32_t (*takeDrawnBox)(NuiRef image, int32_t box[4]);
+  // A box taken and not copied after all (the copy was held back) goes back into the Image's
+  // box, so that the next take reports it with what is drawn meanwhile.
+  void (*giveBackDrawnBox)(NuiRef image, const int32_t box[4]);
 };
 
 // Installs the binding (copied); null clears it.

@@ -56,11 +56,13 @@ int32_t refreshTarget(Addr g3d, M3GHandle h) {
                                              static_cast<int16_t>(b->stride) / 2, b->pixels);
 }
 
-/// Marks the whole surface of the screen's Graphics dirty: the kit writes its pixels directly
-/// while it is bound (an image's Graphics marks nothing).
+/// Marks the whole surface dirty when it is the screen's or an image watched for a flush (a
+/// GameCanvas buffer): the kit writes its pixels directly while it is bound (another image's
+/// Graphics marks nothing).
 void markScreen(Addr g) {
   const ImageBuffer* b = surfaceOf(g);
-  if (b != nullptr && zelk::loadByte(g + field::Graphics_screenBehavior) != 0) LCDUI_addWholeDirty(b);
+  if (b == nullptr) return;
+  if (zelk::loadByte(g + field::Graphics_screenBehavior) != 0 || LCDUI_isDrawingWatched(b)) LCDUI_addWholeDirty(b);
 }
 
 /// Luminance of an ARGB pixel, 0 to 255.

@@ -126,7 +126,10 @@ TEST_F(FormWndTest, BlitsAreAtLeast40MsApart) {
   EXPECT_EQ(FormDlg_blit(image, 0, 0, 10, 10), 0);
 }
 
-TEST_F(FormWndTest, AHeldBackBlitReachesTheWindowWhenItsTimeComes) {
+// A copy held back by the 40 ms rule costs nothing but the UI timer: the window copies
+// nothing of it, not even when the time is over; the flush the timer's event brings copies
+// what the image holds then.
+TEST_F(FormWndTest, AHeldBackBlitCopiesNothingAndTheTimersFlushBringsThePicture) {
   showCanvas();
   nuitest::Obj* black = world.image(6, 6, 0x0000);
   nuitest::Obj* red = world.image(6, 6, 0xF800);
@@ -134,20 +137,20 @@ TEST_F(FormWndTest, AHeldBackBlitReachesTheWindowWhenItsTimeComes) {
   advance(10);
   EXPECT_EQ(FormDlg_blit(red, 0, 0, 3, 3), 0) << "held back";
   EXPECT_EQ(FormDlg_blit(red, 3, 3, 3, 3), 0) << "held back with the first";
-  // The image changes after the request: the window shows the picture as it was asked for.
-  red->pixels.assign(red->pixels.size(), 0x001F);
-  pump();
+  ASSERT_EQ(timers().size(), 2u);
+  EXPECT_EQ(timers()[1].second - timers()[1].first, 30) << "the UI timer is set for 40 ms after the last copy";
   const std::vector<std::pair<COLORREF, char>> colours{{RGB(255, 0, 0), 'r'}, {RGB(0, 0, 255), 'b'}};
-  EXPECT_EQ(nuitest::surfaceRows(form(), RECT{0, 0, 6, 6}, colours),
-            "######\n######\n######\n######\n######\n######\n")
-      << "nothing before the 40 ms are over";
   advance(30);
   pump();
   EXPECT_EQ(nuitest::surfaceRows(form(), RECT{0, 0, 6, 6}, colours),
-            "rrrrrr\nrrrrrr\nrrrrrr\nrrrrrr\nrrrrrr\nrrrrrr\n")
-      << "both held-back rectangles arrive, as one, without another flush";
+            "######\n######\n######\n######\n######\n######\n")
+      << "a held-back copy copies nothing by itself";
+  EXPECT_EQ(FormDlg_blit(red, 0, 0, 6, 6), 1) << "the flush the timer brings";
+  EXPECT_EQ(nuitest::surfaceRows(form(), RECT{0, 0, 6, 6}, colours),
+            "rrrrrr\nrrrrrr\nrrrrrr\nrrrrrr\nrrrrrr\nrrrrrr\n");
 
-  // A held-back copy is dropped with the screen it belonged to.
+  // Nothing of a held-back copy reaches a screen shown after it.
+  advance(40);
   EXPECT_EQ(FormDlg_blit(black, 0, 0, 6, 6), 1);
   advance(10);
   EXPECT_EQ(FormDlg_blit(red, 0, 0, 6, 6), 0);
@@ -255,7 +258,7 @@ TEST_F(FormWndTest, AFlushAfterASizeChangeFillsTheNewSize) {
   std::string lowRows;
   for (LONG y = normal.bottom - 1; y < 320; ++y) lowRows += "rr\n";
   EXPECT_EQ(nuitest::surfaceRows(form(), RECT{0, normal.bottom - 1, 2, 320}, colours), lowRows);
-  // A copy held back at the large size and flushed after the window shrank is cut to it.
+  // A copy held back at the large size, and the timer's flush after the window shrank: cut to it.
   FormDlg_resetBlitClock();
   EXPECT_EQ(FormDlg_blit(world.image(240, 320, 0xF800), 0, 0, 240, 320), 1);
   advance(10);
@@ -264,6 +267,7 @@ TEST_F(FormWndTest, AFlushAfterASizeChangeFillsTheNewSize) {
   FormDlg_setFullScreen(4, 0);
   advance(40);
   pump();
+  EXPECT_EQ(FormDlg_blit(world.image(240, 320, 0x001F), 0, 0, 240, 320), 1) << "the timer's flush";
   RECT back{};
   GetClientRect(form(), &back);
   EXPECT_EQ(back.bottom, normal.bottom);

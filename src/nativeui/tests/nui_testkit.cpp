@@ -72,6 +72,19 @@ int32_t takeDrawnBox(NuiRef image, int32_t box[4]) {
   }
   return state;
 }
+void giveBackDrawnBox(NuiRef image, const int32_t box[4]) {
+  Obj* o = asObj(image);
+  if (o->drawnState < 0) return;
+  if (o->drawnState == 0) {
+    std::copy(box, box + 4, o->drawnBox);
+  } else {
+    o->drawnBox[0] = std::min(o->drawnBox[0], box[0]);
+    o->drawnBox[1] = std::min(o->drawnBox[1], box[1]);
+    o->drawnBox[2] = std::max(o->drawnBox[2], box[2]);
+    o->drawnBox[3] = std::max(o->drawnBox[3], box[3]);
+  }
+  o->drawnState = 1;
+}
 NuiRef newString(const uint16_t* chars, int32_t n) {
   return gWorld->str(std::u16string(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(n)));
 }
@@ -208,7 +221,7 @@ void NuiTest::SetUp() {
   gFake = &FakeJava::install();
   static const NuiJavaPort port{intField, refField, staticInt, staticRef, arrayLength, arrayRef, arrayBool,
                                 stringLength, stringChars, imagePixels, newString, writeChars,
-                                takeDrawnBox};
+                                takeDrawnBox, giveBackDrawnBox};
   NativeUi_setJavaPort(&port);
   wce::useVirtualClock(true);
   WNDCLASSW wc{};

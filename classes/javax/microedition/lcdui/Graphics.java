@@ -237,6 +237,9 @@ public class Graphics {
 
     public native void copyArea(int xSrc, int ySrc, int width, int height, int xDest, int yDest, int anchor);
 
+    /** Draws src at 0, 0: whole, or only the box drawn on it since the last call (see LcduiAccess). */
+    native void drawChanges(Image src, boolean whole);
+
     public native void fillTriangle(int x1, int y1, int x2, int y2, int x3, int y3);
 
     public native void drawRGB(int[] rgbData, int offset, int scanlength, int x, int y, int width, int height,

@@ -134,6 +134,16 @@ public final class LcduiAccess {
         g.setScreenGraphicsBehavior(on);
     }
 
+    /**
+     * Draws image at 0, 0 into g: all of it when whole is set, else only the box drawn on it
+     * since the last such call (all of it the first time); either way the box is emptied and
+     * the image's drawing is watched from now on.
+     */
+    public static void drawImageChanges(Graphics g, Image image, boolean whole) {
+        need(g);
+        g.drawChanges(image, whole);
+    }
+
     public static void pushGraphicsContext(Graphics g) {
         need(g);
         g.push_context();

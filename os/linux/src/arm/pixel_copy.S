@@ -122,4 +122,61 @@ wce_firstDifferentPixel:
         lsr     r0, r0, #1
         pop     {r4-r10, pc}
         .size   wce_firstDifferentPixel, .-wce_firstDifferentPixel
+
+@ void wce_convertPixels32(const uint16_t* from, uint32_t* to, const uint32_t* table, size_t count)
+@ r0 = from, r1 = to (word aligned), r2 = table of 65536 words, r3 = count of pixels. One
+@ pixel brings `from` to a word; then four words, eight pixels, are loaded a step, each half
+@ looked up in the table, and the eight results stored at once.
+        .align  2
+        .global wce_convertPixels32
+        .type   wce_convertPixels32, %function
+wce_convertPixels32:
+        push    {r4-r11}
+        tst     r0, #2
+        beq     .Lcv_aligned
+        subs    r3, r3, #1
+        blt     .Lcv_done
+        ldrh    r4, [r0], #2
+        ldr     r4, [r2, r4, lsl #2]
+        str     r4, [r1], #4
+.Lcv_aligned:
+        mov     ip, #0xFF
+        orr     ip, ip, #0xFF00         @ the low half of a word
+        subs    r3, r3, #8
+        blt     .Lcv_rest
+.Lcv_block:
+        ldmia   r0!, {r4, r6, r8, r10}  @ the pixel at the lower address in each low half
+        lsr     r5, r4, #16
+        and     r4, r4, ip
+        lsr     r7, r6, #16
+        and     r6, r6, ip
+        lsr     r9, r8, #16
+        and     r8, r8, ip
+        lsr     r11, r10, #16
+        and     r10, r10, ip
+        ldr     r4, [r2, r4, lsl #2]
+        ldr     r5, [r2, r5, lsl #2]
+        ldr     r6, [r2, r6, lsl #2]
+        ldr     r7, [r2, r7, lsl #2]
+        ldr     r8, [r2, r8, lsl #2]
+        ldr     r9, [r2, r9, lsl #2]
+        ldr     r10, [r2, r10, lsl #2]
+        ldr     r11, [r2, r11, lsl #2]
+        stmia   r1!, {r4-r11}
+        subs    r3, r3, #8
+        bge     .Lcv_block
+.Lcv_rest:
+        add     r3, r3, #8
+.Lcv_pixels:
+        subs    r3, r3, #1
+        blt     .Lcv_done
+        ldrh    r4, [r0], #2
+        ldr     r4, [r2, r4, lsl #2]
+        str     r4, [r1], #4
+        b       .Lcv_pixels
+.Lcv_done:
+        pop     {r4-r11}
+        bx      lr
+        .size   wce_convertPixels32, .-wce_convertPixels32
+
         .section .note.GNU-stack,"",%progbits

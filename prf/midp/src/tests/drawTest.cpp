@@ -515,6 +515,78 @@ TEST_F(DrawTest, DirtyBoxesAreKeptPerImageDrawnForTheScreen) {
   EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{5, 5, 8, 8})) << "cut to the clip";
 }
 
+// Whole rows of an image drawn onto one of the same width go in one copy: each case must
+// leave what the per-pixel rule gives (the rows in their places, cut by the clip, and a move
+// inside one buffer reading every row before it is overwritten, either way).
+TEST_F(DrawTest, WholeRowsDrawnOntoAnImageOfTheirWidthLandAsPixelByPixel) {
+  struct Case {
+    const char* name;
+    bool sameBuffer;
+    int32_t ry, rh, y, clipY, clipH;
+  };
+  const Case cases[] = {
+      {"whole image", false, 0, 12, 0, 0, 12},
+      {"lower, cut by the image's end", false, 0, 12, 3, 0, 12},
+      {"cut by the clip", false, 2, 8, 1, 4, 3},
+      {"rows moved down inside one buffer", true, 0, 9, 3, 0, 12},
+      {"rows moved up inside one buffer", true, 3, 9, 0, 0, 12},
+  };
+  for (const Case& k : cases) {
+    Canvas src(10, 12), dst(10, 12);
+    for (int32_t y = 0; y < 12; ++y) {
+      for (int32_t x = 0; x < 10; ++x) {
+        LCDUI_row(src.b, y)[x] = static_cast<uint16_t>(y * 100 + x + 1);
+        LCDUI_row(dst.b, y)[x] = 0xFFFF;
+      }
+    }
+    Canvas& onto = k.sameBuffer ? src : dst;
+    std::vector<uint16_t> want(120);
+    for (int32_t y = 0; y < 12; ++y) {
+      for (int32_t x = 0; x < 10; ++x) want[y * 10 + x] = LCDUI_row(onto.b, y)[x];
+    }
+    for (int32_t y = k.y; y < k.y + k.rh && y < 12; ++y) {
+      if (y < k.clipY || y >= k.clipY + k.clipH) continue;
+      for (int32_t x = 0; x < 10; ++x) want[y * 10 + x] = static_cast<uint16_t>((k.ry + y - k.y) * 100 + x + 1);
+    }
+    onto.clip(0, k.clipY, 10, k.clipH);
+    LCDUI_drawRegion(&onto.c, src.b, nullptr, 0, k.ry, 10, k.rh, 0, 0, k.y, kTop | kLeft);
+    std::vector<uint16_t> got(120);
+    for (int32_t y = 0; y < 12; ++y) {
+      for (int32_t x = 0; x < 10; ++x) got[y * 10 + x] = LCDUI_row(onto.b, y)[x];
+    }
+    EXPECT_EQ(got, want) << k.name;
+  }
+}
+
+// An image whose box was taken for a flush (a GameCanvas buffer) is watched from then on:
+// drawing through any context grows its box, and a box taken but not copied (a copy held
+// back) goes back into it.
+TEST_F(DrawTest, AnImageTakenForAFlushIsWatchedWhoeverDrawsOnIt) {
+  int32_t box[4];
+  Canvas k(20, 20);
+  EXPECT_FALSE(LCDUI_isDrawingWatched(k.b));
+  ASSERT_EQ(LCDUI_takeDrawnBox(k.b, box), DirtyState::kUnknown) << "not watched before: all of it";
+  EXPECT_TRUE(LCDUI_isDrawingWatched(k.b));
+  EXPECT_EQ(LCDUI_takeDirtyRect(k.b, box), DirtyState::kClean) << "taken whole: clean";
+  const int32_t whole[4] = {0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
+  DrawContext plain;
+  LCDUI_initContext(&plain, k.b, whole, 0, 255, 0, false);
+  LCDUI_fillRect(&plain, 2, 3, 4, 5);
+  ASSERT_EQ(LCDUI_takeDrawnBox(k.b, box), DirtyState::kBox);
+  EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{2, 3, 5, 7}));
+  LCDUI_giveBackDirtyRect(k.b, box);
+  LCDUI_initContext(&plain, k.b, whole, 0, 255, 0, false);
+  LCDUI_plot(&plain, 15, 1);
+  ASSERT_EQ(LCDUI_takeDrawnBox(k.b, box), DirtyState::kBox);
+  EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{2, 1, 15, 7})) << "given back, then grown";
+  Canvas other(20, 20);
+  LCDUI_initContext(&plain, other.b, whole, 0, 255, 0, false);
+  LCDUI_fillRect(&plain, 0, 0, 3, 3);
+  EXPECT_EQ(LCDUI_takeDirtyRect(other.b, box), DirtyState::kUnknown) << "an image never taken stays unwatched";
+  LCDUI_giveBackDirtyRect(other.b, box);
+  EXPECT_FALSE(LCDUI_isDrawingWatched(other.b)) << "a box given back does not start the watch";
+}
+
 // Every kind of drawing, each copied to a screen by its dirty box alone: the screen must
 // then equal the image, pixel for pixel (a primitive that misses its mark leaves it stale).
 TEST_F(DrawTest, CopyingTheDirtyBoxAloneKeepsTheScreenEqualToTheImage) {

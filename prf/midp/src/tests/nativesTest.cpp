@@ -170,6 +170,39 @@ TEST_F(NativesTest, ImageDrawingChecks) {
   EXPECT_EQ(LCDUI_imageMaskOf(&keyed, mask), mask);
 }
 
+// A GameCanvas flush draws its buffer into the screen image: after the first time only the
+// box drawn on the buffer since, by any Graphics, so pixels of the screen image outside it
+// are left as they are (here marked to show it).
+TEST_F(NativesTest, DrawChangesDrawsWhatWasDrawnOnTheImageSinceTheLastCall) {
+  Canvas buffer(12, 8), screen(12, 8);
+  GraphicsFields onBuffer = fields(buffer);  // an image's own Graphics: it draws for no screen
+  GraphicsFields onScreen = fields(screen);
+  onScreen.screen = onScreen.noTarget = true;
+  const uint16_t kMark = 0x07E0;
+  ASSERT_TRUE(Graphics_fillRect(&onBuffer, 0, 0, 12, 8));
+  ASSERT_TRUE(Graphics_drawChanges(&onScreen, buffer.b, nullptr, false));
+  EXPECT_EQ(screen.art(), buffer.art()) << "the first time, all of the image";
+  int32_t box[4];
+  ASSERT_EQ(LCDUI_takeDirtyRect(screen.b, box), DirtyState::kBox);
+  onBuffer.colour565 = 0xF800;
+  ASSERT_TRUE(Graphics_fillRect(&onBuffer, 2, 3, 2, 2));
+  LCDUI_row(screen.b, 0)[11] = kMark;
+  ASSERT_TRUE(Graphics_drawChanges(&onScreen, buffer.b, nullptr, false));
+  EXPECT_EQ(screen.at(2, 3), 0xF800);
+  EXPECT_EQ(screen.at(3, 4), 0xF800);
+  EXPECT_EQ(screen.at(11, 0), kMark) << "only the box drawn since";
+  LCDUI_row(screen.b, 3)[2] = kMark;
+  ASSERT_TRUE(Graphics_drawChanges(&onScreen, buffer.b, nullptr, false));
+  EXPECT_EQ(screen.at(2, 3), kMark) << "nothing drawn since: nothing";
+  ASSERT_EQ(LCDUI_takeDirtyRect(screen.b, box), DirtyState::kBox);
+  EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{2, 3, 3, 4})) << "what the screen image got";
+  ASSERT_TRUE(Graphics_drawChanges(&onScreen, buffer.b, nullptr, true));
+  EXPECT_EQ(screen.art(), buffer.art()) << "whole: all of it again";
+  EXPECT_EQ(screen.at(11, 0), 0);
+  EXPECT_FALSE(Graphics_drawChanges(&onScreen, nullptr, nullptr, false));
+  EXPECT_EQ(fakeVm_lastThrow(), kNullPointer);
+}
+
 TEST_F(NativesTest, FontNatives) {
   std::vector<uint16_t> s = chars("abcd");
   JavaArray<uint16_t> str{s.data(), 4};

@@ -82,6 +82,15 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
     /** The size of the shared screen image (it lives as long as screenGraphics). */
     static int sharedImageWidth;
     static int sharedImageHeight;
+    /**
+     * The GameCanvas buffer whose pixels the screen image holds everywhere outside the box
+     * drawn on the buffer since its last flush, and the Canvas size then; null once anything
+     * else may have drawn into the screen image (a paint, a new image), so that the next flush
+     * draws the whole buffer.
+     */
+    static Image heldBuffer;
+    static int heldWidth;
+    static int heldHeight;
 
     /**
      * The labels and the receiver of native UI events, registered under 501 with the first
@@ -1023,6 +1032,7 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
         g = Image.createImage(Math.max(cw, 1), Math.max(ch, 1)).getGraphics();
         LcduiAccess.setScreenGraphicsBehavior(g, true);
         screenGraphics = g;
+        heldBuffer = null;
         sharedImageWidth = cw;
         sharedImageHeight = ch;
         screenImageWidth = cw;
@@ -1036,6 +1046,7 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
         Graphics g = getScreenGraphics(c);
         int w = c.getWidth();
         int h = c.getHeight();
+        heldBuffer = null;
         LcduiAccess.canvasPaint(c, g, 0, 0, w, h);
         NativeUi.flushScreen(c, g);
         runAfterPaint(after);
@@ -1046,6 +1057,7 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
         Runnable[] after = takeAfterPaint();
         Graphics g = getScreenGraphics(c);
         g.clipRect(x, y, w, h);
+        heldBuffer = null;
         LcduiAccess.canvasPaint(c, g, x, y, w, h);
         NativeUi.flushRegion(c, g, x, y, w, h);
         runAfterPaint(after);
@@ -1153,20 +1165,37 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
         LcduiAccess.customItemTraverseOut(item);
     }
 
-    /** Copies the cached screen image to the window again. */
+    /**
+     * Copies what the cached screen image holds and the window does not show yet (a copy held
+     * back by the 40 ms rule) to the window. Under the paint lock, so that it copies a picture
+     * as a paint or a flush left it, never one half drawn.
+     */
     public void flushDisplay() {
-        Graphics g = screenGraphics;
-        if (g != null) {
-            NativeUi.flushDisplay(g);
+        synchronized (paintLock) {
+            Graphics g = screenGraphics;
+            if (g != null) {
+                NativeUi.flushDisplay(g);
+            }
         }
     }
 
     // GameCanvas.
 
+    /**
+     * Draws the buffer into the screen image and copies that to the window: only the box drawn
+     * on the buffer since its last flush where the screen image holds the rest already, so a
+     * frame costs what the game changed.
+     */
     public void flushGameCanvas(GameCanvas c, Image image) {
         Graphics g = getScreenGraphics(c);
         if (g != null && image != null) {
-            g.drawImage(image, 0, 0, 0);
+            int w = NativeUi.canvasGetWidth(c);
+            int h = NativeUi.canvasGetHeight(c);
+            boolean whole = heldBuffer != image || heldWidth != w || heldHeight != h;
+            LcduiAccess.drawImageChanges(g, image, whole);
+            heldBuffer = image;
+            heldWidth = w;
+            heldHeight = h;
             NativeUi.gameCanvasFlush(c, g);
         }
     }

@@ -1,7 +1,7 @@
 /*
  * The test image's door to the native form UI: the trace of the calls that reached the form
- * window's API, the event target the bridge set, and native UI events posted as the form
- * window posts them.
+ * window's API, the event target the bridge set, native UI events posted as the form window
+ * posts them, and a clock of the 40 ms rule that the test moves.
  */
 package com.zelk.vmtests;
 
@@ -25,6 +25,20 @@ final class LcduiProbe {
      * [x]a [ ]b", "textbox text", "alert text", then "item n kind [focused] label=... value".
      */
     static native String describe();
+
+    /**
+     * Moves the clock of the Canvas copies' 40 ms rule by ms: from the first step on the rule
+     * reads a clock that moves only so (the first step counts from the runtime's clock) and its
+     * UI timer is only noted, so that the test decides which copies are held back and when the
+     * timer's event comes; a negative ms gives the rule its clock and timer back.
+     */
+    static native void stepBlitClock(int ms);
+
+    /**
+     * Milliseconds from the stepped clock to the earliest deadline the 40 ms rule asked of the
+     * UI timer since the last call, -1 when it asked none.
+     */
+    static native int uiTimerAsked();
 
     /** Posts a text event (opcode, id, the whole text) as the form window does; 1 when committed. */
     static native int postText(int op, int id, String text);

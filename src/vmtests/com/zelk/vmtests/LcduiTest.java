@@ -17,6 +17,8 @@ import com.zelk.midp.lcdui.UiClock;
 import com.zelk.midp.lcdui.UiEventLoop;
 import com.zelk.midp.lcdui.UiTask;
 import com.zelk.midp.lcdui.UiTimerHandle;
+import com.zelk.system.EventDispatcher;
+import com.zelk.system.EventWordFormat;
 import com.zelk.system.TaskRequestBroker;
 import java.util.Enumeration;
 import java.util.NoSuchElementException;
@@ -188,17 +190,36 @@ public final class LcduiTest implements VmTest {
         LcduiAccess.clearDisplayFlag(d);
         LcduiAccess.setDisplayActive(d, true);
         LcduiAccess.switchForeground(null, d);
-        LcduiProbe.trace();
-        display(c, d);
-        events(c, d);
-        repaints(c, d);
-        gameCanvas(c, d);
-        locks(c, d);
-        twoDisplays(c, d);
+        startSystemEvents();
+        try {
+            LcduiProbe.trace();
+            display(c, d);
+            events(c, d);
+            repaints(c, d);
+            gameCanvas(c, d);
+            locks(c, d);
+            twoDisplays(c, d);
+        } finally {
+            stopSystemEvents();
+        }
         LcduiAccess.switchForeground(d, null);
         LcduiAccess.setDisplayActive(d, false);
         // The worker ends, so that the Java side can end with the last group.
         TaskRequestBroker.getInstance().stopWorker();
+    }
+
+    /**
+     * Starts the system event dispatcher, as the scheduler does for a suite's run: the UI
+     * timer's word, whose refresh brings a copy the 40 ms rule held back, reaches the
+     * foreground Display only through it.
+     */
+    static void startSystemEvents() {
+        EventDispatcher.start(MIDPToolkit.getToolkit());
+    }
+
+    /** Stops the dispatcher of startSystemEvents. */
+    static void stopSystemEvents() {
+        EventDispatcher.stop(MIDPToolkit.getToolkit());
     }
 
     /**
@@ -721,6 +742,8 @@ public final class LcduiTest implements VmTest {
         c.equal(GraphicsTest.WHITE, GraphicsTest.at(port, 200, 300), "white on the right");
 
         deferredFlush(c, g, gr);
+        flushedPictures(c, d, g, gr, false);
+        flushedPictures(c, d, g, gr, true);
 
         // Graphics handed out and dropped are pruned past 128.
         for (int i = 0; i < 300; i++) {
@@ -749,6 +772,199 @@ public final class LcduiTest implements VmTest {
         }
         c.that(green >= 1600, "the flush within 40 ms of the last reaches the screen later (" + green
             + " green pixels)");
+    }
+
+    /** A colour no screen of the test shows but the GameCanvas's marker. */
+    private static final int MARKER = 0x38F0A8;
+
+    /**
+     * The flushes of flushedPictures, a row each: a region (1) or the whole (0), the ms the
+     * copies' clock moves before it, and 1 when the UI timer's event comes after it. A flush
+     * less than 40 ms after the last copy is held back: it copies nothing, the window keeps its
+     * picture, and a later copy (the timer's flush, or a flush 40 ms after the last) brings it.
+     */
+    private static final int[][] FLUSHES = {
+        {0, 40, 0}, {1, 40, 0},                 // sent at once
+        {0, 10, 1},                             // held back, then the timer's flush
+        {1, 10, 1},                             // a region held back, then the timer's flush
+        {0, 10, 0}, {1, 10, 0}, {0, 10, 1},     // three held back, one timer's flush for all
+        {1, 15, 0}, {1, 15, 1},                 // two regions held back
+        {0, 25, 0}, {0, 40, 0},                 // held back, then a flush late enough brings it
+        {1, 5, 0}, {1, 50, 0}, {0, 39, 1},      // a region held back and one sent; held at 39 ms
+        {0, 40, 0},
+    };
+
+    /**
+     * Every flush of a GameCanvas shows the buffer as it was flushed, pixel for pixel, whole
+     * and region flushes, those held back by the 40 ms rule (on a clock the test moves) once
+     * the UI timer's event or a later flush brings them, while the game draws on into the
+     * buffer after each flush; with a ticker the picture lies lower and is cut at the bottom.
+     */
+    private void flushedPictures(Check c, Display d, Game g, Graphics gr, boolean ticker) throws Throwable {
+        g.setTicker(ticker ? new Ticker("news") : null);
+        drain(d);
+        settle();
+        LcduiProbe.stepBlitClock(0);
+        try {
+            flushedPicturesOnTheSteppedClock(c, g, gr, ticker);
+        } finally {
+            LcduiProbe.stepBlitClock(-1);
+        }
+        g.setTicker(null);
+    }
+
+    /** flushedPictures with the copies' clock in the test's hands. */
+    private void flushedPicturesOnTheSteppedClock(Check c, Game g, Graphics gr, boolean ticker) throws Throwable {
+        int w = g.getWidth();
+        int h = g.getHeight();
+        // Where the Canvas area lies on the screen and how much of it shows: the marker's box.
+        gr.setColor(MARKER);
+        gr.fillRect(0, 0, w, h);
+        LcduiProbe.stepBlitClock(40);
+        g.flushGraphics();
+        final int[] area = new int[4];
+        final int marker = rgb565(MARKER);
+        c.that(await(new Cond() {
+            public boolean holds() {
+                return markerBox(marker, area);
+            }
+        }), "the marker reaches the screen (ticker " + ticker + ")");
+        final int[] at = {area[0], area[1], Math.min(area[2], w), Math.min(area[3], h), w};
+        int[] model = new int[w * h];
+        Image buffer = GameCanvasAccess.currentBuffer(g);
+        copyBuffer(buffer, model, w, 0, 0, w, h);
+        int[] shown = new int[w * h];
+        System.arraycopy(model, 0, shown, 0, model.length);
+        LcduiProbe.uiTimerAsked();
+        java.util.Random r = new java.util.Random(ticker ? 7 : 3);
+        int sinceCopy = 0;
+        String wrong = null;
+        for (int step = 0; step < FLUSHES.length && wrong == null; step++) {
+            for (int k = 0; k < 3; k++) {
+                gr.setColor(r.nextInt() & 0xF8FCF8);
+                gr.fillRect(r.nextInt(w), r.nextInt(h), 1 + r.nextInt(90), 1 + r.nextInt(90));
+            }
+            LcduiProbe.stepBlitClock(FLUSHES[step][1]);
+            sinceCopy += FLUSHES[step][1];
+            if (FLUSHES[step][0] == 1) {
+                int x = r.nextInt(w - 10);
+                int y = r.nextInt(h - 10);
+                int rw = 1 + r.nextInt(w - x);
+                int rh = 1 + r.nextInt(h - y);
+                g.flushGraphics(x, y, rw, rh);
+                copyBuffer(buffer, model, w, x, y, rw, rh);
+            } else {
+                g.flushGraphics();
+                copyBuffer(buffer, model, w, 0, 0, w, h);
+            }
+            // The game goes on drawing: none of it may show before its own flush.
+            gr.setColor(r.nextInt() & 0xF8FCF8);
+            gr.fillRect(r.nextInt(w), r.nextInt(h), 1 + r.nextInt(90), 1 + r.nextInt(90));
+            int asked = LcduiProbe.uiTimerAsked();
+            if (sinceCopy >= 40) {
+                sinceCopy = 0;
+                wrong = shows(model, at, asked == -1, step, "sent at once");
+            } else {
+                wrong = asked != 40 - sinceCopy ? "flush " + step + ": the UI timer asked for " + asked + " ms, not "
+                    + (40 - sinceCopy) : differing(shown, at) != 0 ? "flush " + step + ": held back, yet "
+                    + differing(shown, at) + " pixels changed" : null;
+                if (wrong == null && FLUSHES[step][2] == 1) {
+                    LcduiProbe.stepBlitClock(40 - sinceCopy);
+                    sinceCopy = 0;
+                    EventDispatcher.postEvent(UI_TIMER_WORD);
+                    wrong = shows(model, at, true, step, "the timer's flush");
+                }
+            }
+            if (sinceCopy == 0) {
+                System.arraycopy(model, 0, shown, 0, model.length);
+            }
+        }
+        c.that(wrong == null, "every flush shows the buffer as flushed (ticker " + ticker + "; " + wrong + ")");
+    }
+
+    /** The UI timer's event word, as the main window posts it when the timer expires. */
+    private static final int UI_TIMER_WORD =
+        (EventWordFormat.SYSTEM_UI_TIMER << EventWordFormat.VALUE_SHIFT) | EventWordFormat.TYPE_SYSTEM;
+
+    /**
+     * Null once the shown part {x, y, width, height, model width} of the screen holds model
+     * (within five seconds: a copy reaches the screen in its own time) and quiet holds; else
+     * what is wrong.
+     */
+    private static String shows(int[] model, int[] at, boolean quiet, int step, String what)
+        throws InterruptedException {
+        if (!quiet) {
+            return "flush " + step + " (" + what + ") asked for the UI timer";
+        }
+        long end = System.currentTimeMillis() + 5000;
+        int differ = differing(model, at);
+        while (differ != 0 && System.currentTimeMillis() < end) {
+            Thread.sleep(5);
+            differ = differing(model, at);
+        }
+        return differ == 0 ? null : "flush " + step + " (" + what + "): " + differ + " pixels differ";
+    }
+
+    /** RGB565 of a colour. */
+    private static int rgb565(int rgb) {
+        return (rgb >> 8 & 0xF800) | (rgb >> 5 & 0x07E0) | (rgb >> 3 & 0x1F);
+    }
+
+    /** Copies the rectangle of the buffer, cut to it, into model (w wide) as RGB565. */
+    private static void copyBuffer(Image buffer, int[] model, int w, int x, int y, int rw, int rh) {
+        rw = Math.min(rw, Math.min(w, buffer.getWidth()) - x);
+        rh = Math.min(rh, Math.min(model.length / w, buffer.getHeight()) - y);
+        int[] row = new int[rw];
+        for (int j = 0; j < rh; j++) {
+            buffer.getRGB(row, 0, rw, x, y + j, rw, 1);
+            for (int i = 0; i < rw; i++) {
+                model[(y + j) * w + x + i] = rgb565(row[i]);
+            }
+        }
+    }
+
+    /** The box {x, y, width, height} of the screen's marker pixels into box; false with none. */
+    private static boolean markerBox(int marker, int[] box) {
+        int[] p = new int[240 * 400];
+        ScreenProbe.grab(p, 240, 400);
+        int x0 = -1;
+        int y0 = -1;
+        for (int i = 0; i < p.length && x0 < 0; i++) {
+            if (p[i] == marker) {
+                x0 = i % 240;
+                y0 = i / 240;
+            }
+        }
+        if (x0 < 0) {
+            return false;
+        }
+        int x1 = x0;
+        while (x1 < 240 && p[y0 * 240 + x1] == marker) {
+            x1++;
+        }
+        int y1 = y0;
+        while (y1 < 400 && p[y1 * 240 + x0] == marker) {
+            y1++;
+        }
+        box[0] = x0;
+        box[1] = y0;
+        box[2] = x1 - x0;
+        box[3] = y1 - y0;
+        return true;
+    }
+
+    /** Screen pixels of the shown part {x, y, width, height, model width} that differ from model. */
+    private static int differing(int[] model, int[] at) {
+        int[] p = new int[(at[0] + at[2]) * (at[1] + at[3])];
+        int sw = at[0] + at[2];
+        ScreenProbe.grab(p, sw, at[1] + at[3]);
+        int n = 0;
+        for (int j = 0; j < at[3]; j++) {
+            for (int i = 0; i < at[2]; i++) {
+                n += p[(at[1] + j) * sw + at[0] + i] != model[j * at[4] + i] ? 1 : 0;
+            }
+        }
+        return n;
     }
 
     /** Pixels of the headless screen that are pure green. */

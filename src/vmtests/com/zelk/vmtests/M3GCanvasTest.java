@@ -71,9 +71,11 @@ public final class M3GCanvasTest implements VmTest {
         LcduiAccess.clearDisplayFlag(d);
         LcduiAccess.setDisplayActive(d, true);
         LcduiAccess.switchForeground(null, d);
+        LcduiTest.startSystemEvents();
         try {
             scenes(c, d);
         } finally {
+            LcduiTest.stopSystemEvents();
             LcduiAccess.switchForeground(d, null);
             LcduiAccess.setDisplayActive(d, false);
             TaskRequestBroker.getInstance().stopWorker();
