@@ -103,14 +103,7 @@ class FailedMethodTest {
         ClassFileAssembler a = new ClassFileAssembler("v/Broken", "java/lang/Object", PUBLIC);
         a.addField(0, "f", "I");
         shape.add(a, a.field("v/Broken", "f", "I"));
-        WriterTest.FakeHeap heap = new WriterTest.FakeHeap();
-        CodeWriter.setHeap(heap);
-        CodeWriter writer = sink.apply(heap);
-        CodeWriter.setCurrent(writer);
-        if (writer instanceof MemoryCodeSpace) {
-            BytecodeCompiler.setOptions(BytecodeCompiler.OPTION_CODE_RANGES);
-        }
-        BytecodeCompiler.setBackEnd(new ArmCodeGenerator(DiffImage.entryTable()));
+        WriterTest.installArmSink(sink);
         int failedBefore = ArmCodeGenerator.failedTranslations;
         int unlinkedBefore = ArmCodeGenerator.unlinkedMethods;
         Map<String, byte[]> classes = new LinkedHashMap<>();

@@ -152,14 +152,7 @@ class SwitchAreaTest {
     @MethodSource("writers")
     void everySwitchMethodGetsItsCode(String name, Function<WriterTest.FakeHeap, CodeWriter> sink) throws Exception {
         Harness.bootLibrary();
-        WriterTest.FakeHeap heap = new WriterTest.FakeHeap();
-        CodeWriter.setHeap(heap);
-        CodeWriter writer = sink.apply(heap);
-        CodeWriter.setCurrent(writer);
-        if (writer instanceof MemoryCodeSpace) {
-            BytecodeCompiler.setOptions(BytecodeCompiler.OPTION_CODE_RANGES);
-        }
-        BytecodeCompiler.setBackEnd(new ArmCodeGenerator(DiffImage.entryTable()));
+        WriterTest.installArmSink(sink);
         int failedBefore = ArmCodeGenerator.failedTranslations;
         int switchesBefore = ArmCodeGenerator.areaSwitches;
         Map<String, ClassDescriptor> defined = Harness.defineAndLink(switchClasses());

@@ -21,6 +21,23 @@ class WriterTest {
     void forgetHeap() {
         CodeWriter.setHeap(null);
     }
+    /**
+     * Makes a fake heap and the writer sink builds over it the compiler's current writer, with
+     * the back end of the image's entries (and code ranges when the writer is memory); returns
+     * the heap.
+     */
+    static FakeHeap installArmSink(java.util.function.Function<FakeHeap, CodeWriter> sink) {
+        FakeHeap heap = new FakeHeap();
+        CodeWriter.setHeap(heap);
+        CodeWriter writer = sink.apply(heap);
+        CodeWriter.setCurrent(writer);
+        if (writer instanceof MemoryCodeSpace) {
+            BytecodeCompiler.setOptions(BytecodeCompiler.OPTION_CODE_RANGES);
+        }
+        BytecodeCompiler.setBackEnd(new ArmCodeGenerator(DiffImage.entryTable()));
+        return heap;
+    }
+
     /** A heap that hands out addresses for arrays and records what the writer asks of it. */
     static final class FakeHeap implements CodeHeap {
         final Map<Object, Integer> addresses = new IdentityHashMap<>();
