@@ -96,7 +96,7 @@ def main():
     for i, (what, keep, extra, words) in enumerate(SHAPES):
         z = zelk_runs.Zelk(emulator, exe, os.path.join(work, "shape%d" % i))
         z.lay_down(suite_jar(base_jar, os.path.join(work, "shape%d.jar" % i), keep, extra), "frames", attributes)
-        rc, out = z.run(["-Dcom.zelk.ams.trace=1", "-install", "file:///suites/frames.jad", "-force"], timeout=900,
+        rc, out = z.run(["-Dcom.zelk.ams.trace=1", "-install", "file:///suites/frames.jad", "-force"], timeout=300,
                         label="install, " + what)
         c.that(rc == 1, "%s: the install ends with status 1 (exit %s)" % (what, rc))
         failed = [line for line in out.splitlines() if re.search(r"failed.*\(reason 61: " + words, line)]
@@ -110,9 +110,9 @@ def main():
     # The suite of the 1,000-word frame alone installs and runs from its image.
     z = zelk_runs.Zelk(emulator, exe, os.path.join(work, "good"))
     z.lay_down(suite_jar(base_jar, os.path.join(work, "good.jar"), ["Frame1000"], []), "frames", attributes)
-    rc, out = z.run(["-install", "file:///suites/frames.jad", "-force"], timeout=900, label="install, 1,000 words")
+    rc, out = z.run(["-install", "file:///suites/frames.jad", "-force"], timeout=300, label="install, 1,000 words")
     c.that(rc == 0 and "Installed" in out and "failed" not in out, "a frame of 1,000 words installs")
-    rc, out = z.run(["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", "1"], timeout=900, label="run, 1,000 words")
+    rc, out = z.run(["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", "1"], timeout=300, label="run, 1,000 words")
     lines = re.findall(r"^(?:\[JAVA\])?(framesuite: [^\r\n]*)", out, re.M)
     c.that(rc == 0 and lines == ["framesuite: Frame1000 %d" % FRAME_1000, "framesuite: done"],
            "it runs from its image and computes Frame1000.m(5) = %d: %s" % (FRAME_1000, lines))
@@ -128,7 +128,7 @@ def main():
         os.replace(path + ".tmp", path)
     for path in images(z):
         os.remove(path)
-    rc, out = z.run(["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", "1"], timeout=900,
+    rc, out = z.run(["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", "1"], timeout=300,
                     label="launch compiling a refused class")
     c.that(rc == 1, "the launch ends with status 1 (exit %s)" % rc)
     c.that(re.search(r"Cannot load the code of \S+: .*" + SHAPES[2][3], out) is not None,

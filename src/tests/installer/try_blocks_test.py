@@ -36,7 +36,7 @@ def run(c, z, expected, what, *options):
     """Runs the MIDlet with the manager's trace; it must end and print the expected lines.
     Returns the output."""
     rc, out = z.run(list(options) + ["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", "1"],
-                    timeout=1500, label=what)
+                    timeout=300, label=what)
     c.that(rc == 0, "%s: the run ends (exit %s)" % (what, rc))
     zelk_runs.check_exact_lines(c, what, suite_lines(out), expected)
     return out
@@ -69,7 +69,7 @@ def large(c, emulator, exe, work, jar):
     """The suite whose exception tables an image cannot hold fails its install in words."""
     z = zelk_runs.Zelk(emulator, exe, work)
     z.lay_down(jar, "trylarge", zelk_runs.suite_attributes("Try Large", ["Blocks, , zelk.trysuite.Main"]))
-    rc, out = z.run(["-install", "file:///suites/trylarge.jad", "-force"], timeout=1500, label="install, large")
+    rc, out = z.run(["-install", "file:///suites/trylarge.jad", "-force"], timeout=300, label="install, large")
     c.that(rc == 1 and re.search(r"failed.*\(reason 61: exception table of zelk\.trysuite\.\w+\.m\(I\)I "
                                  r"\(\d+ bytes\) exceeds a block\)", out) is not None,
            "the install of methods whose exception tables exceed a block fails in words naming the method")
@@ -84,7 +84,7 @@ def main():
     large(c, emulator, exe, os.path.join(work, "large"), large_jar)
     z = zelk_runs.Zelk(emulator, exe, os.path.join(work, "suite"))
     z.lay_down(jar, "trysuite", zelk_runs.suite_attributes("Try Suite", ["Blocks, , zelk.trysuite.Main"]))
-    rc, out = z.run(["-install", "file:///suites/trysuite.jad", "-force"], timeout=1500, label="install")
+    rc, out = z.run(["-install", "file:///suites/trysuite.jad", "-force"], timeout=300, label="install")
     c.that(rc == 0 and "failed" not in out and "Installed" in out, "the suite of try/catch blocks installs")
     found = images(z)
     c.that(len(found) == 1, "the install left one code image: %s" % found)

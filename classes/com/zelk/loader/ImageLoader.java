@@ -90,14 +90,15 @@ public final class ImageLoader extends ImageChecks {
     }
 
     /**
-     * Registers the blocks' stack-map tables with the collector: each is checked here against
-     * the blocks and by the collector's rules, and the collector checks it again within the
-     * bytes up to its block's used end before it takes any size from it.
+     * Registers the blocks' stack-map tables with the collector: each head is checked here
+     * against the blocks, and the collector checks the whole table, by the rules the install
+     * checked it with, within the bytes up to its block's used end before it takes any size
+     * from it (so the launch walks each table once).
      */
     private void registerStackMaps() throws ImageFormatException {
         DeviceCodeHeap heap = new DeviceCodeHeap();
         for (int i = 0; i < stackMaps.length; i++) {
-            checkStackMap(i, blockArrays[(stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT]);
+            checkStackMapHead(i, blockArrays[(stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT]);
             try {
                 heap.registerImageStackMapTable(mapCodeAddress(stackMaps[i]), stackMapRoom(i));
             } catch (IllegalArgumentException e) {
