@@ -3,7 +3,7 @@
 instructions against a memcpy of the screen, on a clock the bench moves.
 
   gameflush_bench.py --vm zelk_vmtests --blit canvas_blit_bench --plugin libzelk_insn_count.so
-                     [--frames 40]
+                     [--frames 200]
       runs the start class com.zelk.vmtests.GameFlushBench of the in-VM test image on the
       headless screen for each kind: "draw" (a full-screen GameCanvas fills its whole buffer
       each frame), "sent" (and flushes it 40 ms after the last copy: copied at once) and "held"
@@ -46,7 +46,7 @@ def main():
     p.add_argument("--vm", required=True)
     p.add_argument("--blit", required=True)
     p.add_argument("--plugin", required=True)
-    p.add_argument("--frames", type=int, default=40)
+    p.add_argument("--frames", type=int, default=200)
     args = p.parse_args()
     per_frame = {}
     with tempfile.TemporaryDirectory() as work:

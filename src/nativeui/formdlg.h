@@ -135,6 +135,13 @@ int32_t FormDlg_blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h);
 // The same for the rectangle drawn on the Image since its last copy (empty for nothing): the
 // window copies all of the Image instead when it does not show that last copy in full.
 int32_t FormDlg_blitDrawn(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h);
+// FormDlg_blit of a rectangle of `image` that stands for `standsFor`: the two hold the same
+// picture but where the caller keeps track of their differences, so once the window shows
+// all of `image` a later copy of only what was drawn on `standsFor` is enough.
+int32_t FormDlg_blitFor(NuiRef image, NuiRef standsFor, int32_t x, int32_t y, int32_t w, int32_t h);
+// 1 when a copy asked for now would be sent at once (a form window is there and 40 ms have
+// passed since the last copy), 0 when it would be held back.
+int32_t FormDlg_blitDue();
 int32_t FormDlg_blitGraphics(NuiRef graphics, int32_t x, int32_t y, int32_t w, int32_t h);
 int32_t FormDlg_getScreenWidth();
 int32_t FormDlg_getScreenHeight();

@@ -301,19 +301,27 @@ int32_t FormDlg_setFullScreen(int32_t id, int32_t on) {
 
 namespace {
 
-// A blit of a rectangle of the Image, of what was drawn there only or not.
-int32_t blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h, bool drawnOnly) {
+// The clock of the 40 ms rule.
+int64_t blitNow() { return gBlitClock ? gBlitClock() : nuiHost().currentTimeMillis(); }
+
+// True when a copy at `now` comes less than 40 ms after the last one sent.
+bool blitTooSoon(int64_t now) { return gBlitSent && now - gLastBlit < 40; }
+
+// A blit of a rectangle of the Image, of what was drawn there only or not; `standsFor` is the
+// image whose later copies of what was drawn count on this one (see FormDlg_blitFor).
+int32_t blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h, bool drawnOnly, NuiRef standsFor = nullptr) {
   if (!formWindowThere()) return 0;
   NuiRecord r;
   r.drawnOnly = drawnOnly;
   r.ref = image;
+  r.ref2 = standsFor;
   r.a = x;
   r.b = y;
   r.c = w;
   r.d = h;
   if (gObserver) gObserver(WM_FORM_BLIT, 0, &r);
-  int64_t now = gBlitClock ? gBlitClock() : nuiHost().currentTimeMillis();
-  if (gBlitSent && now - gLastBlit < 40) {
+  int64_t now = blitNow();
+  if (blitTooSoon(now)) {
     // Nothing is copied: the UI timer's event makes the Java side flush again when the 40 ms
     // are over, and that flush copies what the image holds then (the caller keeps what it
     // would have copied in the image's drawn box).
@@ -333,6 +341,12 @@ int32_t FormDlg_blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) {
 int32_t FormDlg_blitDrawn(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) {
   return blit(image, x, y, w, h, true);
 }
+
+int32_t FormDlg_blitFor(NuiRef image, NuiRef standsFor, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return blit(image, x, y, w, h, false, standsFor);
+}
+
+int32_t FormDlg_blitDue() { return formWindowThere() && !blitTooSoon(blitNow()) ? 1 : 0; }
 
 int32_t FormDlg_blitGraphics(NuiRef graphics, int32_t x, int32_t y, int32_t w, int32_t h) {
   NuiRef image = nuiRef(graphics, NuiField::kGraphicsTarget);

@@ -314,6 +314,16 @@ LRESULT onBlit(FormWnd& f, const NuiRecord* r) {
   const auto* base = reinterpret_cast<const uint8_t*>(px.pixels);
   RECT rect{static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1), static_cast<LONG>(y1)};
   drawPixels(f, area, base + static_cast<size_t>(y0) * px.stride + x0 * 2, px.stride, rect);
+  NuiPixels twin{};
+  if (!r->drawnOnly && r->ref2 && x0 == 0 && y0 == 0 && x1 == std::min<int64_t>(px.width, area.width) &&
+      y1 == std::min<int64_t>(px.height, area.height) && nuiJava().imagePixels(r->ref2, &twin) && twin.pixels) {
+    // The area now shows all of an image that stands for `ref2`: what is drawn on ref2 from
+    // now on is all the window lacks.
+    f.inStepPixels = twin.pixels;
+    f.inStepWidth = area.width;
+    f.inStepHeight = area.height;
+    f.inStepShift = area.shift;
+  }
   return 0;
 }
 

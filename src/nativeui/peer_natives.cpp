@@ -63,6 +63,39 @@ void customSizeEvents(int32_t handle, bool hide) {
   nuiSelectNudge();
 }
 
+// The box of the screen image that GameCanvas frames sent straight from their buffer left
+// behind that buffer, for the pair of pixel arrays it was recorded for (compared only, never
+// read): the screen image takes those pixels from the buffer before it next serves a flush.
+struct ScreenBehind {
+  const uint16_t* screen = nullptr;
+  const uint16_t* buffer = nullptr;
+  bool any = false;
+  int32_t box[4] = {0, 0, 0, 0};  // inclusive {x1, y1, x2, y2}
+};
+ScreenBehind gBehind;
+
+// Grows the inclusive box `into` (empty while *any is false) by `box`.
+void uniteBox(int32_t into[4], bool* any, const int32_t box[4]) {
+  if (!*any) {
+    std::copy(box, box + 4, into);
+    *any = true;
+    return;
+  }
+  into[0] = std::min(into[0], box[0]);
+  into[1] = std::min(into[1], box[1]);
+  into[2] = std::max(into[2], box[2]);
+  into[3] = std::max(into[3], box[3]);
+}
+
+// Cuts the inclusive box to a width x height image; false when nothing is left.
+bool clipBox(int32_t box[4], int32_t width, int32_t height) {
+  box[0] = std::max(box[0], 0);
+  box[1] = std::max(box[1], 0);
+  box[2] = std::min(box[2], width - 1);
+  box[3] = std::min(box[3], height - 1);
+  return box[0] <= box[2] && box[1] <= box[3];
+}
+
 void flushIf(NuiRef holderObject, NuiRef graphics, bool region, int32_t x, int32_t y, int32_t w, int32_t h) {
   if (!hasPeer(holderObject, NuiField::kDisplayablePeer) || !graphics) return;
   if (region) {
@@ -362,6 +395,56 @@ void NativeUi_flushRegion(NuiRef d, NuiRef g, int32_t x, int32_t y, int32_t w, i
 void NativeUi_gameCanvasFlush(NuiRef c, NuiRef g) { flushIf(c, g, false, 0, 0, 0, 0); }
 void NativeUi_gameCanvasFlushRegion(NuiRef c, NuiRef g, int32_t x, int32_t y, int32_t w, int32_t h) {
   flushIf(c, g, true, x, y, w, h);
+}
+int32_t NativeUi_gameCanvasSendBuffer(NuiRef c, NuiRef g, NuiRef buffer, int32_t whole) {
+  if (!hasPeer(c, NuiField::kDisplayablePeer) || !g || !buffer || !FormDlg_blitDue()) return 0;
+  NuiRef screen = nuiRef(g, NuiField::kGraphicsTarget);
+  NuiPixels bp{}, sp{};
+  if (!screen || !nuiJava().imagePixels(buffer, &bp) || !nuiJava().imagePixels(screen, &sp) || bp.width <= 0 ||
+      bp.height <= 0) {
+    return 0;
+  }
+  const int32_t all[4] = {0, 0, bp.width - 1, bp.height - 1};
+  int32_t box[4] = {0, 0, 0, 0}, part[4];
+  bool any = false;
+  int32_t drawn = nuiJava().takeDrawnBox(buffer, part);
+  if (whole || drawn < 0) {
+    uniteBox(box, &any, all);
+  } else if (drawn > 0 && clipBox(part, bp.width, bp.height)) {
+    uniteBox(box, &any, part);
+  }
+  // What the screen image holds that the window has not shown yet (a copy held back) is older
+  // than the buffer there: the buffer's pixels go instead.
+  int32_t pending = nuiJava().takeDrawnBox(screen, part);
+  if (pending < 0) {
+    uniteBox(box, &any, all);
+  } else if (pending > 0 && clipBox(part, bp.width, bp.height)) {
+    uniteBox(box, &any, part);
+  }
+  if (gBehind.screen != sp.pixels || gBehind.buffer != bp.pixels) {
+    gBehind = ScreenBehind{};
+    gBehind.screen = sp.pixels;
+    gBehind.buffer = bp.pixels;
+  }
+  if (any) uniteBox(gBehind.box, &gBehind.any, box);
+  // The screen image stands for the buffer at the window: a later copy of what is drawn on it
+  // (a paint, a region flush) is all the window lacks, since the box it fell behind is tracked.
+  if (any) {
+    FormDlg_blitFor(buffer, screen, box[0], box[1], box[2] - box[0] + 1, box[3] - box[1] + 1);
+  } else {
+    FormDlg_blitFor(buffer, screen, 0, 0, 0, 0);  // nothing changed; still a copy for the 40 ms rule
+  }
+  return 1;
+}
+void NativeUi_gameCanvasCatchUp(NuiRef g, NuiRef buffer, int32_t whole) {
+  NuiRef screen = g ? nuiRef(g, NuiField::kGraphicsTarget) : nullptr;
+  NuiPixels bp{}, sp{};
+  bool same = screen && buffer && nuiJava().imagePixels(buffer, &bp) && nuiJava().imagePixels(screen, &sp) &&
+              gBehind.screen == sp.pixels && gBehind.buffer == bp.pixels;
+  // Handing the box back to the buffer's drawn box makes the caller's drawImageChanges copy
+  // it into the screen image with the buffer's own changes.
+  if (same && gBehind.any && !whole) nuiJava().giveBackDrawnBox(buffer, gBehind.box);
+  gBehind.any = false;
 }
 void NativeUi_flushDisplay(NuiRef g) {
   if (g) NativeUi_blitGraphics(g);

@@ -150,6 +150,16 @@ void NativeUi_flushScreen(NuiRef displayable, NuiRef graphics);
 void NativeUi_flushRegion(NuiRef displayable, NuiRef graphics, int32_t x, int32_t y, int32_t w, int32_t h);
 void NativeUi_gameCanvasFlush(NuiRef canvas, NuiRef graphics);
 void NativeUi_gameCanvasFlushRegion(NuiRef canvas, NuiRef graphics, int32_t x, int32_t y, int32_t w, int32_t h);
+// A GameCanvas flush that is due now (see FormDlg_blitDue) copied straight from the buffer to
+// the window: the box drawn on the buffer since its last flush (all of it when whole is set or
+// its drawing was not watched) with whatever the screen image still held back; the screen
+// image is left behind the buffer there until NativeUi_gameCanvasCatchUp. 1 when sent, 0 when
+// the flush is not due or the canvas is not shown (nothing is taken: flush the usual way).
+int32_t NativeUi_gameCanvasSendBuffer(NuiRef canvas, NuiRef graphics, NuiRef buffer, int32_t whole);
+// Before the screen image takes the buffer's changes again: hands the box it was left behind
+// by frames sent straight from the buffer back to the buffer's drawn box (nothing when whole
+// is set: the caller draws all of it), and forgets it.
+void NativeUi_gameCanvasCatchUp(NuiRef graphics, NuiRef buffer, int32_t whole);
 void NativeUi_flushDisplay(NuiRef graphics);
 int32_t NativeUi_getColor(NuiRef display, int32_t specifier);
 int32_t NativeUi_getBorderStyle(NuiRef display, int32_t highlighted);

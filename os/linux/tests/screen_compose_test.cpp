@@ -305,8 +305,8 @@ TEST(ScreenComposeDamage, WithoutDamageKeptNothingIsReported) {
 
 TEST(PixelCopy, BothPlacesGetEveryPixelAndNothingBeyond) {
   // Every start alignment of the three places (a pixel or a word) and counts around the
-  // sixteen-pixel step.
-  for (int count : {0, 1, 2, 15, 16, 17, 31, 32, 33, 47, 240, 241}) {
+  // sixteen- and sixty-four-pixel steps.
+  for (int count : {0, 1, 2, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 79, 80, 81, 127, 128, 129, 143, 240, 241}) {
     for (int shift = 0; shift < 8; ++shift) {
       int fs = shift & 1, as = (shift >> 1) & 1, bs = (shift >> 2) & 1;
       std::vector<uint16_t> from(count + 4), a(count + 4, 0xAAAA), b(count + 4, 0xBBBB);

@@ -1,6 +1,7 @@
 @ The copy into two places on the device (pixel_copy.h): where the three pointers share their
-@ word alignment, eight words are loaded once and stored to both places each step, so the
-@ rows cost what one copy costs; the rest goes a pixel at a time. The search for the first
+@ word alignment, eight words are loaded once and stored to both places, four times a step
+@ (fewer loop instructions than a plain copy spends), so the rows cost less than one memcpy;
+@ the rest goes sixteen pixels, then a pixel, at a time. The search for the first
 @ difference of two rows compares eight words of each a step where both share their word
 @ alignment, and finds the pixel inside the step that differs one pixel at a time.
 @ void wce_copyPixelsTwice(const uint16_t* from, uint16_t* a, uint16_t* b, size_t count)
@@ -28,15 +29,34 @@ wce_copyPixelsTwice:
         strh    r4, [r2], #2
         sub     r3, r3, #1
 .Lwords:
-        subs    r3, r3, #16             @ sixteen pixels, eight words, a step
-        blt     .Lrest
+        subs    r3, r3, #64             @ sixty-four pixels, four loads of eight words, a step
+        blt     .Lfewer
 .Lblock:
-        pld     [r0, #64]
+        pld     [r0, #128]
+        ldmia   r0!, {r4-r10, ip}
+        stmia   r1!, {r4-r10, ip}
+        stmia   r2!, {r4-r10, ip}
+        ldmia   r0!, {r4-r10, ip}
+        stmia   r1!, {r4-r10, ip}
+        stmia   r2!, {r4-r10, ip}
+        pld     [r0, #128]
+        ldmia   r0!, {r4-r10, ip}
+        stmia   r1!, {r4-r10, ip}
+        stmia   r2!, {r4-r10, ip}
+        ldmia   r0!, {r4-r10, ip}
+        stmia   r1!, {r4-r10, ip}
+        stmia   r2!, {r4-r10, ip}
+        subs    r3, r3, #64
+        bge     .Lblock
+.Lfewer:
+        adds    r3, r3, #48             @ then sixteen pixels, eight words, a step
+        blt     .Lrest
+.Lsixteens:
         ldmia   r0!, {r4-r10, ip}
         stmia   r1!, {r4-r10, ip}
         stmia   r2!, {r4-r10, ip}
         subs    r3, r3, #16
-        bge     .Lblock
+        bge     .Lsixteens
 .Lrest:
         add     r3, r3, #16
 .Lpixels:

@@ -108,6 +108,16 @@ public final class NativeUi {
 
     static native void gameCanvasFlush(GameCanvas c, Graphics g);
 
+    /**
+     * A flush due now copied straight from the buffer to the window (no copy into the screen
+     * image, which stays behind the buffer until gameCanvasCatchUp); 0 when the flush is held
+     * back or the canvas not shown, with nothing taken.
+     */
+    static native int gameCanvasSendBuffer(GameCanvas c, Graphics g, Image buffer, boolean whole);
+
+    /** Makes the next drawing of the buffer's changes into g's image include what it missed. */
+    static native void gameCanvasCatchUp(Graphics g, Image buffer, boolean whole);
+
     static native void gameCanvasFlushRegion(GameCanvas c, Graphics g, int x, int y, int w, int h);
 
     // The screens and their items (Form, List, TextBox, Alert and the Form items).

@@ -1184,7 +1184,9 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
     /**
      * Draws the buffer into the screen image and copies that to the window: only the box drawn
      * on the buffer since its last flush where the screen image holds the rest already, so a
-     * frame costs what the game changed.
+     * frame costs what the game changed. A flush that goes out at once is copied straight from
+     * the buffer, which holds the frame until the game draws again; only a flush held back
+     * needs the screen image to keep its frame until the UI timer's refresh.
      */
     public void flushGameCanvas(GameCanvas c, Image image) {
         Graphics g = getScreenGraphics(c);
@@ -1192,10 +1194,14 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
             int w = NativeUi.canvasGetWidth(c);
             int h = NativeUi.canvasGetHeight(c);
             boolean whole = heldBuffer != image || heldWidth != w || heldHeight != h;
-            LcduiAccess.drawImageChanges(g, image, whole);
             heldBuffer = image;
             heldWidth = w;
             heldHeight = h;
+            if (NativeUi.gameCanvasSendBuffer(c, g, image, whole) != 0) {
+                return;
+            }
+            NativeUi.gameCanvasCatchUp(g, image, whole);
+            LcduiAccess.drawImageChanges(g, image, whole);
             NativeUi.gameCanvasFlush(c, g);
         }
     }

@@ -55,6 +55,11 @@ public final class GameFlushBench {
         Graphics g = GameCanvasAccess.graphicsOf(game);
         int w = game.getWidth();
         int h = game.getHeight();
+        if (kind.equals("held")) {
+            // A copy now, so that the first frame's flush 20 ms later is held back as every
+            // later one is, 20 ms after the timer's copy of the frame before.
+            game.flushGraphics();
+        }
         for (int i = 0; i < frames; i++) {
             g.setColor((i * 40503) & 0xFFFF);
             g.fillRect(0, 0, w, h);

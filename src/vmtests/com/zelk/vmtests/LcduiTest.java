@@ -27,6 +27,7 @@ import javax.microedition.lcdui.Command;
 import javax.microedition.lcdui.CommandListener;
 import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Displayable;
+import javax.microedition.lcdui.Form;
 import javax.microedition.lcdui.Graphics;
 import javax.microedition.lcdui.Image;
 import javax.microedition.lcdui.LcduiAccess;
@@ -744,6 +745,7 @@ public final class LcduiTest implements VmTest {
         deferredFlush(c, g, gr);
         flushedPictures(c, d, g, gr, false);
         flushedPictures(c, d, g, gr, true);
+        heldPaintThenSentFlush(c, d, g, gr);
 
         // Graphics handed out and dropped are pruned past 128.
         for (int i = 0; i < 300; i++) {
@@ -880,6 +882,56 @@ public final class LcduiTest implements VmTest {
             }
         }
         c.that(wrong == null, "every flush shows the buffer as flushed (ticker " + ticker + "; " + wrong + ")");
+    }
+
+    /**
+     * The GameCanvas shown again paints within 40 ms of the last copy (held back: the screen's
+     * image keeps that picture for the UI timer's flush), then the game flushes a new picture
+     * that is copied at once: the timer's flush that follows must leave the new picture on the
+     * screen, not bring back the painted one.
+     */
+    private void heldPaintThenSentFlush(Check c, Display d, final Game g, Graphics gr) throws Throwable {
+        int w = g.getWidth();
+        int h = g.getHeight();
+        LcduiProbe.stepBlitClock(0);
+        try {
+            gr.setColor(0x0000F8);
+            gr.fillRect(0, 0, w, h);
+            LcduiProbe.stepBlitClock(40);
+            g.flushGraphics();
+            final Form between = new Form("between");
+            d.setCurrent(between);
+            await(new Cond() {
+                public boolean holds() {
+                    return between.isShown();
+                }
+            });
+            LcduiProbe.uiTimerAsked();
+            d.setCurrent(g);
+            await(new Cond() {
+                public boolean holds() {
+                    return g.isShown();
+                }
+            });
+            g.repaint();
+            g.serviceRepaints();
+            drain(d);
+            int asked = LcduiProbe.uiTimerAsked();
+            c.that(asked > 0, "the paint of the show is held back (the UI timer asked for " + asked + " ms)");
+            gr.setColor(0x00FC00);
+            gr.fillRect(0, 0, w, h);
+            LcduiProbe.stepBlitClock(40);
+            g.flushGraphics();
+            int sent = greenPixels();
+            LcduiProbe.stepBlitClock(40);
+            EventDispatcher.postEvent(UI_TIMER_WORD);
+            drain(d);
+            int after = greenPixels();
+            c.that(sent >= w * h / 2 && after == sent, "the flush sent at once shows (" + sent
+                + " green pixels) and stays after the timer's flush (" + after + ")");
+        } finally {
+            LcduiProbe.stepBlitClock(-1);
+        }
     }
 
     /** The UI timer's event word, as the main window posts it when the timer expires. */
