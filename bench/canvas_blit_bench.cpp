@@ -53,6 +53,8 @@ NuiRef noString(const uint16_t*, int32_t) { return nullptr; }
 int32_t noWrite(NuiRef, const uint16_t*, int32_t) { return 0; }
 int32_t noDrawnBox(NuiRef, int32_t*) { return -1; }
 void noGiveBack(NuiRef, const int32_t*) {}
+bool noHeldFrame(NuiPixels*, int32_t*) { return false; }
+void noDrop() {}
 bool canvasPixels(NuiRef, NuiPixels* out) {
   *out = NuiPixels{gScene->canvas.data(), kWidth * 2, kWidth, kHeight};
   return true;
@@ -63,7 +65,7 @@ int64_t blitClock() { return gClockMs; }
 bool makeCanvasForm(Scene* s) {
   static const NuiJavaPort java{noInt, noRef, noStaticInt, noStaticRef, noLength, noElement,
                                 noBool, noLength, noChars, canvasPixels, noString, noWrite, noDrawnBox,
-                                noGiveBack};
+                                noGiveBack, noGiveBack, noHeldFrame, noDrop};
   NativeUi_setJavaPort(&java);
   NuiHostPort host{};
   host.currentTimeMillis = blitClock;

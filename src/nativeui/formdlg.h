@@ -139,9 +139,15 @@ int32_t FormDlg_blitDrawn(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t
 // picture but where the caller keeps track of their differences, so once the window shows
 // all of `image` a later copy of only what was drawn on `standsFor` is enough.
 int32_t FormDlg_blitFor(NuiRef image, NuiRef standsFor, int32_t x, int32_t y, int32_t w, int32_t h);
-// 1 when a copy asked for now would be sent at once (a form window is there and 40 ms have
-// passed since the last copy), 0 when it would be held back.
-int32_t FormDlg_blitDue();
+// FormDlg_blitFor of pixels that are no Image's (a frame kept for the window), read during
+// the call only.
+int32_t FormDlg_blitPixels(const NuiPixels* pixels, NuiRef standsFor, int32_t x, int32_t y, int32_t w, int32_t h);
+// Copies what the window shows of a rectangle of the Canvas area into the Image (the Image's
+// coordinates): an Image the window's picture ran ahead of holds that picture there again.
+// 1 when copied.
+int32_t FormDlg_readBack(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h);
+// 1 while the form window exists.
+int32_t FormDlg_windowThere();
 int32_t FormDlg_blitGraphics(NuiRef graphics, int32_t x, int32_t y, int32_t w, int32_t h);
 int32_t FormDlg_getScreenWidth();
 int32_t FormDlg_getScreenHeight();

@@ -309,12 +309,14 @@ bool blitTooSoon(int64_t now) { return gBlitSent && now - gLastBlit < 40; }
 
 // A blit of a rectangle of the Image, of what was drawn there only or not; `standsFor` is the
 // image whose later copies of what was drawn count on this one (see FormDlg_blitFor).
-int32_t blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h, bool drawnOnly, NuiRef standsFor = nullptr) {
+int32_t blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h, bool drawnOnly, NuiRef standsFor = nullptr,
+             const NuiPixels* pixels = nullptr) {
   if (!formWindowThere()) return 0;
   NuiRecord r;
   r.drawnOnly = drawnOnly;
   r.ref = image;
   r.ref2 = standsFor;
+  r.pixels = pixels;
   r.a = x;
   r.b = y;
   r.c = w;
@@ -346,7 +348,22 @@ int32_t FormDlg_blitFor(NuiRef image, NuiRef standsFor, int32_t x, int32_t y, in
   return blit(image, x, y, w, h, false, standsFor);
 }
 
-int32_t FormDlg_blitDue() { return formWindowThere() && !blitTooSoon(blitNow()) ? 1 : 0; }
+int32_t FormDlg_blitPixels(const NuiPixels* pixels, NuiRef standsFor, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return blit(nullptr, x, y, w, h, false, standsFor, pixels);
+}
+
+int32_t FormDlg_readBack(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) {
+  NuiRecord r;
+  r.op = kNuiBlitReadBack;
+  r.ref = image;
+  r.a = x;
+  r.b = y;
+  r.c = w;
+  r.d = h;
+  return sendRecord(WM_FORM_BLIT, 0, r);
+}
+
+int32_t FormDlg_windowThere() { return g_formWnd != nullptr ? 1 : 0; }
 
 int32_t FormDlg_blitGraphics(NuiRef graphics, int32_t x, int32_t y, int32_t w, int32_t h) {
   NuiRef image = nuiRef(graphics, NuiField::kGraphicsTarget);

@@ -282,9 +282,10 @@ void drawPixels(FormWnd& f, const CanvasArea& a, const uint8_t* src, int32_t str
 // WM_FORM_BLIT: copies a rectangle of a Canvas image to the window (a copy the 40 ms rule
 // holds back never comes here: the flush the UI timer brings copies it).
 LRESULT onBlit(FormWnd& f, const NuiRecord* r) {
-  if (!r || !r->ref) return 0;
+  if (!r || (!r->ref && !r->pixels)) return 0;
   NuiPixels px{};
-  if (!nuiJava().imagePixels(r->ref, &px) || !px.pixels || px.width <= 0 || px.height <= 0 || px.stride < px.width * 2) {
+  if (r->pixels) px = *r->pixels;
+  if ((!r->pixels && !nuiJava().imagePixels(r->ref, &px)) || !px.pixels || px.width <= 0 || px.height <= 0 || px.stride < px.width * 2) {
     if (r->drawnOnly) forgetInStep(f);
     return 0;
   }
@@ -325,6 +326,31 @@ LRESULT onBlit(FormWnd& f, const NuiRecord* r) {
     f.inStepShift = area.shift;
   }
   return 0;
+}
+
+// WM_FORM_BLIT read back: what the window shows of a rectangle of the Canvas area, read through the
+// Canvas section into the image (image coordinates), clipped to both; 1 when copied.
+LRESULT onReadBack(FormWnd& f, const NuiRecord* r) {
+  NuiPixels px{};
+  if (!r || !r->ref || !nuiJava().imagePixels(r->ref, &px) || !px.pixels || px.stride < px.width * 2) return 0;
+  const CanvasArea area = canvasArea(f);
+  int64_t x0 = std::max<int64_t>(r->a, 0), y0 = std::max<int64_t>(r->b, 0);
+  int64_t x1 = std::min<int64_t>({static_cast<int64_t>(r->a) + std::max(r->c, 0), px.width, area.width});
+  int64_t y1 = std::min<int64_t>({static_cast<int64_t>(r->b) + std::max(r->d, 0), px.height, area.height});
+  if (x1 <= x0 || y1 <= y0 || !fitCanvasSection(f, area)) return 0;
+  const int32_t w = static_cast<int32_t>(x1 - x0), h = static_cast<int32_t>(y1 - y0);
+  HDC dc = GetDC(f.hwnd);
+  BitBlt(f.memoryDc, static_cast<int>(x0), static_cast<int>(y0), w, h, dc, static_cast<int>(x0),
+         static_cast<int>(y0) + area.shift, SRCCOPY);
+  ReleaseDC(f.hwnd, dc);
+  const size_t rowBytes = (static_cast<size_t>(f.canvasWidth) * 2 + 3) & ~static_cast<size_t>(3);
+  // The image's pixels are the runtime's own memory, written here as a drawing would.
+  auto* to = reinterpret_cast<uint8_t*>(const_cast<uint16_t*>(px.pixels));
+  for (int64_t y = y0; y < y1; ++y) {
+    std::memcpy(to + static_cast<size_t>(y) * px.stride + static_cast<size_t>(x0) * 2,
+                f.canvasBits + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x0) * 2, static_cast<size_t>(w) * 2);
+  }
+  return 1;
 }
 
 std::u16string textOf(NuiRef s) { return nuiTextOrEmpty(s); }
@@ -542,7 +568,7 @@ LRESULT onFormMessage(FormWnd& f, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_FORM_FULLSCREEN:
       return onFullScreen(f, handle, lParam != 0);
     case WM_FORM_BLIT:
-      return onBlit(f, rec);
+      return rec && rec->op == kNuiBlitReadBack ? onReadBack(f, rec) : onBlit(f, rec);
     case WM_FORM_SPACER:
       if (NativeItem* spacer = items ? items->findAs<NativeSpacer>(handle, kNuiKindSpacer) : nullptr) {
         if (rec) {

@@ -18,6 +18,10 @@
 
 // The record of a WM_FORM_* message: an operation, four ints and two references, on the
 // caller's stack for the duration of the send.
+// The op of a WM_FORM_BLIT record that reads the window back into the Image (FormDlg_readBack)
+// instead of copying the Image to the window (0).
+constexpr int32_t kNuiBlitReadBack = 1;
+
 struct NuiRecord {
   int32_t op = 0;
   int32_t a = 0, b = 0, c = 0, d = 0;
@@ -25,6 +29,8 @@ struct NuiRecord {
   // A blit's rectangle holds only what was drawn on the Image since its last copy: the window
   // copies all of the Image instead unless it shows that copy.
   bool drawnOnly = false;
+  // A blit of these pixels (a frame kept for the window) instead of ref's.
+  const NuiPixels* pixels = nullptr;
   std::u16string* text = nullptr;  // a reply's text, for the queries that read one
 };
 

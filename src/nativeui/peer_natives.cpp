@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "formdlg.h"
 #include "formwnd.h"
@@ -116,6 +117,8 @@ void nuiResetPeerState() {
 // --- showing ---
 
 void NativeUi_leaveDisplayable(NuiRef) {
+  // A GameCanvas frame still held back belongs to the screen that goes.
+  nuiJava().dropHeldFrame();
   // Not complete before the title changes: the next screen's title must not read as a
   // screen that takes input.
   FormDlg_setScreenComplete(false);
@@ -394,32 +397,51 @@ void NativeUi_flushScreen(NuiRef d, NuiRef g) { flushIf(d, g, false, 0, 0, 0, 0)
 void NativeUi_flushRegion(NuiRef d, NuiRef g, int32_t x, int32_t y, int32_t w, int32_t h) { flushIf(d, g, true, x, y, w, h); }
 void NativeUi_gameCanvasFlush(NuiRef c, NuiRef g) { flushIf(c, g, false, 0, 0, 0, 0); }
 void NativeUi_gameCanvasFlushRegion(NuiRef c, NuiRef g, int32_t x, int32_t y, int32_t w, int32_t h) {
-  flushIf(c, g, true, x, y, w, h);
+  if (!hasPeer(c, NuiField::kDisplayablePeer) || !g) return;
+  NuiRef image = nuiRef(g, NuiField::kGraphicsTarget);
+  if (!image || w <= 0 || h <= 0) return;
+  // The screen image also holds what earlier copies held back (its drawn box, the region
+  // included): the copy brings both.
+  int32_t box[4];
+  int32_t drawn = nuiJava().takeDrawnBox(image, box);
+  int32_t copy[4] = {x, y, x + w - 1, y + h - 1};
+  bool any = true;
+  if (drawn > 0) uniteBox(copy, &any, box);
+  if (!FormDlg_blitGraphics(g, copy[0], copy[1], copy[2] - copy[0] + 1, copy[3] - copy[1] + 1) && drawn > 0) {
+    nuiJava().giveBackDrawnBox(image, box);  // held back: the UI timer's flush takes it
+  }
 }
 int32_t NativeUi_gameCanvasSendBuffer(NuiRef c, NuiRef g, NuiRef buffer, int32_t whole) {
-  if (!hasPeer(c, NuiField::kDisplayablePeer) || !g || !buffer || !FormDlg_blitDue()) return 0;
+  if (!hasPeer(c, NuiField::kDisplayablePeer) || !g || !buffer || !FormDlg_windowThere()) return 0;
   NuiRef screen = nuiRef(g, NuiField::kGraphicsTarget);
   NuiPixels bp{}, sp{};
   if (!screen || !nuiJava().imagePixels(buffer, &bp) || !nuiJava().imagePixels(screen, &sp) || bp.width <= 0 ||
-      bp.height <= 0) {
+      bp.height <= 0 || sp.width <= 0 || sp.height <= 0) {
     return 0;
   }
-  const int32_t all[4] = {0, 0, bp.width - 1, bp.height - 1};
+  // Copies stop at the screen image's size, that of the shown Canvas (the buffer may be larger).
+  const int32_t width = std::min(bp.width, sp.width), height = std::min(bp.height, sp.height);
+  const int32_t all[4] = {0, 0, width - 1, height - 1};
   int32_t box[4] = {0, 0, 0, 0}, part[4];
   bool any = false;
   int32_t drawn = nuiJava().takeDrawnBox(buffer, part);
   if (whole || drawn < 0) {
     uniteBox(box, &any, all);
-  } else if (drawn > 0 && clipBox(part, bp.width, bp.height)) {
+  } else if (drawn > 0 && clipBox(part, width, height)) {
     uniteBox(box, &any, part);
   }
-  // What the screen image holds that the window has not shown yet (a copy held back) is older
-  // than the buffer there: the buffer's pixels go instead.
+  // What the window has not shown yet, held back in the screen image or as a frame waiting,
+  // is older than the buffer there: the buffer's pixels go instead.
   int32_t pending = nuiJava().takeDrawnBox(screen, part);
   if (pending < 0) {
     uniteBox(box, &any, all);
-  } else if (pending > 0 && clipBox(part, bp.width, bp.height)) {
+  } else if (pending > 0 && clipBox(part, width, height)) {
     uniteBox(box, &any, part);
+  }
+  NuiPixels waiting{};
+  if (nuiJava().heldFrame(&waiting, part)) {
+    if (clipBox(part, width, height)) uniteBox(box, &any, part);
+    nuiJava().dropHeldFrame();
   }
   if (gBehind.screen != sp.pixels || gBehind.buffer != bp.pixels) {
     gBehind = ScreenBehind{};
@@ -427,27 +449,61 @@ int32_t NativeUi_gameCanvasSendBuffer(NuiRef c, NuiRef g, NuiRef buffer, int32_t
     gBehind.buffer = bp.pixels;
   }
   if (any) uniteBox(gBehind.box, &gBehind.any, box);
+  // A copy held back by the 40 ms rule leaves the frame waiting in the buffer for the UI
+  // timer's copy (kept aside only if the game draws there first).
+  if (any) nuiJava().holdFrame(buffer, box);
   // The screen image stands for the buffer at the window: a later copy of what is drawn on it
   // (a paint, a region flush) is all the window lacks, since the box it fell behind is tracked.
-  if (any) {
-    FormDlg_blitFor(buffer, screen, box[0], box[1], box[2] - box[0] + 1, box[3] - box[1] + 1);
-  } else {
-    FormDlg_blitFor(buffer, screen, 0, 0, 0, 0);  // nothing changed; still a copy for the 40 ms rule
-  }
+  int32_t sent = any ? FormDlg_blitFor(buffer, screen, box[0], box[1], box[2] - box[0] + 1, box[3] - box[1] + 1)
+                     : FormDlg_blitFor(buffer, screen, 0, 0, 0, 0);  // still a copy for the 40 ms rule
+  if (sent) nuiJava().dropHeldFrame();
   return 1;
 }
-void NativeUi_gameCanvasCatchUp(NuiRef g, NuiRef buffer, int32_t whole) {
+void NativeUi_gameCanvasSettle(NuiRef g) {
+  NuiPixels held{}, sp{};
+  int32_t box[4];
+  if (!nuiJava().heldFrame(&held, box)) return;
+  nuiJava().dropHeldFrame();
   NuiRef screen = g ? nuiRef(g, NuiField::kGraphicsTarget) : nullptr;
-  NuiPixels bp{}, sp{};
-  bool same = screen && buffer && nuiJava().imagePixels(buffer, &bp) && nuiJava().imagePixels(screen, &sp) &&
-              gBehind.screen == sp.pixels && gBehind.buffer == bp.pixels;
-  // Handing the box back to the buffer's drawn box makes the caller's drawImageChanges copy
-  // it into the screen image with the buffer's own changes.
-  if (same && gBehind.any && !whole) nuiJava().giveBackDrawnBox(buffer, gBehind.box);
+  if (!screen || !nuiJava().imagePixels(screen, &sp) || !held.pixels) return;
+  if (!clipBox(box, std::min(held.width, sp.width), std::min(held.height, sp.height))) return;
+  // The screen image's pixels are the runtime's own memory, written here as a drawing would.
+  auto* to = reinterpret_cast<uint8_t*>(const_cast<uint16_t*>(sp.pixels));
+  const auto* from = reinterpret_cast<const uint8_t*>(held.pixels);
+  const size_t length = static_cast<size_t>(box[2] - box[0] + 1) * 2;
+  for (int32_t y = box[1]; y <= box[3]; ++y) {
+    std::memcpy(to + static_cast<size_t>(y) * sp.stride + static_cast<size_t>(box[0]) * 2,
+                from + static_cast<size_t>(y) * held.stride + static_cast<size_t>(box[0]) * 2, length);
+  }
+  nuiJava().giveBackDrawnBox(screen, box);
+}
+void NativeUi_gameCanvasCatchUp(NuiRef g, NuiRef, int32_t whole) {
+  NuiRef screen = g ? nuiRef(g, NuiField::kGraphicsTarget) : nullptr;
+  NuiPixels sp{};
+  bool same = screen && nuiJava().imagePixels(screen, &sp) && gBehind.screen == sp.pixels;
+  // The window shows, there, the frames the screen image missed: read back, the image holds
+  // the shown picture everywhere again (the buffer may have been drawn on since).
+  if (same && gBehind.any && !whole) {
+    FormDlg_readBack(screen, gBehind.box[0], gBehind.box[1], gBehind.box[2] - gBehind.box[0] + 1,
+                     gBehind.box[3] - gBehind.box[1] + 1);
+  }
   gBehind.any = false;
 }
 void NativeUi_flushDisplay(NuiRef g) {
-  if (g) NativeUi_blitGraphics(g);
+  if (!g) return;
+  NuiPixels held{};
+  int32_t box[4];
+  if (nuiJava().heldFrame(&held, box)) {
+    // A GameCanvas frame held back goes first, from wherever it waits.
+    NuiRef screen = nuiRef(g, NuiField::kGraphicsTarget);
+    if (!FormDlg_blitPixels(&held, screen, box[0], box[1], box[2] - box[0] + 1, box[3] - box[1] + 1)) return;
+    nuiJava().dropHeldFrame();
+    // Anything drawn on the screen image since is newer: it follows with the next copy.
+    int32_t pending[4];
+    if (!screen || nuiJava().takeDrawnBox(screen, pending) <= 0) return;
+    nuiJava().giveBackDrawnBox(screen, pending);
+  }
+  NativeUi_blitGraphics(g);
 }
 int32_t NativeUi_getColor(NuiRef, int32_t spec) {
   static const int kColours[6] = {COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT,

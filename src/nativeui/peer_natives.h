@@ -150,16 +150,22 @@ void NativeUi_flushScreen(NuiRef displayable, NuiRef graphics);
 void NativeUi_flushRegion(NuiRef displayable, NuiRef graphics, int32_t x, int32_t y, int32_t w, int32_t h);
 void NativeUi_gameCanvasFlush(NuiRef canvas, NuiRef graphics);
 void NativeUi_gameCanvasFlushRegion(NuiRef canvas, NuiRef graphics, int32_t x, int32_t y, int32_t w, int32_t h);
-// A GameCanvas flush that is due now (see FormDlg_blitDue) copied straight from the buffer to
-// the window: the box drawn on the buffer since its last flush (all of it when whole is set or
-// its drawing was not watched) with whatever the screen image still held back; the screen
-// image is left behind the buffer there until NativeUi_gameCanvasCatchUp. 1 when sent, 0 when
-// the flush is not due or the canvas is not shown (nothing is taken: flush the usual way).
+// A GameCanvas flush straight from the buffer: the box drawn on it since its last flush (all
+// of it when whole is set or its drawing was not watched), with whatever the window has not
+// shown yet, copied to the window at once or, held back by the 40 ms rule, left waiting in
+// the buffer for the UI timer's copy (kept aside if the game draws there first). The screen
+// image is left behind the buffer there until NativeUi_gameCanvasCatchUp. 1 when done, 0
+// when there is no form window or the canvas is not shown (nothing is taken: flush the usual
+// way).
 int32_t NativeUi_gameCanvasSendBuffer(NuiRef canvas, NuiRef graphics, NuiRef buffer, int32_t whole);
-// Before the screen image takes the buffer's changes again: hands the box it was left behind
-// by frames sent straight from the buffer back to the buffer's drawn box (nothing when whole
-// is set: the caller draws all of it), and forgets it.
+// Before the screen image serves the window again: where frames sent or held straight from
+// the buffer left it behind, it reads back what the window shows (nothing when whole is set:
+// the caller draws all of it), and forgets that box. The buffer argument is the flushed one.
 void NativeUi_gameCanvasCatchUp(NuiRef graphics, NuiRef buffer, int32_t whole);
+// Before the screen image is drawn on for the window (a paint, a region flush): a GameCanvas
+// frame still waiting for the window goes into it, as its drawn box, so that what follows
+// reaches the window after it.
+void NativeUi_gameCanvasSettle(NuiRef graphics);
 void NativeUi_flushDisplay(NuiRef graphics);
 int32_t NativeUi_getColor(NuiRef display, int32_t specifier);
 int32_t NativeUi_getBorderStyle(NuiRef display, int32_t highlighted);

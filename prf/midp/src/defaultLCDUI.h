@@ -125,5 +125,25 @@ void LCDUI_giveBackDirtyRect(const ImageBuffer* b, const int32_t box[4]);
 // Drops the tracking of the pixels at this address (they are made or freed).
 void LCDUI_forgetDirty(const uint16_t* pixels);
 
+// The frame flushed from a buffer that the window copies later (held back by the 40 ms rule),
+// one at a time, in place of any before it. It stays in the buffer until the first drawing
+// into the buffer, which first keeps the box aside (LCDUI_beforeDrawing).
+void LCDUI_holdFrame(const ImageBuffer* b, const int32_t box[4]);
+// Where the frame waiting lies now: the buffer's pixels, or those kept aside (the same
+// stride and offsets), and its inclusive box.
+struct HeldFrame {
+  const uint16_t* pixels;
+  int32_t stride, width, height;
+  int32_t box[4];
+};
+// The frame waiting; false when none.
+bool LCDUI_heldFrame(HeldFrame* out);
+// Forgets the frame waiting (copied, or covered by a later copy).
+void LCDUI_dropHeldFrame();
+// Every writer of an image's pixels calls this first: a frame waiting in them is kept aside.
+void LCDUI_beforeDrawing(const ImageBuffer* b);
+// The pixels at this address are made or freed: a frame still in them is gone.
+void LCDUI_forgetHeldFrame(const uint16_t* pixels);
+
 // Sine of integer degrees times 65536 from the 90-entry table.
 int32_t LCDUI_sin(int32_t degrees);

@@ -66,10 +66,12 @@ void OPL_ui_createSurfaceBitmap(ImageBuffer* b) {
   b->bitmap = reinterpret_cast<uintptr_t>(p);
   // Memory given again: whatever was known about pixels at this address is void.
   LCDUI_forgetDirty(b->pixels);
+  LCDUI_forgetHeldFrame(b->pixels);
 }
 
 void OPL_ui_deleteSurfaceBitmap(ImageBuffer* b) {
   LCDUI_forgetDirty(b->pixels);
+  LCDUI_forgetHeldFrame(b->pixels);
   free(reinterpret_cast<void*>(b->bitmap));
   b->bitmap = 0;
   b->pixels = nullptr;

@@ -514,6 +514,8 @@ void LCDUI_initContext(DrawContext* c, ImageBuffer* b, const int32_t clip[4], ui
   c->dotted = strokeStyle != 0;
   c->dotPhase = 3;
   c->buffer = b;
+  // A frame flushed from this image and not copied yet is kept aside before anything is drawn.
+  LCDUI_beforeDrawing(b);
   // An image watched for a flush (a GameCanvas buffer) grows its box whoever draws on it.
   c->trackDirty = trackDirty || LCDUI_isDrawingWatched(b);
 }

@@ -3,6 +3,7 @@
 // fields.tbl; statics are found by name once. The form window reads during one message while
 // the VM thread waits in SendMessage, so no collection can move an object under it; it keeps
 // no reference after the message (images are copied into native surfaces on arrival).
+#include <algorithm>
 #include <cstdint>
 
 #include "classes.h"
@@ -222,11 +223,12 @@ bool imagePixels(NuiRef image, NuiPixels* out) {
   return true;
 }
 
-// The dirty box of an Image's buffer, taken.
+// The dirty box of an Image's buffer, taken; an Image not watched yet is watched from now on,
+// so that the next take reports only what is drawn meanwhile.
 int32_t takeDrawnBox(NuiRef image, int32_t box[4]) {
   const ImageBuffer* buffer = recordOf(image);
   if (buffer == nullptr) return -1;
-  switch (LCDUI_takeDirtyRect(buffer, box)) {
+  switch (LCDUI_takeDrawnBox(buffer, box)) {
     case DirtyState::kBox: return 1;
     case DirtyState::kClean: return 0;
     case DirtyState::kUnknown: return -1;
@@ -236,6 +238,17 @@ int32_t takeDrawnBox(NuiRef image, int32_t box[4]) {
 
 // A taken box that was not copied goes back into the Image's box.
 void giveBackDrawnBox(NuiRef image, const int32_t box[4]) { LCDUI_giveBackDirtyRect(recordOf(image), box); }
+
+void holdFrame(NuiRef image, const int32_t box[4]) { LCDUI_holdFrame(recordOf(image), box); }
+
+// The frame waiting, as the port gives pixels.
+bool heldFrame(NuiPixels* out, int32_t box[4]) {
+  HeldFrame f{};
+  if (!LCDUI_heldFrame(&f)) return false;
+  *out = NuiPixels{f.pixels, f.stride, f.width, f.height};
+  std::copy(f.box, f.box + 4, box);
+  return true;
+}
 
 NuiRef newString(const uint16_t* chars, int32_t count) {
   return ref(Zelk_NewStringFromUnicodeOrNull(chars, count));
@@ -268,6 +281,9 @@ struct Installer {
     port.writeChars = writeChars;
     port.takeDrawnBox = takeDrawnBox;
     port.giveBackDrawnBox = giveBackDrawnBox;
+    port.holdFrame = holdFrame;
+    port.heldFrame = heldFrame;
+    port.dropHeldFrame = LCDUI_dropHeldFrame;
     NativeUi_setJavaPort(&port);
   }
 };

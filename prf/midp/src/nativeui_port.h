@@ -97,11 +97,20 @@ struct NuiJavaPort {
   // Copies count characters into a char[] from its start, at most its length; the number copied.
   int32_t (*writeChars)(NuiRef charArray, const uint16_t* chars, int32_t count);
   // What was drawn on an Image for the screen since the last call: 1 with the inclusive box
-  // {x1, y1, x2, y2} (then emptied), 0 for nothing, -1 when the Image's drawing is not tracked.
+  // {x1, y1, x2, y2} (then emptied), 0 for nothing, -1 when the Image's drawing was not
+  // tracked (it is from now on).
   int32_t (*takeDrawnBox)(NuiRef image, int32_t box[4]);
   // A box taken and not copied after all (the copy was held back) goes back into the Image's
   // box, so that the next take reports it with what is drawn meanwhile.
   void (*giveBackDrawnBox)(NuiRef image, const int32_t box[4]);
+  // A frame flushed from an Image that the window copies later (held back): it waits in the
+  // Image, in place of any frame before it, until the Image is drawn on again, which first
+  // keeps the box aside.
+  void (*holdFrame)(NuiRef image, const int32_t box[4]);
+  // The frame waiting: where its pixels lie now and its inclusive box; false when none.
+  bool (*heldFrame)(NuiPixels* out, int32_t box[4]);
+  // Forgets the frame waiting (copied, or covered by a later copy).
+  void (*dropHeldFrame)();
 };
 
 // Installs the binding (copied); null clears it.

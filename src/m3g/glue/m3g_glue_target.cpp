@@ -36,6 +36,7 @@ const ImageBuffer* surfaceOf(Addr g) {
 int32_t bindSurface(M3GHandle h, Addr g3d, Addr g) {
   const ImageBuffer* b = surfaceOf(g);
   if (b == nullptr) return M3G_Graphics3D_bindSurface(h, 0, 0, 0, nullptr, 0, 0, 0, 0);
+  LCDUI_beforeDrawing(b);  // as refreshTarget: the kit may write from here on
   return M3G_Graphics3D_bindSurface(h, b->width, b->height, static_cast<int16_t>(b->stride) / 2,
                                     b->pixels, intField(g3d, field::Graphics3D_clipX),
                                     intField(g3d, field::Graphics3D_clipY),
@@ -52,6 +53,9 @@ int32_t refreshTarget(Addr g3d, M3GHandle h) {
   Addr target = zelk::loadWord(g3d + field::Graphics3D_boundTarget);
   const ImageBuffer* b = surfaceOf(target);
   if (b == nullptr) return M3G_Graphics3D_updateSurfacePointer(h, 0, 0, 0, nullptr);
+  // The kit writes the pixels directly from here on: a frame flushed from them and not
+  // copied yet is kept aside first.
+  LCDUI_beforeDrawing(b);
   return M3G_Graphics3D_updateSurfacePointer(h, b->width, b->height,
                                              static_cast<int16_t>(b->stride) / 2, b->pixels);
 }

@@ -72,6 +72,20 @@ int32_t takeDrawnBox(NuiRef image, int32_t box[4]) {
   }
   return state;
 }
+// The frame held for the window, in its Image (the fake keeps nothing aside: the tests draw
+// on the Image's pixels only through their own hands).
+NuiRef gHeldImage = nullptr;
+int32_t gHeldBox[4] = {0, 0, 0, 0};
+void holdFrame(NuiRef image, const int32_t box[4]) {
+  gHeldImage = image;
+  std::copy(box, box + 4, gHeldBox);
+}
+bool heldFrame(NuiPixels* out, int32_t box[4]) {
+  if (!gHeldImage || !imagePixels(gHeldImage, out)) return false;
+  std::copy(gHeldBox, gHeldBox + 4, box);
+  return true;
+}
+void dropHeldFrame() { gHeldImage = nullptr; }
 void giveBackDrawnBox(NuiRef image, const int32_t box[4]) {
   Obj* o = asObj(image);
   if (o->drawnState < 0) return;
@@ -218,10 +232,11 @@ void NuiTest::SetUp() {
   gSeen.clear();
   gTimers.clear();
   gClock = 1000000;
+  gHeldImage = nullptr;
   gFake = &FakeJava::install();
   static const NuiJavaPort port{intField, refField, staticInt, staticRef, arrayLength, arrayRef, arrayBool,
                                 stringLength, stringChars, imagePixels, newString, writeChars,
-                                takeDrawnBox, giveBackDrawnBox};
+                                takeDrawnBox, giveBackDrawnBox, holdFrame, heldFrame, dropHeldFrame};
   NativeUi_setJavaPort(&port);
   wce::useVirtualClock(true);
   WNDCLASSW wc{};

@@ -109,14 +109,18 @@ public final class NativeUi {
     static native void gameCanvasFlush(GameCanvas c, Graphics g);
 
     /**
-     * A flush due now copied straight from the buffer to the window (no copy into the screen
-     * image, which stays behind the buffer until gameCanvasCatchUp); 0 when the flush is held
-     * back or the canvas not shown, with nothing taken.
+     * A flush copied straight from the buffer to the window, or held back by the 40 ms rule
+     * and left waiting in the buffer for the UI timer's copy (no copy into the screen image,
+     * which stays behind the buffer until gameCanvasCatchUp); 0 when there is no window or the
+     * canvas is not shown, with nothing taken.
      */
     static native int gameCanvasSendBuffer(GameCanvas c, Graphics g, Image buffer, boolean whole);
 
     /** Makes the next drawing of the buffer's changes into g's image include what it missed. */
     static native void gameCanvasCatchUp(Graphics g, Image buffer, boolean whole);
+
+    /** Before g's image is drawn for the window: a frame still waiting goes into it first. */
+    static native void gameCanvasSettle(Graphics g);
 
     static native void gameCanvasFlushRegion(GameCanvas c, Graphics g, int x, int y, int w, int h);
 

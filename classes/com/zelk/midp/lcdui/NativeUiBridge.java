@@ -1046,6 +1046,7 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
         Graphics g = getScreenGraphics(c);
         int w = c.getWidth();
         int h = c.getHeight();
+        catchUpScreen(g);
         heldBuffer = null;
         LcduiAccess.canvasPaint(c, g, 0, 0, w, h);
         NativeUi.flushScreen(c, g);
@@ -1056,11 +1057,23 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
     public void paintCanvasRegion(Canvas c, int x, int y, int w, int h) {
         Runnable[] after = takeAfterPaint();
         Graphics g = getScreenGraphics(c);
+        catchUpScreen(g);
         g.clipRect(x, y, w, h);
         heldBuffer = null;
         LcduiAccess.canvasPaint(c, g, x, y, w, h);
         NativeUi.flushRegion(c, g, x, y, w, h);
         runAfterPaint(after);
+    }
+
+    /**
+     * Before the screen image is drawn for the window: what it missed while GameCanvas flushes
+     * went straight from their buffer is read back from the window, then the frame still
+     * waiting for the window goes in, so that the image holds the last flushed picture
+     * wherever the drawing leaves it alone and the window takes its copies in order.
+     */
+    private static void catchUpScreen(Graphics g) {
+        NativeUi.gameCanvasCatchUp(g, heldBuffer, false);
+        NativeUi.gameCanvasSettle(g);
     }
 
     /** One queued CustomItem paint, whole or a region; the caller holds the paint lock. */
@@ -1184,9 +1197,10 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
     /**
      * Draws the buffer into the screen image and copies that to the window: only the box drawn
      * on the buffer since its last flush where the screen image holds the rest already, so a
-     * frame costs what the game changed. A flush that goes out at once is copied straight from
-     * the buffer, which holds the frame until the game draws again; only a flush held back
-     * needs the screen image to keep its frame until the UI timer's refresh.
+     * frame costs what the game changed. Where the form window runs, the copy goes straight
+     * from the buffer, which holds the frame until the game draws again: a flush held back by
+     * the 40 ms rule waits there for the UI timer's copy, kept aside only if the game draws
+     * first.
      */
     public void flushGameCanvas(GameCanvas c, Image image) {
         Graphics g = getScreenGraphics(c);
@@ -1209,6 +1223,7 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
     public void flushGameCanvasRegion(GameCanvas c, Image image, int x, int y, int w, int h) {
         Graphics g = getScreenGraphics(c);
         if (g != null && image != null) {
+            catchUpScreen(g);
             g.drawRegion(image, x, y, w, h, 0, x, y, Graphics.TOP | Graphics.LEFT);
             NativeUi.gameCanvasFlushRegion(c, g, x, y, w, h);
         }

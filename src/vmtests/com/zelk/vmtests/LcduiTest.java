@@ -726,6 +726,9 @@ public final class LcduiTest implements VmTest {
             "the whole flush copies the screen image, the size of the shown GameCanvas");
 
         // Two rotations: the picture follows, scaled, and old Graphics draw into the new buffer.
+        // (The whole flush may have been held back by the 40 ms rule: its copy comes first, so
+        // that the next flush's copy is its region alone.)
+        settle();
         GameCanvasAccess.notifySizeChanged(g, 320, 240);
         Image land = GameCanvasAccess.currentBuffer(g);
         c.equal(320, land.getWidth(), "the landscape buffer is in use");
@@ -781,19 +784,23 @@ public final class LcduiTest implements VmTest {
 
     /**
      * The flushes of flushedPictures, a row each: a region (1) or the whole (0), the ms the
-     * copies' clock moves before it, and 1 when the UI timer's event comes after it. A flush
-     * less than 40 ms after the last copy is held back: it copies nothing, the window keeps its
+     * copies' clock moves before it, 1 when the UI timer's event comes after it, and 1 when the
+     * game draws on into the buffer right after the flush (before that event). A flush less
+     * than 40 ms after the last copy is held back: it copies nothing, the window keeps its
      * picture, and a later copy (the timer's flush, or a flush 40 ms after the last) brings it.
      */
     private static final int[][] FLUSHES = {
-        {0, 40, 0}, {1, 40, 0},                 // sent at once
-        {0, 10, 1},                             // held back, then the timer's flush
-        {1, 10, 1},                             // a region held back, then the timer's flush
-        {0, 10, 0}, {1, 10, 0}, {0, 10, 1},     // three held back, one timer's flush for all
-        {1, 15, 0}, {1, 15, 1},                 // two regions held back
-        {0, 25, 0}, {0, 40, 0},                 // held back, then a flush late enough brings it
-        {1, 5, 0}, {1, 50, 0}, {0, 39, 1},      // a region held back and one sent; held at 39 ms
-        {0, 40, 0},
+        {0, 40, 0, 1}, {1, 40, 0, 1},                 // sent at once
+        {0, 10, 1, 1},                                // held back, drawn over, then the timer's flush
+        {0, 10, 1, 0},                                // held back, the timer's flush before any drawing
+        {1, 10, 1, 1},                                // a region held back, then the timer's flush
+        {0, 10, 0, 1}, {1, 10, 0, 1}, {0, 10, 1, 1},  // three held back, one timer's flush for all
+        {0, 10, 0, 0}, {0, 10, 1, 1},                 // held back twice, drawn over after the second
+        {1, 15, 0, 1}, {1, 15, 1, 1},                 // two regions held back
+        {0, 25, 0, 1}, {0, 40, 0, 1},                 // held back, then a flush late enough brings it
+        {0, 25, 0, 0}, {1, 10, 1, 0},                 // held back, then a region held back over it
+        {1, 5, 0, 1}, {1, 50, 0, 1}, {0, 39, 1, 1},   // a region held back and one sent; held at 39 ms
+        {0, 40, 0, 1},
     };
 
     /**
@@ -808,7 +815,7 @@ public final class LcduiTest implements VmTest {
         settle();
         LcduiProbe.stepBlitClock(0);
         try {
-            flushedPicturesOnTheSteppedClock(c, g, gr, ticker);
+            flushedPicturesOnTheSteppedClock(c, d, g, gr, ticker);
         } finally {
             LcduiProbe.stepBlitClock(-1);
         }
@@ -816,7 +823,8 @@ public final class LcduiTest implements VmTest {
     }
 
     /** flushedPictures with the copies' clock in the test's hands. */
-    private void flushedPicturesOnTheSteppedClock(Check c, Game g, Graphics gr, boolean ticker) throws Throwable {
+    private void flushedPicturesOnTheSteppedClock(Check c, Display d, Game g, Graphics gr, boolean ticker)
+        throws Throwable {
         int w = g.getWidth();
         int h = g.getHeight();
         // Where the Canvas area lies on the screen and how much of it shows: the marker's box.
@@ -860,8 +868,10 @@ public final class LcduiTest implements VmTest {
                 copyBuffer(buffer, model, w, 0, 0, w, h);
             }
             // The game goes on drawing: none of it may show before its own flush.
-            gr.setColor(r.nextInt() & 0xF8FCF8);
-            gr.fillRect(r.nextInt(w), r.nextInt(h), 1 + r.nextInt(90), 1 + r.nextInt(90));
+            if (FLUSHES[step][3] == 1) {
+                gr.setColor(r.nextInt() & 0xF8FCF8);
+                gr.fillRect(r.nextInt(w), r.nextInt(h), 1 + r.nextInt(90), 1 + r.nextInt(90));
+            }
             int asked = LcduiProbe.uiTimerAsked();
             if (sinceCopy >= 40) {
                 sinceCopy = 0;
@@ -874,6 +884,9 @@ public final class LcduiTest implements VmTest {
                     LcduiProbe.stepBlitClock(40 - sinceCopy);
                     sinceCopy = 0;
                     EventDispatcher.postEvent(UI_TIMER_WORD);
+                    // The timer's flush is over before the next step moves the clock, even
+                    // where the screen showed its pixels already.
+                    drain(d);
                     wrong = shows(model, at, true, step, "the timer's flush");
                 }
             }
