@@ -330,6 +330,10 @@ zelk::Addr Java_com_zelk_vmtests_LcduiProbe_trace() {
                                      static_cast<int32_t>(t.size()));
 }
 
+// LcduiProbe.watchForm(on): the trace of the form window's API on (as from the start) or off
+// (benches count what the runtime does, not the trace's formatting).
+void Java_com_zelk_vmtests_LcduiProbe_watchForm(int32_t on) { FormDlg_setObserver(on ? observeForm : nullptr); }
+
 // LcduiProbe.target(): the event target id the bridge set, -1 for none.
 int32_t Java_com_zelk_vmtests_LcduiProbe_target() { return nuiEventTarget(); }
 

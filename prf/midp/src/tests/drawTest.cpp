@@ -587,6 +587,50 @@ TEST_F(DrawTest, AnImageTakenForAFlushIsWatchedWhoeverDrawsOnIt) {
   EXPECT_FALSE(LCDUI_isDrawingWatched(other.b)) << "a box given back does not start the watch";
 }
 
+// A frame held for the window stays in its buffer until something draws there, which first
+// keeps the frame's box aside as it was: the later copy shows the frame as flushed.
+TEST_F(DrawTest, AHeldFrameIsKeptAsideBeforeTheFirstDrawingOnItsBuffer) {
+  Canvas k(20, 12), other(20, 12);
+  auto flushed = [](int32_t x, int32_t y) { return static_cast<uint16_t>(0x0101 * (x + 1) + 0x1F * y); };
+  for (int32_t y = 0; y < 12; ++y) {
+    for (int32_t x = 0; x < 20; ++x) LCDUI_row(k.b, y)[x] = flushed(x, y);
+  }
+  const int32_t whole[4] = {0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
+  const int32_t box[4] = {3, 2, 9, 6};
+  LCDUI_holdFrame(k.b, box);
+  HeldFrame f{};
+  ASSERT_TRUE(LCDUI_heldFrame(&f));
+  EXPECT_EQ(f.pixels, k.b->pixels) << "in the buffer while nothing draws there";
+  DrawContext plain;
+  LCDUI_initContext(&plain, other.b, whole, 0x1111, 255, 0, false);
+  LCDUI_fillRect(&plain, 0, 0, 20, 12);
+  ASSERT_TRUE(LCDUI_heldFrame(&f));
+  EXPECT_EQ(f.pixels, k.b->pixels) << "drawing on another image keeps nothing aside";
+  LCDUI_initContext(&plain, k.b, whole, 0x2222, 255, 0, false);
+  LCDUI_fillRect(&plain, 0, 0, 20, 12);
+  ASSERT_EQ(LCDUI_row(k.b, 4)[5], 0x2222) << "the drawing itself happens";
+  ASSERT_TRUE(LCDUI_heldFrame(&f));
+  ASSERT_NE(f.pixels, k.b->pixels) << "kept aside before the drawing";
+  EXPECT_EQ(std::vector<int32_t>(f.box, f.box + 4), std::vector<int32_t>(box, box + 4));
+  for (int32_t y = box[1]; y <= box[3]; ++y) {
+    for (int32_t x = box[0]; x <= box[2]; ++x) {
+      ASSERT_EQ(f.pixels[static_cast<size_t>(y) * f.stride / 2 + x], flushed(x, y)) << x << "," << y;
+    }
+  }
+  LCDUI_forgetHeldFrame(k.b->pixels);
+  EXPECT_TRUE(LCDUI_heldFrame(&f)) << "a frame kept aside outlives its buffer's memory";
+  const int32_t later[4] = {-5, 8, 30, 40};
+  LCDUI_holdFrame(k.b, later);
+  ASSERT_TRUE(LCDUI_heldFrame(&f));
+  EXPECT_EQ(f.pixels, k.b->pixels) << "a later frame replaces it, in the buffer";
+  EXPECT_EQ(std::vector<int32_t>(f.box, f.box + 4), (std::vector<int32_t>{0, 8, 19, 11})) << "cut to the buffer";
+  LCDUI_forgetHeldFrame(k.b->pixels);
+  EXPECT_FALSE(LCDUI_heldFrame(&f)) << "a frame still in freed memory is gone";
+  LCDUI_holdFrame(k.b, box);
+  LCDUI_dropHeldFrame();
+  EXPECT_FALSE(LCDUI_heldFrame(&f));
+}
+
 // Every kind of drawing, each copied to a screen by its dirty box alone: the screen must
 // then equal the image, pixel for pixel (a primitive that misses its mark leaves it stale).
 TEST_F(DrawTest, CopyingTheDirtyBoxAloneKeepsTheScreenEqualToTheImage) {

@@ -37,6 +37,8 @@ public final class GameFlushBench {
         if (!kind.equals("draw") && !kind.equals("sent") && !kind.equals("held")) {
             throw new IllegalArgumentException("kind draw, sent or held, not " + kind);
         }
+        // The runtime's work alone: not the test trace's formatting of every copy.
+        LcduiProbe.watchForm(false);
         new VizEdaMidpToolkit();
         TaskRequestBroker.getInstance().startWorker();
         MIDletMap.setCurrentMidletMap(new MIDletMap(false));

@@ -34,6 +34,9 @@ final class LcduiProbe {
      */
     static native void stepBlitClock(int ms);
 
+    /** The trace of the form window's API on (as from the start) or off. */
+    static native void watchForm(boolean on);
+
     /**
      * Milliseconds from the stepped clock to the earliest deadline the 40 ms rule asked of the
      * UI timer since the last call, -1 when it asked none.
