@@ -53,9 +53,8 @@ LONG firstDifference(const uint16_t* a, const uint16_t* b, LONG from, LONG to) {
 // The last pixel from `from` up to `to` where rows a and b differ, one past it; `from` when
 // they do not differ there.
 LONG endOfDifference(const uint16_t* a, const uint16_t* b, LONG from, LONG to) {
-  LONG i = to;
-  while (i > from && a[i - 1] == b[i - 1]) --i;
-  return i;
+  if (from >= to) return from;
+  return from + static_cast<LONG>(wce_lastDifferentPixel(a + from, b + from, static_cast<size_t>(to - from)));
 }
 
 // The rectangle r clipped to the screen (empty where it lies outside).

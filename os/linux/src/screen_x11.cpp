@@ -103,6 +103,9 @@ unsigned long packRgb565(uint16_t p, const ChannelField& r, const ChannelField& 
 // Ignores X protocol errors (a window gone between two requests) instead of ending the process.
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
+// Passes of the event thread's loop (x11EventPasses).
+std::atomic<unsigned long> gEventPasses{0};
+
 // Set once the connection to the X server is broken; every Xlib call is skipped from then on.
 // Xlib calls its I/O error handlers on the thread whose call found the break, with the X lock
 // held, so they only record it: the event thread sees it and ends the run.
@@ -449,8 +452,18 @@ class X11Screen : public ScreenBackend {
         }
         refresh();
       }
+      ++gEventPasses;
+      // Events Xlib has read already (a refresh's XSync reads what the server sent meanwhile)
+      // leave nothing on the connection to wake the poll: they are taken at once. Otherwise
+      // the thread sleeps until the server sends or a change asks for a refresh; a lost
+      // connection wakes it too (the socket's end reads as readable).
+      bool queued;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued = !gConnectionLost && XEventsQueued(display_, QueuedAlready) > 0;
+      }
       pollfd pfd[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-      ::poll(pfd, 2, 50);
+      ::poll(pfd, 2, queued ? 0 : -1);
       if (pfd[1].revents & POLLIN) {
         char drain[64];
         while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
@@ -559,6 +572,8 @@ class X11Screen : public ScreenBackend {
   int wakePipe_[2] = {-1, -1};  // wantRefresh wakes the event thread through it
 };
 }  // namespace
+
+unsigned long x11EventPasses() { return gEventPasses.load(); }
 
 ScreenBackend* createX11Backend(std::string* whyNot) {
   const char* name = std::getenv("DISPLAY");

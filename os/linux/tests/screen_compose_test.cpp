@@ -5,9 +5,9 @@
 // changes that alter no pixel (a new title, raising an uncovered window, a present or a task
 // bar of the same pixels) report nothing. Rows shown in one pass (presentCopy) reach the
 // window's surface and the screen as a copy and a present do, whatever their alignment; the
-// search for the first pixel two rows differ in finds it wherever it lies; rows converted
-// through a table get each pixel's entry; composing as runs hands out every pixel once, as
-// the front-most thing there shows it.
+// searches for the first and the last pixel two rows differ in find them wherever they lie;
+// rows converted through a table get each pixel's entry; composing as runs hands out every
+// pixel once, as the front-most thing there shows it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -340,9 +340,10 @@ TEST(PixelCopy, EveryPixelIsConvertedThroughTheTableAndNothingBeyond) {
   }
 }
 
-TEST(ScreenComposePixelSearch, TheFirstDifferenceIsFoundAtEveryPlaceAndAlignment) {
+TEST(ScreenComposePixelSearch, TheFirstAndLastDifferencesAreFoundAtEveryPlaceAndAlignment) {
   // Rows of up to 41 pixels, each row starting on a word or half-way, with no difference or
-  // one at every place (and a second one after it that must not be reported instead).
+  // one at every place (and a second one after it that must not be reported as the first,
+  // and is the last where the row holds it).
   for (int count = 0; count <= 41; ++count) {
     for (int shift = 0; shift < 4; ++shift) {
       int as = shift & 1, bs = (shift >> 1) & 1;
@@ -354,6 +355,9 @@ TEST(ScreenComposePixelSearch, TheFirstDifferenceIsFoundAtEveryPlaceAndAlignment
         size_t found = wce_firstDifferentPixel(a.data() + as, b.data() + bs, static_cast<size_t>(count));
         ASSERT_EQ(found, at < 0 ? static_cast<size_t>(count) : static_cast<size_t>(at))
             << "count " << count << " shift " << shift << " difference at " << at;
+        size_t end = wce_lastDifferentPixel(a.data() + as, b.data() + bs, static_cast<size_t>(count));
+        size_t last = at < 0 ? 0 : static_cast<size_t>(at + 3 < count ? at + 4 : at + 1);
+        ASSERT_EQ(end, last) << "count " << count << " shift " << shift << " difference at " << at;
       }
     }
   }

@@ -2,7 +2,8 @@
 // each change of a sequence (a present of a part, a move, a hide, a show, raises, a destroy)
 // the device's X window, read back with XGetImage and narrowed to RGB565 by the server's
 // visual masks, shows what composing every window anew gives, so no change leaves a part
-// of the screen it altered unshown.
+// of the screen it altered unshown. While nothing changes and the server sends nothing, the
+// screen's event thread sleeps, and the next change still shows at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "../src/screen_backends.h"
 #include "wce/screen.h"
 #include "wce/window.h"
 
@@ -175,6 +177,43 @@ TEST(ScreenX11DamageTest, AfterEachPartialChangeTheWindowShowsAFullComposition) 
     EXPECT_EQ(wrong, 0u) << step.what << ": first at " << first % kWidth << "," << first / kWidth;
   }
   DestroyWindow(back);
+  XCloseDisplay(client);
+}
+
+// Waits until the device window shows what the test composes for `order` (at most five
+// seconds); true when it does.
+bool showsComposition(Display* client, const std::vector<Shown>& order) {
+  std::vector<uint16_t> want = expected(order), got;
+  for (int i = 0; i < 500 && got != want; ++i) {
+    if (i > 0) std::this_thread::sleep_for(10ms);
+    ::Window xw = x11_test::deviceWindow(client);
+    if (xw) got = shownOnServer(client, xw);
+  }
+  return got == want;
+}
+
+TEST(ScreenX11DamageTest, AnIdleScreenSleepsAndShowsTheNextChangeAtOnce) {
+  Display* client = XOpenDisplay(nullptr);
+  ASSERT_NE(client, nullptr) << "DISPLAY must name a server";
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"IdleCheck";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  HWND w = CreateWindowW(u"IdleCheck", u"Idle", WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(w);
+  paint(w, 5);
+  wce::presentWindow(w, nullptr);
+  const std::vector<Shown> order = {{w, RECT{0, 0, kWidth, kHeight}, true}};
+  ASSERT_TRUE(showsComposition(client, order)) << "the window was never shown";
+  // Half a second with no change and no event: the thread that polled every 50 ms made ten
+  // passes; one that sleeps makes at most the one that was ending.
+  unsigned long before = wce::x11EventPasses();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_LE(wce::x11EventPasses() - before, 1u) << "the event thread woke with nothing to do";
+  paint(w, 9);
+  wce::presentWindow(w, nullptr);
+  EXPECT_TRUE(showsComposition(client, order)) << "a change after the idle time was not shown";
+  DestroyWindow(w);
   XCloseDisplay(client);
 }
 

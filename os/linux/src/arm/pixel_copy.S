@@ -3,7 +3,8 @@
 @ (fewer loop instructions than a plain copy spends), so the rows cost less than one memcpy;
 @ the rest goes sixteen pixels, then a pixel, at a time. The search for the first
 @ difference of two rows compares eight words of each a step where both share their word
-@ alignment, and finds the pixel inside the step that differs one pixel at a time.
+@ alignment, and finds the pixel inside the step that differs one pixel at a time; the search
+@ for the last difference does the same from the rows' ends backwards.
 @ void wce_copyPixelsTwice(const uint16_t* from, uint16_t* a, uint16_t* b, size_t count)
 @ r0 = from, r1 = a, r2 = b, r3 = count of pixels.
         .syntax unified
@@ -142,6 +143,80 @@ wce_firstDifferentPixel:
         lsr     r0, r0, #1
         pop     {r4-r10, pc}
         .size   wce_firstDifferentPixel, .-wce_firstDifferentPixel
+
+@ size_t wce_lastDifferentPixel(const uint16_t* a, const uint16_t* b, size_t count)
+@ r0 = a, r1 = b, r2 = count of pixels; returns one past the last pixel that differs, or 0.
+@ r0 and r1 walk back from the rows' ends; r2 counts the pixels before them.
+        .align  2
+        .global wce_lastDifferentPixel
+        .type   wce_lastDifferentPixel, %function
+wce_lastDifferentPixel:
+        push    {r4-r10, lr}
+        add     r0, r0, r2, lsl #1
+        add     r1, r1, r2, lsl #1
+        and     r3, r0, #3
+        and     r4, r1, #3
+        cmp     r3, r4
+        bne     .Lb_one                 @ alignments differ: a pixel at a time
+        cmp     r3, #0
+        beq     .Lb_sixteen
+        cmp     r2, #0                  @ one pixel brings both ends to a word boundary
+        beq     .Lb_found
+        ldrh    r3, [r0, #-2]
+        ldrh    r4, [r1, #-2]
+        cmp     r3, r4
+        bne     .Lb_found
+        sub     r0, r0, #2
+        sub     r1, r1, #2
+        sub     r2, r2, #1
+.Lb_sixteen:
+        subs    r2, r2, #16             @ sixteen pixels, eight words of each row, a step back
+        blt     .Lb_few
+.Lb_step:
+        ldmdb   r0!, {r3-r6}
+        ldmdb   r1!, {r7-r10}
+        eor     r3, r3, r7
+        eor     r4, r4, r8
+        eor     r5, r5, r9
+        eor     r6, r6, r10
+        orr     lr, r3, r4
+        orr     lr, lr, r5
+        orr     lr, lr, r6
+        ldmdb   r0!, {r3-r6}
+        ldmdb   r1!, {r7-r10}
+        eor     r3, r3, r7
+        eor     r4, r4, r8
+        eor     r5, r5, r9
+        eor     r6, r6, r10
+        orr     lr, lr, r3
+        orr     lr, lr, r4
+        orr     lr, lr, r5
+        orrs    lr, lr, r6
+        bne     .Lb_inside
+        subs    r2, r2, #16
+        bge     .Lb_step
+.Lb_few:
+        add     r2, r2, #16
+        b       .Lb_one
+.Lb_inside:
+        add     r0, r0, #32             @ back to the step's end: the difference lies among
+        add     r1, r1, #32             @ its sixteen
+        add     r2, r2, #16
+.Lb_one:
+        subs    r2, r2, #1
+        blt     .Lb_none
+        ldrh    r3, [r0, #-2]!
+        ldrh    r4, [r1, #-2]!
+        cmp     r3, r4
+        beq     .Lb_one
+        add     r2, r2, #1              @ one past the pixel that differs
+        b       .Lb_found
+.Lb_none:
+        mov     r2, #0
+.Lb_found:
+        mov     r0, r2
+        pop     {r4-r10, pc}
+        .size   wce_lastDifferentPixel, .-wce_lastDifferentPixel
 
 @ void wce_convertPixels32(const uint16_t* from, uint32_t* to, const uint32_t* table, size_t count)
 @ r0 = from, r1 = to (word aligned), r2 = table of 65536 words, r3 = count of pixels. One
