@@ -7,7 +7,6 @@ in suite storage, and a third start while a run holds the data root is refused i
 Usage: two_instances_test.py EMULATOR EXECUTABLE WORK SUITE_JAR"""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zelk_runs  # noqa: E402
@@ -71,7 +70,10 @@ def main():
     storage = sorted(listed(z, "list")[2].items())
     if storage:
         holder = z.start(["-Dcom.zelk.ams.trace=1", "-manage"], script="sleep 60000\n")
-        time.sleep(20)
+        # The manager in front means the run holds the data root (a fixed wait was too short
+        # on a loaded machine).
+        if not holder.wait_for("foreground com.zelk.ams.Manager", 300):
+            failures.append("the manager beside which -list runs did not come up")
         rc, out = z.run(["-list"], timeout=120, label="-list beside a running manager")
         if rc != 1 or HELD not in out:
             failures.append("-list beside a running runtime: exit %s, %r" % (rc, out))

@@ -209,9 +209,14 @@ class X11Screen : public ScreenBackend {
     // While no window has the foreground the device is in the background: the X window keeps
     // the caption it had.
     if (caption.empty()) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    title_ = detail::toUtf8(caption);
-    if (window_ && !gConnectionLost) setTitle();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      title_ = detail::toUtf8(caption);
+      if (window_ && !gConnectionLost) setTitle();
+    }
+    // Xlib may have read events on this thread (a flush that found the connection full): the
+    // sleeping event thread is woken to take them.
+    wantRefresh();
   }
 
   HWND windowAt(int x, int y) override { return composer_.windowAt(x, y); }
