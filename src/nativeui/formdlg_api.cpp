@@ -307,20 +307,26 @@ int64_t blitNow() { return gBlitClock ? gBlitClock() : nuiHost().currentTimeMill
 // True when a copy at `now` comes less than 40 ms after the last one sent.
 bool blitTooSoon(int64_t now) { return gBlitSent && now - gLastBlit < 40; }
 
+// The record of a WM_FORM_BLIT of rectangle (x, y, w, h) of the Image.
+NuiRecord rectRecord(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) {
+  NuiRecord r;
+  r.ref = image;
+  r.a = x;
+  r.b = y;
+  r.c = w;
+  r.d = h;
+  return r;
+}
+
 // A blit of a rectangle of the Image, of what was drawn there only or not; `standsFor` is the
 // image whose later copies of what was drawn count on this one (see FormDlg_blitFor).
 int32_t blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h, bool drawnOnly, NuiRef standsFor = nullptr,
              const NuiPixels* pixels = nullptr) {
   if (!formWindowThere()) return 0;
-  NuiRecord r;
+  NuiRecord r = rectRecord(image, x, y, w, h);
   r.drawnOnly = drawnOnly;
-  r.ref = image;
   r.ref2 = standsFor;
   r.pixels = pixels;
-  r.a = x;
-  r.b = y;
-  r.c = w;
-  r.d = h;
   if (gObserver) gObserver(WM_FORM_BLIT, 0, &r);
   int64_t now = blitNow();
   if (blitTooSoon(now)) {
@@ -353,13 +359,8 @@ int32_t FormDlg_blitPixels(const NuiPixels* pixels, NuiRef standsFor, int32_t x,
 }
 
 int32_t FormDlg_readBack(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) {
-  NuiRecord r;
+  NuiRecord r = rectRecord(image, x, y, w, h);
   r.op = kNuiBlitReadBack;
-  r.ref = image;
-  r.a = x;
-  r.b = y;
-  r.c = w;
-  r.d = h;
   return sendRecord(WM_FORM_BLIT, 0, r);
 }
 
