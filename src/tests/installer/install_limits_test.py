@@ -124,8 +124,8 @@ def many_entries(r, classes):
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = "http://127.0.0.1:%d/%s.jad" % (server.server_address[1], stem)
     # A heap of 4 MB cannot hold the directory: it runs out while the directory is read.
-    rc, out = r.run(["-Dcom.zelk.vm.heapLimit=4M", "-install", url, "-force"], timeout=600,
-                    label="install of 100,000 entries", leds=False)
+    rc, out = r.run(["-Dcom.zelk.vm.heapLimit=4M", "-install", url, "-force"], label="install of 100,000 entries",
+                    leds=False)
     server.shutdown()
     r.no_internal_error(stem, out)
     r.expect(rc == 1 and re.search(r"Install of \S+ failed: [^\n]*\(reason 66", out) is not None,

@@ -96,7 +96,7 @@ def main():
     for i, (what, keep, extra, words) in enumerate(SHAPES):
         z = zelk_runs.Zelk(emulator, exe, os.path.join(work, "shape%d" % i))
         z.lay_down(suite_jar(base_jar, os.path.join(work, "shape%d.jar" % i), keep, extra), "frames", attributes)
-        rc, out = z.run(["-Dcom.zelk.ams.trace=1", "-install", "file:///suites/frames.jad", "-force"], timeout=300,
+        rc, out = z.run(["-Dcom.zelk.ams.trace=1", "-install", "file:///suites/frames.jad", "-force"],
                         label="install, " + what)
         c.that(rc == 1, "%s: the install ends with status 1 (exit %s)" % (what, rc))
         failed = [line for line in out.splitlines() if re.search(r"failed.*\(reason 61: " + words, line)]
@@ -110,7 +110,7 @@ def main():
     # The suite of the 1,000-word frame alone installs and runs from its image.
     z = zelk_runs.Zelk(emulator, exe, os.path.join(work, "good"))
     z.lay_down(suite_jar(base_jar, os.path.join(work, "good.jar"), ["Frame1000"], []), "frames", attributes)
-    rc, out = z.run(["-install", "file:///suites/frames.jad", "-force"], timeout=300, label="install, 1,000 words")
+    rc, out = z.run(["-install", "file:///suites/frames.jad", "-force"], label="install, 1,000 words")
     c.that(rc == 0 and "Installed" in out and "failed" not in out, "a frame of 1,000 words installs")
     rc, out = z.run(["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", "1"], timeout=300, label="run, 1,000 words")
     lines = re.findall(r"^(?:\[JAVA\])?(framesuite: [^\r\n]*)", out, re.M)
