@@ -11,7 +11,7 @@ ScreenBackend* createHeadlessBackend();
 // An X11 screen on $DISPLAY; null when no display can be opened, with the reason (naming the
 // display) in *whyNot.
 ScreenBackend* createX11Backend(std::string* whyNot);
-// Passes of the X11 screen's event thread through its loop so far (a wake-up each: an event,
-// a change to show, or events Xlib had read already), for tests: an idle screen makes none.
-unsigned long x11EventPasses();
+// Wake-ups of the X11 screen's event thread so far that found neither an event nor a change
+// to show, for tests: a thread that sleeps until there is work makes none.
+unsigned long x11IdlePasses();
 }  // namespace wce

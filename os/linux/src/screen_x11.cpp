@@ -103,8 +103,8 @@ unsigned long packRgb565(uint16_t p, const ChannelField& r, const ChannelField& 
 // Ignores X protocol errors (a window gone between two requests) instead of ending the process.
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
-// Passes of the event thread's loop (x11EventPasses).
-std::atomic<unsigned long> gEventPasses{0};
+// Passes of the event thread's loop that found no event and no refresh due (x11IdlePasses).
+std::atomic<unsigned long> gIdlePasses{0};
 
 // Set once the connection to the X server is broken; every Xlib call is skipped from then on.
 // Xlib calls its I/O error handlers on the thread whose call found the break, with the X lock
@@ -438,12 +438,14 @@ class X11Screen : public ScreenBackend {
     bool due = false;  // a refresh was asked for
     for (;;) {
       std::vector<std::function<void()>> actions;
+      bool idle = !due;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         while (!gConnectionLost && !windowGone_ && XPending(display_)) {
           XEvent e;
           XNextEvent(display_, &e);
           translate(e, &actions);
+          idle = false;
         }
       }
       for (auto& a : actions) a();
@@ -457,7 +459,7 @@ class X11Screen : public ScreenBackend {
         }
         refresh();
       }
-      ++gEventPasses;
+      if (idle) ++gIdlePasses;
       // Events Xlib has read already (a refresh's XSync reads what the server sent meanwhile)
       // leave nothing on the connection to wake the poll: they are taken at once. Otherwise
       // the thread sleeps until the server sends or a change asks for a refresh; a lost
@@ -578,7 +580,7 @@ class X11Screen : public ScreenBackend {
 };
 }  // namespace
 
-unsigned long x11EventPasses() { return gEventPasses.load(); }
+unsigned long x11IdlePasses() { return gIdlePasses.load(); }
 
 ScreenBackend* createX11Backend(std::string* whyNot) {
   const char* name = std::getenv("DISPLAY");

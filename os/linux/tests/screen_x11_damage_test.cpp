@@ -205,11 +205,11 @@ TEST(ScreenX11DamageTest, AnIdleScreenSleepsAndShowsTheNextChangeAtOnce) {
   wce::presentWindow(w, nullptr);
   const std::vector<Shown> order = {{w, RECT{0, 0, kWidth, kHeight}, true}};
   ASSERT_TRUE(showsComposition(client, order)) << "the window was never shown";
-  // Half a second with no change and no event: the thread that polled every 50 ms made ten
-  // passes; one that sleeps makes at most the one that was ending.
-  unsigned long before = wce::x11EventPasses();
+  // Half a second with no change: a thread that polled every 50 ms would wake ten times with
+  // nothing to do. Events the server still sends (a refresh's completion) are work, not idling.
+  unsigned long before = wce::x11IdlePasses();
   std::this_thread::sleep_for(500ms);
-  EXPECT_LE(wce::x11EventPasses() - before, 1u) << "the event thread woke with nothing to do";
+  EXPECT_EQ(wce::x11IdlePasses() - before, 0u) << "the event thread woke with nothing to do";
   paint(w, 9);
   wce::presentWindow(w, nullptr);
   EXPECT_TRUE(showsComposition(client, order)) << "a change after the idle time was not shown";
