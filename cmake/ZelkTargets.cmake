@@ -50,7 +50,8 @@ function(zelk_fuzzer name)
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  if(ARG_SEEDS)
+  # Seed folders are only read: new inputs go into a fresh work folder.
+  if(ARG_SEEDS OR ARG_CORPUS)
     set(dirs ${ARG_CORPUS})
     foreach(kind ${ARG_SEEDS})
       list(APPEND dirs ${ZELK_FUZZ_SEEDS_DIR}/${kind})
@@ -59,10 +60,12 @@ function(zelk_fuzzer name)
     add_test(NAME san.${name}
       COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus
         -DSECONDS=${ZELK_FUZZ_SECONDS} "-DSEEDS=${dirs}" -P ${CMAKE_SOURCE_DIR}/cmake/run_fuzzer.cmake)
-    set_tests_properties(san.${name} PROPERTIES FIXTURES_REQUIRED zelk_fuzz_seeds)
+    if(ARG_SEEDS)
+      set_tests_properties(san.${name} PROPERTIES FIXTURES_REQUIRED zelk_fuzz_seeds)
+    endif()
   else()
     add_test(NAME san.${name}
-      COMMAND ${name} -max_total_time=${ZELK_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 ${ARG_CORPUS})
+      COMMAND ${name} -max_total_time=${ZELK_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10)
   endif()
   set_tests_properties(san.${name} PROPERTIES TIMEOUT 600 LABELS "san;fuzz"
     ENVIRONMENT "ZELK_DATA_ROOT=${CMAKE_BINARY_DIR}/test-roots/${name}")

@@ -8,6 +8,34 @@
 #include "pim_lists.h"
 #include "pim_store.h"
 
+namespace {
+
+// The logical lines of an item text that begin with "UID:". A quoted-printable value goes on
+// after a soft break (a line ending in '='), so what begins its next physical line is still
+// the value, not a property.
+size_t uidLines(const std::string& text) {
+  size_t uids = 0;
+  bool quoted = false;     // the logical line under way is quoted-printable
+  bool continues = false;  // the physical line before ended in a soft break
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    std::string line = text.substr(at, end - at);
+    if (!continues) {
+      uids += line.compare(0, 4, "UID:") == 0;
+      size_t colon = line.find(':');
+      quoted = line.substr(0, colon).find("QUOTED-PRINTABLE") != std::string::npos;
+    }
+    continues = quoted && !line.empty() && line.back() == '=';
+    at = end + 2;
+  }
+  return uids;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pim::Props props;
   if (!pim::decodeItem(reinterpret_cast<const char*>(data), size, &props)) {
@@ -21,11 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int k = pim::kContacts; k <= pim::kTasks; ++k) {
     std::string text = pim::itemText(static_cast<pim::Kind>(k), 0x1234, props);
     // Every value stays on its own line: one UID line, and no CR or LF outside a line end.
-    size_t uids = 0;
-    for (size_t at = text.find("\r\nUID:"); at != std::string::npos; at = text.find("\r\nUID:", at + 1)) {
-      ++uids;
-    }
-    if (uids != 1) {
+    if (uidLines(text) != 1) {
       std::abort();
     }
     for (size_t i = 0; i < text.size(); ++i) {
