@@ -527,8 +527,10 @@ final class UiDemoRun {
             Thread.sleep(1000);
             c.equal(1, highlightBands(WIDTH, HEIGHT), "one item is highlighted on the Form, the focused one");
         }
-        keys(c, "key f1");
+        // Timed from before the key: keys() lets 800 ms pass after it, while the Alert's
+        // timeout may already run.
         long shownAt = System.currentTimeMillis();
+        keys(c, "key f1");
         if (!awaitShows(c, "kind 3", "Show on the left soft key shows the Alert")) {
             return;
         }
@@ -546,8 +548,8 @@ final class UiDemoRun {
         keys(c, "key down;key down;key return");
         awaitShows(c, new String[] {"item 1 choicegroup label=Timeout type=4 sel=0 mark=0 rows [x]2 Seconds [ ]4 Seconds [ ]8 Seconds [ ]Forever",
             "item 2 choicegroup focused label=Options type=2 sel=-1 mark=0 rows [x]Show Indicator"}, "Show Indicator is chosen");
-        keys(c, "key f1");
         shownAt = System.currentTimeMillis();
+        keys(c, "key f1");
         if (!awaitShows(c, "kind 3", "Show shows the Info Alert")) {
             return;
         }
