@@ -52,6 +52,10 @@ const uint16_t* noChars(NuiRef) { return nullptr; }
 NuiRef noString(const uint16_t*, int32_t) { return nullptr; }
 int32_t noWrite(NuiRef, const uint16_t*, int32_t) { return 0; }
 int32_t noDrawnBox(NuiRef, int32_t*) { return -1; }
+int32_t noDrawnParts(NuiRef, int32_t*, NuiParts* parts) {
+  parts->count = 0;
+  return -1;
+}
 void noGiveBack(NuiRef, const int32_t*) {}
 bool noHeldFrame(NuiPixels*, int32_t*) { return false; }
 void noDrop() {}
@@ -65,7 +69,7 @@ int64_t blitClock() { return gClockMs; }
 bool makeCanvasForm(Scene* s) {
   static const NuiJavaPort java{noInt, noRef, noStaticInt, noStaticRef, noLength, noElement,
                                 noBool, noLength, noChars, canvasPixels, noString, noWrite, noDrawnBox,
-                                noGiveBack, noGiveBack, noHeldFrame, noDrop};
+                                noGiveBack, noGiveBack, noHeldFrame, noDrop, noDrawnParts};
   NativeUi_setJavaPort(&java);
   NuiHostPort host{};
   host.currentTimeMillis = blitClock;

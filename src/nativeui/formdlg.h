@@ -135,6 +135,9 @@ int32_t FormDlg_blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h);
 // The same for the rectangle drawn on the Image since its last copy (empty for nothing): the
 // window copies all of the Image instead when it does not show that last copy in full.
 int32_t FormDlg_blitDrawn(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h);
+// FormDlg_blitDrawn of the inclusive box drawn, where only the parts drawn within it need
+// copying when the window shows the Image's last copy (one copy for the 40 ms rule).
+int32_t FormDlg_blitDrawnParts(NuiRef image, const int32_t box[4], const NuiParts* parts);
 // FormDlg_blit of a rectangle of `image` that stands for `standsFor`: the two hold the same
 // picture but where the caller keeps track of their differences, so once the window shows
 // all of `image` a later copy of only what was drawn on `standsFor` is enough.

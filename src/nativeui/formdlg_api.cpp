@@ -321,12 +321,13 @@ NuiRecord rectRecord(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) {
 // A blit of a rectangle of the Image, of what was drawn there only or not; `standsFor` is the
 // image whose later copies of what was drawn count on this one (see FormDlg_blitFor).
 int32_t blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h, bool drawnOnly, NuiRef standsFor = nullptr,
-             const NuiPixels* pixels = nullptr) {
+             const NuiPixels* pixels = nullptr, const NuiParts* parts = nullptr) {
   if (!formWindowThere()) return 0;
   NuiRecord r = rectRecord(image, x, y, w, h);
   r.drawnOnly = drawnOnly;
   r.ref2 = standsFor;
   r.pixels = pixels;
+  r.parts = parts;
   if (gObserver) gObserver(WM_FORM_BLIT, 0, &r);
   int64_t now = blitNow();
   if (blitTooSoon(now)) {
@@ -348,6 +349,10 @@ int32_t FormDlg_blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) {
 
 int32_t FormDlg_blitDrawn(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) {
   return blit(image, x, y, w, h, true);
+}
+
+int32_t FormDlg_blitDrawnParts(NuiRef image, const int32_t box[4], const NuiParts* parts) {
+  return blit(image, box[0], box[1], box[2] - box[0] + 1, box[3] - box[1] + 1, true, nullptr, nullptr, parts);
 }
 
 int32_t FormDlg_blitFor(NuiRef image, NuiRef standsFor, int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -279,6 +279,23 @@ void drawPixels(FormWnd& f, const CanvasArea& a, const uint8_t* src, int32_t str
   ReleaseDC(f.hwnd, dc);
 }
 
+// The rectangle (x, y, w, h) of an image of px's size clipped to it and to the area, as
+// {x0, y0, x1, y1} exclusive; false when nothing is left.
+bool clipToArea(const NuiPixels& px, const CanvasArea& area, int32_t x, int32_t y, int32_t w, int32_t h, RECT* out) {
+  int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+  int64_t x1 = std::min<int64_t>({static_cast<int64_t>(x) + std::max(w, 0), px.width, area.width});
+  int64_t y1 = std::min<int64_t>({static_cast<int64_t>(y) + std::max(h, 0), px.height, area.height});
+  if (x1 <= x0 || y1 <= y0) return false;
+  *out = RECT{static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1), static_cast<LONG>(y1)};
+  return true;
+}
+
+// Copies the clipped rectangle r of the image's pixels to the window.
+void copyImageRect(FormWnd& f, const CanvasArea& area, const NuiPixels& px, const RECT& r) {
+  const auto* base = reinterpret_cast<const uint8_t*>(px.pixels);
+  drawPixels(f, area, base + static_cast<size_t>(r.top) * px.stride + static_cast<size_t>(r.left) * 2, px.stride, r);
+}
+
 // WM_FORM_BLIT: copies a rectangle of a Canvas image to the window (a copy the 40 ms rule
 // holds back never comes here: the flush the UI timer brings copies it).
 LRESULT onBlit(FormWnd& f, const NuiRecord* r) {
@@ -292,10 +309,11 @@ LRESULT onBlit(FormWnd& f, const NuiRecord* r) {
   // Clip the rectangle to the image, then to the window below the ticker.
   const CanvasArea area = canvasArea(f);
   int32_t rx = r->a, ry = r->b, rw = r->c, rh = r->d;
+  bool inStep = false;
   if (r->drawnOnly) {
     // What was drawn alone is enough where the area shows the image's last copy in full.
-    bool inStep = f.inStepPixels == px.pixels && f.inStepWidth == area.width && f.inStepHeight == area.height &&
-                  f.inStepShift == area.shift;
+    inStep = f.inStepPixels == px.pixels && f.inStepWidth == area.width && f.inStepHeight == area.height &&
+             f.inStepShift == area.shift;
     if (!inStep) {
       rx = ry = 0;
       rw = px.width;
@@ -306,18 +324,21 @@ LRESULT onBlit(FormWnd& f, const NuiRecord* r) {
     f.inStepHeight = area.height;
     f.inStepShift = area.shift;
   }
-  int64_t x0 = std::max<int64_t>(rx, 0), y0 = std::max<int64_t>(ry, 0);
-  int64_t x1 = std::min<int64_t>(static_cast<int64_t>(rx) + std::max(rw, 0), px.width);
-  int64_t y1 = std::min<int64_t>(static_cast<int64_t>(ry) + std::max(rh, 0), px.height);
-  x1 = std::min<int64_t>(x1, area.width);
-  y1 = std::min<int64_t>(y1, area.height);
-  if (x1 <= x0 || y1 <= y0) return 0;
-  const auto* base = reinterpret_cast<const uint8_t*>(px.pixels);
-  RECT rect{static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1), static_cast<LONG>(y1)};
-  drawPixels(f, area, base + static_cast<size_t>(y0) * px.stride + x0 * 2, px.stride, rect);
+  if (inStep && r->parts && r->parts->count > 0) {
+    // Only the places drawn: the pixels between them are shown already.
+    for (int32_t i = 0; i < r->parts->count && i < kNuiDrawnParts; ++i) {
+      const int32_t* b = r->parts->box[i];
+      RECT part;
+      if (clipToArea(px, area, b[0], b[1], b[2] - b[0] + 1, b[3] - b[1] + 1, &part)) copyImageRect(f, area, px, part);
+    }
+    return 0;
+  }
+  RECT rect;
+  if (!clipToArea(px, area, rx, ry, rw, rh, &rect)) return 0;
+  copyImageRect(f, area, px, rect);
   NuiPixels twin{};
-  if (!r->drawnOnly && r->ref2 && x0 == 0 && y0 == 0 && x1 == std::min<int64_t>(px.width, area.width) &&
-      y1 == std::min<int64_t>(px.height, area.height) && nuiJava().imagePixels(r->ref2, &twin) && twin.pixels) {
+  if (!r->drawnOnly && r->ref2 && rect.left == 0 && rect.top == 0 && rect.right == std::min<int32_t>(px.width, area.width) &&
+      rect.bottom == std::min<int32_t>(px.height, area.height) && nuiJava().imagePixels(r->ref2, &twin) && twin.pixels) {
     // The area now shows all of an image that stands for `ref2`: what is drawn on ref2 from
     // now on is all the window lacks.
     f.inStepPixels = twin.pixels;
@@ -334,11 +355,10 @@ LRESULT onReadBack(FormWnd& f, const NuiRecord* r) {
   NuiPixels px{};
   if (!r || !r->ref || !nuiJava().imagePixels(r->ref, &px) || !px.pixels || px.stride < px.width * 2) return 0;
   const CanvasArea area = canvasArea(f);
-  int64_t x0 = std::max<int64_t>(r->a, 0), y0 = std::max<int64_t>(r->b, 0);
-  int64_t x1 = std::min<int64_t>({static_cast<int64_t>(r->a) + std::max(r->c, 0), px.width, area.width});
-  int64_t y1 = std::min<int64_t>({static_cast<int64_t>(r->b) + std::max(r->d, 0), px.height, area.height});
-  if (x1 <= x0 || y1 <= y0 || !fitCanvasSection(f, area)) return 0;
-  const int32_t w = static_cast<int32_t>(x1 - x0), h = static_cast<int32_t>(y1 - y0);
+  RECT c;
+  if (!clipToArea(px, area, r->a, r->b, r->c, r->d, &c) || !fitCanvasSection(f, area)) return 0;
+  const int64_t x0 = c.left, y0 = c.top, y1 = c.bottom;
+  const int32_t w = c.right - c.left, h = c.bottom - c.top;
   HDC dc = GetDC(f.hwnd);
   BitBlt(f.memoryDc, static_cast<int>(x0), static_cast<int>(y0), w, h, dc, static_cast<int>(x0),
          static_cast<int>(y0) + area.shift, SRCCOPY);

@@ -29,6 +29,8 @@ struct NuiRecord {
   // A blit's rectangle holds only what was drawn on the Image since its last copy: the window
   // copies all of the Image instead unless it shows that copy.
   bool drawnOnly = false;
+  // Of a drawnOnly blit: the places drawn within the rectangle, copied instead of all of it.
+  const NuiParts* parts = nullptr;
   // A blit of these pixels (a frame kept for the window) instead of ref's.
   const NuiPixels* pixels = nullptr;
   std::u16string* text = nullptr;  // a reply's text, for the queries that read one

@@ -373,15 +373,17 @@ void NativeUi_blitGraphics(NuiRef g) {
   NuiRef image = nuiRef(g, NuiField::kGraphicsTarget);
   if (!image) return;
   int32_t box[4];
-  int32_t drawn = nuiJava().takeDrawnBox(image, box);
+  NuiParts parts{};
+  int32_t drawn = nuiJava().takeDrawnParts(image, box, &parts);
   if (drawn == 0) {
     FormDlg_blitDrawn(image, 0, 0, 0, 0);
     return;
   }
   if (drawn > 0) {
-    // A copy held back leaves the box to the flush the UI timer brings.
-    if (!FormDlg_blitDrawn(image, box[0], box[1], box[2] - box[0] + 1, box[3] - box[1] + 1)) {
-      nuiJava().giveBackDrawnBox(image, box);
+    // A copy held back leaves the places drawn to the flush the UI timer brings.
+    if (!FormDlg_blitDrawnParts(image, box, &parts)) {
+      if (parts.count <= 0) nuiJava().giveBackDrawnBox(image, box);
+      for (int32_t i = 0; i < parts.count && i < kNuiDrawnParts; ++i) nuiJava().giveBackDrawnBox(image, parts.box[i]);
     }
     return;
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "imageSink.h"
+#include "lcduiDrawnParts.h"
 #include "lcduiVm.h"
 
 // ---------------------------------------------------------------------------------------
@@ -118,6 +119,9 @@ DirtyState LCDUI_takeDirtyRect(const ImageBuffer* b, int32_t box[4]);
 // As LCDUI_takeDirtyRect, but an image not watched yet is watched from now on (clean, as it
 // is taken whole this time: kUnknown says so), so that whatever draws on it grows its box.
 DirtyState LCDUI_takeDrawnBox(const ImageBuffer* b, int32_t box[4]);
+// As LCDUI_takeDrawnBox, with the places drawn within the box as a few boxes apart (one, the
+// box, when all of the image is taken; none when it is clean).
+DirtyState LCDUI_takeDrawnParts(const ImageBuffer* b, int32_t box[4], DrawnParts* parts);
 // True while the image's drawing is watched (it has a box, drawn for the screen or taken).
 bool LCDUI_isDrawingWatched(const ImageBuffer* b);
 // A box taken and not copied after all goes back into the image's box, if it is still watched.

@@ -28,7 +28,8 @@ struct DirtyEntry {
   const uint16_t* pixels;  // null: a free entry
   int32_t width, height, stride;
   bool dirty;
-  int32_t box[4];  // x1, y1, x2, y2 inclusive while dirty
+  int32_t box[4];     // x1, y1, x2, y2 inclusive while dirty
+  DrawnParts parts;   // the places within box drawn, while dirty
 };
 constexpr int kDirtyEntries = 4;
 DirtyEntry g_dirtyEntries[kDirtyEntries];
@@ -807,14 +808,17 @@ void LCDUI_addDirtyRect(const ImageBuffer* b, int32_t x1, int32_t y1, int32_t x2
       }
     }
     if (e == &g_dirtyEntries[g_dirtyNextFree]) g_dirtyNextFree = (g_dirtyNextFree + 1) % kDirtyEntries;
-    *e = DirtyEntry{b->pixels, b->width, b->height, b->stride, true, {0, 0, b->width - 1, b->height - 1}};
+    *e = DirtyEntry{b->pixels, b->width, b->height, b->stride, true, {0, 0, b->width - 1, b->height - 1}, {}};
+    LCDUI_resetDrawnParts(&e->parts, 0, 0, b->width - 1, b->height - 1);
     return;
   }
   if (!e->dirty) {
     e->dirty = true;
     e->box[0] = x1; e->box[1] = y1; e->box[2] = x2; e->box[3] = y2;
+    LCDUI_resetDrawnParts(&e->parts, x1, y1, x2, y2);
     return;
   }
+  LCDUI_addDrawnPart(&e->parts, x1, y1, x2, y2);
   if (x1 < e->box[0]) e->box[0] = x1;
   if (y1 < e->box[1]) e->box[1] = y1;
   if (x2 > e->box[2]) e->box[2] = x2;
@@ -842,6 +846,21 @@ DirtyState LCDUI_takeDrawnBox(const ImageBuffer* b, int32_t box[4]) {
   LCDUI_addWholeDirty(b);
   LCDUI_takeDirtyRect(b, box);
   return DirtyState::kUnknown;
+}
+
+DirtyState LCDUI_takeDrawnParts(const ImageBuffer* b, int32_t box[4], DrawnParts* parts) {
+  const DirtyEntry* e = b == nullptr || b->pixels == nullptr ? nullptr : findDirty(b);
+  *parts = e != nullptr && e->dirty ? e->parts : DrawnParts{};
+  DirtyState s = LCDUI_takeDrawnBox(b, box);
+  if (s == DirtyState::kClean) *parts = DrawnParts{};
+  if (s == DirtyState::kUnknown) {
+    // All of the image, where it has pixels to take.
+    *parts = DrawnParts{};
+    if (b != nullptr && b->pixels != nullptr && b->width > 0 && b->height > 0) {
+      LCDUI_resetDrawnParts(parts, 0, 0, b->width - 1, b->height - 1);
+    }
+  }
+  return s;
 }
 
 bool LCDUI_isDrawingWatched(const ImageBuffer* b) {

@@ -236,6 +236,26 @@ int32_t takeDrawnBox(NuiRef image, int32_t box[4]) {
   return -1;
 }
 
+// The port's parts are the drawing core's.
+static_assert(kNuiDrawnParts == kDrawnParts, "the port carries as many drawn parts as the drawing core keeps");
+
+// The dirty box of an Image's buffer and the places drawn in it, taken (see takeDrawnBox).
+int32_t takeDrawnParts(NuiRef image, int32_t box[4], NuiParts* parts) {
+  const ImageBuffer* buffer = recordOf(image);
+  parts->count = 0;
+  if (buffer == nullptr) return -1;
+  DrawnParts drawn;
+  DirtyState state = LCDUI_takeDrawnParts(buffer, box, &drawn);
+  parts->count = drawn.count;
+  std::copy(&drawn.box[0][0], &drawn.box[0][0] + 4 * kDrawnParts, &parts->box[0][0]);
+  switch (state) {
+    case DirtyState::kBox: return 1;
+    case DirtyState::kClean: return 0;
+    case DirtyState::kUnknown: return -1;
+  }
+  return -1;
+}
+
 // A taken box that was not copied goes back into the Image's box.
 void giveBackDrawnBox(NuiRef image, const int32_t box[4]) { LCDUI_giveBackDirtyRect(recordOf(image), box); }
 
@@ -284,6 +304,7 @@ struct Installer {
     port.holdFrame = holdFrame;
     port.heldFrame = heldFrame;
     port.dropHeldFrame = LCDUI_dropHeldFrame;
+    port.takeDrawnParts = takeDrawnParts;
     NativeUi_setJavaPort(&port);
   }
 };

@@ -81,6 +81,13 @@ struct NuiPixels {
   int32_t width, height;
 };
 
+// Places drawn on an Image, as a few inclusive boxes {x1, y1, x2, y2} apart.
+constexpr int32_t kNuiDrawnParts = 4;
+struct NuiParts {
+  int32_t count;
+  int32_t box[kNuiDrawnParts][4];
+};
+
 // The binding's entries; every slot must be set.
 struct NuiJavaPort {
   int32_t (*intField)(NuiRef object, NuiField field);   // 0 for a null object
@@ -111,6 +118,9 @@ struct NuiJavaPort {
   bool (*heldFrame)(NuiPixels* out, int32_t box[4]);
   // Forgets the frame waiting (copied, or covered by a later copy).
   void (*dropHeldFrame)();
+  // As takeDrawnBox, with the places drawn within the box as parts apart (the box itself
+  // when it is -1, none when 0).
+  int32_t (*takeDrawnParts)(NuiRef image, int32_t box[4], NuiParts* parts);
 };
 
 // Installs the binding (copied); null clears it.

@@ -210,6 +210,39 @@ TEST_F(FormWndTest, ACopyOfWhatWasDrawnIsTheWholeImageUntilTheWindowShowsItsLast
   }
 }
 
+// A copy of places drawn apart copies those places alone while the window shows the image's
+// last copy (the pixels between them are shown already); otherwise it is the whole image.
+TEST_F(FormWndTest, ACopyOfPlacesDrawnApartCopiesThemAloneWhileInStep) {
+  const std::vector<std::pair<COLORREF, char>> colours{{RGB(255, 0, 0), 'r'}};
+  showCanvas();
+  pump();
+  nuitest::Obj* image = world.image(8, 6, 0x0000);
+  FormDlg_resetBlitClock();
+  FormDlg_blitDrawn(image, 0, 0, 0, 0);
+  pump();
+  // Red everywhere shows what each copy takes.
+  image->pixels.assign(image->pixels.size(), 0xF800);
+  const NuiParts parts{2, {{1, 1, 2, 1}, {5, 4, 6, 5}}};
+  const int32_t box[4] = {1, 1, 6, 5};
+  FormDlg_resetBlitClock();
+  EXPECT_EQ(FormDlg_blitDrawnParts(image, box, &parts), 1);
+  pump();
+  EXPECT_EQ(nuitest::surfaceRows(form(), RECT{0, 0, 8, 6}, colours),
+            "########\n"
+            "#rr#####\n"
+            "########\n"
+            "########\n"
+            "#####rr#\n"
+            "#####rr#\n");
+  nuitest::Obj* other = world.image(8, 6, 0xF800);
+  FormDlg_resetBlitClock();
+  FormDlg_blitDrawnParts(other, box, &parts);
+  pump();
+  EXPECT_EQ(nuitest::surfaceRows(form(), RECT{0, 0, 8, 6}, colours),
+            "rrrrrrrr\nrrrrrrrr\nrrrrrrrr\nrrrrrrrr\nrrrrrrrr\nrrrrrrrr\n")
+      << "another image: all of it";
+}
+
 TEST_F(FormWndTest, BlitCopiesTheRectangleClippedAndBelowTheTicker) {
   showCanvas();
   nuitest::Obj* image = world.image(8, 8, 0x0000);  // black

@@ -72,6 +72,16 @@ int32_t takeDrawnBox(NuiRef image, int32_t box[4]) {
   }
   return state;
 }
+// The fake's parts: those the test set, else the box as one.
+int32_t takeDrawnParts(NuiRef image, int32_t box[4], NuiParts* parts) {
+  Obj* o = asObj(image);
+  *parts = o->drawnParts;
+  o->drawnParts = NuiParts{};
+  int32_t state = takeDrawnBox(image, box);
+  if (state == 0) *parts = NuiParts{};
+  if (state > 0 && parts->count == 0) *parts = NuiParts{1, {{box[0], box[1], box[2], box[3]}}};
+  return state;
+}
 // The frame held for the window, in its Image (the fake keeps nothing aside: the tests draw
 // on the Image's pixels only through their own hands).
 NuiRef gHeldImage = nullptr;
@@ -236,7 +246,8 @@ void NuiTest::SetUp() {
   gFake = &FakeJava::install();
   static const NuiJavaPort port{intField, refField, staticInt, staticRef, arrayLength, arrayRef, arrayBool,
                                 stringLength, stringChars, imagePixels, newString, writeChars,
-                                takeDrawnBox, giveBackDrawnBox, holdFrame, heldFrame, dropHeldFrame};
+                                takeDrawnBox, giveBackDrawnBox, holdFrame, heldFrame, dropHeldFrame,
+                                takeDrawnParts};
   NativeUi_setJavaPort(&port);
   wce::useVirtualClock(true);
   WNDCLASSW wc{};

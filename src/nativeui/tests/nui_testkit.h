@@ -33,6 +33,7 @@ struct Obj {
   // drawn, 1 drawnBox (inclusive; emptied when taken).
   int32_t drawnState = -1;
   int32_t drawnBox[4] = {0, 0, 0, 0};
+  NuiParts drawnParts{};  // the places drawn within drawnBox the next take reports (none: the box)
 };
 
 class World {

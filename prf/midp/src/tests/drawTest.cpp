@@ -1,5 +1,6 @@
 // Drawing primitives: pixel-exact goldens, degenerate and huge shapes, coordinates at the ends
 // of the int range, and the fast paths against per-pixel references.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -585,6 +586,79 @@ TEST_F(DrawTest, AnImageTakenForAFlushIsWatchedWhoeverDrawsOnIt) {
   EXPECT_EQ(LCDUI_takeDirtyRect(other.b, box), DirtyState::kUnknown) << "an image never taken stays unwatched";
   LCDUI_giveBackDirtyRect(other.b, box);
   EXPECT_FALSE(LCDUI_isDrawingWatched(other.b)) << "a box given back does not start the watch";
+}
+
+// The places drawn stay a few boxes apart: far apart (in rows above all: each row is a copy of
+// its own) they stay apart, close or overlapping they are one box, a box inside a part adds nothing, and past the most kept the new place
+// joins the part it wastes least with.
+TEST_F(DrawTest, PlacesDrawnFarApartStayApartAndClosePlacesJoin) {
+  using Box = std::vector<int32_t>;
+  struct Case {
+    const char* name;
+    std::vector<Box> added;
+    std::vector<Box> want;  // in any order
+  };
+  const Case cases[] = {
+      {"one box", {{5, 5, 9, 9}}, {{5, 5, 9, 9}}},
+      {"two cells far apart (a worm's head and the food)", {{73, 58, 77, 62}, {73, 223, 77, 227}},
+       {{73, 58, 77, 62}, {73, 223, 77, 227}}},
+      {"a box inside a part adds nothing", {{73, 223, 77, 227}, {74, 224, 76, 226}}, {{73, 223, 77, 227}}},
+      {"neighbours side by side are one box", {{0, 0, 15, 15}, {16, 0, 31, 15}}, {{0, 0, 31, 15}}},
+      {"neighbours one above the other are one box", {{0, 0, 15, 15}, {0, 16, 15, 31}}, {{0, 0, 15, 31}}},
+      {"boxes on the same rows 90 pixels apart are one box (no row more)", {{0, 0, 9, 9}, {100, 0, 109, 9}},
+       {{0, 0, 109, 9}}},
+      {"close cells waste little together", {{68, 58, 72, 62}, {63, 38, 67, 42}}, {{63, 38, 72, 62}}},
+      {"a box joining two parts merges them", {{0, 0, 9, 9}, {100, 0, 109, 9}, {5, 0, 104, 9}}, {{0, 0, 109, 9}}},
+      {"a fifth place joins the part it wastes least with",
+       {{0, 0, 19, 19}, {200, 0, 219, 19}, {0, 200, 19, 219}, {200, 200, 219, 219}, {200, 120, 219, 139}},
+       {{0, 0, 19, 19}, {200, 0, 219, 19}, {0, 200, 19, 219}, {200, 120, 219, 219}}},
+  };
+  for (const Case& k : cases) {
+    DrawnParts p;
+    LCDUI_resetDrawnParts(&p, k.added[0][0], k.added[0][1], k.added[0][2], k.added[0][3]);
+    for (size_t i = 1; i < k.added.size(); ++i) {
+      LCDUI_addDrawnPart(&p, k.added[i][0], k.added[i][1], k.added[i][2], k.added[i][3]);
+    }
+    std::vector<Box> got;
+    for (int32_t i = 0; i < p.count; ++i) got.push_back(Box(p.box[i], p.box[i] + 4));
+    std::vector<Box> want = k.want;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << k.name;
+  }
+}
+
+// What a flush takes of a watched image: the box over all that was drawn and, within it, the
+// places apart; a box given back comes back as its place.
+TEST_F(DrawTest, AFlushTakesThePlacesDrawnWithinTheBox) {
+  int32_t box[4];
+  DrawnParts parts;
+  Canvas k(120, 240);
+  ASSERT_EQ(LCDUI_takeDrawnParts(k.b, box, &parts), DirtyState::kUnknown);
+  ASSERT_EQ(parts.count, 1) << "not watched before: all of it, as one place";
+  EXPECT_EQ(std::vector<int32_t>(parts.box[0], parts.box[0] + 4), (std::vector<int32_t>{0, 0, 119, 239}));
+  EXPECT_EQ(LCDUI_takeDrawnParts(k.b, box, &parts), DirtyState::kClean);
+  EXPECT_EQ(parts.count, 0) << "nothing drawn: no place";
+  const int32_t whole[4] = {0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
+  DrawContext plain;
+  LCDUI_initContext(&plain, k.b, whole, 0, 255, 0, false);
+  LCDUI_fillRect(&plain, 73, 58, 5, 5);
+  LCDUI_fillRect(&plain, 63, 38, 5, 5);
+  LCDUI_fillRect(&plain, 73, 223, 5, 5);
+  ASSERT_EQ(LCDUI_takeDrawnParts(k.b, box, &parts), DirtyState::kBox);
+  EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{63, 38, 77, 227}));
+  ASSERT_EQ(parts.count, 2);
+  std::vector<std::vector<int32_t>> got = {std::vector<int32_t>(parts.box[0], parts.box[0] + 4),
+                                           std::vector<int32_t>(parts.box[1], parts.box[1] + 4)};
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::vector<int32_t>>{{63, 38, 77, 62}, {73, 223, 77, 227}}));
+  // Held back: each place given back, then one more drawn.
+  for (int32_t i = 0; i < parts.count; ++i) LCDUI_giveBackDirtyRect(k.b, parts.box[i]);
+  LCDUI_initContext(&plain, k.b, whole, 0, 255, 0, false);
+  LCDUI_plot(&plain, 10, 130);
+  ASSERT_EQ(LCDUI_takeDrawnParts(k.b, box, &parts), DirtyState::kBox);
+  EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{10, 38, 77, 227}));
+  EXPECT_EQ(parts.count, 3) << "the places given back and the new one stay apart";
 }
 
 // A frame held for the window stays in its buffer until something draws there, which first
