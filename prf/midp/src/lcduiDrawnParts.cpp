@@ -29,6 +29,11 @@ int64_t waste(const int32_t a[4], const int32_t b[4]) {
   return cost(u) - cost(a) - cost(b);
 }
 
+// True when inclusive boxes a and b overlap or share an edge.
+bool touch(const int32_t a[4], const int32_t b[4]) {
+  return a[0] <= b[2] + 1 && b[0] <= a[2] + 1 && a[1] <= b[3] + 1 && b[1] <= a[3] + 1;
+}
+
 // True when inclusive box b holds all of a.
 bool holds(const int32_t b[4], const int32_t a[4]) {
   return b[0] <= a[0] && b[1] <= a[1] && b[2] >= a[2] && b[3] >= a[3];
@@ -48,6 +53,13 @@ void LCDUI_addDrawnPart(DrawnParts* p, int32_t x1, int32_t y1, int32_t x2, int32
   int32_t r[4] = {x1, y1, x2, y2};
   for (int32_t i = 0; i < p->count; ++i) {
     if (holds(p->box[i], r)) return;
+  }
+  if (p->count == 1 && touch(p->box[0], r)) {
+    // A picture drawn piece by piece next to itself (a tile map, a background then its
+    // borders) grows its one box without weighing costs: one box is never more than the
+    // single box over all that was drawn.
+    unite(p->box[0], r, p->box[0]);
+    return;
   }
   // Each pass joins one part into r or ends: at most kDrawnParts passes.
   for (;;) {

@@ -607,6 +607,7 @@ TEST_F(DrawTest, PlacesDrawnFarApartStayApartAndClosePlacesJoin) {
       {"neighbours one above the other are one box", {{0, 0, 15, 15}, {0, 16, 15, 31}}, {{0, 0, 15, 31}}},
       {"boxes on the same rows 90 pixels apart are one box (no row more)", {{0, 0, 9, 9}, {100, 0, 109, 9}},
        {{0, 0, 109, 9}}},
+      {"a box touching the only part grows it, even as an L", {{0, 0, 99, 0}, {99, 1, 99, 99}}, {{0, 0, 99, 99}}},
       {"close cells waste little together", {{68, 58, 72, 62}, {63, 38, 67, 42}}, {{63, 38, 72, 62}}},
       {"a box joining two parts merges them", {{0, 0, 9, 9}, {100, 0, 109, 9}, {5, 0, 104, 9}}, {{0, 0, 109, 9}}},
       {"a fifth place joins the part it wastes least with",
