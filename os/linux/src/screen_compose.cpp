@@ -413,4 +413,9 @@ std::vector<RECT> ScreenComposer::takeDamage() {
   return out;
 }
 
+bool ScreenComposer::hasDamage() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !damage_.empty();
+}
+
 }  // namespace wce

@@ -64,6 +64,8 @@ class ScreenComposer {
   // The screen rectangles altered since the last call (merged, clipped to the screen), and
   // forgets them: composing them into a frame composed before brings it up to date.
   std::vector<RECT> takeDamage();
+  // True when some rectangle has been altered since the last takeDamage.
+  bool hasDamage();
 
  private:
   // A top-level window as the screen knows it, with the pixels it last presented.

@@ -5,9 +5,9 @@
 // a tap; focus leaving the X window sends the device to the background. One event thread
 // reads the display and brings the X window up to date as soon as a change wakes it: the
 // changes made by then are shown in one refresh, which composes, converts and puts only the
-// damaged rectangles (through shared memory where the server offers MIT-SHM), each pixel
-// converted once straight from the window that shows it into the image; every Xlib call
-// is made under one lock. Losing the screen (the X connection broken, the window destroyed by
+// damaged rectangles (many pixels through shared memory where the server offers MIT-SHM),
+// each pixel converted once straight from the window that shows it into the image; every
+// Xlib call is made under one lock. Losing the screen (the X connection broken, the window destroyed by
 // another client) ends the run in order: no Xlib call is made after the loss, and the event
 // thread asks for the close.
 #include <X11/XKBlib.h>
@@ -103,7 +103,11 @@ unsigned long packRgb565(uint16_t p, const ChannelField& r, const ChannelField& 
 // Ignores X protocol errors (a window gone between two requests) instead of ending the process.
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
-// Passes of the event thread's loop that found no event and no refresh due (x11IdlePasses).
+// Changed pixels a refresh sends through the connection at most; more go through shared
+// memory where the server offers it.
+constexpr long kMostPixelsSent = 4096;
+
+// Passes of the event thread's loop that found no event and nothing to refresh (x11IdlePasses).
 std::atomic<unsigned long> gIdlePasses{0};
 
 // Set once the connection to the X server is broken; every Xlib call is skipped from then on.
@@ -202,7 +206,9 @@ class X11Screen : public ScreenBackend {
 
   void present(HWND hwnd, const Surface& surface, const RECT& dirty) override {
     composer_.present(hwnd, surface, dirty);
-    wantRefresh();
+    // Pixels presented as they were shown (a game redrawing its food in place) alter nothing:
+    // no refresh for them. Damage a refresh takes meanwhile is shown by that refresh.
+    if (composer_.hasDamage()) wantRefresh();
   }
 
   void captionChanged(const std::u16string& caption) override {
@@ -244,14 +250,15 @@ class X11Screen : public ScreenBackend {
   // Brings the X window up to date: the rectangles the composer reports altered since the
   // last refresh (all of the screen for a new window or a new size) are composed, converted
   // into the image that keeps the shown frame, and put; the window is made, resized and
-  // mapped as the screen needs. Runs on the event thread, under the X lock.
-  void refresh() {
+  // mapped as the screen needs. Runs on the event thread, under the X lock. False when there
+  // was nothing to do.
+  bool refresh() {
     std::lock_guard<std::mutex> lock(mutex_);
     // A lost screen is not made again: the run is ending.
-    if (gConnectionLost || windowGone_) return;
+    if (gConnectionLost || windowGone_) return false;
     int width = screenWidth(), height = screenHeight();
     bool whole = !window_ || !image_ || width != width_ || height != height_;
-    if (!prepareWindow(width, height)) return;
+    if (!prepareWindow(width, height)) return true;
     std::vector<RECT> rects = composer_.takeDamage();
     if (whole) rects.assign(1, RECT{0, 0, width, height});
     std::vector<RECT> shown;
@@ -264,28 +271,35 @@ class X11Screen : public ScreenBackend {
       if (c.right <= c.left || c.bottom <= c.top) continue;
       shown.push_back(c);
     }
-    if (!mapped_ && composer_.anyVisible()) {
+    const bool mapping = !mapped_ && composer_.anyVisible();
+    if (mapping) {
       // The first sight of the window shows the whole kept frame.
       XMapRaised(display_, window_);
       mapped_ = true;
       shown.assign(1, RECT{0, 0, width, height});
     }
+    // A few changed pixels go through the connection, copied into the requests at once;
+    // more are put from shared memory, which the server reads only when it handles the
+    // puts, so the next refresh may write the image only once it has: a round trip that
+    // costs more than sending a few thousand pixels.
+    long pixels = 0;
+    for (const RECT& c : shown) pixels += static_cast<long>(c.right - c.left) * (c.bottom - c.top);
+    const bool fromMemory = shared_ && pixels > kMostPixelsSent;
     if (mapped_) {
-      for (const RECT& c : shown) put(c.left, c.top, c.right - c.left, c.bottom - c.top);
+      for (const RECT& c : shown) put(fromMemory, c.left, c.top, c.right - c.left, c.bottom - c.top);
     }
-    if (shared_ && mapped_ && !shown.empty()) {
-      // The server reads the shared image when it handles the puts: the next refresh may
-      // write the image only once it has.
+    if (fromMemory && mapped_ && !shown.empty()) {
       XSync(display_, False);
     } else {
       XFlush(display_);
     }
+    return whole || mapping || !rects.empty();
   }
 
-  // Puts a rectangle of the kept image into the window (from shared memory when it is shared).
-  // The X lock is held.
-  void put(int x, int y, int w, int h) {
-    if (shared_) {
+  // Puts a rectangle of the kept image into the window, from shared memory or through the
+  // connection. The X lock is held.
+  void put(bool fromMemory, int x, int y, int w, int h) {
+    if (fromMemory) {
       XShmPutImage(display_, window_, DefaultGC(display_, screen_), image_, x, y, x, y, w, h, False);
     } else {
       XPutImage(display_, window_, DefaultGC(display_, screen_), image_, x, y, x, y, w, h);
@@ -438,7 +452,7 @@ class X11Screen : public ScreenBackend {
     bool due = false;  // a refresh was asked for
     for (;;) {
       std::vector<std::function<void()>> actions;
-      bool idle = !due;
+      bool idle = true;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         while (!gConnectionLost && !windowGone_ && XPending(display_)) {
@@ -457,7 +471,7 @@ class X11Screen : public ScreenBackend {
           std::lock_guard<std::mutex> lock(wantLock_);
           refreshWanted_ = false;
         }
-        refresh();
+        if (refresh()) idle = false;
       }
       if (idle) ++gIdlePasses;
       // Events Xlib has read already (a refresh's XSync reads what the server sent meanwhile)
@@ -535,7 +549,9 @@ class X11Screen : public ScreenBackend {
         actions->push_back([x = e.xmotion.x, y = e.xmotion.y] { injectPointer(Pointer::kMove, x, y); });
         break;
       case Expose:
-        if (image_) put(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
+        // Through the connection: the pixels are in the request before a refresh can write
+        // the image again.
+        if (image_) put(false, e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
         break;
       case FocusIn:
         if (realFocusChange(e.xfocus)) actions->push_back([] { injectActivation(true); });

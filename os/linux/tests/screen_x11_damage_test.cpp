@@ -210,6 +210,11 @@ TEST(ScreenX11DamageTest, AnIdleScreenSleepsAndShowsTheNextChangeAtOnce) {
   unsigned long before = wce::x11IdlePasses();
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(wce::x11IdlePasses() - before, 0u) << "the event thread woke with nothing to do";
+  // Pixels presented as they are shown (a game redrawing something in place) change nothing
+  // on the screen: no wake-up for them.
+  for (int i = 0; i < 5; ++i) wce::presentWindow(w, nullptr);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(wce::x11IdlePasses() - before, 0u) << "the event thread woke for pixels that did not change";
   paint(w, 9);
   wce::presentWindow(w, nullptr);
   EXPECT_TRUE(showsComposition(client, order)) << "a change after the idle time was not shown";
