@@ -7,9 +7,9 @@
 // changes made by then are shown in one refresh, which composes, converts and puts only the
 // damaged rectangles (many pixels through shared memory where the server offers MIT-SHM),
 // each pixel converted once straight from the window that shows it into the image; every
-// Xlib call is made under one lock. Losing the screen (the X connection broken, the window destroyed by
-// another client) ends the run in order: no Xlib call is made after the loss, and the event
-// thread asks for the close.
+// Xlib call is made under one lock. Losing the screen (the X connection broken, the window
+// destroyed by another client) ends the run in order: no Xlib call is made after the loss,
+// and the event thread asks for the close.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -850,15 +850,11 @@ DirtyState LCDUI_takeDrawnBox(const ImageBuffer* b, int32_t box[4]) {
 
 DirtyState LCDUI_takeDrawnParts(const ImageBuffer* b, int32_t box[4], DrawnParts* parts) {
   const DirtyEntry* e = b == nullptr || b->pixels == nullptr ? nullptr : findDirty(b);
-  *parts = e != nullptr && e->dirty ? e->parts : DrawnParts{};
+  const DrawnParts drawn = e != nullptr && e->dirty ? e->parts : DrawnParts{};
   DirtyState s = LCDUI_takeDrawnBox(b, box);
-  if (s == DirtyState::kClean) *parts = DrawnParts{};
-  if (s == DirtyState::kUnknown) {
-    // All of the image, where it has pixels to take.
-    *parts = DrawnParts{};
-    if (b != nullptr && b->pixels != nullptr && b->width > 0 && b->height > 0) {
-      LCDUI_resetDrawnParts(parts, 0, 0, b->width - 1, b->height - 1);
-    }
+  *parts = s == DirtyState::kBox ? drawn : DrawnParts{};
+  if (s == DirtyState::kUnknown && b != nullptr && b->pixels != nullptr && b->width > 0 && b->height > 0) {
+    LCDUI_resetDrawnParts(parts, 0, 0, b->width - 1, b->height - 1);  // all of the image
   }
   return s;
 }

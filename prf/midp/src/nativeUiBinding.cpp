@@ -223,17 +223,21 @@ bool imagePixels(NuiRef image, NuiPixels* out) {
   return true;
 }
 
-// The dirty box of an Image's buffer, taken; an Image not watched yet is watched from now on,
-// so that the next take reports only what is drawn meanwhile.
-int32_t takeDrawnBox(NuiRef image, int32_t box[4]) {
-  const ImageBuffer* buffer = recordOf(image);
-  if (buffer == nullptr) return -1;
-  switch (LCDUI_takeDrawnBox(buffer, box)) {
+// A take's state as the port reports it: 1 a box, 0 nothing drawn, -1 not tracked.
+int32_t portState(DirtyState state) {
+  switch (state) {
     case DirtyState::kBox: return 1;
     case DirtyState::kClean: return 0;
     case DirtyState::kUnknown: return -1;
   }
   return -1;
+}
+
+// The dirty box of an Image's buffer, taken; an Image not watched yet is watched from now on,
+// so that the next take reports only what is drawn meanwhile.
+int32_t takeDrawnBox(NuiRef image, int32_t box[4]) {
+  const ImageBuffer* buffer = recordOf(image);
+  return buffer == nullptr ? -1 : portState(LCDUI_takeDrawnBox(buffer, box));
 }
 
 // The port's parts are the drawing core's.
@@ -248,12 +252,7 @@ int32_t takeDrawnParts(NuiRef image, int32_t box[4], NuiParts* parts) {
   DirtyState state = LCDUI_takeDrawnParts(buffer, box, &drawn);
   parts->count = drawn.count;
   std::copy(&drawn.box[0][0], &drawn.box[0][0] + 4 * kDrawnParts, &parts->box[0][0]);
-  switch (state) {
-    case DirtyState::kBox: return 1;
-    case DirtyState::kClean: return 0;
-    case DirtyState::kUnknown: return -1;
-  }
-  return -1;
+  return portState(state);
 }
 
 // A taken box that was not copied goes back into the Image's box.
