@@ -109,9 +109,8 @@ Addr Java_com_zelk_system_VMRuntime_allocateObject(Addr cls) {
   return o;
 }
 
-void Java_com_zelk_system_VMRuntime_callConstructor(Addr object, int32_t code) {
-  requireObject(object);
-  callJava(static_cast<Addr>(code), object);
+void Java_com_zelk_system_VMRuntime_callObjectFunction(int32_t address, Addr argument) {
+  callJava(static_cast<Addr>(address), argument);
 }
 
 Addr Java_com_zelk_system_VMRuntime_callerClass() {
@@ -140,12 +139,7 @@ void Java_com_zelk_system_VMRuntime_callFunction(int32_t address, int32_t argume
   callJava(static_cast<Addr>(address), static_cast<Addr>(argument));
 }
 
-void Java_com_zelk_system_VMRuntime_runStartMethod(Addr args) {
-  // Without a start method the start has said so and set a failure exit code: the main
-  // thread just ends.
-  Addr code = startMethod();
-  if (code != 0) callJava(code, args);
-}
+int32_t Java_com_zelk_system_VMRuntime_startMethod() { return static_cast<int32_t>(startMethod()); }
 
 void Java_com_zelk_system_VMRuntime_setTraceExceptions(int32_t on) { setThrowDebugging(on != 0); }
 

@@ -22,11 +22,11 @@ int32_t Java_java_lang_Class_isAssignableFrom(zelk::Addr self, zelk::Addr other)
 zelk::Addr Java_com_zelk_system_VMRuntime_loadClass(zelk::Addr name, int32_t internal);
 void Java_com_zelk_system_VMRuntime_initializeClass(zelk::Addr cls);
 zelk::Addr Java_com_zelk_system_VMRuntime_allocateObject(zelk::Addr cls);
-void Java_com_zelk_system_VMRuntime_callConstructor(zelk::Addr object, int32_t code);
+void Java_com_zelk_system_VMRuntime_callObjectFunction(int32_t address, zelk::Addr argument);
 zelk::Addr Java_com_zelk_system_VMRuntime_callerClass();
 zelk::Addr Java_com_zelk_system_VMRuntime_staticInitializers();
 void Java_com_zelk_system_VMRuntime_callFunction(int32_t address, int32_t argument);
-void Java_com_zelk_system_VMRuntime_runStartMethod(zelk::Addr args);
+int32_t Java_com_zelk_system_VMRuntime_startMethod();
 void Java_com_zelk_system_VMRuntime_setTraceExceptions(int32_t on);
 void Java_com_zelk_system_VMRuntime_requestVmExit(int32_t code);
 int32_t Java_com_zelk_system_VMRuntime_vmExitCode();

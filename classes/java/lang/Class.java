@@ -69,7 +69,7 @@ public final class Class extends ClassDescriptor {
         }
         VMRuntime.initializeClass(this);
         Object o = VMRuntime.allocateObject(this);
-        VMRuntime.callConstructor(o, noArgConstructor);
+        VMRuntime.callObjectFunction(noArgConstructor, o);
         return o;
     }
 

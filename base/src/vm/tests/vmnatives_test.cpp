@@ -132,7 +132,9 @@ TEST(ClassNatives, TheStartMethodRunsWithTheGivenArguments) {
   vstest::g_exitCodes = {4};
   Addr args = call(Zelk_NewObjectArray, 1);
   zelk::storeWord(args + zelk::layout::ARRAY_DATA, r.string("-tck"));
-  call(Java_com_zelk_system_VMRuntime_runStartMethod, args);
+  Addr start = call(Java_com_zelk_system_VMRuntime_startMethod);
+  ASSERT_NE(start, 0u) << "the image has a start method";
+  call(Java_com_zelk_system_VMRuntime_callObjectFunction, start, args);
   EXPECT_EQ(g_out, "[JAVA]main: 1 arguments: [-tck]\n");
   EXPECT_EQ(zelk::vmExitCode(), 4);
 }
@@ -189,7 +191,7 @@ TEST(ClassNatives, InstancesConstructorsAndClassInitialisation) {
   ASSERT_NE(o, 0u);
   EXPECT_EQ(zelk::classOfObject(o), r.point);
   EXPECT_EQ(zelk::loadWord(o + 12), 0u);
-  call(Java_com_zelk_system_VMRuntime_callConstructor, o, code(vs_ctor));
+  call(Java_com_zelk_system_VMRuntime_callObjectFunction, code(vs_ctor), o);
   EXPECT_EQ(zelk::loadWord(o + 12), 42u) << "the constructor ran on the object";
   EXPECT_EQ(kindOf(call(Java_com_zelk_system_VMRuntime_allocateObject, 0)), RtException::NullPointer);
 

@@ -830,14 +830,20 @@ abstract class ObjectTranslator extends ValueTranslator {
             ArmAssembler.cmp(ArmAssembler.R0, ArmAssembler.imm(0));
             ArmAssembler.blThrow(ArmAssembler.EQ, entryAddress("throwNullPointer"));
         }
+        boolean functionCall = op == Bytecode.INVOKESTATIC && isFunctionCall(m);
         if (op == Bytecode.INVOKESTATIC && isArrayCopy(m)) {
             // The runtime's own entry copies arrays of one class without the native-call record
             // and hands every other case to the native.
             ArmAssembler.bl(ArmAssembler.AL, entryAddress("copyArray"));
+        } else if (functionCall) {
+            // The entry jumps to the code (r0) with the argument (r1): the callee runs as a
+            // plain Java callee, whose stack can grow, where under a native's call into Java
+            // it could not (a constructor or the manager's whole run may recurse deeply).
+            ArmAssembler.bl(ArmAssembler.AL, entryAddress("callFunction"));
         } else if ((m.flags & NATIVE_BOUND) != 0) {
             ArmAssembler.bl(ArmAssembler.AL, entryAddress("saveNativeCallState"));
         }
-        if (op == Bytecode.INVOKESTATIC && isArrayCopy(m)) {
+        if ((op == Bytecode.INVOKESTATIC && isArrayCopy(m)) || functionCall) {
             // called above
         } else if (firstBlockInline) {
             interfaceBlockByFirst(m.owner);
@@ -854,7 +860,7 @@ abstract class ObjectTranslator extends ValueTranslator {
         } else {
             m.code = ArmAssembler.bl(ArmAssembler.AL, m.code);
         }
-        if (mayCallOn(m, viaInterface || dispatch)) {
+        if (functionCall || mayCallOn(m, viaInterface || dispatch)) {
             flaggedCallCount++;
         }
         finishCall(result == 0 ? 0 : result);
@@ -1025,6 +1031,16 @@ abstract class ObjectTranslator extends ValueTranslator {
     private static int methodKey(String name) {
         byte[] b = NameTable.utf8(name);
         return VM.internName(VM.METHOD_NAMES, b, 0, b.length, true);
+    }
+
+    /**
+     * Whether m is VMRuntime.callFunction or callObjectFunction (code, argument) called by the
+     * image's own code. A suite's code never gets the direct call: its address is taken on trust.
+     */
+    private static boolean isFunctionCall(MethodInfo m) {
+        return BytecodeCompiler.systemPackagesAllowed() && m.owner != null
+                && "com.zelk.system.VMRuntime".equals(m.owner.name)
+                && (m.nameKey == methodKey("callFunction") || m.nameKey == methodKey("callObjectFunction"));
     }
 
     /** Whether m is System.arraycopy (suites cannot define classes of java.lang). */

@@ -97,7 +97,12 @@ public final class Task implements Runnable {
                 VMRuntime.setTraceExceptions(true);
             }
         }
-        VMRuntime.runStartMethod(a);
+        // Without a start method the start has said so and set a failure exit code: the main
+        // thread just ends.
+        int start = VMRuntime.startMethod();
+        if (start != 0) {
+            VMRuntime.callObjectFunction(start, a);
+        }
     }
 
     /** The start arguments (never null once the main thread ran). */

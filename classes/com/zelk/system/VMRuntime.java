@@ -123,8 +123,8 @@ public final class VMRuntime {
     /** A new, cleared instance of c (its constructor not run). */
     public static native Object allocateObject(Class c);
 
-    /** Calls the no-argument constructor at code on o. */
-    public static native void callConstructor(Object o, int code);
+    /** Calls the code at address with one reference argument (a constructor with its object). */
+    public static native void callObjectFunction(int address, Object argument);
 
     /** The class of the method that called the caller of this native's caller (null for the VM). */
     public static native Class callerClass();
@@ -226,11 +226,16 @@ public final class VMRuntime {
     /** The value of key in the class image's built-in property table, or null. */
     public static native String getSystemPropertyTable(String key);
 
-    /** Calls the code at address with one argument word (a static initialiser with 0). */
+    /**
+     * Calls the code at address with one argument word (a static initialiser with 0). The image's
+     * own calls of this method and of callObjectFunction are compiled as calls of the runtime's
+     * callFunction entry, so the code runs as a plain Java callee whose thread's stack can grow;
+     * called through the native, it could not.
+     */
     public static native void callFunction(int address, int argument);
 
-    /** Calls the start method of the image's start class (the application manager's Main) with args. */
-    public static native void runStartMethod(String[] args);
+    /** The code of the start method of the image's start class (the application manager's Main), or 0. */
+    public static native int startMethod();
 
     /** Sets the debug switch that traces every throw. */
     public static native void setTraceExceptions(boolean on);

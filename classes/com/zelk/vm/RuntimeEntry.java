@@ -36,6 +36,9 @@ public final class RuntimeEntry {
         "copyArray",
         // the interface lookup of call sites that test the first interface block inline
         "lookupInterfaceBeyondFirst",
+        // calls of code at an address that the image's own code makes (constructors, the
+        // static initialisers and the start method)
+        "callFunction",
     };
 
     /** Constants only. */

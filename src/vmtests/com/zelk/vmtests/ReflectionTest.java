@@ -37,6 +37,41 @@ public final class ReflectionTest implements VmTest {
         c.equal("interface com.zelk.vmtests.VmTest", VmTest.class.toString(), "toString of an interface");
         c.equal("class java.lang.String", String.class.toString(), "toString of a class");
         c.that(VmTest.class.isInterface() && !String.class.isInterface(), "isInterface");
+        c.equal("ok", deepConstructor(500), "a constructor run by newInstance grows its thread's stack");
+        c.equal("ok", deepHere(500), "the start method's thread grows its stack");
+    }
+
+    /** Makes a Deep that recurses depth calls, on this thread (the start method's): "ok", or what went wrong. */
+    private static String deepHere(int depth) {
+        try {
+            Deep.wanted = depth;
+            int reached = new Deep().reached;
+            return reached == depth ? "ok" : "reached " + reached;
+        } catch (Throwable e) {
+            return e.toString();
+        }
+    }
+
+    /**
+     * Makes a Deep that recurses depth calls in its constructor, on a new thread whose stack
+     * must grow for it: "ok", or what went wrong.
+     */
+    private static String deepConstructor(final int depth) throws InterruptedException {
+        final String[] outcome = {"not run"};
+        Thread t = new Thread() {
+            public void run() {
+                try {
+                    Deep.wanted = depth;
+                    Deep d = (Deep) Class.forName("com.zelk.vmtests.Deep").newInstance();
+                    outcome[0] = d.reached == depth ? "ok" : "reached " + d.reached;
+                } catch (Throwable e) {
+                    outcome[0] = e.toString();
+                }
+            }
+        };
+        t.start();
+        t.join();
+        return outcome[0];
     }
 
     /** Whether forName of name raises the Error of a malformed array descriptor. */

@@ -214,6 +214,14 @@ zelk_lookupInterfaceBeyondFirst:
 2:      ldmia   sp!, {r1}
         b       zelk_throwIncompatibleClassChange
 
+@ r0 code, r1 argument: calls code with the argument in r0 (the image's calls of code at an
+@ address; the test programs make none, but every entry needs a target).
+        .global zelk_callFunction
+zelk_callFunction:
+        mov     ip, r0
+        mov     r0, r1
+        mov     pc, ip
+
 @ A library constructor: the tests' library classes keep no state of their own.
         .global zelk_libraryConstructor
 zelk_libraryConstructor:
