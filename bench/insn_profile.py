@@ -2,14 +2,15 @@
 """Guest instructions per function of a statically linked ARM program under qemu-arm.
 
   insn_profile.py --plugin libzelk_insn_profile.so [--top N] [--minus-run ARGS] [--scale K]
-                  -- PROGRAM ARGS...
+                  [--window FROM-TO] -- PROGRAM ARGS...
       runs PROGRAM under the profiling plugin of bench/kernels and gives each counted block to
       the function whose symbol (from nm) starts at or below it. Two figures a function: its
       own instructions, and those with the library helpers it called (soft-float arithmetic
       and conversions, 64-bit division, memcpy/memset, the float maths of libm) charged to it.
       With --minus-run "ARGS", a second run with those arguments is subtracted function by
       function (e.g. six frames minus two), and --scale divides every figure (e.g. by four
-      frames), so the figures are those of one frame.
+      frames), so the figures are those of one frame. With --window, only what ran between
+      those milliseconds of the real clock after the start is counted.
 """
 import argparse
 import bisect
@@ -54,8 +55,10 @@ def symbols(program):
     return starts, names, helpers
 
 
-def profile(plugin, program, args, syms):
-    """Own and helper-inclusive instructions per function name for one run of program."""
+def profile(plugin, program, args, syms, window=None, env=None):
+    """Own and helper-inclusive instructions per function name for one run of program (only
+    those of the window "FROM-TO", in ms since the start, when given; env: the run's
+    environment, else this process's)."""
     starts, names, helpers = syms
     with tempfile.TemporaryDirectory() as work:
         out = os.path.join(work, "profile.txt")
@@ -63,8 +66,9 @@ def profile(plugin, program, args, syms):
         with open(hfile, "w") as f:
             for a, b in helpers:
                 f.write("%x %x\n" % (a, b))
-        p = subprocess.run(["qemu-arm", "-plugin", "%s,out=%s,helpers=%s" % (plugin, out, hfile), program] + args,
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=3600)
+        options = "%s,out=%s,helpers=%s" % (plugin, out, hfile) + (",window=%s" % window if window else "")
+        p = subprocess.run(["qemu-arm", "-plugin", options, program] + args, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, text=True, timeout=3600, env=env)
         if p.returncode != 0:
             sys.exit("%s failed:\n%s" % (program, p.stdout[-2000:]))
         own, incl = {}, {}
@@ -84,15 +88,16 @@ def main():
     p.add_argument("--top", type=int, default=40)
     p.add_argument("--minus-run", default=None)
     p.add_argument("--scale", type=float, default=1.0, help="divide every figure by this")
+    p.add_argument("--window", default=None, help="FROM-TO: count only those ms of the real clock")
     p.add_argument("command", nargs=argparse.REMAINDER)
     a = p.parse_args()
     cmd = a.command[1:] if a.command and a.command[0] == "--" else a.command
     if not cmd:
         sys.exit("no program given")
     syms = symbols(cmd[0])
-    own, incl = profile(a.plugin, cmd[0], cmd[1:], syms)
+    own, incl = profile(a.plugin, cmd[0], cmd[1:], syms, a.window)
     if a.minus_run is not None:
-        bown, bincl = profile(a.plugin, cmd[0], shlex.split(a.minus_run), syms)
+        bown, bincl = profile(a.plugin, cmd[0], shlex.split(a.minus_run), syms, a.window)
         for k, v in bown.items():
             own[k] = own.get(k, 0) - v
         for k, v in bincl.items():
