@@ -74,7 +74,7 @@ def profile(plugin, program, args, syms, window=None, env=None):
         own, incl = {}, {}
         with open(out) as f:
             for line in f:
-                addr, n, charged = line.split()
+                addr, n, charged = line.split()[:3]
                 i = bisect.bisect_right(starts, int(addr, 16)) - 1
                 name = names[i] if i >= 0 else "?"
                 own[name] = own.get(name, 0) + int(n)

@@ -7,7 +7,8 @@
  * library helpers such as the soft-float routines: their instructions are also charged to the
  * last block outside every range that ran before them, i.e. to their caller. At exit every
  * block start goes to the file named by "out=" as "<hex address> <own instructions>
- * <instructions of helpers charged to it>". With "window=<from>-<to>" only what ran between
+ * <instructions of helpers charged to it> <runs of the block>" (the runs of a function's
+ * first block are its calls). With "window=<from>-<to>" only what ran between
  * those milliseconds of the real clock since the plugin loaded is written (a program that is
  * still starting up before <from> is left out).
  *   qemu-arm -plugin libzelk_insn_profile.so,out=<file>[,helpers=<file>][,window=<from>-<to>] <program> ...
@@ -32,8 +33,10 @@ struct block {
     int helper;
     uint64_t executed;
     uint64_t charged;
+    uint64_t runs;
     uint64_t executed_at[2]; /* the counts at the window's start and end */
     uint64_t charged_at[2];
+    uint64_t runs_at[2];
     struct block *next;
 };
 
@@ -86,6 +89,7 @@ static int in_helper(uint64_t vaddr) {
 static void block_ran(unsigned int vcpu, void *data) {
     struct block *b = data;
     __atomic_fetch_add(&b->executed, b->insns, __ATOMIC_RELAXED);
+    __atomic_fetch_add(&b->runs, 1, __ATOMIC_RELAXED);
     if (!b->helper) {
         caller = b;
     } else if (caller != NULL) {
@@ -112,6 +116,7 @@ static void *window_marker(void *unused) {
         for (struct block *b = __atomic_load_n(&blocks, __ATOMIC_ACQUIRE); b != NULL; b = b->next) {
             b->executed_at[end] = __atomic_load_n(&b->executed, __ATOMIC_RELAXED);
             b->charged_at[end] = __atomic_load_n(&b->charged, __ATOMIC_RELAXED);
+            b->runs_at[end] = __atomic_load_n(&b->runs, __ATOMIC_RELAXED);
         }
         __atomic_store_n(&window_marks, end + 1, __ATOMIC_RELEASE);
     }
@@ -148,9 +153,10 @@ static void finished(qemu_plugin_id_t id, void *unused) {
     for (struct block *b = blocks; b != NULL; b = b->next) {
         uint64_t executed = windowed ? b->executed_at[1] - b->executed_at[0] : b->executed;
         uint64_t charged = windowed ? b->charged_at[1] - b->charged_at[0] : b->charged;
+        uint64_t runs = windowed ? b->runs_at[1] - b->runs_at[0] : b->runs;
         if (executed != 0 || charged != 0) {
-            fprintf(f, "%llx %llu %llu\n", (unsigned long long)b->vaddr, (unsigned long long)executed,
-                    (unsigned long long)charged);
+            fprintf(f, "%llx %llu %llu %llu\n", (unsigned long long)b->vaddr, (unsigned long long)executed,
+                    (unsigned long long)charged, (unsigned long long)runs);
         }
     }
     fclose(f);

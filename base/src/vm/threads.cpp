@@ -313,7 +313,9 @@ int32_t runJavaSlice(int32_t ms, RtException* failure) {
     if (!t) return 0x7fffffff;
     int64_t earliest = t->wakeTime;
     for (; t; t = t->timedNext) earliest = t->wakeTime < earliest ? t->wakeTime : earliest;
-    int64_t wait = (earliest - g_lastSwitch) / 1000;
+    // Rounded up: a wake-up less than a millisecond away is a wait of one. A wait of none
+    // would have the VM loop enter Java again at once, over and over until it came.
+    int64_t wait = (earliest - g_lastSwitch + 999) / 1000;
     if (wait < 0) wait = 0;
     return wait > 0x7fffffff ? 0x7fffffff : static_cast<int32_t>(wait);
   }

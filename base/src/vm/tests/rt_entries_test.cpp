@@ -194,6 +194,15 @@ TEST(Slices, RunJavaSliceReportsIdleTimesWakeRequestsAndMisuse) {
   g_now += 30000;
   zelk::runJavaSlice(0, &failure);
   EXPECT_EQ(zelk::activeCount(), 0);
+  // A wake-up part of a millisecond away is a wait of a whole one: none would have the VM
+  // loop come back at once, again and again, until it came.
+  start(newScriptThread([](JavaThread*) { zelk::sleepCurrent(20500); }, 5));
+  EXPECT_EQ(zelk::runJavaSlice(0, &failure), 21) << "20.5 ms";
+  g_now += 20000;
+  EXPECT_EQ(zelk::runJavaSlice(0, &failure), 1) << "0.5 ms";
+  g_now += 500;
+  EXPECT_EQ(zelk::runJavaSlice(0, &failure), 0x7fffffff) << "the sleeper woke and finished";
+  EXPECT_EQ(zelk::activeCount(), 0);
   EXPECT_EQ(zelk::runJavaSlice(2147484, &failure), 0);
   EXPECT_EQ(failure, RtException::RuntimeException);
   // A spinning thread keeps the processor until its wake request ends the slice.
