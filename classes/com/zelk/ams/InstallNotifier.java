@@ -28,6 +28,21 @@ public final class InstallNotifier {
     /** The file name of the queue. */
     public static final String FILE = "notify.data";
 
+    /**
+     * How long one report waits for its server (the connect, then each read of the answer), in
+     * milliseconds. Reports are sent in line with a command (at every start, before a MIDlet
+     * runs, beside an install's own outcome), so a server that takes the connection and never
+     * answers may cost the user this much, not a whole download bound; a report that misses
+     * it stays queued for the next try.
+     */
+    static final int REPORT_BOUND_MS = 2000;
+
+    /**
+     * How long one pass over the queue may take in all, in milliseconds: the reports not yet
+     * tried when it has passed keep their retries and wait for the next pass.
+     */
+    static final int PENDING_BUDGET_MS = 4000;
+
     /** The status codes, each the index of its line below. */
     public static final int SUCCESS = 0;
     public static final int INSUFFICIENT_MEMORY = 1;
@@ -170,17 +185,25 @@ public final class InstallNotifier {
         return out;
     }
 
-    /** Retries queued reports (all with a null key, else those of key), last first. */
+    /**
+     * Retries queued reports (all with a null key, else those of key), last first, for at most
+     * PENDING_BUDGET_MS in all; a report the pass had no time left for is not counted as tried.
+     */
     public static synchronized void sendPending(String key) {
         Vector q = queue();
         boolean handled = false;
+        long deadline = System.currentTimeMillis() + PENDING_BUDGET_MS;
         for (int i = q.size() - 1; i >= 0; i--) {
             InstallNotifier n = (InstallNotifier) q.elementAt(i);
             if (key != null && !key.equals(n.key)) {
                 continue;
             }
+            long left = deadline - System.currentTimeMillis();
+            if (left <= 0) {
+                break;
+            }
             handled = true;
-            if (post(n.url, n.retries, n.status, null)) {
+            if (send(n.url, n.status, (int) Math.min(left, bound()))) {
                 q.removeElementAt(i);
             } else if (--n.retries < 0) {
                 q.removeElementAt(i);
@@ -189,6 +212,11 @@ public final class InstallNotifier {
         if (handled) {
             save();
         }
+    }
+
+    /** The wait of one report: REPORT_BOUND_MS, or the download bound when that is shorter. */
+    static int bound() {
+        return Math.min(REPORT_BOUND_MS, SuiteDownload.timeoutSeconds() * 1000);
     }
 
     /** Whether url may receive reports: http or https only. */
@@ -205,6 +233,15 @@ public final class InstallNotifier {
      * key and retries. True when the server answered.
      */
     public static boolean post(String url, int retries, String status, String key) {
+        boolean ok = send(url, status, bound());
+        if (!ok && key != null) {
+            queueReport(url, key, retries, status);
+        }
+        return ok;
+    }
+
+    /** One POST of status to url, each wait bounded by timeoutMs; true when the server answered. */
+    private static boolean send(String url, String status, int timeoutMs) {
         boolean ok = false;
         HttpLink link = null;
         OutputStream out = null;
@@ -213,8 +250,7 @@ public final class InstallNotifier {
                 throw new IOException("not an HTTP report URL");
             }
             link = HttpLink.open(url, true);
-            // A report server that stops answering must not hold the install it reports.
-            link.setTimeout(SuiteDownload.timeoutSeconds() * 1000);
+            link.setTimeout(timeoutMs);
             link.setRequestMethod("POST");
             link.setRequestProperty("Connection", "close");
             link.setRequestProperty("Content-type", "text/plain");
@@ -240,9 +276,6 @@ public final class InstallNotifier {
                     // the answer is in already
                 }
             }
-        }
-        if (!ok && key != null) {
-            queueReport(url, key, retries, status);
         }
         return ok;
     }
