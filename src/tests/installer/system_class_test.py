@@ -77,6 +77,7 @@ def games_with_extra(c, emulator, exe, work, wtk):
                             script=["sleep 3000", "close"], label="run " + midlet)
         c.that(status == 0, "%s: the run ends with status 0 (exit %s)" % (midlet, status))
         c.that("ams: foreground " + midlet in out, "%s: its screen comes to the front" % midlet)
+        c.that("ams: destroyed " + midlet in out, "%s: it ends in order" % midlet)
         c.that(re.search(r"ams: code image \S+\.obj\s*$", out, re.M) is not None and "compiled in memory" not in out,
                "%s: its code comes from the installed image" % midlet)
         c.that("Error" not in out and "NoClassDefFoundError" not in out, "%s: nothing failed" % midlet)
