@@ -5,7 +5,7 @@ it meets it as it meets a platform class the runtime lacks.
   copied JAD's MIDlet-Jar-Size set to the new size): the install succeeds, its trace carries the
   compiler's define warning for that class, the warning line names it among the classes the
   runtime does not have, and each of Games' three MIDlets runs from the code image to its
-  screen and ends in order.
+  screen and ends in order; with the image kept away, a launch compiling the JAR runs as well.
 - The Bluetooth suite of our own (missingapi) installed twice: once with its stand-in
   javax.bluetooth.LocalDevice left in the JAR (refused as a system package's class), once
   without it (a platform class the runtime lacks). Both installs and both MIDlets' runs (one
@@ -72,15 +72,24 @@ def games_with_extra(c, emulator, exe, work, wtk):
     c.that(WARNING + "\n" in out, "the compiler's define warning names the class")
     c.that(re.search(r"uses classes this runtime does not have \(javax\.zelktest\.Extra\)", out) is not None,
            "the install names the class among those the runtime does not have")
-    for number, midlet in enumerate(GAMES, 1):
+    runs = [(number, midlet, False) for number, midlet in enumerate(GAMES, 1)]
+    for number, midlet, in_memory in runs + [(1, GAMES[0], True)]:
+        if in_memory:
+            # Without its image the launch compiles the JAR, the javax class with it.
+            for d, _, files in os.walk(z.root):
+                for n in files:
+                    if n.endswith(".obj"):
+                        zelk_runs.keep_image_away(os.path.join(d, n))
+        what = midlet + (" compiled in memory" if in_memory else "")
         status, out = z.run(["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", str(number)], timeout=300,
-                            script=["sleep 3000", "close"], label="run " + midlet)
-        c.that(status == 0, "%s: the run ends with status 0 (exit %s)" % (midlet, status))
-        c.that("ams: foreground " + midlet in out, "%s: its screen comes to the front" % midlet)
-        c.that("ams: destroyed " + midlet in out, "%s: it ends in order" % midlet)
-        c.that(re.search(r"ams: code image \S+\.obj\s*$", out, re.M) is not None and "compiled in memory" not in out,
-               "%s: its code comes from the installed image" % midlet)
-        c.that("Error" not in out and "NoClassDefFoundError" not in out, "%s: nothing failed" % midlet)
+                            script=["sleep 3000", "close"], label="run " + what)
+        c.that(status == 0, "%s: the run ends with status 0 (exit %s)" % (what, status))
+        c.that("ams: foreground " + midlet in out, "%s: its screen comes to the front" % what)
+        c.that("ams: destroyed " + midlet in out, "%s: it ends in order" % what)
+        from_image = re.search(r"ams: code image \S+\.obj\s*$", out, re.M) is not None
+        c.that(("compiled in memory" in out) if in_memory else (from_image and "compiled in memory" not in out),
+               "%s: its code comes from %s" % (what, "the launch's compile" if in_memory else "the installed image"))
+        c.that("Error" not in out and "NoClassDefFoundError" not in out, "%s: nothing failed" % what)
 
 
 def radio_says(emulator, exe, work, jar, leave_out):
