@@ -897,7 +897,8 @@ public final class Installer {
      * (tempPath() + ".obj"), which the commit moves into place. An archive that does not open
      * or that the compiler refuses is reason 61 (code an image cannot hold as well), a heap that
      * runs out 66; an image that cannot be written is no failure: the JAR is kept and the suite
-     * compiled when it starts.
+     * compiled when it starts. A class file of a system package is no refusal of the suite: the
+     * class fails alone and is named among the classes the runtime does not have.
      */
     private void compile(InstallRequest r) throws IOException {
         if (callbacks != null) {

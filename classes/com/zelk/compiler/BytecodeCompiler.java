@@ -50,8 +50,14 @@ public final class BytecodeCompiler {
     private static Verifier verifier;
     /** The swap store of a compile short of heap, or null. */
     private static SwapStore swap;
-    /** The classes the last run referred to and never found, in the order they were met. */
+    /**
+     * The classes of the last run the runtime does not have, in the order they were met: those
+     * its classes referred to and never found, and those of a system package that the suite
+     * brought and the run refused (their class files count for nothing).
+     */
     private static StringBuffer missingNames = new StringBuffer();
+    /** How many of missingNames the run referred to and never found (not refused class files). */
+    private static int unfoundNames;
     /** The first class file of the run the compiler refused, in its warning's words, or null. */
     private static String firstRefusal;
     /** The number of class files of the run the compiler refused. */
@@ -59,6 +65,9 @@ public final class BytecodeCompiler {
     /** The same for verify errors, which a class the run lacks may cause (refusedClasses). */
     private static String firstVerifyRefusal;
     private static int verifyRefusals;
+    /** The same for class files of a system package, which fail alone (refusedSystemClasses). */
+    private static String firstSystemRefusal;
+    private static int systemRefusals;
 
     /** Static operations only. */
     private BytecodeCompiler() {
@@ -90,8 +99,9 @@ public final class BytecodeCompiler {
     }
 
     /**
-     * The classes the last run's classes referred to and that neither they nor the library
-     * define ("javax.bluetooth.LocalDevice, ..."), or null when there were none.
+     * The classes of the last run that the runtime does not have ("javax.bluetooth.LocalDevice,
+     * ..."), or null when there were none: those its classes referred to and that neither they
+     * nor the library define, and those of a system package its class files would have added.
      */
     public static synchronized String missingClassNames() {
         return missingNames.length() == 0 ? null : missingNames.toString();
@@ -103,12 +113,14 @@ public final class BytecodeCompiler {
      * counts when it failed in any phase for a reason of its own (its file, its bytecode, its
      * place among the run's classes); one that failed only because a class or member it names
      * is missing, as a class of an API the runtime lacks is, does not: calls to it throw when
-     * they are made. Verify errors count only in a run that refers to no missing class.
+     * they are made. Verify errors count only in a run that refers to no missing class. A class
+     * file of a system package does not count either: the runtime does not take it, so to the
+     * suite it is a class the runtime lacks (refusedSystemClasses).
      */
     public static synchronized String refusedClasses() {
         // The verifier cannot tell whether a value is of a class the runtime lacks: in a run
         // that refers to missing classes its refusals are taken as theirs, as a missing class's.
-        int n = refusals + (missingNames.length() == 0 ? verifyRefusals : 0);
+        int n = refusals + (unfoundNames == 0 ? verifyRefusals : 0);
         if (n == 0) {
             return null;
         }
@@ -116,9 +128,24 @@ public final class BytecodeCompiler {
         return n == 1 ? first : first + " (and " + (n - 1) + " more)";
     }
 
-    /** Counts a refused class file; the first one's words are kept. */
+    /**
+     * The class files of the run refused for their system package, in the words of the first
+     * ("define javax.x.Y: System packages not allowed ...", with "(and N more)"), or null.
+     */
+    public static synchronized String refusedSystemClasses() {
+        if (systemRefusals == 0) {
+            return null;
+        }
+        return systemRefusals == 1 ? firstSystemRefusal : firstSystemRefusal + " (and " + (systemRefusals - 1) + " more)";
+    }
+
+    /** Counts a refused class file by its kind; the first one's words of each kind are kept. */
     private static void noteRefusal(String words, Throwable t) {
-        if (Linkage.isVerifyError(t)) {
+        if (Linkage.isSystemPackageRefusal(t)) {
+            if (systemRefusals++ == 0) {
+                firstSystemRefusal = words;
+            }
+        } else if (Linkage.isVerifyError(t)) {
             if (verifyRefusals++ == 0) {
                 firstVerifyRefusal = words;
             }
@@ -247,6 +274,8 @@ public final class BytecodeCompiler {
         refusals = 0;
         firstVerifyRefusal = null;
         verifyRefusals = 0;
+        firstSystemRefusal = null;
+        systemRefusals = 0;
         VM.clearLoadedClasses();
         VM.clearDynamicNames();
         verifier = null;
@@ -288,10 +317,13 @@ public final class BytecodeCompiler {
         return c;
     }
 
-    /** Refuses classes of the system packages unless the image is being built. */
+    /**
+     * Refuses classes of the system packages unless the image is being built. The refusal is
+     * the class's alone: it fails as a class the runtime lacks, and the run goes on.
+     */
     static void checkPackage(String name) {
         if (!systemPackages && (name.startsWith("java.") || name.startsWith("javax."))) {
-            throw new Error("System packages not allowed for loaded class " + name);
+            throw Linkage.systemPackageRefused(name);
         }
     }
 
@@ -299,7 +331,7 @@ public final class BytecodeCompiler {
      * The common failure path: the warning line, link state -1 and the stored error. A class
      * given by a class file is counted as refused (refusedClasses) unless it failed after its
      * definition for want of a class or member that is missing (a verify error, though thrown
-     * as a missing class is, is counted apart).
+     * as a missing class is, is counted apart, and so is a class file of a system package).
      */
     public static void reportFailure(Throwable t, ClassDescriptor c, String phase) {
         String words = phase + " " + c.name + ": " + t.getMessage();
@@ -491,14 +523,23 @@ public final class BytecodeCompiler {
             }
         }
         missingNames = new StringBuffer();
+        unfoundNames = 0;
         for (int k = 0; k < VM.loadedClassCount(); k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
-            if (c != null && (c.flags & ClassDescriptor.LOADED) == 0 && c.size == ClassDescriptor.STATE_REGISTERED) {
+            if (c == null || (c.flags & ClassDescriptor.LOADED) != 0) {
+                continue;
+            }
+            if (c.size == ClassDescriptor.STATE_REGISTERED) {
                 // A reference to it is a reference to a class the runtime does not have.
                 reportFailure(new NoClassDefFoundError("missing class"), c, "prepare");
-                c.flags |= ClassDescriptor.LOADED;
-                missingNames.append(missingNames.length() == 0 ? "" : ", ").append(c.name);
+                unfoundNames++;
+            } else if (!Linkage.isSystemPackageRefusal(c.failure())) {
+                continue;
             }
+            // A class of a system package the suite brought is one the runtime does not have
+            // either: it stays a failed class of the run with its own error, as a missing one is.
+            c.flags |= ClassDescriptor.LOADED;
+            missingNames.append(missingNames.length() == 0 ? "" : ", ").append(c.name);
         }
         CodeWriter w = CodeWriter.getCurrent();
         w.closeStatics();

@@ -108,6 +108,24 @@ public final class Linkage {
         return new NoClassDefFoundError("class not found: " + className + used());
     }
 
+    /** The start of the refusal of a suite's class in a system package. */
+    private static final String SYSTEM_PACKAGE = "System packages not allowed for loaded class ";
+
+    /**
+     * "System packages not allowed for loaded class " + name: a suite may not add classes to
+     * the java and javax packages, so such a class is to the suite one the runtime does not
+     * have, and it is thrown as a missing class is (its users get the stub that throws
+     * NoClassDefFoundError, as users of an API the runtime lacks do).
+     */
+    public static NoClassDefFoundError systemPackageRefused(String name) {
+        return new NoClassDefFoundError(SYSTEM_PACKAGE + name);
+    }
+
+    /** Whether t is the refusal of a class in a system package (systemPackageRefused). */
+    public static boolean isSystemPackageRefusal(Throwable t) {
+        return t instanceof NoClassDefFoundError && t.getMessage() != null && t.getMessage().startsWith(SYSTEM_PACKAGE);
+    }
+
     /** "circular super class: " error. */
     public static Error circularSuperClass(String className) {
         return new Error("circular super class: " + className);

@@ -244,8 +244,10 @@ public final class SuiteCompiler {
             installBackEnd();
             if (!defineEntries(jar)) {
                 // A JAR whose every class file was refused has nothing to compile: said in the
-                // compiler's words for the first of them.
-                throw new CompilerFailure(CompilerFailure.NOTHING_COMPILED, BytecodeCompiler.refusedClasses());
+                // compiler's words for the first of them (one of a system package when no other).
+                String refused = BytecodeCompiler.refusedClasses();
+                throw new CompilerFailure(CompilerFailure.NOTHING_COMPILED,
+                        refused != null ? refused : BytecodeCompiler.refusedSystemClasses());
             }
             try {
                 BytecodeCompiler.linkAll();
@@ -260,7 +262,8 @@ public final class SuiteCompiler {
             String refused = BytecodeCompiler.refusedClasses();
             if (refused != null) {
                 // Calls to a class the compiler refused would reach the stub meant for missing
-                // platform classes: the suite would run other code than its own.
+                // platform classes: the suite would run other code than its own. A class file of
+                // a system package is not among them: it is one of those missing classes.
                 throw new CompilerFailure(CompilerFailure.CLASS_REFUSED, refused);
             }
             int failed = ArmCodeGenerator.failedTranslations - failedBefore;

@@ -197,17 +197,21 @@ public final class ClassFileFuzz {
         return null;
     }
 
+    /** The refusal of a suite's class of a system package: a class the run lacks, not a fault. */
+    static final String SYSTEM_CLASS = "System packages not allowed for loaded class ";
+
     /** Texts of a failure for want of a class or member the run lacks, not of the class itself. */
     static final String[] MISSING = {
         "class not found: ", "method not found: ", "field not found: ", "abstract method called: ",
-        "incompatible class change in ", "missing class",
+        "incompatible class change in ", "missing class", SYSTEM_CLASS,
     };
 
     /**
      * The first class of the given class files that the run left failed for a reason of its
-     * own, as the compiler's warnings tell ("phase class: words"): any failure to define it, or
-     * a later one that is not for want of another class or member (nor a verify error in a run
-     * that refers to missing classes); null when there is none.
+     * own, as the compiler's warnings tell ("phase class: words"): any failure to define it but
+     * the refusal of a system package's class, or a later one that is not for want of another
+     * class or member (nor a verify error in a run that refers to missing classes); null when
+     * there is none.
      * An install of such a run would leave calls to that class throwing.
      */
     static String leftFailed(Set<String> classFiles) {
@@ -223,7 +227,8 @@ public final class ClassFileFuzz {
             String words = w[1].substring(colon + 2);
             // A verify error may come of a class the run lacks: it counts where none is missing.
             boolean missingCause = words.startsWith("verify error ") && BytecodeCompiler.missingClassNames() != null;
-            if (w[0].equals("define") || (Arrays.stream(MISSING).noneMatch(words::startsWith) && !missingCause)) {
+            if ((w[0].equals("define") && !words.startsWith(SYSTEM_CLASS))
+                    || (Arrays.stream(MISSING).noneMatch(words::startsWith) && !missingCause)) {
                 return line;
             }
         }
