@@ -249,7 +249,7 @@ void initFinished(Addr cls) {
 }  // namespace
 
 Addr initializeClass(Addr classDescriptor) {
-  constexpr uint32_t kBegun = 0x00100000, kDone = 0x00200000, kMayRetry = 0x00040000;
+  constexpr uint32_t kBegun = classflag::kInitBegun, kDone = classflag::kInitialised;
   constexpr uint8_t kStateDone = layout::INIT_STATE_DONE, kStateRunning = 1, kStateFailed = 2;
   auto* c = ptr<ClassDescriptor>(classDescriptor);
   // A class with a per-task state byte is initialised by that byte alone: in its flags the
@@ -266,7 +266,9 @@ Addr initializeClass(Addr classDescriptor) {
     monitorExitObject(classDescriptor);
     return 0;
   }
-  bool failed = state ? *state != 0 : (c->flags & kBegun) && !(c->flags & kMayRetry);
+  // Begun but not done is a failed initialiser: it never runs again (the definition states
+  // beside these bits, such as laid out, say nothing about initialisation).
+  bool failed = state ? *state != 0 : (c->flags & kBegun) != 0;
   if (failed || g_initDepth == 64) {
     monitorExitObject(classDescriptor);
     return makeException(RtException::NoClassDefFound, nullptr);

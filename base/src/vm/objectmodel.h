@@ -112,6 +112,10 @@ constexpr uint32_t kPrivateConstructor = 0x8000;
 constexpr uint32_t kDefinitionStates =
     0x00010000 | 0x00040000 | 0x00080000 | 0x00100000 | 0x00200000 | 0x20000000 | 0x40000000;
 constexpr uint32_t kPrepared = 0x00080000;
+// Class initialisation of a class without a per-task state byte: begun (it stays so when the
+// static initialiser failed, which makes every later attempt fail), then done.
+constexpr uint32_t kInitBegun = 0x00100000;
+constexpr uint32_t kInitialised = 0x00200000;
 constexpr uint32_t kLoadedOnDevice = 0x00800000;
 constexpr uint32_t kPrimitive = 0x01000000;
 constexpr uint32_t kArray = 0x02000000;

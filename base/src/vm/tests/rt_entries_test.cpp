@@ -24,6 +24,9 @@ using zelk::ThreadRecord;
 namespace {
 
 constexpr uint32_t kInitialised = 0x00200000;
+// The class states a suite class carries once prepared (laid out, verified, compiled,
+// finished): none of them may let a failed initialiser run again.
+constexpr uint32_t kPreparedSuiteClass = 0x00040000 | 0x00010000 | 0x00080000 | 0x40000000;
 
 zelk::ClassDescriptor* newClass(uint32_t (*clinit)(), uint8_t* stateByte) {
   auto* c = static_cast<zelk::ClassDescriptor*>(calloc(1, sizeof(zelk::ClassDescriptor) + 16));
@@ -41,6 +44,7 @@ TEST(ClassInitialisation, ACycleOnOneThreadReturnsAtOnceInsteadOfFailing) {
     stateA = stateB = 0;
     zelk::ClassDescriptor* a = newClass(fx_clinitA, perTask ? &stateA : nullptr);
     zelk::ClassDescriptor* b = newClass(fx_clinitB, perTask ? &stateB : nullptr);
+    a->flags = b->flags = perTask ? 0 : kPreparedSuiteClass;
     fx_classA = zelk::addrOf(a);
     fx_classB = zelk::addrOf(b);
     EXPECT_EQ(callFixture(fx_initClass, zelk::addrOf(a)), 0) << perTask;
@@ -72,36 +76,71 @@ void initSlowToo(JavaThread*) {
 }
 
 TEST(ClassInitialisation, AnotherThreadWaitsUntilTheInitialiserIsDone) {
-  setUpRuntime();
-  static uint8_t state;
-  state = 0;
-  g_slow = newClass(fx_clinitSlow, &state);
-  start(newScriptThread(initSlow, 5));
-  start(newScriptThread(initSlowToo, 5));
-  runUntilDone();
-  EXPECT_EQ(g_log, "1s2S!?") << "the second thread goes on only after the initialiser ends";
-  EXPECT_EQ(state, 255);
+  for (bool perTask : {false, true}) {
+    setUpRuntime();
+    static uint8_t state;
+    state = 0;
+    g_slow = newClass(fx_clinitSlow, perTask ? &state : nullptr);
+    g_slow->flags = perTask ? 0 : kPreparedSuiteClass;
+    start(newScriptThread(initSlow, 5));
+    start(newScriptThread(initSlowToo, 5));
+    runUntilDone();
+    EXPECT_EQ(g_log, "1s2S!?") << perTask << ": the second thread goes on only after the initialiser ends";
+    if (perTask) {
+      EXPECT_EQ(state, 255);
+    } else {
+      EXPECT_TRUE(g_slow->flags & kInitialised);
+    }
+  }
 }
 
-TEST(ClassInitialisation, AFailedInitialiserGivesErrorThenNoClassDefFound) {
-  setUpRuntime();
-  static uint8_t state;
-  state = 0;
-  zelk::ClassDescriptor* c = newClass(fx_clinitThrows, &state);
-  fx_clinitException = zelk::rtServices().newException(RtException::IllegalArgument, nullptr);
-  Addr first = callFixture(fx_initClass, zelk::addrOf(c));
-  EXPECT_EQ(zelk::defaultExceptionKind(first), RtException::Error)
-      << "a non-Error from the initialiser is replaced by java.lang.Error";
-  EXPECT_EQ(state, 2);
-  Addr second = callFixture(fx_initClass, zelk::addrOf(c));
-  EXPECT_EQ(zelk::defaultExceptionKind(second), RtException::NoClassDefFound);
-  fx_clinitException = zelk::rtServices().newException(RtException::StackOverflow, nullptr);
-  static uint8_t state2;
-  state2 = 0;
-  zelk::ClassDescriptor* d = newClass(fx_clinitThrows, &state2);
-  EXPECT_EQ(callFixture(fx_initClass, zelk::addrOf(d)), fx_clinitException)
-      << "an Error passes unchanged";
-  EXPECT_EQ(c->header.lock, 0u);
+TEST(ClassInitialisation, AFailedInitialiserGivesErrorThenNoClassDefFoundWithoutRunningAgain) {
+  struct Case {
+    const char* path;
+    bool perTask;
+    uint32_t flags;
+  };
+  const Case cases[] = {
+      {"per-task state", true, 0},
+      {"flags of a fresh class", false, 0},
+      {"flags of a prepared suite class", false, kPreparedSuiteClass},
+  };
+  for (const Case& k : cases) {
+    setUpRuntime();
+    static uint8_t state;
+    state = 0;
+    zelk::ClassDescriptor* c = newClass(fx_clinitThrows, k.perTask ? &state : nullptr);
+    c->flags = k.flags;
+    fx_clinitException = zelk::rtServices().newException(RtException::IllegalArgument, nullptr);
+    Addr first = callFixture(fx_initClass, zelk::addrOf(c));
+    EXPECT_EQ(zelk::defaultExceptionKind(first), RtException::Error)
+        << k.path << ": a non-Error from the initialiser is replaced by java.lang.Error";
+    for (int use = 2; use <= 3; ++use) {
+      Addr later = callFixture(fx_initClass, zelk::addrOf(c));
+      EXPECT_EQ(zelk::defaultExceptionKind(later), RtException::NoClassDefFound) << k.path << ", use " << use;
+    }
+    EXPECT_EQ(g_log, "t") << k.path << ": the initialiser ran once";
+    if (k.perTask) EXPECT_EQ(state, 2);
+    EXPECT_EQ(c->flags & kPreparedSuiteClass, k.flags & kPreparedSuiteClass)
+        << k.path << ": the failure leaves the definition states as they were";
+    EXPECT_EQ(c->flags & kInitialised, 0u) << k.path;
+    EXPECT_EQ(c->header.lock, 0u) << k.path << ": the class lock is free";
+  }
+}
+
+TEST(ClassInitialisation, AnErrorFromTheInitialiserPassesUnchanged) {
+  for (bool perTask : {false, true}) {
+    setUpRuntime();
+    static uint8_t state;
+    state = 0;
+    fx_clinitException = zelk::rtServices().newException(RtException::StackOverflow, nullptr);
+    zelk::ClassDescriptor* d = newClass(fx_clinitThrows, perTask ? &state : nullptr);
+    d->flags = kPreparedSuiteClass;
+    EXPECT_EQ(callFixture(fx_initClass, zelk::addrOf(d)), fx_clinitException) << perTask;
+    Addr later = callFixture(fx_initClass, zelk::addrOf(d));
+    EXPECT_EQ(zelk::defaultExceptionKind(later), RtException::NoClassDefFound) << perTask;
+    EXPECT_EQ(g_log, "t") << perTask;
+  }
 }
 
 TEST(Entries, ThrowBuiltinAndRethrowStartAtTheGivenCallSite) {

@@ -416,7 +416,7 @@ fx_upcall:
         ldm     sp, {r4, fp, sp, pc}
 @ Static initialisers: A logs 'a', initialises B, logs 'A'; B logs 'b', initialises A, logs
 @ 'B'; the slow one logs 's', sleeps 10 ms in a native, logs 'S'; the failing one throws the
-@ exception in fx_clinitException.
+@ exception in fx_clinitException after logging 't'.
         .global fx_clinitA
 fx_clinitA:
         mov     ip, sp
@@ -480,6 +480,9 @@ fx_clinitThrows:
         add     fp, sp, #12
         cmp     sp, sl
         blcc    checkStackLimit
+        mov     r0, #'t'
+        ldr     ip, =fx_log
+        bl      zelk_callDirectNative
         ldr     r0, =fx_clinitException
         ldr     r0, [r0]
         bl      throwException
