@@ -25,7 +25,8 @@ struct VmStartBlock {
 // The process entry behind main(): the whole start-up for one command line (without the
 // program name); returns the process exit code.
 int OPL_os_winMain(LPCWSTR commandLine);
-// Platform hook before the command line is read; 1 to go on.
+// Platform hook before the command line is read; 1 to go on, 0 (with its line on stderr) when
+// a setting of the platform is none it takes (ZELK_SCREEN).
 int OPL_os_initPlatform();
 // Turns the string values of the properties registry key into properties; 1 when the key
 // was opened or created.

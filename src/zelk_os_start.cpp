@@ -164,7 +164,12 @@ char* installDirectory(const char* key, const char* fallback) {
 
 extern "C" {
 
-int OPL_os_initPlatform() { return 1; }
+int OPL_os_initPlatform() {
+  // A screen setting that names no screen is refused before anything runs: guessing one would
+  // run headless, where nothing is shown and no key can be pressed.
+  ZelkLinks* links = OPL_os_links();
+  return links->checkScreenSetting != nullptr ? links->checkScreenSetting() : 1;
+}
 
 void OPL_os_standardOutput(const char* text) {
   std::fputs(text, stdout);

@@ -2,6 +2,7 @@
 #include "zelk_window_links.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <string>
 
 #include "amsNative.h"
@@ -92,6 +93,16 @@ void formInstallRequest(const char* url) {
   if (OPL_ui_hooks().postInstallRequest) OPL_ui_hooks().postInstallRequest(url);
 }
 
+// The screen setting as the start checks it: 1, or 0 after the line that refuses its value.
+int checkScreenSetting() {
+  wce::ScreenSetting setting;
+  std::string refusal;
+  if (wce::readScreenSetting(&setting, &refusal)) return 1;
+  std::fprintf(stderr, "%s\n", refusal.c_str());
+  std::fflush(stderr);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" void OPL_os_sendInstallHandOver(void* window, const char* url, uint32_t length) {
@@ -110,6 +121,7 @@ void OPL_ui_linkWithPort() {
   links->SetForegroundWindow = setForeground;
   links->sendInstallHandOver = OPL_os_sendInstallHandOver;
   links->runEndStatus = wce::runEndStatus;
+  links->checkScreenSetting = checkScreenSetting;
   links->Zelk_runTimers = Zelk_runTimers;
   links->Zelk_dispatchUpcalls = Zelk_dispatchUpcalls;
   links->Zelk_upcallsPending = Zelk_upcallsPending;

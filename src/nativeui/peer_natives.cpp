@@ -132,6 +132,7 @@ void NativeUi_screenComplete(NuiRef) {
   // The first screen an application shows: a run without a display hears why nothing shows.
   wce::noteHeadlessScreen();
 }
+int32_t NativeUi_screenUnattended() { return wce::screenUnattended() ? 1 : 0; }
 void NativeUi_showGameCanvas(NuiRef c) { showCanvasOf(c, kNuiKindGameCanvas); }
 void NativeUi_showCanvas(NuiRef c) { showCanvasOf(c, kNuiKindCanvas); }
 void NativeUi_showAlert(NuiRef alert) {

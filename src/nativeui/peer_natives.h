@@ -14,6 +14,8 @@ void NativeUi_leaveDisplayable(NuiRef old);
 NuiRef NativeUi_enterDisplayable(NuiRef displayable);
 // The show sequence of a Displayable is over: its screen takes input from now on.
 void NativeUi_screenComplete(NuiRef displayable);
+// 1 when nobody can give the run input (the headless screen without an input script).
+int32_t NativeUi_screenUnattended();
 void NativeUi_showGameCanvas(NuiRef canvas);
 void NativeUi_showCanvas(NuiRef canvas);
 void NativeUi_showAlert(NuiRef alert);

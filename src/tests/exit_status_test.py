@@ -5,14 +5,18 @@ failures of the Java side (a heap limit it cannot start in, a start class that d
 a preinstall folder that does not exist, an install URL without a host (no stack trace), option
 values that are none or are the next option (native and Java options), arguments past the
 nineteenth and one that begins with a quote (never dropped), suites, MIDlets and descriptors
-that do not exist, and a removal that cannot save the suite list; the X11 screen asked for with
-no display to open, a manager class that does not exist or is no MIDlet (with the trace off:
+that do not exist, and a removal that cannot save the suite list; a ZELK_SCREEN that is none of
+its words (a table: refused before anything runs, nothing installed; the words in any case are
+taken); the X11 screen asked for with no display to open, a manager class that does not exist or is no MIDlet (with the trace off:
 its lines would come too), settings of the manager that are neither 0 nor 1 or no number of
 seconds, an install and a rename on a read-only suite store (as an unprivileged user when the
 test runs as root, for whom no folder is read-only); beside them the runs that must still
 succeed (every argument of a long quoted command line reaches the start class, the removal
-once the list can be saved).
-Usage: exit_status_test.py EMULATOR ZELK WORK SUITES"""
+once the list can be saved). In a data root of its own, a suite built on an API the runtime
+lacks: its MIDlet whose startApp throws and its MIDlet whose constructor throws, run headless
+without an input script, where nobody could dismiss the error alert: the error's one line, then
+status 1 within the time of a run, never an alert waiting for ever.
+Usage: exit_status_test.py EMULATOR ZELK WORK SUITES MISSINGAPI_JAR"""
 import os
 import re
 import shutil
@@ -70,6 +74,29 @@ def free_selector(z):
     shutil.rmtree(os.path.join(z.appdb, "selector.wrt"), ignore_errors=True)
 
 
+# Screen settings that name no screen: each refused before anything runs.
+BAD_SCREENS = ("bogus", "headles", "x12", "headless,x11", "auto ")
+
+
+def broken_midlets(emulator, exe, work, missing_jar, failures):
+    """The Bluetooth suite installed without the API's classes in a data root of its own; its
+    MIDlets that fail in startApp and in their constructor, run headless without a script."""
+    z = zelk_runs.Zelk(emulator, exe, work)
+    command_line_test.lay_down_without(z, missing_jar, "radio", command_line_test.RADIO, "javax/")
+    missing = r"java\.lang\.NoClassDefFoundError \(the suite uses classes this runtime does not have: .*\)"
+    cases = [
+        Line("install a suite that uses a missing API", ["-install", "file:///suites/radio.jad", "-force"], 0,
+             r"Warning: Radio Suite uses classes this runtime does not have .*",
+             out=r"\[JAVA\]Installed Radio Suite .*\n"),
+        Line("startApp throws with nobody to dismiss the error", ["-run", "0", "-midletNum", "1"], 1,
+             r"Error: Radio ended with an error: " + missing, out=r"\[JAVA\]radio: startApp\n\[JAVA\]radio: destroyApp\n"),
+        Line("constructor throws with nobody to dismiss the error", ["-run", "0", "-midletNum", "2"], 1,
+             r"Error: The application could not be started: " + missing, out=r"\[JAVA\]pairing: constructor\n"),
+    ]
+    for c in cases:
+        check(z, c, failures)
+
+
 # The user the runs on a read-only store take when the test runs as root.
 NOBODY = 65534
 
@@ -98,13 +125,17 @@ def writable_store(z):
 
 
 def main():
-    emulator, exe, work, suites = sys.argv[1:5]
+    emulator, exe, work, suites, missing_jar = sys.argv[1:6]
     z = zelk_runs.Zelk(emulator, exe, work)
     for name in ("FPDemo.jad", "FPDemo.jar"):
         shutil.copy(os.path.join(suites, name), z.suites)
     nobody = as_nobody if os.geteuid() == 0 else None
     check_class = "-Dcom.zelk.vm.startClass=com.zelk.system.StartCheck"
     long_line = ["a%d" % i for i in range(1, 26)] + ['"starts', 'in"side', '"', "two words", 'q" "q']
+    # A screen setting that names no screen: one line naming it, and nothing runs (no install).
+    bad_screens = [Line("screen setting %r" % v, ["-install", "file:///suites/FPDemo.jad", "-force"], 1,
+                        r"Error: ZELK_SCREEN takes auto, headless or x11 \(in any case\); %s is none" % re.escape(v),
+                        env={"ZELK_SCREEN": v}) for v in BAD_SCREENS]
     cases = [
         Line("help", ["-help"], 0, None, out=r"\[JAVA\]Usage: zelk .*-install .*-help.*\n"),
         Line("help before a command", ["-help", "-list"], 0, None, out=r"\[JAVA\]Usage: zelk .*\n"),
@@ -153,6 +184,9 @@ def main():
         Line("no such suite to remove", ["-remove", "5"], 1, r"Illegal suite number: 5"),
         Line("no such entry to rename", ["-rename", "9", "x"], 1,
              r"Illegal rename command: specified name not found: 9"),
+        *bad_screens,
+        Line("screen setting in capitals", ["-list"], 0, None, out=r"\[JAVA\]\*\* No MIDlet Suites installed\n",
+             env={"ZELK_SCREEN": "HEADLESS"}),
         Line("install", ["-install", "file:///suites/FPDemo.jad", "-force"], 0, None,
              out=r"\[JAVA\]Installed FPDemo .*storage number 0.*\n"),
         # The X11 screen asked for without a display: one line naming it, at once, no headless run.
@@ -160,6 +194,8 @@ def main():
              r"screen: ZELK_SCREEN=x11 but cannot open display :199", env={"ZELK_SCREEN": "x11", "DISPLAY": ":199"}),
         Line("X11 screen with DISPLAY empty", ["-run", "0", "-midletNum", "1"], 1,
              r"screen: ZELK_SCREEN=x11 but DISPLAY is not set", env={"ZELK_SCREEN": "x11", "DISPLAY": ""}),
+        Line("X11 in capitals is x11", ["-run", "0", "-midletNum", "1"], 1,
+             r"screen: ZELK_SCREEN=X11 but cannot open display :199", env={"ZELK_SCREEN": "X11", "DISPLAY": ":199"}),
         # A manager that cannot be made ends the run: no alert waits with nothing beneath it.
         Line("no such manager class", ["-Dcom.zelk.ams.Main.manager=no.such.Manager"], 1,
              r"Error: The application could not be started: java\.lang\.ClassNotFoundException: no\.such\.Manager"),
@@ -195,6 +231,7 @@ def main():
     failures = []
     for c in cases:
         check(z, c, failures)
+    broken_midlets(emulator, exe, os.path.join(work, "broken"), missing_jar, failures)
     return zelk_runs.verdict("exit_status_test", failures)
 
 

@@ -38,6 +38,7 @@ struct ZelkLinks {
   BOOL (*SetForegroundWindow)(void* window);  // the window handle with its low bit set
   void (*sendInstallHandOver)(void* window, const char* url, uint32_t length);  // WM_COPYDATA 0x8002
   int (*runEndStatus)();  // non-zero once the platform cut the run short (a failed input script, the screen lost)
+  int (*checkScreenSetting)();  // 1, or 0 after the line on stderr that refuses ZELK_SCREEN's value
 
   // Push registry and SMS.
   void (*PUSH_load)(int armAll);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <set>
 #include <thread>
@@ -127,28 +128,90 @@ bool applyOrientation(int degrees) {
   return true;
 }
 
-// ZELK_SCREEN=x11 insists on the X11 screen: without a display the run ends at once, with one
-// line and status 1, before anything is shown (a run that nobody can see or drive would wait
-// for ever). Nothing has used the display, so no orderly end is owed to it.
-[[noreturn]] void endWithoutDisplay(const std::string& whyNot) {
-  std::fprintf(stderr, "screen: ZELK_SCREEN=x11 but %s\n", whyNot.c_str());
+// The words of ZELK_SCREEN and the screens they ask for.
+struct ScreenWord {
+  const char* word;
+  ScreenSetting setting;
+};
+constexpr ScreenWord kScreenWords[] = {
+    {"auto", ScreenSetting::kAuto}, {"headless", ScreenSetting::kHeadless}, {"x11", ScreenSetting::kX11}};
+
+// The words of ZELK_SCREEN as a user reads them: "auto, headless or x11".
+std::string screenWordsText() {
+  constexpr size_t kCount = std::size(kScreenWords);
+  std::string text;
+  for (size_t i = 0; i < kCount; i++) {
+    if (i > 0) text += i + 1 == kCount ? " or " : ", ";
+    text += kScreenWords[i].word;
+  }
+  return text;
+}
+
+// The value of ZELK_SCREEN as given; empty when it is unset.
+std::string screenSettingText() {
+  const char* setting = std::getenv("ZELK_SCREEN");
+  return setting ? setting : "";
+}
+
+// True when text is word in any case of its ASCII letters.
+bool sameWordAnyCase(const std::string& text, const char* word) {
+  if (text.size() != std::strlen(word)) return false;
+  for (size_t i = 0; i < text.size(); i++) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+// Ends the process at once with one line and status 1, before anything is shown. Nothing has
+// used the screen, so no orderly end is owed to it.
+[[noreturn]] void endBeforeAnyScreen(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
   std::_Exit(1);
 }
 
+// True when an input script drives the run.
+bool scriptDrivesRun() {
+  const char* script = std::getenv("ZELK_INPUT_SCRIPT");
+  return script && *script;
+}
+
 }  // namespace
+
+bool readScreenSetting(ScreenSetting* setting, std::string* refusal) {
+  std::string text = screenSettingText();
+  if (text.empty()) {  // set but empty: unset
+    *setting = ScreenSetting::kAuto;
+    return true;
+  }
+  for (const ScreenWord& w : kScreenWords) {
+    if (!sameWordAnyCase(text, w.word)) continue;
+    *setting = w.setting;
+    return true;
+  }
+  // Any other value (a misspelling) would otherwise run headless, unseen and undriven.
+  *refusal = "Error: ZELK_SCREEN takes " + screenWordsText() + " (in any case); " + text + " is none";
+  return false;
+}
 
 ScreenBackend& screen() {
   std::lock_guard<std::mutex> lock(gScreenLock);
   if (gOverride) return *gOverride;
   if (!gChosen) {
     loadScreenSize();
-    const char* setting = std::getenv("ZELK_SCREEN");
-    std::string choice = setting && *setting ? setting : "auto";  // set but empty: unset
+    ScreenSetting choice;
+    std::string refusal;
+    // The start refuses such a setting already; a process that did not ask must not guess.
+    if (!readScreenSetting(&choice, &refusal)) endBeforeAnyScreen(refusal);
     std::string whyNot;
-    if (choice == "x11" || choice == "auto") gChosen = createX11Backend(&whyNot);
-    if (!gChosen && choice == "x11") endWithoutDisplay(whyNot);
-    if (!gChosen && choice == "auto") gHeadlessBecause = whyNot;
+    if (choice != ScreenSetting::kHeadless) gChosen = createX11Backend(&whyNot);
+    // x11 insists on the X11 screen: a run that nobody can see or drive would wait for ever.
+    if (!gChosen && choice == ScreenSetting::kX11) {
+      endBeforeAnyScreen("screen: ZELK_SCREEN=" + screenSettingText() + " but " + whyNot);
+    }
+    if (!gChosen && choice == ScreenSetting::kAuto) gHeadlessBecause = whyNot;
     if (!gChosen) gChosen = createHeadlessBackend();
   }
   return *gChosen;
@@ -319,8 +382,7 @@ void noteHeadlessScreen() {
   static std::atomic<bool> noted{false};
   screen();  // the choice, and with it the reason, is made on first use
   if (gHeadlessBecause.empty() || noted.exchange(true)) return;
-  const char* script = std::getenv("ZELK_INPUT_SCRIPT");
-  if (script && *script) return;
+  if (scriptDrivesRun()) return;
   std::fprintf(stderr,
                "screen: no display opened (%s): the run is headless, nothing is shown and no key can be "
                "pressed; an input script (ZELK_INPUT_SCRIPT) drives such a run, and ZELK_SCREEN=headless "
@@ -328,6 +390,8 @@ void noteHeadlessScreen() {
                gHeadlessBecause.c_str());
   std::fflush(stderr);
 }
+
+bool screenUnattended() { return std::strcmp(screen().name(), "headless") == 0 && !scriptDrivesRun(); }
 
 void queueMessageBoxAnswer(int answer) {
   std::lock_guard<std::mutex> lock(gBoxLock);

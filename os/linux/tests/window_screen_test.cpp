@@ -290,6 +290,53 @@ TEST_F(ScreenTest, AThreadThatEndsFreesTheStorageCardRecordsStillQueued) {
   EXPECT_FALSE(SHChangeNotifyIsRecord(record)) << "retiring the queue freed the record";
 }
 
+TEST(ScreenSettingTest, TakesItsThreeWordsInAnyCaseAndRefusesAnythingElseNamingIt) {
+  using wce::ScreenSetting;
+  const struct {
+    const char* value;
+    bool taken;
+    ScreenSetting setting;
+  } cases[] = {
+      {"", true, ScreenSetting::kAuto},          {"auto", true, ScreenSetting::kAuto},
+      {"AUTO", true, ScreenSetting::kAuto},      {"headless", true, ScreenSetting::kHeadless},
+      {"HeadLess", true, ScreenSetting::kHeadless}, {"x11", true, ScreenSetting::kX11},
+      {"X11", true, ScreenSetting::kX11},        {"bogus", false, ScreenSetting::kAuto},
+      {"headles", false, ScreenSetting::kAuto},  {"headlessx", false, ScreenSetting::kAuto},
+      {"x11 ", false, ScreenSetting::kAuto},     {" auto", false, ScreenSetting::kAuto},
+      {"x1", false, ScreenSetting::kAuto},
+  };
+  for (const auto& c : cases) {
+    setenv("ZELK_SCREEN", c.value, 1);
+    ScreenSetting got = ScreenSetting::kAuto;
+    std::string refusal;
+    EXPECT_EQ(wce::readScreenSetting(&got, &refusal), c.taken) << c.value;
+    if (c.taken) {
+      EXPECT_EQ(got, c.setting) << c.value;
+      EXPECT_EQ(refusal, "") << c.value;
+    } else {
+      EXPECT_EQ(refusal, std::string("Error: ZELK_SCREEN takes auto, headless or x11 (in any case); ") + c.value +
+                             " is none");
+    }
+  }
+  unsetenv("ZELK_SCREEN");
+  wce::ScreenSetting unset = wce::ScreenSetting::kX11;
+  std::string refusal;
+  EXPECT_TRUE(wce::readScreenSetting(&unset, &refusal));
+  EXPECT_EQ(unset, wce::ScreenSetting::kAuto) << "unset is auto";
+  setenv("ZELK_SCREEN", "headless", 1);
+}
+
+TEST(ScreenSettingTest, OnlyAHeadlessRunWithoutAnInputScriptIsUnattended) {
+  ASSERT_STREQ(wce::screen().name(), "headless");
+  unsetenv("ZELK_INPUT_SCRIPT");
+  EXPECT_TRUE(wce::screenUnattended());
+  setenv("ZELK_INPUT_SCRIPT", "", 1);
+  EXPECT_TRUE(wce::screenUnattended()) << "an empty setting names no script";
+  setenv("ZELK_INPUT_SCRIPT", "/tmp/some-script.txt", 1);
+  EXPECT_FALSE(wce::screenUnattended()) << "a script can dismiss what the run shows";
+  unsetenv("ZELK_INPUT_SCRIPT");
+}
+
 TEST_F(ScreenTest, MessageBoxesAreAnsweredFromTheQueueThenTheDefault) {
   unsetenv("ZELK_MSGBOX_ANSWER");
   wce::queueMessageBoxAnswer(IDNO);

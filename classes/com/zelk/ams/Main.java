@@ -267,6 +267,14 @@ public final class Main {
         }
     }
 
+    /**
+     * A MIDlet of the run failed where nobody can see it or be asked (no display, no input
+     * script): the run did not do what was asked, and the process ends with a failure status.
+     */
+    static void unattendedFailure() {
+        failed = true;
+    }
+
     /** Lists the visible suites (command 2) or their storage names (command 3). */
     static void list(AmsCommandLine st) {
         Vector suites = SelectorStream.listSuites(null);

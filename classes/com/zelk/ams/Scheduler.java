@@ -16,6 +16,7 @@ import com.zelk.media.ContentTypeRegistry;
 import com.zelk.midp.MIDPToolkit;
 import com.zelk.midp.lcdui.NetworkIndicatorHandler;
 import com.zelk.midp.lcdui.LcduiHooks;
+import com.zelk.midp.lcdui.NativeUi;
 import com.zelk.midp.lcdui.SchedulerHook;
 import com.zelk.midp.lcdui.ScreenRotation;
 import com.zelk.system.DeviceProperties;
@@ -1001,9 +1002,17 @@ public final class Scheduler {
         }
     }
 
-    /** A MIDlet's Dialogue about a failure, also said on the error stream. */
+    /**
+     * A MIDlet's Dialogue about a failure, also said on the error stream. When nobody can
+     * dismiss a Dialogue (no display, no input script) the line is all there is: the run ends
+     * once its MIDlets have, with a failure status, instead of waiting for ever.
+     */
     static void reportFailure(String title, String message) {
         System.err.println(title + ": " + message);
+        if (NativeUi.screenUnattended()) {
+            Main.unattendedFailure();
+            return;
+        }
         try {
             Dialogue.show(title, message);
         } catch (Throwable t) {

@@ -3,7 +3,7 @@
 // window) and feeds the platform's input into the window
 // system through the injection functions below, which every backend and the input script
 // share. The backend is chosen once per process: the setting ZELK_SCREEN (headless, x11 or
-// auto; auto takes X11 when a display can be opened). ZELK_SCREEN_SIZE (e.g. 240x320) sets
+// auto, in any case; auto takes X11 when a display can be opened). ZELK_SCREEN_SIZE (e.g. 240x320) sets
 // the screen size in orientation 0; ZELK_INPUT_SCRIPT names an input script to replay.
 #pragma once
 
@@ -49,7 +49,14 @@ class ScreenBackend {
   virtual HWND windowAt(int x, int y) { return nullptr; }
 };
 
-// The backend of this process (created on first use from the settings).
+// The screens the setting ZELK_SCREEN asks for.
+enum class ScreenSetting { kAuto, kHeadless, kX11 };
+// Reads ZELK_SCREEN: auto, headless or x11, letters in any case; unset or empty is auto. False
+// for any other value, with the one line that refuses it (naming it) in *refusal.
+bool readScreenSetting(ScreenSetting* setting, std::string* refusal);
+
+// The backend of this process (created on first use from the settings; a ZELK_SCREEN that
+// readScreenSetting refuses ends the process with its line and status 1).
 ScreenBackend& screen();
 // Replaces the backend (tests); null returns to the one the settings choose.
 void setScreenBackend(ScreenBackend* backend);
@@ -148,6 +155,9 @@ constexpr int kScreenLostStatus = 4;
 // unset or auto) and how such a run is driven; called when an application's first screen
 // shows. Nothing when the headless screen was asked for or an input script drives the run.
 void noteHeadlessScreen();
+// True when nobody can give the run input: the headless screen without an input script, where
+// a screen that waits for a key (an error alert) would wait for ever.
+bool screenUnattended();
 
 // The headless screen: one RGB565 frame of the whole screen composed from the shown windows.
 namespace headless {

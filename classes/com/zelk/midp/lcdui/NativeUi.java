@@ -55,6 +55,12 @@ public final class NativeUi {
      */
     static native void screenComplete(Displayable d);
 
+    /**
+     * True when nobody can give the run input (no display and no input script): a screen that
+     * waits for a key would wait for ever.
+     */
+    public static native boolean screenUnattended();
+
     static native void showCanvas(Canvas c);
 
     static native void showGameCanvas(GameCanvas c);
