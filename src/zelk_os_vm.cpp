@@ -9,6 +9,7 @@
 #include "wce/kernel.h"
 #include "zelk_file.h"
 #include "zelk_os.h"
+#include "zelk_slice.h"
 
 namespace {
 
@@ -166,9 +167,9 @@ int Zelk_runVmStep(int ms) {
   int r;
   if (load(&g_control.currentState) != 0) {
     if (g_links.Zelk_dispatchUpcalls != nullptr) g_links.Zelk_dispatchUpcalls();
-    r = javaSideMissing() ? -3 : g_links.Zelk_RunSlice(ms);
-    if (r != -3) {
-      if (r > 0 && g_links.Zelk_upcallsPending != nullptr && g_links.Zelk_upcallsPending()) r = -1;
+    r = javaSideMissing() ? kSliceExited : g_links.Zelk_RunSlice(ms);
+    if (r != kSliceExited) {
+      if (r > 0 && g_links.Zelk_upcallsPending != nullptr && g_links.Zelk_upcallsPending()) r = kSliceRunAgain;
       return t < r ? t : r;
     }
     int code = g_links.Zelk_GetExitCode != nullptr ? g_links.Zelk_GetExitCode() : 0;

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The 40 ms rule: Canvas copies to the window at least this far apart.
+constexpr int64_t kBlitIntervalMs = 40;
+
 bool gBlitSent = false;
 int64_t gLastBlit = 0;
 // The clock and the UI timer of the 40 ms rule in place of the host's (tests), or null.
@@ -305,7 +308,7 @@ namespace {
 int64_t blitNow() { return gBlitClock ? gBlitClock() : nuiHost().currentTimeMillis(); }
 
 // True when a copy at `now` comes less than 40 ms after the last one sent.
-bool blitTooSoon(int64_t now) { return gBlitSent && now - gLastBlit < 40; }
+bool blitTooSoon(int64_t now) { return gBlitSent && now - gLastBlit < kBlitIntervalMs; }
 
 // The record of a WM_FORM_BLIT of rectangle (x, y, w, h) of the Image.
 NuiRecord rectRecord(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -334,7 +337,7 @@ int32_t blit(NuiRef image, int32_t x, int32_t y, int32_t w, int32_t h, bool draw
     // Nothing is copied: the UI timer's event makes the Java side flush again when the 40 ms
     // are over, and that flush copies what the image holds then (the caller keeps what it
     // would have copied in the image's drawn box).
-    (gBlitTimer ? gBlitTimer : nuiHost().scheduleTimer)(now, gLastBlit + 40);
+    (gBlitTimer ? gBlitTimer : nuiHost().scheduleTimer)(now, gLastBlit + kBlitIntervalMs);
     return 0;
   }
   gBlitSent = true;

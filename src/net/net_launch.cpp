@@ -55,8 +55,8 @@ extern "C" int32_t OPL_os_openBrowser() {
   const char* program = std::getenv("ZELK_BROWSER");
   if (!program || !*program) {
     logLine(u"browser start (no browser set)");
-    return 1;
+    return kBrowserNotSet;
   }
   logLine(u"browser start");
-  return spawnBrowser(program, nullptr) ? 0 : -1;
+  return spawnBrowser(program, nullptr) ? kBrowserStarted : kBrowserFailed;
 }

@@ -11,9 +11,15 @@
 // logged); -1 after the "PIE Invoke error" message box when the program cannot be started.
 extern "C" int32_t OPL_os_launchBrowser(LPCWSTR url);
 
-// Starts the browser without a URL (its own start page), as the manager's browse command does:
-// 0 when it started, 1 when no browser is set, -1 when the program cannot be started (nothing
-// is shown here: the manager tells the user).
+// The results of OPL_os_openBrowser (Manager names them alike).
+enum : int32_t {
+  kBrowserStarted = 0,
+  kBrowserNotSet = 1,
+  kBrowserFailed = -1,  // the program cannot be started
+};
+
+// Starts the browser without a URL (its own start page), as the manager's browse command does;
+// nothing is shown here on a failure: the manager tells the user.
 extern "C" int32_t OPL_os_openBrowser();
 
 #endif

@@ -39,7 +39,7 @@ static_assert(field::SocketConnectionBase_nativeOpenKind == 'Z' && field::Socket
                   field::SocketConnectionBase_boundMsKind == 'I',
               "the socket natives read a boolean flag, an int handle and an int bound");
 
-// The codes the Java side maps to exceptions.
+// The codes the Java side maps to exceptions (SocketConnectionBase names them alike).
 enum : int32_t {
   kBadOption = -256,
   kNullBuffer = -257,

@@ -16,6 +16,7 @@
 #include "wce/dataroot.h"
 #include "wce/kernel.h"
 #include "zelk_os.h"
+#include "zelk_slice.h"
 
 namespace {
 
@@ -66,12 +67,12 @@ int runSlice(int ms) {
   if (g_java->paused.load()) g_java->add("slice while paused");
   VmControl* c = Zelk_getVmControl();
   if (c->currentState == 1 && c->requestedState == 3) Zelk_reportVmState(0, 0, 1, 1, 3, 0);
-  if (g_java->exitRequested.load()) return -3;
+  if (g_java->exitRequested.load()) return kSliceExited;
   if (g_java->ignoreShutdown.load()) return 0x7FFFFFFF;  // every thread waits for good
   if (g_java->blockUntilShutdown.load()) {
-    return c->requestedState == 0 ? -3 : 20;
+    return c->requestedState == 0 ? kSliceExited : 20;
   }
-  return ++g_java->slice > g_java->slicesPerRun ? -3 : -1;
+  return ++g_java->slice > g_java->slicesPerRun ? kSliceExited : kSliceRunAgain;
 }
 
 int exitCode() {
@@ -388,8 +389,8 @@ TEST_F(VmLoop, StepResults) {
   struct Case {
     int timers, slice, pending, result;
   } cases[] = {
-      {0x7FFFFFFF, 40, 0, 40}, {25, 40, 0, 25}, {0x7FFFFFFF, 40, 1, -1},
-      {0x7FFFFFFF, -1, 0, -1}, {10, 0x7FFFFFFF, 0, 10}, {0x7FFFFFFF, 0, 1, 0},
+      {0x7FFFFFFF, 40, 0, 40}, {25, 40, 0, 25}, {0x7FFFFFFF, 40, 1, kSliceRunAgain},
+      {0x7FFFFFFF, kSliceRunAgain, 0, kSliceRunAgain}, {10, 0x7FFFFFFF, 0, 10}, {0x7FFFFFFF, 0, 1, 0},
   };
   for (const Case& c : cases) {
     g_timers = c.timers;

@@ -12,7 +12,7 @@
 struct ZelkLinks {
   // Java side (entries into Java of the native bridge).
   void (*Zelk_StartVm)(int count, char** argv);
-  int (*Zelk_RunSlice)(int ms);  // ms to the next timed wait, -1 run again, -3 exited
+  int (*Zelk_RunSlice)(int ms);  // ms to the next timed wait, or a result of zelk_slice.h
   int (*Zelk_GetExitCode)();
   void (*Zelk_ShutdownVm)();
   void (*Zelk_RequestExit)(int code);  // ends the Java side at its next slice, as System.exit

@@ -43,7 +43,7 @@ if(ZELK_ARM)
     ${CMAKE_CURRENT_LIST_DIR}/linkerrors.cpp
     $<TARGET_OBJECTS:zelk_arm_rt>)
   target_include_directories(zelk_rt PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(zelk_rt PUBLIC zelk_rtcore zelk_vm)
+  target_link_libraries(zelk_rt PUBLIC zelk_rtcore zelk_vm zelk_slice_api)
 endif()
 
 # Tests that drive the runtime with hand-written ARM methods; those over a synthetic class

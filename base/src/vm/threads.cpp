@@ -8,6 +8,7 @@
 #include "nativebridge.h"
 #include "rtcheck.h"
 #include "signalevents.h"
+#include "zelk_slice.h"
 
 extern "C" {
 volatile uint32_t Zelk_sliceFlag = 0;
@@ -319,7 +320,7 @@ int32_t runJavaSlice(int32_t ms, RtException* failure) {
     if (wait < 0) wait = 0;
     return wait > 0x7fffffff ? 0x7fffffff : static_cast<int32_t>(wait);
   }
-  return g_wakeRequested ? -4 : -1;
+  return g_wakeRequested ? kSliceWoken : kSliceRunAgain;
 }
 
 bool noJavaThreadLeft() { return activeCount() == 0; }
@@ -334,12 +335,12 @@ int32_t xIterate(int32_t ms) {
   RtException failure;
   int32_t result = runJavaSlice(ms, &failure);
   Zelk_stackLimit = savedLimit;
-  if (failure != RtException::Count) return -1;
+  if (failure != RtException::Count) return kSliceRunAgain;
   if (g_exitRequested) {
     g_exitRequested = false;
-    return -3;
+    return kSliceExited;
   }
-  return result == -4 ? -1 : result;
+  return result == kSliceWoken ? kSliceRunAgain : result;
 }
 
 void wakeVmThread() {

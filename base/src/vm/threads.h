@@ -134,10 +134,11 @@ void wakeThread(ThreadRecord* t);
 void setSliceFlag();
 /// Clears the slice flag, re-arms the tick and reschedules (no effect on the VM thread).
 void preemptThread();
-/// Runs Java threads for up to ms milliseconds (VM thread only); see runJavaSlice's results.
+/// Runs Java threads for up to ms milliseconds (VM thread only): the time to the next timed
+/// wait, kSliceRunAgain or kSliceWoken (zelk_slice.h); a failure leaves 0 and sets *failure.
 int32_t runJavaSlice(int32_t ms, RtException* failure);
-/// The VM loop's slice (body of Zelk_RunSlice): the time to the next timed wait, -1 when the
-/// slice ended, -3 after an exit request (cleared here).
+/// The VM loop's slice (body of Zelk_RunSlice): the time to the next timed wait,
+/// kSliceRunAgain when the slice ended, kSliceExited after an exit request (cleared here).
 int32_t xIterate(int32_t ms);
 /// Asks the VM loop to end the Java side at its next slice.
 void requestVmExit();

@@ -24,6 +24,7 @@
 #include "signalevents.h"
 #include "vmnatives.h"
 #include "threads.h"
+#include "zelk_slice.h"
 
 namespace zelk {
 
@@ -665,13 +666,13 @@ bool startJava(int32_t count, char** argv) {
 }
 
 int32_t runJavaSide(int32_t ms) {
-  if (!g.running) return -3;
+  if (!g.running) return kSliceExited;
   int32_t r = Zelk_RunSlice(ms);
-  if (r == -3) return -3;
-  if (runQueuedFinalizers()) r = -1;  // finalizers may have made threads ready
+  if (r == kSliceExited) return kSliceExited;
+  if (runQueuedFinalizers()) r = kSliceRunAgain;  // finalizers may have made threads ready
   // The main task's thread ended (its start method returned or let an exception out) and no
   // other Java thread is left: nothing of Java can run any more.
-  if (g.mainThread != nullptr && !isAlive(g.mainThread) && activeCount() == 0) return -3;
+  if (g.mainThread != nullptr && !isAlive(g.mainThread) && activeCount() == 0) return kSliceExited;
   return r;
 }
 

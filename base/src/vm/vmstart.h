@@ -77,8 +77,8 @@ uint32_t setHeapCeiling(uint32_t bytes);
 // come up (the reason went to the debug output).
 bool startJava(int32_t count, char** argv);
 // One slice, then the finalizers its collections queued (on the VM thread): ms to the next
-// timed wait, -1 to run again at once, -3 when the Java side exited (an exit request, or the
-// main task ended with no Java thread left).
+// timed wait, kSliceRunAgain to run again at once, kSliceExited when the Java side exited (an
+// exit request, or the main task ended with no Java thread left); see zelk_slice.h.
 int32_t runJavaSide(int32_t ms);
 // The exit code of the last exit request (0 when the Java side ended by itself).
 int32_t vmExitCode();

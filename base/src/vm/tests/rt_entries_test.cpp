@@ -8,6 +8,7 @@
 
 #include "exceptions.h"
 #include "rt_harness.h"
+#include "zelk_slice.h"
 
 extern "C" {
 void copyForward(const void* source, void* destination, uint32_t bytes);
@@ -246,11 +247,11 @@ TEST(Slices, RunJavaSliceReportsIdleTimesWakeRequestsAndMisuse) {
   EXPECT_EQ(failure, RtException::RuntimeException);
   // A spinning thread keeps the processor until its wake request ends the slice.
   start(newScriptThread(wakeTheVm, 5));
-  EXPECT_EQ(zelk::runJavaSlice(1000, &failure), -4);
+  EXPECT_EQ(zelk::runJavaSlice(1000, &failure), kSliceWoken);
   EXPECT_EQ(zelk::xIterate(1000), 0x7fffffff) << "the thread finishes; nothing waits";
   EXPECT_EQ(g_log, "w");
   zelk::requestVmExit();
-  EXPECT_EQ(zelk::xIterate(5), -3);
+  EXPECT_EQ(zelk::xIterate(5), kSliceExited);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "exceptions.h"
 #include "rt_harness.h"
+#include "zelk_slice.h"
 
 using namespace rttest;
 using zelk::Addr;
@@ -48,10 +49,10 @@ TEST(GreenThreads, ANewRunStartsWithoutTheLastRunsExitRequest) {
   zelk::requestVmExit();
   setUpRuntime();
   start(logThread('A', 5));
-  EXPECT_NE(zelk::xIterate(1), -3) << "the slice ran instead of reporting an exit";
+  EXPECT_NE(zelk::xIterate(1), kSliceExited) << "the slice ran instead of reporting an exit";
   EXPECT_EQ(g_log, "A");
   zelk::requestVmExit();
-  EXPECT_EQ(zelk::xIterate(1), -3) << "an exit asked for in this run still ends it";
+  EXPECT_EQ(zelk::xIterate(1), kSliceExited) << "an exit asked for in this run still ends it";
 }
 
 TEST(GreenThreads, HigherPriorityFirstAndFifoWithinAPriority) {

@@ -19,6 +19,7 @@
 #include "vmnatives_lang.h"
 #include "vmnatives_vm.h"
 #include "vmstart.h"
+#include "zelk_slice.h"
 
 extern "C" {
 uint32_t nl_callNative5();
@@ -482,7 +483,7 @@ TEST(StartWithNatives, StringsStartUpStepRunsBeforeTheInitialisersAndSystemOutIs
   Started s;
   ASSERT_TRUE(s.ok) << g_out;
   int i = 0;
-  while (i++ < 100 && zelk::runJavaSide(50) != -3) {
+  while (i++ < 100 && zelk::runJavaSide(50) != kSliceExited) {
   }
   EXPECT_EQ(g_out, "zelk: no start method main in com.zelk.NoSuchStart\n");
   Addr table = staticField("java.lang.String", "dynamicInternTable");

@@ -14,6 +14,7 @@
 #include "nativebridge.h"
 #include "vmnatives.h"
 #include "vmstart.h"
+#include "zelk_slice.h"
 
 #define ZELK_EXTRA_ROW(name, value) constexpr int32_t k##name = (value);
 ZELK_IMAGE_HEADER_EXTRA_TABLE(ZELK_EXTRA_ROW)
@@ -131,7 +132,7 @@ TEST(LibraryImage, WithoutAStartClassTheJavaSideEndsWithAFailureCode) {
   Started s;
   ASSERT_TRUE(s.ok);
   int i = 0;
-  while (i++ < 100 && zelk::runJavaSide(50) != -3) {
+  while (i++ < 100 && zelk::runJavaSide(50) != kSliceExited) {
   }
   EXPECT_LT(i, 100);
   EXPECT_EQ(g_out, "zelk: no start method main in com.zelk.NoSuchStart\n");

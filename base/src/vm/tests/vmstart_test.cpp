@@ -13,6 +13,7 @@
 #include "methodinfo.h"
 #include "stackmap.h"
 #include "vmstart_world.h"
+#include "zelk_slice.h"
 
 extern "C" {
 void throwNullPointer();
@@ -62,7 +63,7 @@ struct World : vstest::World {
 // Runs slices until the Java side exits; false when it never does.
 bool runToExit() {
   for (int i = 0; i < 2000; ++i) {
-    if (zelk::runJavaSide(50) == -3) return true;
+    if (zelk::runJavaSide(50) == kSliceExited) return true;
   }
   return false;
 }
@@ -213,7 +214,7 @@ TEST(VmStart, TheLastExitRequestKeepsItsCode) {
   g_exitCodes = {9};
   ASSERT_TRUE(zelk::startJava(0, nullptr));
   zelk::requestExit(5);  // from the VM thread: the slice still runs Java, whose main exits with 9
-  EXPECT_EQ(zelk::runJavaSide(50), -3) << "the exit request ends the Java side after the slice";
+  EXPECT_EQ(zelk::runJavaSide(50), kSliceExited) << "the exit request ends the Java side after the slice";
   EXPECT_EQ(zelk::vmExitCode(), 9);
   EXPECT_EQ(g_log, "A5B5");
   zelk::stopJava();
@@ -243,7 +244,7 @@ TEST(VmStart, AStartWithoutHeapMemoryFailsAndTheJavaSideEndsWithAFailureCode) {
   EXPECT_FALSE(zelk::startJava(0, nullptr));
   EXPECT_EQ(g_out, "zelk: the Java side cannot start: no heap memory\n");
   EXPECT_FALSE(zelk::javaRunning());
-  EXPECT_EQ(zelk::runJavaSide(50), -3);
+  EXPECT_EQ(zelk::runJavaSide(50), kSliceExited);
   int32_t code = zelk::vmExitCode();
   EXPECT_TRUE(code != 0 && code != 1 && code != 2 && code != 5) << "neither success nor a restart";
   zelk::stopJava();

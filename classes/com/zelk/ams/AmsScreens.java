@@ -378,7 +378,7 @@ public class AmsScreens extends InstallCallbacks implements Runnable, CommandLis
 
     public void confirmInstall(InstallRequest r) {
         Alert a;
-        if (PermissionTable.classifyDomain(r.domain) == 0) {
+        if (PermissionTable.classifyDomain(r.domain) == PermissionTable.DOMAIN_TEST) {
             a = new Alert(AmsText.get(279), AmsText.get(278, new String[] {r.displayName}), null, AlertType.WARNING);
             a.addCommand(unsignedNoCommand);
             a.addCommand(unsignedYesCommand);

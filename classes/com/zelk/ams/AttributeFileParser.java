@@ -1,7 +1,7 @@
 /*
  * Reads "key: value" texts (JADs and manifests) into an ordered attribute list: logical lines
  * joined across continuation lines, every pair offered to addAttribute, whose first non-zero
- * code the parse returns. Lines are bounded (a longer one is cut and gives code 29, and
+ * reason the parse returns. Lines are bounded (a longer one is cut and gives INVALID_VALUE, and
  * problem names its attribute and the limit), so a hostile text cannot grow the heap
  * without end; bytes the charset cannot decode end the parse with an IOException that names
  * their line. Also reads and writes the binary attribute file of an installed suite.
@@ -20,12 +20,8 @@ import java.util.Hashtable;
 import com.zelk.system.AttributeList;
 
 public abstract class AttributeFileParser extends AttributeList {
-    /** The longest logical line kept, in characters; a longer line gives code 29. */
+    /** The longest logical line kept, in characters; a longer line gives INVALID_VALUE. */
     public static final int MAX_LINE = 8192;
-    /** The code of a syntax error in a key. */
-    public static final int KEY_SYNTAX = 28;
-    /** The code of a syntax error in a value (also an over-long line). */
-    public static final int VALUE_SYNTAX = 29;
 
     /** The line being read; null outside parse. */
     protected char[] lineBuffer;
@@ -49,7 +45,7 @@ public abstract class AttributeFileParser extends AttributeList {
     /** Offers one pair; 0 when accepted, else a reason code. */
     public int addAttribute(String key, String value) {
         if (key.indexOf(' ') >= 0 || key.indexOf('\t') >= 0) {
-            return KEY_SYNTAX;
+            return InvalidJadException.INVALID_KEY;
         }
         put(key, value);
         return 0;
@@ -74,7 +70,7 @@ public abstract class AttributeFileParser extends AttributeList {
                         line = line.substring(1);
                     }
                 }
-                int code = lineCut ? VALUE_SYNTAX : parseLine(line);
+                int code = lineCut ? InvalidJadException.INVALID_VALUE : parseLine(line);
                 noteLine(line, code, first == 0);
                 if (first == 0) {
                     first = code;
@@ -147,7 +143,7 @@ public abstract class AttributeFileParser extends AttributeList {
         }
         int colon = line.indexOf(':');
         if (colon <= 0) {
-            return KEY_SYNTAX;
+            return InvalidJadException.INVALID_KEY;
         }
         return addAttribute(line.substring(0, colon), line.substring(colon + 1).trim());
     }

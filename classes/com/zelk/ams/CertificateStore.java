@@ -122,9 +122,9 @@ public final class CertificateStore {
                 }
                 if (signing) {
                     int k = PermissionTable.classifyDomain(e.domain);
-                    if (k == 2) {
+                    if (k == PermissionTable.DOMAIN_OPERATOR) {
                         e.keyHash = hash(c.getPublicKeyBits());
-                    } else if (k == 3) {
+                    } else if (k == PermissionTable.DOMAIN_MANUFACTURER) {
                         if (s.manufacturerRoot != null) {
                             list.removeElement(s.manufacturerRoot);
                         }

@@ -51,13 +51,13 @@ public class DescriptorAttributes extends AttributeFileParser {
     /** Checks and takes one pair of a JAD or a manifest (see the class comment). */
     public int addAttribute(String key, String value) {
         if (!keySyntaxOk(key, manifestMode)) {
-            return KEY_SYNTAX;
+            return InvalidJadException.INVALID_KEY;
         }
         if (!manifestMode) {
             for (int i = 0; i < value.length(); i++) {
                 char c = value.charAt(i);
                 if ((c < 0x20 && c != '\t') || c == 0x7F) {
-                    return VALUE_SYNTAX;
+                    return InvalidJadException.INVALID_VALUE;
                 }
             }
             String old = get(key);
@@ -67,7 +67,9 @@ public class DescriptorAttributes extends AttributeFileParser {
             return 0;
         }
         int mismatch = mismatchCode(key);
-        if (manifestSeen != null && mismatch >= 25 && mismatch <= 27) {
+        // The reasons of the manifest's own name, version and vendor are consecutive.
+        if (manifestSeen != null && mismatch >= InvalidJadException.SUITE_NAME_MISMATCH
+                && mismatch <= InvalidJadException.VENDOR_MISMATCH) {
             manifestSeen.put(key, value);
         }
         String old = get(key);
@@ -78,18 +80,18 @@ public class DescriptorAttributes extends AttributeFileParser {
         return agree(key, old, value) ? 0 : mismatch;
     }
 
-    /** The code a manifest value that differs from the JAD gives. */
+    /** The reason a manifest value that differs from the JAD gives; 0 when a difference is allowed. */
     private int mismatchCode(String key) {
         if (key.equals("MIDlet-Name")) {
-            return 25;
+            return InvalidJadException.SUITE_NAME_MISMATCH;
         }
         if (key.equals("MIDlet-Version")) {
-            return 26;
+            return InvalidJadException.VERSION_MISMATCH;
         }
         if (key.equals("MIDlet-Vendor")) {
-            return 27;
+            return InvalidJadException.VENDOR_MISMATCH;
         }
-        return jadSigned ? 53 : 0;
+        return jadSigned ? InvalidJadException.ATTRIBUTE_MISMATCH : 0;
     }
 
     /** Whether a JAD value and a manifest value of key agree. */

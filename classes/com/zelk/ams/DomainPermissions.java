@@ -37,7 +37,7 @@ public class DomainPermissions extends PermissionTable {
     public DomainPermissions(String domain, String permissionLetters, String groupLetters) {
         this.domain = domain;
         int k = classifyDomain(domain);
-        String fallback = k == 0 || k == -1 ? TEST_DOMAIN_ROW : "trusted";
+        String fallback = k == DOMAIN_TEST || k == DOMAIN_UNTRUSTED ? TEST_DOMAIN_ROW : "trusted";
         short[] row = builtinGroupLevels(domain, fallback);
         for (int g = 0; g < groupLevels.length; g++) {
             groupChoices[g] = 'D';
@@ -308,8 +308,9 @@ public class DomainPermissions extends PermissionTable {
     }
 
     /**
-     * The installer requests a permission: 1 when its level allows only A, -1 when it allows
-     * only N or the name is unknown, 0 when the user decides.
+     * The installer requests a permission: ANSWER_ALLOWED when its level allows only A,
+     * ANSWER_DENIED when it allows only N or the name is unknown, ANSWER_ASK_USER when the user
+     * decides.
      */
     public int requestPermission(String name) {
         ensureLoaded();
@@ -317,7 +318,7 @@ public class DomainPermissions extends PermissionTable {
         try {
             p = permissionIndex(name);
         } catch (SecurityException e) {
-            return -1;
+            return ANSWER_DENIED;
         }
         if (requested == null) {
             requested = new boolean[PERMISSIONS.length];
@@ -325,12 +326,12 @@ public class DomainPermissions extends PermissionTable {
         requested[p] = true;
         int answers = permissionLevels[p] & 0x7FF8;
         if (answers == 0x100) {
-            return 1;
+            return ANSWER_ALLOWED;
         }
         if (answers == 0x80) {
-            return -1;
+            return ANSWER_DENIED;
         }
-        return 0;
+        return ANSWER_ASK_USER;
     }
 
     /** Excludes every supported permission not requested; the 23 letters of the result. */
@@ -460,7 +461,7 @@ public class DomainPermissions extends PermissionTable {
         // A suite without a signer (a forced domain, a test domain) is named alone: "signed by ,"
         // would tell the user nothing.
         boolean unsigned = signer == null || signer.length() == 0;
-        String first = classifyDomain(domain) == 0 || unsigned
+        String first = classifyDomain(domain) == DOMAIN_TEST || unsigned
             ? AmsTexts.text(324, new String[] {suite})
             : AmsTexts.text(325, new String[] {suite, signer});
         // A check without a resource gets the question without one, not an empty ": ." in it.

@@ -598,13 +598,13 @@ public final class Installer {
             if (name.length() == 0) {
                 continue;
             }
-            int level = p.requestPermission(name);
-            if (level == -1) {
+            int answer = p.requestPermission(name);
+            if (answer == PermissionTable.ANSWER_DENIED) {
                 if (required) {
                     postStatus(InstallNotifier.AUTHORIZATION_FAILURE);
                     throw new InvalidJadException(InvalidJadException.PERMISSION_DENIED, name);
                 }
-            } else if (level == 0) {
+            } else if (answer == PermissionTable.ANSWER_ASK_USER) {
                 String label = PermissionTable.shortName(name);
                 if (label == null) {
                     label = name;
@@ -629,7 +629,7 @@ public final class Installer {
     private void registerPush(InstallRequest r) throws IOException {
         String[][] entries = pushAttributes(r.attributes);
         boolean fresh = r.existingSuite == null;
-        int flags = PermissionTable.classifyDomain(r.domain) >= 1 ? 1 : 0;
+        int flags = PermissionTable.classifyDomain(r.domain) >= PermissionTable.DOMAIN_TRUSTED ? 1 : 0;
         for (int i = 0; i < entries.length; i++) {
             String[] e = entries[i];
             try {
@@ -677,7 +677,7 @@ public final class Installer {
         if (oldName != null) {
             PushRegistryImpl.markSuiteEntries(oldName, false);
             String[][] entries = pushAttributes(r.attributes);
-            int flags = PermissionTable.classifyDomain(r.domain) >= 1 ? 1 : 0;
+            int flags = PermissionTable.classifyDomain(r.domain) >= PermissionTable.DOMAIN_TRUSTED ? 1 : 0;
             for (int i = 0; i < entries.length; i++) {
                 try {
                     if (entries[i] != null) {
@@ -1103,7 +1103,8 @@ public final class Installer {
             SelectorNode s = new SelectorNode(SelectorNode.SUITE);
             s.storageName = name;
             boolean preinstalled = (r.origin & InstallRequest.ORIGIN_PREINSTALL) != 0
-                || (PermissionTable.classifyDomain(r.domain) != 0 && a.get("MIDlet-PreInstalled") != null);
+                || (PermissionTable.classifyDomain(r.domain) != PermissionTable.DOMAIN_TEST
+                    && a.get("MIDlet-PreInstalled") != null);
             s.preinstalled = preinstalled;
             s.removable = !preinstalled;
             s.hidden = r.hidden;

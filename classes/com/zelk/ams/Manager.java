@@ -45,6 +45,11 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
     static final int ON_PREINSTALLED = 2;
     static final int ON_FOLDERS = 4;
 
+    /** The results of openBrowser. */
+    static final int BROWSER_STARTED = 0;
+    static final int BROWSER_NOT_SET = 1;
+    static final int BROWSER_FAILED = -1;
+
     /** Set while the install screens own the display. */
     boolean installing;
     Image suiteIcon;
@@ -986,11 +991,11 @@ public class Manager extends MIDlet implements Runnable, CommandListener {
      */
     void browseWeb() {
         int result = openBrowser();
-        if (result != 0) {
-            showAlert(AmsText.get(result == 1 ? 650 : 651), result == 1, null);
+        if (result != BROWSER_STARTED) {
+            showAlert(AmsText.get(result == BROWSER_NOT_SET ? 650 : 651), result == BROWSER_NOT_SET, null);
         }
     }
 
-    /** Starts the platform's web browser on its own page: 0, 1 when none is set, -1 when it fails. */
+    /** Starts the platform's web browser on its own page: BROWSER_STARTED, BROWSER_NOT_SET or BROWSER_FAILED. */
     static native int openBrowser();
 }

@@ -121,6 +121,22 @@ public class PermissionTable {
     /** The name of the base row of every domain that is not manufacturer, operator or trusted. */
     public static final String TEST_DOMAIN_ROW = "tckma    ";
 
+    /**
+     * The classes of domain names that classifyDomain gives; trusted, operator and manufacturer
+     * (DOMAIN_TRUSTED and above) are the trusted classes.
+     */
+    public static final int DOMAIN_UNTRUSTED = -1;
+    public static final int DOMAIN_TEST = 0;
+    public static final int DOMAIN_TRUSTED = 1;
+    public static final int DOMAIN_OPERATOR = 2;
+    public static final int DOMAIN_MANUFACTURER = 3;
+
+    /** The answers of checkLevel and of DomainPermissions.requestPermission. */
+    public static final int ANSWER_ALLOWED = 1;
+    public static final int ANSWER_ASK_USER = 0;
+    /** requestPermission only: never allowed, or no permission of that name (checkLevel throws). */
+    public static final int ANSWER_DENIED = -1;
+
     /** The group levels of each built-in domain, groups 0..6. */
     public static final short[][] BUILTIN_LEVELS = {
         {(short) 0x8105, (short) 0x8105, (short) 0x8105, (short) 0x8105, (short) 0x8105, (short) 0x8105, (short) 0x8105},
@@ -266,8 +282,8 @@ public class PermissionTable {
     }
 
     /**
-     * The answer to a permission check at level (a 16-bit level, sign-extended): 1 allowed,
-     * 0 ask the user; a denial throws SecurityException.
+     * The answer to a permission check at level (a 16-bit level, sign-extended): ANSWER_ALLOWED
+     * or ANSWER_ASK_USER; a denial throws SecurityException.
      */
     public static int checkLevel(int level) {
         if ((level & LEVEL_DEFAULT_BIT) == 0) {
@@ -275,40 +291,41 @@ public class PermissionTable {
             if (mode <= MODE_ONESHOT_DENIED) {
                 throw new SecurityException("Operation not permitted");
             }
-            return 1;
+            return ANSWER_ALLOWED;
         }
         int answers = level & 0xFFF8;
         if (answers == 0x8100) {
-            return 1;
+            return ANSWER_ALLOWED;
         }
         if (answers == 0x8080) {
             throw new SecurityException("Operation never permitted");
         }
-        return 0;
+        return ANSWER_ASK_USER;
     }
 
     /**
-     * The class of a domain name: 0 test (null, "tckma" with or without its blanks, other
-     * "tck" names), 1 trusted ("trusted", "tcktrusted"), 2 operator, 3 manufacturer, -1 any
-     * other (untrusted). Exact, case-sensitive comparisons in this order.
+     * The class of a domain name: DOMAIN_TEST (null, "tckma" with or without its blanks, other
+     * "tck" names), DOMAIN_TRUSTED ("trusted", "tcktrusted"), DOMAIN_OPERATOR,
+     * DOMAIN_MANUFACTURER, DOMAIN_UNTRUSTED any other. Exact, case-sensitive comparisons in
+     * this order.
      */
     public static int classifyDomain(String domain) {
         if (domain == null || domain.equals(TEST_DOMAIN_ROW) || domain.equals("tckma")) {
-            return 0;
+            return DOMAIN_TEST;
         }
         if (domain.equals("manufacturer")) {
-            return 3;
+            return DOMAIN_MANUFACTURER;
         }
         if (domain.equals("operator")) {
-            return 2;
+            return DOMAIN_OPERATOR;
         }
         if (domain.equals("trusted") || domain.equals("tcktrusted")) {
-            return 1;
+            return DOMAIN_TRUSTED;
         }
         if (domain.startsWith("tck")) {
-            return 0;
+            return DOMAIN_TEST;
         }
-        return -1;
+        return DOMAIN_UNTRUSTED;
     }
 
     /** The built-in group levels of domain, else of fallback, else null (the row itself). */

@@ -64,7 +64,7 @@ final class PushLaunch {
             InstalledSuite record = new InstalledSuite(suiteNode, null);
             DomainPermissions perms = record.getDomainPermissions();
             short level = perms.getPermissionLevel(PushRegistryImpl.PUSH_PERMISSION);
-            if (PermissionTable.checkLevel(level) == 1) {
+            if (PermissionTable.checkLevel(level) == PermissionTable.ANSWER_ALLOWED) {
                 synchronized (Scheduler.lock) {
                     Scheduler.note("push allowed " + suiteName);
                 }

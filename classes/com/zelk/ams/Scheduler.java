@@ -1056,7 +1056,7 @@ public final class Scheduler {
             return;
         }
         short level = s.getDomainPermissions().getPermissionLevel(name);
-        if (PermissionTable.checkLevel(level) == 1) {
+        if (PermissionTable.checkLevel(level) == PermissionTable.ANSWER_ALLOWED) {
             return;
         }
         ask(s, name, target, level);
@@ -1110,7 +1110,8 @@ public final class Scheduler {
             return 0;
         }
         try {
-            return PermissionTable.checkLevel(s.getDomainPermissions().getPermissionLevel(name)) == 1 ? 1 : -1;
+            return PermissionTable.checkLevel(s.getDomainPermissions().getPermissionLevel(name))
+                == PermissionTable.ANSWER_ALLOWED ? 1 : -1;
         } catch (SecurityException e) {
             return 0;
         }

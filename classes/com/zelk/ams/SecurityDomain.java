@@ -59,7 +59,7 @@ public class SecurityDomain {
             return null;
         }
         int k = PermissionTable.classifyDomain(requested);
-        if (k == 2 || k == 3) {
+        if (k == PermissionTable.DOMAIN_OPERATOR || k == PermissionTable.DOMAIN_MANUFACTURER) {
             return null;
         }
         return requested;
@@ -90,7 +90,7 @@ public class SecurityDomain {
 
     /** Whether the suite is trusted: its domain is trusted, operator or manufacturer. */
     public boolean isTrusted() {
-        return PermissionTable.classifyDomain(getDomainPermissions().getDomain()) >= 1;
+        return PermissionTable.classifyDomain(getDomainPermissions().getDomain()) >= PermissionTable.DOMAIN_TRUSTED;
     }
 
     /** Where the suite came from. */

@@ -14,9 +14,11 @@ public final class SelectorNode {
     public static final int MIDLET = 0;
     public static final int SUITE = 1;
     public static final int FOLDER = 2;
+    /** A kind the selector file names but no node may have: the reader and writer refuse it. */
+    public static final int UNUSED_KIND = 3;
     public static final int COMMAND = 4;
 
-    /** The names of the kinds in the selector file, indexed by kind (3 is not used). */
+    /** The names of the kinds in the selector file, indexed by kind (UNUSED_KIND has one too). */
     public static final String[] KIND_NAMES = {"midlet", "suite", "folder", "gcd", "command"};
 
     public SelectorNode parent;

@@ -672,7 +672,7 @@ public final class SelectorStream {
         Hashtable seen = new Hashtable();
         SelectorNode n = r;
         while (n != null) {
-            if (n != r && (n.kind < 0 || n.kind > SelectorNode.COMMAND || n.kind == 3)) {
+            if (n != r && (n.kind < 0 || n.kind > SelectorNode.COMMAND || n.kind == SelectorNode.UNUSED_KIND)) {
                 throw new IOException("unknown kind at " + n);
             }
             if (n.kind == SelectorNode.MIDLET && (n.parent == null || n.parent.kind != SelectorNode.SUITE)) {

@@ -39,15 +39,27 @@ public abstract class SocketConnectionBase extends DataConnectionBase implements
     /** Closes a socket still open natively. */
     public native void finalize();
 
+    /**
+     * The socket natives' failure codes, under the names the natives give them; -1 and
+     * values from 0 are ordinary results.
+     */
+    static final int BAD_OPTION = -256;
+    static final int NULL_BUFFER = -257;
+    static final int BAD_RANGE = -258;
+    static final int IO_FAILURE = -259;
+    /** A bound wait ran out. */
+    static final int TIMED_OUT = -260;
+    static final int REFUSED = -261;
+
     /** Throws the exception of a negative socket result code; other values return. */
     public static void checkNativeResult(int code) throws IOException {
         switch (code) {
-            case -256: throw new IllegalArgumentException();
-            case -257: throw new NullPointerException();
-            case -258: throw new IndexOutOfBoundsException();
-            case -259: throw new IOException();
-            case -260: throw new InterruptedIOException();
-            case -261: throw new ConnectionNotFoundException();
+            case BAD_OPTION: throw new IllegalArgumentException();
+            case NULL_BUFFER: throw new NullPointerException();
+            case BAD_RANGE: throw new IndexOutOfBoundsException();
+            case IO_FAILURE: throw new IOException();
+            case TIMED_OUT: throw new InterruptedIOException();
+            case REFUSED: throw new ConnectionNotFoundException();
             default: return;
         }
     }

@@ -163,7 +163,7 @@ public class SocketConnectionImpl extends SocketConnectionBase implements Socket
     public int getSocketOption(byte option) throws IOException {
         ensureOpen();
         int r = getOption0(option);
-        if (r == -256) {
+        if (r == BAD_OPTION) {
             throw new IllegalArgumentException();
         }
         return r;
@@ -202,10 +202,10 @@ public class SocketConnectionImpl extends SocketConnectionBase implements Socket
         return r;
     }
 
-    /** Connects (blocking native): 0, -261 refused, -259 other failure. */
+    /** Connects (blocking native): 0, REFUSED, or IO_FAILURE for any other failure. */
     native int connect0(int address, int port);
 
-    /** Closes the native socket (blocking native): 0 or -259. */
+    /** Closes the native socket (blocking native): 0 or IO_FAILURE. */
     native int close0();
 
     /** Reads into b (blocking native): a count, -1 at the end, or a negative code. */
@@ -214,10 +214,10 @@ public class SocketConnectionImpl extends SocketConnectionBase implements Socket
     /** Writes from b (blocking native): a count or a negative code. */
     native int write0(byte[] b, int off, int len);
 
-    /** Bytes readable without waiting, or -259. */
+    /** Bytes readable without waiting, or IO_FAILURE. */
     native int available0();
 
-    /** Shuts one direction down (1 input, 2 output): 0 or -259. */
+    /** Shuts one direction down (1 input, 2 output): 0 or IO_FAILURE. */
     native int shutdown0(int how);
 
     native int setOption0(int option, int value);

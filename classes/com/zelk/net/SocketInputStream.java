@@ -78,7 +78,7 @@ class SocketInputStream extends InputStream {
             }
         }
         if (conn.inputState == 2) {
-            r = -260;
+            r = SocketConnectionBase.TIMED_OUT;
         }
         SocketConnectionBase.checkNativeResult(r);
         return r;

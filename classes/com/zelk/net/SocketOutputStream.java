@@ -65,7 +65,7 @@ class SocketOutputStream extends OutputStream {
             }
         }
         if (conn.outputState == 2) {
-            r = -260;
+            r = SocketConnectionBase.TIMED_OUT;
         }
         SocketConnectionBase.checkNativeResult(r);
         if (r < 0) {

@@ -13,6 +13,8 @@ import java.io.InputStreamReader;
 import java.io.UnsupportedEncodingException;
 import java.util.Vector;
 
+import com.zelk.io.CharConv;
+
 public final class PimTextParser {
     static final int ERROR = 0;
     static final int LINE_START = 1;
@@ -611,22 +613,9 @@ public final class PimTextParser {
         pushback = true;
     }
 
-    /** Whether two encoding names name the same encoding (case and "-" ignored). */
+    /** Whether two encoding names name the same converter (case, "-" and "_" ignored). */
     private static boolean sameEncoding(String a, String b) {
-        return canonical(a).equals(canonical(b));
-    }
-
-    /** An encoding name in upper case without "-" and "_". */
-    private static String canonical(String name) {
-        StringBuffer sb = new StringBuffer();
-        String u = name.toUpperCase();
-        for (int i = 0; i < u.length(); i++) {
-            char c = u.charAt(i);
-            if (c != '-' && c != '_') {
-                sb.append(c);
-            }
-        }
-        return sb.toString();
+        return CharConv.normalizeName(a).equals(CharConv.normalizeName(b));
     }
 
     /** Whether the text reader runs on a calendar. */

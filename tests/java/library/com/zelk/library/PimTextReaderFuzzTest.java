@@ -1,11 +1,12 @@
 /*
- * The PIM text reader on the host JDK: copies of the library's PIM classes (their packages
- * kept: the JDK has none of them), small stand-ins for the runtime classes they name, and the
- * in-memory store of the in-VM tests (the device store's field tables) in place of the store,
- * read mutants of seed cards and calendars for a bounded time (ZELK_PIM_FUZZ_SECONDS, 10 by
- * default), both as fromSerialFormat does and as an enumeration does into an open list. A
- * mutant may only give items or be refused with PIMException (or with the Base64 decoder's
- * IllegalArgumentException), never anything else and never without end.
+ * The PIM text reader on the host JDK: copies of the library's PIM classes and of the shared
+ * classes they use (their packages kept: the JDK has none of them), small stand-ins for the
+ * runtime classes they name, and the in-memory store of the in-VM tests (the device store's
+ * field tables) in place of the store, read mutants of seed cards and calendars for a bounded
+ * time (ZELK_PIM_FUZZ_SECONDS, 10 by default), both as fromSerialFormat does and as an
+ * enumeration does into an open list. A mutant may only give items or be refused with
+ * PIMException (or with the Base64 decoder's IllegalArgumentException), never anything else
+ * and never without end.
  */
 package com.zelk.library;
 
@@ -176,6 +177,10 @@ class PimTextReaderFuzzTest {
         }
         copied.add(root.resolve("classes/com/zelk/system/ObjectList.java"));
         copied.add(root.resolve("classes/com/zelk/system/Finalizable.java"));
+        // The encoding names are compared as the converters look them up.
+        copied.add(root.resolve("classes/com/zelk/io/CharConv.java"));
+        copied.add(root.resolve("classes/com/zelk/io/CharConvISO88591.java"));
+        copied.add(root.resolve("classes/com/zelk/system/TextUtil.java"));
         copied.add(root.resolve("src/vmtests/com/zelk/vmtests/PimFixtureStore.java"));
         for (Path p : copied) {
             Path rel = p.startsWith(root.resolve("classes")) ? root.resolve("classes").relativize(p)
