@@ -217,6 +217,16 @@ class Run:
         return self.proc.returncode, self.text(), ended
 
 
+def check_code_source(c, what, out, in_memory):
+    """Checks (through c.that) where a traced launch took the suite's code from: the suite's code
+    image, with nothing compiled, or (in_memory) a compile of the JAR at launch."""
+    if in_memory:
+        c.that("compiled in memory" in out, "%s: the suite is compiled in memory at launch" % what)
+    else:
+        c.that(re.search(r"ams: code image \S+\.obj", out) is not None and "compiled in memory" not in out
+               and "Compiling" not in out, "%s: the code comes from the suite's code image, nothing compiles" % what)
+
+
 def check_exact_lines(c, what, lines, expected):
     """Checks (through c.that) that lines are exactly the expected ones, naming the first
     differences."""

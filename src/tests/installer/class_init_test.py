@@ -37,11 +37,7 @@ def check_run(c, z, what, in_memory):
     """Runs the MIDlet from the image (or, in_memory, compiled at launch): the expected lines."""
     rc, out = z.run(["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", "1"], timeout=600, label=what)
     c.that(rc == 0, "%s: the MIDlet ends by itself with status 0 (%s)" % (what, rc))
-    if in_memory:
-        c.that("compiled in memory" in out, "%s: the suite is compiled in memory at launch" % what)
-    else:
-        c.that(re.search(r"ams: code image \S+\.obj", out) is not None and "compiled in memory" not in out,
-               "%s: the code comes from the suite's code image" % what)
+    zelk_runs.check_code_source(c, what, out, in_memory)
     zelk_runs.check_exact_lines(c, what, suite_lines(out), EXPECTED)
 
 

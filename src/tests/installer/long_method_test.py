@@ -53,11 +53,7 @@ def check_run(c, z, expected, what, *options, in_memory=False):
     rc, out = z.run(list(options) + ["-Dcom.zelk.ams.trace=1", "-run", "0", "-midletNum", "1"],
                     timeout=1500, label=what)
     c.that(rc == 0, "%s: the run ends (exit %s)" % (what, rc))
-    if in_memory:
-        c.that("compiled in memory" in out, "%s: the suite is compiled in memory at launch" % what)
-    else:
-        c.that(re.search(r"ams: code image \S+\.obj", out) is not None and "compiled in memory" not in out
-               and "Compiling" not in out, "%s: the code comes from the suite's code image, nothing compiles" % what)
+    zelk_runs.check_code_source(c, what, out, in_memory)
     zelk_runs.check_exact_lines(c, what, suite_lines(out), expected)
     return out
 

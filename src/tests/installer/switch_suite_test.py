@@ -27,11 +27,7 @@ def check_run(c, z, expected, what, in_memory):
     c.that(rc == 0, "%s: the run ends (exit %s)" % (what, rc))
     c.that("IncompatibleClassChangeError" not in out and "Cannot load the code" not in out,
            "%s: no method throws for want of code, the code loads" % what)
-    if in_memory:
-        c.that("compiled in memory" in out, "%s: the suite is compiled in memory at launch" % what)
-    else:
-        c.that(re.search(r"ams: code image \S+\.obj", out) is not None and "compiled in memory" not in out,
-               "%s: the code comes from the suite's code image" % what)
+    zelk_runs.check_code_source(c, what, out, in_memory)
     zelk_runs.check_exact_lines(c, what, suite_lines(out), expected)
 
 
