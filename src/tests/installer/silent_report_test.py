@@ -1,7 +1,8 @@
 """Status reports to a server that takes the connection and never answers, with the real
 executable: the WTK's Games with MIDlet-Install-Notify and MIDlet-Delete-Notify naming such a
 server on loopback. The install, and each of the "-list" runs after it, ends within a few
-seconds of the same command with no report to send (measured first, in this run); each run
+seconds of the same command with no report to send (measured first, in this run), and the
+install says its outcome before it tries its own report; each run
 tries the queued reports once (the server sees a connection for each, and each try costs the
 report one retry), and what it could not send stays queued in "notify.data". The remove
 queues its deletion report beside the install's, and the next "-list" tries both.
@@ -30,6 +31,7 @@ class SilentServer:
 
     def __init__(self):
         self.held = []
+        self.times = []  # monotonic time each connection was taken
         self.lock = threading.Lock()
         self.listener = socket.socket()
         self.listener.bind(("127.0.0.1", 0))
@@ -42,6 +44,7 @@ class SilentServer:
             conn, _ = self.listener.accept()
             with self.lock:
                 self.held.append(conn)
+                self.times.append(time.monotonic())
 
     def taken(self):
         """How many connections the server has taken so far."""
@@ -83,8 +86,19 @@ def main():
     z.run(["-remove", "all"])
     expect(server.taken() == 0 and read_notify_queue(queue_file) is None, "reports without a notify URL")
 
-    status, out, took = timed(z, ["-install", "file:///suites/Silent.jad", "-force"])
-    expect(status == 0 and "Installed SunSamples - Games" in out, "the install with a silent report server fails")
+    start = time.monotonic()
+    run = z.start(["-install", "file:///suites/Silent.jad", "-force"])
+    said = run.seen_at("Installed SunSamples - Games", 300)
+    status, out, ended = run.finish(300)
+    took = ended - start
+    print("== zelk -install file:///suites/Silent.jad -force (exit %s)\n%s" % (status, out))
+    expect(status == 0 and said is not None, "the install with a silent report server fails")
+    # The outcome is said before its report is tried, not after the report's wait.
+    with server.lock:
+        tried = server.times[0] if server.times else None
+    expect(said is not None and tried is not None and said < tried + 1.0,
+           "the install said its outcome %s s after its report was tried"
+           % (None if said is None or tried is None else round(said - tried, 1)))
     expect(took <= usual_install + SLACK, "the install took %.1f s, %.1f s without a report" % (took, usual_install))
     expect(server.taken() == 1, "the install's report was tried %d times" % server.taken())
     expect(read_notify_queue(queue_file) == [(9, "", "900 Success", server.url)],

@@ -19,6 +19,17 @@ public final class CommandLineInstaller extends SuiteInstaller {
         }
     }
 
+    /** Says what an install did, with the number "-run" takes, as every command does. */
+    static void sayInstalled(InstallRequest r, String url) {
+        String number = Main.storageNumberText(r.storageName);
+        String name = r.displayName != null ? r.displayName : url;
+        System.out.println("Installed " + name + " from " + url + ": storage number " + number + " (-run " + number + ")");
+        if (r.missingClasses != null) {
+            System.err.println("Warning: " + name + " uses classes this runtime does not have (" + r.missingClasses
+                    + "): what reaches them ends with NoClassDefFoundError");
+        }
+    }
+
     /** Installs state.url; the storage name, or null with the reason in state.status. */
     public String install(AmsCommandLine state) throws Exception {
         if (!hasScheme(state.url)) {
@@ -33,9 +44,16 @@ public final class CommandLineInstaller extends SuiteInstaller {
         r.userName = state.userName;
         r.password = state.password;
         r.measureMemory = state.measureMemory;
+        final String url = state.url;
         r.callbacks = new InstallCallbacks() {
             public SelectorNode chooseFolder() {
                 return SelectorStream.root;
+            }
+
+            public void committed(InstallRequest done) {
+                // Said before the suite's status report goes out: a report server that is
+                // slow to answer must not keep the user waiting for the outcome.
+                sayInstalled(done, url);
             }
         };
         Installer installer = Installer.getInstaller();
@@ -47,15 +65,6 @@ public final class CommandLineInstaller extends SuiteInstaller {
                 done = installer.runInstall(r);
             }
             if (done) {
-                // Say what was done, with the number "-run" takes, as every command does.
-                String number = Main.storageNumberText(r.storageName);
-                String name = r.displayName != null ? r.displayName : state.url;
-                System.out.println("Installed " + name + " from " + state.url + ": storage number " + number
-                        + " (-run " + number + ")");
-                if (r.missingClasses != null) {
-                    System.err.println("Warning: " + name + " uses classes this runtime does not have ("
-                            + r.missingClasses + "): what reaches them ends with NoClassDefFoundError");
-                }
                 return r.storageName;
             }
             state.status = r.pendingWarning != null ? r.pendingWarning.reason : -1;

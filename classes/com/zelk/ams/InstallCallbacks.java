@@ -11,6 +11,13 @@ public abstract class InstallCallbacks {
     public void commitStarted() {
     }
 
+    /**
+     * The suite is in place (files, selector, push entries): the install has succeeded. Its
+     * status report is sent after this, so what is said here does not wait for a report server.
+     */
+    public void committed(InstallRequest request) {
+    }
+
     /** Shows the descriptor before the install goes on (not for JAR-only or silent installs). */
     public void showDescriptor(DescriptorAttributes attributes) {
     }

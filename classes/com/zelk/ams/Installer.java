@@ -1053,6 +1053,9 @@ public final class Installer {
             throw e;
         }
         hook(PlatformHooks.COMMIT, PlatformHooks.DONE);
+        if (callbacks != null) {
+            callbacks.committed(r);
+        }
         try {
             postStatus(InstallNotifier.SUCCESS, true);
         } catch (RuntimeException e) {
