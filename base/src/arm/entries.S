@@ -373,6 +373,21 @@ zelk_callJavaCatching4Asm:
         bx      lr
         .size zelk_callJavaCatching4Asm, . - zelk_callJavaCatching4Asm
 
+@ uint32_t zelk_callOnStack(fn, argument, sp): fn(argument) run with sp as its stack pointer
+@ (8-aligned, below everything live there); back on the caller's stack afterwards.
+        .global zelk_callOnStack
+        .type zelk_callOnStack, %function
+zelk_callOnStack:
+        push    {r4, lr}
+        mov     r4, sp
+        mov     sp, r2
+        mov     ip, r0
+        mov     r0, r1
+        blx     ip
+        mov     sp, r4
+        pop     {r4, pc}
+        .size zelk_callOnStack, . - zelk_callOnStack
+
 @ void zelk_resumeCatcher(catcher, exception)
         .global zelk_resumeCatcher
         .type zelk_resumeCatcher, %function

@@ -2,7 +2,10 @@
 #include "exceptions.h"
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
+#include "linkerrors.h"
 #include "monitors.h"
 #include "nativebridge.h"
 #include "objectmodel.h"
@@ -11,6 +14,7 @@
 
 extern "C" {
 [[noreturn]] void zelk_resumeAt(const zelk::ResumeState* state);
+uint32_t zelk_callOnStack(uint32_t (*fn)(uint32_t), uint32_t argument, uint32_t sp);
 zelk::Addr zelk_uncaughtPadAddress();
 }
 
@@ -220,30 +224,76 @@ void throwKindFromNative(RtException kind, const char* message) {
 
 namespace {
 
-// Classes whose static initialiser runs now, with the thread running it (a nesting stack).
+// Classes whose static initialiser runs now, with the thread running it. A class appears at
+// most once: only the thread that began it runs it, and its own nested uses do not begin it
+// again.
 struct InitInProgress {
   Addr cls;
   ThreadRecord* thread;
 };
-InitInProgress g_initializing[64];
-int32_t g_initDepth = 0;
+std::vector<InitInProgress> g_initializing;
+constexpr int32_t kInitTextSize = 512;  // the texts of failed initialisations
 
-/// True when the current thread is inside the static initialiser of cls.
-bool initializingHere(Addr cls) {
-  for (int32_t i = 0; i < g_initDepth; ++i) {
-    if (g_initializing[i].cls == cls && g_initializing[i].thread == currentThread()) return true;
-  }
-  return false;
+/// True when the class is initialised (a class with a per-task state byte by
+/// that byte alone: in its flags the same bits record how far its definition got).
+bool initialisedNow(const ClassDescriptor* c) {
+  return c->initStateByte ? *ptr<uint8_t>(c->initStateByte) == layout::INIT_STATE_DONE
+                          : (c->flags & classflag::kInitialised) != 0;
 }
 
-/// Forgets the innermost entry of cls for the current thread.
+/// The thread running the static initialiser of cls, or null.
+ThreadRecord* initializerOf(Addr cls) {
+  for (auto i = g_initializing.rbegin(); i != g_initializing.rend(); ++i) {
+    if (i->cls == cls) return i->thread;
+  }
+  return nullptr;
+}
+
+/// Forgets the entry of cls.
 void initFinished(Addr cls) {
-  for (int32_t i = g_initDepth - 1; i >= 0; --i) {
-    if (g_initializing[i].cls == cls && g_initializing[i].thread == currentThread()) {
-      g_initializing[i] = g_initializing[--g_initDepth];
+  for (auto i = g_initializing.rbegin(); i != g_initializing.rend(); ++i) {
+    if (i->cls == cls) {
+      g_initializing.erase(std::next(i).base());
       return;
     }
   }
+}
+
+/// The name of cls (a String, or 0).
+Addr classNameOf(Addr cls) { return ptr<ClassDescriptor>(cls)->name; }
+
+/// NoClassDefFoundError for a class whose initialiser failed before.
+Addr initializationFailed(Addr cls) {
+  char text[kInitTextSize];
+  initializationFailedText(classNameOf(cls), text, sizeof text);
+  return makeException(RtException::NoClassDefFound, text);
+}
+
+/// The exception the first use of a failed class gets: an Error as it is, anything else
+/// replaced by a java.lang.Error that names the class and what its initialiser threw.
+Addr initializerFailure(Addr cls, Addr exception) {
+  Addr errorClass = rtServices().exceptionClass(RtException::Error);
+  Addr thrownClass = dispatch::classOf(loadWord(exception));
+  if (isSubclassOf(thrownClass, errorClass)) return exception;
+  Addr message = rtServices().throwableMessage ? rtServices().throwableMessage(exception) : 0;
+  char text[kInitTextSize];
+  initializerThrewText(classNameOf(cls), classNameOf(thrownClass), message, text, sizeof text);
+  return makeException(RtException::Error, text);
+}
+
+/// Waits on the class lock (held) until the thread initialising cls ends, whatever the
+/// outcome; an interrupt does not end the wait. False when the lock cannot be waited on.
+bool awaitOtherInitializer(Addr cls) {
+  Monitor* m = getMonitor(cls, true);
+  if (m == nullptr) return false;
+  bool interrupted = false;
+  return waitOnMonitor(m, 0, false, &interrupted) == RtException::Count;
+}
+
+/// Wakes the threads that wait for the initialisation of cls (the class lock is held).
+void initializationEnded(Addr cls) {
+  Monitor* m = getMonitor(cls, false);
+  if (m != nullptr && hasWaiters(m)) notifyAllMonitor(m);
 }
 
 }  // namespace
@@ -252,33 +302,39 @@ Addr initializeClass(Addr classDescriptor) {
   constexpr uint32_t kBegun = classflag::kInitBegun, kDone = classflag::kInitialised;
   constexpr uint8_t kStateDone = layout::INIT_STATE_DONE, kStateRunning = 1, kStateFailed = 2;
   auto* c = ptr<ClassDescriptor>(classDescriptor);
-  // A class with a per-task state byte is initialised by that byte alone: in its flags the
-  // same bits record how far its definition got.
   uint8_t* state = c->initStateByte ? ptr<uint8_t>(c->initStateByte) : nullptr;
-  if (state ? *state == kStateDone : (c->flags & kDone) != 0) return 0;
+  if (initialisedNow(c)) return 0;
   RtException failure = monitorEnterObject(classDescriptor);
   if (failure != RtException::Count) return makeException(failure, nullptr);
-  // Another thread that began the class holds its lock until it is done, so here the class
-  // is done, failed, fresh, or being initialised by this very thread (A needs B needs A),
-  // which goes on with the class as it stands.
-  bool done = state ? *state == kStateDone : (c->flags & kDone) != 0;
-  if (done || initializingHere(classDescriptor)) {
-    monitorExitObject(classDescriptor);
-    return 0;
+  // The thread that began the class holds its lock until it is done unless its initialiser
+  // waits on the class, so here the class is done, failed, fresh, being initialised by this
+  // very thread (A needs B needs A, which goes on with the class as it stands), or being
+  // initialised by another thread that gave the lock up for a while: that one is waited for.
+  for (;;) {
+    ThreadRecord* runner = initializerOf(classDescriptor);
+    if (initialisedNow(c) || runner == currentThread()) {
+      monitorExitObject(classDescriptor);
+      return 0;
+    }
+    if (runner == nullptr) break;
+    if (!awaitOtherInitializer(classDescriptor)) {
+      monitorExitObject(classDescriptor);
+      return preallocatedException(RtException::OutOfMemory);
+    }
   }
-  // Begun but not done is a failed initialiser: it never runs again (the definition states
-  // beside these bits, such as laid out, say nothing about initialisation).
+  // Begun but not done, with nobody running it, is a failed initialiser: it never runs again
+  // (the definition states beside these bits, such as laid out, say nothing about it).
   bool failed = state ? *state != 0 : (c->flags & kBegun) != 0;
-  if (failed || g_initDepth == 64) {
+  if (failed) {
     monitorExitObject(classDescriptor);
-    return makeException(RtException::NoClassDefFound, nullptr);
+    return initializationFailed(classDescriptor);
   }
   if (state) {
     *state = kStateRunning;
   } else {
     c->flags |= kBegun;
   }
-  g_initializing[g_initDepth++] = {classDescriptor, currentThread()};
+  g_initializing.push_back({classDescriptor, currentThread()});
   Addr exception = c->superclass ? initializeClass(c->superclass) : 0;
   if (exception == 0 && c->staticInitializer) {
     exception = callJavaCatching(c->staticInitializer, 0, nullptr);
@@ -293,12 +349,50 @@ Addr initializeClass(Addr classDescriptor) {
   } else if (state) {
     *state = kStateFailed;
   }
+  initializationEnded(classDescriptor);
   monitorExitObject(classDescriptor);
-  Addr errorClass = rtServices().exceptionClass(RtException::Error);
-  if (exception != 0 && !isSubclassOf(dispatch::classOf(loadWord(exception)), errorClass)) {
-    exception = makeException(RtException::Error, nullptr);
+  return exception != 0 ? initializerFailure(classDescriptor, exception) : 0;
+}
+
+namespace {
+
+// A first use from a thread's bottom run of frames that has less stack than this below it
+// grows the stack first (see initializeWithRoom).
+constexpr uint32_t kNestedInitRoom = 16 * 1024;
+
+/// initializeClass in the C++ calling form zelk_callOnStack takes.
+uint32_t initializeOnNewStack(uint32_t classDescriptor) { return initializeClass(classDescriptor); }
+
+/// True when initialising cls would run a static initialiser: its own or that of a
+/// superclass not yet initialised.
+bool runsInitializer(Addr cls) {
+  for (auto* c = ptr<ClassDescriptor>(cls); c != nullptr && !initialisedNow(c);
+       c = c->superclass ? ptr<ClassDescriptor>(c->superclass) : nullptr) {
+    if (c->staticInitializer != 0) return true;
   }
-  return exception;
+  return false;
+}
+
+}  // namespace
+
+Addr initializeWithRoom(Addr classDescriptor) {
+  ThreadRecord* t = currentThread();
+  // Initialisers that use other classes first nest one call from native code per class, and
+  // a stack cannot grow while such a call is open: the outermost one makes room beforehand.
+  if (nativeRecordOpen() || t == vmThread() || t->stackArray == 0 || t->stackSize >= kMaxStackSize ||
+      !runsInitializer(classDescriptor)) {
+    return initializeClass(classDescriptor);
+  }
+  Addr javaSp = ptr<uint32_t>(Zelk_currentRecord)[kRecSp];
+  if (javaSp - t->javaStackLimit >= kNestedInitRoom) return initializeClass(classDescriptor);
+  if (growStack(t->stackTop - (kMaxStackSize - kStackMargin - kRuntimeReserve)) == 0) {
+    return initializeClass(classDescriptor);
+  }
+  // The Java frames moved to the new stack; this C++ frame stays on the old one, which the
+  // thread keeps until its next growth (none while a record is open). The initialisation
+  // runs below the moved frames, as if called there.
+  Addr newSp = ptr<uint32_t>(Zelk_currentRecord)[kRecSp] & ~7u;
+  return zelk_callOnStack(initializeOnNewStack, classDescriptor, newSp);
 }
 
 }  // namespace zelk
@@ -359,7 +453,7 @@ void zelk_monitorExitEntry(Addr object) {
 
 /// Body of initializeClass.
 void zelk_initializeClassEntry(Addr classDescriptor) {
-  Addr exception = initializeClass(classDescriptor);
+  Addr exception = initializeWithRoom(classDescriptor);
   if (exception) throwFromNative(exception);
 }
 

@@ -68,5 +68,9 @@ void onThrow(Addr exception);
 /// Runs a class's static initialiser if it is not yet done (per-task state or class flags);
 /// the exception to throw or 0.
 Addr initializeClass(Addr classDescriptor);
+/// initializeClass for a first use by compiled code: at the bottom of a thread's nesting, on
+/// a stack with little room left, the stack first grows to its largest size (it cannot grow
+/// while the initialisers it sets off run).
+Addr initializeWithRoom(Addr classDescriptor);
 
 }  // namespace zelk

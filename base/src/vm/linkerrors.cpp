@@ -121,6 +121,17 @@ void verifyErrorText(int32_t number, char* out, int32_t capacity) {
   Text{out, capacity}.add("verify error ").add(digits).add(" in ").addString(g_linkClass);
 }
 
+void initializerThrewText(Addr className, Addr thrownClassName, Addr message, char* out,
+                          int32_t capacity) {
+  Text t{out, capacity};
+  t.add("static initializer of ").addString(className).add(" threw ").addString(thrownClassName);
+  if (message != 0) t.add(": ").addString(message);
+}
+
+void initializationFailedText(Addr className, char* out, int32_t capacity) {
+  Text{out, capacity}.add("could not initialize class ").addString(className);
+}
+
 void throwAbstractMethodError(Addr className, uint16_t nameKey, uint16_t sigKey) {
   char text[kMessageSize];
   abstractMethodText(className, nameKey, sigKey, text, kMessageSize);

@@ -28,6 +28,12 @@ void classNotFoundText(Addr className, char* out, int32_t capacity);
 void circularSuperClassText(Addr className, char* out, int32_t capacity);
 void classFormatErrorText(char* out, int32_t capacity);
 void verifyErrorText(int32_t number, char* out, int32_t capacity);
+/// The Error that stands for a static initialiser's exception that is no Error: the class,
+/// the exception's class and its message (a String, or 0).
+void initializerThrewText(Addr className, Addr thrownClassName, Addr message, char* out,
+                          int32_t capacity);
+/// The NoClassDefFoundError of a class whose static initialiser failed before.
+void initializationFailedText(Addr className, char* out, int32_t capacity);
 
 // The throwing forms (from native code; they do not return).
 [[noreturn]] void throwAbstractMethodError(Addr className, uint16_t nameKey, uint16_t sigKey);

@@ -56,7 +56,7 @@ void initNativeCallArea(uint32_t* base, uint32_t* limit) {
 
 bool pushNativeCallRecord(NativeCatcher* catcher) {
   uint32_t* record = Zelk_nativeCallStateAdr;
-  if (record + kRecordHeaderWords + kRecordAreaWords > Zelk_nativeCallStateLimit) return false;
+  if (!reserveNativeCallRecord(addrOf(record))) return false;
   record[0] = Zelk_currentRecord;
   record[1] = addrOf(catcher);
   std::memset(record + kRecordHeaderWords, 0, kRecordAreaWords * 4);
@@ -71,6 +71,7 @@ void popNativeCallRecord() {
   ZELK_CHECK(record[0] != 0, "the base record is never popped");
   Zelk_nativeCallStateAdr = record;
   Zelk_currentRecord = record[0];
+  releaseNativeCallRecords(addrOf(recordOf(Zelk_currentRecord)));
   changeUpcallDepth(-1);
 }
 
@@ -138,10 +139,11 @@ void leaveNativeStackForHandler(Addr sp) {
 }
 
 uint64_t callJava(Addr code, Addr argument) {
+  // Taken before the push, which may move the limit up with a growing area.
+  uint32_t limit = Zelk_stackLimit;
   // A full area must not be overrun: the native's Java caller gets StackOverflowError.
   if (!pushNativeCallRecord(nullptr)) throwKindFromNative(RtException::StackOverflow, nullptr);
   uint32_t args = Zelk_nativeArgs;
-  uint32_t limit = Zelk_stackLimit;
   uint64_t result = zelk_callJava(code, argument, javaLimitHere());
   Zelk_nativeArgs = args;
   popNativeCallRecord();
@@ -156,9 +158,9 @@ Addr callJavaCatching(Addr code, Addr argument, uint64_t* result) {
 
 Addr callJavaCatching(Addr code, const uint32_t (&arguments)[4], uint64_t* result) {
   NativeCatcher catcher{};
+  uint32_t limit = Zelk_stackLimit;  // before the push, as in callJava
   if (!pushNativeCallRecord(&catcher)) return preallocatedException(RtException::StackOverflow);
   uint32_t args = Zelk_nativeArgs;
-  uint32_t limit = Zelk_stackLimit;
   Addr exception = zelk_callJavaCatching4Asm(code, arguments, &catcher, javaLimitHere());
   Zelk_nativeArgs = args;
   // The unwinder pops the record itself when it resumes the catcher.

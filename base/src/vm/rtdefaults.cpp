@@ -60,6 +60,18 @@ void defineClass(DefaultClass& c, DefaultClass* super) {
   c.dispatch[0] = addrOf(&c.descriptor);
 }
 
+Addr defaultNewString(int32_t length);
+
+/// A String of the 8-bit characters of text on the C heap; 0 when out of memory.
+Addr defaultStringOf(const char* text) {
+  int32_t n = static_cast<int32_t>(std::strlen(text));
+  Addr s = defaultNewString(n);
+  if (s == 0) return 0;
+  auto* chars = ptr<uint16_t>(ptr<StringObject>(s)->value + ptr<StringObject>(s)->offset);
+  for (int32_t i = 0; i < n; ++i) chars[i] = static_cast<uint8_t>(text[i]);
+  return s;
+}
+
 /// Builds the default class family once: Throwable <- Exception <- RuntimeException, and
 /// Throwable <- Error (the Error kind itself) <- the other errors, the stack overflow below
 /// OutOfMemoryError as in the library.
@@ -81,6 +93,10 @@ void defineClasses() {
       super = &kindClass(RtException::IndexOutOfBounds);
     }
     defineClass(g_kinds[i], super);
+  }
+  // Named as in the library, so that texts naming an exception's class read the same.
+  for (int i = 0; i < kKinds; ++i) {
+    g_kinds[i].descriptor.name = defaultStringOf(rtExceptionClassName(static_cast<RtException>(i)));
   }
   g_classesReady = true;
 }
@@ -122,8 +138,6 @@ void defaultIdleWait(int64_t micros) {
   nanosleep(&ts, nullptr);
 }
 
-Addr defaultNewString(int32_t length);
-
 /// An exception object of the default family with its message as a String.
 Addr defaultNewException(RtException kind, const char* message) {
   defineClasses();
@@ -132,11 +146,8 @@ Addr defaultNewException(RtException kind, const char* message) {
   if (o == 0) return 0;
   ptr<DefaultException>(o)->kind = static_cast<uint32_t>(kind);
   if (message) {
-    int32_t n = static_cast<int32_t>(std::strlen(message));
-    Addr s = defaultNewString(n);
+    Addr s = defaultStringOf(message);
     if (s == 0) return 0;
-    auto* chars = ptr<uint16_t>(ptr<StringObject>(s)->value + ptr<StringObject>(s)->offset);
-    for (int32_t i = 0; i < n; ++i) chars[i] = static_cast<uint8_t>(message[i]);
     ptr<DefaultException>(o)->message = s;
   }
   return o;
@@ -205,6 +216,11 @@ void defaultSetMessage(Addr throwable, Addr message) {
   ptr<DefaultException>(throwable)->message = message;
 }
 
+/// The message of a default exception; 0 for any other object.
+Addr defaultMessageOf(Addr throwable) {
+  return defaultExceptionKind(throwable) == RtException::Count ? 0 : defaultExceptionMessage(throwable);
+}
+
 uint32_t g_stringDispatch[3];
 uint32_t g_charArrayDispatch[3];
 
@@ -241,7 +257,8 @@ RtServices& rtServices() {
       defaultAllocateObject, defaultAllocatePinnedBytes, defaultRelease, defaultNow,
       defaultIdleWait,       nullptr,                    defaultNewException,
       defaultExceptionClass, defaultFindClass,           defaultAllocateInstance,
-      defaultSetMessage,     defaultNewString,           nullptr,
+      defaultSetMessage,     defaultMessageOf,           defaultNewString,
+      nullptr,
       defaultReportUncaught, defaultDebugOutput,
   };
   return services;

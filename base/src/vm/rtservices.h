@@ -57,6 +57,8 @@ struct RtServices {
   Addr (*allocateInstance)(Addr cls);
   /// Stores the detail message (a String or 0) of a Throwable.
   void (*setThrowableMessage)(Addr throwable, Addr message);
+  /// The detail message of a Throwable (a String, or 0).
+  Addr (*throwableMessage)(Addr throwable);
   /// A new String over a new char[length] for the caller to fill; 0 when out of memory.
   Addr (*newString)(int32_t length);
   /// Traces a throw under "-Xexcept": "Throwing " and the Throwable's stack trace, on

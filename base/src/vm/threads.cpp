@@ -37,7 +37,7 @@ bool g_exitRequested = false;
 uint32_t g_preemptions = 0;
 int32_t g_threadCounter = 0;
 Addr g_zombieStack = 0;           // stack of an exited thread, freed once off it
-uint32_t g_vmNativeArea[512];     // the VM thread's native-call state area
+uint32_t g_vmNativeArea[2048];    // the VM thread's native-call state area (fixed)
 uint32_t g_threadRecordTable[3];  // dispatch table that marks thread records
 
 /// Current time of the platform clock.
@@ -163,7 +163,7 @@ void initScheduler(Addr vmStackLimit) {
   g_vm->stackLimit = vmStackLimit;
   g_vm->stackLimitBase = vmStackLimit > kStackMargin ? vmStackLimit - kStackMargin : 0;
   g_current = g_vm;
-  initNativeCallArea(g_vmNativeArea, g_vmNativeArea + 512);
+  initNativeCallArea(g_vmNativeArea, g_vmNativeArea + sizeof g_vmNativeArea / 4);
   Zelk_stackLimit = vmStackLimit;
   saveBridgeWords(g_vm);
   g_vm->state = kThreadRunning;
@@ -502,6 +502,65 @@ void releaseRuntimeReservedStackSpace() {
   t->stackLimit = Zelk_stackLimit;
 }
 
+namespace {
+
+// A thread's native-call area grows up into its stack in steps of this many bytes, and keeps
+// room for this many entry words above its innermost record (the natives that record runs
+// register their references there).
+constexpr uint32_t kAreaStep = 256;
+constexpr uint32_t kEntryHeadroomWords = 64;
+constexpr uint32_t kRecordBytes = 4 * (kRecordHeaderWords + kRecordAreaWords);
+static_assert(kRecordBytes + kRecordBytes + 4 * kEntryHeadroomWords <= kRuntimeReserve,
+              "the base record, one more and their headroom fit the area a stack starts with");
+
+/// True when t's native-call area lies at the bottom of t's own stack array.
+bool areaInStack(const ThreadRecord* t) {
+  return t != g_vm && t->stackArray != 0 && t->ncsBase == t->stackArray + layout::ARRAY_DATA;
+}
+
+/// The end of t's area while its innermost record starts at recordStart: the record and the
+/// headroom above it, in whole steps, never below the runtime reserve the stack starts with.
+/// It only depends on recordStart, so a pop finds the end its record was pushed under.
+Addr areaEndFor(const ThreadRecord* t, Addr recordStart) {
+  uint32_t used = recordStart - t->ncsBase + kRecordBytes + 4 * kEntryHeadroomWords;
+  uint32_t size = (used + kAreaStep - 1) / kAreaStep * kAreaStep;
+  return t->ncsBase + (size > kRuntimeReserve ? size : kRuntimeReserve);
+}
+
+/// Moves the end of the running thread's area; the stack limits keep their distances to it.
+void setAreaEnd(ThreadRecord* t, Addr end) {
+  Zelk_nativeCallStateLimit = ptr<uint32_t>(end);
+  t->ncsLimit = end;
+  t->stackLimitBase = end;
+  t->javaStackLimit = end + kStackMargin;
+  t->stackLimit = t->javaStackLimit - (t->reserveNesting > 0 ? kRuntimeReserve : 0);
+  if (!onNativeStack()) Zelk_stackLimit = t->stackLimit;
+}
+
+}  // namespace
+
+bool reserveNativeCallRecord(Addr recordStart) {
+  ThreadRecord* t = g_current;
+  Addr limit = addrOf(Zelk_nativeCallStateLimit);
+  Addr sp = addrOf(__builtin_frame_address(0));
+  bool onOwnStack = areaInStack(t) && sp > t->ncsBase && sp <= t->stackTop;
+  if (!onOwnStack) return recordStart + kRecordBytes <= limit;
+  Addr end = areaEndFor(t, recordStart);
+  if (end <= limit) return true;
+  // Everything below the running code is free; the Java code the record runs gets the
+  // margin and the reserve below its limit, as on a stack that has not grown its area.
+  if (end + kRuntimeReserve + kStackMargin > sp) return false;
+  setAreaEnd(t, end);
+  return true;
+}
+
+void releaseNativeCallRecords(Addr recordStart) {
+  ThreadRecord* t = g_current;
+  if (!areaInStack(t)) return;
+  Addr end = areaEndFor(t, recordStart);
+  if (end < addrOf(Zelk_nativeCallStateLimit)) setAreaEnd(t, end);
+}
+
 int32_t growStack(Addr neededSp) {
   ThreadRecord* t = g_current;
   if (t == g_vm || t->stackArray == 0 || nativeRecordOpen()) return 0;
@@ -520,6 +579,8 @@ int32_t growStack(Addr neededSp) {
   if (array == 0) return 0;
   Addr oldData = t->stackArray + layout::ARRAY_DATA;
   Addr newData = array + layout::ARRAY_DATA;
+  ZELK_CHECK(addrOf(Zelk_nativeCallStateLimit) == oldData + kRuntimeReserve,
+             "with no record open the native-call area is back to the reserve");
   Addr oldTop = t->stackTop;
   Addr newTop = (newData + size) & ~7u;
   int32_t delta = static_cast<int32_t>(newTop - oldTop);

@@ -184,6 +184,16 @@ void releaseRuntimeReservedStackSpace();
 /// every stack address, or 0 when growth is refused. Updates the current record's fp and sp.
 int32_t growStack(Addr neededSp);
 
+/// Makes room in the running thread's native-call area for a record starting at recordStart
+/// and the entries its native may push above it. A thread whose area lies at the bottom of
+/// its own stack, running on that stack, grows the area up into the stack (its stack limits
+/// move up with it) while the stack below the running code leaves room; any other area is
+/// fixed. False when the record does not fit.
+bool reserveNativeCallRecord(Addr recordStart);
+/// The innermost record now starts at recordStart: an area that grew for records since
+/// dropped gives that stack back (limits as they were when that record was pushed).
+void releaseNativeCallRecords(Addr recordStart);
+
 /// Words of the bridge that belong to the running thread, loaded on every switch.
 void switchStackLimits(ThreadRecord* t);
 

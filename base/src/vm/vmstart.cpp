@@ -354,6 +354,7 @@ void installServices() {
   s.findClass = svcFindClass;
   s.allocateInstance = svcAllocateInstance;
   s.setThrowableMessage = svcSetMessage;
+  s.throwableMessage = throwableMessage;
   s.traceThrow = svcTraceThrow;
   s.reportUncaught = printUncaught;
   s.debugOutput = svcDebugOutput;

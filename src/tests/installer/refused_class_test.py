@@ -1,7 +1,9 @@
 """Class files of a suite that the compiler refuses, with the real executable: a suite whose JAR
 holds one of them must fail its install (status 1, reason 61, one line naming the class in the
 compiler's words), leave no code image and not be installed, since calls to that class would
-throw at run time. The shapes, each added to the generated suite of
+throw at run time; a class that fails verification does so beside a class that calls a missing
+class or extends one, while either of those alone fails alone and the suite installs. The
+shapes, each added to the generated suite of
 tests/suites/framesuite.cmake (whose Frame1000.m takes a frame of 1,000 words, the most the
 compiler takes): Frame1001.m, a frame of 1,001 words (plain Java: locals 999, stack 2);
 LongCode.m, 65,536 bytes of code; Unverified.m, "aconst_null; ireturn" in a method returning int
@@ -24,9 +26,10 @@ PACKAGE = "zelk/framesuite/"
 FRAME_1000 = 5 + 996 * 997 // 2
 
 
-def class_file(name, code, max_stack, max_locals):
-    """A class file of PACKAGE + name implementing Probe, with a constructor and
-    "public int m(int)" of the given bytecode (no stack map: it has no branch)."""
+def class_file(name, code, max_stack, max_locals, superclass="java/lang/Object"):
+    """A class file of PACKAGE + name extending superclass and implementing Probe, with a
+    constructor and "public int m(int)" of the given bytecode (no stack map: it has no branch);
+    code may instead be a function of the pool's utf8 and ref adders that returns it."""
     pool = []
 
     def utf8(s):
@@ -38,11 +41,13 @@ def class_file(name, code, max_stack, max_locals):
         return len(pool)
 
     this = ref(7, utf8(PACKAGE + name))
-    obj = ref(7, utf8("java/lang/Object"))
+    obj = ref(7, utf8(superclass))
     probe = ref(7, utf8(PACKAGE + "Probe"))
     init, void, code_name = utf8("<init>"), utf8("()V"), utf8("Code")
     object_init = ref(10, obj, ref(12, init, void))
     m, m_type = utf8("m"), utf8("(I)I")
+    if callable(code):
+        code = code(utf8, ref)
 
     def method(name_index, type_index, stack, locals_, body):
         attribute = struct.pack(">HHI", stack, locals_, len(body)) + body + struct.pack(">HH", 0, 0)
@@ -76,6 +81,19 @@ def images(z):
 # Each refused shape: the JAR's Frame classes, the class files added, the compiler's words.
 LONG_CODE = ("LongCode", class_file("LongCode", bytes([0x1B]) + bytes(65534) + bytes([0xAC]), 1, 2))
 UNVERIFIED = ("Unverified", class_file("Unverified", bytes([0x01, 0xAC]), 1, 2))
+
+
+def calls_missing(utf8, ref):
+    """The body "return zelkmissing.Gone.call(k)": a call to a class no platform has."""
+    gone = ref(7, utf8("zelkmissing/Gone"))
+    call = ref(10, gone, ref(12, utf8("call"), utf8("(I)I")))
+    return bytes([0x1B, 0xB8]) + struct.pack(">H", call) + bytes([0xAC])
+
+
+# Classes that fail only because a class they name is missing: each fails alone.
+CALLER = ("Caller", class_file("Caller", calls_missing, 1, 2))
+SUBCLASS = ("SubOfMissing", class_file("SubOfMissing", bytes([0x1B, 0xAC]), 1, 2, "zelkmissing/Base"))
+VERIFY_WORDS = r"verify zelk\.framesuite\.Unverified: verify error \d+ in zelk\.framesuite\.Unverified"
 SHAPES = [
     ("a frame of 1,001 words", ["Frame1000", "Frame1001"], [],
      r"define zelk\.framesuite\.Frame1001: class format error in zelk\.framesuite\.Frame1001: "
@@ -83,8 +101,16 @@ SHAPES = [
     ("65,536 bytes of code", ["Frame1000"], [LONG_CODE],
      r"define zelk\.framesuite\.LongCode: class format error in zelk\.framesuite\.LongCode: "
      r"code of m is 65536 bytes"),
-    ("a verify error", ["Frame1000"], [UNVERIFIED],
-     r"verify zelk\.framesuite\.Unverified: verify error \d+ in zelk\.framesuite\.Unverified"),
+    ("a verify error", ["Frame1000"], [UNVERIFIED], VERIFY_WORDS),
+    # A verify error is no less refused in a suite that refers to classes the platform lacks.
+    ("a verify error beside a call to a missing class", ["Frame1000"], [CALLER, UNVERIFIED], VERIFY_WORDS),
+    ("a verify error beside a subclass of a missing class", ["Frame1000"], [SUBCLASS, UNVERIFIED], VERIFY_WORDS),
+]
+# Suites whose only failing classes fail for a missing class: they install, with each named.
+ALONE = [
+    ("a call to a missing class", [CALLER], None),
+    ("a subclass of a missing class", [SUBCLASS], r"prepare zelk\.framesuite\.SubOfMissing: class not found: "
+     r"zelkmissing\.Base"),
 ]
 
 
@@ -106,6 +132,17 @@ def main():
         c.that(images(z) == [], "%s: no code image is left: %s" % (what, images(z)))
         rc, out = z.run(["-list"], label="list after " + what)
         c.that("Frames" not in out, "%s: the suite is not installed" % what)
+
+    for what, extra, warning in ALONE:
+        z = zelk_runs.Zelk(emulator, exe, os.path.join(work, what.replace(" ", "_")))
+        z.lay_down(suite_jar(base_jar, os.path.join(work, what.replace(" ", "_") + ".jar"), ["Frame1000"], extra),
+                   "frames", attributes)
+        rc, out = z.run(["-Dcom.zelk.ams.trace=1", "-install", "file:///suites/frames.jad", "-force"],
+                        label="install, " + what)
+        c.that(rc == 0 and "Installed" in out and "failed" not in out, "%s: the class fails alone, the suite installs"
+               % what)
+        if warning:
+            c.that(re.search(warning, out) is not None, "%s: the compiler's warning names the class and why" % what)
 
     # The suite of the 1,000-word frame alone installs and runs from its image.
     z = zelk_runs.Zelk(emulator, exe, os.path.join(work, "good"))

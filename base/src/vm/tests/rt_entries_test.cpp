@@ -1,5 +1,6 @@
 // Runtime entry points of compiled code under qemu: class initialisation (re-entry by the same
-// thread, another thread waiting, failures), throwBuiltin and rethrow with explicit call
+// thread, another thread waiting, failures and their texts, chains of first uses as deep as
+// the stack holds), throwBuiltin and rethrow with explicit call
 // sites, checkStackLimitFor, callFunction, the copy and clear routines, and the VM loop's
 // slice entries.
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "exceptions.h"
+#include "nativeentries.h"
 #include "rt_harness.h"
 #include "zelk_slice.h"
 
@@ -126,6 +128,186 @@ TEST(ClassInitialisation, AFailedInitialiserGivesErrorThenNoClassDefFoundWithout
         << k.path << ": the failure leaves the definition states as they were";
     EXPECT_EQ(c->flags & kInitialised, 0u) << k.path;
     EXPECT_EQ(c->header.lock, 0u) << k.path << ": the class lock is free";
+  }
+}
+
+/// The 8-bit text of a String (0 gives "<none>").
+std::string text(Addr s) {
+  if (s == 0) return "<none>";
+  std::string out;
+  const uint16_t* chars = zelk::javaStringChars(s);
+  for (int32_t i = 0; i < zelk::javaStringLength(s); ++i) out += static_cast<char>(chars[i]);
+  return out;
+}
+
+TEST(ClassInitialisation, AFailedInitialiserNamesItsClassAndWhatItThrew) {
+  for (bool perTask : {false, true}) {
+    setUpRuntime();
+    static uint8_t state;
+    state = 0;
+    zelk::ClassDescriptor* c = newClass(fx_clinitThrows, perTask ? &state : nullptr);
+    c->flags = kPreparedSuiteClass;
+    c->name = Zelk_NewStringUTF("game.Tables");
+    fx_clinitException = zelk::rtServices().newException(RtException::IllegalArgument, "no level 7");
+    Addr first = callFixture(fx_initClass, zelk::addrOf(c));
+    EXPECT_EQ(text(zelk::defaultExceptionMessage(first)),
+              "static initializer of game.Tables threw java.lang.IllegalArgumentException: no level 7")
+        << perTask;
+    Addr later = callFixture(fx_initClass, zelk::addrOf(c));
+    EXPECT_EQ(text(zelk::defaultExceptionMessage(later)), "could not initialize class game.Tables") << perTask;
+    // Without a message the text ends with the exception's class.
+    zelk::ClassDescriptor* d = newClass(fx_clinitThrows, nullptr);
+    d->name = Zelk_NewStringUTF("game.Sounds");
+    fx_clinitException = zelk::rtServices().newException(RtException::Arithmetic, nullptr);
+    EXPECT_EQ(text(zelk::defaultExceptionMessage(callFixture(fx_initClass, zelk::addrOf(d)))),
+              "static initializer of game.Sounds threw java.lang.ArithmeticException");
+  }
+}
+
+// A class whose initialiser waits on its own class (giving up the class lock for a while),
+// and the two threads that use it: the second must wait for the first's initialiser.
+zelk::ClassDescriptor* g_waiting;
+uint32_t waitOnOwnClass() {
+  g_log += 'w';
+  zelk::objectWait(zelk::addrOf(g_waiting), 10, 0);
+  g_log += 'W';
+  return 0;
+}
+void useWaiting(JavaThread* self) {
+  g_log += static_cast<char>('0' + self->field24);
+  Addr e = callFixture(fx_initClass, zelk::addrOf(g_waiting));
+  g_log += e == 0 ? (self->field24 == 1 ? '!' : '?') : 'X';
+}
+
+TEST(ClassInitialisation, AThreadMeetingAnInitialiserThatWaitsOnItsClassWaitsForIt) {
+  for (bool perTask : {false, true}) {
+    setUpRuntime();
+    static uint8_t state;
+    state = 0;
+    fx_clinitNative = zelk::addrOf(reinterpret_cast<void*>(&waitOnOwnClass));
+    g_waiting = newClass(fx_clinitCallsNative, perTask ? &state : nullptr);
+    g_waiting->flags = kPreparedSuiteClass;
+    start(newScriptThread(useWaiting, 5, 1));
+    start(newScriptThread(useWaiting, 5, 2));
+    runUntilDone();
+    EXPECT_EQ(g_log, "1w2W!?") << perTask << ": the second use waits, then finds the class done";
+    EXPECT_EQ(perTask ? state == 255 : (g_waiting->flags & kInitialised) != 0, true) << perTask;
+  }
+}
+
+// Chains of first uses: the initialiser of class k uses class k + 1 first. The native each
+// initialiser calls hands out the next class and, as a native that holds references does,
+// registers a few entries while it runs.
+constexpr int kChainCapacity = 2000;
+zelk::ClassDescriptor* g_chain[kChainCapacity];
+int g_chainLength;
+int g_chainReached;        // the highest class handed out
+Addr g_deepestAreaEnd;     // the highest end the native-call area had
+uint32_t nextInChain() {
+  Addr held[8] = {};
+  uint32_t* mark = zelk::nativeCallStateMark();
+  for (Addr& h : held) zelk::pushReferenceEntry(&h);
+  zelk::restoreNativeCallState(mark);
+  Addr end = zelk::addrOf(Zelk_nativeCallStateLimit);
+  if (end > g_deepestAreaEnd) g_deepestAreaEnd = end;
+  if (g_chainReached + 1 >= g_chainLength) return 0;
+  return zelk::addrOf(g_chain[++g_chainReached]);
+}
+
+struct ChainRun {
+  Addr result;
+  Addr laterUse;          // a second use of the chain's first class
+  Addr areaEndBefore, areaEndAfter;
+  Addr javaLimitBefore, javaLimitAfter;
+  Addr stackBase;         // the thread's stack data
+};
+ChainRun g_chainRun;
+void runChain(JavaThread*) {
+  zelk::ThreadRecord* t = zelk::currentThread();
+  g_chainRun.stackBase = t->ncsBase;
+  g_chainRun.areaEndBefore = zelk::addrOf(Zelk_nativeCallStateLimit);
+  g_chainRun.javaLimitBefore = t->javaStackLimit;
+  g_chainRun.result = callFixture(fx_initClass, zelk::addrOf(g_chain[0]));
+  g_chainRun.areaEndAfter = zelk::addrOf(Zelk_nativeCallStateLimit);
+  g_chainRun.javaLimitAfter = t->javaStackLimit;
+  g_chainRun.laterUse = callFixture(fx_initClass, zelk::addrOf(g_chain[0]));
+  g_log += 'e';
+}
+
+/// A fresh runtime and a chain of length classes for nextInChain to hand out.
+void makeChain(int length) {
+  setUpRuntime();
+  fx_clinitNative = zelk::addrOf(reinterpret_cast<void*>(&nextInChain));
+  for (int k = 0; k < length; ++k) {
+    g_chain[k] = newClass(fx_clinitCallsNative, nullptr);
+    g_chain[k]->flags = kPreparedSuiteClass;
+  }
+  g_chainLength = length;
+  g_chainReached = 0;
+  g_deepestAreaEnd = 0;
+  g_chainRun = {};
+}
+
+/// Expects the classes of a chain that ran out of stack: every class that began failed, the
+/// ones never reached untouched.
+void expectChainFailed(const char* what) {
+  for (int k = 0; k < g_chainReached; ++k) {
+    EXPECT_EQ(g_chain[k]->flags & (zelk::classflag::kInitBegun | kInitialised), zelk::classflag::kInitBegun)
+        << what << ", class " << k;
+  }
+  EXPECT_EQ(g_chain[g_chainReached + 1]->flags, kPreparedSuiteClass) << what << ": never begun";
+}
+
+TEST(ClassInitialisation, ChainsOfFirstUsesNestAsDeepAsTheThreadStackHolds) {
+  // The first use is made inside a native's call into Java, where the stack cannot grow.
+  for (int length : {12, 32, kChainCapacity}) {
+    makeChain(length);
+    start(newScriptThread(runChain, 5));
+    runUntilDone();
+    EXPECT_EQ(g_log, "e") << length << ": the thread goes on";
+    EXPECT_EQ(g_chainRun.areaEndBefore, g_chainRun.stackBase + zelk::kRuntimeReserve) << length;
+    EXPECT_EQ(g_chainRun.areaEndAfter, g_chainRun.areaEndBefore) << length << ": the area gave its stack back";
+    EXPECT_EQ(g_chainRun.javaLimitAfter, g_chainRun.javaLimitBefore) << length << ": so did the limits";
+    if (length < kChainCapacity) {
+      EXPECT_EQ(g_chainRun.result, 0u) << length;
+      EXPECT_EQ(g_chainReached, length - 1) << length;
+      for (int k = 0; k < length; ++k) EXPECT_TRUE(g_chain[k]->flags & kInitialised) << length << ", class " << k;
+      EXPECT_EQ(g_chainRun.laterUse, 0u) << length;
+      if (length == 32) {
+        EXPECT_GT(g_deepestAreaEnd, g_chainRun.areaEndBefore) << "the area grew into the stack";
+      }
+      continue;
+    }
+    // Deeper than the stack holds: StackOverflowError reaches the first use, every class of
+    // the chain that began is failed, the ones never reached are untouched.
+    EXPECT_EQ(g_chainRun.result, zelk::preallocatedException(RtException::StackOverflow));
+    EXPECT_GT(g_chainReached, 32);
+    EXPECT_LT(g_chainReached, length - 1);
+    EXPECT_EQ(zelk::defaultExceptionKind(g_chainRun.laterUse), RtException::NoClassDefFound);
+    expectChainFailed("nested in a native");
+  }
+}
+
+TEST(ClassInitialisation, AFirstUseAtTheBottomOfAThreadGrowsItsStackBeforeTheChainNests) {
+  // The same chains from a thread's own run method: the stack grows to its largest size
+  // first, so a chain goes deeper than on the stack the thread started with.
+  for (int length : {32, kChainCapacity}) {
+    makeChain(length);
+    JavaThread* object = nullptr;
+    zelk::ThreadRecord* t = newThread(fx_initRun, 5, &object);
+    object->field12 = zelk::addrOf(g_chain[0]);
+    object->field20 = -1;
+    start(t);
+    runUntilDone();
+    EXPECT_EQ(t->stackSize, zelk::kMaxStackSize) << length;
+    if (length < kChainCapacity) {
+      EXPECT_EQ(object->field20, 0) << length;
+      EXPECT_EQ(g_chainReached, length - 1);
+      continue;
+    }
+    EXPECT_EQ(static_cast<Addr>(object->field20), zelk::preallocatedException(RtException::StackOverflow));
+    EXPECT_GT(g_chainReached, 60) << "deeper than the 37 classes a 22,000-byte stack holds here";
+    expectChainFailed("from the run method");
   }
 }
 

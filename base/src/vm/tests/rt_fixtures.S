@@ -489,6 +489,39 @@ fx_clinitThrows:
         sub     sp, fp, #12
         ldm     sp, {fp, sp, pc}
 
+@ A static initialiser that calls the direct native in fx_clinitNative and initialises the
+@ class it returns (none for 0): a link of a chain of first uses, or an initialiser that waits.
+        .global fx_clinitCallsNative
+fx_clinitCallsNative:
+        mov     ip, sp
+        push    {r4, fp, ip, lr}
+        add     fp, sp, #16
+        cmp     sp, sl
+        blcc    checkStackLimit
+        ldr     ip, =fx_clinitNative
+        ldr     ip, [ip]
+        bl      zelk_callDirectNative
+        cmp     r0, #0
+        blne    initializeClass
+        sub     sp, fp, #16
+        ldm     sp, {r4, fp, sp, pc}
+
+@ Thread.run that makes the first use of the class in field 12 from the thread's bottom run of
+@ frames: field 20 = fx_initClass(field 12).
+        .global fx_initRun
+fx_initRun:
+        mov     ip, sp
+        push    {r4, fp, ip, lr}
+        add     fp, sp, #16
+        cmp     sp, sl
+        blcc    checkStackLimit
+        mov     r4, r0
+        ldr     r0, [r4, #12]
+        bl      fx_initClass
+        str     r0, [r4, #20]
+        sub     sp, fp, #16
+        ldm     sp, {r4, fp, sp, pc}
+
 @ Object fx_initClass(Class c): initializeClass(c); 0, or the exception it raised.
         .global fx_initClass
 fx_initClass:
@@ -686,6 +719,9 @@ fx_classA:
 fx_classB:
         .word   0
 fx_clinitException:
+        .word   0
+        .global fx_clinitNative
+fx_clinitNative:
         .word   0
         .word   fx_interfaceTable + 1
         .global fx_interfaceTable

@@ -89,7 +89,10 @@ uint32_t fx_initClass();
 uint32_t fx_throwBuiltin();
 uint32_t fx_rethrowOuter();
 uint32_t fx_bigFramesRun();
+uint32_t fx_clinitCallsNative();
+uint32_t fx_initRun();
 extern uint32_t fx_classA, fx_classB, fx_clinitException;
+extern uint32_t fx_clinitNative;  // the direct native fx_clinitCallsNative calls
 uint32_t fx_callNative();
 uint32_t fx_callStub();
 uint32_t fx_upcall();
