@@ -56,11 +56,13 @@ public final class BytecodeCompiler {
      * brought and the run refused (their class files count for nothing).
      */
     private static StringBuffer missingNames = new StringBuffer();
+    /** How many of missingNames the run referred to and never found (not refused class files). */
+    private static int unfoundNames;
     /** The first class file of the run the compiler refused, in its warning's words, or null. */
     private static String firstRefusal;
     /** The number of class files of the run the compiler refused. */
     private static int refusals;
-    /** The same for verify errors, whose words come after those of the other refusals. */
+    /** The same for verify errors, which a class the run lacks may cause (refusedClasses). */
     private static String firstVerifyRefusal;
     private static int verifyRefusals;
     /** The same for class files of a system package, which fail alone (refusedSystemClasses). */
@@ -111,12 +113,14 @@ public final class BytecodeCompiler {
      * counts when it failed in any phase for a reason of its own (its file, its bytecode, its
      * place among the run's classes); one that failed only because a class or member it names
      * is missing, as a class of an API the runtime lacks is, does not: calls to it throw when
-     * they are made. A verify error always counts, whatever else the run refers to: the class's
-     * own code cannot run as written. A class file of a system package does not count either: the runtime does not take it, so to the
+     * they are made. Verify errors count only in a run that refers to no missing class. A class
+     * file of a system package does not count either: the runtime does not take it, so to the
      * suite it is a class the runtime lacks (refusedSystemClasses).
      */
     public static synchronized String refusedClasses() {
-        int n = refusals + verifyRefusals;
+        // The verifier cannot tell whether a value is of a class the runtime lacks: in a run
+        // that refers to missing classes its refusals are taken as theirs, as a missing class's.
+        int n = refusals + (unfoundNames == 0 ? verifyRefusals : 0);
         if (n == 0) {
             return null;
         }
@@ -519,6 +523,7 @@ public final class BytecodeCompiler {
             }
         }
         missingNames = new StringBuffer();
+        unfoundNames = 0;
         for (int k = 0; k < VM.loadedClassCount(); k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c == null || (c.flags & ClassDescriptor.LOADED) != 0) {
@@ -527,6 +532,7 @@ public final class BytecodeCompiler {
             if (c.size == ClassDescriptor.STATE_REGISTERED) {
                 // A reference to it is a reference to a class the runtime does not have.
                 reportFailure(new NoClassDefFoundError("missing class"), c, "prepare");
+                unfoundNames++;
             } else if (!Linkage.isSystemPackageRefusal(c.failure())) {
                 continue;
             }
