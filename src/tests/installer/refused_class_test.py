@@ -2,7 +2,9 @@
 holds one of them must fail its install (status 1, reason 61, one line naming the class in the
 compiler's words), leave no code image and not be installed, since calls to that class would
 throw at run time; a class that fails verification does so beside a class that calls a missing
-class or extends one, while either of those alone fails alone and the suite installs. The
+class or extends one, while either of those alone fails alone and the suite installs, and so
+does a class that fails verification in a suite whose classes name a missing class in a
+method's type (the verifier cannot judge values of a missing class). The
 shapes, each added to the generated suite of
 tests/suites/framesuite.cmake (whose Frame1000.m takes a frame of 1,000 words, the most the
 compiler takes): Frame1001.m, a frame of 1,001 words (plain Java: locals 999, stack 2);
@@ -26,10 +28,11 @@ PACKAGE = "zelk/framesuite/"
 FRAME_1000 = 5 + 996 * 997 // 2
 
 
-def class_file(name, code, max_stack, max_locals, superclass="java/lang/Object"):
+def class_file(name, code, max_stack, max_locals, superclass="java/lang/Object", takes=None):
     """A class file of PACKAGE + name extending superclass and implementing Probe, with a
     constructor and "public int m(int)" of the given bytecode (no stack map: it has no branch);
-    code may instead be a function of the pool's utf8 and ref adders that returns it."""
+    code may instead be a function of the pool's utf8 and ref adders that returns it. With takes
+    (a class name), also "public static void take(takes)", which only returns."""
     pool = []
 
     def utf8(s):
@@ -55,9 +58,13 @@ def class_file(name, code, max_stack, max_locals, superclass="java/lang/Object")
                 + struct.pack(">HI", code_name, len(attribute)) + attribute)
 
     constructor = method(init, void, 1, 1, bytes([0x2A, 0xB7]) + struct.pack(">H", object_init) + bytes([0xB1]))
+    methods = [constructor, method(m, m_type, max_stack, max_locals, code)]
+    if takes:
+        take = method(utf8("take"), utf8("(L%s;)V" % takes), 0, 1, bytes([0xB1]))
+        methods.append(struct.pack(">H", 0x0009) + take[2:])
     return (struct.pack(">IHHH", 0xCAFEBABE, 0, 47, len(pool) + 1) + b"".join(pool)
-            + struct.pack(">HHHHH", 0x0021, this, obj, 1, probe) + struct.pack(">HH", 0, 2)
-            + constructor + method(m, m_type, max_stack, max_locals, code) + struct.pack(">H", 0))
+            + struct.pack(">HHHHH", 0x0021, this, obj, 1, probe) + struct.pack(">H", 0)
+            + struct.pack(">H", len(methods)) + b"".join(methods) + struct.pack(">H", 0))
 
 
 def suite_jar(base_jar, path, keep, extra):
@@ -93,6 +100,8 @@ def calls_missing(utf8, ref):
 # Classes that fail only because a class they name is missing: each fails alone.
 CALLER = ("Caller", class_file("Caller", calls_missing, 1, 2))
 SUBCLASS = ("SubOfMissing", class_file("SubOfMissing", bytes([0x1B, 0xAC]), 1, 2, "zelkmissing/Base"))
+# A class whose method takes a value of a missing class: the verifier cannot judge such values.
+TAKER = ("Taker", class_file("Taker", bytes([0x1B, 0xAC]), 1, 2, takes="zelkmissing/Part"))
 VERIFY_WORDS = r"verify zelk\.framesuite\.Unverified: verify error \d+ in zelk\.framesuite\.Unverified"
 SHAPES = [
     ("a frame of 1,001 words", ["Frame1000", "Frame1001"], [],
@@ -109,6 +118,7 @@ SHAPES = [
 # Suites whose only failing classes fail for a missing class: they install, with each named.
 ALONE = [
     ("a call to a missing class", [CALLER], None),
+    ("a verify error beside a method taking a missing class", [TAKER, UNVERIFIED], VERIFY_WORDS),
     ("a subclass of a missing class", [SUBCLASS], r"prepare zelk\.framesuite\.SubOfMissing: class not found: "
      r"zelkmissing\.Base"),
 ]
@@ -142,7 +152,8 @@ def main():
         c.that(rc == 0 and "Installed" in out and "failed" not in out, "%s: the class fails alone, the suite installs"
                % what)
         if warning:
-            c.that(re.search(warning, out) is not None, "%s: the compiler's warning names the class and why" % what)
+            c.that(re.search(warning, out) is not None, "%s: the compiler's warning names the failing class and why"
+                   % what)
 
     # The suite of the 1,000-word frame alone installs and runs from its image.
     z = zelk_runs.Zelk(emulator, exe, os.path.join(work, "good"))
