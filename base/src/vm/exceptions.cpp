@@ -376,6 +376,7 @@ bool runsInitializer(Addr cls) {
 }  // namespace
 
 Addr initializeWithRoom(Addr classDescriptor) {
+  if (initialisedNow(ptr<ClassDescriptor>(classDescriptor))) return 0;
   ThreadRecord* t = currentThread();
   // Initialisers that use other classes first nest one call from native code per class, and
   // a stack cannot grow while such a call is open: the outermost one makes room beforehand.
