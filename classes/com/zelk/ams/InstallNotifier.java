@@ -206,7 +206,7 @@ public final class InstallNotifier {
 
     /**
      * Starts the report budget of a new command for owner, unless owner has it already: no
-     * time spent, no record tried, nothing held.
+     * time spent, no record tried.
      */
     public static synchronized void beginCommand(Object owner) {
         if (owner != null && owner == budgetOwner) {
@@ -215,7 +215,6 @@ public final class InstallNotifier {
         budgetOwner = owner;
         spentMs = 0;
         tried = new Vector();
-        held = null;
     }
 
     /** From now on the reports of the command wait for release(), after its outcome is said. */
