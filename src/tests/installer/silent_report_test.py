@@ -111,7 +111,9 @@ def timed(z, args):
     """(status, output, seconds) of one run."""
     start = time.monotonic()
     status, out = z.run(args, timeout=300)
-    return status, out, time.monotonic() - start
+    took = time.monotonic() - start
+    print("-- took %.1f s" % took)
+    return status, out, took
 
 
 def main():
@@ -204,7 +206,8 @@ def said_and_ended(z, args, needle):
     run = z.start(args)
     said = run.seen_at(needle, 300)
     status, out, ended = run.finish(300)
-    print("== zelk %s (exit %s)\n%s" % (" ".join(args), status, out))
+    print("== zelk %s (exit %s)\n%s-- said at %s, ended at %.1f s" % (
+        " ".join(args), status, out, "never" if said is None else "%.1f s" % (said - start), ended - start))
     return status, out, None if said is None else said - start, ended - start, start
 
 

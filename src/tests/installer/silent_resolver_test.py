@@ -67,7 +67,9 @@ def timed(z, args):
     """(status, output, seconds) of one run."""
     start = time.monotonic()
     status, out = z.run(args, timeout=300)
-    return status, out, time.monotonic() - start
+    took = time.monotonic() - start
+    print("-- took %.1f s" % took)
+    return status, out, took
 
 
 def report_checks(z, wtk, resolver, expect):
@@ -93,7 +95,8 @@ def report_checks(z, wtk, resolver, expect):
     run = z.start(["-install", "file:///suites/Named.jad", "-force"])
     said = run.seen_at("Installed SunSamples - Games", 300)
     status, out, ended = run.finish(300)
-    print("== zelk -install file:///suites/Named.jad -force (exit %s)\n%s" % (status, out))
+    print("== zelk -install file:///suites/Named.jad -force (exit %s)\n%s-- said at %s, ended at %.1f s"
+          % (status, out, "never" if said is None else "%.1f s" % (said - start), ended - start))
     expect(status == 0 and said is not None, "the install naming a silent report host fails")
     expect(said is not None and said - start <= usual_install + 1.0,
            "the install said its outcome after %.1f s, %.1f s without a report"
