@@ -5,8 +5,8 @@ seconds of the same command with no report to send (measured first, in this run)
 install says its outcome before it tries its own report; each run
 tries the queued reports once (the server sees a connection for each, and each try costs the
 report one retry), and what it could not send stays queued in "notify.data". The remove says
-"Removed" before it tries any report, queues its deletion report beside the install's and then
-tries both, and so does the next "-list" (which drops the deletion report, its one retry spent). In data roots of their own, each against its usual time:
+"Removed" before it tries any report and queues its deletion report beside the install's, and
+the next "-list" tries both. In data roots of their own, each against its usual time:
 - a report server that takes the report and answers a byte every 1.5 s: the install and a
   "-list" end within the one budget of a command's reports, and the report stays queued;
 - three suites (FPDemo, Games, UIDemo) installed in turn, each naming the silent server under
@@ -180,19 +180,16 @@ def main():
     expect(said is not None and (tried is None or said < tried + 0.5),
            "the remove said \"Removed\" %.1f s after it tried a report" % ((said or 0) - (tried or 0)))
     expect(ended - start <= usual_list + SLACK, "the remove took %.1f s" % (ended - start))
-    # Its reports go after its outcome: the install's and the deletion report it queued.
-    expect(server.taken() == before + 2, "the remove tried %d of the two reports" % (server.taken() - before))
-    queue = read_notify_queue(queue_file)
-    expect(queue is not None and [r[2] for r in queue] == ["900 Success", "912 Deletion Notification"]
-           and [r[0] for r in queue] == [5, 0],
-           "queued after the remove: %r" % queue)
+    # After its outcome it tries the install's report; its own deletion report waits.
+    expect(server.taken() == before + 1, "the remove tried %d reports" % (server.taken() - before))
     before = server.taken()
     status, out, took = timed(z, ["-list"])
     expect(took <= usual_list + SLACK, "-list with two silent reports took %.1f s" % took)
     expect(server.taken() == before + 2, "the next -list tried %d of the two reports" % (server.taken() - before))
-    # The deletion report had one retry: its second failure drops it.
     queue = read_notify_queue(queue_file)
-    expect(queue == [(4, "", "900 Success", server.url)], "queued after the remove and a -list: %r" % queue)
+    expect(queue is not None and [r[2] for r in queue] == ["900 Success", "912 Deletion Notification"]
+           and [r[0] for r in queue] == [4, 0],
+           "queued after the remove and a -list: %r" % queue)
     trickling_report(emulator, exe, os.path.join(work, "trickle"), jad, wtk, expect)
     three_installs(emulator, exe, os.path.join(work, "three"), wtk, expect)
     failed_install(emulator, exe, os.path.join(work, "failed"), jad, wtk, expect)

@@ -50,7 +50,10 @@ public final class InstallNotifier {
     /** What the current command has spent on reports so far, in milliseconds. */
     private static long spentMs;
 
-    /** The queued records the current command has tried: each is tried at most once. */
+    /**
+     * The queued records the current command has tried or queued itself: each is tried at
+     * most once a command, and one the command queued waits for the next command's pass.
+     */
     private static Vector tried = new Vector();
 
     /** What the current budget belongs to (a command state, an install request). */
@@ -185,6 +188,7 @@ public final class InstallNotifier {
     public static synchronized InstallNotifier queueReport(String url, String key, int retries, String status) {
         InstallNotifier n = new InstallNotifier(url, key, retries, status);
         queue().addElement(n);
+        tried.addElement(n);
         save();
         return n;
     }
@@ -335,15 +339,9 @@ public final class InstallNotifier {
      * key and retries. True when the server answered.
      */
     public static boolean post(String url, int retries, String status, String key) {
-        boolean tryNow = budgetLeft() > 0;
-        boolean ok = tryNow && sendWithinBudget(url, status);
+        boolean ok = sendWithinBudget(url, status);
         if (!ok && key != null) {
-            InstallNotifier n = queueReport(url, key, retries, status);
-            if (tryNow) {
-                synchronized (InstallNotifier.class) {
-                    tried.addElement(n);
-                }
-            }
+            queueReport(url, key, retries, status);
         }
         return ok;
     }
