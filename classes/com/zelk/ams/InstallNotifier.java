@@ -246,8 +246,9 @@ public final class InstallNotifier {
     }
 
     /**
-     * Ends the holding: sends the held reports (the command's own, freshest first in the
-     * order they came), then tries the queue once, all within the command's budget.
+     * Ends the holding: sends the held reports first (the command's own, in the order they
+     * came: the freshest news, and a failure's report is never queued), then tries the queue
+     * once, all within the command's budget.
      */
     public static void release() {
         Vector h;
@@ -299,9 +300,7 @@ public final class InstallNotifier {
         }
     }
 
-    /**
-     * The wait of one report: REPORT_BOUND_MS, or the download bound when that is shorter.
-     */
+    /** The wait of one report: REPORT_BOUND_MS, or the download bound when that is shorter. */
     static int bound() {
         return Math.min(REPORT_BOUND_MS, SuiteDownload.timeoutSeconds() * 1000);
     }

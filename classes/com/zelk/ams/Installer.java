@@ -29,7 +29,7 @@ import com.zelk.net.PlatformHooks;
 public final class Installer {
     /** The recorded attribute that lists the classes a suite uses and the runtime lacks. */
     public static final String MISSING_CLASSES = "::Missing-Classes";
-    /** The recorded attribute naming the system-package classes the suite brings and the runtime refused. */
+    /** The recorded attribute naming the classes of system packages a suite brings and the runtime refused. */
     public static final String REFUSED_SYSTEM_CLASSES = "::Refused-System-Classes";
 
     /** The name of the download and compile area in suite storage. */

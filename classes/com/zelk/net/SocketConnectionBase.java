@@ -2,8 +2,9 @@
  * The base of client sockets: the two fields the socket natives keep (native-open flag and
  * handle) and the bound they read (how long the connect and each read may wait, cut to the
  * deadline of the whole exchange when there is one), the open flag, the network start, host
- * resolution within a bound, and the mapping of the socket natives' result codes to exceptions. A socket still open natively when the object becomes
- * unreachable is closed by its finalizer.
+ * resolution within a bound, and the mapping of the socket natives' result codes to
+ * exceptions. A socket still open natively when the object becomes unreachable is closed by
+ * its finalizer.
  */
 package com.zelk.net;
 
