@@ -1,6 +1,6 @@
 """A name server that never answers, with the real executable: the test runs itself in a
 namespace of its own (user, mount and network: `unshare -rmn`, which a plain Linux user may do),
-where the only network is loopback, a UDP socket on 127.0.0.1:53 takes every query and never
+where the only network is loopback (brought up by the test), a UDP socket on 127.0.0.1:53 takes every query and never
 answers, and /etc/resolv.conf (bind-mounted over) names that address, so every host name not in
 /etc/hosts waits on the resolver's own retries (about 10 s here).
 - A report: the WTK's Games installed from its file with MIDlet-Install-Notify naming a host,
@@ -11,9 +11,11 @@ answers, and /etc/resolv.conf (bind-mounted over) names that address, so every h
   seconds of the same install from a server that refuses the connection (measured first), with
   status 1, in words naming the host and the bound.
 Usage: silent_resolver_test.py EMULATOR EXECUTABLE WORK WTK_FOLDER"""
+import fcntl
 import os
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import threading
@@ -31,6 +33,8 @@ INSIDE = "ZELK_TEST_SILENT_RESOLVER"
 # command (4 s) or the download bound (2 s), with room for the emulator's jitter; below the
 # resolver's own 10 s that a lookup once cost.
 SLACK = 7
+# The interface requests that read and set an interface's flags, and the flag of one that is up.
+SIOCGIFFLAGS, SIOCSIFFLAGS, IFF_UP = 0x8913, 0x8914, 0x1
 # Host names no name server answers for here.
 REPORT_HOST = "notify.example.com"
 SUITE_HOST = "suites.example.com"
@@ -51,9 +55,18 @@ class SilentResolver:
             self.queries += 1
 
 
+def loopback_up():
+    """Brings the namespace's loopback interface up (it starts down), as `ip link set lo up`."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    name = struct.pack("16sH", b"lo", 0)
+    (flags,) = struct.unpack_from("H", fcntl.ioctl(s, SIOCGIFFLAGS, name), 16)
+    fcntl.ioctl(s, SIOCSIFFLAGS, struct.pack("16sH", b"lo", flags | IFF_UP))
+    s.close()
+
+
 def stage(work):
     """Inside the namespace: loopback up, the silent resolver, resolv.conf naming it."""
-    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    loopback_up()
     resolver = SilentResolver()
     os.makedirs(work, exist_ok=True)
     conf = os.path.join(work, "resolv.conf")
