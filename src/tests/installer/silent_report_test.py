@@ -61,6 +61,10 @@ class SilentServer:
             with self.lock:
                 self.held.append(conn)
                 self.times.append(time.monotonic())
+            self._took(conn)
+
+    def _took(self, conn):
+        """What the server does with a connection it took: nothing."""
 
     def taken(self):
         """How many connections the server has taken so far."""
@@ -88,13 +92,9 @@ class SilentServer:
 class TricklingServer(SilentServer):
     """Takes the report and sends its whole answer one byte every 1.5 s."""
 
-    def _accept(self):
-        while True:
-            conn, _ = self.listener.accept()
-            with self.lock:
-                self.held.append(conn)
-                self.times.append(time.monotonic())
-            threading.Thread(target=self._trickle, args=(conn,), daemon=True).start()
+    def _took(self, conn):
+        """Answers the connection a byte at a time, on a thread of its own."""
+        threading.Thread(target=self._trickle, args=(conn,), daemon=True).start()
 
     @staticmethod
     def _trickle(conn):

@@ -26,6 +26,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 import zelk_runs  # noqa: E402
 from http_install_test import read_notify_queue  # noqa: E402
+from silent_report_test import timed  # noqa: E402
 
 # Set in the namespace the test stages, so that the test knows it is inside.
 INSIDE = "ZELK_TEST_SILENT_RESOLVER"
@@ -74,15 +75,6 @@ def stage(work):
         f.write("nameserver 127.0.0.1\noptions timeout:5 attempts:2\n")
     subprocess.run(["mount", "--bind", conf, "/etc/resolv.conf"], check=True)
     return resolver
-
-
-def timed(z, args):
-    """(status, output, seconds) of one run."""
-    start = time.monotonic()
-    status, out = z.run(args, timeout=300)
-    took = time.monotonic() - start
-    print("-- took %.1f s" % took)
-    return status, out, took
 
 
 def report_checks(z, wtk, resolver, expect):
