@@ -103,6 +103,19 @@ int32_t SOCK_lookupHost(Addr host) {
   return r == 0 ? static_cast<int32_t>(address) : -1;
 }
 
+// The lookup of a host within boundMs milliseconds: 0 with the address in result[0], -1 when
+// the host is unknown, kTimedOut when the resolver took longer than the bound.
+int32_t SOCK_lookupHostWithin(Addr host, int32_t boundMs, Addr result) {
+  if (host == 0 || result == 0 || zelk::ptr<zelk::ArrayHeader>(result)->length < 1) return -1;
+  uint32_t address = 0;
+  int32_t r = NET_gethostbynameWithin(zelk::javaStringChars(host), zelk::javaStringLength(host), boundMs, &address);
+  if (r == kAsynchWouldBlock) return r;
+  if (r == kNetTimedOut) return kTimedOut;
+  if (r != 0) return -1;
+  *zelk::ptr<int32_t>(result + zelk::layout::ARRAY_DATA) = static_cast<int32_t>(address);
+  return 0;
+}
+
 int32_t SOCK_connect(Addr conn, int32_t address, int32_t port) {
   int32_t socket = -1;
   int32_t r = NET_connectWithin(static_cast<uint32_t>(address), port, boundOf(conn), &socket);

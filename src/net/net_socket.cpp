@@ -292,6 +292,11 @@ extern "C" void NET_releaseNetwork() {
 extern "C" int32_t NET_networkUsers() { return gNetworkUsers.load(); }
 
 int32_t NET_gethostbynameIn(AsynchContext* c, const uint16_t* name, int32_t length, uint32_t* address) {
+  return NET_gethostbynameWithinIn(c, name, length, 0, address);
+}
+
+int32_t NET_gethostbynameWithinIn(AsynchContext* c, const uint16_t* name, int32_t length, int32_t boundMs,
+                                  uint32_t* address) {
   SocketWaiter* s = scratchOf(c);
   if (c->state == kAsynchFirstCall) {
     if (length < 0 || length > 255) return -1;
@@ -306,7 +311,7 @@ int32_t NET_gethostbynameIn(AsynchContext* c, const uint16_t* name, int32_t leng
     s->lookup = l;
     l->context = c;
     c->cleanupHook = cleanupContext;
-    c->timeout = 0;
+    c->timeout = boundMs > 0 ? boundMs : 0;
     c->state = kAsynchWaitRequested;
     try {
       std::thread(runLookup, l).detach();
@@ -322,7 +327,15 @@ int32_t NET_gethostbynameIn(AsynchContext* c, const uint16_t* name, int32_t leng
   std::lock_guard<std::mutex> hold(gLock);
   if (s->kind != kScratchLookup || !s->lookup) return -1;
   HostLookup* l = s->lookup;
-  if (!l->done.load()) {  // woken for another reason: wait on
+  if (!l->done.load()) {
+    if (boundMs > 0 && c->state == kAsynchTimedOut) {
+      // The resolver outlived the bound: the caller leaves; the lookup thread finishes alone
+      // and frees its half of the record.
+      dropLookupLocked(s);
+      NET_releaseNetwork();
+      return kNetTimedOut;
+    }
+    // Woken for another reason: wait on.
     c->cleanupHook = cleanupContext;
     c->state = kAsynchWaitRequested;
     return kAsynchWouldBlock;
@@ -336,6 +349,10 @@ int32_t NET_gethostbynameIn(AsynchContext* c, const uint16_t* name, int32_t leng
 
 extern "C" int32_t NET_gethostbyname(const uint16_t* name, int32_t length, uint32_t* address) {
   return NET_gethostbynameIn(current(), name, length, address);
+}
+
+extern "C" int32_t NET_gethostbynameWithin(const uint16_t* name, int32_t length, int32_t boundMs, uint32_t* address) {
+  return NET_gethostbynameWithinIn(current(), name, length, boundMs, address);
 }
 
 int32_t NET_connectIn(AsynchContext* c, uint32_t address, int32_t port, int32_t boundMs, int32_t* socketOut) {

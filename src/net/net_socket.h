@@ -61,6 +61,11 @@ extern "C" int32_t NET_networkUsers();
 // 0, -1 (unknown, too long), or kAsynchWouldBlock while the lookup runs.
 extern "C" int32_t NET_gethostbyname(const uint16_t* name, int32_t length, uint32_t* address);
 int32_t NET_gethostbynameIn(AsynchContext* c, const uint16_t* name, int32_t length, uint32_t* address);
+// The same with a bound (milliseconds, 0 for none): kNetTimedOut once the resolver has taken
+// that long; the lookup then finishes on its own thread and its answer is dropped.
+extern "C" int32_t NET_gethostbynameWithin(const uint16_t* name, int32_t length, int32_t boundMs, uint32_t* address);
+int32_t NET_gethostbynameWithinIn(AsynchContext* c, const uint16_t* name, int32_t length, int32_t boundMs,
+                                  uint32_t* address);
 // Connects to address:port: 0 connected, kAsynchWouldBlock, kNetRefused or kNetFailed; with
 // a bound (milliseconds, 0 for none), kNetTimedOut once the connect waited that long.
 extern "C" int32_t NET_connect(uint32_t address, int32_t port, int32_t* socket);

@@ -233,11 +233,11 @@ def main():
              out=[r"\[JAVA\]Installed Radio Suite"],
              err=[r"Warning: Radio Suite uses classes this runtime does not have \(javax\.bluetooth\.LocalDevice\)"],
              absent=[r"Dravo", r"prepare "]),
-        Case("missing API at run", ["-run", "1", "-midletNum", "1"], 0, out=[r"\[JAVA\]radio: startApp\n"],
+        Case("missing API at run", ["-run", "1", "-midletNum", "1"], 1, out=[r"\[JAVA\]radio: startApp\n"],
              script=["wait-text 240000 ended with an error", "key f4", "wait-text 30000 title Exit", "key f4"],
              err=[r"NoClassDefFoundError \(the suite uses classes this runtime does not have: "
                   r"javax\.bluetooth\.LocalDevice\)"]),
-        Case("missing API in a constructor", ["-run", "1", "-midletNum", "2"], 0,
+        Case("missing API in a constructor", ["-run", "1", "-midletNum", "2"], 1,
              out=[r"\[JAVA\]pairing: constructor\n"],
              script=["wait-text 240000 could not be started", "key f4", "wait-text 30000 title Exit", "key f4"],
              err=[r"NoClassDefFoundError \(the suite uses classes this runtime does not have: "

@@ -15,7 +15,8 @@ succeed (every argument of a long quoted command line reaches the start class, t
 once the list can be saved). In a data root of its own, a suite built on an API the runtime
 lacks: its MIDlet whose startApp throws and its MIDlet whose constructor throws, run headless
 without an input script, where nobody could dismiss the error alert: the error's one line, then
-status 1 within the time of a run, never an alert waiting for ever.
+status 1 within the time of a run, never an alert waiting for ever; the same MIDlets run with
+an input script that waits for the alert and dismisses it end with status 1 too.
 Usage: exit_status_test.py EMULATOR ZELK WORK SUITES MISSINGAPI_JAR"""
 import os
 import re
@@ -34,9 +35,9 @@ class Line:
     (a pattern of the whole line after the Java side's "[JAVA]"; None for no line), the pattern
     all of stdout must match, and a preparation step."""
 
-    def __init__(self, name, args, status, err, out=r"", prepare=None, env=None, preexec=None):
+    def __init__(self, name, args, status, err, out=r"", prepare=None, env=None, preexec=None, script=None):
         self.name, self.args, self.status, self.err, self.out, self.prepare = name, args, status, err, out, prepare
-        self.env, self.preexec = env, preexec
+        self.env, self.preexec, self.script = env, preexec, script
 
 
 def check(z, case, failures):
@@ -44,7 +45,8 @@ def check(z, case, failures):
     if case.prepare:
         case.prepare(z)
     status, out, err = command_line_test.run(z, command_line_test.Case(case.name, case.args, case.status, timeout=90,
-                                                                       env=case.env, preexec=case.preexec))
+                                                                       env=case.env, preexec=case.preexec,
+                                                                       script=case.script))
     wrong = []
     if status != case.status:
         wrong.append("exit %s, expected %s" % (status, case.status))
@@ -75,7 +77,7 @@ def free_selector(z):
 
 
 # Screen settings that name no screen: each refused before anything runs.
-BAD_SCREENS = ("bogus", "headles", "x12", "headless,x11", "auto ")
+BAD_SCREENS = ("bogus", "headles", "x12", "headless,x11", "auto ", " x11")
 
 
 def broken_midlets(emulator, exe, work, missing_jar, failures):
@@ -92,6 +94,13 @@ def broken_midlets(emulator, exe, work, missing_jar, failures):
              r"Error: Radio ended with an error: " + missing, out=r"\[JAVA\]radio: startApp\n\[JAVA\]radio: destroyApp\n"),
         Line("constructor throws with nobody to dismiss the error", ["-run", "0", "-midletNum", "2"], 1,
              r"Error: The application could not be started: " + missing, out=r"\[JAVA\]pairing: constructor\n"),
+        # A script that waits for the error alert and dismisses it: the run still failed.
+        Line("startApp throws, a script dismisses the error", ["-run", "0", "-midletNum", "1"], 1,
+             r"Error: Radio ended with an error: " + missing, out=r"\[JAVA\]radio: startApp\n\[JAVA\]radio: destroyApp\n",
+             script=["wait-text 20000 ended with an error", "key f1"]),
+        Line("constructor throws, a script dismisses the error", ["-run", "0", "-midletNum", "2"], 1,
+             r"Error: The application could not be started: " + missing, out=r"\[JAVA\]pairing: constructor\n",
+             script=["wait-text 20000 could not be started", "key f1"]),
     ]
     for c in cases:
         check(z, c, failures)
@@ -134,7 +143,7 @@ def main():
     long_line = ["a%d" % i for i in range(1, 26)] + ['"starts', 'in"side', '"', "two words", 'q" "q']
     # A screen setting that names no screen: one line naming it, and nothing runs (no install).
     bad_screens = [Line("screen setting %r" % v, ["-install", "file:///suites/FPDemo.jad", "-force"], 1,
-                        r"Error: ZELK_SCREEN takes auto, headless or x11 \(in any case\); %s is none" % re.escape(v),
+                        r"Error: ZELK_SCREEN takes auto, headless or x11 \(in any case\); \"%s\" is none" % re.escape(v),
                         env={"ZELK_SCREEN": v}) for v in BAD_SCREENS]
     cases = [
         Line("help", ["-help"], 0, None, out=r"\[JAVA\]Usage: zelk .*-install .*-help.*\n"),

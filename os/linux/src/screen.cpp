@@ -178,6 +178,16 @@ bool scriptDrivesRun() {
   return script && *script;
 }
 
+// text in double quotes, a quote or backslash inside it escaped by a backslash.
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
 }  // namespace
 
 bool readScreenSetting(ScreenSetting* setting, std::string* refusal) {
@@ -191,8 +201,9 @@ bool readScreenSetting(ScreenSetting* setting, std::string* refusal) {
     *setting = w.setting;
     return true;
   }
-  // Any other value (a misspelling) would otherwise run headless, unseen and undriven.
-  *refusal = "Error: ZELK_SCREEN takes " + screenWordsText() + " (in any case); " + text + " is none";
+  // Any other value (a misspelling) would otherwise run headless, unseen and undriven. Quoted
+  // as given, so that a space before or after the word shows.
+  *refusal = "Error: ZELK_SCREEN takes " + screenWordsText() + " (in any case); " + quoted(text) + " is none";
   return false;
 }
 

@@ -314,10 +314,17 @@ TEST(ScreenSettingTest, TakesItsThreeWordsInAnyCaseAndRefusesAnythingElseNamingI
       EXPECT_EQ(got, c.setting) << c.value;
       EXPECT_EQ(refusal, "") << c.value;
     } else {
-      EXPECT_EQ(refusal, std::string("Error: ZELK_SCREEN takes auto, headless or x11 (in any case); ") + c.value +
-                             " is none");
+      EXPECT_EQ(refusal, std::string("Error: ZELK_SCREEN takes auto, headless or x11 (in any case); \"") + c.value +
+                             "\" is none")
+          << "the value is quoted as given, its spaces visible";
     }
   }
+  // Quotes inside the value are escaped, so the quoted value reads back as given.
+  setenv("ZELK_SCREEN", "\"x11\\", 1);
+  std::string quotes;
+  ScreenSetting none = ScreenSetting::kAuto;
+  EXPECT_FALSE(wce::readScreenSetting(&none, &quotes));
+  EXPECT_EQ(quotes, "Error: ZELK_SCREEN takes auto, headless or x11 (in any case); \"\\\"x11\\\\\" is none");
   unsetenv("ZELK_SCREEN");
   wce::ScreenSetting unset = wce::ScreenSetting::kX11;
   std::string refusal;

@@ -338,6 +338,10 @@ TEST_F(NetSocketTest, LookupsRunOffTheCaller) {
   EXPECT_EQ(0, a.call([&](AsynchContext* c) { return NET_gethostbynameIn(c, name, 9, &address); }));
   EXPECT_EQ(kLoopback, address);
   EXPECT_GE(a.waits, 1);
+  address = 0;
+  EXPECT_EQ(0, a.call([&](AsynchContext* c) { return NET_gethostbynameWithinIn(c, name, 9, 5000, &address); }))
+      << "a lookup that answers within its bound gives its address";
+  EXPECT_EQ(kLoopback, address);
   std::vector<uint16_t> longName(300, 'a');
   EXPECT_EQ(-1, a.call([&](AsynchContext* c) { return NET_gethostbynameIn(c, longName.data(), 300, &address); }));
   const uint16_t bad[] = {'n', 'o', '.', 's', 'u', 'c', 'h', '.', 'i', 'n', 'v', 'a', 'l', 'i', 'd'};

@@ -3,13 +3,14 @@ the real executable, headless. Such a class fails alone: the install goes on, an
 it meets it as it meets a platform class the runtime lacks.
 - The WTK's Games with one unused class javax.zelktest.Extra added to a copy of its JAR (the
   copied JAD's MIDlet-Jar-Size set to the new size): the install succeeds, its trace carries the
-  compiler's define warning for that class, the warning line names it among the classes the
-  runtime does not have, and each of Games' three MIDlets runs from the code image to its
+  compiler's define warning for that class, the warning line names it as refused ("System
+  packages not allowed for loaded class ..."), and each of Games' three MIDlets runs from the code image to its
   screen and ends in order; with the image kept away, a launch compiling the JAR runs as well.
 - The Bluetooth suite of our own (missingapi) installed twice: once with its stand-in
   javax.bluetooth.LocalDevice left in the JAR (refused as a system package's class), once
   without it (a platform class the runtime lacks). Both installs and both MIDlets' runs (one
-  reaches the class in startApp, one in its constructor) say exactly the same.
+  reaches the class in startApp, one in its constructor) say the same, but for the bundled
+  class named as refused where the absent one is named as missing.
 - Games with the same javax class and a class file that is no class file: the install fails
   with reason 61 naming that class in the compiler's words, as it does without the javax class.
 Usage: system_class_test.py EMULATOR EXECUTABLE WORK WTK_SUITES MISSINGAPI_JAR"""
@@ -70,8 +71,10 @@ def games_with_extra(c, emulator, exe, work, wtk):
     c.that(status == 0 and "Installed SunSamples - Games" in out and "failed" not in out,
            "Games with an unused javax class installs (exit %s)" % status)
     c.that(WARNING + "\n" in out, "the compiler's define warning names the class")
-    c.that(re.search(r"uses classes this runtime does not have \(javax\.zelktest\.Extra\)", out) is not None,
-           "the install names the class among those the runtime does not have")
+    c.that(re.search(r"Warning: SunSamples - Games brings classes this runtime refuses \(System packages not "
+                     r"allowed for loaded class javax\.zelktest\.Extra\)", out) is not None,
+           "the install names the class as refused")
+    c.that("does not have" not in out, "the install does not call the bundled class missing")
     runs = [(number, midlet, False) for number, midlet in enumerate(GAMES, 1)]
     for number, midlet, in_memory in runs + [(1, GAMES[0], True)]:
         if in_memory:
@@ -119,20 +122,44 @@ def radio_says(emulator, exe, work, jar, leave_out):
     return said
 
 
+# What the bundled class's words are in place of the missing class's.
+MISSING_WORDS = [("uses classes this runtime does not have (javax.bluetooth.LocalDevice)",
+                  "brings classes this runtime refuses (System packages not allowed for loaded class "
+                  "javax.bluetooth.LocalDevice)"),
+                 ("the suite uses classes this runtime does not have: javax.bluetooth.LocalDevice",
+                  "the suite brings classes this runtime refuses: System packages not allowed for loaded class "
+                  "javax.bluetooth.LocalDevice")]
+
+
+def as_refused(lines):
+    """The lines said of the missing class, with the words said of the bundled one instead."""
+    out = []
+    for line in lines:
+        for missing, refused in MISSING_WORDS:
+            line = line.replace(missing, refused)
+        out.append(line)
+    return out
+
+
 def radio_alike(c, emulator, exe, work, jar):
-    """The Bluetooth suite with its stand-in class bundled behaves as without it."""
+    """The Bluetooth suite with its stand-in class bundled behaves as without it, the class
+    named as refused where the missing one is named as missing."""
     bundled = radio_says(emulator, exe, os.path.join(work, "bundled"), jar, None)
     absent = radio_says(emulator, exe, os.path.join(work, "absent"), jar, "javax/")
-    for (what, status, lines), (_, status0, lines0) in zip(bundled, absent):
-        c.that(status == 0 and status0 == 0, "%s: both end with status 0 (%s, %s)" % (what, status, status0))
-        c.that(lines == lines0 and lines, "%s: the bundled javax class is met as the missing one: %s / %s"
+    # The install succeeds; each run's MIDlet fails to start, so the run ends with status 1.
+    for (what, status, lines), (_, status0, lines0), want in zip(bundled, absent, (0, 1, 1)):
+        c.that(status == want and status0 == want, "%s: both end with status %d (%s, %s)"
+               % (what, want, status, status0))
+        c.that(lines == as_refused(lines0) and lines, "%s: the bundled javax class is met as the missing one: %s / %s"
                % (what, lines, lines0))
-    c.that(any("uses classes this runtime does not have (javax.bluetooth.LocalDevice)" in line
-               for line in bundled[0][2]), "the install names the class")
+    c.that(any(MISSING_WORDS[0][1] in line for line in bundled[0][2]), "the install names the class as refused")
+    c.that(not any("does not have" in line for _, _, lines in bundled for line in lines),
+           "nothing calls the bundled class missing")
     for what, _, lines in bundled[1:]:
-        c.that(any(re.search(r"NoClassDefFoundError \(the suite uses classes this runtime does not have: "
-                             r"javax\.bluetooth\.LocalDevice\)", line) for line in lines),
-               "%s: the MIDlet's error names the class" % what)
+        c.that(any(re.search(r"NoClassDefFoundError \(the suite brings classes this runtime refuses: System "
+                             r"packages not allowed for loaded class javax\.bluetooth\.LocalDevice\)", line)
+                   for line in lines),
+               "%s: the MIDlet's error names the class as refused" % what)
 
 
 def other_fault_refused(c, emulator, exe, work, wtk):

@@ -37,6 +37,10 @@ public final class AmsRequestDispatcher {
         } else if (c == AmsCommandLine.REMOVE) {
             remove(state);
         }
+        if (c == AmsCommandLine.INSTALL_RUN) {
+            // The install has said its outcome: its reports go before the MIDlet runs.
+            InstallNotifier.release();
+        }
         if (c == AmsCommandLine.INSTALL_RUN && state.status == 0) {
             state.nextCommand = state.transientSuite ? AmsCommandLine.REMOVE : AmsCommandLine.IDLE;
             run(state);

@@ -9,6 +9,8 @@ package com.zelk.ams;
 
 import java.io.IOException;
 
+import com.zelk.compiler.Linkage;
+
 public final class CommandLineInstaller extends SuiteInstaller {
     /** Registers this installer unless another one is registered already. */
     public static void registerIfNone() {
@@ -26,6 +28,11 @@ public final class CommandLineInstaller extends SuiteInstaller {
         System.out.println("Installed " + name + " from " + url + ": storage number " + number + " (-run " + number + ")");
         if (r.missingClasses != null) {
             System.err.println("Warning: " + name + " uses classes this runtime does not have (" + r.missingClasses
+                    + "): what reaches them ends with NoClassDefFoundError");
+        }
+        if (r.refusedSystemClasses != null) {
+            System.err.println("Warning: " + name + " brings classes this runtime refuses ("
+                    + Linkage.systemPackageWords(r.refusedSystemClasses)
                     + "): what reaches them ends with NoClassDefFoundError");
         }
     }

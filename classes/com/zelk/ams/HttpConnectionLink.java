@@ -61,10 +61,17 @@ public final class HttpConnectionLink extends HttpLink {
         }
     }
 
-    /** Bounds the connect and each read of the connection's transport. */
+    /** Bounds the lookup, the connect and each read of the connection's transport. */
     public void setTimeout(int ms) throws IOException {
         if (connection instanceof HttpConnectionBase) {
             ((HttpConnectionBase) connection).setTimeout(ms);
+        }
+    }
+
+    /** Bounds the whole exchange of the connection's transport by a deadline. */
+    public void setDeadline(long deadline) throws IOException {
+        if (connection instanceof HttpConnectionBase) {
+            ((HttpConnectionBase) connection).setDeadline(deadline);
         }
     }
 

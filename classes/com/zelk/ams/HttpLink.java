@@ -36,11 +36,19 @@ public abstract class HttpLink {
     }
 
     /**
-     * Bounds the wait for the connection and for each read of the answer to ms milliseconds
+     * Bounds the name lookup, the wait for the connection and each read of the answer to ms milliseconds
      * (before the request is sent): a server that keeps nothing coming for that long fails the
      * waiting call with InterruptedIOException. A link without such a bound ignores it.
      */
     public void setTimeout(int ms) throws IOException {
+    }
+
+    /**
+     * Bounds the whole exchange (the name lookup, the connect and every read together) by a
+     * System.currentTimeMillis() deadline (before the request is sent): past it, the waiting
+     * call fails with InterruptedIOException. A link without such a bound ignores it.
+     */
+    public void setDeadline(long deadline) throws IOException {
     }
 
     /** Sets a request header. */

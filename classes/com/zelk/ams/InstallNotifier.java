@@ -1,7 +1,10 @@
 /*
  * Install status reports: one queued report per instance, the queue kept in "notify.data"
  * (rewritten whole through the atomic replace after every change, deleted when it empties) and
- * sent by an HTTP POST of the status line. Only http and https report URLs are used.
+ * sent by an HTTP POST of the status line. Only http and https report URLs are used. Every
+ * report of one command shares one budget of time, each report is bounded as a whole (its
+ * name lookup too), and a command tries each queued report at most once; a command that says
+ * an outcome holds its reports back until it has said it.
  */
 package com.zelk.ams;
 
@@ -29,19 +32,38 @@ public final class InstallNotifier {
     public static final String FILE = "notify.data";
 
     /**
-     * How long one report waits for its server (the connect, then each read of the answer), in
-     * milliseconds. Reports are sent in line with a command (at every start, before a MIDlet
-     * runs, beside an install's own outcome), so a server that takes the connection and never
-     * answers may cost the user this much, not a whole download bound; a report that misses
-     * it stays queued for the next try.
+     * How long one report may take in all, in milliseconds: the name lookup, the connect,
+     * the request and the whole answer together, so that a name server that never answers, a
+     * server that never answers or one that trickles its answer costs no more. Reports are
+     * sent in line with a command (at every start, before a MIDlet runs, after an install's
+     * outcome), so a report that misses it stays queued for the next try.
      */
     static final int REPORT_BOUND_MS = 2000;
 
     /**
-     * How long one pass over the queue may take in all, in milliseconds: the reports not yet
-     * tried when it has passed keep their retries and wait for the next pass.
+     * How long all the reports of one command may take together, in milliseconds: the
+     * pending ones, the install's own and the passes after it share it. A report the command
+     * has no time left for is not tried and keeps its retries.
      */
-    static final int PENDING_BUDGET_MS = 4000;
+    static final int COMMAND_BUDGET_MS = 4000;
+
+    /** What the current command has spent on reports so far, in milliseconds. */
+    private static long spentMs;
+
+    /**
+     * The queued records the current command has tried or queued itself: each is tried at
+     * most once a command, and one the command queued waits for the next command's pass.
+     */
+    private static Vector tried = new Vector();
+
+    /** What the current budget belongs to (a command state, an install request). */
+    private static Object budgetOwner;
+
+    /**
+     * The reports held back until the command has said its outcome (Runnable each, run in
+     * order by release), or null when reports go out as they come.
+     */
+    private static Vector held;
 
     /** The status codes, each the index of its line below. */
     public static final int SUCCESS = 0;
@@ -166,6 +188,7 @@ public final class InstallNotifier {
     public static synchronized InstallNotifier queueReport(String url, String key, int retries, String status) {
         InstallNotifier n = new InstallNotifier(url, key, retries, status);
         queue().addElement(n);
+        tried.addElement(n);
         save();
         return n;
     }
@@ -186,27 +209,90 @@ public final class InstallNotifier {
     }
 
     /**
-     * Retries queued reports (all with a null key, else those of key), last first, for at most
-     * PENDING_BUDGET_MS in all; a report the pass had no time left for is not counted as tried.
+     * Starts the report budget of a new command for owner, unless owner has it already: no
+     * time spent, no record tried.
+     */
+    public static synchronized void beginCommand(Object owner) {
+        if (owner != null && owner == budgetOwner) {
+            return;
+        }
+        budgetOwner = owner;
+        spentMs = 0;
+        tried = new Vector();
+    }
+
+    /** From now on the reports of the command wait for release(), after its outcome is said. */
+    public static synchronized void holdUntilSaid() {
+        if (held == null) {
+            held = new Vector();
+        }
+    }
+
+    /**
+     * Keeps report (a Runnable that sends one report) for release() when reports are held;
+     * false when they are not, and the caller sends it now.
+     */
+    static synchronized boolean holdReport(Runnable report) {
+        if (held == null) {
+            return false;
+        }
+        held.addElement(report);
+        return true;
+    }
+
+    /** Whether reports are held until the command's outcome is said. */
+    static synchronized boolean holding() {
+        return held != null;
+    }
+
+    /**
+     * Ends the holding: sends the held reports first (the command's own, in the order they
+     * came: the freshest news, and a failure's report is never queued), then tries the queue
+     * once, all within the command's budget.
+     */
+    public static void release() {
+        Vector h;
+        synchronized (InstallNotifier.class) {
+            h = held;
+            held = null;
+        }
+        if (h == null) {
+            return;
+        }
+        for (int i = 0; i < h.size(); i++) {
+            ((Runnable) h.elementAt(i)).run();
+        }
+        sendPending(null);
+    }
+
+    /** What is left of the command's budget for one more report, in milliseconds (0: none). */
+    static synchronized int budgetLeft() {
+        long left = Math.min(COMMAND_BUDGET_MS - spentMs, bound());
+        return left > 0 ? (int) left : 0;
+    }
+
+    /**
+     * Retries queued reports (all with a null key, else those of key), last first, each at
+     * most once a command and all within the command's budget; a report the command had no
+     * time left for is not counted as tried.
      */
     public static synchronized void sendPending(String key) {
         Vector q = queue();
         boolean handled = false;
-        long deadline = System.currentTimeMillis() + PENDING_BUDGET_MS;
         for (int i = q.size() - 1; i >= 0; i--) {
             InstallNotifier n = (InstallNotifier) q.elementAt(i);
-            if (key != null && !key.equals(n.key)) {
+            if ((key != null && !key.equals(n.key)) || tried.contains(n)) {
                 continue;
             }
-            long left = deadline - System.currentTimeMillis();
-            if (left <= 0) {
+            if (budgetLeft() <= 0) {
                 break;
             }
             handled = true;
-            if (send(n.url, n.status, (int) Math.min(left, bound()))) {
-                q.removeElementAt(i);
+            tried.addElement(n);
+            if (sendWithinBudget(n.url, n.status)) {
+                q.removeElement(n);
             } else if (--n.retries < 0) {
-                q.removeElementAt(i);
+                q.removeElement(n);
             }
         }
         if (handled) {
@@ -217,6 +303,25 @@ public final class InstallNotifier {
     /** The wait of one report: REPORT_BOUND_MS, or the download bound when that is shorter. */
     static int bound() {
         return Math.min(REPORT_BOUND_MS, SuiteDownload.timeoutSeconds() * 1000);
+    }
+
+    /**
+     * One POST within what is left of the command's budget, counted against it; false
+     * without trying when nothing is left.
+     */
+    private static boolean sendWithinBudget(String url, String status) {
+        int left = budgetLeft();
+        if (left <= 0) {
+            return false;
+        }
+        long start = System.currentTimeMillis();
+        try {
+            return send(url, status, left, start + left);
+        } finally {
+            synchronized (InstallNotifier.class) {
+                spentMs += Math.max(0, System.currentTimeMillis() - start);
+            }
+        }
     }
 
     /** Whether url may receive reports: http or https only. */
@@ -233,15 +338,18 @@ public final class InstallNotifier {
      * key and retries. True when the server answered.
      */
     public static boolean post(String url, int retries, String status, String key) {
-        boolean ok = send(url, status, bound());
+        boolean ok = sendWithinBudget(url, status);
         if (!ok && key != null) {
             queueReport(url, key, retries, status);
         }
         return ok;
     }
 
-    /** One POST of status to url, each wait bounded by timeoutMs; true when the server answered. */
-    private static boolean send(String url, String status, int timeoutMs) {
+    /**
+     * One POST of status to url, each wait bounded by timeoutMs and the whole exchange by the
+     * System.currentTimeMillis() deadline; true when the server answered.
+     */
+    private static boolean send(String url, String status, int timeoutMs, long deadline) {
         boolean ok = false;
         HttpLink link = null;
         OutputStream out = null;
@@ -251,6 +359,7 @@ public final class InstallNotifier {
             }
             link = HttpLink.open(url, true);
             link.setTimeout(timeoutMs);
+            link.setDeadline(deadline);
             link.setRequestMethod("POST");
             link.setRequestProperty("Connection", "close");
             link.setRequestProperty("Content-type", "text/plain");

@@ -92,6 +92,8 @@ public class InstallRequest {
     public boolean keepJar;
     /** The classes the suite uses that the runtime does not have (the compile found), or null. */
     public String missingClasses;
+    /** The classes of a system package the suite brings and the runtime refused, or null. */
+    public String refusedSystemClasses;
     public SelectorNode suiteNode;
     /** The attributes recorded for the installed suite this request replaces, or null. */
     public DescriptorAttributes existingAttributes;

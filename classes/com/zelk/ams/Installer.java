@@ -29,6 +29,8 @@ import com.zelk.net.PlatformHooks;
 public final class Installer {
     /** The recorded attribute that lists the classes a suite uses and the runtime lacks. */
     public static final String MISSING_CLASSES = "::Missing-Classes";
+    /** The recorded attribute naming the classes of system packages a suite brings and the runtime refused. */
+    public static final String REFUSED_SYSTEM_CLASSES = "::Refused-System-Classes";
 
     /** The name of the download and compile area in suite storage. */
     public static final String TEMP_NAME = "t.p";
@@ -898,7 +900,7 @@ public final class Installer {
      * or that the compiler refuses is reason 61 (code an image cannot hold as well), a heap that
      * runs out 66; an image that cannot be written is no failure: the JAR is kept and the suite
      * compiled when it starts. A class file of a system package is no refusal of the suite: the
-     * class fails alone and is named among the classes the runtime does not have.
+     * class fails alone and is named as refused.
      */
     private void compile(InstallRequest r) throws IOException {
         if (callbacks != null) {
@@ -959,11 +961,19 @@ public final class Installer {
      */
     private static void noteMissingClasses(InstallRequest r) {
         String missing = BytecodeCompiler.missingClassNames();
+        String refused = BytecodeCompiler.refusedSystemClassNames();
         r.missingClasses = missing;
-        if (missing != null) {
-            r.attributes.put(MISSING_CLASSES, missing);
+        r.refusedSystemClasses = refused;
+        keepAttribute(r, MISSING_CLASSES, missing);
+        keepAttribute(r, REFUSED_SYSTEM_CLASSES, refused);
+    }
+
+    /** Records value under key among the request's attributes, or removes key for null. */
+    private static void keepAttribute(InstallRequest r, String key, String value) {
+        if (value != null) {
+            r.attributes.put(key, value);
         } else {
-            r.attributes.remove(MISSING_CLASSES);
+            r.attributes.remove(key);
         }
     }
 
@@ -1352,28 +1362,47 @@ public final class Installer {
         postStatus(code, code == InstallNotifier.SUCCESS || code == InstallNotifier.LOSS_OF_SERVICE);
     }
 
-    /** Reports code to the suite's MIDlet-Install-Notify, queueing it on failure when asked. */
+    /**
+     * Reports code to the suite's MIDlet-Install-Notify, queueing it on failure when asked.
+     * The report goes first, then one try of the queue, all within the command's report
+     * budget; a command that says its outcome holds both until it has said it.
+     */
     void postStatus(int code, boolean queueOnFailure) {
-        InstallRequest r = request;
+        final InstallRequest r = request;
         if (r == null || r.attributes == null) {
             return;
         }
         lastStatus = code;
-        String url = r.attributes.get("MIDlet-Install-Notify");
-        String text = InstallNotifier.statusText(code);
+        final String url = r.attributes.get("MIDlet-Install-Notify");
+        final String text = InstallNotifier.statusText(code);
         if (r.cancelReport != null) {
             InstallNotifier.remove(r.cancelReport);
             r.cancelReport = null;
         }
-        InstallNotifier.sendPending(null);
-        if (url == null || !InstallNotifier.isReportUrl(url)) {
-            hook(PlatformHooks.REPORT, PlatformHooks.NO_REPORT_URL);
+        if ((r.origin & InstallRequest.ORIGIN_COMMAND) == 0) {
+            // An install from a screen is a command of its own, with a budget of its own.
+            InstallNotifier.beginCommand(r);
+        }
+        boolean noUrl = url == null || !InstallNotifier.isReportUrl(url);
+        if (noUrl || (r.origin & InstallRequest.ORIGIN_NO_REPORT) != 0) {
+            if (noUrl) {
+                hook(PlatformHooks.REPORT, PlatformHooks.NO_REPORT_URL);
+            }
+            if (!InstallNotifier.holding()) {
+                InstallNotifier.sendPending(null);
+            }
             return;
         }
-        if ((r.origin & InstallRequest.ORIGIN_NO_REPORT) != 0) {
-            return;
+        final String key = queueOnFailure ? "" : null;
+        Runnable report = new Runnable() {
+            public void run() {
+                boolean ok = r.sendStatus(url, text, key);
+                hook(PlatformHooks.REPORT, ok ? PlatformHooks.DONE : PlatformHooks.REPORT_FAILED);
+            }
+        };
+        if (!InstallNotifier.holdReport(report)) {
+            report.run();
+            InstallNotifier.sendPending(null);
         }
-        boolean ok = r.sendStatus(url, text, queueOnFailure ? "" : null);
-        hook(PlatformHooks.REPORT, ok ? PlatformHooks.DONE : PlatformHooks.REPORT_FAILED);
     }
 }

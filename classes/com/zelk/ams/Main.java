@@ -95,7 +95,14 @@ public final class Main {
         if (st.status == -1 && st.command == AmsCommandLine.IDLE) {
             failed = true;
         }
-        InstallNotifier.sendPending(null);
+        InstallNotifier.beginCommand(st);
+        if (saysOutcome(st.command)) {
+            // Said first, reported after: a report server that is slow or silent must not keep
+            // the user from the outcome of the command.
+            InstallNotifier.holdUntilSaid();
+        } else {
+            InstallNotifier.sendPending(null);
+        }
         SecurityDomain.setCommandDomain(st.domain);
         if (st.command == AmsCommandLine.MANAGER) {
             st.manage = true;
@@ -147,6 +154,7 @@ public final class Main {
             }
             failed = true;
         }
+        InstallNotifier.release();
         if (st.command == AmsCommandLine.INSTALL && result != RESULT_NONE && result != RESULT_INSTALLED) {
             Scheduler.tellPlatform(PlatformHooks.INSTALL, result, message);
         }
@@ -157,6 +165,25 @@ public final class Main {
             }
         }
         exit();
+    }
+
+    /**
+     * Whether a command ends by saying its outcome (installed, failed, removed, the list)
+     * rather than by running MIDlets: its status reports wait until that is said.
+     */
+    static boolean saysOutcome(int command) {
+        switch (command) {
+            case AmsCommandLine.IDLE:
+            case AmsCommandLine.LIST:
+            case AmsCommandLine.STORAGE_NAMES:
+            case AmsCommandLine.RENAME:
+            case AmsCommandLine.INSTALL:
+            case AmsCommandLine.INSTALL_RUN:
+            case AmsCommandLine.REMOVE:
+                return true;
+            default:
+                return false;
+        }
     }
 
     /**
@@ -268,10 +295,11 @@ public final class Main {
     }
 
     /**
-     * A MIDlet of the run failed where nobody can see it or be asked (no display, no input
-     * script): the run did not do what was asked, and the process ends with a failure status.
+     * A MIDlet of the run failed to start (or to pause): the run did not do what was asked,
+     * so the process ends with a failure status, whoever dismissed the error (a user, an input
+     * script) or nobody at all.
      */
-    static void unattendedFailure() {
+    static void midletFailed() {
         failed = true;
     }
 

@@ -8,6 +8,7 @@
  */
 package com.zelk.ams;
 
+import com.zelk.compiler.Linkage;
 import com.zelk.net.NetSecurity;
 import com.zelk.net.PlatformHooks;
 import com.zelk.net.PlatformRequests;
@@ -1003,14 +1004,15 @@ public final class Scheduler {
     }
 
     /**
-     * A MIDlet's Dialogue about a failure, also said on the error stream. When nobody can
-     * dismiss a Dialogue (no display, no input script) the line is all there is: the run ends
-     * once its MIDlets have, with a failure status, instead of waiting for ever.
+     * A MIDlet's Dialogue about a failure, also said on the error stream; the run ends with a
+     * failure status however the Dialogue is dismissed. When nobody can dismiss it (no
+     * display, no input script) the line is all there is: the run ends once its MIDlets have,
+     * instead of waiting for ever.
      */
     static void reportFailure(String title, String message) {
         System.err.println(title + ": " + message);
+        Main.midletFailed();
         if (NativeUi.screenUnattended()) {
-            Main.unattendedFailure();
             return;
         }
         try {
@@ -1023,8 +1025,8 @@ public final class Scheduler {
     /**
      * A MIDlet's failure in words (its constructor's, startApp's or pauseApp's): the throwable,
      * and for a NoClassDefFoundError that names no class the classes the running suite uses and
-     * the runtime does not have, as its install found them, so that a user can tell which API
-     * is missing.
+     * the runtime does not have, and those of system packages it brings and the runtime
+     * refused, as its install found them, so that a user can tell which API is missing.
      */
     static String describeFailure(Throwable t) {
         String text = t.toString();
@@ -1036,7 +1038,14 @@ public final class Scheduler {
             s = suite;
         }
         String missing = s == null ? null : s.getAttribute(Installer.MISSING_CLASSES);
-        return missing == null ? text : text + " (the suite uses classes this runtime does not have: " + missing + ")";
+        String refused = s == null ? null : s.getAttribute(Installer.REFUSED_SYSTEM_CLASSES);
+        if (missing != null) {
+            text += " (the suite uses classes this runtime does not have: " + missing + ")";
+        }
+        if (refused != null) {
+            text += " (the suite brings classes this runtime refuses: " + Linkage.systemPackageWords(refused) + ")";
+        }
+        return text;
     }
 
     // ---- permissions ----

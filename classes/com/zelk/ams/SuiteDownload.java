@@ -3,10 +3,10 @@
  * local "file:///" URL or over HTTP (redirects to http and https only, at most five; 503
  * retried a bounded number of times; credentials never sent to another origin after a
  * redirect), with media type, encoding and length checks, progress callbacks and every
- * failure turned into an install reason. A server that takes no connection, gives no answer
- * or stops sending for the download bound (the setting "com.zelk.ams.downloadTimeout")
- * fails the download in words, so that no install waits for ever. Also the URL helpers of
- * the installer.
+ * failure turned into an install reason. A name server that gives no address, or a server
+ * that takes no connection, gives no answer or stops sending, for the download bound (the
+ * setting "com.zelk.ams.downloadTimeout") fails the download in words, so that no install
+ * waits for ever. Also the URL helpers of the installer.
  */
 package com.zelk.ams;
 
@@ -18,6 +18,7 @@ import java.io.OutputStream;
 
 import com.zelk.io.Base64Codec;
 import com.zelk.io.NativeFile;
+import com.zelk.net.LookupTimedOutException;
 
 final class SuiteDownload {
     /** Redirects followed before the next one counts as a final status. */
@@ -177,6 +178,10 @@ final class SuiteDownload {
                 try {
                     code = link.getResponseCode();
                 } catch (IOException e) {
+                    if (stalled(e, r) && e instanceof LookupTimedOutException) {
+                        throw new DownloadStalledException(serverReason, bound, false,
+                            ((LookupTimedOutException) e).host);
+                    }
                     if (stalled(e, r)) {
                         throw new DownloadStalledException(serverReason, bound, false);
                     }

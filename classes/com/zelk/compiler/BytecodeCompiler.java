@@ -50,12 +50,14 @@ public final class BytecodeCompiler {
     private static Verifier verifier;
     /** The swap store of a compile short of heap, or null. */
     private static SwapStore swap;
-    /**
-     * The classes of the last run the runtime does not have, in the order they were met: those
-     * its classes referred to and never found, and those of a system package that the suite
-     * brought and the run refused (their class files count for nothing).
-     */
+    /** The classes of the last run the runtime does not have: referred to and never found. */
     private static StringBuffer missingNames = new StringBuffer();
+    /**
+     * The classes of a system package that the suite brought and the last run refused, in the
+     * order they were met: to the suite they are classes it cannot have (their class files
+     * count for nothing), but they are there, so they are named as refused, not as missing.
+     */
+    private static StringBuffer systemNames = new StringBuffer();
     /** How many of missingNames the run referred to and never found (not refused class files). */
     private static int unfoundNames;
     /** The first class file of the run the compiler refused, in its warning's words, or null. */
@@ -101,10 +103,18 @@ public final class BytecodeCompiler {
     /**
      * The classes of the last run that the runtime does not have ("javax.bluetooth.LocalDevice,
      * ..."), or null when there were none: those its classes referred to and that neither they
-     * nor the library define, and those of a system package its class files would have added.
+     * nor the library define.
      */
     public static synchronized String missingClassNames() {
         return missingNames.length() == 0 ? null : missingNames.toString();
+    }
+
+    /**
+     * The classes of a system package the last run's class files would have added and the run
+     * refused ("javax.x.Extra, ..."), or null when there were none.
+     */
+    public static synchronized String refusedSystemClassNames() {
+        return systemNames.length() == 0 ? null : systemNames.toString();
     }
 
     /**
@@ -523,23 +533,28 @@ public final class BytecodeCompiler {
             }
         }
         missingNames = new StringBuffer();
+        systemNames = new StringBuffer();
         unfoundNames = 0;
         for (int k = 0; k < VM.loadedClassCount(); k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c == null || (c.flags & ClassDescriptor.LOADED) != 0) {
                 continue;
             }
+            StringBuffer names;
             if (c.size == ClassDescriptor.STATE_REGISTERED) {
                 // A reference to it is a reference to a class the runtime does not have.
                 reportFailure(new NoClassDefFoundError("missing class"), c, "prepare");
                 unfoundNames++;
-            } else if (!Linkage.isSystemPackageRefusal(c.failure())) {
+                names = missingNames;
+            } else if (Linkage.isSystemPackageRefusal(c.failure())) {
+                names = systemNames;
+            } else {
                 continue;
             }
-            // A class of a system package the suite brought is one the runtime does not have
-            // either: it stays a failed class of the run with its own error, as a missing one is.
+            // A class of a system package the suite brought fails as one the runtime does not
+            // have: it stays a failed class of the run with its own error, as a missing one is.
             c.flags |= ClassDescriptor.LOADED;
-            missingNames.append(missingNames.length() == 0 ? "" : ", ").append(c.name);
+            names.append(names.length() == 0 ? "" : ", ").append(c.name);
         }
         CodeWriter w = CodeWriter.getCurrent();
         w.closeStatics();

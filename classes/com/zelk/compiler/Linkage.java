@@ -121,6 +121,25 @@ public final class Linkage {
         return new NoClassDefFoundError(SYSTEM_PACKAGE + name);
     }
 
+    /**
+     * The refusal's words for each of names ("a.B, c.D", as refusedSystemClassNames gives
+     * them), joined by "; ".
+     */
+    public static String systemPackageWords(String names) {
+        StringBuffer b = new StringBuffer();
+        int start = 0;
+        while (start <= names.length()) {
+            int comma = names.indexOf(", ", start);
+            int end = comma < 0 ? names.length() : comma;
+            b.append(b.length() == 0 ? "" : "; ").append(SYSTEM_PACKAGE).append(names.substring(start, end));
+            if (comma < 0) {
+                break;
+            }
+            start = comma + 2;
+        }
+        return b.toString();
+    }
+
     /** Whether t is the refusal of a class in a system package (systemPackageRefused). */
     public static boolean isSystemPackageRefusal(Throwable t) {
         return t instanceof NoClassDefFoundError && t.getMessage() != null && t.getMessage().startsWith(SYSTEM_PACKAGE);

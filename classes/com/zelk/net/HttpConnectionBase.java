@@ -65,8 +65,10 @@ public abstract class HttpConnectionBase implements HttpConnection, ProtocolHand
     byte[] inputBuffer;
     byte[] outputBuffer;
     int outputCount;
-    /** Milliseconds the transport's connect and each of its reads may wait; 0: no bound. */
+    /** Milliseconds the transport's lookup, connect and each of its reads may wait; 0: no bound. */
     int timeoutMs;
+    /** The System.currentTimeMillis() by which the whole exchange must be done; 0: none. */
+    long deadline;
 
     /**
      * Reads the proxy settings (after the network attach, which takes the host's own when no
@@ -115,8 +117,9 @@ public abstract class HttpConnectionBase implements HttpConnection, ProtocolHand
     abstract StreamConnection connectTransport() throws IOException;
 
     /**
-     * Bounds the connect and every read of this connection's transport, for the runtime's own
-     * downloads: a server that takes longer than ms milliseconds to take the connection, or
+     * Bounds the name lookup, the connect and every read of this connection's transport, for
+     * the runtime's own downloads: a name server that takes longer than ms milliseconds to
+     * answer, a server that takes that long to take the connection, or
      * sends nothing for that long, fails the waiting call with InterruptedIOException. Before
      * the request is sent; 0 removes the bound.
      */
@@ -125,10 +128,21 @@ public abstract class HttpConnectionBase implements HttpConnection, ProtocolHand
         timeoutMs = ms < 0 ? 0 : ms;
     }
 
-    /** The transport's socket to target ("host:port"), bounded as setTimeout asked. */
+    /**
+     * Bounds the whole exchange of this connection, for the runtime's own status reports: once
+     * the System.currentTimeMillis() deadline has passed, the lookup, the connect or the read
+     * that waits fails with InterruptedIOException, however the server trickles its answer.
+     * Before the request is sent; 0 removes the deadline.
+     */
+    public void setDeadline(long deadline) throws IOException {
+        ensureSetup();
+        this.deadline = deadline < 0 ? 0 : deadline;
+    }
+
+    /** The transport's socket to target ("host:port"), bounded as setTimeout and setDeadline asked. */
     SocketConnection openTransportSocket(String target) throws IOException {
-        if (timeoutMs > 0) {
-            return SocketConnectionImpl.openBounded(target, timeoutMs);
+        if (timeoutMs > 0 || deadline > 0) {
+            return SocketConnectionImpl.openBounded(target, timeoutMs, deadline);
         }
         return (SocketConnection) ConnectionOpener.openInternal("socket://" + target, Connector.READ_WRITE, false, true);
     }

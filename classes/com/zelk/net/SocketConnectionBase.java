@@ -1,8 +1,10 @@
 /*
  * The base of client sockets: the two fields the socket natives keep (native-open flag and
- * handle) and the bound they read (how long the connect and each read may wait), the open flag, the network start, host resolution, and the mapping of the socket
- * natives' result codes to exceptions. A socket still open natively when the object becomes
- * unreachable is closed by its finalizer.
+ * handle) and the bound they read (how long the connect and each read may wait, cut to the
+ * deadline of the whole exchange when there is one), the open flag, the network start, host
+ * resolution within a bound, and the mapping of the socket natives' result codes to
+ * exceptions. A socket still open natively when the object becomes unreachable is closed by
+ * its finalizer.
  */
 package com.zelk.net;
 
@@ -24,6 +26,13 @@ public abstract class SocketConnectionBase extends DataConnectionBase implements
      * InterruptedIOException; 0: no bound. Set before the connect, read by the natives.
      */
     int boundMs;
+    /** The bound of each wait as the opener gave it (boundMs is that, cut to the deadline). */
+    int waitBoundMs;
+    /**
+     * The System.currentTimeMillis() by which the whole exchange (lookup, connect, every read)
+     * must be done, or 0 for none: a server that trickles its answer cannot outlast it.
+     */
+    long deadline;
     /** Set once connected, cleared by close. */
     boolean open;
 
@@ -127,17 +136,56 @@ public abstract class SocketConnectionBase extends DataConnectionBase implements
 
     /** The IPv4 address of a host; ConnectionNotFoundException (the host) when unknown. */
     static int resolveHost(String host) throws IOException {
+        return resolveHost(host, 0);
+    }
+
+    /**
+     * The IPv4 address of a host, the lookup bounded by boundMs milliseconds (0: the resolver's
+     * own time); LookupTimedOutException naming the host when the resolver takes longer.
+     */
+    static int resolveHost(String host, int boundMs) throws IOException {
         if (isDottedQuad(host)) {
             return parseDottedQuad(host);
         }
+        if (boundMs <= 0) {
+            int r = -1;
+            while (AsynchNative.asynchNativeStep()) {
+                r = lookupHost(host);
+            }
+            if (r == -1) {
+                throw new ConnectionNotFoundException(host);
+            }
+            return r;
+        }
+        int[] address = new int[1];
         int r = -1;
         while (AsynchNative.asynchNativeStep()) {
-            r = lookupHost(host);
+            r = lookupHostWithin(host, boundMs, address);
         }
-        if (r == -1) {
+        if (r == TIMED_OUT) {
+            throw new LookupTimedOutException(host, boundMs);
+        }
+        if (r != 0) {
             throw new ConnectionNotFoundException(host);
         }
-        return r;
+        return address[0];
+    }
+
+    /**
+     * Sets boundMs for the next wait: the opener's bound, cut to what is left before the
+     * deadline; InterruptedIOException when the deadline has passed already.
+     */
+    void boundNextWait() throws InterruptedIOException {
+        if (deadline == 0) {
+            boundMs = waitBoundMs;
+            return;
+        }
+        long left = deadline - System.currentTimeMillis();
+        if (left <= 0) {
+            throw new InterruptedIOException("the time for this exchange has passed");
+        }
+        int cut = (int) Math.min(left, Integer.MAX_VALUE);
+        boundMs = waitBoundMs > 0 ? Math.min(waitBoundMs, cut) : cut;
     }
 
     /** The dotted form of an address, high octet first. */
@@ -150,4 +198,10 @@ public abstract class SocketConnectionBase extends DataConnectionBase implements
 
     /** The address of a host, -1 when unknown (a blocking native). */
     static native int lookupHost(String host);
+
+    /**
+     * The address of a host into address[0] (a blocking native): 0, -1 when unknown, or
+     * TIMED_OUT when the resolver took longer than boundMs milliseconds.
+     */
+    static native int lookupHostWithin(String host, int boundMs, int[] address);
 }

@@ -45,12 +45,16 @@ public class SocketConnectionImpl extends SocketConnectionBase implements Socket
     }
 
     /**
-     * A client socket to "host:port" for the runtime's own connections, whose connect and
-     * reads each fail with InterruptedIOException after boundMs milliseconds without progress.
+     * A client socket to "host:port" for the runtime's own connections, whose name lookup,
+     * connect and reads each fail with InterruptedIOException after boundMs milliseconds
+     * without progress (0: no such bound), and all of them once the System.currentTimeMillis()
+     * deadline has passed (0: none).
      */
-    static SocketConnectionImpl openBounded(String hostAndPort, int boundMs) throws IOException {
+    static SocketConnectionImpl openBounded(String hostAndPort, int boundMs, long deadline) throws IOException {
         SocketConnectionImpl s = new SocketConnectionImpl();
-        s.boundMs = boundMs;
+        s.waitBoundMs = boundMs;
+        s.deadline = deadline;
+        s.boundNextWait();
         s.openTarget("//" + hostAndPort, Connector.READ_WRITE, true);
         return s;
     }
@@ -64,7 +68,8 @@ public class SocketConnectionImpl extends SocketConnectionBase implements Socket
         String host = hostOf(rest);
         int port = portOf(rest);
         ensureNetwork();
-        int address = resolveHost(host);
+        int address = resolveHost(host, boundMs);
+        boundNextWait();
         int r = 0;
         while (AsynchNative.asynchNativeStep()) {
             r = connect0(address, port);

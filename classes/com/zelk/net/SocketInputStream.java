@@ -73,6 +73,7 @@ class SocketInputStream extends InputStream {
     int nativeRead(byte[] b, int off, int len) throws IOException {
         int r = 0;
         if (conn.inputState == 1) {
+            conn.boundNextWait();
             while (AsynchNative.asynchNativeStep()) {
                 r = conn.read0(b, off, len);
             }

@@ -341,7 +341,18 @@ public final class InstallerTest implements VmTest {
         o.close();
         InstallNotifier.load();
         c.equal(1, InstallNotifier.pending().length, "a damaged tail keeps the records before it");
+        InstallNotifier.beginCommand(new Object());
+        InstallNotifier.sendPending(null);
+        int left = InstallNotifier.pending()[0].retries;
+        InstallNotifier.sendPending(null);
+        c.equal(left, InstallNotifier.pending()[0].retries, "one command tries a queued report once");
+        InstallNotifier.queueReport("http://unreachable.invalid/m", "", 9, "900 Success");
+        InstallNotifier.sendPending(null);
+        c.equal(9, InstallNotifier.pending()[1].retries, "a report the command queued waits for the next command");
+        InstallNotifier.remove(InstallNotifier.pending()[1]);
         for (int i = 0; i < 12; i++) {
+            // each pass a command of its own, as each start is
+            InstallNotifier.beginCommand(new Object());
             InstallNotifier.sendPending(null);
         }
         c.equal(0, InstallNotifier.pending().length, "a report that keeps failing is dropped");

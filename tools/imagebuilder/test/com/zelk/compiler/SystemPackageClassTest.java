@@ -101,13 +101,23 @@ class SystemPackageClassTest {
         assertNull(Harness.failure(c.get("v.User")), "a class that uses it links");
         assertNull(BytecodeCompiler.refusedClasses(), "the run refuses nothing of its own");
         assertEquals("define javax.zelkx.Extra: " + REFUSAL, BytecodeCompiler.refusedSystemClasses());
-        assertEquals("javax.zelkx.Extra, javax.zelkx.Absent", BytecodeCompiler.missingClassNames());
+        assertEquals("javax.zelkx.Absent", BytecodeCompiler.missingClassNames(),
+            "only the class never brought is missing");
+        assertEquals("javax.zelkx.Extra", BytecodeCompiler.refusedSystemClassNames(),
+            "the class brought is named as refused");
+        assertEquals(REFUSAL, Linkage.systemPackageWords(BytecodeCompiler.refusedSystemClassNames()));
         assertEquals(0, ArmCodeGenerator.failedTranslations - failedBefore, ArmCodeGenerator.lastFailure);
         int incompatible = DiffImage.entry("throwIncompatibleClassChange");
         for (MethodInfo m = c.get("v.User").methods; m != null; m = m.next) {
             assertTrue(m.code != 0 && m.code != incompatible && (m.code & 1) == 0,
                 Linkage.methodName(m.nameKey) + " has code");
         }
+    }
+
+    @Test
+    void severalRefusedClassesAreEachNamedInTheRefusalsWords() {
+        assertEquals("System packages not allowed for loaded class java.x.A; "
+            + "System packages not allowed for loaded class javax.y.B", Linkage.systemPackageWords("java.x.A, javax.y.B"));
     }
 
     @Test
