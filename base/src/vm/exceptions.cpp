@@ -360,9 +360,6 @@ namespace {
 // grows the stack first (see initializeWithRoom).
 constexpr uint32_t kNestedInitRoom = 16 * 1024;
 
-/// initializeClass in the C++ calling form zelk_callOnStack takes.
-uint32_t initializeOnNewStack(uint32_t classDescriptor) { return initializeClass(classDescriptor); }
-
 /// True when initialising cls would run a static initialiser: its own or that of a
 /// superclass not yet initialised.
 bool runsInitializer(Addr cls) {
@@ -393,7 +390,7 @@ Addr initializeWithRoom(Addr classDescriptor) {
   // thread keeps until its next growth (none while a record is open). The initialisation
   // runs below the moved frames, as if called there.
   Addr newSp = ptr<uint32_t>(Zelk_currentRecord)[kRecSp] & ~7u;
-  return zelk_callOnStack(initializeOnNewStack, classDescriptor, newSp);
+  return zelk_callOnStack(initializeClass, classDescriptor, newSp);
 }
 
 }  // namespace zelk
