@@ -67,7 +67,7 @@ def install(c, z, jar, stem, name, midlets):
     """Installs a suite of ours; the code image its install left (a list of one)."""
     before = set(images_of(z))
     z.lay_down(jar, stem, zelk_runs.suite_attributes(name, midlets))
-    rc, out = z.run(["-install", "file:///suites/%s.jad" % stem, "-force"], timeout=900, label="install " + stem)
+    rc, out = z.run(["-install", "file:///suites/%s.jad" % stem, "-force"], timeout=600, label="install " + stem)
     c.that(rc == 0 and "failed" not in out and "Installed" in out, "%s installs" % stem)
     new = [p for p in images_of(z) if p not in before]
     c.that(len(new) == 1, "the install of %s left one code image: %s" % (stem, new))
@@ -83,7 +83,7 @@ def check_run(c, z, what, in_memory, storage, prefixes, expected, more=()):
     """Runs the first MIDlet of the suite of that storage number from its image (or, in_memory,
     compiled at launch): status 0 and exactly the expected lines."""
     rc, out = z.run(["-Dcom.zelk.ams.trace=1"] + list(more) + ["-run", str(storage), "-midletNum", "1"],
-                    timeout=900, label=what)
+                    timeout=600, label=what)
     c.that(rc == 0, "%s: the MIDlet ends by itself with status 0 (%s)" % (what, rc))
     zelk_runs.check_code_source(c, what, out, in_memory)
     zelk_runs.check_exact_lines(c, what, suite_lines(out, prefixes), expected)

@@ -124,11 +124,20 @@ public class ChainMidlet extends MIDlet implements Runnable {
         Thread other = new Thread() {
             public void run() {
                 try {
-                    while (!Gate.initStarted) {
-                        Thread.sleep(5);
+                    Class c;
+                    synchronized (Gate.lock) {
+                        while (Gate.waiterClass == null) {
+                            Gate.lock.wait();
+                        }
+                        c = Gate.waiterClass;
                     }
-                    Gate.secondArriving = true;
-                    second = String.valueOf(Waiter.value);
+                    // Arrives under the class lock the initialiser waits on: it wakes only once
+                    // this use has waited (or failed) and so given the lock up.
+                    synchronized (c) {
+                        Gate.secondArriving = true;
+                        c.notifyAll();
+                        second = String.valueOf(Waiter.value);
+                    }
                 } catch (Throwable t) {
                     second = describe(t);
                 }

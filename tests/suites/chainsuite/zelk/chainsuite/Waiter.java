@@ -1,6 +1,8 @@
 /*
  * A class whose static initialiser waits on its own Class object, giving its lock up for a
  * while: a second thread that uses the class meanwhile must wait until the initialiser ends.
+ * The second thread arrives holding the class lock and keeps it until its use either waits
+ * (the lock goes with the wait) or fails, so the initialiser goes on only after one of them.
  */
 package zelk.chainsuite;
 
@@ -8,15 +10,16 @@ final class Waiter {
     static int value;
 
     static {
-        Gate.initStarted = true;
         Class self = Waiter.class;
+        synchronized (Gate.lock) {
+            Gate.waiterClass = self;
+            Gate.lock.notifyAll();
+        }
         synchronized (self) {
             try {
                 while (!Gate.secondArriving) {
-                    self.wait(10);
+                    self.wait();
                 }
-                // The second thread is on its way into its use of this class.
-                self.wait(200);
             } catch (InterruptedException e) {
                 // goes on
             }
