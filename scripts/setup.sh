@@ -17,6 +17,8 @@ host_packages=(
   fonts-liberation fonts-dejavu-core fonts-droid-fallback
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libfreetype-dev libx11-dev libxtst-dev libssl-dev
   python3 python3-cryptography openssl
+  # strace counts the signals the emulator takes (a write to a page of translated code)
+  strace
   # unshare and mount: a test stages a name server that never answers in a namespace of its own
   util-linux
 )

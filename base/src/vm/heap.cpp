@@ -38,6 +38,14 @@ HeapChunk& chunkAt(Addr c) { return *ptr<HeapChunk>(c); }
   std::abort();
 }
 
+// Where a page-placed code block of r bytes goes in the free block [b, b + size): as near its
+// end as its pages allow; 0 when it does not fit.
+Addr codePlacement(Addr b, uint32_t size, uint32_t r) {
+  Addr end = (b + size) & ~(layout::CODE_PAGE - 1);
+  if (end < b || end - b < r) return 0;
+  return end - r;
+}
+
 // Writes the free-block form into [b, b + size) with the given next block.
 void makeFree(Addr b, uint32_t size, Addr next) {
   FreeBlock& f = freeAt(b);
@@ -177,6 +185,9 @@ Addr Heap::allocateBlock(uint32_t size) {
     return 0;
   }
   uint32_t r = blockSizeFor(size < 1 ? 1 : size);
+  if (mode_ == kModePinCode && (r < layout::CODE_LEAD || (r - layout::CODE_LEAD) % layout::CODE_PAGE != 0)) {
+    heapFatal("a code block must be its lead and whole pages");
+  }
   Addr b = search(r, mode_ != kModeNormal);
   if (b == 0) {
     failedSize_ = r;
@@ -185,7 +196,7 @@ Addr Heap::allocateBlock(uint32_t size) {
   }
   clearBlockWords(b + 4, r - 4);
   addBytesInUse(r);
-  if (mode_ == kModePinNext) {
+  if (mode_ == kModePinNext || mode_ == kModePinCode) {
     storeWord(b + layout::OBJ_STATUS, status::kPinOne);
     setMode(kModeNormal);
   }
@@ -197,11 +208,12 @@ Addr Heap::allocateBlock(uint32_t size) {
 Addr Heap::search(uint32_t r, bool pinned) {
   if (pinned) {
     Addr link = 0;
-    Addr b = searchPinned(r, &link);
+    bool code = mode_ == kModePinCode;
+    Addr b = searchPinned(r, code, &link);
     hint_ = kNoHint;
     setRoving(freeHeadWord_);
     if (b == 0) return 0;
-    return carve(link, b, r, true);
+    return code ? carveCode(link, b, r) : carve(link, b, r, true);
   }
   Addr link = r >= hint_ ? roving_ : freeHeadWord_;
   Addr b = loadWord(link);
@@ -219,14 +231,14 @@ Addr Heap::search(uint32_t r, bool pinned) {
   return carve(link, b, r, false);
 }
 
-// The last free block in list order that fits r, lies in a pin chunk and ends at its chunk's
-// end or right before a pinned object.
-Addr Heap::searchPinned(uint32_t r, Addr* linkOut) {
+// The last free block in list order that fits r (page-placed for code), lies in a pin chunk
+// and ends at its chunk's end or right before a pinned object.
+Addr Heap::searchPinned(uint32_t r, bool code, Addr* linkOut) {
   Addr found = 0;
   Addr link = freeHeadWord_;
   for (Addr b = loadWord(link); b != sentinel_; link = b + layout::FREE_NEXT, b = freeAt(b).next) {
     uint32_t size = freeAt(b).size;
-    if (size < r) continue;
+    if (size < r || (code && codePlacement(b, size, r) == 0)) continue;
     Addr c = chunkOf(b);
     if (c == 0 || !chunkAt(c).pinMark) continue;
     Addr end = b + size;
@@ -256,6 +268,28 @@ Addr Heap::carve(Addr link, Addr b, uint32_t r, bool pinned) {
   makeFree(rest, m, f.next);
   storeWord(link, rest);
   return b;
+}
+
+// Takes the page-placed r bytes of free block b; what lies before and after them stays free,
+// in address order (the part after it ends where b ended: a later pinned request may use it).
+Addr Heap::carveCode(Addr link, Addr b, uint32_t r) {
+  FreeBlock& f = freeAt(b);
+  Addr end = b + f.size;
+  Addr a = codePlacement(b, f.size, r);
+  Addr after = a + r;
+  Addr next = f.next;
+  if (after != end) {
+    makeFree(after, end - after, next);
+    next = after;
+  }
+  if (a == b) {
+    storeWord(link, next);
+    syncInlineLink();
+  } else {
+    f.size = a - b;
+    f.next = next;
+  }
+  return a;
 }
 
 // Allocation with recovery (and, in the stress mode, a forced collection first).
@@ -294,6 +328,8 @@ Addr Heap::allocationFailed() {
   int32_t callerMode = failedMode_;
   uint32_t size = failedSize_;
   bool pinned = callerMode != kModeNormal;
+  // A page-placed block needs up to a page more than its size to find its pages in.
+  uint32_t room = callerMode == kModePinCode ? size + layout::CODE_PAGE : size;
   setMode(kModeNormal);
   hooks_->takeReserve();
   Addr b = 0;
@@ -306,9 +342,9 @@ Addr Heap::allocationFailed() {
     compactor_->collect();
     b = retry();
   }
-  if (b == 0 && pinned && claimPinChunk(size)) b = retry();
-  if (b == 0 && addHeapChunk(size)) {
-    if (pinned) claimPinChunk(size);
+  if (b == 0 && pinned && claimPinChunk(room)) b = retry();
+  if (b == 0 && addHeapChunk(room)) {
+    if (pinned) claimPinChunk(room);
     b = retry();
   }
   if (b == 0) setMode(kModeNormal);

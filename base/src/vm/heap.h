@@ -111,7 +111,8 @@ struct HeapRootWords {
 };
 
 // Allocation mode word.
-enum AllocationMode : int32_t { kModeNormal = 0, kModePinNext = 1, kModePinAll = -1 };
+// kModePinCode: the next allocation is pinned and placed as code (placeNextAllocationAsCode).
+enum AllocationMode : int32_t { kModeNormal = 0, kModePinNext = 1, kModePinAll = -1, kModePinCode = 2 };
 
 // The heap.
 class Heap {
@@ -154,11 +155,16 @@ class Heap {
   bool pinObject(Addr object, VmStatus* st);
   // pinNextAllocation: the next allocation gets pin count 1.
   void pinNextAllocation() { setMode(kModePinNext); }
+  // placeNextAllocationAsCode: the next allocation gets pin count 1 and is placed so that its
+  // bytes from layout::CODE_LEAD on start a page; a block of layout::CODE_LEAD plus whole pages
+  // then ends on a page boundary, so its pages of code hold nothing but its code (under an
+  // emulator a write to a page of code costs a re-translation of all code on it).
+  void placeNextAllocationAsCode() { setMode(kModePinCode); }
   // setPinAllocations: every allocation is placed as pinned while on; returns the old state.
   bool setPinAllocations(bool on);
   // Drops a pending pin request (before an exception leaves an allocation entry).
   void dropPinRequest() {
-    if (mode_ == kModePinNext) setMode(kModeNormal);
+    if (mode_ == kModePinNext || mode_ == kModePinCode) setMode(kModeNormal);
   }
   // The allocation mode word.
   int32_t mode() const { return mode_; }
@@ -246,10 +252,13 @@ class Heap {
  private:
   // The first-fit search and carving of a rounded request.
   Addr search(uint32_t r, bool pinned);
-  // The pinned-placement search: the last qualifying block; *linkOut gets its link word.
-  Addr searchPinned(uint32_t r, Addr* linkOut);
+  // The pinned-placement search: the last qualifying block (for code, one that holds a
+  // page-placed block of r bytes); *linkOut gets its link word.
+  Addr searchPinned(uint32_t r, bool code, Addr* linkOut);
   // Carves r bytes out of block b reached through link word link.
   Addr carve(Addr link, Addr b, uint32_t r, bool pinned);
+  // Carves the page-placed block of r bytes out of block b reached through link word link.
+  Addr carveCode(Addr link, Addr b, uint32_t r);
   // Allocates again under the caller's mode when the request can fit.
   Addr retry();
   // Sets the roving pointer and the link compiled code carves from.

@@ -140,6 +140,10 @@
   X(FREE_SIZE, 0x0c)                                                                \
   X(FREE_MARK_DELTA, 16)                                                            \
   X(GRANULE, 32)                                                                    \
+  /* Code arrays: pinned byte arrays whose code fills whole pages of nothing else */\
+  X(CODE_PAGE, 4096)                                                                \
+  X(CODE_INDEX, 16)                                                                 \
+  X(CODE_LEAD, 32)                                                                  \
   /* Allocation words: the link word compiled code carves from, the bytes in use */   \
   X(ALLOC_LINK, 0x00)                                                               \
   X(ALLOC_IN_USE, 0x04)                                                             \

@@ -414,6 +414,7 @@ void Java_com_zelk_system_VMRuntime_wakeVmThread() { wakeVmThread(); }
 // ---- blocking natives: the thread's asynch event ----
 
 void Java_com_zelk_system_VMRuntime_pinNextAllocation() { vmCore().heap.pinNextAllocation(); }
+void Java_com_zelk_system_VMRuntime_placeNextAllocationAsCode() { vmCore().heap.placeNextAllocationAsCode(); }
 
 void Java_com_zelk_system_VMRuntime_setThreadAsynchEvent(Addr event, Addr scratch) {
   requireNonNull(event);

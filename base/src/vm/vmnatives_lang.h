@@ -83,6 +83,7 @@ void Java_com_zelk_system_VMRuntime_unregisterSignalEvent(zelk::Addr e);
 void Java_com_zelk_system_VMRuntime_signalEventsPending();
 void Java_com_zelk_system_VMRuntime_wakeVmThread();
 void Java_com_zelk_system_VMRuntime_pinNextAllocation();
+void Java_com_zelk_system_VMRuntime_placeNextAllocationAsCode();
 void Java_com_zelk_system_VMRuntime_setThreadAsynchEvent(zelk::Addr event, zelk::Addr scratch);
 zelk::Addr Java_com_zelk_system_VMRuntime_beginAsynchStep();
 void Java_com_zelk_system_VMRuntime_runAsynchCleanup(zelk::Addr event);

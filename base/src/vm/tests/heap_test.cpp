@@ -328,6 +328,96 @@ TEST(HeapAllocator, PinnedPlacementNeedsChunkEndOrPinnedNeighbour) {
   EXPECT_EQ(f.heap.allocateBlock(32), end - 64);
 }
 
+// The free blocks of the list in list order.
+std::vector<std::pair<Addr, uint32_t>> freeBlocks(Heap& h) {
+  std::vector<std::pair<Addr, uint32_t>> out;
+  for (Addr b = h.freeListHead(); b != h.sentinel(); b = ptr<FreeBlock>(b)->next) {
+    out.emplace_back(b, ptr<FreeBlock>(b)->size);
+  }
+  return out;
+}
+
+TEST(HeapAllocator, CodeBlocksFillWholePagesOfTheirOwn) {
+  HeapFixture f;
+  HeapChunk& ch = firstChunk(f.heap);
+  const uint32_t page = layout::CODE_PAGE, lead = layout::CODE_LEAD;
+  const uint32_t r = lead + 2 * page;  // an 8 KB block
+  Addr before = f.heap.bytesInUse();
+  f.heap.placeNextAllocationAsCode();
+  Addr a = f.heap.allocateBlock(r);
+  ASSERT_NE(a, 0u);
+  EXPECT_EQ((a + lead) % page, 0u) << "its code starts a page";
+  EXPECT_EQ((a + r) % page, 0u) << "and ends one";
+  EXPECT_LE(a + r, ch.usableEnd());
+  EXPECT_GT(a + r + page, ch.usableEnd()) << "as near the chunk end as its pages allow";
+  EXPECT_EQ(loadWord(a + 4), 0x10u) << "pin count 1";
+  EXPECT_EQ(f.heap.mode(), kModeNormal);
+  EXPECT_EQ(f.heap.bytesInUse() - before, r);
+  f.heap.placeNextAllocationAsCode();
+  Addr b = f.heap.allocateBlock(r);
+  ASSERT_NE(b, 0u);
+  EXPECT_EQ(b + r, (a & ~(page - 1))) << "the next block's code ends on the page that holds a's header";
+  // What is left around the blocks stays free, in address order: nothing else lies on their
+  // pages of code, and the room between them serves later pinned objects.
+  Addr last = 0;
+  uint32_t free = 0;
+  for (auto [fb, size] : freeBlocks(f.heap)) {
+    EXPECT_GT(fb, last) << "address order";
+    last = fb;
+    free += size;
+    for (Addr code : {a + lead, b + lead}) {
+      EXPECT_TRUE(fb + size <= code || fb >= code + 2 * page) << "free block on a page of code";
+    }
+  }
+  EXPECT_EQ(free, f.heap.totalBytes() - f.heap.bytesInUse());
+  f.heap.pinNextAllocation();
+  Addr p = f.heap.allocateBlock(40);
+  EXPECT_EQ(p, a - 64) << "a pinned object takes the room before the pinned code array";
+  Addr n = f.heap.allocateBlock(20);
+  EXPECT_EQ(n, ch.usableStart) << "normal blocks still come from the front";
+}
+
+TEST(HeapAllocator, CodePlacementTakesAFreeBlockOnlyWhereItsPagesFit) {
+  HeapFixture f;
+  HeapChunk& ch = firstChunk(f.heap);
+  const uint32_t page = layout::CODE_PAGE, lead = layout::CODE_LEAD;
+  // One free block of lead + one page, before a pinned object that does not start a page: a
+  // pinned request of that size fits it, a code request does not (its pages would begin
+  // before the block).
+  Addr pinnedAt = (ch.usableEnd() & ~(page - 1)) - 2 * page + 64;
+  storeWord(pinnedAt, 0);
+  storeWord(pinnedAt + 4, 0x10);
+  Addr fb = pinnedAt - (lead + page);
+  writeFree(fb, lead + page, f.heap.sentinel());
+  f.heap.setFreeListHead(fb);
+  f.heap.placeNextAllocationAsCode();
+  EXPECT_EQ(f.heap.allocateBlock(lead + page), 0u);
+  f.heap.pinNextAllocation();
+  EXPECT_EQ(f.heap.allocateBlock(lead + page), fb);
+}
+
+TEST(HeapAllocator, CodeRequestOfOtherSizesIsFatal) {
+  HeapFixture f;
+  f.heap.placeNextAllocationAsCode();
+  EXPECT_DEATH(f.heap.allocateBlock(layout::CODE_LEAD + 100), "a code block must be its lead and whole pages");
+}
+
+TEST(HeapRecovery, CodeBlockLargerThanTheHeapGetsAChunkItsPagesFitIn) {
+  HeapFixture f(64 * 1024);
+  const uint32_t page = layout::CODE_PAGE, lead = layout::CODE_LEAD;
+  const uint32_t r = lead + 16 * page;
+  Addr first = f.heap.chunkList();
+  f.heap.placeNextAllocationAsCode();
+  ASSERT_EQ(f.heap.allocateBlock(r), 0u);
+  Addr a = f.heap.allocationFailed();
+  ASSERT_NE(a, 0u);
+  EXPECT_NE(f.heap.chunkOf(a), first) << "a chunk of its own";
+  EXPECT_EQ((a + lead) % page, 0u);
+  EXPECT_EQ((a + r) % page, 0u);
+  EXPECT_EQ(loadWord(a + 4), 0x10u);
+  EXPECT_EQ(f.heap.mode(), kModeNormal);
+}
+
 TEST(HeapRecovery, StepsRunInOrder) {
   struct Case {
     const char* name;

@@ -6,6 +6,9 @@
 package com.zelk.compiler;
 
 public interface CodeBlockSource {
-    /** A pinned block of exactly size bytes for code, or null when no more blocks are handed out. */
+    /**
+     * A pinned code array (CodeHeap.newCodeBytes) with size bytes of code from CodeHeap.CODE_INDEX
+     * on, rounded up to whole pages; null when no more blocks are handed out.
+     */
     byte[] takeBlock(int size);
 }

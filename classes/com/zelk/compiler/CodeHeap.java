@@ -7,8 +7,23 @@
 package com.zelk.compiler;
 
 public interface CodeHeap {
+    /**
+     * Index of a code array's first code byte. The array's header and the bytes before this
+     * index end a page that holds no code; from here on the array is whole pages of code.
+     */
+    int CODE_INDEX = 16;
+    /** The page size code arrays are made of: no page of code holds anything else. */
+    int CODE_PAGE = 4096;
+
     /** Allocates a pinned byte array of the given length (never moved by the collector). */
     byte[] newPinnedBytes(int length);
+
+    /**
+     * Allocates a pinned code array: room for codeBytes bytes of code from CODE_INDEX on, rounded
+     * up to whole pages that no other object shares, so that no write the program makes (to a
+     * statics area, an object header, a lock word) lands on a page of code.
+     */
+    byte[] newCodeBytes(int codeBytes);
 
     /** Returns the address of element 0 of a pinned array (16 bytes into the array object). */
     int dataAddress(Object array);

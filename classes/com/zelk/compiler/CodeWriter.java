@@ -30,7 +30,7 @@ public class CodeWriter {
     int symbolCount;
     BlockStackMap stackMap;
     byte flushingStackMaps;
-    /** Address of the current buffer's element 0 (cached from the heap). */
+    /** Address of the current buffer's first code byte, its element CodeHeap.CODE_INDEX. */
     int bufferStart;
     /**
      * Buffers this writer filled and installed before the current one, with their start
@@ -200,10 +200,10 @@ public class CodeWriter {
         }
         if (buffer == null || limit - position < size) {
             installCode();
-            buffer = heap().newPinnedBytes(size > MIN_BUFFER ? size : MIN_BUFFER);
-            bufferStart = heap().dataAddress(buffer);
+            buffer = heap().newCodeBytes(size > MIN_BUFFER ? size : MIN_BUFFER);
+            bufferStart = heap().dataAddress(buffer) + CodeHeap.CODE_INDEX;
             position = bufferStart;
-            limit = position + buffer.length;
+            limit = position + buffer.length - CodeHeap.CODE_INDEX;
         }
         this.owner = owner;
         return position;
@@ -423,13 +423,18 @@ public class CodeWriter {
 
     // ---- helpers ----
 
-    /** Shrinks the finished buffer, flushes the instruction cache and links it to its class. */
+    /**
+     * Shrinks the finished buffer to the pages its code uses (what follows them goes back to
+     * the heap, and no object may share a page with code), flushes the instruction cache and
+     * links it to its class.
+     */
     void installCode() {
         if (buffer == null) {
             return;
         }
         int used = position - bufferStart;
-        byte[] trimmed = heap().shrink(buffer, used);
+        int page = CodeHeap.CODE_PAGE;
+        byte[] trimmed = heap().shrink(buffer, CodeHeap.CODE_INDEX + (used + page - 1) / page * page);
         if (trimmed != buffer) {
             throw new Error("code buffer could not be trimmed in place");
         }
@@ -447,16 +452,16 @@ public class CodeWriter {
      */
     private int index(int site, int size) {
         int i = site - bufferStart;
-        if (buffer != null && i >= 0 && i + size <= buffer.length) {
+        if (buffer != null && i >= 0 && i + size <= buffer.length - CodeHeap.CODE_INDEX) {
             target = buffer;
-            return i;
+            return i + CodeHeap.CODE_INDEX;
         }
         for (int k = doneBuffers.size() - 1; k >= 0; k--) {
             byte[] b = (byte[]) doneBuffers.elementAt(k);
             int j = site - ((Integer) doneStarts.elementAt(k)).intValue();
-            if (j >= 0 && j + size <= b.length) {
+            if (j >= 0 && j + size <= b.length - CodeHeap.CODE_INDEX) {
                 target = b;
-                return j;
+                return j + CodeHeap.CODE_INDEX;
             }
         }
         throw new Error("write outside the code buffer: " + Integer.toHexString(site));

@@ -1,6 +1,7 @@
 /*
  * The code writer of suites compiled to run at once: code goes into 8 KB code blocks taken
- * from a block source (pinned, never moved) and is written at its final addresses. A
+ * from a block source (pinned code arrays, never moved, whose code from CodeHeap.CODE_INDEX on
+ * fills pages of its own) and is written at its final addresses. A
  * reservation never crosses a block, so the code generator sees a block-limited writer: a
  * method that does not fit what is left of a block continues in another one behind a branch.
  * A request whose part that must fit exceeds a block gets a block of its own of that size.
@@ -18,7 +19,7 @@ public class MemoryCodeSpace extends CodeWriter {
     public static final String USAGE_DECREASED = "code block usage must never decrease.";
 
     private final CodeBlockSource source;
-    /** The blocks taken, their data addresses, used bytes and stack-map collectors. */
+    /** The blocks taken, their code addresses, used bytes and stack-map collectors. */
     private byte[][] arrays = new byte[16][];
     private int[] starts = new int[16];
     private int[] used = new int[16];
@@ -42,14 +43,14 @@ public class MemoryCodeSpace extends CodeWriter {
         return count;
     }
 
-    /** Data address of block k. */
+    /** Code address of block k (its array's element CodeHeap.CODE_INDEX). */
     public int blockStart(int k) {
         return starts[k];
     }
 
-    /** Size of block k (8192, or the size of a large area). */
+    /** Code bytes of block k (8192, or the size of a large area rounded up to pages). */
     public int blockSize(int k) {
-        return arrays[k].length;
+        return arrays[k].length - CodeHeap.CODE_INDEX;
     }
 
     /** Bytes used in block k. */
@@ -77,19 +78,19 @@ public class MemoryCodeSpace extends CodeWriter {
         } else {
             int most = -1;
             for (int i = 0; i < count; i++) {
-                int free = arrays[i].length - ((used[i] + 3) & ~3);
+                int free = blockSize(i) - ((used[i] + 3) & ~3);
                 if (free >= size) {
                     k = i;
                     grant = size;
                     break;
                 }
-                if (free >= must && (most < 0 || free > arrays[most].length - ((used[most] + 3) & ~3))) {
+                if (free >= must && (most < 0 || free > blockSize(most) - ((used[most] + 3) & ~3))) {
                     most = i;
                 }
             }
             if (k < 0 && most >= 0) {
                 k = most;
-                grant = arrays[k].length - ((used[k] + 3) & ~3);
+                grant = blockSize(k) - ((used[k] + 3) & ~3);
             }
             if (k < 0) {
                 k = takeBlock(BLOCK_SIZE);
@@ -110,8 +111,8 @@ public class MemoryCodeSpace extends CodeWriter {
         if (b == null) {
             throw new CodeSpaceError("code blocks exhausted");
         }
-        if (b.length != size) {
-            throw new Error("code block of " + b.length + " bytes for " + size);
+        if (b.length - CodeHeap.CODE_INDEX < size) {
+            throw new Error("code block of " + (b.length - CodeHeap.CODE_INDEX) + " bytes for " + size);
         }
         if (count == arrays.length) {
             byte[][] a = new byte[2 * count][];
@@ -124,7 +125,7 @@ public class MemoryCodeSpace extends CodeWriter {
             maps = m;
         }
         arrays[count] = b;
-        starts[count] = heap().dataAddress(b);
+        starts[count] = heap().dataAddress(b) + CodeHeap.CODE_INDEX;
         used[count] = 0;
         return count++;
     }
@@ -139,7 +140,7 @@ public class MemoryCodeSpace extends CodeWriter {
         if (reservationEnd == 0 || current < 0) {
             return 0;
         }
-        reservationEnd = starts[current] + arrays[current].length;
+        reservationEnd = starts[current] + blockSize(current);
         return reservationEnd;
     }
 
@@ -151,7 +152,7 @@ public class MemoryCodeSpace extends CodeWriter {
     public void setPosition(Object owner, int address) {
         int k = current >= 0 ? current : blockOf(address, 0);
         int newUsed = address - starts[k];
-        if (newUsed < used[k] || newUsed > arrays[k].length) {
+        if (newUsed < used[k] || newUsed > blockSize(k)) {
             throw new Error(USAGE_DECREASED + "\n - before: " + used[k] + "\n - after: " + newUsed);
         }
         used[k] = newUsed;
@@ -163,12 +164,12 @@ public class MemoryCodeSpace extends CodeWriter {
     /** The block holding [address, address + size); an address in none is an error. */
     private int blockOf(int address, int size) {
         int k = lastBlock;
-        if (k < count && address - starts[k] >= 0 && address - starts[k] + size <= arrays[k].length) {
+        if (k < count && address - starts[k] >= 0 && address - starts[k] + size <= blockSize(k)) {
             return k;
         }
         for (k = 0; k < count; k++) {
             int i = address - starts[k];
-            if (i >= 0 && i + size <= arrays[k].length) {
+            if (i >= 0 && i + size <= blockSize(k)) {
                 lastBlock = k;
                 return k;
             }
@@ -194,7 +195,7 @@ public class MemoryCodeSpace extends CodeWriter {
     public void writeInt(int site, int value) {
         int k = writable(site, 4);
         byte[] b = arrays[k];
-        int i = site - starts[k];
+        int i = site - starts[k] + CodeHeap.CODE_INDEX;
         b[i] = (byte) value;
         b[i + 1] = (byte) (value >> 8);
         b[i + 2] = (byte) (value >> 16);
@@ -206,7 +207,7 @@ public class MemoryCodeSpace extends CodeWriter {
     public void writeShort(int site, int value) {
         int k = writable(site, 2);
         byte[] b = arrays[k];
-        int i = site - starts[k];
+        int i = site - starts[k] + CodeHeap.CODE_INDEX;
         b[i] = (byte) value;
         b[i + 1] = (byte) (value >> 8);
         patched(site, 2);
@@ -215,7 +216,7 @@ public class MemoryCodeSpace extends CodeWriter {
     /** Stores a byte. */
     public void writeByte(int site, int value) {
         int k = writable(site, 1);
-        arrays[k][site - starts[k]] = (byte) value;
+        arrays[k][site - starts[k] + CodeHeap.CODE_INDEX] = (byte) value;
         patched(site, 1);
     }
 
@@ -223,7 +224,7 @@ public class MemoryCodeSpace extends CodeWriter {
     public int readInt(int site) {
         int k = blockOf(site, 4);
         byte[] b = arrays[k];
-        int i = site - starts[k];
+        int i = site - starts[k] + CodeHeap.CODE_INDEX;
         return (b[i] & 0xFF) | (b[i + 1] & 0xFF) << 8 | (b[i + 2] & 0xFF) << 16 | b[i + 3] << 24;
     }
 

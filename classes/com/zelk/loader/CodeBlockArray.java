@@ -1,13 +1,13 @@
 /*
- * The process-wide table of code blocks: pinned byte arrays (never moved, in the heap's
- * read-write-execute memory) owned by one instance each. A loaded code image takes its 8 KB
- * blocks here and gives them back with release; freed 8 KB arrays are reused. At most
- * MAX_BLOCKS are owned at a time.
+ * The process-wide table of code blocks: pinned code arrays (never moved, in the heap's
+ * read-write-execute memory, their code on whole pages that hold nothing else) owned by one
+ * instance each. A loaded code image takes its 8 KB blocks here and gives them back with
+ * release; freed 8 KB arrays are reused. At most MAX_BLOCKS are owned at a time.
  */
 package com.zelk.loader;
 
 import com.zelk.compiler.CodeBlockSource;
-import com.zelk.system.VMRuntime;
+import com.zelk.compiler.CodeHeap;
 import com.zelk.vm.VM;
 
 public class CodeBlockArray implements CodeBlockSource {
@@ -15,6 +15,8 @@ public class CodeBlockArray implements CodeBlockSource {
     public static final int MAX_BLOCKS = 512;
     /** Bytes from an array object to its element 0. */
     private static final int ARRAY_DATA = 16;
+    /** Code bytes of an ordinary block (whole pages, so a block's code shares none). */
+    private static final int BLOCK = 8192;
 
     private static byte[][] blocks;
     private static int[] owners;
@@ -37,7 +39,8 @@ public class CodeBlockArray implements CodeBlockSource {
     }
 
     /**
-     * Takes count blocks of size bytes; starts[i] receives the data address of block i.
+     * Takes count blocks of size bytes of code (rounded up to pages); starts[i] receives the
+     * code address of block i, a page boundary.
      * Returns 0 (and takes nothing) when more than MAX_BLOCKS would be owned, else 1.
      */
     public int allocate(int count, int[] starts, int size) {
@@ -59,14 +62,13 @@ public class CodeBlockArray implements CodeBlockSource {
                 owners = o;
             }
             for (int i = 0; i < count; i++) {
-                int slot = freeSlot(size);
+                int slot = freeSlot(codeLength(size));
                 if (blocks[slot] == null) {
-                    VMRuntime.pinNextAllocation();
-                    blocks[slot] = new byte[size];
+                    blocks[slot] = DeviceCodeHeap.codeArray(size);
                 }
                 owners[slot] = id;
                 used++;
-                starts[i] = VM.addressOf(blocks[slot]) + ARRAY_DATA;
+                starts[i] = codeAddress(blocks[slot]);
                 if (taken != null) {
                     taken[i] = blocks[slot];
                 }
@@ -75,15 +77,26 @@ public class CodeBlockArray implements CodeBlockSource {
         }
     }
 
-    /** A free slot whose array has size bytes, else an empty slot (found from the last one on). */
-    private static int freeSlot(int size) {
+    /** The length of the code array of a block of size bytes. */
+    private static int codeLength(int size) {
+        int page = CodeHeap.CODE_PAGE;
+        return CodeHeap.CODE_INDEX + (size + page - 1) / page * page;
+    }
+
+    /** The address of a block's first code byte. */
+    private static int codeAddress(byte[] block) {
+        return VM.addressOf(block) + ARRAY_DATA + CodeHeap.CODE_INDEX;
+    }
+
+    /** A free slot whose array has length bytes, else an empty slot (found from the last one on). */
+    private static int freeSlot(int length) {
         int empty = -1;
         for (int k = 0; k < blocks.length; k++) {
             int slot = (scan + k) % blocks.length;
             if (owners[slot] != 0) {
                 continue;
             }
-            if (blocks[slot] != null && blocks[slot].length == size) {
+            if (blocks[slot] != null && blocks[slot].length == length) {
                 scan = slot;
                 return slot;
             }
@@ -98,23 +111,23 @@ public class CodeBlockArray implements CodeBlockSource {
         return empty;
     }
 
-    /** One block of size bytes: its data address, or -1 when refused. */
+    /** One block of size bytes: its code address, or -1 when refused. */
     public int allocateOne(int size) {
         int[] s = new int[1];
         return allocate(1, s, size) == 0 ? -1 : s[0];
     }
 
-    /** One block of size bytes as its array (for the in-memory code space), or null when refused. */
+    /** One block of size bytes as its code array (for the in-memory code space), or null when refused. */
     public byte[] takeBlock(int size) {
         byte[][] taken = new byte[1][];
         return allocate(1, new int[1], size, taken) == 0 ? null : taken[0];
     }
 
-    /** The array of the owned block whose data starts at address, or null. */
+    /** The code array of the owned block whose code starts at address, or null. */
     byte[] blockAt(int address) {
         synchronized (CodeBlockArray.class) {
             for (int k = 0; blocks != null && k < blocks.length; k++) {
-                if (owners[k] == id && VM.addressOf(blocks[k]) + ARRAY_DATA == address) {
+                if (owners[k] == id && codeAddress(blocks[k]) == address) {
                     return blocks[k];
                 }
             }
@@ -131,11 +144,27 @@ public class CodeBlockArray implements CodeBlockSource {
                 }
                 owners[k] = 0;
                 used--;
-                if (blocks[k].length != 8192) {
+                if (blocks[k].length != codeLength(BLOCK)) {
                     blocks[k] = null;
                 }
             }
         }
+    }
+
+    /** The code of every owned block as pairs of its code address and code bytes. */
+    public static synchronized int[] ownedCodeRanges() {
+        int n = 0;
+        for (int k = 0; blocks != null && k < blocks.length; k++) {
+            n += owners[k] != 0 ? 1 : 0;
+        }
+        int[] r = new int[2 * n];
+        for (int k = 0, i = 0; i < n; k++) {
+            if (owners[k] != 0) {
+                r[i++] = codeAddress(blocks[k]);
+                r[i++] = blocks[k].length - CodeHeap.CODE_INDEX;
+            }
+        }
+        return r;
     }
 
     /** Number of blocks owned by all instances. */

@@ -437,22 +437,23 @@ public abstract class ImageChecks {
     }
 
     /**
-     * Checks the relocated head of stack-map table i, given as the block's bytes holding it:
+     * Checks the relocated head of stack-map table i, given as the block's bytes holding it
+     * (from index base on):
      * it stands alone (next offset 0) and the code it covers lies in the used bytes of one
      * block, where the collector will look it up; the rest of the table the collector checks
      * itself when it is registered.
      */
-    void checkStackMapHead(int i, byte[] block) throws ImageFormatException {
-        int at = (stackMaps[i] - CODE_BASE) & (BLOCK - 1);
+    void checkStackMapHead(int i, byte[] block, int base) throws ImageFormatException {
+        int at = base + ((stackMaps[i] - CODE_BASE) & (BLOCK - 1));
         long start = littleWord(block, at) & 0xFFFFFFFFL;
         long size = littleWord(block, at + 8) & 0xFFFFFFFFL;
         if (littleWord(block, at + 4) != 0) {
             throw refused("stack map table at " + Integer.toHexString(stackMaps[i]) + " chained");
         }
         for (int b = 0; b < blockCount; b++) {
-            long base = blockAddresses[b] & 0xFFFFFFFFL;
-            if (start >= base && start < base + BLOCK) {
-                if (start + size > base + usedSizes[b]) {
+            long codeStart = blockAddresses[b] & 0xFFFFFFFFL;
+            if (start >= codeStart && start < codeStart + BLOCK) {
+                if (start + size > codeStart + usedSizes[b]) {
                     break;
                 }
                 return;
@@ -462,14 +463,16 @@ public abstract class ImageChecks {
     }
 
     /**
-     * Checks stack-map table i, given as the relocated block holding it, as the launch will:
+     * Checks stack-map table i, given as the relocated block holding it (from index base on),
+     * as the launch will:
      * its head (checkStackMapHead), then the whole table within the bytes up to its block's
      * used end by the collector's own rules (BlockStackMap.tableFault), so that no image whose
      * table a launch refuses is ever kept.
      */
-    void checkStackMap(int i, byte[] block) throws ImageFormatException {
-        checkStackMapHead(i, block);
-        String fault = BlockStackMap.tableFault(block, (stackMaps[i] - CODE_BASE) & (BLOCK - 1), stackMapRoom(i));
+    void checkStackMap(int i, byte[] block, int base) throws ImageFormatException {
+        checkStackMapHead(i, block, base);
+        String fault = BlockStackMap.tableFault(block, base + ((stackMaps[i] - CODE_BASE) & (BLOCK - 1)),
+                stackMapRoom(i));
         if (fault != null) {
             throw refused("stack map table at " + Integer.toHexString(stackMaps[i]) + ": " + fault);
         }
@@ -569,7 +572,7 @@ public abstract class ImageChecks {
     private void checkStackMapsIn(int index) throws ImageFormatException {
         for (int i = 0; i < stackMaps.length; i++) {
             if ((stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT == index) {
-                checkStackMap(i, buffer);
+                checkStackMap(i, buffer, 0);
             }
         }
     }

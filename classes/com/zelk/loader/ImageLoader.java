@@ -15,6 +15,7 @@ package com.zelk.loader;
 
 import com.zelk.compiler.BytecodeCompiler;
 import com.zelk.compiler.CodeRanges;
+import com.zelk.compiler.CodeHeap;
 import com.zelk.compiler.CodeSpaceError;
 import com.zelk.compiler.ImageBuilder;
 import com.zelk.io.InflatingInputStream;
@@ -98,7 +99,7 @@ public final class ImageLoader extends ImageChecks {
     private void registerStackMaps() throws ImageFormatException {
         DeviceCodeHeap heap = new DeviceCodeHeap();
         for (int i = 0; i < stackMaps.length; i++) {
-            checkStackMapHead(i, blockArrays[(stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT]);
+            checkStackMapHead(i, blockArrays[(stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT], CodeHeap.CODE_INDEX);
             try {
                 heap.registerImageStackMapTable(mapCodeAddress(stackMaps[i]), stackMapRoom(i));
             } catch (IllegalArgumentException e) {
@@ -155,7 +156,8 @@ public final class ImageLoader extends ImageChecks {
             l.scanBody(source, tail);
             l.placeBlocks(source, tail, false);
             for (int i = 0; i < l.stackMaps.length; i++) {
-                l.checkStackMap(i, l.blockArrays[(l.stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT]);
+                l.checkStackMap(i, l.blockArrays[(l.stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT],
+                        CodeHeap.CODE_INDEX);
             }
         } finally {
             blocks.release();
@@ -354,7 +356,7 @@ public final class ImageLoader extends ImageChecks {
 
     /** A relocated block goes to its code block's memory. */
     void placeBlock(int index, byte[] buffer) {
-        System.arraycopy(buffer, 0, blockArrays[index], 0, BLOCK);
+        System.arraycopy(buffer, 0, blockArrays[index], CodeHeap.CODE_INDEX, BLOCK);
     }
 
     /**

@@ -76,6 +76,12 @@ public final class VMRuntime {
     public static native void pinNextAllocation();
 
     /**
+     * The next allocation (and only it) is pinned and placed as code: a byte array of 16 lead
+     * bytes and whole pages, whose pages from element 16 on then hold nothing but its own bytes.
+     */
+    public static native void placeNextAllocationAsCode();
+
+    /**
      * Hands the running thread its asynch event (pinned) with the pinned scratch array that
      * its context's scratch word then holds; the thread keeps both alive while it lives.
      * IllegalArgumentException when either may move or the array is too short.

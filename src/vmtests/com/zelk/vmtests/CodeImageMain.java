@@ -45,6 +45,8 @@ public final class CodeImageMain {
                     System.out.println("image " + p[2] + " loaded");
                     Runnable r = (Runnable) Class.forName(p[3]).newInstance();
                     r.run();
+                } else if (p[0].equals("pages")) {
+                    System.out.println("pages: " + CodePages.walk(p[1], p[2], p[3]));
                 } else if (p[0].equals("lookup")) {
                     lookup(p[1], p[2]);
                 } else if (p[0].equals("damage")) {

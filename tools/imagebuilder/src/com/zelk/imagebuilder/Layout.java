@@ -139,6 +139,13 @@ public final class Layout {
     public static final int FREE_SIZE = 0x0c;
     public static final int FREE_MARK_DELTA = 16;
     public static final int GRANULE = 32;
+    // Code arrays: pinned byte arrays whose code fills whole pages that hold nothing else
+    /** Bytes of a page: the unit a write to code costs the emulator a re-translation of. */
+    public static final int CODE_PAGE = 4096;
+    /** Index of a code array's first code byte: header and lead bytes end the page before. */
+    public static final int CODE_INDEX = 16;
+    /** From a code array's first byte to its first code byte (a page boundary). */
+    public static final int CODE_LEAD = ARRAY_DATA + CODE_INDEX;
     // Allocation words: the link word compiled code carves from, the bytes in use
     public static final int ALLOC_LINK = 0x00;
     public static final int ALLOC_IN_USE = 0x04;

@@ -495,6 +495,8 @@ public final class Main {
             {"com.zelk.compiler.GeneratorState", "GRANULE", Layout.GRANULE},
             {"com.zelk.compiler.GeneratorState", "ALLOC_LINK", Layout.ALLOC_LINK},
             {"com.zelk.compiler.GeneratorState", "ALLOC_IN_USE", Layout.ALLOC_IN_USE},
+            {"com.zelk.compiler.CodeHeap", "CODE_INDEX", Layout.CODE_INDEX},
+            {"com.zelk.compiler.CodeHeap", "CODE_PAGE", Layout.CODE_PAGE},
         };
         for (Object[] copy : copies) {
             String where = copy[0] + "." + copy[1];

@@ -30,7 +30,7 @@ class MemoryCodeSpaceTest {
             if (taken.size() == max) {
                 return null;
             }
-            byte[] b = heap.newPinnedBytes(size);
+            byte[] b = heap.newCodeBytes(size);
             taken.add(b);
             return b;
         }
@@ -92,7 +92,7 @@ class MemoryCodeSpaceTest {
     void aPartThatMustFitBeyondABlockGetsAnAreaOfItsOwn() {
         int t = space.allocate("table", 9000);
         assertEquals(List.of(9000), heap.sizes);
-        assertEquals(9000, space.blockSize(0));
+        assertEquals(12288, space.blockSize(0), "a large area is rounded up to whole pages");
         assertEquals(9000, space.usedBytes(0));
         assertEquals(space.blockStart(0), t);
         // A large request whose minimum fits a block is block-limited instead.

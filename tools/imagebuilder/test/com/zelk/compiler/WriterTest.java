@@ -56,6 +56,17 @@ class WriterTest {
             return b;
         }
 
+        /** As the device's heap: whole pages of code from CODE_INDEX on, starting a page. */
+        public byte[] newCodeBytes(int codeBytes) {
+            int page = CodeHeap.CODE_PAGE;
+            byte[] b = new byte[CodeHeap.CODE_INDEX + (codeBytes + page - 1) / page * page];
+            int code = (next + 32 + page - 1) / page * page;
+            addresses.put(b, code - CodeHeap.CODE_INDEX);
+            next = code + b.length;
+            sizes.add(codeBytes);
+            return b;
+        }
+
         public int dataAddress(Object array) {
             return addresses.get(array);
         }
@@ -92,7 +103,7 @@ class WriterTest {
         CodeWriter w = new CodeWriter();
         int a = w.reserve("m", 100, 100);
         assertEquals(List.of(16000), heap.sizes);
-        assertEquals(heap.dataAddress(w.buffer), a);
+        assertEquals(heap.dataAddress(w.buffer) + CodeHeap.CODE_INDEX, a);
         w.setPosition("m", a + 10);
         assertEquals(a + 12, w.position(), "positions are rounded up to words");
         int b = w.reserve("m2", 20000, 20000);

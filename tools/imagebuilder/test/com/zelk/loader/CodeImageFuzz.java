@@ -80,7 +80,7 @@ public final class CodeImageFuzz {
         /** The loader's checks of the stack-map tables once the blocks are relocated. */
         void checkStackMaps() throws ImageFormatException {
             for (int i = 0; i < stackMaps.length; i++) {
-                checkStackMap(i, blockOf(i));
+                checkStackMap(i, blockOf(i), 0);
             }
         }
 

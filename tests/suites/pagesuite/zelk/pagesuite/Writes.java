@@ -1,0 +1,55 @@
+/*
+ * A MIDlet that writes fields in tight loops and says how long each loop took: a static of
+ * its own class written from its own method (the MIDlet's, then each of eight classes' own in
+ * turn, an eighth of the count each), an instance field, and a static of another class. The
+ * count is the suite's "Pages-Writes" attribute; the MIDlet prints one line and ends itself. Where compiled code shares a page with the statics it writes, an emulator
+ * re-translates that page at every write and the static loops take far longer than the field.
+ */
+package zelk.pagesuite;
+
+import javax.microedition.midlet.MIDlet;
+
+public class Writes extends MIDlet {
+    /** Written by the loop of this class's own method. */
+    static int own;
+    /** Written by the instance loop. */
+    private int field;
+
+    /** The loops, one line, then the end. */
+    protected void startApp() {
+        int n = Counts.of(this, "Pages-Writes", 20000);
+        long t0 = System.currentTimeMillis();
+        ownStatic(n);
+        int each = n / 8;
+        int sum = Loop0.run(each) + Loop1.run(each) + Loop2.run(each) + Loop3.run(each) + Loop4.run(each)
+                + Loop5.run(each) + Loop6.run(each) + Loop7.run(each);
+        long t1 = System.currentTimeMillis();
+        instanceField(n);
+        long t2 = System.currentTimeMillis();
+        Counts.otherStatic(n);
+        long t3 = System.currentTimeMillis();
+        System.out.println("writes " + n + ": static " + (t1 - t0) + " ms, field " + (t2 - t1) + " ms, other static "
+                + (t3 - t2) + " ms, sum " + (own + field + sum));
+        notifyDestroyed();
+    }
+
+    /** n writes of this class's own static. */
+    private static void ownStatic(int n) {
+        for (int i = 0; i < n; i++) {
+            own++;
+        }
+    }
+
+    /** n writes of an instance field. */
+    private void instanceField(int n) {
+        for (int i = 0; i < n; i++) {
+            field++;
+        }
+    }
+
+    protected void pauseApp() {
+    }
+
+    protected void destroyApp(boolean unconditional) {
+    }
+}
