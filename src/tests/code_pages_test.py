@@ -2,8 +2,9 @@
 executable under qemu-arm, traced by strace, with a suite of our own (tests/suites/pagesuite)
 installed from its descriptor and run headless from the code image the install left, then again
 compiled in memory at launch (the image kept away). Its MIDlet Writes writes a static of its
-own class from its own method 20,000 times, another class's static and an instance field as
-often; its MIDlet Paints has a Canvas painted 2,000 times, each paint adding one to a static.
+own class from its own method 20,000 times, then eight classes each write their own static
+2,500 times, then an instance field and another class's static are written 20,000 times each;
+its MIDlet Paints has a Canvas painted 2,000 times, each paint adding one to a static.
 Under qemu-arm a write to a page that holds translated code reaches the emulator as a signal
 (SIGSEGV), after which it drops and later translates again all code of that page: both runs
 of each together must receive fewer than 50 signals (one a write when statics share pages
@@ -45,12 +46,13 @@ def check_source(c, z, what, in_memory):
     for rc, out, name in ((rc1, out1, "Writes"), (rc2, out2, "Paints")):
         c.that(rc == 0, "%s: %s ends by itself with status 0 (%s)" % (what, name, rc))
         zelk_runs.check_code_source(c, "%s, %s" % (what, name), out, in_memory)
-    c.that(re.search(r"writes %d: static \d+ ms, field \d+ ms, other static \d+ ms" % WRITES, out1) is not None,
+    c.that(re.search(r"writes %d: own static \d+ ms, eight classes. statics \d+ ms, field \d+ ms, other class.s "
+                     r"static \d+ ms" % WRITES, out1) is not None,
            "%s: the writes ran" % what)
     c.that(re.search(r"paints %d in \d+ ms" % PAINTS, out2) is not None, "%s: the Canvas was painted %d times"
            % (what, PAINTS))
     c.that(sig1 + sig2 < MOST_SIGNALS, "%s: %d writes of statics and %d paints that write one take fewer than %d "
-           "signals (%d and %d)" % (what, 2 * WRITES, PAINTS, MOST_SIGNALS, sig1, sig2))
+           "signals (%d and %d)" % (what, 3 * WRITES, PAINTS, MOST_SIGNALS, sig1, sig2))
 
 
 def main():

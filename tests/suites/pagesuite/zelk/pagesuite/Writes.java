@@ -20,16 +20,18 @@ public class Writes extends MIDlet {
         int n = Counts.of(this, "Pages-Writes", 20000);
         long t0 = System.currentTimeMillis();
         ownStatic(n);
+        long t1 = System.currentTimeMillis();
         int each = n / 8;
         int sum = Loop0.run(each) + Loop1.run(each) + Loop2.run(each) + Loop3.run(each) + Loop4.run(each)
                 + Loop5.run(each) + Loop6.run(each) + Loop7.run(each);
-        long t1 = System.currentTimeMillis();
-        instanceField(n);
         long t2 = System.currentTimeMillis();
-        Counts.otherStatic(n);
+        instanceField(n);
         long t3 = System.currentTimeMillis();
-        System.out.println("writes " + n + ": static " + (t1 - t0) + " ms, field " + (t2 - t1) + " ms, other static "
-                + (t3 - t2) + " ms, sum " + (own + field + sum));
+        Counts.otherStatic(n);
+        long t4 = System.currentTimeMillis();
+        System.out.println("writes " + n + ": own static " + (t1 - t0) + " ms, eight classes' statics " + (t2 - t1)
+                + " ms, field " + (t3 - t2) + " ms, other class's static " + (t4 - t3) + " ms, sum "
+                + (own + field + sum));
         notifyDestroyed();
     }
 
