@@ -52,7 +52,7 @@ def writes(z, runs):
     own, eight, field = [], [], []
     for _ in range(runs):
         out, _ = measured(z, 1)
-        m = re.search(r"own static (\d+) ms, eight classes' statics (\d+) ms, field (\d+) ms", out)
+        m = re.search(r"own static (\d+) ms, \d+ classes' statics (\d+) ms, field (\d+) ms", out)
         if not m:
             sys.exit("Writes printed no times:\n%s" % out[-2000:])
         a, b, f = (int(v) for v in m.groups())

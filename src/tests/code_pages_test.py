@@ -46,7 +46,7 @@ def check_source(c, z, what, in_memory):
     for rc, out, name in ((rc1, out1, "Writes"), (rc2, out2, "Paints")):
         c.that(rc == 0, "%s: %s ends by itself with status 0 (%s)" % (what, name, rc))
         zelk_runs.check_code_source(c, "%s, %s" % (what, name), out, in_memory)
-    c.that(re.search(r"writes %d: own static \d+ ms, eight classes. statics \d+ ms, field \d+ ms, other class.s "
+    c.that(re.search(r"writes %d: own static \d+ ms, \d+ classes. statics \d+ ms, field \d+ ms, other class.s "
                      r"static \d+ ms" % WRITES, out1) is not None,
            "%s: the writes ran" % what)
     c.that(re.search(r"paints %d in \d+ ms" % PAINTS, out2) is not None, "%s: the Canvas was painted %d times"

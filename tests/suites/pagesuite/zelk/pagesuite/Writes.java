@@ -1,7 +1,7 @@
 /*
  * A MIDlet that writes fields in tight loops and says how long each loop took: a static of
- * its own class written from its own method (the MIDlet's, then each of eight classes' own in
- * turn, an eighth of the count each), an instance field, and a static of another class. The
+ * its own class written from its own method (the MIDlet's, then each of the generated loop
+ * classes' own in turn, an equal share of the count each), an instance field, and a static of another class. The
  * count is the suite's "Pages-Writes" attribute; the MIDlet prints one line and ends itself. Where compiled code shares a page with the statics it writes, an emulator
  * re-translates that page at every write and the static loops take far longer than the field.
  */
@@ -21,17 +21,15 @@ public class Writes extends MIDlet {
         long t0 = System.currentTimeMillis();
         ownStatic(n);
         long t1 = System.currentTimeMillis();
-        int each = n / 8;
-        int sum = Loop0.run(each) + Loop1.run(each) + Loop2.run(each) + Loop3.run(each) + Loop4.run(each)
-                + Loop5.run(each) + Loop6.run(each) + Loop7.run(each);
+        int sum = Loops.run(n);
         long t2 = System.currentTimeMillis();
         instanceField(n);
         long t3 = System.currentTimeMillis();
         Counts.otherStatic(n);
         long t4 = System.currentTimeMillis();
-        System.out.println("writes " + n + ": own static " + (t1 - t0) + " ms, eight classes' statics " + (t2 - t1)
-                + " ms, field " + (t3 - t2) + " ms, other class's static " + (t4 - t3) + " ms, sum "
-                + (own + field + sum));
+        System.out.println("writes " + n + ": own static " + (t1 - t0) + " ms, " + Loops.CLASSES
+                + " classes' statics " + (t2 - t1) + " ms, field " + (t3 - t2) + " ms, other class's static "
+                + (t4 - t3) + " ms, sum " + (own + field + sum));
         notifyDestroyed();
     }
 
