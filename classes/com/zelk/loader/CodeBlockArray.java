@@ -8,6 +8,7 @@ package com.zelk.loader;
 
 import com.zelk.compiler.CodeBlockSource;
 import com.zelk.compiler.CodeHeap;
+import com.zelk.system.VMRuntime;
 import com.zelk.vm.VM;
 
 public class CodeBlockArray implements CodeBlockSource {
@@ -64,7 +65,7 @@ public class CodeBlockArray implements CodeBlockSource {
             for (int i = 0; i < count; i++) {
                 int slot = freeSlot(codeLength(size));
                 if (blocks[slot] == null) {
-                    blocks[slot] = DeviceCodeHeap.codeArray(size);
+                    blocks[slot] = codeArray(size);
                 }
                 owners[slot] = id;
                 used++;
@@ -77,7 +78,21 @@ public class CodeBlockArray implements CodeBlockSource {
         }
     }
 
-    /** The length of the code array of a block of size bytes. */
+    /**
+     * A pinned code array for codeBytes bytes of code (codeLength), placed by the heap so that
+     * its bytes from CodeHeap.CODE_INDEX on start a page: its pages of code hold nothing but its
+     * own bytes, its header lies on the page before.
+     */
+    static byte[] codeArray(int codeBytes) {
+        if (codeBytes < 0 || codeBytes > Integer.MAX_VALUE - 2 * CodeHeap.CODE_PAGE) {
+            throw new IllegalArgumentException("code array of " + codeBytes + " bytes");
+        }
+        int length = codeLength(codeBytes);
+        VMRuntime.placeNextAllocationAsCode();
+        return new byte[length];
+    }
+
+    /** The length of the code array of size bytes of code: lead bytes, then whole pages. */
     private static int codeLength(int size) {
         int page = CodeHeap.CODE_PAGE;
         return CodeHeap.CODE_INDEX + (size + page - 1) / page * page;

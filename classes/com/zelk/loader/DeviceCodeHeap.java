@@ -28,23 +28,9 @@ public final class DeviceCodeHeap implements CodeHeap {
         return new byte[length];
     }
 
-    /** A pinned code array of whole pages of code from CODE_INDEX on (see codeArray). */
+    /** A pinned code array of whole pages of code from CODE_INDEX on (CodeBlockArray.codeArray). */
     public byte[] newCodeBytes(int codeBytes) {
-        return codeArray(codeBytes);
-    }
-
-    /**
-     * A pinned byte array of CODE_INDEX lead bytes and codeBytes rounded up to whole pages,
-     * placed by the heap so that its bytes from CODE_INDEX on start a page: its pages of code
-     * hold nothing but its own bytes, its header lies on the page before.
-     */
-    static byte[] codeArray(int codeBytes) {
-        if (codeBytes < 0 || codeBytes > Integer.MAX_VALUE - 2 * CODE_PAGE) {
-            throw new IllegalArgumentException("code array of " + codeBytes + " bytes");
-        }
-        int pages = (codeBytes + CODE_PAGE - 1) / CODE_PAGE;
-        VMRuntime.placeNextAllocationAsCode();
-        return new byte[CODE_INDEX + pages * CODE_PAGE];
+        return CodeBlockArray.codeArray(codeBytes);
     }
 
     /** The address of element 0 of a pinned array. */

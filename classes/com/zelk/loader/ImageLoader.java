@@ -99,7 +99,8 @@ public final class ImageLoader extends ImageChecks {
     private void registerStackMaps() throws ImageFormatException {
         DeviceCodeHeap heap = new DeviceCodeHeap();
         for (int i = 0; i < stackMaps.length; i++) {
-            checkStackMapHead(i, blockArrays[(stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT], CodeHeap.CODE_INDEX);
+            checkStackMapHead(i, blockArrays[(stackMaps[i] - CODE_BASE) >>> ImageBuilder.BLOCK_SHIFT],
+                    CodeHeap.CODE_INDEX);
             try {
                 heap.registerImageStackMapTable(mapCodeAddress(stackMaps[i]), stackMapRoom(i));
             } catch (IllegalArgumentException e) {
