@@ -186,9 +186,9 @@ class Run:
                     return at
         return None
 
-    def seen_at(self, needle, seconds):
-        """When a line holding needle came, waiting up to seconds or until the process ends; None
-        when none did."""
+    def seen_at(self, needle, seconds, every=0.2):
+        """When a line holding needle came, looking every `every` seconds for up to seconds or
+        until the process ends; None when none did."""
         end = time.monotonic() + seconds
         while True:
             at = self._found(needle)
@@ -199,7 +199,7 @@ class Run:
                 return self._found(needle)
             if time.monotonic() >= end:
                 return None
-            time.sleep(0.2)
+            time.sleep(every)
 
     def wait_for(self, needle, seconds):
         """Whether a line holding needle came within seconds (or before the process ended)."""

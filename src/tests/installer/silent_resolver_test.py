@@ -1,8 +1,9 @@
 """A name server that never answers, with the real executable: the test runs itself in a
 namespace of its own (user, mount and network: `unshare -rmn`, which a plain Linux user may do),
 where the only network is loopback (brought up by the test), a UDP socket on 127.0.0.1:53 takes every query and never
-answers, and /etc/resolv.conf (bind-mounted over) names that address, so every host name not in
-/etc/hosts waits on the resolver's own retries (about 10 s here).
+answers, and /etc/resolv.conf (bind-mounted over) names that address with one try of 5 s, so
+every host name not in /etc/hosts stalls the resolver 5 s: the shortest stall the time checks
+below must catch in a lookup that is not bounded.
 - A report: the WTK's Games installed from its file with MIDlet-Install-Notify naming a host,
   then two "-list": each ends within a few seconds of the same command with nothing to report
   (measured first, in this run), the install says "Installed" before the report is tried, and
@@ -30,10 +31,13 @@ from silent_report_test import timed  # noqa: E402
 
 # Set in the namespace the test stages, so that the test knows it is inside.
 INSIDE = "ZELK_TEST_SILENT_RESOLVER"
-# What a command may take beyond its usual time: the runtime's budget for all the reports of a
-# command (4 s) or the download bound (2 s), with room for the emulator's jitter; below the
-# resolver's own 10 s that a lookup once cost.
-SLACK = 7
+# How long the silent name server stalls a lookup, in seconds (the resolver's one try).
+STALL = 5
+# What a command may take beyond its usual time. The bounded lookup costs a command one report
+# bound or the download bound (2 s each): measured 1.9-2.1 s past the usual time, and the 1.9 s
+# above that are for a loaded machine. A lookup left to the resolver costs the whole stall:
+# measured 4.9-5.1 s past the usual time, which must fail.
+SLACK = 4
 # The interface requests that read and set an interface's flags, and the flag of one that is up.
 SIOCGIFFLAGS, SIOCSIFFLAGS, IFF_UP = 0x8913, 0x8914, 0x1
 # Host names no name server answers for here.
@@ -72,7 +76,7 @@ def stage(work):
     os.makedirs(work, exist_ok=True)
     conf = os.path.join(work, "resolv.conf")
     with open(conf, "w") as f:
-        f.write("nameserver 127.0.0.1\noptions timeout:5 attempts:2\n")
+        f.write("nameserver 127.0.0.1\noptions timeout:%d attempts:1\n" % STALL)
     subprocess.run(["mount", "--bind", conf, "/etc/resolv.conf"], check=True)
     return resolver
 

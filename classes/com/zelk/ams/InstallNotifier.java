@@ -1,10 +1,12 @@
 /*
  * Install status reports: one queued report per instance, the queue kept in "notify.data"
  * (rewritten whole through the atomic replace after every change, deleted when it empties) and
- * sent by an HTTP POST of the status line. Only http and https report URLs are used. Every
- * report of one command shares one budget of time, each report is bounded as a whole (its
- * name lookup too), and a command tries each queued report at most once; a command that says
- * an outcome holds its reports back until it has said it.
+ * sent by an HTTP POST of the status line. Only http and https report URLs are used. A report
+ * that is to be kept until it is sent is in the file before its first try, so a process ended
+ * during the try still leaves it for the next command. Every report of one command shares one
+ * budget of time, each report is bounded as a whole (its name lookup too), and a command tries
+ * each queued report at most once; a command that says an outcome holds its reports back
+ * until it has said it.
  */
 package com.zelk.ams;
 
@@ -131,9 +133,17 @@ public final class InstallNotifier {
         return queue;
     }
 
-    /** Reads the queue; a damaged or missing file gives the records before the damage. */
+    /**
+     * Reads the queue; a damaged or missing file gives the records before the damage. A
+     * temporary file that a save cut short left behind is deleted unread: the rename is what
+     * commits a save, so one never renamed holds nothing the queue ever had.
+     */
     public static synchronized void load() {
         queue = new Vector();
+        String temp = path() + SuiteFiles.TEMP_SUFFIX;
+        if (SuiteFiles.exists(temp)) {
+            SuiteFiles.delete(temp);
+        }
         DataInputStream in = null;
         try {
             in = SuiteFiles.openDataInput(path());
@@ -191,6 +201,39 @@ public final class InstallNotifier {
         tried.addElement(n);
         save();
         return n;
+    }
+
+    /**
+     * Puts a new report in the place of old (when it is queued) in one save, so that the file
+     * holds one of the two whenever the process ends; the new report counts as tried by this
+     * command.
+     */
+    public static synchronized InstallNotifier replaceReport(InstallNotifier old, String url, String key, int retries,
+            String status) {
+        InstallNotifier n = new InstallNotifier(url, key, retries, status);
+        Vector q = queue();
+        int at = old == null ? -1 : q.indexOf(old);
+        if (at >= 0) {
+            q.setElementAt(n, at);
+        } else {
+            q.addElement(n);
+        }
+        tried.addElement(n);
+        save();
+        return n;
+    }
+
+    /**
+     * Tries a queued report once within the command's budget: removed when the server
+     * answered, kept as it is otherwise (its first try, made by the command that queued it,
+     * costs no retry). True when the server answered.
+     */
+    public static boolean sendQueued(InstallNotifier n) {
+        boolean ok = sendWithinBudget(n.url, n.status);
+        if (ok) {
+            remove(n);
+        }
+        return ok;
     }
 
     /** Removes a record and saves. */
@@ -334,15 +377,15 @@ public final class InstallNotifier {
     }
 
     /**
-     * One POST of status to url; on failure, when key is not null, the report is queued with
-     * key and retries. True when the server answered.
+     * One POST of status to url; when key is not null the report is queued with key and
+     * retries before the try and stays queued unless the server answers. True when the
+     * server answered.
      */
     public static boolean post(String url, int retries, String status, String key) {
-        boolean ok = sendWithinBudget(url, status);
-        if (!ok && key != null) {
-            queueReport(url, key, retries, status);
+        if (key == null) {
+            return sendWithinBudget(url, status);
         }
-        return ok;
+        return sendQueued(queueReport(url, key, retries, status));
     }
 
     /**

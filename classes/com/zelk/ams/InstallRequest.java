@@ -86,6 +86,8 @@ public class InstallRequest {
     public SelectorNode existingSuite;
     public boolean hidden;
     public InstallNotifier cancelReport;
+    /** The outcome's report, queued in the advance record's place and not yet tried. */
+    InstallNotifier keptReport;
     public SelectorNode folder;
     public boolean sameOrigin;
     public boolean measureMemory;
@@ -121,9 +123,13 @@ public class InstallRequest {
         return false;
     }
 
+    /** The retries a queued report of status gets: one for a deletion, nine otherwise. */
+    public int reportRetries(String status) {
+        return status.startsWith(InstallNotifier.statusText(InstallNotifier.DELETION_NOTIFICATION)) ? 1 : 9;
+    }
+
     /** Posts one status report to url; see InstallNotifier.post. */
     public boolean sendStatus(String url, String status, String key) {
-        int retries = status.startsWith(InstallNotifier.statusText(12)) ? 1 : 9;
-        return InstallNotifier.post(url, retries, status, key);
+        return InstallNotifier.post(url, reportRetries(status), status, key);
     }
 }

@@ -1063,6 +1063,13 @@ public final class Installer {
             throw e;
         }
         hook(PlatformHooks.COMMIT, PlatformHooks.DONE);
+        try {
+            // On disk before the outcome is said: a process ended once the user has seen it
+            // still leaves the report for the next command.
+            keepReport(InstallNotifier.SUCCESS);
+        } catch (RuntimeException e) {
+            // the suite is installed; a report that cannot be kept is not a failed install
+        }
         if (callbacks != null) {
             callbacks.committed(r);
         }
@@ -1357,15 +1364,60 @@ public final class Installer {
         lastHook = code * 100 + subcode;
     }
 
+    /** Takes the request's advance "User Cancelled" record, if any, off the queue. */
+    private static void dropCancelReport(InstallRequest r) {
+        if (r.cancelReport != null) {
+            InstallNotifier.remove(r.cancelReport);
+            r.cancelReport = null;
+        }
+    }
+
     /** Reports code for the current request (not queued when it cannot be sent). */
     void postStatus(int code) {
         postStatus(code, code == InstallNotifier.SUCCESS || code == InstallNotifier.LOSS_OF_SERVICE);
     }
 
+    /** The request's report URL when its reports go out (http or https, an origin that reports), else null. */
+    private static String reportUrl(InstallRequest r) {
+        String url = r.attributes.get("MIDlet-Install-Notify");
+        if (!InstallNotifier.isReportUrl(url) || (r.origin & InstallRequest.ORIGIN_NO_REPORT) != 0) {
+            return null;
+        }
+        return url;
+    }
+
+    /** Starts the report budget of an install from a screen (a command of its own); the command line's has one. */
+    private static void beginReports(InstallRequest r) {
+        if ((r.origin & InstallRequest.ORIGIN_COMMAND) == 0) {
+            InstallNotifier.beginCommand(r);
+        }
+    }
+
     /**
-     * Reports code to the suite's MIDlet-Install-Notify, queueing it on failure when asked.
-     * The report goes first, then one try of the queue, all within the command's report
-     * budget; a command that says its outcome holds both until it has said it.
+     * Puts the report of code, kept until it is sent, in the place of the request's advance
+     * "User Cancelled" record in one save, unless it is there already: from then on a process
+     * that ends leaves it for the next command. Nothing for a request without reports.
+     */
+    void keepReport(int code) {
+        InstallRequest r = request;
+        if (r == null || r.attributes == null) {
+            return;
+        }
+        String url = reportUrl(r);
+        String text = InstallNotifier.statusText(code);
+        if (url == null || (r.keptReport != null && r.keptReport.status.equals(text))) {
+            return;
+        }
+        beginReports(r);
+        r.keptReport = InstallNotifier.replaceReport(r.cancelReport, url, "", r.reportRetries(text), text);
+        r.cancelReport = null;
+    }
+
+    /**
+     * Reports code to the suite's MIDlet-Install-Notify, keeping it queued until it is sent
+     * when asked (queued before its try, see keepReport). The report goes first, then one try
+     * of the queue, all within the command's report budget; a command that says its outcome
+     * holds both until it has said it.
      */
     void postStatus(int code, boolean queueOnFailure) {
         final InstallRequest r = request;
@@ -1375,17 +1427,10 @@ public final class Installer {
         lastStatus = code;
         final String url = r.attributes.get("MIDlet-Install-Notify");
         final String text = InstallNotifier.statusText(code);
-        if (r.cancelReport != null) {
-            InstallNotifier.remove(r.cancelReport);
-            r.cancelReport = null;
-        }
-        if ((r.origin & InstallRequest.ORIGIN_COMMAND) == 0) {
-            // An install from a screen is a command of its own, with a budget of its own.
-            InstallNotifier.beginCommand(r);
-        }
-        boolean noUrl = url == null || !InstallNotifier.isReportUrl(url);
-        if (noUrl || (r.origin & InstallRequest.ORIGIN_NO_REPORT) != 0) {
-            if (noUrl) {
+        beginReports(r);
+        if (reportUrl(r) == null) {
+            dropCancelReport(r);
+            if (!InstallNotifier.isReportUrl(url)) {
                 hook(PlatformHooks.REPORT, PlatformHooks.NO_REPORT_URL);
             }
             if (!InstallNotifier.holding()) {
@@ -1393,10 +1438,18 @@ public final class Installer {
             }
             return;
         }
-        final String key = queueOnFailure ? "" : null;
+        final InstallNotifier queued;
+        if (queueOnFailure) {
+            keepReport(code);
+            queued = r.keptReport;
+            r.keptReport = null;
+        } else {
+            dropCancelReport(r);
+            queued = null;
+        }
         Runnable report = new Runnable() {
             public void run() {
-                boolean ok = r.sendStatus(url, text, key);
+                boolean ok = queued != null ? InstallNotifier.sendQueued(queued) : r.sendStatus(url, text, null);
                 hook(PlatformHooks.REPORT, ok ? PlatformHooks.DONE : PlatformHooks.REPORT_FAILED);
             }
         };

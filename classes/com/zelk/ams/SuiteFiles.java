@@ -225,12 +225,16 @@ public final class SuiteFiles {
         return openInput(suiteStoragePath(name));
     }
 
+    /** What writeAtomically adds to a path to name its temporary file. */
+    public static final String TEMP_SUFFIX = ".tmp";
+
     /**
-     * Writes path through a temporary file beside it that then takes its place, so that a
-     * kill leaves the old or the new content whole. The writer fills the stream.
+     * Writes path through a temporary file beside it (path + TEMP_SUFFIX) that then takes its
+     * place, so that a kill leaves the old or the new content whole, and at worst the
+     * temporary file, which the store's next load may delete. The writer fills the stream.
      */
     public static void writeAtomically(String path, Writer writer) throws IOException {
-        String temp = path + ".tmp";
+        String temp = path + TEMP_SUFFIX;
         DataOutputStream out = openDataOutput(temp);
         try {
             writer.writeTo(out);

@@ -1,6 +1,7 @@
 /*
  * The installer's rules without real suites: JAD and manifest texts to attributes or reason,
- * versions, the reason table, URL rules, status reports queued in "notify.data", the SHA-1 of
+ * versions, the reason table, URL rules, status reports queued in "notify.data" (kept there
+ * while they are tried, a save's leftover temporary file dropped), the SHA-1 of
  * the signature kit, and downloads over a scripted HTTP link (redirects, retries, media types,
  * authentication, credentials after a redirect, a remote JAD naming a local JAR, a cancel in
  * a blocked read), and damaged descriptors from a fixed seed.
@@ -18,6 +19,8 @@ import com.zelk.ams.SelectorStream;
 import com.zelk.ams.SuiteFiles;
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
+import java.io.DataInputStream;
+import java.io.DataOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
@@ -49,6 +52,8 @@ public final class InstallerTest implements VmTest {
         SelectorTest.makeBase();
         SelectorStream.load();
         notifications(c);
+        keptReports(c);
+        leftoverTemp(c);
         downloads(c);
         cancelInBlockedRead(c);
     }
@@ -363,6 +368,103 @@ public final class InstallerTest implements VmTest {
         c.that(!SuiteFiles.exists(path), "a report queued and taken back again leaves no file");
     }
 
+    /** The queue file's records as "retries|key|status|url" (key "-" when none); "none" without a file. */
+    private static String queueFile() throws IOException {
+        String path = SuiteFiles.suiteStoragePath(InstallNotifier.FILE);
+        if (!SuiteFiles.exists(path)) {
+            return "none";
+        }
+        DataInputStream in = new DataInputStream(new ByteArrayInputStream(InstallerMain.readAll(path)));
+        StringBuffer b = new StringBuffer();
+        while (in.available() > 0) {
+            int retries = in.readInt();
+            String key = in.readBoolean() ? in.readUTF() : "-";
+            String status = in.readUTF();
+            b.append(b.length() == 0 ? "" : ";").append(retries).append('|').append(key).append('|').append(status)
+                .append('|').append(in.readUTF());
+        }
+        return b.toString();
+    }
+
+    /**
+     * A report kept until it is sent is in the file while its one try waits on the server, in
+     * the advance record's place when it replaces one; sent, it leaves no file; not sent, it
+     * stays as it was queued (its first try costs no retry).
+     */
+    private static void keptReports(Check c) throws IOException {
+        final String url = "http://r.example.com/notify";
+        final String[] seen = new String[1];
+        Server s = new Server();
+        Answer ok = new Answer(200, new String[0], null);
+        ok.asked = new Runnable() {
+            public void run() {
+                try {
+                    seen[0] = queueFile();
+                } catch (IOException e) {
+                    seen[0] = "unreadable: " + e;
+                }
+            }
+        };
+        s.answers.put(url, ok);
+        SuiteFiles.delete(SuiteFiles.suiteStoragePath(InstallNotifier.FILE));
+        InstallNotifier.load();
+        HttpLink.setOpener(s);
+        try {
+            InstallNotifier.beginCommand(new Object());
+            c.that(InstallNotifier.post(url, 9, "900 Success", ""), "a kept report that the server takes is sent");
+            c.equal("9||900 Success|" + url, seen[0], "the kept report is in the file during its try");
+            c.equal("none", queueFile(), "a kept report that was sent leaves no file");
+            seen[0] = null;
+            InstallNotifier advance = InstallNotifier.queueReport(url, null, 1, "902 User Cancelled");
+            InstallNotifier outcome = InstallNotifier.replaceReport(advance, url, "", 9, "900 Success");
+            c.equal("9||900 Success|" + url, queueFile(), "the outcome takes the advance record's place");
+            c.that(InstallNotifier.sendQueued(outcome), "the outcome goes to a server that answers");
+            c.equal("9||900 Success|" + url, seen[0], "the outcome alone is in the file during its try");
+            c.equal("none", queueFile(), "the outcome sent leaves no file");
+        } finally {
+            HttpLink.setOpener(null);
+        }
+        InstallNotifier advance = InstallNotifier.queueReport(url, null, 1, "902 User Cancelled");
+        InstallNotifier outcome = InstallNotifier.replaceReport(advance, url, "", 9, "900 Success");
+        c.that(!InstallNotifier.sendQueued(outcome), "no HTTP: the outcome is not sent");
+        c.equal("9||900 Success|" + url, queueFile(), "an outcome not sent stays as it was queued");
+        InstallNotifier.remove(outcome);
+    }
+
+    /**
+     * A temporary file that a save of the queue cut short left behind is deleted by the next
+     * load, unread: the queue and its file are as the last committed save left them.
+     */
+    private static void leftoverTemp(Check c) throws IOException {
+        String path = SuiteFiles.suiteStoragePath(InstallNotifier.FILE);
+        String temp = path + ".tmp";
+        String[] committed = {null, "http://r.example.com/kept"};
+        for (int i = 0; i < committed.length; i++) {
+            SuiteFiles.delete(path);
+            InstallNotifier.load();
+            if (committed[i] != null) {
+                InstallNotifier.queueReport(committed[i], "", 7, "900 Success");
+            }
+            String before = queueFile();
+            DataOutputStream out = SuiteFiles.openDataOutput(temp);
+            out.writeInt(1);
+            out.writeBoolean(false);
+            out.writeUTF("902 User Cancelled");
+            out.writeUTF("http://r.example.com/cut");
+            out.close();
+            InstallNotifier.load();
+            c.that(!SuiteFiles.exists(temp), "row " + i + ": the load deletes a leftover temporary file");
+            c.equal(before, queueFile(), "row " + i + ": the queue file is as its last save left it");
+            InstallNotifier[] q = InstallNotifier.pending();
+            c.equal(committed[i] == null ? 0 : 1, q.length, "row " + i + ": the queue holds the committed records");
+            if (q.length == 1) {
+                c.equal(committed[i], q[0].url, "row " + i + ": the committed record is the queue's");
+            }
+        }
+        SuiteFiles.delete(path);
+        InstallNotifier.load();
+    }
+
     // ---- downloads over a scripted link ----
 
     /** One scripted answer: code, headers (name, value, ...), body. */
@@ -372,6 +474,8 @@ public final class InstallerTest implements VmTest {
         final byte[] body;
         /** The body never comes: reads wait until the stream is closed. */
         StalledStream stalled;
+        /** Run when a link takes this answer, as the request reaches the server; or null. */
+        Runnable asked;
 
         Answer(int code, String[] headers, String body) {
             this.code = code;
@@ -421,6 +525,9 @@ public final class InstallerTest implements VmTest {
             if (answer == null) {
                 answer = server.answer(url);
                 server.requests.addElement(url);
+                if (answer.asked != null) {
+                    answer.asked.run();
+                }
             }
             return answer;
         }
