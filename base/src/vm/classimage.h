@@ -19,7 +19,7 @@ struct ImageParameters {
   Addr imageBase;              // 0x08
   Addr heapLow;                // 0x0c lowest heap address (0xffffffff until a chunk is added)
   Addr heapHigh;               // 0x10 highest heap address
-  uint32_t reserved14;         // 0x14
+  Addr codePieces;             // 0x14 [count][start, end, class, method index] of later pieces
   uint32_t unread18[2];        // 0x18, 0x1c
   Addr internTable;            // 0x20 String[2048]
   Addr classTable;             // 0x24 Class[], followed by the static-initialiser list
@@ -45,6 +45,7 @@ struct ImageParameters {
 static_assert(sizeof(ImageParameters) == layout::IMAGE_PARAMETERS_SIZE, "parameter copy");
 static_assert(offsetof(ImageParameters, heapLow) == layout::HDR_HEAP_LOW, "heap low");
 static_assert(offsetof(ImageParameters, heapHigh) == layout::HDR_HEAP_HIGH, "heap high");
+static_assert(offsetof(ImageParameters, codePieces) == layout::HDR_CODE_PIECES, "pieces");
 static_assert(offsetof(ImageParameters, internTable) == layout::HDR_INTERN_TABLE, "intern");
 static_assert(offsetof(ImageParameters, classTable) == layout::HDR_CLASS_TABLE, "classes");
 static_assert(offsetof(ImageParameters, buildKey) == layout::HDR_BUILD_KEY, "build key");

@@ -119,6 +119,7 @@
   X(HDR_IMAGE_BASE, 0x08)                                                           \
   X(HDR_HEAP_LOW, 0x0c)                                                             \
   X(HDR_HEAP_HIGH, 0x10)                                                            \
+  X(HDR_CODE_PIECES, 0x14)                                                          \
   X(HDR_INTERN_TABLE, 0x20)                                                         \
   X(HDR_CLASS_TABLE, 0x24)                                                          \
   X(HDR_BUILD_KEY, 0x2c)                                                            \

@@ -12,6 +12,7 @@ namespace zelk {
 namespace {
 
 Addr g_classTable = 0;
+Addr g_codePieces = 0;  // [count][start, end, class, method index] of image methods' later pieces
 const NameTable* g_methodNames = nullptr;
 std::vector<Addr> g_deviceClasses;
 std::vector<Addr> g_codeRanges;  // (start, end) pairs
@@ -86,10 +87,27 @@ MethodInfo* searchDeviceClass(Addr cls, Addr address) {
   return nullptr;
 }
 
+/// The image method one of whose later code pieces holds address, or null.
+MethodInfo* searchCodePieces(Addr address) {
+  if (g_codePieces == 0) return nullptr;
+  uint32_t n = loadWord(g_codePieces);
+  for (uint32_t i = 0; i < n; ++i) {
+    Addr e = g_codePieces + 4 + 16 * i;
+    if (address < loadWord(e) || address >= loadWord(e + 4)) continue;
+    Addr cls = loadWord(e + 8);
+    uint32_t index = loadWord(e + 12);
+    auto* c = ptr<ClassDescriptor>(cls);
+    if (index >= c->methodCount()) return nullptr;
+    return makeInfo(cls, c->members()[index]);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-void setMethodSources(Addr classTable, const NameTable* methodNames) {
+void setMethodSources(Addr classTable, const NameTable* methodNames, Addr codePieces) {
   g_classTable = classTable;
+  g_codePieces = codePieces;
   g_methodNames = methodNames;
 }
 
@@ -147,6 +165,7 @@ MethodInfo* methodForPc(Addr address) {
       if (MethodInfo* m = searchClass(cls, address)) return m;
     }
   }
+  if (MethodInfo* m = searchCodePieces(address)) return m;
   for (Addr cls : g_deviceClasses) {
     if (MethodInfo* m = searchDeviceClass(cls, address)) return m;
   }

@@ -26,8 +26,9 @@ struct MethodInfo {
 // Member flag of a method whose code lies in several ranges of the code-range table.
 constexpr uint32_t kRangedCode = 0x00080000;
 
-/// The image's class table (a Class[]) and the method-name table used for texts.
-void setMethodSources(Addr classTable, const NameTable* methodNames);
+/// The image's class table (a Class[]), the method-name table used for texts and the image's
+/// list of its methods' later code pieces ([count][start, end, class, method index], or 0).
+void setMethodSources(Addr classTable, const NameTable* methodNames, Addr codePieces = 0);
 /// Registers / forgets a class loaded on the device.
 void registerDeviceClass(Addr cls);
 void clearDeviceClasses();

@@ -631,7 +631,7 @@ bool startJava(int32_t count, char** argv) {
   g.messageOffset = findMessageOffset();
   g_core.objects.seedHash(kHashSeed);
   setObjectSpace(&g_core.objects);
-  setMethodSources(p.classTable, &g_core.methodNames);
+  setMethodSources(p.classTable, &g_core.methodNames, p.codePieces);
 
   // 3. The tick period and the VM thread's record (preallocated errors made with it).
   if (g.port.setTickPeriod) g.port.setTickPeriod(static_cast<int32_t>(p.tickMicros));

@@ -1,6 +1,6 @@
 // Method metadata: lookups by keys and by slot, the method containing a code address for
-// image classes, classes loaded on the device and methods spread over code ranges, and the
-// "Class.method" text.
+// image classes (also in a later piece of an image method's code), classes loaded on the
+// device and methods spread over code ranges, and the "Class.method" text.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -88,7 +88,11 @@ TEST(MethodInfo, LookupsByKeysSlotsAndCodeAddresses) {
   table[4] = zelk::addrOf(base);
   table[5] = zelk::addrOf(sub);
   table[6] = zelk::addrOf(ranged);
-  zelk::setMethodSources(zelk::addrOf(table), &names);
+  // The image's list of later code pieces: demo.Sub.paint (its first method) continues at
+  // 0x60000, in another block of the image's code.
+  static uint32_t laterPieces[1 + 4] = {1, 0x60000, 0x60010, 0, 0};
+  laterPieces[3] = zelk::addrOf(sub);
+  zelk::setMethodSources(zelk::addrOf(table), &names, zelk::addrOf(laterPieces));
   zelk::clearDeviceClasses();
   zelk::registerDeviceClass(zelk::addrOf(device));
 
@@ -117,6 +121,8 @@ TEST(MethodInfo, LookupsByKeysSlotsAndCodeAddresses) {
       {0x5000f, "app.Level.helper"},  {0x50010, nullptr},
       {0x54000, nullptr},             {0x58000, "app.Level.helper"},
       {0x5801f, "app.Level.helper"},  {0x58020, nullptr},
+      {0x60000, "demo.Sub.paint"},    {0x6000f, "demo.Sub.paint"},
+      {0x60010, nullptr},             {0x5ffff, nullptr},
   };
   for (const auto& row : table2) {
     bool found = zelk::textForPc(row.pc, text, sizeof text);

@@ -13,6 +13,7 @@ import com.zelk.compiler.DispatchTableLayout;
 import com.zelk.compiler.ImageBuilder;
 import com.zelk.compiler.ImageObjectModel;
 import com.zelk.vm.ClassDescriptor;
+import com.zelk.vm.MethodInfo;
 import com.zelk.vm.VM;
 import java.util.ArrayList;
 import java.util.HashMap;
@@ -86,12 +87,46 @@ public final class ClassImageWriter extends ImageBuilder {
     }
 
     private final List<Fixup> fixups = new ArrayList<>();
+    private final List<MethodInfo> splitMethods = new ArrayList<>();
+    private final List<int[]> splitPieces = new ArrayList<>();
     private final Map<Integer, DispatchTableLayout> tables = new HashMap<>();
     private final Map<ClassDescriptor, DispatchTableLayout> tableOf = new HashMap<>();
 
     /** A writer with room for CODE_BLOCKS blocks of code. */
     public ClassImageWriter() {
         super(new Model(), CODE_BLOCKS, 0);
+    }
+
+    /**
+     * Code that fits a block is not split where a block with room for all of it exists: a
+     * method in one piece is found by its member entry alone.
+     */
+    public int reserve(Object owner, int size, int minimum) {
+        return super.reserve(owner, size, size <= BLOCK_SIZE ? -1 : minimum);
+    }
+
+    /**
+     * Keeps the pieces of a method whose code came out in more than one (one larger than a
+     * block, or one that outgrew its block): the image lists its later pieces, so a lookup by
+     * code address (a stack trace's names, the caller's class) finds the method in any of them.
+     */
+    public void keepPieces(MethodInfo m, int[] pieces, int count) {
+        if (count > 1) {
+            int[] p = new int[2 * count];
+            System.arraycopy(pieces, 0, p, 0, 2 * count);
+            splitMethods.add(m);
+            splitPieces.add(p);
+        }
+    }
+
+    /** The methods in more than one piece, in the order they were compiled. */
+    public List<MethodInfo> splitMethods() {
+        return splitMethods;
+    }
+
+    /** The (start, end) pairs of each method of splitMethods, in the same order. */
+    public List<int[]> splitPieces() {
+        return splitPieces;
     }
 
     /** Code may not leave the ring: the class image keeps all of its code at once. */

@@ -84,6 +84,7 @@ public final class ImageChecker {
         }
         findKnownTables(classTable);
         checkStackMaps();
+        checkCodePieces();
         for (int k = 0; k < classCount; k++) {
             int c = imageRef(classTable + Layout.ARRAY_DATA + 4 * k, "class table element " + k);
             if (c >= 0) {
@@ -456,6 +457,33 @@ public final class ImageChecker {
             }
         }
         return false;
+    }
+
+    /**
+     * The list of methods' later code pieces: each within the code, nonempty, and naming a
+     * method its class record has.
+     */
+    private void checkCodePieces() {
+        int at = imageRef(header + Layout.HDR_CODE_PIECES, "code pieces");
+        if (at <= 0) {
+            fault(header + Layout.HDR_CODE_PIECES, "no list of code pieces");
+            return;
+        }
+        int n = d.word(at);
+        for (int i = 0; i < n; i++) {
+            int e = at + 4 + 16 * i;
+            int start = imageRef(e, "code piece start");
+            int end = imageRef(e + 4, "code piece end");
+            ImageData.Record code = recordHolding(start);
+            if (code == null || !code.kind.equals("code") || end <= start || end > code.offset + code.size) {
+                fault(e, "code piece outside the code");
+            }
+            int c = imageRef(e + 8, "code piece class");
+            if (c <= 0 || !classRecords.contains(c)
+                    || d.word(e + 12) < 0 || d.word(e + 12) >= (d.word(c + Layout.CLASS_MEMBER_COUNTS) & 0xffff)) {
+                fault(e + 8, "code piece of no method");
+            }
+        }
     }
 
     /** The stack-map root and its tables. */

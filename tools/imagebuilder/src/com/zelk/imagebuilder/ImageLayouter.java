@@ -80,6 +80,8 @@ public final class ImageLayouter {
         public int codeOffset;
         public int codeSize;
         public int stackMapTables;
+        /** Pieces of methods' code beyond each one's first. */
+        public int laterPieces;
         /** Class number of each laid-out class by name. */
         public Map<String, Integer> classNumbers = new LinkedHashMap<>();
     }
@@ -143,6 +145,7 @@ public final class ImageLayouter {
         out.codeOffset = d.allocateRecord(codeEnd - ImageBuilder.CODE_BASE, 32, "code", "compiled code");
         out.codeSize = codeEnd - ImageBuilder.CODE_BASE;
         int root = placeStackMapRoot();
+        int pieces = placeCodePieces();
         int trailer = d.allocateRecord(8, 4, "trailer", "image base and end");
         d.alignEnd();
         int end = d.size();
@@ -157,6 +160,7 @@ public final class ImageLayouter {
         fillCode();
         fillInitializers(classTable);
         fillHeader(intern, properties, classTable, names, root, end);
+        d.putImageRef(header + Layout.HDR_CODE_PIECES, pieces);
         d.putImageRef(trailer, 0);
         d.putImageRef(trailer + 4, end);
         return out;
@@ -336,6 +340,39 @@ public final class ImageLayouter {
         d.putWord(at, n);
         for (int i = 0; i < n; i++) {
             d.putImageRef(at + 4 + 4 * i, codeImageOffset(in.writer.reader().stackMapAddress(i)));
+        }
+        return at;
+    }
+
+    /**
+     * The later pieces of methods whose code is in more than one: [count][start, end, class
+     * record, index of the method among its class's methods] each, so that a lookup by code
+     * address finds them (a member entry holds the first piece alone).
+     */
+    private int placeCodePieces() {
+        List<MethodInfo> methods = in.writer.splitMethods();
+        List<int[]> pieces = in.writer.splitPieces();
+        int n = 0;
+        for (int[] p : pieces) {
+            n += p.length / 2 - 1;
+        }
+        out.laterPieces = n;
+        int at = d.allocateRecord(4 + 16 * n, 4, "pieces", "later code pieces");
+        d.putWord(at, n);
+        int e = at + 4;
+        for (int k = 0; k < methods.size(); k++) {
+            MethodInfo m = methods.get(k);
+            int index = 0;
+            for (MethodInfo x = m.owner.methods; x != m; x = x.next) {
+                index++;
+            }
+            int[] p = pieces.get(k);
+            for (int i = 2; i < p.length; i += 2, e += 16) {
+                d.putImageRef(e, codeImageOffset(p[i]));
+                d.putImageRef(e + 4, codeImageOffset(p[i + 1]));
+                d.putImageRef(e + 8, placed.get(m.owner));
+                d.putWord(e + 12, index);
+            }
         }
         return at;
     }

@@ -118,6 +118,8 @@ public final class Layout {
     public static final int HDR_IMAGE_BASE = 0x08;
     public static final int HDR_HEAP_LOW = 0x0c;
     public static final int HDR_HEAP_HIGH = 0x10;
+    /** [count][start, end, class, method index] of every later piece of a method's code. */
+    public static final int HDR_CODE_PIECES = 0x14;
     public static final int HDR_INTERN_TABLE = 0x20;
     public static final int HDR_CLASS_TABLE = 0x24;
     public static final int HDR_BUILD_KEY = 0x2c;
