@@ -163,7 +163,10 @@ class Run:
         """Starts the command and a thread that reads its output."""
         self.proc = subprocess.Popen(command, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.lines = []
-        self.lock = threading.Lock()
+        self.ended = False  # the output reached its end (the process closed it)
+        # Guards lines and ended; notified at every line and at the end, so waiting for a line
+        # wakes as it comes.
+        self.lock = threading.Condition()
         self.reader = threading.Thread(target=self._read)
         self.reader.start()
 
@@ -172,6 +175,10 @@ class Run:
         for line in iter(self.proc.stdout.readline, b""):
             with self.lock:
                 self.lines.append((time.monotonic(), line.decode("utf-8", "replace")))
+                self.lock.notify_all()
+        with self.lock:
+            self.ended = True
+            self.lock.notify_all()
 
     def text(self):
         """The output so far."""
@@ -186,20 +193,17 @@ class Run:
                     return at
         return None
 
-    def seen_at(self, needle, seconds, every=0.2):
-        """When a line holding needle came, looking every `every` seconds for up to seconds or
-        until the process ends; None when none did."""
+    def seen_at(self, needle, seconds):
+        """When a line holding needle came, waiting up to seconds or until the output ends (the
+        process ended); None when none did. Woken by each line as it comes."""
         end = time.monotonic() + seconds
-        while True:
-            at = self._found(needle)
-            if at is not None:
-                return at
-            if self.proc.poll() is not None:
-                self.reader.join(5)
-                return self._found(needle)
-            if time.monotonic() >= end:
-                return None
-            time.sleep(every)
+        with self.lock:
+            while True:
+                at = self._found(needle)
+                left = end - time.monotonic()
+                if at is not None or self.ended or left <= 0:
+                    return at
+                self.lock.wait(left)
 
     def wait_for(self, needle, seconds):
         """Whether a line holding needle came within seconds (or before the process ended)."""

@@ -117,7 +117,7 @@ def killed_install(emulator, exe, work, wtk, name, sig, after, expect):
         queue_file = os.path.join(z.appdb, "notify.data")
 
         run = z.start(["-install", "file:///suites/Told.jad", "-force"])
-        said = run.seen_at(INSTALLED, 300, every=0.01)
+        said = run.seen_at(INSTALLED, 300)
         alive = False
         late = None
         if said is not None:
