@@ -8,6 +8,7 @@ package com.zelk.loader;
 
 import com.zelk.compiler.CodeBlockSource;
 import com.zelk.compiler.CodeHeap;
+import com.zelk.compiler.MemoryCodeSpace;
 import com.zelk.system.VMRuntime;
 import com.zelk.vm.VM;
 
@@ -16,8 +17,6 @@ public class CodeBlockArray implements CodeBlockSource {
     public static final int MAX_BLOCKS = 512;
     /** Bytes from an array object to its element 0. */
     private static final int ARRAY_DATA = 16;
-    /** Code bytes of an ordinary block (whole pages, so a block's code shares none). */
-    private static final int BLOCK = 8192;
 
     private static byte[][] blocks;
     private static int[] owners;
@@ -159,7 +158,7 @@ public class CodeBlockArray implements CodeBlockSource {
                 }
                 owners[k] = 0;
                 used--;
-                if (blocks[k].length != codeLength(BLOCK)) {
+                if (blocks[k].length != codeLength(MemoryCodeSpace.BLOCK_SIZE)) {
                     blocks[k] = null;
                 }
             }
