@@ -59,7 +59,7 @@ void throwStatus(const VmStatus& st) {
   Addr e = rtServices().newException(kind, *st.message ? st.message : nullptr);
   if (e == 0) e = preallocatedException(RtException::OutOfMemory);
   FrameCursor c = cursorFromRecord();
-  fillBacktrace(e, c.pc, c.fp);
+  e = fillBacktrace(e, c.pc, c.fp);
   throwFromNative(e);
 }
 

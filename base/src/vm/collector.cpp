@@ -438,11 +438,29 @@ static void leaveLiveMap(GcContext& ctx, GcContext::LiveState state) {
   ctx.liveTotal = ctx.heap->totalBytes();
 }
 
+namespace {
+// The marks of the marking that just ended, as records owned by heap objects ask them.
+class HeapMarks : public MarkQuery {
+ public:
+  explicit HeapMarks(const Heap& heap) : heap_(heap) {}
+  bool reached(Addr o) const override { return !heap_.inHeap(o) || marked(o); }
+
+ private:
+  const Heap& heap_;
+};
+}  // namespace
+
+// Gives back the native records whose heap objects the marking did not reach.
+void GcMarker::releaseUnreached() {
+  if (ctx_.roots != nullptr) ctx_.roots->releaseUnreached(HeapMarks(*ctx_.heap));
+}
+
 // One collection.
 void GcMarker::collect() {
   Heap& h = *ctx_.heap;
   h.hooks().takeReserve();
   if (markAll()) {
+    releaseUnreached();
     sweep();
     leaveLiveMap(ctx_, GcContext::LiveState::kSwept);
   }
@@ -453,7 +471,10 @@ void GcMarker::collect() {
 void GcMarker::collectBeforeCompaction() {
   Heap& h = *ctx_.heap;
   h.hooks().takeReserve();
-  if (markAll()) leaveLiveMap(ctx_, GcContext::LiveState::kTagged);
+  if (markAll()) {
+    releaseUnreached();
+    leaveLiveMap(ctx_, GcContext::LiveState::kTagged);
+  }
   h.hooks().giveReserve();
 }
 
@@ -591,6 +612,8 @@ bool GarbageCollector::threadRoots() {
     ThreadVisitor v(ctx_, slots, triples_);
     ctx_.roots->enumerate(v);
     if (v.failed) return false;
+    // Every such word names an object the last marking reached (the others went with it).
+    ctx_.roots->enumerateOwnerSlots(v);
   }
   for (Addr e : triples_) {
     Addr var = loadWord(e + 4);

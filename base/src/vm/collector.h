@@ -132,6 +132,8 @@ class GcMarker : public CollectorInterface {
   void markPendingFrom(Addr first);
   // Rebuilds the free list from the gaps between live blocks and clears the marks.
   void sweep();
+  // Lets the root provider give back the records of objects the marking did not reach.
+  void releaseUnreached();
 
   GcContext& ctx_;
   bool failed_ = false;

@@ -93,31 +93,13 @@ void crossRecord(FrameCursor& c, Addr exception) {
 namespace {
 
 bool g_throwDebugging = false;
-uint32_t g_backtraceBlockTable[3];  // dispatch table of backtrace blocks
 
-/// Appends an address to the backtrace whose last block is *block (n entries so far).
-bool appendBacktrace(Addr throwable, BacktraceBlock** block, int32_t n, Addr address) {
-  if (n % 4 == 0) {
-    Addr b = rtServices().allocateObject(sizeof(BacktraceBlock), addrOf(g_backtraceBlockTable));
-    if (b == 0) return false;
-    if (*block) {
-      (*block)->next = b;
-    } else {
-      storeWord(throwable + layout::OBJ_FIELDS, b);
-    }
-    *block = ptr<BacktraceBlock>(b);
-  }
-  (*block)->entries[n % 4] = address;
-  return true;
-}
-
-}  // namespace
-
-bool fillBacktrace(Addr throwable, Addr pc, Addr frame) {
-  storeWord(throwable + layout::OBJ_FIELDS, 0);
-  BacktraceBlock* block = nullptr;
+/// Calls visit(address) for the code addresses of the frames active from (pc, frame)
+/// outwards, at most kBacktraceLimit; returns how many it visited.
+template <typename Visit>
+int32_t walkBacktrace(Addr pc, Addr frame, Visit visit) {
   int32_t n = 0;
-  if (!appendBacktrace(throwable, &block, n++, pc)) return false;
+  visit(n++, pc);
   Addr area = Zelk_currentRecord;
   for (Addr fp = frame; n < kBacktraceLimit;) {
     Addr returnAddress;
@@ -133,17 +115,31 @@ bool fillBacktrace(Addr throwable, Addr pc, Addr frame) {
       fp = loadWord(fp + layout::FRAME_CALLER_FP);
     }
     if (returnAddress == 0) break;
-    if (!appendBacktrace(throwable, &block, n++, returnAddress - 1)) return false;
+    visit(n++, returnAddress - 1);
   }
-  return true;
+  return n;
+}
+
+}  // namespace
+
+Addr fillBacktrace(Addr throwable, Addr pc, Addr frame) {
+  // Counted first, so that the array is allocated once at its size; the frames do not move
+  // while it is (stacks are pinned), the Throwable may.
+  int32_t n = walkBacktrace(pc, frame, [](int32_t, Addr) {});
+  throwable = rtServices().attachBacktrace(throwable, n);
+  Addr trace = loadWord(throwable + layout::OBJ_FIELDS);
+  if (trace == 0) return throwable;
+  int32_t length = ptr<ArrayHeader>(trace)->length;
+  walkBacktrace(pc, frame, [trace, length](int32_t i, Addr address) {
+    if (i < length) storeWord(trace + layout::ARRAY_DATA + 4 * static_cast<uint32_t>(i), address);
+  });
+  return throwable;
 }
 
 Addr backtraceEntry(Addr throwable, int32_t n) {
-  Addr b = loadWord(throwable + layout::OBJ_FIELDS);
-  for (int32_t i = 0; b != 0; ++i, b = ptr<BacktraceBlock>(b)->next) {
-    if (i == n / 4) return ptr<BacktraceBlock>(b)->entries[n % 4];
-  }
-  return 0;
+  Addr trace = loadWord(throwable + layout::OBJ_FIELDS);
+  if (trace == 0 || n < 0 || n >= ptr<ArrayHeader>(trace)->length) return 0;
+  return loadWord(trace + layout::ARRAY_DATA + 4 * static_cast<uint32_t>(n));
 }
 
 void setThrowDebugging(bool on) { g_throwDebugging = on; }
@@ -217,7 +213,7 @@ void throwKindFromNative(RtException kind, const char* message) {
   Addr e = preallocated ? preallocatedException(kind) : makeException(kind, message);
   if (!preallocated) {
     FrameCursor c = cursorFromRecord();
-    fillBacktrace(e, c.pc, c.fp);
+    e = fillBacktrace(e, c.pc, c.fp);
   }
   throwFromNative(e);
 }
@@ -401,33 +397,36 @@ extern "C" {
 
 /// Body of throwNullPointer and the other fixed throw entries: the call site is lr - 4.
 [[noreturn]] void zelk_throwBuiltinAtCallSite(uint32_t index) {
-  FrameCursor c = cursorFromRecord();
   Addr e = makeException(builtinKind(index), nullptr);
-  fillBacktrace(e, c.pc, c.fp);
+  FrameCursor c = cursorFromRecord();
+  e = fillBacktrace(e, c.pc, c.fp);
   onThrow(e);
-  dispatchFrom(c, e);
+  // Registers as a collection during the allocations left them in the record.
+  dispatchFrom(cursorFromRecord(), e);
 }
 
 /// Body of throwBuiltin (index, pc, frame).
 [[noreturn]] void zelk_throwBuiltinEntry(uint32_t index, Addr pc, Addr frame) {
+  Addr e = makeException(builtinKind(index), nullptr);
+  e = fillBacktrace(e, pc, frame);
+  onThrow(e);
+  // Registers as a collection during the allocations left them in the record.
   FrameCursor c = cursorFromRecord();
   c.pc = pc;
   c.fp = frame;
-  Addr e = makeException(builtinKind(index), nullptr);
-  fillBacktrace(e, pc, frame);
-  onThrow(e);
   dispatchFrom(c, e);
 }
 
 /// Body of throwException (athrow): null throws NullPointerException at the call site.
 [[noreturn]] void zelk_throwExceptionEntry(Addr exception) {
-  FrameCursor c = cursorFromRecord();
   if (exception == 0) {
     exception = makeException(RtException::NullPointer, nullptr);
-    fillBacktrace(exception, c.pc, c.fp);
+    FrameCursor at = cursorFromRecord();
+    exception = fillBacktrace(exception, at.pc, at.fp);
   }
   onThrow(exception);
-  dispatchFrom(c, exception);
+  // Registers as a collection during the allocations left them in the record.
+  dispatchFrom(cursorFromRecord(), exception);
 }
 
 /// Body of dispatchException and rethrow (exception, pc).

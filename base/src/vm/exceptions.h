@@ -45,18 +45,14 @@ struct ResumeState {
   Addr sl;           // the stack limit
 };
 
-// A backtrace block: up to four code addresses and the next block (a heap object).
-struct BacktraceBlock {
-  ObjectHeader header;
-  Addr entries[4];
-  Addr next;
-};
 constexpr int32_t kBacktraceLimit = 64;  // frames recorded at most
 
 /// Records the code addresses of the frames active from (pc, frame) outwards into the
-/// Throwable's backtrace (its first field): pc itself, then each return address - 1,
-/// continuing below every NativeCallRecord. False when a block could not be allocated.
-bool fillBacktrace(Addr throwable, Addr pc, Addr frame);
+/// Throwable's backtrace (its first field, an int[] that dies with it): pc itself, then each
+/// return address - 1, continuing below every NativeCallRecord. Returns the Throwable's
+/// address afterwards (the array's allocation may move it); without memory for the array the
+/// backtrace stays empty.
+Addr fillBacktrace(Addr throwable, Addr pc, Addr frame);
 /// Entry n of the backtrace, or 0 past its end.
 Addr backtraceEntry(Addr throwable, int32_t n);
 /// Turns the throw debugging of "-Xexcept" on or off.

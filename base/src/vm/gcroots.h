@@ -53,6 +53,14 @@ class RootVisitor {
   virtual void slot(Addr slotAddress) = 0;
 };
 
+// Answers, between the end of a marking and the sweep or compaction that follows, whether
+// the marking reached an object (objects outside the heap always count as reached).
+class MarkQuery {
+ public:
+  virtual ~MarkQuery() = default;
+  virtual bool reached(Addr object) const = 0;
+};
+
 // The scheduler's (or a test's) view of every thread stack and native root.
 class RootProvider {
  public:
@@ -60,6 +68,12 @@ class RootProvider {
   // Saves the current thread's context, then reports every stack segment of every Java thread
   // and of the VM thread, and every extra root slot.
   virtual void enumerate(RootVisitor& v) = 0;
+  // Native records that live as long as a heap object (the Monitor of an object's lock, the
+  // record of an ended thread) are given back once a marking has not reached their object.
+  virtual void releaseUnreached(const MarkQuery& q) {}
+  // Reports the word of every such record that holds its object, for a compaction to update
+  // (these words keep nothing alive).
+  virtual void enumerateOwnerSlots(RootVisitor& v) {}
 };
 
 }  // namespace zelk

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "classimage.h"
-#include "rtservices.h"
 
 namespace zelk {
 
@@ -17,6 +16,9 @@ const NameTable* g_methodNames = nullptr;
 std::vector<Addr> g_deviceClasses;
 std::vector<Addr> g_codeRanges;  // (start, end) pairs
 uint32_t g_methodInfoTable[3];   // dispatch table of MethodInfo records
+// The record every lookup fills: its callers read it at once, so nothing is allocated for a
+// stack-trace line or a caller's class, and nothing is left to free.
+MethodInfo g_lookup;
 
 /// True when one of the code-range pairs from index first (up to a 0 start) holds address.
 bool inRanges(uint32_t first, Addr address) {
@@ -34,11 +36,12 @@ bool contains(const MemberEntry& m, Addr address) {
   return m.value != 0 && m.value <= address && address < m.value + size;
 }
 
-/// A MethodInfo for member m of cls, or null when out of memory.
+/// The lookup record filled for member m of cls.
 MethodInfo* makeInfo(Addr cls, const MemberEntry& m) {
-  auto* info = ptr<MethodInfo>(rtServices().allocateObject(sizeof(MethodInfo),
-                                                            addrOf(g_methodInfoTable)));
-  if (!info) return nullptr;
+  MethodInfo* info = &g_lookup;
+  *info = MethodInfo{};
+  info->header.dispatch = addrOf(g_methodInfoTable);
+  info->header.status = status::kImageObject;
   info->declaringClass = cls;
   info->flags = m.flags;
   info->nameKey = static_cast<uint16_t>(m.keys & 0xffff);

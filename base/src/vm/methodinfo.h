@@ -1,5 +1,5 @@
-// Method metadata for stack traces and reflection: MethodInfo records made on demand from a
-// class's member entries, the lookup of the method whose code contains an address (image
+// Method metadata for stack traces and reflection: MethodInfo records filled on demand from a
+// class's member entries (one record that each lookup fills again, valid until the next), the lookup of the method whose code contains an address (image
 // classes through the class table, classes loaded on the device through their registration,
 // methods in several code ranges through the code-range table), and "Class.method" texts.
 #pragma once
@@ -11,7 +11,7 @@
 
 namespace zelk {
 
-// A heap object made from a MemberEntry.
+// A method's metadata from its MemberEntry, as a lookup answers it.
 struct MethodInfo {
   ObjectHeader header;
   Addr declaringClass;

@@ -2,6 +2,7 @@
 #include "monitors.h"
 
 #include <initializer_list>
+#include <vector>
 
 #include "nativebridge.h"
 #include "rtcheck.h"
@@ -14,6 +15,9 @@ namespace {
 Addr* g_lockTable = nullptr;
 uint32_t g_lockTableCount = 0;
 uint32_t g_monitorTable[3];  // dispatch table that marks Monitor objects
+// The Monitors of objects' locks. Each lives as long as its object: a collection whose marking
+// does not reach the object frees it, and the end of the Java side frees them all.
+std::vector<Monitor*> g_objectMonitors;
 Addr g_preallocated[static_cast<int>(RtException::Count)];
 
 /// The word that holds the object's lock: its header word 2, or its LockTable slot.
@@ -97,13 +101,53 @@ Monitor* newMonitor() {
   return ptr<Monitor>(rtServices().allocateObject(sizeof(Monitor), addrOf(g_monitorTable)));
 }
 
+void deleteMonitor(Monitor* m) {
+  if (m != nullptr) rtServices().releaseObject(addrOf(m));
+}
+
 bool isMonitor(Addr a) { return a != 0 && (a & 1) == 0 && loadWord(a) == addrOf(g_monitorTable); }
 
-/// Replaces a thin lock (or nothing) in the cell by a Monitor.
-static Monitor* inflateLock(Addr* cell) {
+bool monitorInUse(const Monitor* m) {
+  return m->owner != nullptr || m->entryQueue != nullptr || m->waitSet != nullptr;
+}
+
+void enumerateMonitorRoots(RootVisitor& v) {
+  for (Monitor* m : g_objectMonitors) {
+    if (monitorInUse(m)) v.slot(addrOf(&m->object));
+  }
+}
+
+void releaseUnreachedMonitors(const MarkQuery& q) {
+  size_t kept = 0;
+  for (Monitor* m : g_objectMonitors) {
+    if (q.reached(m->object)) {
+      g_objectMonitors[kept++] = m;
+      continue;
+    }
+    ZELK_CHECK(!monitorInUse(m), "a Monitor in use keeps its object reached");
+    deleteMonitor(m);
+  }
+  g_objectMonitors.resize(kept);
+}
+
+void enumerateMonitorObjectSlots(RootVisitor& v) {
+  for (Monitor* m : g_objectMonitors) v.slot(addrOf(&m->object));
+}
+
+void releaseObjectMonitors() {
+  for (Monitor* m : g_objectMonitors) deleteMonitor(m);
+  g_objectMonitors.clear();
+}
+
+uint32_t objectMonitorCount() { return static_cast<uint32_t>(g_objectMonitors.size()); }
+
+/// Replaces a thin lock (or nothing) in the object's lock cell by a Monitor.
+static Monitor* inflateLock(Addr object, Addr* cell) {
   if (isMonitor(*cell)) return ptr<Monitor>(*cell);
   Monitor* m = newMonitor();
   if (!m) return nullptr;
+  g_objectMonitors.push_back(m);
+  m->object = object;
   if (*cell != 0) takeOwnership(m, ptr<ThreadRecord>(*cell));
   *cell = addrOf(m);
   return m;
@@ -117,7 +161,7 @@ RtException monitorEnterObject(Addr object) {
     *cell = addrOf(self);
     return RtException::Count;
   }
-  Monitor* m = inflateLock(cell);
+  Monitor* m = inflateLock(object, cell);
   if (!m) return RtException::OutOfMemory;
   enterMonitor(m, self);
   return RtException::Count;
@@ -138,7 +182,7 @@ RtException monitorExitObject(Addr object) {
 Monitor* getMonitor(Addr object, bool create) {
   Addr* cell = lockCell(object);
   if (isMonitor(*cell)) return ptr<Monitor>(*cell);
-  return create ? inflateLock(cell) : nullptr;
+  return create ? inflateLock(object, cell) : nullptr;
 }
 
 bool ownsMonitor(Addr object) {

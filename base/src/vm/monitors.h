@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "gcroots.h"
 #include "objectmodel.h"
 #include "rtservices.h"
 
@@ -23,6 +24,7 @@ struct Monitor {
   ThreadRecord* waitSet;     // by effective priority, FIFO within one
   ThreadRecord* entryQueue;  // same order
   Monitor* nextOwned;        // next monitor held by the same owner
+  Addr object;               // the object whose lock it is (0: a runtime record's own)
 };
 
 constexpr uint8_t kMonitorRaised = 0x01;  // the owner's priority was raised through it
@@ -32,6 +34,21 @@ constexpr uint8_t kMonitorOwned = 0x08;
 void setLockTable(Addr* slots, uint32_t count);
 /// A new free Monitor, or null when out of memory.
 Monitor* newMonitor();
+/// Gives back a Monitor made by newMonitor for a runtime record (no object's lock).
+void deleteMonitor(Monitor* m);
+/// True while a thread owns m, waits to enter it or waits in its wait set.
+bool monitorInUse(const Monitor* m);
+/// Reports the object of every object lock's Monitor in use as a root: while a thread holds
+/// or waits for a lock, its object lives.
+void enumerateMonitorRoots(RootVisitor& v);
+/// After a marking: frees the Monitor of every object the marking did not reach.
+void releaseUnreachedMonitors(const MarkQuery& q);
+/// Reports the object slot of every object lock's Monitor, for a compaction to update.
+void enumerateMonitorObjectSlots(RootVisitor& v);
+/// Frees every object lock's Monitor (the Java side ends and its heap with it).
+void releaseObjectMonitors();
+/// The number of object locks' Monitors held now.
+uint32_t objectMonitorCount();
 /// True when a lock word (or slot value) names a Monitor.
 bool isMonitor(Addr a);
 

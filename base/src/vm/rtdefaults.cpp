@@ -223,6 +223,7 @@ Addr defaultMessageOf(Addr throwable) {
 
 uint32_t g_stringDispatch[3];
 uint32_t g_charArrayDispatch[3];
+uint32_t g_intArrayDispatch[3];
 
 /// A String and its char array on the C heap.
 Addr defaultNewString(int32_t length) {
@@ -238,6 +239,26 @@ Addr defaultNewString(int32_t length) {
   str->offset = layout::ARRAY_DATA;  // a byte offset: the array's element 0
   str->length = length;
   return s;
+}
+
+/// A zeroed int array on the C heap in the Throwable's backtrace field (the one there is
+/// reused when long enough, else freed: only this function puts arrays there in a run without
+/// a heap).
+Addr defaultAttachBacktrace(Addr throwable, int32_t entries) {
+  Addr old = loadWord(throwable + layout::OBJ_FIELDS);
+  if (old != 0 && ptr<ArrayHeader>(old)->length >= entries) {
+    std::memset(ptr<void>(old + layout::ARRAY_DATA), 0, 4 * static_cast<uint32_t>(ptr<ArrayHeader>(old)->length));
+    return throwable;
+  }
+  storeWord(throwable + layout::OBJ_FIELDS, 0);
+  std::free(ptr<void>(old));
+  void* p = std::calloc(1, layout::ARRAY_HEADER_SIZE + 4 * static_cast<uint32_t>(entries));
+  if (p == nullptr) return throwable;
+  auto* a = static_cast<ArrayHeader*>(p);
+  a->header.dispatch = addrOf(g_intArrayDispatch);
+  a->length = entries;
+  storeWord(throwable + layout::OBJ_FIELDS, addrOf(p));
+  return throwable;
 }
 
 /// Writes to stderr.
@@ -259,7 +280,8 @@ RtServices& rtServices() {
       defaultExceptionClass, defaultFindClass,           defaultAllocateInstance,
       defaultSetMessage,     defaultMessageOf,           defaultNewString,
       nullptr,
-      defaultReportUncaught, defaultDebugOutput,
+      defaultReportUncaught, defaultDebugOutput,    defaultRelease,
+      defaultAttachBacktrace,
   };
   return services;
 }

@@ -68,6 +68,12 @@ struct RtServices {
   void (*reportUncaught)(Addr exception);
   /// Writes a line of diagnostic text to the debug output.
   void (*debugOutput)(const char* text);
+  /// Gives back a record made by allocateObject that nothing refers to any more.
+  void (*releaseObject)(Addr record);
+  /// Hangs a zeroed int[entries] from the Throwable's backtrace field (reusing the array it
+  /// holds when that is long enough) and returns the Throwable's address, which an allocation
+  /// may have moved; the field holds 0 when no array could be made.
+  Addr (*attachBacktrace)(Addr throwable, int32_t entries);
 };
 
 /// The Java class name of an exception kind ("java.lang.Error"); "" for Count.

@@ -43,10 +43,21 @@ void SchedulerRoots::enumerate(RootVisitor& v) {
     v.slot(addrOf(&t->signalEvent));  // pinned: kept alive, never moved
   });
   enumerateSignalEventRoots(v);
+  enumerateMonitorRoots(v);
   for (RtException k : {RtException::StackOverflow, RtException::OutOfMemory,
                         RtException::IllegalMonitorState}) {
     v.slot(preallocatedExceptionSlot(k));
   }
+}
+
+void SchedulerRoots::releaseUnreached(const MarkQuery& q) {
+  releaseUnreachedMonitors(q);
+  releaseEndedThreads(q);
+}
+
+void SchedulerRoots::enumerateOwnerSlots(RootVisitor& v) {
+  enumerateMonitorObjectSlots(v);
+  enumerateEndedThreadSlots(v);
 }
 
 }  // namespace zelk

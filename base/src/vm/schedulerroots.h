@@ -12,6 +12,10 @@ class SchedulerRoots : public RootProvider {
  public:
   /// Reports every thread's segments and the scheduler's slots.
   void enumerate(RootVisitor& v) override;
+  /// Frees the Monitors and ended threads' records whose objects the marking did not reach.
+  void releaseUnreached(const MarkQuery& q) override;
+  /// Reports the object words of the Monitors and ended threads' records.
+  void enumerateOwnerSlots(RootVisitor& v) override;
 };
 
 /// Reports the segments of one thread's native-call area, innermost record first.

@@ -2,7 +2,9 @@
 // start, exit, sleep, interrupt and join, and the growth of thread stacks.
 #include "threads.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "monitors.h"
 #include "nativebridge.h"
@@ -39,6 +41,11 @@ int32_t g_threadCounter = 0;
 Addr g_zombieStack = 0;           // stack of an exited thread, freed once off it
 uint32_t g_vmNativeArea[2048];    // the VM thread's native-call state area (fixed)
 uint32_t g_threadRecordTable[3];  // dispatch table that marks thread records
+// Records of ended threads: their Thread objects still name them (isAlive, join, the priority
+// asked for), so each is freed once a collection finds its Thread object unreached.
+std::vector<ThreadRecord*> g_ended;
+// Records the runtime itself still reads after their threads end (the main task's thread).
+std::vector<ThreadRecord*> g_kept;
 
 /// Current time of the platform clock.
 int64_t now() { return rtServices().nowMicros(); }
@@ -50,6 +57,21 @@ void releaseZombie() {
     rtServices().releasePinnedBytes(g_zombieStack);
     g_zombieStack = 0;
   }
+}
+
+/// Gives back a record and its join lock; nothing runs on its stacks any more.
+void deleteThreadRecord(ThreadRecord* t) {
+  deleteMonitor(ptr<Monitor>(t->joinLock));
+  rtServices().releaseObject(addrOf(t));
+}
+
+/// Gives back a stack array unless the code running now stands on it.
+void releaseStackArray(Addr array) {
+  Addr here = addrOf(__builtin_frame_address(0));
+  if (array == 0 || (here >= array && here < array + layout::ARRAY_DATA + ptr<ArrayHeader>(array)->length)) {
+    return;
+  }
+  rtServices().releasePinnedBytes(array);
 }
 
 /// Keeps the bridge words of the outgoing thread in its record.
@@ -139,13 +161,15 @@ int32_t queuePriority(const ThreadRecord* t) {
 }
 
 void initScheduler(Addr vmStackLimit) {
+  // Whatever the last run left (a run that never stopped) goes before the new one starts.
+  releaseObjectMonitors();
+  releaseThreads();
   std::memset(&g_anchor, 0, sizeof g_anchor);
   std::memset(g_table, 0, sizeof g_table);
   g_firstFreeHint = 0;
   g_threadCounter = 0;
   g_preemptions = 0;
   Zelk_sliceFlag = 0;
-  g_zombieStack = 0;
   // A new run starts without the exit or wake request of the last one (finalizers at the end
   // of a run may still ask).
   g_exitRequested = false;
@@ -169,6 +193,48 @@ void initScheduler(Addr vmStackLimit) {
   g_vm->state = kThreadRunning;
   makeReady(g_vm);
   g_lastSwitch = now();
+}
+
+void keepThreadRecord(ThreadRecord* t) { g_kept.push_back(t); }
+
+void releaseEndedThreads(const MarkQuery& q) {
+  size_t kept = 0;
+  for (ThreadRecord* t : g_ended) {
+    bool held = t == g_current || t->javaThread == 0 || q.reached(t->javaThread) ||
+                std::find(g_kept.begin(), g_kept.end(), t) != g_kept.end();
+    if (held) {
+      g_ended[kept++] = t;
+    } else {
+      deleteThreadRecord(t);
+    }
+  }
+  g_ended.resize(kept);
+}
+
+void enumerateEndedThreadSlots(RootVisitor& v) {
+  for (ThreadRecord* t : g_ended) v.slot(addrOf(&t->javaThread));
+}
+
+uint32_t endedThreadCount() { return static_cast<uint32_t>(g_ended.size()); }
+
+void releaseThreads() {
+  releaseZombie();
+  for (ThreadRecord*& t : g_table) {
+    if (t == nullptr) continue;
+    releaseStackArray(t->retiredStack);
+    releaseStackArray(t->stackArray);
+    deleteThreadRecord(t);
+    t = nullptr;
+  }
+  for (ThreadRecord* t : g_ended) deleteThreadRecord(t);
+  g_ended.clear();
+  g_kept.clear();
+  if (g_vm != nullptr) {
+    releaseStackArray(g_vm->retiredStack);
+    deleteThreadRecord(g_vm);
+  }
+  g_vm = nullptr;
+  g_current = nullptr;
 }
 
 ThreadRecord* currentThread() { return g_current; }
@@ -374,7 +440,11 @@ ThreadRecord* createThread(Addr javaThread, Addr target, const char* name) {
   auto* t = static_cast<ThreadRecord*>(
       ptr<void>(rtServices().allocateObject(sizeof(ThreadRecord), addrOf(g_threadRecordTable))));
   Monitor* join = newMonitor();
-  if (!t || !join) return nullptr;
+  if (!t || !join) {
+    deleteMonitor(join);
+    if (t) rtServices().releaseObject(addrOf(t));
+    return nullptr;
+  }
   ThreadRecord* creator = g_current;
   int32_t p = creator->effectivePriority;
   if (p < 1 || p > 10) p = 5;
@@ -422,6 +492,7 @@ RtException startThread(ThreadRecord* t) {
   releaseZombie();
   g_zombieStack = t->stackArray;
   t->stackArray = 0;
+  g_ended.push_back(t);
   reschedule();
   fatalError("a terminated thread was resumed");
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "gcroots.h"
 #include "objectmodel.h"
 #include "rtservices.h"
 
@@ -206,6 +207,18 @@ ThreadRecord* const* registeredThreads(int32_t* n);
 /// The current thread's context word (the MIDlet context, inherited by new threads).
 uint32_t getThreadContext();
 void setThreadContext(uint32_t word);
+
+/// Keeps t's record after its thread ends until the Java side stops: the runtime reads it.
+void keepThreadRecord(ThreadRecord* t);
+/// After a marking: frees the records of ended threads whose Thread objects it did not reach.
+void releaseEndedThreads(const MarkQuery& q);
+/// Reports the Thread-object word of every ended thread's record, for a compaction to update.
+void enumerateEndedThreadSlots(RootVisitor& v);
+/// The number of ended threads' records held now.
+uint32_t endedThreadCount();
+/// The Java side ends: frees every thread's record and stacks (the VM thread's too); the
+/// next initScheduler starts afresh.
+void releaseThreads();
 
 /// Recognises a ThreadRecord in a lock word.
 bool isThreadRecord(Addr a);

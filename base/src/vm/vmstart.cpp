@@ -53,6 +53,8 @@ class PortChunkSource : public ChunkSource {
 class StartRoots : public RootProvider {
  public:
   void enumerate(RootVisitor& v) override;
+  void releaseUnreached(const MarkQuery& q) override { scheduler.releaseUnreached(q); }
+  void enumerateOwnerSlots(RootVisitor& v) override { scheduler.enumerateOwnerSlots(v); }
   SchedulerRoots scheduler;
 };
 
@@ -239,10 +241,32 @@ Addr outsideHeap(Addr record) {
   return record;
 }
 
-/// The runtime's own records (thread records, monitors, backtrace blocks, method records)
-/// stay outside the heap.
+/// The runtime's own records (thread records, monitors) stay outside the heap; the scheduler
+/// and the monitors give each back when what it serves ends.
 Addr svcAllocateRecord(uint32_t size, Addr dispatchTable) {
   return outsideHeap(g.saved.allocateObject(size, dispatchTable));
+}
+
+/// The backtrace as a heap int[] hung from the Throwable, so that it is collected with it;
+/// the array there is reused when it is long enough (a throw entry fills what the
+/// allocation's own fill made, from the exact code address).
+Addr svcAttachBacktrace(Addr throwable, int32_t entries) {
+  Addr old = loadWord(throwable + layout::OBJ_FIELDS);
+  if (old != 0 && ptr<ArrayHeader>(old)->length >= entries) {
+    std::memset(ptr<void>(old + layout::ARRAY_DATA), 0, 4 * static_cast<uint32_t>(ptr<ArrayHeader>(old)->length));
+    return throwable;
+  }
+  storeWord(throwable + layout::OBJ_FIELDS, 0);
+  Addr intArray = g.arrayClasses[kIntArray];
+  if (intArray == 0) return throwable;
+  Heap& heap = g_core.heap;
+  Addr slot = heap.pushLocalRoot(throwable);
+  VmStatus st;
+  Addr trace = g_core.objects.allocateArray(entries, intArray, &st);
+  throwable = loadWord(slot);
+  heap.popLocalRoots(1);
+  storeWord(throwable + layout::OBJ_FIELDS, trace);
+  return throwable;
 }
 
 // Every exception the runtime raises is an instance of a class of the image, so that the
@@ -358,6 +382,7 @@ void installServices() {
   s.traceThrow = svcTraceThrow;
   s.reportUncaught = printUncaught;
   s.debugOutput = svcDebugOutput;
+  s.attachBacktrace = svcAttachBacktrace;
   s.rearmTick = svcRearmTick;
   g.servicesInstalled = true;
 }
@@ -487,6 +512,7 @@ bool startImageRunner() {
   t->basePriority = t->effectivePriority = t->requestedPriority = kMainThreadPriority;
   if (startThread(t) != RtException::Count) return false;
   g.mainThread = t;
+  keepThreadRecord(t);  // read after its thread ends, to tell when the run is over
   return true;
 }
 
@@ -708,6 +734,9 @@ void stopJava() {
   std::free(g.lockTable);
   g.lockTable = nullptr;
   setObjectSpace(nullptr);
+  // What the runtime made outside the heap for this side's objects and threads goes with it.
+  releaseObjectMonitors();
+  releaseThreads();
   if (g.servicesInstalled) rtServices() = g.saved;
   g.servicesInstalled = false;
   g.args = 0;
@@ -720,7 +749,10 @@ bool extendRuntimeLockTable(uint32_t n) { return extendLockTable(n, &g.lockTable
 uint32_t runtimeLockCount() { return g.lockCount; }
 
 void taskThreadStarted(ThreadRecord* t) {
-  if (g.creatingTask && g.mainThread == nullptr) g.mainThread = t;
+  if (g.creatingTask && g.mainThread == nullptr) {
+    g.mainThread = t;
+    keepThreadRecord(t);  // read after its thread ends, to tell when the run is over
+  }
 }
 
 void printUncaught(Addr exception) {

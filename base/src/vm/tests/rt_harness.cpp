@@ -115,7 +115,7 @@ void fx_atBottom() {
   if (g_traceAtBottom) {
     g_traceAtBottom = zelk::rtServices().newException(zelk::RtException::Error, nullptr);
     zelk::FrameCursor c = zelk::cursorFromRecord();
-    zelk::fillBacktrace(g_traceAtBottom, c.pc, c.fp);
+    g_traceAtBottom = zelk::fillBacktrace(g_traceAtBottom, c.pc, c.fp);
   }
 }
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "exceptions.h"
+#include "monitors.h"
 #include "rt_harness.h"
 #include "zelk_slice.h"
 
@@ -407,3 +409,74 @@ TEST(GreenThreads, UpcallOnTheVmThreadDoesNotStallBehindJavaThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+// The answer of a marking that reached exactly the listed objects.
+struct ListedMarks : zelk::MarkQuery {
+  std::vector<Addr> live;
+  bool reached(Addr o) const override { return std::find(live.begin(), live.end(), o) != live.end(); }
+};
+
+// Collects the slots a root enumeration reports.
+struct SlotList : zelk::RootVisitor {
+  std::vector<Addr> slots;
+  void segment(const zelk::StackSegment&) override {}
+  void slot(Addr a) override { slots.push_back(a); }
+};
+
+}  // namespace
+
+TEST(RuntimeRecords, EndedThreadsGoOnceTheirThreadObjectsAreUnreached) {
+  setUpRuntime();
+  JavaThread* kept = nullptr;
+  JavaThread* dropped = nullptr;
+  ThreadRecord* keptRecord = newThread(fx_logRun, 5, &kept);
+  start(keptRecord);
+  start(newThread(fx_logRun, 5, &dropped));
+  EXPECT_EQ(zelk::endedThreadCount(), 0u);
+  runUntilDone();
+  EXPECT_EQ(zelk::endedThreadCount(), 2u) << "the two started threads ended";
+  SlotList slots;
+  zelk::enumerateEndedThreadSlots(slots);
+  EXPECT_EQ(slots.slots.size(), 2u) << "their Thread words, for a compaction to update";
+  ListedMarks marks;
+  marks.live = {zelk::addrOf(kept)};
+  zelk::releaseEndedThreads(marks);
+  EXPECT_EQ(zelk::endedThreadCount(), 1u) << "the record of the unreached one went";
+  EXPECT_FALSE(zelk::isAlive(keptRecord)) << "the one whose Thread lives still answers";
+  EXPECT_FALSE(zelk::joinThread(keptRecord, 0));
+  setUpRuntime();
+  EXPECT_EQ(zelk::endedThreadCount(), 0u) << "a new run starts with none";
+}
+
+TEST(RuntimeRecords, AnObjectsMonitorGoesWithItAndInUseKeepsItsObjectAsARoot) {
+  setUpRuntime();
+  JavaObject* a = newObject();
+  JavaObject* b = newObject();
+  for (JavaObject* o : {a, b}) {
+    ASSERT_EQ(zelk::monitorEnterObject(zelk::addrOf(o)), zelk::RtException::Count);
+    ASSERT_NE(zelk::getMonitor(zelk::addrOf(o), true), nullptr);
+  }
+  EXPECT_EQ(zelk::objectMonitorCount(), 2u);
+  SlotList inUse;
+  zelk::enumerateMonitorRoots(inUse);
+  EXPECT_EQ(inUse.slots.size(), 2u) << "held locks keep their objects";
+  for (JavaObject* o : {a, b}) ASSERT_EQ(zelk::monitorExitObject(zelk::addrOf(o)), zelk::RtException::Count);
+  SlotList idle;
+  zelk::enumerateMonitorRoots(idle);
+  EXPECT_TRUE(idle.slots.empty()) << "free locks keep nothing alive";
+  SlotList owners;
+  zelk::enumerateMonitorObjectSlots(owners);
+  ASSERT_EQ(owners.slots.size(), 2u);
+  ListedMarks marks;
+  marks.live = {zelk::addrOf(a)};
+  zelk::releaseUnreachedMonitors(marks);
+  EXPECT_EQ(zelk::objectMonitorCount(), 1u);
+  zelk::Monitor* m = zelk::getMonitor(zelk::addrOf(a), false);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->object, zelk::addrOf(a));
+  ASSERT_EQ(zelk::monitorEnterObject(zelk::addrOf(a)), zelk::RtException::Count) << "the kept one works on";
+  EXPECT_TRUE(zelk::ownsMonitor(zelk::addrOf(a)));
+  ASSERT_EQ(zelk::monitorExitObject(zelk::addrOf(a)), zelk::RtException::Count);
+}

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "exceptions.h"
 #include "lowmemory.h"
 #include "monitors.h"
 #include "nativebridge.h"
@@ -368,3 +369,58 @@ TEST(EventNatives, APushChecksItsQueueAgainstTheClassesOfTheImageThatRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A heap object of class cls, kept in a local root of the heap (slot returned).
+Addr rootedObject(Addr cls) {
+  zelk::VmStatus st;
+  Addr o = zelk::vmCore().objects.allocateObject(cls, &st);
+  return zelk::vmCore().heap.pushLocalRoot(o);
+}
+
+}  // namespace
+
+TEST(RuntimeRecords, AnObjectsMonitorFollowsItWhenItMovesAndGoesWhenItDies) {
+  Running r;
+  zelk::Heap& heap = zelk::vmCore().heap;
+  uint32_t before = zelk::objectMonitorCount();
+  zelk::VmStatus st;
+  for (int i = 0; i < 40; ++i) {
+    Addr o = zelk::vmCore().objects.allocateObject(r.point, &st);
+    ASSERT_NE(zelk::getMonitor(o, true), nullptr);
+  }
+  // Allocated above the garbage, so the compaction slides it down.
+  Addr slot = rootedObject(r.point);
+  Addr first = zelk::loadWord(slot);
+  zelk::Monitor* m = zelk::getMonitor(first, true);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(zelk::objectMonitorCount(), before + 41);
+  Zelk_CollectGarbage(1);
+  Addr moved = zelk::loadWord(slot);
+  EXPECT_NE(moved, first) << "the compaction moved the kept object";
+  EXPECT_EQ(zelk::objectMonitorCount(), before + 1) << "the Monitors of the dead objects went";
+  EXPECT_EQ(m->object, moved) << "the Monitor knows where its object went";
+  EXPECT_EQ(zelk::getMonitor(moved, false), m) << "its lock word still names it";
+  heap.popLocalRoots(1);
+  Zelk_CollectGarbage(0);
+  EXPECT_EQ(zelk::objectMonitorCount(), before) << "a marking and sweep frees it too";
+}
+
+TEST(RuntimeRecords, ABacktraceIsAHeapIntArrayThatARefillReuses) {
+  Running r;
+  Addr slot = rootedObject(zelk::rtServices().exceptionClass(RtException::Error));
+  Addr e = zelk::fillBacktrace(zelk::loadWord(slot), 0x1000, 0);
+  EXPECT_EQ(e, zelk::loadWord(slot));
+  Addr trace = zelk::loadWord(e + zelk::layout::OBJ_FIELDS);
+  ASSERT_NE(trace, 0u);
+  EXPECT_TRUE(zelk::vmCore().heap.inHeap(trace)) << "collected with its Throwable";
+  EXPECT_EQ(zelk::classOfObject(trace), r.intArray);
+  EXPECT_EQ(zelk::backtraceEntry(e, 0), 0x1000u);
+  int32_t n = zelk::ptr<zelk::ArrayHeader>(trace)->length;
+  EXPECT_EQ(zelk::backtraceEntry(e, n), 0u) << "past its end";
+  e = zelk::fillBacktrace(e, 0x2000, 0);
+  EXPECT_EQ(zelk::loadWord(e + zelk::layout::OBJ_FIELDS), trace) << "the same frames fit the array it has";
+  EXPECT_EQ(zelk::backtraceEntry(e, 0), 0x2000u);
+  zelk::vmCore().heap.popLocalRoots(1);
+}

@@ -175,8 +175,11 @@ TEST(VmStart, ARestartForgetsTheClassesAndCodeRangesTheLastRunDefined) {
   EXPECT_EQ(g_log, "A5B5A5B5");
 }
 
+// A throwing world whose image has int[], the class of backtraces.
+void withIntArrays(zelk::test::ImageBuilder& b) { b.addPrimitiveArray("int", zelk::typecode::kInt, 2, "[I"); }
+
 TEST(VmStart, AnUncaughtExceptionIsReportedWithTheMethodsOfItsTrace) {
-  World w(true);
+  World w(true, withIntArrays);
   ASSERT_TRUE(zelk::startJava(0, nullptr));
   ASSERT_TRUE(runToExit()) << "the main task ended and no Java thread is left";
   zelk::stopJava();
@@ -188,7 +191,7 @@ TEST(VmStart, AnUncaughtExceptionIsReportedWithTheMethodsOfItsTrace) {
 }
 
 TEST(VmStart, WithXexceptEveryThrowIsTracedBeforeItIsDispatched) {
-  World w(true);
+  World w(true, withIntArrays);
   char a0[] = "-manage", a1[] = "-Xexcept";
   char* argv[] = {a0, a1};
   ASSERT_TRUE(zelk::startJava(2, argv));

@@ -98,14 +98,6 @@ public final class ClassImageWriter extends ImageBuilder {
     }
 
     /**
-     * Code that fits a block is not split where a block with room for all of it exists: a
-     * method in one piece is found by its member entry alone.
-     */
-    public int reserve(Object owner, int size, int minimum) {
-        return super.reserve(owner, size, size <= BLOCK_SIZE ? -1 : minimum);
-    }
-
-    /**
      * Keeps the pieces of a method whose code came out in more than one (one larger than a
      * block, or one that outgrew its block): the image lists its later pieces, so a lookup by
      * code address (a stack trace's names, the caller's class) finds the method in any of them.

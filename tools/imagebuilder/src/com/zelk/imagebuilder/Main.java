@@ -60,6 +60,8 @@ public final class Main {
         /** The table of instance fields that natives read in place (optional). */
         public Path fields;
         public Path out;
+        /** The most bytes the image may take (0: no limit). */
+        public int maxBytes;
     }
 
     /** Everything a build produced. */
@@ -93,6 +95,12 @@ public final class Main {
         }
         Build b = build(classes, NativeTable.read(o.natives), ApiRules.read(o.api),
             readProperties(o.properties), o.fields == null ? new ArrayList<String[]>() : readFieldTable(o.fields));
+        if (b.errors.isEmpty() && o.maxBytes > 0 && b.result.data.size() > o.maxBytes) {
+            // The image is linked into every executable and loaded by every run: padding or
+            // code that grows past the budget shows here rather than as a larger process.
+            b.errors.add("the image takes " + b.result.data.size() + " bytes, more than its limit of "
+                + o.maxBytes);
+        }
         if (b.errors.isEmpty()) {
             write(b, o.out);
             AsmReader.Image back = AsmReader.read(o.out.resolve("classimage.S"), o.out.resolve("classimage.map"));
@@ -127,11 +135,12 @@ public final class Main {
                 case "--properties": o.properties = p; break;
                 case "--fields": o.fields = p; break;
                 case "--out": o.out = p; break;
+                case "--max-bytes": o.maxBytes = Integer.parseInt(args[i + 1]); break;
                 default: throw new IllegalArgumentException("unknown option " + args[i]);
             }
         }
         if (o.jars.isEmpty() || o.natives.isEmpty() || o.api == null || o.properties == null || o.out == null) {
-            throw new IllegalArgumentException("usage: --jar J [--jar J2 ...] --natives N [--natives N2 ...] --api A --properties P --out DIR");
+            throw new IllegalArgumentException("usage: --jar J [--jar J2 ...] --natives N [--natives N2 ...] --api A --properties P --out DIR [--max-bytes B]");
         }
         return o;
     }
