@@ -9,7 +9,9 @@
 
 #include "classimage_layout.h"
 #include "lowmemory.h"
+#include "classimage.h"
 #include "exceptions.h"
+#include "methodinfo.h"
 #include "monitors.h"
 #include "nativebridge.h"
 #include "vmnatives.h"
@@ -126,6 +128,29 @@ TEST(LibraryImage, AThrowableAllocatedFromJavaRecordsWhereItWasMade) {
   EXPECT_EQ(zelk::backtraceEntry(e, 0), code(vs_callNativeCall)) << "the Java call site of the allocation";
   Addr plain = zelk::rtServices().allocateInstance(cls);
   EXPECT_EQ(zelk::backtraceEntry(plain, 0), 0u) << "made by the VM thread itself: no Java code below";
+}
+
+// The image fills its code blocks, so library methods come out in pieces: a lookup by any
+// address of any piece (a stack-trace line, the caller's class) names the method.
+TEST(LibraryImage, EveryPieceOfASplitMethodNamesItsMethod) {
+  Started s;
+  ASSERT_TRUE(s.ok);
+  Addr header = s.image.imageStart + zelk::layout::IMAGE_HEADER_START;
+  Addr pieces = zelk::ptr<zelk::ImageParameters>(header)->codePieces;
+  ASSERT_NE(pieces, 0u);
+  uint32_t n = zelk::loadWord(pieces);
+  EXPECT_GT(n, 100u) << "methods continue across block ends";
+  for (uint32_t i = 0; i < n; ++i) {
+    Addr e = pieces + 4 + 16 * i;
+    Addr start = zelk::loadWord(e), end = zelk::loadWord(e + 4), cls = zelk::loadWord(e + 8);
+    const zelk::MemberEntry& m = zelk::ptr<zelk::ClassDescriptor>(cls)->members()[zelk::loadWord(e + 12)];
+    for (Addr pc : {start, end - 4}) {
+      zelk::MethodInfo* info = zelk::methodForPc(pc);
+      ASSERT_NE(info, nullptr) << std::hex << pc;
+      EXPECT_EQ(info->declaringClass, cls) << std::hex << pc;
+      EXPECT_EQ(info->code, m.value) << std::hex << pc << ": the method's first piece";
+    }
+  }
 }
 
 TEST(LibraryImage, WithoutAStartClassTheJavaSideEndsWithAFailureCode) {
