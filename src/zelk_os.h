@@ -235,6 +235,11 @@ constexpr const char* kStartClassProperty = "com.zelk.vm.startClass";
 constexpr const char* kGcStressProperty = "com.zelk.vm.gcStress";
 // The most bytes of heap a run may hold in all, a size as OPL_os_parseByteSize takes it.
 constexpr const char* kHeapLimitProperty = "com.zelk.vm.heapLimit";
+// 1: each stop of the Java side writes the C heap in use to the debug output (a test mode,
+// in builds with the test facilities only), 0 (as unset) no report.
+constexpr const char* kHeapReportProperty = "com.zelk.vm.heapReport";
+// Read by Java code while the report is on: the C heap in use at the call, in bytes.
+constexpr const char* kHeapInUseProperty = "com.zelk.vm.cHeapInUse";
 // Settings of the application manager (Java) whose values the command line checks: the trace
 // (0 off, 1 on) and the bound of an install's download waits in seconds, from 1.
 constexpr const char* kAmsTraceProperty = "com.zelk.ams.trace";

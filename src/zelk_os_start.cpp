@@ -91,6 +91,7 @@ struct SettingForm {
 const SettingForm kSettingForms[] = {
     {kHeapLimitProperty, isByteSize, kSizeWords},
     {kGcStressProperty, isPositiveNumber, "a number from 1"},
+    {kHeapReportProperty, isZeroOrOne, "0 (off) or 1 (on)"},
     {kAmsTraceProperty, isZeroOrOne, "0 (off) or 1 (on)"},
     {kDownloadTimeoutProperty, isPositiveNumber, "a number of seconds from 1"},
 };

@@ -2,7 +2,10 @@
 #include "zelk_vm_links.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "heapreport.h"
 #include "nativebridge.h"
 #include "nativeentries.h"
 #include "signalevents.h"
@@ -29,6 +32,16 @@ uint32_t sizeSetting(const char* text) {
   return text != nullptr && OPL_os_parseByteSize(text, &size) != 0 ? static_cast<uint32_t>(size) : 0;
 }
 
+// The C heap report at each stop of the Java side, as the property asks (test builds only).
+void setHeapReportSetting() {
+#if ZELK_TEST_FACILITIES
+  const char* on = OPL_os_getProperty(kHeapReportProperty);
+  zelk::HeapReportPort port;
+  if (on != nullptr && std::strcmp(on, "1") == 0) port = zelk::HeapReportPort{wce::heapBytesInUse, OutputDebugStringA};
+  zelk::setHeapReport(port);
+#endif
+}
+
 // Starts the Java side over the built-in image, with the start class the properties name.
 void startBuiltIn(int count, char** argv) {
   const char* chosen = OPL_os_getProperty(kStartClassProperty);
@@ -37,6 +50,7 @@ void startBuiltIn(int count, char** argv) {
   long n = stress != nullptr ? std::strtol(stress, nullptr, 10) : 0;
   zelk::setGcStressInterval(n > 0 && n < 0x7fffffff ? static_cast<uint32_t>(n) : 0);
   zelk::setHeapLimit(sizeSetting(OPL_os_getProperty(kHeapLimitProperty)));
+  setHeapReportSetting();
   Zelk_StartVm(count, argv);
 }
 
@@ -51,9 +65,26 @@ void* newString(const uint16_t* chars, int count) {
   return zelk::ptr<void>(Zelk_NewStringFromUnicodeOrNull(chars, count));
 }
 void* newStringUtf(const char* text) { return zelk::ptr<void>(Zelk_NewStringUTFOrNull(text)); }
+// The C heap in use as the value of its property while the report is on (test builds), 0
+// for any other key.
+zelk::Addr heapFigure(const uint16_t* chars, int32_t count) {
+#if ZELK_TEST_FACILITIES
+  uint64_t bytes = 0;
+  size_t length = std::strlen(kHeapInUseProperty);
+  if (count < 0 || static_cast<size_t>(count) != length || !zelk::heapInUse(&bytes)) return 0;
+  for (size_t i = 0; i < length; i++) {
+    if (chars[i] != static_cast<uint16_t>(kHeapInUseProperty[i])) return 0;
+  }
+  return Zelk_NewStringUTFOrNull(std::to_string(bytes).c_str());
+#else
+  return 0;
+#endif
+}
+
 // System.getProperty's native side over the port's property list.
 zelk::Addr nativeProperty(const uint16_t* chars, int32_t count) {
-  return zelk::addrOf(OPL_os_nativeGetProperty(chars, count));
+  zelk::Addr figure = heapFigure(chars, count);
+  return figure != 0 ? figure : zelk::addrOf(OPL_os_nativeGetProperty(chars, count));
 }
 // The end of the Java side: native producers stop writing into its heap first.
 void shutdownVm() {

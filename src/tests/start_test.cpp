@@ -151,6 +151,7 @@ TEST(Options, ValuesThatAreNoneAreRefusedInOneLine) {
        "Error: com.zelk.vm.heapLimit takes a size in bytes, K or M (such as 512K or 4M); 0 is none\n"},
       {{"-Dcom.zelk.vm.gcStress=x"}, "Error: com.zelk.vm.gcStress takes a number from 1; x is none\n"},
       {{"-Dcom.zelk.vm.gcStress=0"}, "Error: com.zelk.vm.gcStress takes a number from 1; 0 is none\n"},
+      {{"-Dcom.zelk.vm.heapReport=yes"}, "Error: com.zelk.vm.heapReport takes 0 (off) or 1 (on); yes is none\n"},
       {{"-orientation", "45"}, "Error: -orientation takes 0, 90, 180 or 270 (degrees); 45 is none\n"},
       {{"-orientation", "90x"}, "Error: -orientation takes 0, 90, 180 or 270 (degrees); 90x is none\n"},
       {{"-orientation", ""}, "Error: -orientation takes 0, 90, 180 or 270 (degrees);  is none\n"},

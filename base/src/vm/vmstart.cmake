@@ -20,6 +20,7 @@ if(ZELK_ARM)
     ${CMAKE_CURRENT_LIST_DIR}/vmstart.cpp
     ${CMAKE_CURRENT_LIST_DIR}/faulttraps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/finalizers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/heapreport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vmnatives.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vmstart_arm.S)
   target_include_directories(zelk_vmstart PUBLIC ${CMAKE_CURRENT_LIST_DIR})

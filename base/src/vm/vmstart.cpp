@@ -14,6 +14,7 @@
 #include "exceptions.h"
 #include "faulttraps.h"
 #include "finalizers.h"
+#include "heapreport.h"
 #include "kni.h"
 #include "lowmemory.h"
 #include "methodinfo.h"
@@ -742,6 +743,7 @@ void stopJava() {
   g.args = 0;
   g.mainThread = nullptr;
   g.running = false;
+  reportHeapAtStop();
 }
 
 bool extendRuntimeLockTable(uint32_t n) { return extendLockTable(n, &g.lockTable, &g.lockCount); }

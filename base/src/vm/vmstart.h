@@ -85,7 +85,8 @@ int32_t vmExitCode();
 // Stores the exit code, raises the exit flag and ends the current slice (System.exit).
 void requestExit(int32_t code);
 // Ends the Java side: every object still registered for finalization finalized, console
-// flushed, state listener cleared, heap chunks given back, the runtime's tables forgotten.
+// flushed, state listener cleared, heap chunks given back, the runtime's tables forgotten;
+// then the C heap report when it is on (heapreport.h).
 void stopJava();
 // True between a successful start and the stop.
 bool javaRunning();

@@ -1,9 +1,10 @@
 // Kernel objects of the platform layer: handles, threads, events, mutexes (named ones shared
 // across processes through lock files below the data root), waits, critical sections, time,
-// memory status, debug output, processes and the multimedia timer.
+// memory status and the C heap in use, debug output, processes and the multimedia timer.
 #include "wce/kernel.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -23,6 +24,18 @@
 #include <thread>
 #include <unordered_set>
 #include <vector>
+
+// Under AddressSanitizer its own allocator serves malloc, and glibc's arenas stay empty.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELK_HEAP_OF_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELK_HEAP_OF_ASAN 1
+#endif
+#endif
+#ifdef ZELK_HEAP_OF_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include "kobject.h"
 #include "wce/dataroot.h"
@@ -694,6 +707,15 @@ void GlobalMemoryStatus(MEMORYSTATUS* status) {
   status->dwMemoryLoad = total == 0 ? 0 : static_cast<DWORD>(100 - (avail * 100 / total) % 101);
   status->dwTotalVirtual = 0x80000000u;
   status->dwAvailVirtual = 0x80000000u;
+}
+
+uint64_t wce::heapBytesInUse() {
+#ifdef ZELK_HEAP_OF_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  struct mallinfo2 info = mallinfo2();
+  return static_cast<uint64_t>(info.uordblks) + info.hblkhd;
+#endif
 }
 
 // --- debug output ---

@@ -1,5 +1,6 @@
 // Kernel objects of the platform layer: events, waits, threads, mutexes across processes,
-// critical sections, time conversions, memory status, debug output, processes and timers.
+// critical sections, time conversions, memory status and the C heap in use, debug output,
+// processes and timers.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/wait.h>
@@ -324,6 +325,30 @@ TEST(Memory, StatusAndDeviceSetting) {
   GlobalMemoryStatus(&ms);
   unsetenv("ZELK_AVAIL_PHYS");
   EXPECT_EQ(ms.dwAvailPhys, 100000u);
+}
+
+// The C heap in use rises by at least what is allocated, in small blocks or in one block the
+// allocator maps on its own, and falls back once they are freed.
+TEST(Memory, HeapInUseCountsBlocksOfEverySize) {
+  struct Case {
+    const char* what;
+    size_t blocks;
+    size_t size;
+  };
+  const Case cases[] = {{"small blocks", 4096, 256}, {"one mapped block", 1, 8u << 20}};
+  // Kept in a volatile pointer so that no allocation is taken out as unused.
+  void* (*volatile allocate)(size_t) = std::malloc;
+  for (const Case& c : cases) {
+    std::vector<void*> held;
+    held.reserve(c.blocks);
+    uint64_t before = wce::heapBytesInUse();
+    for (size_t i = 0; i < c.blocks; i++) held.push_back(allocate(c.size));
+    uint64_t during = wce::heapBytesInUse();
+    for (void* p : held) std::free(p);
+    uint64_t after = wce::heapBytesInUse();
+    EXPECT_GE(during, before + c.blocks * c.size) << c.what;
+    EXPECT_LT(after, before + 64 * 1024) << c.what << ": given back";
+  }
 }
 
 TEST(DebugOutput, GoesToTheConfiguredLog) {

@@ -1,6 +1,6 @@
 // Kernel objects of the platform layer: threads, named events and mutexes, waits with
-// time-outs, critical sections, sleeping, tick count and system time, memory status,
-// debug output and process creation. Handles are closed with CloseHandle.
+// time-outs, critical sections, sleeping, tick count and system time, memory status and the
+// C heap in use, debug output and process creation. Handles are closed with CloseHandle.
 #pragma once
 
 #include <pthread.h>
@@ -99,6 +99,11 @@ struct MEMORYSTATUS {
 // Fills the memory status (figures above 4 GB are capped). The setting ZELK_AVAIL_PHYS
 // (bytes) stands for a device with that much free physical memory.
 void GlobalMemoryStatus(MEMORYSTATUS* status);
+namespace wce {
+// The bytes the process's C heap (malloc, calloc, new) holds for blocks in use, those the
+// allocator maps on their own included, so that a block counts whatever its size.
+uint64_t heapBytesInUse();
+}  // namespace wce
 
 // --- instruction cache ---
 // The pseudo handle of the calling process.
