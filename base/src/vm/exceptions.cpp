@@ -126,9 +126,15 @@ Addr fillBacktrace(Addr throwable, Addr pc, Addr frame) {
   // Counted first, so that the array is allocated once at its size; the frames do not move
   // while it is (stacks are pinned), the Throwable may.
   int32_t n = walkBacktrace(pc, frame, [](int32_t, Addr) {});
-  throwable = rtServices().attachBacktrace(throwable, n);
   Addr trace = loadWord(throwable + layout::OBJ_FIELDS);
-  if (trace == 0) return throwable;
+  if (trace != 0 && ptr<ArrayHeader>(trace)->length >= n) {
+    // A throw entry fills what the allocation's own fill made, from the exact code address.
+    std::memset(ptr<void>(trace + layout::ARRAY_DATA), 0, 4 * static_cast<uint32_t>(ptr<ArrayHeader>(trace)->length));
+  } else {
+    throwable = rtServices().attachBacktrace(throwable, n);
+    trace = loadWord(throwable + layout::OBJ_FIELDS);
+    if (trace == 0) return throwable;
+  }
   int32_t length = ptr<ArrayHeader>(trace)->length;
   walkBacktrace(pc, frame, [trace, length](int32_t i, Addr address) {
     if (i < length) storeWord(trace + layout::ARRAY_DATA + 4 * static_cast<uint32_t>(i), address);

@@ -242,14 +242,9 @@ Addr defaultNewString(int32_t length) {
 }
 
 /// A zeroed int array on the C heap in the Throwable's backtrace field (the one there is
-/// reused when long enough, else freed: only this function puts arrays there in a run without
-/// a heap).
+/// freed: only this function puts arrays there in a run without a heap).
 Addr defaultAttachBacktrace(Addr throwable, int32_t entries) {
   Addr old = loadWord(throwable + layout::OBJ_FIELDS);
-  if (old != 0 && ptr<ArrayHeader>(old)->length >= entries) {
-    std::memset(ptr<void>(old + layout::ARRAY_DATA), 0, 4 * static_cast<uint32_t>(ptr<ArrayHeader>(old)->length));
-    return throwable;
-  }
   storeWord(throwable + layout::OBJ_FIELDS, 0);
   std::free(ptr<void>(old));
   void* p = std::calloc(1, layout::ARRAY_HEADER_SIZE + 4 * static_cast<uint32_t>(entries));

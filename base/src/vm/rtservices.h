@@ -70,9 +70,9 @@ struct RtServices {
   void (*debugOutput)(const char* text);
   /// Gives back a record made by allocateObject that nothing refers to any more.
   void (*releaseObject)(Addr record);
-  /// Hangs a zeroed int[entries] from the Throwable's backtrace field (reusing the array it
-  /// holds when that is long enough) and returns the Throwable's address, which an allocation
-  /// may have moved; the field holds 0 when no array could be made.
+  /// Hangs a new zeroed int[entries] from the Throwable's backtrace field and returns the
+  /// Throwable's address, which the allocation may have moved; the field holds 0 when no
+  /// array could be made.
   Addr (*attachBacktrace)(Addr throwable, int32_t entries);
 };
 

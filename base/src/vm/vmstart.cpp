@@ -248,15 +248,8 @@ Addr svcAllocateRecord(uint32_t size, Addr dispatchTable) {
   return outsideHeap(g.saved.allocateObject(size, dispatchTable));
 }
 
-/// The backtrace as a heap int[] hung from the Throwable, so that it is collected with it;
-/// the array there is reused when it is long enough (a throw entry fills what the
-/// allocation's own fill made, from the exact code address).
+/// The backtrace as a heap int[] hung from the Throwable, so that it is collected with it.
 Addr svcAttachBacktrace(Addr throwable, int32_t entries) {
-  Addr old = loadWord(throwable + layout::OBJ_FIELDS);
-  if (old != 0 && ptr<ArrayHeader>(old)->length >= entries) {
-    std::memset(ptr<void>(old + layout::ARRAY_DATA), 0, 4 * static_cast<uint32_t>(ptr<ArrayHeader>(old)->length));
-    return throwable;
-  }
   storeWord(throwable + layout::OBJ_FIELDS, 0);
   Addr intArray = g.arrayClasses[kIntArray];
   if (intArray == 0) return throwable;
