@@ -1,11 +1,11 @@
 """The install screens follow the compile, with the real executable, headless, driven by input
-scripts: a generated suite of hundreds of classes (tests/suites/largesuite.cmake) is installed
+scripts: a generated suite of 1000 classes (tests/suites/largesuite.cmake) is installed
 through the manager's screens ("-ginstall ... -force -manage") from a loopback server started
 here, whose descriptor asks for the install status reports.
-- Progress: once "Compiling" shows (headless, the manager's first screen comes when about half
-  the compile is done), its gauge takes values in the 60s, the 70s and the 80s as the compile
-  goes (each awaited by the script in turn: a gauge left at 0 fails the wait), never going
-  back, and the suite installs ("900 Success").
+- Progress: once "Compiling" shows, its gauge takes a value of 6 or the 60s, then one of 7 or
+  the 70s, then one of 8 or the 80s as the compile goes (each awaited by the script in turn:
+  a gauge left at 0 fails the wait), never going back, and the suite installs ("900
+  Success").
 - A Cancel at the first "Compiling": the screen leaves "Compiling" for the cancelled alert
   within CANCEL_MS (the compile stops before its next class, far sooner than the compile
   ends), "902 User Cancelled" is reported, and the data root holds nothing of the suite.
@@ -30,7 +30,7 @@ NAME = "Many Suite"
 ATTRIBUTES = zelk_runs.suite_attributes(NAME, ["Many, , zelk.largesuite.Main"])
 # The cancelled alert must replace "Compiling" within this bound: a stop before the next class
 # takes a few hundred ms at most, the rest of the compile several seconds.
-CANCEL_MS = 2000
+CANCEL_MS = 1000
 # Long enough for any step a run waits for (the download, the compile's start and end).
 WAIT_MS = 120000
 CANCELLED = "The installation of MIDlet was cancelled."
@@ -133,7 +133,8 @@ def progress(site, c, work):
         "wait-text %d value=8" % WAIT_MS, "DESCRIBE",
         "wait-text %d %s" % (WAIT_MS, NAME), "close"])
     c.that(status == 0 and "not shown in" not in out,
-           "the gauge of the Compiling screen reaches the 60s, the 70s, then the 80s (exit %s)" % status)
+           "the gauge of the Compiling screen reaches 6 or the 60s, 7 or the 70s, then 8 or the 80s (exit %s)"
+           % status)
     values = [v for v in (compile_gauge(b) for b in said) if v is not None]
     print("gauge values seen on the Compiling screen: %s" % values)
     c.that(len(values) >= 2 and values == sorted(values) and 0 < values[-1] < 100 and len(set(values)) >= 2,
