@@ -2,7 +2,7 @@
 """Install time and peak heap of each suite of a folder of descriptors (the WTK's) under qemu-arm.
 
   install_bench.py --exe zelk --suites DIR [--jar JAR=MIDLET_CLASS]... [--plugin libzelk_insn_count.so]
-                   [--runs 3] [--heap]
+                   [--runs 3] [--heap] [--screens] [--only NAME]...
       lays each suite's descriptor and JAR into a fresh data root and installs it with the real
       executable (`-install file:///suites/<name>.jad -force`: download from the file, checks,
       the compile to its code image, commit). For each suite: the median time of the runs by
@@ -14,6 +14,12 @@
       a peak that grows with the suite's code shows.
       Each --jar is a suite of our own without a descriptor (the generated large suite): it is
       laid down with one, its one MIDlet the given class, and measured after the folder's.
+      With --screens, each install goes through the manager's screens instead, headless
+      (`-ginstall file:///suites/<name>.jad -force -manage`, an input script waiting for the
+      suite in the manager's list, then closing the window), so the compile reports to the
+      install screens, whose gauge follows it; such a run waits for the screen by polling it,
+      so its count moves by a little from run to run: the median of --runs counted runs.
+      Each --only names a suite (the file name without ".jad", or a --jar's) to measure alone.
 """
 import argparse
 import os
@@ -30,6 +36,9 @@ import zelk_runs  # noqa: E402  (lays a suite of our own down with its descripto
 
 
 HEAP_STEP_KB = 32
+# How long an install through the screens may take before its suite shows in the list: a
+# refused suite's run ends after it, its script failed.
+SCREENS_WAIT_MS = 120000
 HEAP_MAX_KB = 32768
 
 
@@ -50,13 +59,19 @@ def install(args, jad, work, count, limit_kb=None):
     cmd += [args.exe]
     if limit_kb is not None:
         cmd += ["-Dcom.zelk.vm.heapLimit=%dK" % limit_kb]
-    cmd += ["-install", "file:///suites/" + jad, "-force"]
     env = dict(os.environ, ZELK_DATA_ROOT=root, HOME=os.path.join(work, "home"), ZELK_SCREEN="headless")
     env.pop("ZELK_INPUT_SCRIPT", None)
+    if args.screens:
+        cmd += ["-ginstall", "file:///suites/" + jad, "-force", "-manage"]
+        env["ZELK_INPUT_SCRIPT"] = screens_script(work, os.path.join(folder, jad))
+    else:
+        cmd += ["-install", "file:///suites/" + jad, "-force"]
     start = time.monotonic()
     out = subprocess.run(cmd, env=env, cwd=work, timeout=1800, stdout=subprocess.PIPE,
                          stderr=subprocess.STDOUT, text=True, errors="replace").stdout
     seconds = time.monotonic() - start
+    if args.screens and not suite_stored(root):
+        return seconds, None, "no suite installed through the screens: " + out.strip()[-300:]
     m = re.search(r"Install of \S+ (failed|stopped): ([^\n]*)", out)
     if m is None and (not os.path.isdir(os.path.join(root, "Windows")) or "Exception" in out):
         return seconds, None, "no install: " + out.strip()[-300:]
@@ -65,6 +80,28 @@ def install(args, jad, work, count, limit_kb=None):
         with open(count_file) as f:
             insns = int(f.read().strip())
     return seconds, insns, (m.group(2) if m else None)
+
+
+def screens_script(work, jad):
+    """An input script that waits for the suite of jad (its MIDlet-Name) in the manager's list
+    after its install through the screens, then closes the window; its path."""
+    name = None
+    with open(jad, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if line.startswith("MIDlet-Name:"):
+                name = line.split(":", 1)[1].strip()
+    path = os.path.join(work, "screens.txt")
+    with open(path, "w") as f:
+        f.write("wait-text %d ]%s\nclose\n" % (SCREENS_WAIT_MS, name))
+    return path
+
+
+def suite_stored(root):
+    """Whether an install left a suite in the data root's suite storage."""
+    for _, _, files in os.walk(os.path.join(root, "Windows")):
+        if any(re.match(r"s\d+_suite\.utf$", f) for f in files):
+            return True
+    return False
 
 
 def installs(args, jad, work, limit_kb):
@@ -89,6 +126,13 @@ def peak_heap_kb(args, jad, work):
     return high * HEAP_STEP_KB
 
 
+def counted(args, jad, work):
+    """The guest instructions of an install: of one, or the median of --runs through the screens."""
+    counts = [install(args, jad, work, True)[1] for _ in range(args.runs if args.screens else 1)]
+    counts = [n for n in counts if n is not None]
+    return int(statistics.median(counts)) if counts else None
+
+
 def image_size(work, jad):
     """Bytes of the code image the last install left in the data root, or None."""
     for top, _, files in os.walk(os.path.join(work, "root")):
@@ -106,6 +150,8 @@ def main():
     p.add_argument("--runs", type=int, default=3)
     p.add_argument("--heap", action="store_true", help="also find each install's peak heap")
     p.add_argument("--jar", action="append", default=[], help="JAR=MIDLET_CLASS: a suite without a descriptor")
+    p.add_argument("--screens", action="store_true", help="install through the manager's screens")
+    p.add_argument("--only", action="append", default=[], help="measure only the suite of this name (repeatable)")
     args = p.parse_args()
     args.exe = os.path.abspath(args.exe)
     if args.plugin:
@@ -117,9 +163,12 @@ def main():
         stem = os.path.splitext(os.path.basename(jar))[0]
         attributes = zelk_runs.suite_attributes(stem, ["%s, , %s" % (stem, midlet)])
         jads.append(zelk_runs.lay_down_suite(own.name, jar, stem, attributes))
+    if args.only:
+        jads = [j for j in jads if os.path.splitext(os.path.basename(j))[0] in args.only]
     print("%-16s %10s %16s %s %s" % ("suite", "median s", "guest insns",
                                      "%10s %10s %12s" % ("jar KB", "image KB", "peak heap KB") if args.heap else "",
-                                     "(runs by the clock, then one counted)"))
+                                     "(runs by the clock, then %s)" % ("the median of as many counted"
+                                                                         if args.screens else "one counted")))
     with tempfile.TemporaryDirectory() as work:
         for jad in jads:
             times = []
@@ -127,7 +176,7 @@ def main():
             for _ in range(args.runs):
                 seconds, _, failure = install(args, jad, work, False)
                 times.append(seconds)
-            insns = install(args, jad, work, True)[1] if args.plugin else None
+            insns = counted(args, jad, work) if args.plugin else None
             line = "%-16s %10.2f %16s" % (os.path.splitext(os.path.basename(jad))[0], statistics.median(times),
                                           "%d" % insns if insns is not None else "-")
             if args.heap:

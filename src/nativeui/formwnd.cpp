@@ -560,7 +560,8 @@ LRESULT onFormMessage(FormWnd& f, UINT message, WPARAM wParam, LPARAM lParam) {
         case 3:
           NativeUi_postCustomPaint(handle, 0, f.screenWidth, f.screenHeight, 0, 0, c.right, c.bottom);
           nuiSelectNudge();
-          custom->sizeByRule(custom->prefWidth, custom->prefHeight);
+          // The bridge staged the sizes the item gives now: a change of content resizes it.
+          custom->sizeByStagedSizes();
           items->layoutFromItem(handle);
           return 1;
         case 4: return c.right - c.left;

@@ -224,11 +224,12 @@ class NativeCustomItem : public NativeItem {
   void traverseResult(int32_t result, int32_t direction);
   // Width and height by the CustomItem size rule from preferred sizes.
   void sizeByRule(int32_t prefWidth, int32_t prefHeight);
+  // The size rule over the preferred sizes the bridge staged for this creation or invalidation.
+  void sizeByStagedSizes();
   bool focusIn = false;
   HWND before = nullptr;
   NuiSurfaceRef buffer;
   RECT copy{};
   DWORD lastDrag = 0;
   int32_t lastKey = 0;
-  int32_t prefWidth = 0, prefHeight = 0;
 };

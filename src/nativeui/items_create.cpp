@@ -152,7 +152,7 @@ NativeItem* ItemManager::make(int32_t kind, NuiRef object) {
       custom->buffer.reset();
       custom->focusIn = false;
       custom->lastKey = 0;
-      custom->sizeByRule(java.staticInt(NuiStatic::kStagedPrefWidth), java.staticInt(NuiStatic::kStagedPrefHeight));
+      custom->sizeByStagedSizes();
       break;
     }
     case kNuiKindSpacer: {

@@ -25,8 +25,6 @@ bool quietCode(int32_t code) { return code == 0 || code == -6 || code == -7; }
 }  // namespace
 
 void NativeCustomItem::sizeByRule(int32_t prefW, int32_t prefH) {
-  prefWidth = prefW;
-  prefHeight = prefH;
   ItemManager* items = nuiForm().itemManager.get();
   int32_t width = items ? items->itemWidth : 100;
   RECT c = items ? items->client() : RECT{0, 0, 240, 240};
@@ -34,6 +32,11 @@ void NativeCustomItem::sizeByRule(int32_t prefW, int32_t prefH) {
   if (prefW >= 1) width = std::min(width, prefW);
   if (prefH >= 1) height = std::min(height, prefH);
   SetWindowPos(hwnd, nullptr, 0, 0, std::max(width, 1), std::max(height, 1), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void NativeCustomItem::sizeByStagedSizes() {
+  const NuiJavaPort& java = nuiJava();
+  sizeByRule(java.staticInt(NuiStatic::kStagedPrefWidth), java.staticInt(NuiStatic::kStagedPrefHeight));
 }
 
 void NativeCustomItem::traverseResult(int32_t result, int32_t direction) {

@@ -113,6 +113,32 @@ TEST_F(PeerTest, CustomItemCreationPostsSizeHideAndResize) {
   EXPECT_EQ(again[2], "{[25],[" + h + "],[60],[30]}");
 }
 
+// An invalidated item is laid out again by the sizes staged for the invalidation (what its
+// content gives now), not by those it was created with.
+TEST_F(PeerTest, CustomItemInvalidateTakesTheSizesStagedForIt) {
+  Obj* form = displayable({});
+  show(form, NativeUi_showForm);
+  events();
+  world.staticInts[NuiStatic::kStagedPrefWidth] = 60;
+  world.staticInts[NuiStatic::kStagedPrefHeight] = 30;
+  Obj* custom = world.make();
+  NativeUi_beginItem(custom);
+  NativeUi_createCustomItem(custom);
+  int32_t c = NativeUi_finishItem(custom);
+  events();
+  custom->refs[NuiField::kItemPeer] = world.peer(c);
+  world.staticInts[NuiStatic::kStagedPrefWidth] = 70;
+  world.staticInts[NuiStatic::kStagedPrefHeight] = 90;
+  NativeUi_customItemInvalidate(custom);
+  std::string h = std::to_string(c);
+  std::vector<std::string> again = events();
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_EQ(again[1], "{[31],[" + h + "],[70],[90]}") << "the size-changed event gives the new size";
+  EXPECT_EQ(again[2], "{[25],[" + h + "],[70],[90]}") << "and so does the resize";
+  EXPECT_EQ(NativeUi_customItemGetContentWidth(custom), 70);
+  EXPECT_EQ(NativeUi_customItemGetContentHeight(custom), 90);
+}
+
 TEST_F(PeerTest, FixedAnswers) {
   EXPECT_EQ(NativeUi_textFieldClampMaxSize(nullptr, 100000), 32577);
   EXPECT_EQ(NativeUi_textBoxClampMaxSize(nullptr, 10), 10);

@@ -5,7 +5,8 @@
 # fixtures, each leaving no file behind. Run 2, on a fresh data root with a PKI made here: a
 # signed suite lands in the domain "dommap.utf" maps its root to; a changed JAR, a signer
 # under an unknown root and copied signature attributes in a JAR-only install are refused or
-# stay unsigned; an unsigned JAD cannot replace the signed suite.
+# stay unsigned; an unsigned JAD cannot replace the signed suite. Runs 3 (installs that compile)
+# and 4 (a compile cancelled) are told where they run.
 #   -DZELK=<executable> -DEMULATOR=<qemu-arm> -DWORK=<folder> -DSUITES=<shared suites>
 #   -DPKI=<make_pki.py> -DPYTHON=<python3>
 set(start -Dcom.zelk.vm.startClass=com.zelk.vmtests.InstallerMain)
@@ -140,4 +141,27 @@ string(REGEX REPLACE ".* " "" first "${first}")
 string(REGEX REPLACE ".* " "" second "${second}")
 if(EXISTS "${root}/Windows/appdb/${first}.obj" OR NOT EXISTS "${root}/Windows/appdb/${second}.obj")
   message(FATAL_ERROR "run 3: the update did not replace the code image (${first}, ${second})")
+endif()
+
+# Run 4: a Cancel during the compile, as the compile form's Cancel gives it, at Games' first
+# progress report, among its 16 definitions, at the last, at the first of the later steps, in
+# their midst, at the last step and at the closing report: the compile stops before its next
+# class (no step reported after the cancel), and the install ends as every cancel does, with
+# "902 User Cancelled", no suite and no file left behind. Then Games installs as before.
+set(root "${WORK}/root4")
+file(MAKE_DIRECTORY "${root}/suites")
+file(COPY "${SUITES}/wtk/Games.jad" "${SUITES}/wtk/Games.jar" DESTINATION "${root}/suites")
+set(points 1 8 16 17 40 60 80 81)
+set(args compiling)
+set(cancelled)
+foreach(n ${points})
+  list(APPEND args cancel:${n}:/suites/Games.jad)
+  list(APPEND cancelled "cancel ${n} Games.jad: stopped, status 902, 0 steps after the cancel\n")
+endforeach()
+run(out 4 ${args} list force:/suites/Games.jad "image:SunSamples - Games")
+expect("${out}" "run 4" ${cancelled} "install Games.jad: ok s[0-9]+_ [^\n]*\n\\[JAVA\\]image SunSamples - Games: yes\n")
+string(FIND "${out}" "install Games.jad: ok" installed_at)
+string(SUBSTRING "${out}" 0 ${installed_at} cancels)
+if(cancels MATCHES "\\[JAVA\\]suite s[0-9]+_")
+  message(FATAL_ERROR "run 4: a cancelled install left a suite")
 endif()

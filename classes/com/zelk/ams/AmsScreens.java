@@ -1,10 +1,11 @@
 /*
  * The install screens: the install form with its progress gauge, the descriptor, the
- * confirmations, the keep-data question, the compile form, warnings the user may accept, the
- * login form, errors, the launch question and the hand-back to the manager. The installer runs
- * on a thread of its own and calls back here; a callback that asks the user blocks that thread
- * until the event thread answers with resume(). The exit key fires the command that stands for
- * "no" or "back" on the current screen, once per showing.
+ * confirmations, the keep-data question, the compile form (these screens are the compile's
+ * listener: its gauge follows the compile, its Cancel stops it), warnings the user may accept,
+ * the login form, errors, the launch question and the hand-back to the manager. The installer
+ * runs on a thread of its own and calls back here; a callback that asks the user blocks that
+ * thread until the event thread answers with resume(). The exit key fires the command that
+ * stands for "no" or "back" on the current screen, once per showing.
  */
 package com.zelk.ams;
 
@@ -64,6 +65,10 @@ public class AmsScreens extends InstallCallbacks implements Runnable, CommandLis
     /** The user answered the screen shown last; set by resume(), cleared by show() and by the wait that took it. */
     boolean answered;
     boolean keepData;
+    /** The screen shown with the alert shown last (it follows the alert), or null. */
+    Displayable alertFollowUp;
+    /** The screen the alert shown last, shown alone, came over (it returns there), or null. */
+    Displayable screenUnderAlert;
     /** The screens of the install in progress, for the manager's exit key. */
     public static AmsScreens current;
 
@@ -111,11 +116,15 @@ public class AmsScreens extends InstallCallbacks implements Runnable, CommandLis
         return f;
     }
 
-    /** Shows d and/or alert; the exit key then fires screenCmd or alertCmd. */
+    /**
+     * Shows d and/or alert; the exit key then fires screenCmd or alertCmd. The screen an alert
+     * gives way to is remembered for dismissAlert.
+     */
     void show(Displayable d, Command screenCmd, Alert alert, Command alertCmd) {
         forgetAnswer();
         alertCommand = alertCmd;
         screenCommand = screenCmd;
+        rememberFollowUp(d, alert);
         if (alert != null) {
             alert.setCommandListener(this);
         }
@@ -125,6 +134,33 @@ public class AmsScreens extends InstallCallbacks implements Runnable, CommandLis
             display.setCurrent(d);
         } else if (alert != null) {
             display.setCurrent(alert);
+        }
+    }
+
+    /** Remembers where alert (null: none) gives way to: d, else the screen it came over. */
+    private synchronized void rememberFollowUp(Displayable d, Alert alert) {
+        Displayable under = alert != null && d == null ? display.getCurrent() : null;
+        alertFollowUp = alert != null ? d : null;
+        screenUnderAlert = under instanceof Alert ? null : under;
+    }
+
+    /**
+     * Shows the screen a shown alert gives way to (the one shown with it first, else the one it
+     * came over) in its place, and forgets both; nothing when no alert is on show or neither is
+     * known. The compiler calls it with 0 as each pass starts, so a pass shows its progress.
+     */
+    public void dismissAlert(int code) {
+        Displayable next;
+        synchronized (this) {
+            if (!(display.getCurrent() instanceof Alert)) {
+                return;
+            }
+            next = alertFollowUp != null ? alertFollowUp : screenUnderAlert;
+            alertFollowUp = null;
+            screenUnderAlert = null;
+        }
+        if (next != null) {
+            display.setCurrent(next);
         }
     }
 
@@ -182,6 +218,7 @@ public class AmsScreens extends InstallCallbacks implements Runnable, CommandLis
         AmsCommandLine st = Manager.state();
         boolean success = false;
         boolean warned = false;
+        boolean cancelled = false;
         show(installForm, manager.cancelCommand, null, null);
         try {
             if (installer.runInstall(request)) {
@@ -205,14 +242,8 @@ public class AmsScreens extends InstallCallbacks implements Runnable, CommandLis
                         waitForUser();
                     }
                 }
-            } else if (request.cancelled || installer.isCancelled()) {
-                if (st.manage) {
-                    Alert a = new Alert(AmsText.get(417), cancelledText, null, AlertType.WARNING);
-                    a.setTimeout(Alert.FOREVER);
-                    show(manager.mainList, null, a, Alert.DISMISS_COMMAND);
-                    manager.installing = false;
-                    return;
-                }
+            } else if (wasCancelled()) {
+                cancelled = true;
             } else if (request.pendingWarning != null) {
                 warned = true;
                 Alert a = new Alert(AmsText.get(48),
@@ -225,30 +256,77 @@ public class AmsScreens extends InstallCallbacks implements Runnable, CommandLis
                 return;
             }
         } catch (InvalidJadException e) {
-            if (e.reason == InvalidJadException.UNAUTHORIZED) {
-                showLoginForm();
+            cancelled = cutShortByCancel();
+            if (!cancelled) {
+                failed(e);
                 return;
             }
-            InvalidJadException shown = e;
-            if (e.reason == InvalidJadException.COMPILE_FAILED && SuiteFiles.availableSpace() < 2L * request.jarSize) {
-                shown = new InvalidJadException(InvalidJadException.INSUFFICIENT_STORAGE,
-                        String.valueOf((2 * request.jarSize + 1023) / 1024));
-            }
-            failed(shown.userMessage(request.displayName, request.url, true));
-            return;
         } catch (IOException e) {
-            failed(AmsText.get(642, new String[] {e.getMessage() != null ? e.getMessage() : e.toString()}));
-            return;
+            cancelled = cutShortByCancel();
+            if (!cancelled) {
+                failed(AmsText.get(642, new String[] {e.getMessage() != null ? e.getMessage() : e.toString()}));
+                return;
+            }
         } catch (RuntimeException e) {
-            String text = e.getMessage() != null ? e.getMessage() : AmsText.get(82, new String[] {e.toString()});
-            e.printStackTrace();
-            failed(text);
+            cancelled = cutShortByCancel();
+            if (!cancelled) {
+                String text = e.getMessage() != null ? e.getMessage() : AmsText.get(82, new String[] {e.toString()});
+                e.printStackTrace();
+                failed(text);
+                return;
+            }
+        }
+        if (cancelled && st.manage) {
+            showCancelled();
             return;
         }
         if (st.command == AmsCommandLine.MANAGER_SILENT_INSTALL || warned) {
             return;
         }
         handBack(success);
+    }
+
+    /** The cancelled alert over the main list, until dismissed: the install is over. */
+    private void showCancelled() {
+        Alert a = new Alert(AmsText.get(417), cancelledText, null, AlertType.WARNING);
+        a.setTimeout(Alert.FOREVER);
+        show(manager.mainList, null, a, Alert.DISMISS_COMMAND);
+        manager.installing = false;
+    }
+
+    /** Whether the user cancelled the request. */
+    private boolean wasCancelled() {
+        return request.cancelled || installer.isCancelled();
+    }
+
+    /**
+     * Whether a step that failed was cut short by the user's cancel (a download whose
+     * connection the cancel closed fails with the cancel's reason): the install then ends as
+     * every cancel does, its temporary files deleted here.
+     */
+    private boolean cutShortByCancel() {
+        if (!wasCancelled()) {
+            return false;
+        }
+        installer.cleanUp(request);
+        return true;
+    }
+
+    /**
+     * A step refused the install: the login form when the server asks for one, else the
+     * reason's words (a compile that failed for want of storage says so) over the main list.
+     */
+    private void failed(InvalidJadException e) {
+        if (e.reason == InvalidJadException.UNAUTHORIZED) {
+            showLoginForm();
+            return;
+        }
+        InvalidJadException shown = e;
+        if (e.reason == InvalidJadException.COMPILE_FAILED && SuiteFiles.availableSpace() < 2L * request.jarSize) {
+            shown = new InvalidJadException(InvalidJadException.INSUFFICIENT_STORAGE,
+                    String.valueOf((2 * request.jarSize + 1023) / 1024));
+        }
+        failed(shown.userMessage(request.displayName, request.url, true));
     }
 
     /** A failed pass: clean up, then the error over the main list. */
@@ -428,6 +506,10 @@ public class AmsScreens extends InstallCallbacks implements Runnable, CommandLis
         }
     }
 
+    /**
+     * The gauge of the screen on show takes percent (-1: an indefinite display); false once the
+     * user has cancelled, which stops a download, or a compile before its next class.
+     */
     public boolean setProgress(int percent) {
         Gauge g = gauge;
         if (g != null) {

@@ -7,6 +7,7 @@ package com.zelk.ams;
 
 import java.io.IOException;
 
+import com.zelk.compiler.CompileListener;
 import com.zelk.io.ZipArchiveReader;
 
 public abstract class CodeLoader {
@@ -32,13 +33,15 @@ public abstract class CodeLoader {
     public abstract void compileInMemory(ZipArchiveReader archive) throws IOException;
 
     /**
-     * Compiles the archive's classes into a code image file at imagePath for later launches;
-     * true when the image was written, false when this loader writes no images (the suite is
-     * then compiled when it starts). A compiler that refuses the suite (nothing compiled)
-     * gives InvalidJadException 61; a file that cannot be written another IOException. No
-     * partial file is left at imagePath.
+     * Compiles the archive's classes into a code image file at imagePath for later launches,
+     * reporting to listener (or to nobody when null), which stops the compile by answering
+     * false; true when the image was written, false when this loader writes no images (the
+     * suite is then compiled when it starts). A compiler that refuses the suite (nothing
+     * compiled, or stopped by the listener) gives InvalidJadException 61; a file that cannot
+     * be written another IOException. No partial file is left at imagePath.
      */
-    public boolean compileToFile(ZipArchiveReader archive, String imagePath) throws IOException {
+    public boolean compileToFile(ZipArchiveReader archive, String imagePath, CompileListener listener)
+            throws IOException {
         return false;
     }
 }

@@ -8,6 +8,7 @@
  */
 package com.zelk.ams;
 
+import com.zelk.compiler.CompileListener;
 import com.zelk.io.FileWriteFailure;
 import com.zelk.io.ZipArchiveReader;
 import com.zelk.loader.CompilerFailure;
@@ -103,12 +104,13 @@ public final class CompilingCodeLoader extends CodeLoader {
     }
 
     /**
-     * Writes the suite's code image; a compiler refusal is reason 61 with its words (the
-     * method that could not be translated, named).
+     * Writes the suite's code image, reporting to listener; a compiler refusal is reason 61
+     * with its words (the method that could not be translated, named).
      */
-    public boolean compileToFile(ZipArchiveReader archive, String imagePath) throws IOException {
+    public boolean compileToFile(ZipArchiveReader archive, String imagePath, CompileListener listener)
+            throws IOException {
         try {
-            SuiteCompiler.compileToFile(archive, imagePath, null);
+            SuiteCompiler.compileToFile(archive, imagePath, listener);
         } catch (CompilerFailure f) {
             if (f.code == CompilerFailure.IMAGE_UNUSABLE) {
                 // The compiler wrote an image the loader refuses: a fault of the compiler,

@@ -1,12 +1,15 @@
 /*
  * What the installer asks of the user: every question and progress report of an install goes
- * through one of these. The defaults answer as a silent install would; the interactive
- * screens, the preinstaller and tests override what they need. An implementation may block
- * the installer's thread until the user has answered.
+ * through one of these, the compile's too (the installer hands them to the compiler as its
+ * listener). The defaults answer as a silent install would; the interactive screens, the
+ * preinstaller and tests override what they need. An implementation may block the
+ * installer's thread until the user has answered.
  */
 package com.zelk.ams;
 
-public abstract class InstallCallbacks {
+import com.zelk.compiler.CompileListener;
+
+public abstract class InstallCallbacks implements CompileListener {
     /** At the start of the commit, after the cancel check. */
     public void commitStarted() {
     }
@@ -44,9 +47,16 @@ public abstract class InstallCallbacks {
     public void exitKeyPressed() {
     }
 
-    /** Progress of a download or copy in percent; false asks to stop. */
+    /**
+     * Progress of a download, copy or compile in percent; false asks to stop (the compile
+     * stops before its next class).
+     */
     public boolean setProgress(int percent) {
         return true;
+    }
+
+    /** At the start of each compile pass: an alert on show gives way (none is shown here). */
+    public void dismissAlert(int code) {
     }
 
     /** The text of the next phase (266 compiling, 267 repacking). */

@@ -14,6 +14,7 @@ package com.zelk.ams;
 
 import com.zelk.compiler.BytecodeCompiler;
 import com.zelk.compiler.CodeSpaceError;
+import com.zelk.compiler.CompileListener;
 import java.io.ByteArrayInputStream;
 import java.io.IOException;
 import java.io.InputStream;
@@ -209,7 +210,7 @@ public final class Installer {
                 if (r.measureMemory) {
                     measureCompileMemory(r);
                 }
-                compile(r);
+                compile(r, callbacks);
                 r.state = InstallRequest.STATE_COMMIT;
                 break;
             case InstallRequest.STATE_COMMIT:
@@ -900,9 +901,11 @@ public final class Installer {
      * or that the compiler refuses is reason 61 (code an image cannot hold as well), a heap that
      * runs out 66; an image that cannot be written is no failure: the JAR is kept and the suite
      * compiled when it starts. A class file of a system package is no refusal of the suite: the
-     * class fails alone and is named as refused.
+     * class fails alone and is named as refused. The compile reports to listener (the request's
+     * callbacks, or null), whose cancel stops it before its next class; a compile that ends
+     * cancelled is no failure: the next pass of the run ends the install as every cancel does.
      */
-    private void compile(InstallRequest r) throws IOException {
+    private void compile(InstallRequest r, CompileListener listener) throws IOException {
         if (callbacks != null) {
             callbacks.setProgressText(266, true);
         }
@@ -922,11 +925,15 @@ public final class Installer {
         BytecodeCompiler.setOutput(Scheduler.printTrace ? System.err : new java.io.PrintStream(new NullOutputStream()));
         try {
             CodeLoader loader = CodeLoader.get();
-            if (loader != null && loader.compileToFile(jar, image)) {
+            if (loader != null && loader.compileToFile(jar, image, listener)) {
                 r.keepJar = false;
             }
             noteMissingClasses(r);
         } catch (InvalidJadException e) {
+            if (r.cancelled) {
+                // Stopped by the user's cancel, not refused: no image was left behind.
+                return;
+            }
             throw e;
         } catch (IOException e) {
             SuiteFiles.delete(image);
@@ -985,7 +992,8 @@ public final class Installer {
         CompileMemoryMeasurement.measure(new CompileMemoryMeasurement.Trial() {
             void run() throws Exception {
                 try {
-                    compile(r);
+                    // Trials under a held-back heap show nothing and cannot be cancelled.
+                    compile(r, null);
                 } finally {
                     SuiteFiles.delete(tempPath() + ".obj");
                 }

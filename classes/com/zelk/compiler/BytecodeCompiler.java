@@ -211,7 +211,7 @@ public final class BytecodeCompiler {
         return go;
     }
 
-    /** Whether the listener has asked to stop. */
+    /** Whether the listener has asked to stop (the run stops before its next class). */
     public static boolean isCancelled() {
         return cancelled;
     }
@@ -514,7 +514,11 @@ public final class BytecodeCompiler {
         }
     }
 
-    /** Runs prepare, verify, compile and finish over the classes of the current run. */
+    /**
+     * Runs prepare, verify, compile and finish over the classes of the current run. A run the
+     * listener has cancelled stops before its next class: the driver then fails the whole run,
+     * so nothing the later classes would add is wanted.
+     */
     public static synchronized void linkAll() {
         // Progress counts the classes defined from class files, not the names they refer to.
         int count = VM.loadedClassCount();
@@ -525,12 +529,15 @@ public final class BytecodeCompiler {
         }
         // Classes that were defined are prepared before the names never defined are marked
         // missing, so a subclass of a missing class is told which class was not found.
-        for (int k = 0; k < VM.loadedClassCount(); k++) {
+        for (int k = 0; k < VM.loadedClassCount() && !cancelled; k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c != null && (c.flags & ClassDescriptor.LOADED) != 0) {
                 prepare(c);
                 advanceFor(defined, k);
             }
+        }
+        if (cancelled) {
+            return;
         }
         missingNames = new StringBuffer();
         systemNames = new StringBuffer();
@@ -558,14 +565,14 @@ public final class BytecodeCompiler {
         }
         CodeWriter w = CodeWriter.getCurrent();
         w.closeStatics();
-        for (int k = 0; k < VM.loadedClassCount(); k++) {
+        for (int k = 0; k < VM.loadedClassCount() && !cancelled; k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c != null) {
                 verify(c);
                 advanceFor(defined, k);
             }
         }
-        for (int k = 0; k < VM.loadedClassCount(); k++) {
+        for (int k = 0; k < VM.loadedClassCount() && !cancelled; k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c != null) {
                 compile(c);
@@ -576,14 +583,14 @@ public final class BytecodeCompiler {
                 advanceFor(defined, k);
             }
         }
-        for (int k = 0; k < VM.loadedClassCount(); k++) {
+        for (int k = 0; k < VM.loadedClassCount() && !cancelled; k++) {
             ClassDescriptor c = VM.loadedClassAt(k);
             if (c != null && c.size >= 0 && (c.flags & ClassDescriptor.FINISHED) == 0) {
                 finish(c);
             }
             advanceFor(defined, k);
         }
-        if (backEnd != null) {
+        if (backEnd != null && !cancelled) {
             backEnd.finishRun();
         }
     }

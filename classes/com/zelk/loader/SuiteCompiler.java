@@ -1,8 +1,10 @@
 /*
  * The compiler driver: the installer and the launcher compile a suite's JAR through it. It
  * chooses the code sink, walks the JAR's class files, defines them, runs the later phases
- * over all of them, reports progress to a listener and reports failures by code. One suite is
- * compiled at a time (the class lock); a class that fails a phase does not stop the others.
+ * over all of them, reports progress to a listener and reports failures by code. A listener
+ * that answers false stops the compile before its next class (each pass reports from 0: a
+ * second pass does the whole work again). One suite is compiled at a time (the class lock); a
+ * class that fails a phase does not stop the others.
  */
 package com.zelk.loader;
 
@@ -242,7 +244,9 @@ public final class SuiteCompiler {
             BytecodeCompiler.setOptions(mode == MODE_MEMORY ? options | BytecodeCompiler.OPTION_CODE_RANGES
                     : options);
             installBackEnd();
-            if (!defineEntries(jar)) {
+            boolean defined = defineEntries(jar);
+            stopIfCancelled();
+            if (!defined) {
                 // A JAR whose every class file was refused has nothing to compile: said in the
                 // compiler's words for the first of them (one of a system package when no other).
                 String refused = BytecodeCompiler.refusedClasses();
@@ -259,6 +263,7 @@ public final class SuiteCompiler {
                 }
                 throw e;
             }
+            stopIfCancelled();
             String refused = BytecodeCompiler.refusedClasses();
             if (refused != null) {
                 // Calls to a class the compiler refused would reach the stub meant for missing
@@ -291,6 +296,16 @@ public final class SuiteCompiler {
                 swap.closeAndDelete();
             }
             BytecodeCompiler.endProgress();
+        }
+    }
+
+    /**
+     * Fails the pass when the listener has asked to stop: the phases stop before their next
+     * class, and what they left is no suite's code.
+     */
+    private static void stopIfCancelled() throws CompilerFailure {
+        if (BytecodeCompiler.isCancelled()) {
+            throw new CompilerFailure(CompilerFailure.NOTHING_COMPILED);
         }
     }
 

@@ -520,13 +520,28 @@ public final class LcduiAccess {
         item.firePointer(action, x, y);
     }
 
-    /** The four content sizes, each 10 when the application's method throws: min w, min h, pref w, pref h. */
-    public static void customItemSizes(CustomItem item, int[] out) {
+    /** The item's minimum content width, 10 when the application's method throws. */
+    public static int customItemMinContentWidth(CustomItem item) {
         need(item);
-        out[0] = item.getMinContentWidthTrusted();
-        out[1] = item.getMinContentHeightTrusted();
-        out[2] = item.getPrefContentWidthTrusted(-1);
-        out[3] = item.getPrefContentHeightTrusted(-1);
+        return item.getMinContentWidthTrusted();
+    }
+
+    /** The item's minimum content height, 10 when the application's method throws. */
+    public static int customItemMinContentHeight(CustomItem item) {
+        need(item);
+        return item.getMinContentHeightTrusted();
+    }
+
+    /** The item's preferred content width for height (-1: any), 10 when its method throws. */
+    public static int customItemPrefContentWidth(CustomItem item, int height) {
+        need(item);
+        return item.getPrefContentWidthTrusted(height);
+    }
+
+    /** The item's preferred content height for width (-1: any), 10 when its method throws. */
+    public static int customItemPrefContentHeight(CustomItem item, int width) {
+        need(item);
+        return item.getPrefContentHeightTrusted(width);
     }
 
     public static boolean isCustomItemVisible(CustomItem item) {

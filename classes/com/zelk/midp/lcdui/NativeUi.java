@@ -170,6 +170,8 @@ public final class NativeUi {
     static native int itemGetMinimumHeight(Item a, int b);
     static native int itemGetPreferredWidth(Item a, int b);
     static native int itemGetPreferredHeight(Item a, int b);
+    /** The width a Form's item is laid out within: a CustomItem is asked its height for it. */
+    static native int getItemWidthLimit();
     static native int formSupportsLayout(Form a);
     static native int spacerClampWidth(Spacer a, int b, int c);
     static native int spacerClampHeight(Spacer a, int b, int c);

@@ -1088,14 +1088,17 @@ public class NativeUiBridge extends ScreenMetrics implements AlertPeer, CanvasPe
 
     // CustomItem.
 
-    /** Stages item's four content sizes for the native item (10 for a size method that throws). */
+    /**
+     * Stages item's content sizes for the native item (10 for a size method that throws): its
+     * preferred height for the width an item is laid out within, then its preferred width for
+     * that height, so an item whose height depends on its width (wrapped text, a grid) gets
+     * the height it needs where it will be shown.
+     */
     void stageCustomItemSizes(CustomItem item) {
-        int[] sizes = new int[4];
-        LcduiAccess.customItemSizes(item, sizes);
-        stagedMinContentWidth = sizes[0];
-        stagedMinContentHeight = sizes[1];
-        stagedPrefContentWidth = sizes[2];
-        stagedPrefContentHeight = sizes[3];
+        stagedMinContentWidth = LcduiAccess.customItemMinContentWidth(item);
+        stagedMinContentHeight = LcduiAccess.customItemMinContentHeight(item);
+        stagedPrefContentHeight = LcduiAccess.customItemPrefContentHeight(item, NativeUi.getItemWidthLimit());
+        stagedPrefContentWidth = LcduiAccess.customItemPrefContentWidth(item, stagedPrefContentHeight);
     }
 
     public int customItemGetGameAction(CustomItem item, int keyCode) {

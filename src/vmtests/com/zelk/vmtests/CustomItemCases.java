@@ -2,8 +2,9 @@
  * CustomItem over the bound form window, run by the screens' group on its Display: the first
  * paint at the native item's size shows on the screen, keys, pointer, traversal and the
  * visibility events reach the application from native events, repaints are dropped while the
- * item is hidden and merged while one is queued, and what the application's methods throw is
- * reported while the layout falls back to 10 pixels.
+ * item is hidden and merged while one is queued, what the application's methods throw is
+ * reported while the layout falls back to 10 pixels, and an item whose height depends on its
+ * width is sized for the width an item is laid out within, when created and when invalidated.
  */
 package com.zelk.vmtests;
 
@@ -126,6 +127,71 @@ final class CustomItemCases {
         }
     }
 
+    /**
+     * Text of a number of characters that wraps at the width it is given, as a paragraph or a
+     * grid does: one line for an unbounded width, more lines the narrower it is. It logs the
+     * sizes it is asked for and the sizes and paints it gets.
+     */
+    static final class Wrapped extends CustomItem {
+        static final int LINE = 12;
+        static final int CHAR = 6;
+        final StringBuffer log = new StringBuffer();
+        int chars;
+
+        Wrapped(int chars) {
+            super(null);
+            this.chars = chars;
+        }
+
+        synchronized String take() {
+            String s = log.toString();
+            log.setLength(0);
+            return s;
+        }
+
+        private synchronized void note(String s) {
+            log.append(s).append(';');
+        }
+
+        /** The lines the text takes at width (one line when the width is unbounded). */
+        int lines(int width) {
+            return width <= 0 ? 1 : (chars * CHAR + width - 1) / width;
+        }
+
+        protected int getMinContentWidth() {
+            return CHAR;
+        }
+
+        protected int getMinContentHeight() {
+            return LINE;
+        }
+
+        protected int getPrefContentWidth(int height) {
+            note("width for " + height);
+            int rows = height <= 0 ? 1 : Math.max(1, height / LINE);
+            return (chars + rows - 1) / rows * CHAR;
+        }
+
+        protected int getPrefContentHeight(int width) {
+            note("height for " + width);
+            return lines(width) * LINE;
+        }
+
+        protected void paint(Graphics g, int w, int h) {
+            note("paint " + w + " " + h);
+        }
+
+        protected void sizeChanged(int w, int h) {
+            note("size " + w + " " + h);
+        }
+
+        /** More text: the item asks to be laid out again. */
+        void grow(int more) {
+            chars += more;
+            invalidate();
+        }
+    }
+
     /** The screen's access: show, post and settle as the screens' group does them. */
     interface Screen {
         void show(Form f) throws InterruptedException;
@@ -230,6 +296,31 @@ final class CustomItemCases {
         s.settle();
         c.equal("hide;", cell.take(), "and replaced again, it hears hideNotify once more");
         c.that((cell.modes() & 0x0F) == 0x0F, "key press, release and both traversals are always interaction modes");
+        wrapped(c, s);
+    }
+
+    /**
+     * An item whose height depends on its width is asked its height for the width an item is
+     * laid out within (160), then its width for that height, and is created at that size; so
+     * again when its content grows and it asks to be laid out again.
+     */
+    private static void wrapped(Check c, Screen s) throws InterruptedException {
+        Wrapped text = new Wrapped(100);
+        Form f = new Form("Wrapped");
+        f.append(text);
+        s.show(f);
+        s.settle();
+        // 100 characters of 6 pixels in 160: 4 lines of 12 pixels, 25 characters a line.
+        String shown = text.take();
+        c.that(shown.startsWith("height for 160;width for 48;size 150 48;"),
+            "asked its height for the width limit, then its width for that height, and sized so (" + shown + ")");
+        c.that(shown.indexOf("paint 150 48;") > 0, "painted at that size (" + shown + ")");
+        text.grow(100);
+        s.settle();
+        String grown = text.take();
+        c.that(grown.startsWith("height for 160;width for 96;size 150 96;"),
+            "grown to 200 characters it is asked again and laid out at 8 lines (" + grown + ")");
+        c.that(grown.indexOf("paint 150 96;") > 0, "and painted at the new size (" + grown + ")");
     }
 
     /** The simple name of what getGameAction(0) throws, or "none". */

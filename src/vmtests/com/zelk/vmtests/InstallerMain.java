@@ -10,6 +10,9 @@
  *   put:<name>:<store>:<text>  adds a record to a store of the suite called name
  *   compiling            from here on installs compile their suites into code images
  *   image:<name>         prints "image <name>: yes" or "no": whether that suite has one
+ *   cancel:<n>:<path>    installs silently and cancels, as the compile form's Cancel does, at
+ *                        the n-th progress report of the compile; the outcome then says the
+ *                        status reported and how many compile steps were reported after it
  * Each install prints "install <file>: ok <storage> <domain> <midlets>" or
  * "install <file>: reason <r> status <s>" or "... warning <w>", then any file in suite
  * storage that no listed suite accounts for ("LEFTOVER <path>"). The run ends with
@@ -69,6 +72,9 @@ public final class InstallerMain {
         String arg = colon < 0 ? "" : cmd.substring(colon + 1);
         if (verb.equals("install") || verb.equals("force") || verb.equals("again")) {
             install(arg, verb.equals("force"), verb.equals("again"));
+        } else if (verb.equals("cancel")) {
+            int c = arg.indexOf(':');
+            cancelCompile(Integer.parseInt(arg.substring(0, c)), arg.substring(c + 1));
         } else if (verb.equals("map")) {
             int c = arg.lastIndexOf(':');
             map(arg.substring(0, c), arg.substring(c + 1));
@@ -149,15 +155,69 @@ public final class InstallerMain {
         System.out.println("image " + name + ": " + (has ? "yes" : "no"));
     }
 
+    /**
+     * The callbacks of a user who presses Cancel when the compile gives its n-th progress
+     * report: the request is cancelled and the report answered false, as the install screens
+     * do; later reports of the compile (its closing 100 aside) are counted.
+     */
+    static final class CompileCanceller extends InstallCallbacks {
+        final int at;
+        boolean compiling;
+        int reports;
+        int after;
+
+        CompileCanceller(int at) {
+            this.at = at;
+        }
+
+        public SelectorNode chooseFolder() {
+            return SelectorStream.root;
+        }
+
+        public boolean setProgressText(int textId, boolean show) {
+            compiling = textId == 266;
+            return true;
+        }
+
+        public boolean setProgress(int percent) {
+            if (!compiling) {
+                return true;
+            }
+            if (Installer.getInstaller().isCancelled()) {
+                after += percent < 100 ? 1 : 0;
+                return false;
+            }
+            if (++reports == at) {
+                Installer.getInstaller().cancel();
+                return false;
+            }
+            return true;
+        }
+    }
+
+    /** Installs path silently, cancelled at the n-th report of its compile (CompileCanceller). */
+    private static void cancelCompile(int n, String path) {
+        CompileCanceller user = new CompileCanceller(n);
+        Installer.lastStatus = -1;
+        String outcome = install(path, true, false, user);
+        System.out.println("cancel " + n + " " + path.substring(path.lastIndexOf('/') + 1) + ": " + outcome
+                + ", status " + statusLine(Installer.lastStatus) + ", " + user.after + " steps after the cancel");
+    }
+
     /** Installs path; prints the outcome and any leftover file. */
     private static void install(String path, boolean silent, boolean accept) {
-        String name = path.substring(path.lastIndexOf('/') + 1);
-        InstallRequest r = new InstallRequest("file://" + path, silent, InstallRequest.ORIGIN_COMMAND);
-        r.callbacks = new InstallCallbacks() {
+        install(path, silent, accept, new InstallCallbacks() {
             public SelectorNode chooseFolder() {
                 return SelectorStream.root;
             }
-        };
+        });
+    }
+
+    /** Installs path with callbacks; prints the outcome and any leftover file, and returns the outcome. */
+    private static String install(String path, boolean silent, boolean accept, InstallCallbacks callbacks) {
+        String name = path.substring(path.lastIndexOf('/') + 1);
+        InstallRequest r = new InstallRequest("file://" + path, silent, InstallRequest.ORIGIN_COMMAND);
+        r.callbacks = callbacks;
         Installer inst = Installer.getInstaller();
         Installer.lastStatus = -1;
         String outcome;
@@ -190,6 +250,7 @@ public final class InstallerMain {
         } catch (IOException e) {
             System.out.println("LEFTOVER listing failed: " + e);
         }
+        return outcome;
     }
 
     /** Parses a JAD in charset as the installer does; prints its MIDlet-Name escaped, or the reason. */

@@ -120,6 +120,9 @@ public final class ManagerRun {
             c.group("answer before the wait");
             answerBeforeWait(c);
             c.endGroup();
+            c.group("alert gives way");
+            alertGivesWay(c);
+            c.endGroup();
         } catch (Throwable t) {
             c.that(false, "the run threw " + t);
             t.printStackTrace();
@@ -706,6 +709,32 @@ public final class ManagerRun {
                 "the next question waits for its own answer");
         s.commandAction(s.launchNoCommand, next);
         c.that(ends(waiter), "and its answer ends the wait");
+        m.exitAll();
+        join();
+    }
+
+    /**
+     * The install screens' dismissAlert, which the compiler calls as each pass starts: an alert
+     * on show gives way to the screen shown with it, else to the screen it was shown over.
+     */
+    static void alertGivesWay(Check c) throws Exception {
+        Manager m = start(c, AmsCommandLine.MANAGER);
+        shown(m, m.mainList());
+        com.zelk.ams.AmsScreens s = com.zelk.ams.AnswerProbe.screens(m);
+        Form follow = new Form("follow-up");
+        Alert over = new Alert("over the follow-up", "text", null, AlertType.INFO);
+        over.setTimeout(Alert.FOREVER);
+        com.zelk.ams.AnswerProbe.showAlert(s, follow, over);
+        c.that(shown(m, over) == over, "an alert with a follow-up screen is shown");
+        s.dismissAlert(0);
+        c.that(shown(m, follow) == follow, "dismissAlert shows the follow-up screen in the alert's place");
+
+        Alert alone = new Alert("alone", "text", null, AlertType.INFO);
+        alone.setTimeout(Alert.FOREVER);
+        com.zelk.ams.AnswerProbe.showAlert(s, null, alone);
+        c.that(shown(m, alone) == alone, "an alert shown alone is shown");
+        s.dismissAlert(0);
+        c.that(shown(m, follow) == follow, "dismissAlert shows the screen the alert came over");
         m.exitAll();
         join();
     }
