@@ -126,11 +126,10 @@ Addr fillBacktrace(Addr throwable, Addr pc, Addr frame) {
   // Counted first, so that the array is allocated once at its size; the frames do not move
   // while it is (stacks are pinned), the Throwable may.
   int32_t n = walkBacktrace(pc, frame, [](int32_t, Addr) {});
+  // A throw entry refills what the allocation's own fill made (from the exact code address)
+  // in the array that fill left when the frames fit.
   Addr trace = loadWord(throwable + layout::OBJ_FIELDS);
-  if (trace != 0 && ptr<ArrayHeader>(trace)->length >= n) {
-    // A throw entry fills what the allocation's own fill made, from the exact code address.
-    std::memset(ptr<void>(trace + layout::ARRAY_DATA), 0, 4 * static_cast<uint32_t>(ptr<ArrayHeader>(trace)->length));
-  } else {
+  if (trace == 0 || ptr<ArrayHeader>(trace)->length < n) {
     throwable = rtServices().attachBacktrace(throwable, n);
     trace = loadWord(throwable + layout::OBJ_FIELDS);
     if (trace == 0) return throwable;
@@ -139,6 +138,8 @@ Addr fillBacktrace(Addr throwable, Addr pc, Addr frame) {
   walkBacktrace(pc, frame, [trace, length](int32_t i, Addr address) {
     if (i < length) storeWord(trace + layout::ARRAY_DATA + 4 * static_cast<uint32_t>(i), address);
   });
+  std::memset(ptr<void>(trace + layout::ARRAY_DATA + 4 * static_cast<uint32_t>(n)), 0,
+              4 * static_cast<uint32_t>(length - n));
   return throwable;
 }
 

@@ -499,14 +499,19 @@ Addr imageRunnerObject() {
   return addrOf(&g_taskThreadObject);
 }
 
+/// Makes t the main thread, whose record is read after it ends to tell when the run is over.
+void setMainThread(ThreadRecord* t) {
+  g.mainThread = t;
+  keepThreadRecord(t);
+}
+
 /// Starts the main thread of an image without a task class over the stand-in object.
 bool startImageRunner() {
   ThreadRecord* t = createThread(imageRunnerObject(), 0, "main");
   if (t == nullptr) return false;
   t->basePriority = t->effectivePriority = t->requestedPriority = kMainThreadPriority;
   if (startThread(t) != RtException::Count) return false;
-  g.mainThread = t;
-  keepThreadRecord(t);  // read after its thread ends, to tell when the run is over
+  setMainThread(t);
   return true;
 }
 
@@ -744,10 +749,7 @@ bool extendRuntimeLockTable(uint32_t n) { return extendLockTable(n, &g.lockTable
 uint32_t runtimeLockCount() { return g.lockCount; }
 
 void taskThreadStarted(ThreadRecord* t) {
-  if (g.creatingTask && g.mainThread == nullptr) {
-    g.mainThread = t;
-    keepThreadRecord(t);  // read after its thread ends, to tell when the run is over
-  }
+  if (g.creatingTask && g.mainThread == nullptr) setMainThread(t);
 }
 
 void printUncaught(Addr exception) {
