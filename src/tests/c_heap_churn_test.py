@@ -27,7 +27,7 @@ BOUND = 64 * 1024
 def churned(c, z, number, name):
     """Runs MIDlet number (named name) to its end with the report on: (its line or None, the
     C heap in use at the last stop or None)."""
-    status, out = z.run([heap_report.HEAP_REPORT, "-run", "0", "-midletNum", str(number)], timeout=600,
+    status, out = z.run([heap_report.HEAP_REPORT, "-run", "0", "-midletNum", str(number)],
                         label="%s with the heap report" % name)
     line = heap_report.churn_line(out, name)
     stops = heap_report.stop_figures(out)

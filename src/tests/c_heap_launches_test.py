@@ -31,10 +31,10 @@ def main():
     c = screen_shots.Checks()
     for f in ("Games.jad", "Games.jar"):
         shutil.copy(os.path.join(wtk, f), os.path.join(z.suites, f))
-    status, out = z.install("file:///suites/Games.jad", timeout=400)
+    status, out = z.install("file:///suites/Games.jad")
     if not c.that(status == 0 and "storage number 0" in out, "Games installs from its descriptor"):
         return zelk_runs.verdict("c_heap_launches_test", c.failures)
-    status, out = z.run([heap_report.HEAP_REPORT, "-Dcom.zelk.ams.trace=1"], timeout=900,
+    status, out = z.run([heap_report.HEAP_REPORT, "-Dcom.zelk.ams.trace=1"],
                         script=heap_report.launch_script(LAUNCHES), label="the manager launching TilePuzzle")
     c.that(status == 0, "the run ends by its script's close with status 0 (%s)" % status)
     shown = out.count("ams: foreground " + heap_report.TILE_PUZZLE)
