@@ -353,8 +353,14 @@ Addr preallocatedExceptionSlot(RtException kind) {
   return addrOf(&g_preallocated[static_cast<int>(kind)]);
 }
 
+void forgetPreallocatedExceptions() {
+  for (Addr& slot : g_preallocated) slot = 0;
+}
+
 void makePreallocatedExceptions() {
-  // Every start of the Java side has a heap of its own: the exceptions are made anew.
+  // Every start of the Java side has a heap of its own: the exceptions are made anew, and a
+  // collection while they are made must not find the last heap's in the slots still empty.
+  forgetPreallocatedExceptions();
   for (RtException k : {RtException::StackOverflow, RtException::OutOfMemory,
                         RtException::IllegalMonitorState}) {
     Addr& slot = g_preallocated[static_cast<int>(k)];

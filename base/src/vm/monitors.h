@@ -102,5 +102,7 @@ Addr preallocatedException(RtException kind);
 Addr preallocatedExceptionSlot(RtException kind);
 /// Makes the preallocated exceptions (at every scheduler start).
 void makePreallocatedExceptions();
+/// Clears the words of the preallocated exceptions: their heap is gone.
+void forgetPreallocatedExceptions();
 
 }  // namespace zelk

@@ -28,16 +28,22 @@ void enumerateThreadSegments(RootVisitor& v, Addr currentRecord, Addr top) {
 }
 
 void SchedulerRoots::enumerate(RootVisitor& v) {
-  ThreadRecord* current = currentThread();
-  // The running thread's bridge words are live in the globals.
-  current->ncsTop = addrOf(Zelk_nativeCallStateAdr);
-  current->currentRecord = Zelk_currentRecord;
+  // Between two Java sides (and before the VM thread's record is made) no thread is current.
+  if (ThreadRecord* current = currentThread()) {
+    // The running thread's bridge words are live in the globals.
+    current->ncsTop = addrOf(Zelk_nativeCallStateAdr);
+    current->currentRecord = Zelk_currentRecord;
+  }
   forEachThread([&v](ThreadRecord* t) {
     if (t->currentRecord != 0 && t->state != kThreadTerminated) {
       enumerateThreadSegments(v, t->currentRecord, t->ncsTop);
     }
-    v.slot(addrOf(&t->javaThread));
-    v.slot(addrOf(&t->target));
+    // A thread not yet started lives only as long as its Thread object (which holds its
+    // target too): those words are owner slots (enumerateThreadOwnerSlots).
+    if (t->state != kThreadNew) {
+      v.slot(addrOf(&t->javaThread));
+      v.slot(addrOf(&t->target));
+    }
     // The context word holds the MIDlet context object; often nothing else refers to it.
     v.slot(addrOf(&t->contextWord));
     v.slot(addrOf(&t->signalEvent));  // pinned: kept alive, never moved
@@ -52,12 +58,12 @@ void SchedulerRoots::enumerate(RootVisitor& v) {
 
 void SchedulerRoots::releaseUnreached(const MarkQuery& q) {
   releaseUnreachedMonitors(q);
-  releaseEndedThreads(q);
+  releaseUnreachedThreads(q);
 }
 
 void SchedulerRoots::enumerateOwnerSlots(RootVisitor& v) {
   enumerateMonitorObjectSlots(v);
-  enumerateEndedThreadSlots(v);
+  enumerateThreadOwnerSlots(v);
 }
 
 }  // namespace zelk

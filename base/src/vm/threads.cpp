@@ -47,6 +47,9 @@ std::vector<ThreadRecord*> g_ended;
 // Records the runtime itself still reads after their threads end (the main task's thread).
 std::vector<ThreadRecord*> g_kept;
 
+/// True for a record the runtime reads after its thread ended.
+bool isKept(const ThreadRecord* t) { return std::find(g_kept.begin(), g_kept.end(), t) != g_kept.end(); }
+
 /// Current time of the platform clock.
 int64_t now() { return rtServices().nowMicros(); }
 
@@ -162,8 +165,7 @@ int32_t queuePriority(const ThreadRecord* t) {
 
 void initScheduler(Addr vmStackLimit) {
   // Whatever the last run left (a run that never stopped) goes before the new one starts.
-  releaseObjectMonitors();
-  releaseThreads();
+  releaseRuntimeRecords();
   std::memset(&g_anchor, 0, sizeof g_anchor);
   std::memset(g_table, 0, sizeof g_table);
   g_firstFreeHint = 0;
@@ -174,8 +176,6 @@ void initScheduler(Addr vmStackLimit) {
   // of a run may still ask).
   g_exitRequested = false;
   g_wakeRequested = false;
-  resetSignalEvents();  // the last run's events went with its heap
-  makePreallocatedExceptions();
   g_vm = static_cast<ThreadRecord*>(
       ptr<void>(rtServices().allocateObject(sizeof(ThreadRecord), addrOf(g_threadRecordTable))));
   ZELK_CHECK(g_vm != nullptr, "the VM thread's record is allocated at start");
@@ -193,29 +193,55 @@ void initScheduler(Addr vmStackLimit) {
   g_vm->state = kThreadRunning;
   makeReady(g_vm);
   g_lastSwitch = now();
+  // The first heap objects come last: a collection they make (a stress mode, a small heap)
+  // walks the roots of a scheduler whose VM thread is current.
+  makePreallocatedExceptions();
 }
 
 void keepThreadRecord(ThreadRecord* t) { g_kept.push_back(t); }
 
-void releaseEndedThreads(const MarkQuery& q) {
+void releaseUnreachedThreads(const MarkQuery& q) {
   size_t kept = 0;
   for (ThreadRecord* t : g_ended) {
-    bool held = t == g_current || t->javaThread == 0 || q.reached(t->javaThread) ||
-                std::find(g_kept.begin(), g_kept.end(), t) != g_kept.end();
-    if (held) {
+    bool reached = t->javaThread == 0 || q.reached(t->javaThread);
+    if (reached || t == g_current || isKept(t)) {
+      // A record the runtime reads on keeps no word naming a dead object: the sweep or the
+      // compaction that follows may give its space to another.
+      if (!reached) t->javaThread = 0;
       g_ended[kept++] = t;
     } else {
       deleteThreadRecord(t);
     }
   }
   g_ended.resize(kept);
+  // Only its Thread object can start a new thread: once that is gone, so is its slot.
+  for (ThreadRecord*& t : g_table) {
+    if (t != nullptr && t->state == kThreadNew && !q.reached(t->javaThread)) {
+      deleteThreadRecord(t);
+      t = nullptr;
+    }
+  }
 }
 
-void enumerateEndedThreadSlots(RootVisitor& v) {
-  for (ThreadRecord* t : g_ended) v.slot(addrOf(&t->javaThread));
+void enumerateThreadOwnerSlots(RootVisitor& v) {
+  for (ThreadRecord* t : g_ended) {
+    if (t->javaThread != 0) v.slot(addrOf(&t->javaThread));
+  }
+  for (ThreadRecord* t : g_table) {
+    if (t != nullptr && t->state == kThreadNew) {
+      v.slot(addrOf(&t->javaThread));
+      v.slot(addrOf(&t->target));
+    }
+  }
 }
 
 uint32_t endedThreadCount() { return static_cast<uint32_t>(g_ended.size()); }
+
+int32_t registeredThreadCount() {
+  int32_t n = 0;
+  for (ThreadRecord* t : g_table) n += t != nullptr ? 1 : 0;
+  return n;
+}
 
 void releaseThreads() {
   releaseZombie();
@@ -235,6 +261,13 @@ void releaseThreads() {
   }
   g_vm = nullptr;
   g_current = nullptr;
+}
+
+void releaseRuntimeRecords() {
+  releaseObjectMonitors();
+  releaseThreads();
+  resetSignalEvents();
+  forgetPreallocatedExceptions();
 }
 
 ThreadRecord* currentThread() { return g_current; }

@@ -198,7 +198,7 @@ void releaseNativeCallRecords(Addr recordStart);
 /// Words of the bridge that belong to the running thread, loaded on every switch.
 void switchStackLimits(ThreadRecord* t);
 
-/// Calls f for the VM thread and every registered thread.
+/// Calls f for the VM thread (once there is one) and every registered thread.
 template <typename F>
 void forEachThread(F f);
 /// The VM thread and the registered threads, for enumeration: count into *n, array returned.
@@ -210,22 +210,30 @@ void setThreadContext(uint32_t word);
 
 /// Keeps t's record after its thread ends until the Java side stops: the runtime reads it.
 void keepThreadRecord(ThreadRecord* t);
-/// After a marking: frees the records of ended threads whose Thread objects it did not reach.
-void releaseEndedThreads(const MarkQuery& q);
-/// Reports the Thread-object word of every ended thread's record, for a compaction to update.
-void enumerateEndedThreadSlots(RootVisitor& v);
+/// After a marking: frees the records of ended threads and of threads never started whose
+/// Thread objects it did not reach (an unstarted one's table slot with it); a record the
+/// runtime reads on keeps no word naming its dead Thread.
+void releaseUnreachedThreads(const MarkQuery& q);
+/// Reports the words of records that name objects without keeping them alive (an ended
+/// thread's Thread; an unstarted thread's Thread and target), for a compaction to update.
+void enumerateThreadOwnerSlots(RootVisitor& v);
 /// The number of ended threads' records held now.
 uint32_t endedThreadCount();
+/// The number of records in the thread table (started or not).
+int32_t registeredThreadCount();
 /// The Java side ends: frees every thread's record and stacks (the VM thread's too); the
 /// next initScheduler starts afresh.
 void releaseThreads();
+/// The Java side ends: every record made outside its heap goes (object Monitors, threads,
+/// signal events) and no root names its heap any more (the preallocated exceptions).
+void releaseRuntimeRecords();
 
 /// Recognises a ThreadRecord in a lock word.
 bool isThreadRecord(Addr a);
 
 template <typename F>
 void forEachThread(F f) {
-  f(vmThread());
+  if (vmThread() != nullptr) f(vmThread());
   int32_t n = 0;
   ThreadRecord* const* table = registeredThreads(&n);
   for (int32_t i = 0; i < n; ++i) {

@@ -339,6 +339,18 @@ int32_t Java_com_zelk_system_VMRuntime_monitorWait(Addr o, uint32_t low, uint32_
 Addr Java_com_zelk_system_VMRuntime_createThread(Addr t, Addr target) {
   requireNonNull(t);
   ThreadRecord* r = createThread(t, target != 0 ? target : t, nullptr);
+  if (r == nullptr && registeredThreadCount() == kThreadTableCapacity) {
+    // Threads never started whose Thread objects were dropped hold their slots until a
+    // marking finds them unreached: the limit is on threads alive or reachable.
+    Heap& heap = vmCore().heap;
+    Addr threadSlot = heap.pushLocalRoot(t);
+    Addr targetSlot = heap.pushLocalRoot(target);
+    heap.collectGarbage();
+    t = loadWord(threadSlot);
+    target = loadWord(targetSlot);
+    heap.popLocalRoots(2);
+    r = createThread(t, target != 0 ? target : t, nullptr);
+  }
   if (r == nullptr) throwKindFromNative(RtException::Error, "too many threads");
   return addrOf(r);
 }

@@ -734,8 +734,7 @@ void stopJava() {
   g.lockTable = nullptr;
   setObjectSpace(nullptr);
   // What the runtime made outside the heap for this side's objects and threads goes with it.
-  releaseObjectMonitors();
-  releaseThreads();
+  releaseRuntimeRecords();
   if (g.servicesInstalled) rtServices() = g.saved;
   g.servicesInstalled = false;
   g.args = 0;

@@ -107,4 +107,107 @@ TEST(ThreadRoots, RegistersAndSlotsOfASwitchedOutThreadFollowACompaction) {
   zelk::rtServices() = saved;
 }
 
+// A Thread class of the world whose run method logs the id in field 16 (fx_logRun).
+Addr loggingThreadClass(zelk::test::GcWorld& world) {
+  zelk::test::ClassSpec spec;
+  spec.name = "LogThread";
+  spec.superclass = world.f.image.objectClass();
+  spec.instanceSize = 28;
+  spec.slots = 4;
+  Addr threadClass = world.f.image.makeClass(spec);
+  Addr table = zelk::ptr<zelk::ClassDescriptor>(threadClass)->dispatchTable;
+  zelk::storeWord(table + zelk::layout::DT_SLOTS + 4 * 3, code(fx_logRun));
+  return threadClass;
+}
+
+// A new Thread object of the class with the id in field 16.
+Addr newLoggingThread(zelk::test::GcWorld& world, Addr threadClass, char id) {
+  zelk::VmStatus st;
+  Addr thread = world.f.objects.allocateObject(threadClass, &st);
+  zelk::storeWord(thread + 16, static_cast<uint32_t>(id));
+  return thread;
+}
+
+// A thread made and not started lives as long as its Thread object: a full collection frees
+// the record of a dropped one, and the kept one's record follows its moved Thread, so that it
+// starts later and runs.
+TEST(ThreadRoots, AnUnstartedThreadFollowsItsThreadThroughACompactionAndADroppedOneGoes) {
+  zelk::test::GcWorld world;
+  g_world = &world;
+  auto saved = zelk::rtServices();
+  zelk::rtServices().newException = heapException;
+  setUpRuntime();
+  zelk::SchedulerRoots roots;
+  world.ctx.roots = &roots;
+  Addr threadClass = loggingThreadClass(world);
+  for (int i = 0; i < 50; ++i) world.newNode(-i, 0);  // garbage below
+  Addr dropped = newLoggingThread(world, threadClass, 'D');
+  Addr kept = newLoggingThread(world, threadClass, 'K');
+  zelk::ThreadRecord* droppedRecord = zelk::createThread(dropped, 0, nullptr);
+  zelk::ThreadRecord* keptRecord = zelk::createThread(kept, 0, nullptr);
+  ASSERT_NE(droppedRecord, nullptr);
+  ASSERT_NE(keptRecord, nullptr);
+  Addr slot = world.f.heap.pushLocalRoot(kept);
+  EXPECT_EQ(zelk::registeredThreadCount(), 2);
+
+  world.fullCollection();
+  Addr moved = zelk::loadWord(slot);
+  EXPECT_NE(moved, kept) << "the Thread moved down over the garbage";
+  EXPECT_EQ(zelk::registeredThreadCount(), 1) << "the dropped one's record and slot went";
+  EXPECT_EQ(keptRecord->javaThread, moved);
+  EXPECT_EQ(keptRecord->target, moved);
+  world.fullCollection();  // a second one finds the same
+  EXPECT_EQ(keptRecord->javaThread, zelk::loadWord(slot));
+  start(keptRecord);
+  runUntilDone();
+  EXPECT_EQ(g_log, "K");
+  world.f.heap.popLocalRoots(1);
+  zelk::rtServices() = saved;
+}
+
+// The main task's record stays after its thread ended, since the runtime reads it. When its
+// Thread dies, a sweep gives that space to another object; a compaction then must not thread
+// the record's stale word through what lies there now.
+TEST(ThreadRoots, AKeptRecordsDeadThreadLeavesTheObjectNowInItsSpaceAlone) {
+  zelk::test::GcWorld world;
+  g_world = &world;
+  auto saved = zelk::rtServices();
+  zelk::rtServices().newException = heapException;
+  setUpRuntime();
+  zelk::SchedulerRoots roots;
+  world.ctx.roots = &roots;
+  zelk::Heap& heap = world.f.heap;
+  Addr threadClass = loggingThreadClass(world);
+  world.newNode(-1, 0);  // a gap at the bottom, so that everything above it moves
+  Addr lowSlot = heap.pushLocalRoot(world.newNode(1, 10));
+  for (int i = 0; i < 4; ++i) world.newNode(-2 - i, 0);
+  Addr thread = newLoggingThread(world, threadClass, 'M');
+  Addr highSlot = heap.pushLocalRoot(world.newNode(2, 20));
+  zelk::ThreadRecord* t = zelk::createThread(thread, 0, nullptr);
+  start(t);
+  zelk::keepThreadRecord(t);
+  runUntilDone();
+  ASSERT_EQ(g_log, "M");
+  ASSERT_EQ(t->state, zelk::kThreadTerminated);
+
+  heap.collectGarbage();  // the Thread is dead: its space and the garbage's become one gap
+  int32_t n = 64;  // more than the bottom gap holds, all of the gap the Thread ends
+  Addr array = world.newIntArray(n);
+  ASSERT_NE(array, 0u);
+  ASSERT_TRUE(array < thread && thread + 8 <= array + 16 + 4 * n) << "the array took the dead Thread's place";
+  for (int32_t i = 0; i < n; ++i) zelk::storeWord(array + 16 + 4 * i, 0x1000 + 8 * i);
+  Addr arraySlot = heap.pushLocalRoot(array);
+  world.fullCollection();
+  Addr movedArray = zelk::loadWord(arraySlot);
+  EXPECT_NE(movedArray, array) << "the array moved";
+  for (int32_t i = 0; i < n; ++i) {
+    EXPECT_EQ(zelk::loadWord(movedArray + 16 + 4 * i), 0x1000u + 8 * i) << "element " << i;
+  }
+  EXPECT_EQ(zelk::loadWord(zelk::loadWord(lowSlot) + zelk::test::kId), 1u);
+  EXPECT_EQ(zelk::loadWord(zelk::loadWord(highSlot) + zelk::test::kId), 2u);
+  EXPECT_EQ(t->javaThread, 0u) << "the record forgot its dead Thread";
+  heap.popLocalRoots(3);
+  zelk::rtServices() = saved;
+}
+
 }  // namespace

@@ -431,23 +431,67 @@ TEST(RuntimeRecords, EndedThreadsGoOnceTheirThreadObjectsAreUnreached) {
   setUpRuntime();
   JavaThread* kept = nullptr;
   JavaThread* dropped = nullptr;
+  JavaThread* main = nullptr;
   ThreadRecord* keptRecord = newThread(fx_logRun, 5, &kept);
+  ThreadRecord* mainRecord = newThread(fx_logRun, 5, &main);
   start(keptRecord);
   start(newThread(fx_logRun, 5, &dropped));
+  start(mainRecord);
+  zelk::keepThreadRecord(mainRecord);
   EXPECT_EQ(zelk::endedThreadCount(), 0u);
   runUntilDone();
-  EXPECT_EQ(zelk::endedThreadCount(), 2u) << "the two started threads ended";
+  EXPECT_EQ(zelk::endedThreadCount(), 3u) << "the three started threads ended";
   SlotList slots;
-  zelk::enumerateEndedThreadSlots(slots);
-  EXPECT_EQ(slots.slots.size(), 2u) << "their Thread words, for a compaction to update";
+  zelk::enumerateThreadOwnerSlots(slots);
+  EXPECT_EQ(slots.slots.size(), 3u) << "their Thread words, for a compaction to update";
   ListedMarks marks;
   marks.live = {zelk::addrOf(kept)};
-  zelk::releaseEndedThreads(marks);
-  EXPECT_EQ(zelk::endedThreadCount(), 1u) << "the record of the unreached one went";
+  zelk::releaseUnreachedThreads(marks);
+  EXPECT_EQ(zelk::endedThreadCount(), 2u) << "the record of the unreached one went; the runtime's stays";
   EXPECT_FALSE(zelk::isAlive(keptRecord)) << "the one whose Thread lives still answers";
   EXPECT_FALSE(zelk::joinThread(keptRecord, 0));
+  EXPECT_EQ(keptRecord->javaThread, zelk::addrOf(kept));
+  EXPECT_EQ(mainRecord->javaThread, 0u) << "the kept record forgets its dead Thread";
+  EXPECT_FALSE(zelk::isAlive(mainRecord));
+  SlotList after;
+  zelk::enumerateThreadOwnerSlots(after);
+  EXPECT_EQ(after.slots, std::vector<Addr>{zelk::addrOf(&keptRecord->javaThread)})
+      << "no word naming a dead object goes to a compaction";
   setUpRuntime();
   EXPECT_EQ(zelk::endedThreadCount(), 0u) << "a new run starts with none";
+}
+
+// Threads made and never started hold a table slot each; those whose Thread objects a marking
+// does not reach give it back with their records, and a kept one starts later as it was made.
+TEST(RuntimeRecords, UnstartedThreadsGoWithTheirThreadObjectsAndGiveBackTheirSlots) {
+  setUpRuntime();
+  JavaThread* kept = nullptr;
+  ThreadRecord* keptRecord = newThread(fx_logRun, 7, &kept);
+  kept->field16 = 'K';
+  keptRecord->requestedPriority = 3;
+  for (int i = 1; i < zelk::kThreadTableCapacity; ++i) newThread(fx_logRun, 5, nullptr);
+  EXPECT_EQ(zelk::registeredThreadCount(), zelk::kThreadTableCapacity);
+  EXPECT_EQ(zelk::createThread(zelk::addrOf(newObject()), 0, nullptr), nullptr) << "the table is full";
+  SlotList owners;
+  zelk::enumerateThreadOwnerSlots(owners);
+  EXPECT_EQ(owners.slots.size(), 2u * zelk::kThreadTableCapacity) << "each one's Thread and target";
+  ListedMarks marks;
+  marks.live = {zelk::addrOf(kept)};
+  zelk::releaseUnreachedThreads(marks);
+  EXPECT_EQ(zelk::registeredThreadCount(), 1) << "only the reached one keeps its slot";
+  for (int i = 1; i < zelk::kThreadTableCapacity; ++i) {
+    ASSERT_NE(zelk::createThread(zelk::addrOf(newObject()), 0, nullptr), nullptr) << "slot " << i;
+  }
+  EXPECT_EQ(zelk::createThread(zelk::addrOf(newObject()), 0, nullptr), nullptr) << "full again";
+  marks.live.clear();
+  marks.live.push_back(zelk::addrOf(kept));
+  zelk::releaseUnreachedThreads(marks);
+  EXPECT_EQ(keptRecord->state, zelk::kThreadNew);
+  EXPECT_EQ(keptRecord->effectivePriority, 7);
+  EXPECT_EQ(keptRecord->requestedPriority, 3);
+  start(keptRecord);
+  runUntilDone();
+  EXPECT_EQ(g_log, "K") << "the kept thread ran";
 }
 
 TEST(RuntimeRecords, AnObjectsMonitorGoesWithItAndInUseKeepsItsObjectAsARoot) {

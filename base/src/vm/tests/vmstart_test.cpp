@@ -11,6 +11,7 @@
 #include "layout.h"
 #include "lowmemory.h"
 #include "methodinfo.h"
+#include "monitors.h"
 #include "stackmap.h"
 #include "vmstart_world.h"
 #include "zelk_slice.h"
@@ -119,6 +120,31 @@ TEST(VmStart, ARestartRunsEverythingAgainOnAFreshHeap) {
   EXPECT_EQ(g_log, "A5B5A5B5");
   EXPECT_EQ(g_out, "[JAVA]main: 0 arguments:\n[JAVA]main: 0 arguments:\n");
   EXPECT_EQ(zelk::vmExitCode(), 0);
+}
+
+// The collection stress mode carries over from one Java side to the next, so the next side's
+// first allocations collect: before its VM thread exists and while the preallocated
+// exceptions are made, when the roots must name nothing of the last side's heap. Each
+// interval lands the collections on other allocations.
+TEST(VmStart, ARestartUnderCollectionStressCollectsFromItsFirstAllocations) {
+  for (uint32_t interval : {1u, 2u, 3u, 7u}) {
+    World w(false);
+    g_log.clear();
+    zelk::setGcStressInterval(interval);
+    for (int run = 0; run < 3; ++run) {
+      g_exitCodes = {0};
+      ASSERT_TRUE(zelk::startJava(0, nullptr)) << "interval " << interval << ", run " << run;
+      ASSERT_TRUE(runToExit()) << "interval " << interval << ", run " << run;
+      EXPECT_GE(zelk::vmCore().heap.collectionCount(), 1u) << "the stress mode collected";
+      zelk::stopJava();
+      for (zelk::RtException k : {zelk::RtException::StackOverflow, zelk::RtException::OutOfMemory,
+                                  zelk::RtException::IllegalMonitorState}) {
+        EXPECT_EQ(zelk::preallocatedException(k), 0u) << "no root names the stopped side's heap";
+      }
+    }
+    zelk::setGcStressInterval(0);
+    EXPECT_EQ(g_log, "A5B5A5B5A5B5") << "interval " << interval;
+  }
 }
 
 // A class defined on the device with two compiled methods, as the on-device compiler leaves
