@@ -9,6 +9,9 @@ Today's runtime keeps the stacks and records of each stopped side's threads: abo
 launch, 6.7 MB over these 27. From launch to launch the figures move by up to 6 KB around that
 growth; BOUND is ten times that, a hundredth of today's growth, so that 2.4 KB kept by each
 launch fails the test.
+The report itself must be live: every stop's figure lies above FLOOR, less than the runtime
+always holds (its fonts, window surfaces and tables: about 0.9 MB), and the figures of the
+stops are not all the same (a report wired to a constant gives one figure every time).
 Usage: c_heap_launches_test.py EMULATOR EXECUTABLE WORK WTK_FOLDER"""
 import os
 import shutil
@@ -22,6 +25,7 @@ import zelk_runs  # noqa: E402
 LAUNCHES = 30
 FIRST = 3
 BOUND = 64 * 1024
+FLOOR = 512 * 1024
 
 
 def main():
@@ -43,6 +47,10 @@ def main():
            "TilePuzzle launched %d times and ended as often (%d, %d)" % (LAUNCHES, shown, ended))
     figures = heap_report.launch_figures(out)
     print("C heap in use after each launch: %s" % figures)
+    stops = heap_report.stop_figures(out)
+    c.that(len(stops) > 0 and min(stops) >= FLOOR, "every stop's C heap in use lies above %d (least %s)"
+           % (FLOOR, min(stops) if stops else None))
+    c.that(len(set(stops)) > 1, "the stops' figures move (%d different of %d)" % (len(set(stops)), len(stops)))
     if not c.that(len(figures) == LAUNCHES, "each launch's stop reports the C heap in use (%d)" % len(figures)):
         return zelk_runs.verdict("c_heap_launches_test", c.failures)
     first, last = figures[FIRST - 1], figures[-1]

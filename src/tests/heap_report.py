@@ -23,29 +23,34 @@ def stop_figures(text):
     return [int(m) for m in re.findall(r"^C heap in use: (\d+)$", text, re.M)]
 
 
-def churn_attributes(name="Churn", throws=0, throwables=0, waits=0):
+def churn_attributes(name="Churn", throws=0, throwables=0, waits=0, locks=0, unstarted=0):
     """The churn suite's attributes (descriptor lines) with the counts of MIDlet name."""
-    counts = [("%s-Throws" % name, throws), ("%s-Throwables" % name, throwables), ("%s-Waits" % name, waits)]
+    counts = [("%s-Throws" % name, throws), ("%s-Throwables" % name, throwables), ("%s-Waits" % name, waits),
+              ("%s-Locks" % name, locks), ("%s-Unstarted" % name, unstarted)]
     return zelk_runs.suite_attributes("Churn Suite", CHURN_MIDLETS, more=[(k, str(v)) for k, v in counts if v])
 
 
 class ChurnLine:
     """What a churn MIDlet said it did: exceptions caught, Throwables made, objects waited on,
-    and the C heap in use after its collection (None when the report was off)."""
+    objects locked twice, threads dropped unstarted and kept ones that then ran; and the C heap
+    in use after a collection, once with its held Monitors and once without them (None when the
+    report was off)."""
 
-    def __init__(self, caught, made, waited, after_collection):
+    def __init__(self, counts, held, after_collection, with_held):
         """The figures as the line gives them."""
-        self.caught, self.made, self.waited, self.after_collection = caught, made, waited, after_collection
+        self.caught, self.made, self.waited, self.locked, self.dropped, self.ran = counts
+        self.held, self.after_collection, self.with_held = held, after_collection, with_held
 
 
 def churn_line(text, name):
     """The line of the churn MIDlet name in a run's output, or None when it printed none."""
-    m = re.search(r"churn %s: (\d+) caught from \d+ frames deep, (\d+) throwables made, (\d+) objects waited on; "
-                  r"C heap in use after a collection: (\d+|null)" % name, text)
+    m = re.search(r"churn %s: (\d+) caught from \d+ frames deep, (\d+) throwables made, (\d+) objects waited on, "
+                  r"(\d+) locked twice, (\d+) threads dropped unstarted, (-?\d+) kept ones ran; "
+                  r"C heap in use after a collection: (\d+|null), with (\d+) locks held: (\d+|null)" % name, text)
     if not m:
         return None
-    after = None if m.group(4) == "null" else int(m.group(4))
-    return ChurnLine(int(m.group(1)), int(m.group(2)), int(m.group(3)), after)
+    figures = [None if g == "null" else int(g) for g in m.group(7, 9)]
+    return ChurnLine([int(g) for g in m.group(1, 2, 3, 4, 5, 6)], int(m.group(8)), *figures)
 
 
 def launch_script(launches):

@@ -136,7 +136,7 @@ void enumerateMonitorObjectSlots(RootVisitor& v) {
 
 void releaseObjectMonitors() {
   for (Monitor* m : g_objectMonitors) deleteMonitor(m);
-  g_objectMonitors.clear();
+  std::vector<Monitor*>().swap(g_objectMonitors);  // its room too: the next side starts small
 }
 
 uint32_t objectMonitorCount() { return static_cast<uint32_t>(g_objectMonitors.size()); }

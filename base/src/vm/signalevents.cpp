@@ -119,7 +119,7 @@ void enumerateSignalEventRoots(RootVisitor& v) {
 
 void resetSignalEvents() {
   g_signalAnchor.next = nullptr;
-  g_javaEvents.clear();
+  std::vector<Addr>().swap(g_javaEvents);
   __atomic_store_n(&g_signalPending, 0, __ATOMIC_RELEASE);
 }
 

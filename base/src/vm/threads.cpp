@@ -253,8 +253,8 @@ void releaseThreads() {
     t = nullptr;
   }
   for (ThreadRecord* t : g_ended) deleteThreadRecord(t);
-  g_ended.clear();
-  g_kept.clear();
+  std::vector<ThreadRecord*>().swap(g_ended);  // their room too: the next side starts small
+  std::vector<ThreadRecord*>().swap(g_kept);
   if (g_vm != nullptr) {
     releaseStackArray(g_vm->retiredStack);
     deleteThreadRecord(g_vm);

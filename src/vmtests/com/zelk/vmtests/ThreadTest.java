@@ -193,6 +193,52 @@ public final class ThreadTest implements VmTest {
         loopsWhileAnotherThreadSwapsTheArray(c);
         spinningLoopLetsAnotherThreadRun(c);
         spinningTailCallsLetAnotherThreadRun(c);
+        unstartedThreadsHoldSlotsWhileReachable(c);
+    }
+
+    /** Threads alive or made and reachable at once, at most. */
+    private static final int THREAD_TABLE = 64;
+
+    /**
+     * Threads made and not started are held, one slot each, until the table is full: the next
+     * one is refused. Once they are dropped, many more can be made and dropped without a
+     * collection asked for, and a thread kept unstarted through all of it starts with the name
+     * and priority it was given.
+     */
+    private static void unstartedThreadsHoldSlotsWhileReachable(Check c) throws InterruptedException {
+        final int[] ran = new int[1];
+        Thread kept = new Thread(new Runnable() {
+            public void run() {
+                ran[0]++;
+            }
+        }, "kept");
+        kept.setPriority(3);
+        Thread[] held = new Thread[THREAD_TABLE];
+        int made = 0;
+        String refused = null;
+        try {
+            while (made < held.length) {
+                held[made] = new Thread("held " + made);
+                made++;
+            }
+        } catch (Error e) {
+            refused = e.getMessage();
+        }
+        c.equal("too many threads", refused, "a table full of reachable threads refuses another");
+        c.equal(THREAD_TABLE, made + 1 + Thread.activeCount(),
+                "the table holds the threads made and held, the kept one and those alive");
+        held = null;
+        int dropped = 0;
+        for (int i = 0; i < 4 * THREAD_TABLE; i++) {
+            Thread t = i % 2 == 0 ? new Thread("dropped " + i) : new Thread();
+            dropped += t.isAlive() ? 0 : 1;
+        }
+        c.equal(4 * THREAD_TABLE, dropped, "threads made and dropped unstarted leave room for more");
+        kept.start();
+        kept.join();
+        c.equal(1, ran[0], "a thread kept unstarted through it all runs when started");
+        c.equal("kept", kept.getName(), "and keeps its name");
+        c.equal(3, kept.getPriority(), "and the priority asked for");
     }
 
     /** Set by the main thread to end the spinning loop. */

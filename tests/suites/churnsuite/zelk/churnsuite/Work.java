@@ -60,6 +60,86 @@ final class Work {
         return made;
     }
 
+    /** n new objects each locked twice over (the second entry gives the lock a Monitor); how many. */
+    static int lockEach(int n) {
+        int locked = 0;
+        for (int i = 0; i < n; i++) {
+            Object o = new Object();
+            synchronized (o) {
+                synchronized (o) {
+                    locked++;
+                }
+            }
+        }
+        return locked;
+    }
+
+    /** n new objects locked twice over, kept: each keeps its lock's Monitor while it lives. */
+    static Object[] holdLocks(int n) {
+        Object[] held = new Object[n];
+        for (int i = 0; i < n; i++) {
+            held[i] = new Object();
+            synchronized (held[i]) {
+                synchronized (held[i]) {
+                    held[i].hashCode();
+                }
+            }
+        }
+        return held;
+    }
+
+    /** Threads kept unstarted while the others are dropped. */
+    static final int KEPT_THREADS = 10;
+
+    /**
+     * KEPT_THREADS threads made and kept unstarted (named, with a priority asked for), then n
+     * more made and dropped unstarted, every third one named; then the kept ones started and
+     * joined. How many of the kept ones ran with the name and priority they were made with
+     * (none when n is 0).
+     */
+    static int dropUnstarted(int n) {
+        if (n == 0) {
+            return 0;
+        }
+        final int[] ran = new int[KEPT_THREADS];
+        Thread[] kept = new Thread[KEPT_THREADS];
+        for (int i = 0; i < KEPT_THREADS; i++) {
+            final int k = i;
+            kept[i] = new Thread(new Runnable() {
+                public void run() {
+                    ran[k]++;
+                }
+            }, "kept-" + i);
+            kept[i].setPriority(1 + i % 10);
+        }
+        for (int i = 0; i < n; i++) {
+            Thread t = i % 3 == 0 ? new Thread(new Work.Idle(), "dropped-" + i) : new Thread(new Work.Idle());
+            if (t.isAlive()) {
+                return -1;
+            }
+        }
+        int good = 0;
+        for (int i = 0; i < KEPT_THREADS; i++) {
+            kept[i].start();
+            try {
+                kept[i].join();
+            } catch (InterruptedException e) {
+                return good;
+            }
+            if (ran[i] == 1 && kept[i].getName().equals("kept-" + i) && kept[i].getPriority() == 1 + i % 10) {
+                good++;
+            }
+        }
+        return good;
+    }
+
+    /** What a dropped thread would run. */
+    static final class Idle implements Runnable {
+        /** Nothing: it never starts. */
+        public void run() {
+        }
+    }
+
     /** n new objects each waited on once for 1 ms; how many waits ended. */
     static int waitOnEach(int n) {
         int waited = 0;
