@@ -14,7 +14,6 @@ always holds (its fonts, window surfaces and tables: about 0.9 MB), and the figu
 stops are not all the same (a report wired to a constant gives one figure every time).
 Usage: c_heap_launches_test.py EMULATOR EXECUTABLE WORK WTK_FOLDER"""
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -33,10 +32,7 @@ def main():
     emulator, exe, work, wtk = sys.argv[1:5]
     z = zelk_runs.Zelk(emulator, exe, work)
     c = screen_shots.Checks()
-    for f in ("Games.jad", "Games.jar"):
-        shutil.copy(os.path.join(wtk, f), os.path.join(z.suites, f))
-    status, out = z.install("file:///suites/Games.jad")
-    if not c.that(status == 0 and "storage number 0" in out, "Games installs from its descriptor"):
+    if not heap_report.install_games(z, c, wtk):
         return zelk_runs.verdict("c_heap_launches_test", c.failures)
     status, out = z.run([heap_report.HEAP_REPORT, "-Dcom.zelk.ams.trace=1"],
                         script=heap_report.launch_script(LAUNCHES), label="the manager launching TilePuzzle")

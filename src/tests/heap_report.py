@@ -3,7 +3,9 @@ option that turns it on, the figures a run's output holds, the churn suite of ou
 (tests/suites/churnsuite) with its counts and its MIDlets' lines, and the manager launching
 the WTK's TilePuzzle and leaving it by its Exit command, as an input script that waits for each
 screen before it acts, with the figure each launch leaves."""
+import os
 import re
+import shutil
 
 import zelk_runs
 
@@ -51,6 +53,15 @@ def churn_line(text, name):
         return None
     figures = [None if g == "null" else int(g) for g in m.group(7, 9)]
     return ChurnLine([int(g) for g in m.group(1, 2, 3, 4, 5, 6)], int(m.group(8)), *figures)
+
+
+def install_games(z, c, wtk):
+    """Lays the WTK's Games (descriptor and JAR, from the folder wtk) into z's suites and
+    installs it from its descriptor; whether it became storage number 0 (a check of c)."""
+    for f in ("Games.jad", "Games.jar"):
+        shutil.copy(os.path.join(wtk, f), os.path.join(z.suites, f))
+    status, out = z.install("file:///suites/Games.jad")
+    return c.that(status == 0 and "storage number 0" in out, "Games installs from its descriptor")
 
 
 def launch_script(launches):

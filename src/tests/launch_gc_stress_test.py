@@ -9,7 +9,6 @@ each interval lands those collections elsewhere in its start. Every run must end
 script's close with status 0, every launch shown and ended.
 Usage: launch_gc_stress_test.py EMULATOR EXECUTABLE WORK WTK_FOLDER"""
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -26,10 +25,7 @@ def main():
     emulator, exe, work, wtk = sys.argv[1:5]
     z = zelk_runs.Zelk(emulator, exe, work)
     c = screen_shots.Checks()
-    for f in ("Games.jad", "Games.jar"):
-        shutil.copy(os.path.join(wtk, f), os.path.join(z.suites, f))
-    status, out = z.install("file:///suites/Games.jad")
-    if not c.that(status == 0 and "storage number 0" in out, "Games installs from its descriptor"):
+    if not heap_report.install_games(z, c, wtk):
         return zelk_runs.verdict("launch_gc_stress_test", c.failures)
     for n in INTERVALS:
         status, out = z.run(["-Dcom.zelk.vm.gcStress=%d" % n, "-Dcom.zelk.ams.trace=1"],

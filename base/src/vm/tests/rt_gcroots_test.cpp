@@ -19,14 +19,24 @@ Addr heapException(zelk::RtException kind, const char*) {
   return g_world->newNode(1000 + static_cast<int32_t>(kind), 0);
 }
 
-TEST(NativeRoots, ReferencesAndDerivedPointersHeldByANativeSurviveACompaction) {
+// The thread runtime over a collector's world: its exceptions made in the world's heap, the
+// scheduler's roots the collector's; the services as they were once it goes.
+struct RuntimeWorld {
   zelk::test::GcWorld world;
-  g_world = &world;
-  auto saved = zelk::rtServices();
-  zelk::rtServices().newException = heapException;
-  setUpRuntime();
+  zelk::RtServices saved = zelk::rtServices();
   zelk::SchedulerRoots roots;
-  world.ctx.roots = &roots;
+  RuntimeWorld() {
+    g_world = &world;
+    zelk::rtServices().newException = heapException;
+    setUpRuntime();
+    world.ctx.roots = &roots;
+  }
+  ~RuntimeWorld() { zelk::rtServices() = saved; }
+};
+
+TEST(NativeRoots, ReferencesAndDerivedPointersHeldByANativeSurviveACompaction) {
+  RuntimeWorld r;
+  zelk::test::GcWorld& world = r.world;
 
   for (int i = 0; i < 50; ++i) world.newNode(-i, 0);  // garbage below the live objects
   Addr node = world.newNode(7, 70);
@@ -52,19 +62,13 @@ TEST(NativeRoots, ReferencesAndDerivedPointersHeldByANativeSurviveACompaction) {
             1000u + static_cast<uint32_t>(zelk::RtException::OutOfMemory))
       << "the preallocated exceptions are roots";
   zelk::restoreNativeCallState(mark);
-  zelk::rtServices() = saved;
 }
 
 // A green thread switched out inside monitorEnter keeps a reference in r4 and in a frame slot;
 // a compaction meanwhile moves the object, and the thread resumes with both updated.
 TEST(ThreadRoots, RegistersAndSlotsOfASwitchedOutThreadFollowACompaction) {
-  zelk::test::GcWorld world;
-  g_world = &world;
-  auto saved = zelk::rtServices();
-  zelk::rtServices().newException = heapException;
-  setUpRuntime();
-  zelk::SchedulerRoots roots;
-  world.ctx.roots = &roots;
+  RuntimeWorld r;
+  zelk::test::GcWorld& world = r.world;
   // The Thread class: run in slot 3; fields 12 (node), 16 (lock, not traced), 20 and 24.
   zelk::test::ClassSpec spec;
   spec.name = "HoldThread";
@@ -104,7 +108,6 @@ TEST(ThreadRoots, RegistersAndSlotsOfASwitchedOutThreadFollowACompaction) {
   EXPECT_EQ(zelk::activeCount(), 0);
   EXPECT_EQ(zelk::loadWord(movedThread + 20), movedNode) << "r4 was updated in the record";
   EXPECT_EQ(zelk::loadWord(movedThread + 24), movedNode) << "frame slot 0 was updated";
-  zelk::rtServices() = saved;
 }
 
 // A Thread class of the world whose run method logs the id in field 16 (fx_logRun).
@@ -132,13 +135,8 @@ Addr newLoggingThread(zelk::test::GcWorld& world, Addr threadClass, char id) {
 // the record of a dropped one, and the kept one's record follows its moved Thread, so that it
 // starts later and runs.
 TEST(ThreadRoots, AnUnstartedThreadFollowsItsThreadThroughACompactionAndADroppedOneGoes) {
-  zelk::test::GcWorld world;
-  g_world = &world;
-  auto saved = zelk::rtServices();
-  zelk::rtServices().newException = heapException;
-  setUpRuntime();
-  zelk::SchedulerRoots roots;
-  world.ctx.roots = &roots;
+  RuntimeWorld r;
+  zelk::test::GcWorld& world = r.world;
   Addr threadClass = loggingThreadClass(world);
   for (int i = 0; i < 50; ++i) world.newNode(-i, 0);  // garbage below
   Addr dropped = newLoggingThread(world, threadClass, 'D');
@@ -162,20 +160,14 @@ TEST(ThreadRoots, AnUnstartedThreadFollowsItsThreadThroughACompactionAndADropped
   runUntilDone();
   EXPECT_EQ(g_log, "K");
   world.f.heap.popLocalRoots(1);
-  zelk::rtServices() = saved;
 }
 
 // The main task's record stays after its thread ended, since the runtime reads it. When its
 // Thread dies, a sweep gives that space to another object; a compaction then must not thread
 // the record's stale word through what lies there now.
 TEST(ThreadRoots, AKeptRecordsDeadThreadLeavesTheObjectNowInItsSpaceAlone) {
-  zelk::test::GcWorld world;
-  g_world = &world;
-  auto saved = zelk::rtServices();
-  zelk::rtServices().newException = heapException;
-  setUpRuntime();
-  zelk::SchedulerRoots roots;
-  world.ctx.roots = &roots;
+  RuntimeWorld r;
+  zelk::test::GcWorld& world = r.world;
   zelk::Heap& heap = world.f.heap;
   Addr threadClass = loggingThreadClass(world);
   world.newNode(-1, 0);  // a gap at the bottom, so that everything above it moves
@@ -207,7 +199,6 @@ TEST(ThreadRoots, AKeptRecordsDeadThreadLeavesTheObjectNowInItsSpaceAlone) {
   EXPECT_EQ(zelk::loadWord(zelk::loadWord(highSlot) + zelk::test::kId), 2u);
   EXPECT_EQ(t->javaThread, 0u) << "the record forgot its dead Thread";
   heap.popLocalRoots(3);
-  zelk::rtServices() = saved;
 }
 
 }  // namespace
