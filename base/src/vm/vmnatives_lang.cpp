@@ -345,7 +345,7 @@ Addr Java_com_zelk_system_VMRuntime_createThread(Addr t, Addr target) {
     Heap& heap = vmCore().heap;
     Addr threadSlot = heap.pushLocalRoot(t);
     Addr targetSlot = heap.pushLocalRoot(target);
-    heap.collectGarbage();
+    Zelk_CollectGarbage(0);
     t = loadWord(threadSlot);
     target = loadWord(targetSlot);
     heap.popLocalRoots(2);
