@@ -29,7 +29,7 @@ def main():
         return zelk_runs.verdict("launch_gc_stress_test", c.failures)
     for n in INTERVALS:
         status, out = z.run(["-Dcom.zelk.vm.gcStress=%d" % n, "-Dcom.zelk.ams.trace=1"],
-                            script=heap_report.launch_script(LAUNCHES), timeout=600,
+                            script=heap_report.launch_script(LAUNCHES),
                             label="the manager launching TilePuzzle under gcStress=%d" % n)
         shown = out.count("ams: foreground " + heap_report.TILE_PUZZLE)
         ended = out.count("ams: destroyed " + heap_report.TILE_PUZZLE)

@@ -358,9 +358,8 @@ void forgetPreallocatedExceptions() {
 }
 
 void makePreallocatedExceptions() {
-  // Every start of the Java side has a heap of its own: the exceptions are made anew, and a
-  // collection while they are made must not find the last heap's in the slots still empty.
-  forgetPreallocatedExceptions();
+  // Every start of the Java side has a heap of its own: the exceptions are made anew (the
+  // scheduler's start has cleared the last side's words before).
   for (RtException k : {RtException::StackOverflow, RtException::OutOfMemory,
                         RtException::IllegalMonitorState}) {
     Addr& slot = g_preallocated[static_cast<int>(k)];
