@@ -96,22 +96,6 @@ def java_error(text):
     return r"^\[JAVA\]Error: " + text + r"\n$"
 
 
-def lay_down_without(z, jar, stem, attributes, leave_out):
-    """Lays a suite of our own down (see zelk_runs.lay_down_suite) without the JAR entries whose
-    names begin with leave_out."""
-    jad = z.lay_down(jar, stem, attributes)
-    path = os.path.join(z.suites, stem + ".jar")
-    with zipfile.ZipFile(path) as src:
-        entries = [(n, src.read(n)) for n in src.namelist() if not n.startswith(leave_out)]
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as dst:
-        for n, data in entries:
-            dst.writestr(n, data)
-    with open(jad) as f:
-        text = re.sub(r"MIDlet-Jar-Size: \d+", "MIDlet-Jar-Size: %d" % os.path.getsize(path), f.read())
-    with open(jad, "w") as f:
-        f.write(text)
-
-
 def write_jad(z, stem, lines):
     """A descriptor of lines in the suites folder (its JAR is Games')."""
     with open(os.path.join(z.suites, stem + ".jad"), "w") as f:
@@ -186,7 +170,7 @@ def main():
     for name in ("Games.jad", "Games.jar", "FPDemo.jad", "FPDemo.jar"):
         shutil.copy(os.path.join(suites, name), z.suites)
     shutil.copy(os.path.join(installer_suites, "misc", "TestMidlet3.jad"), z.suites)
-    lay_down_without(z, missing_jar, "radio", RADIO, "javax/")
+    z.lay_down_without(missing_jar, "radio", RADIO, "javax/")
     base = ["MIDlet-Name: Sizes", "MIDlet-Vendor: Zelk", "MIDlet-Version: 1.0", "MIDlet-Jar-URL: Games.jar"]
     write_jad(z, "size", base + ["MIDlet-Jar-Size: 12x"])
     write_jad(z, "colon", base[:2] + ["no colon on this line"] + base[2:] + ["MIDlet-Jar-Size: 10"])

@@ -84,7 +84,7 @@ def broken_midlets(emulator, exe, work, missing_jar, failures):
     """The Bluetooth suite installed without the API's classes in a data root of its own; its
     MIDlets that fail in startApp and in their constructor, run headless without a script."""
     z = zelk_runs.Zelk(emulator, exe, work)
-    command_line_test.lay_down_without(z, missing_jar, "radio", command_line_test.RADIO, "javax/")
+    z.lay_down_without(missing_jar, "radio", command_line_test.RADIO, "javax/")
     missing = r"java\.lang\.NoClassDefFoundError \(the suite uses classes this runtime does not have: .*\)"
     cases = [
         Line("install a suite that uses a missing API", ["-install", "file:///suites/radio.jad", "-force"], 0,

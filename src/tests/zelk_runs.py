@@ -62,6 +62,22 @@ class Zelk:
         """Lays a suite of our own into root/suites (see lay_down_suite); the JAD's path."""
         return lay_down_suite(self.suites, jar, stem, attributes)
 
+    def lay_down_without(self, jar, stem, attributes, leave_out):
+        """Lays a suite of our own down (see lay_down) without the JAR entries whose names begin
+        with leave_out (the stand-ins of an API the runtime lacks); the JAD's path."""
+        jad = self.lay_down(jar, stem, attributes)
+        path = os.path.join(self.suites, stem + ".jar")
+        with zipfile.ZipFile(path) as src:
+            entries = [(n, src.read(n)) for n in src.namelist() if not n.startswith(leave_out)]
+        with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as dst:
+            for n, data in entries:
+                dst.writestr(n, data)
+        with open(jad) as f:
+            text = re.sub(r"MIDlet-Jar-Size: \d+", "MIDlet-Jar-Size: %d" % os.path.getsize(path), f.read())
+        with open(jad, "w") as f:
+            f.write(text)
+        return jad
+
     def script(self, lines, name=None):
         """An input script of lines (a list, or text as it stands) in the work folder; its path."""
         self.count += 1

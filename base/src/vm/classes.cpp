@@ -27,6 +27,12 @@ bool definitionFailed(Addr cls) {
   return s < 0 && s != kDefiningSize;
 }
 
+// True for the failed class that stands for a name the suite refers to and the runtime does not
+// have: to a lookup by name it is no class at all.
+bool standsForAbsentClass(Addr cls) {
+  return definitionFailed(cls) && (desc(cls).flags & layout::CLASS_FLAG_ABSENT) != 0;
+}
+
 // The element shift and reference flag of an array descriptor's element letter; false for
 // a letter that names no type.
 bool elementOfLetter(uint16_t c, int32_t* code, uint32_t* shift) {
@@ -198,7 +204,7 @@ ClassLookup ClassRegistry::findClass(Addr name, bool quiet) {
     return r;
   }
   if (definitionFailed(c)) {
-    r.failure = quiet ? ClassFailure::NotFound : ClassFailure::NoClassDef;
+    r.failure = quiet || standsForAbsentClass(c) ? ClassFailure::NotFound : ClassFailure::NoClassDef;
     return r;
   }
   if (!isPrepared(c)) {
@@ -213,6 +219,10 @@ ClassLookup ClassRegistry::findVisibleClass(Addr name) {
   ClassLookup r;
   Addr c = findClassByName(name, false);
   if (c == 0) {
+    r.failure = ClassFailure::NotFound;
+    return r;
+  }
+  if (standsForAbsentClass(c)) {
     r.failure = ClassFailure::NotFound;
     return r;
   }

@@ -71,9 +71,11 @@ class ClassRegistry {
   // visible unless includeHidden), then in the device table.
   Addr findClassByName(Addr name, bool includeHidden);
   // findClass: including hidden classes; failed definitions give null when quiet, else a
-  // NoClassDefFoundError; classes not yet prepared give null.
+  // NoClassDefFoundError; classes not yet prepared give null. A failed class that stands for
+  // a name the runtime does not have (its suite's references to it) is no class: null.
   ClassLookup findClass(Addr name, bool quiet);
-  // findVisibleClass: without hidden classes; a failed definition throws its Throwable.
+  // findVisibleClass: without hidden classes; a failed definition throws its Throwable, but
+  // one that stands for a name the runtime does not have gives null.
   ClassLookup findVisibleClass(Addr name);
   // loadClass: findClass (internal) or findVisibleClass, then array classes by descriptor.
   // NotFound leaves the throw of ClassNotFound to the caller when not internal.

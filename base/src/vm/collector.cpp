@@ -203,6 +203,10 @@ inline bool GcMarker::markLeaf(Addr e, const LiveMap::Setter& live) {
   return true;
 }
 
+// A Reference's first two reference fields, its referent and its link in the global list, are
+// not traced: neither keeps anything alive (the list is no root: an unreached reference goes).
+constexpr uint32_t kUntracedReferenceFields = 2;
+
 // Pointer reversal. The parent link is 0 (none), an object address (even: the object's word 0
 // holds the cursor into its reference-field list) or an array slot + 1 (odd: the array's
 // length word holds 2n + 1 and the scan continues below the slot). Entering an object sets
@@ -226,7 +230,7 @@ void GcMarker::markObject(Addr root) {
         markSideObjects(cur, v);
         uint32_t w = dispatch::sizeWord(v);
         if (!dispatch::isArraySize(w)) {
-          pos = v + layout::DT_REF_FIELDS - (isReference(v) ? 2 : 0);
+          pos = v + layout::DT_REF_FIELDS - (isReference(v) ? 2 * kUntracedReferenceFields : 0);
           leaf = false;
         } else if ((w & arraysize::kReferenceElements) != 0) {
           uint32_t n = static_cast<uint32_t>(ptr<ArrayHeader>(cur)->length);
@@ -301,7 +305,6 @@ void GcMarker::markObject(Addr root) {
 bool GcMarker::markRoots() {
   HeapRootWords& r = ctx_.heap->roots();
   for (Addr s = ctx_.refStaticsStart; s + 4 <= ctx_.refStaticsEnd; s += 4) markObject(loadWord(s));
-  markObject(r.referenceList);
   markObject(r.finalizing);
   markObject(r.dynamicInternTable);
   if (ctx_.fixedRoots != nullptr) {
@@ -316,7 +319,9 @@ bool GcMarker::markRoots() {
   return !v.failed;
 }
 
-// References: keep when the referent is marked; otherwise clear and unlink.
+// References: a reached one whose referent is marked stays on the list; every other leaves it
+// with its referent cleared (a reference nothing reached goes with this collection, and one
+// that a pending finalizer brings back must not name an object freed later).
 void GcMarker::processReferences() {
   Addr* link = &ctx_.heap->roots().referenceList;
   while (*link != 0) {
@@ -327,7 +332,7 @@ void GcMarker::processReferences() {
       link = &ro.next;
       continue;
     }
-    if (ro.referent != 0 && !marked(ro.referent)) ro.referent = 0;
+    ro.referent = 0;
     ro.next = 0;
     *link = next;
   }

@@ -41,6 +41,7 @@
   X(INIT_STATE_DONE, 255)                                                           \
   X(CLASS_MEMBER_COUNTS, 0x38)                                                      \
   X(CLASS_MEMBERS, 0x3c)                                                            \
+  X(CLASS_FLAG_ABSENT, 0x04000000)                                                  \
   /* DispatchTable, relative to its address V */                                    \
   X(DT_REF_FIELDS, -22)                                                             \
   X(DT_ANCESTOR4, -20)                                                              \

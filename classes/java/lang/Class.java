@@ -20,14 +20,15 @@ public final class Class extends ClassDescriptor {
 
     /**
      * The class named className (dotted form, or the descriptor form of an array class),
-     * initialised; ClassNotFoundException with the name as message when there is none.
+     * initialised; ClassNotFoundException with the name as message when there is none, and
+     * when a suite's code asks for a class of the runtime that applications do not see.
      */
     public static Class forName(String className) throws ClassNotFoundException {
         if (className.length() == 0 || className.indexOf('/') >= 0) {
             throw new ClassNotFoundException(className);
         }
         Class c = VMRuntime.loadClass(className, true);
-        if (c == null) {
+        if (c == null || !c.isVisibleTo(VMRuntime.callerClass())) {
             throw new ClassNotFoundException(className);
         }
         VMRuntime.initializeClass(c);
@@ -85,6 +86,21 @@ public final class Class extends ClassDescriptor {
     /** Whether the class was defined on the device (a suite's class or an array class made there). */
     private boolean isDefinedOnDevice() {
         return (flags & LOADED) != 0 || classNumber < 0;
+    }
+
+    /**
+     * Whether code of the class caller may find this class by name: the runtime's own code (or
+     * no Java caller) finds every class, a suite's code only the classes applications see.
+     */
+    private boolean isVisibleTo(Class caller) {
+        if (caller == null || !caller.isDefinedOnDevice()) {
+            return true;
+        }
+        Class c = this;
+        while (c.isArray() && c.superclass != null) {
+            c = (Class) c.superclass;
+        }
+        return c.isPrimitive() || c.isDefinedOnDevice() || (c.flags & LISTED_API) != 0;
     }
 
     /** Whether obj is an instance of this class. */

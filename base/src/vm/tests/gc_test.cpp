@@ -77,6 +77,31 @@ TEST(GcMarker, WeakReferenceToUnreachableObjectIsCleared) {
   checkHeapShape(w.f.heap);
 }
 
+TEST(GcMarker, ReferencesNothingReachesGoWhileTheirReferentLives) {
+  GcWorld w;
+  Addr kept = w.newNode(1, 10);
+  storeWord(w.staticsStart(), kept);
+  for (int i = 0; i < 200; ++i) ASSERT_NE(w.newWeak(loadWord(w.staticsStart())), 0u);
+  Addr held = w.newWeak(loadWord(w.staticsStart()));
+  storeWord(w.staticsStart() + 4, held);
+  // The held reference lies behind the dropped ones on the list: their links keep nothing.
+  for (int i = 0; i < 200; ++i) ASSERT_NE(w.newWeak(loadWord(w.staticsStart())), 0u);
+  for (int mode = 0; mode < kCollectionModes; ++mode) {
+    SCOPED_TRACE(mode);
+    collectInMode(w, mode);
+    EXPECT_EQ(liveBlocks(w.f.heap), 2u) << "the node and the held reference alone survive";
+    held = loadWord(w.staticsStart() + 4);
+    EXPECT_EQ(ptr<ReferenceObject>(held)->referent, loadWord(w.staticsStart()));
+    EXPECT_EQ(w.f.heap.roots().referenceList, held) << "the list holds the held reference alone";
+    EXPECT_EQ(ptr<ReferenceObject>(held)->next, 0u);
+    checkHeapShape(w.f.heap);
+  }
+  storeWord(w.staticsStart(), 0);
+  w.fullCollection();
+  EXPECT_EQ(ptr<ReferenceObject>(loadWord(w.staticsStart() + 4))->referent, 0u) << "then cleared";
+  EXPECT_EQ(w.f.heap.roots().referenceList, 0u);
+}
+
 TEST(GcMarker, FinalizerRunsOnceAfterTheCollectionAndTheObjectIsFreedLater) {
   GcWorld w;
   Addr o = w.newFin(7, 70);
@@ -523,18 +548,19 @@ class RandomGraph {
     if (tripleId >= 0) {
       EXPECT_EQ(loadWord(w.tripleVariable()), addr[tripleId] + 16 + tripleOffset) << "derived pointer";
     }
-    // Every live block is reachable, pending finalization, or an unlinked cleared Reference.
+    // Every live block is reachable or pending finalization: a Reference nothing reaches goes
+    // whatever its referent, and the global list holds only References that stay.
     std::set<Addr> expected;
     for (auto& [id, a] : addr) expected.insert(a);
     std::set<Addr> pending = pendingClosure();
     forEachBlock(w.f.heap, [&](Addr b, uint32_t, bool free) {
       if (free || b == fresh || expected.count(b) != 0 || pending.count(b) != 0) return;
-      bool clearedRef = classOfObject(b) == w.weak && ptr<ReferenceObject>(b)->referent == 0 &&
-                        ptr<ReferenceObject>(b)->next == 0;
-      bool linkedRef = classOfObject(b) == w.weak && onReferenceList(b);
-      EXPECT_TRUE(clearedRef || linkedRef) << "unreachable block " << std::hex << b << " survived"
-                                           << describe(b);
+      ADD_FAILURE() << "unreachable block " << std::hex << b << " survived" << describe(b);
     });
+    for (Addr x = w.f.heap.roots().referenceList; x != 0; x = ptr<ReferenceObject>(x)->next) {
+      EXPECT_TRUE(x == fresh || expected.count(x) != 0 || pending.count(x) != 0)
+          << "the reference list names " << std::hex << x << ", which nothing reaches";
+    }
     checkHeapShape(w.f.heap);
   }
 
@@ -550,14 +576,6 @@ class RandomGraph {
     }
     s += " status " + std::to_string(loadWord(b + 4) & 0xff) + ")";
     return s;
-  }
-
-  // True when r is on the global reference list.
-  bool onReferenceList(Addr r) {
-    for (Addr x = w.f.heap.roots().referenceList; x != 0; x = ptr<ReferenceObject>(x)->next) {
-      if (x == r) return true;
-    }
-    return false;
   }
 
   // Blocks reachable from the pending-finalizer list (any class, all reference fields).
@@ -809,6 +827,31 @@ class ResurrectingWorld : public GcWorld {
     storeWord(staticsStart() + 4, self);
   }
 };
+
+TEST(GcFinalization, AReferenceAFinalizerBringsBackNamesNoFreedObject) {
+  ResurrectingWorld w;
+  Addr target = w.newNode(7, 77);
+  storeWord(w.staticsStart() + 8, target);
+  Addr o = w.newFin(5, 55);
+  storeWord(w.staticsStart() + 12, o);
+  Addr wr = w.newWeak(loadWord(w.staticsStart() + 8));
+  o = loadWord(w.staticsStart() + 12);
+  storeWord(o + kA, wr);
+  storeWord(w.staticsStart() + 12, 0);
+  w.fullCollection();
+  ASSERT_EQ(w.finalizedIds, std::vector<int32_t>{5});
+  Addr back = loadWord(w.staticsStart() + 4);
+  ASSERT_NE(back, 0u) << "the finalizer brought its object back";
+  // The reference came back with it, off the list: once its referent dies nothing would clear
+  // it, so it must not keep the referent's address.
+  storeWord(w.staticsStart() + 8, 0);
+  w.fullCollection();
+  w.fullCollection();
+  Addr ref = loadWord(loadWord(w.staticsStart() + 4) + kA);
+  Addr referent = ptr<ReferenceObject>(ref)->referent;
+  EXPECT_EQ(referent, 0u) << "the reference names " << std::hex << referent;
+  checkHeapShape(w.f.heap);
+}
 
 TEST(GcFinalization, ResurrectedObjectLivesAndIsNeverFinalizedAgain) {
   ResurrectingWorld w;

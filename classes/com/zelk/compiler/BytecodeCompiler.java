@@ -559,8 +559,9 @@ public final class BytecodeCompiler {
                 continue;
             }
             // A class of a system package the suite brought fails as one the runtime does not
-            // have: it stays a failed class of the run with its own error, as a missing one is.
-            c.flags |= ClassDescriptor.LOADED;
+            // have: it stays a failed class of the run with its own error, as a missing one is,
+            // and a lookup by name finds no class there.
+            c.flags |= ClassDescriptor.LOADED | ClassDescriptor.ABSENT;
             names.append(names.length() == 0 ? "" : ", ").append(c.name);
         }
         CodeWriter w = CodeWriter.getCurrent();

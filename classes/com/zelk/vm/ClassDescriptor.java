@@ -26,6 +26,12 @@ public class ClassDescriptor {
     public static final int LOADED = 0x00800000;
     public static final int PRIMITIVE = 0x01000000;
     public static final int ARRAY = 0x02000000;
+    /**
+     * A failed class that stands for a name the suite's code refers to and the runtime does
+     * not have (neither the suite nor the library defines it, or the suite brought it in a
+     * package the runtime keeps for itself): lookups by name find no class there.
+     */
+    public static final int ABSENT = 0x04000000;
     public static final int THROWABLE = 0x08000000;
     public static final int FINALIZABLE = 0x10000000;
     public static final int FINISHED = 0x40000000;

@@ -39,6 +39,8 @@ public final class Layout {
     public static final int INIT_STATE_DONE = 255;
     public static final int CLASS_MEMBER_COUNTS = 0x38;
     public static final int CLASS_MEMBERS = 0x3c;
+    /** Class flag of a failed class that stands for a name the runtime does not have. */
+    public static final int CLASS_FLAG_ABSENT = 0x04000000;
     // DispatchTable, relative to its address V
     public static final int DT_REF_FIELDS = -22;
     public static final int DT_ANCESTOR4 = -20;

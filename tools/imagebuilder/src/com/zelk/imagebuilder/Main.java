@@ -481,8 +481,9 @@ public final class Main {
 
     /**
      * The compiler runs on the device too, so it keeps its own copies of the object, array,
-     * DispatchTable and class descriptor offsets its inline paths read (it cannot read this
-     * builder's table); each must equal the table's row.
+     * DispatchTable and class descriptor offsets its inline paths read, and of the class flag
+     * the runtime's lookups read (it cannot read this builder's table); each must equal the
+     * table's row.
      */
     static void checkCompilerLayout(List<String> errors) {
         Object[][] copies = {
@@ -506,6 +507,7 @@ public final class Main {
             {"com.zelk.compiler.GeneratorState", "ALLOC_IN_USE", Layout.ALLOC_IN_USE},
             {"com.zelk.compiler.CodeHeap", "CODE_INDEX", Layout.CODE_INDEX},
             {"com.zelk.compiler.CodeHeap", "CODE_PAGE", Layout.CODE_PAGE},
+            {"com.zelk.vm.ClassDescriptor", "ABSENT", Layout.CLASS_FLAG_ABSENT},
         };
         for (Object[] copy : copies) {
             String where = copy[0] + "." + copy[1];
