@@ -8,6 +8,7 @@ package zelk.suitetest;
 import java.util.Enumeration;
 import java.util.Hashtable;
 import java.util.Vector;
+import javax.microedition.media.Manager;
 
 public class Probe implements Runnable {
     /** Squares 0..9, made by the static initialiser. */
@@ -113,6 +114,14 @@ public class Probe implements Runnable {
             }
             try {
                 big(eight, 2);
+                check("a runtime class looked up from a later code block refused", 1, 0);
+            } catch (ClassNotFoundException e) {
+                // The suite's code asked (its caller found from that block): applications do not
+                // see the class. The trace is checked by the run's output.
+                e.printStackTrace();
+            }
+            try {
+                big(eight, 3);
                 check("newInstance of a runtime class from a later code block refused", 1, 0);
             } catch (IllegalAccessException e) {
                 // The refusal is the expected path; its trace is checked by the run's output.
@@ -181,8 +190,9 @@ public class Probe implements Runnable {
 
     /**
      * Sums a[0..7] a hundred times in straight-line code, more than one code block holds, so
-     * the method continues in other blocks; in its last part mode 1 throws, and mode 2 makes
-     * an instance of a class of the runtime that applications may not make.
+     * the method continues in other blocks; in its last part mode 1 throws, mode 2 looks up a
+     * class of the runtime that applications do not see, and mode 3 makes an instance of a
+     * class of the runtime (reached through an API object) that applications may not make.
      */
     static int big(int[] a, int mode) throws InstantiationException, IllegalAccessException, ClassNotFoundException {
         int s = 0;
@@ -291,6 +301,9 @@ public class Probe implements Runnable {
         }
         if (mode == 2) {
             Class.forName("com.zelk.ams.Installer").newInstance();
+        }
+        if (mode == 3) {
+            Manager.getSystemTimeBase().getClass().newInstance();
         }
         return s;
     }
