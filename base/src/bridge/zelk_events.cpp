@@ -13,6 +13,25 @@ namespace {
 std::mutex gQueueLock;
 NativeEventQueueView gQueue{};
 bool gRegistered = false;
+// Exit keys (releases of the End key) posted while no queue was registered, or handed back by
+// the side that stopped: between the stop of one Java side and the registration of the next
+// (the manager's side hands over to the suite it launches, or back), the key is still the
+// user's. The next queue gets them. Two are all the key means (once asks, twice ends); more
+// are dropped.
+constexpr int kMostHeldExitKeys = 2;
+int gHeldExitKeys = 0;
+// The ring of the queue registered last, kept after its unregistration (only compared): the
+// stopping side hands back the exit keys it took for the side that starts next.
+const int32_t* gLastRing = nullptr;
+
+// Holds an exit key for the next queue; false when two are held already. Under the lock.
+bool holdExitKey() {
+  if (gHeldExitKeys >= kMostHeldExitKeys) return false;
+  ++gHeldExitKeys;
+  return true;
+}
+
+bool isExitKey(int32_t word) { return word == eventword::keyReleased(eventword::kExitKey); }
 
 // True when an index names a slot of the ring.
 bool inRing(int32_t index) { return index >= 0 && index < kEventRingSize; }
@@ -40,9 +59,13 @@ int32_t Zelk_pushEventWord(const NativeEventQueueView* q, int32_t word) {
 }
 
 // The Java poster's push into the registered queue: the same lock as the native producers'.
+// An exit key pushed into the queue registered last, once no queue is registered, is held for
+// the next queue as the native producers' are.
 int32_t Zelk_pushEventWordIfRegistered(const int32_t* ring, int32_t word) {
   std::lock_guard<std::mutex> lock(gQueueLock);
-  if (!gRegistered || ring == nullptr || gQueue.ring != ring) return -1;
+  if (ring == nullptr) return -1;
+  if (!gRegistered) return ring == gLastRing && isExitKey(word) ? (holdExitKey() ? 1 : 0) : -1;
+  if (gQueue.ring != ring) return -1;
   return Zelk_pushEventWord(&gQueue, word);
 }
 
@@ -58,12 +81,17 @@ int32_t Zelk_nextEventWord(const NativeEventQueueView* q) {
 // Keeps the queue and makes sure the wake-up event exists.
 extern "C" void OPL_os_registerEventQueue(const NativeEventQueueView* queue) {
   if (!queue) return;
+  int held;
   {
     std::lock_guard<std::mutex> lock(gQueueLock);
     gQueue = *queue;
     gRegistered = true;
+    gLastRing = queue->ring;
+    held = gHeldExitKeys;
+    for (; gHeldExitKeys > 0; --gHeldExitKeys) Zelk_pushEventWord(&gQueue, eventword::keyReleased(eventword::kExitKey));
   }
   zelkCreateWakeEvent();
+  if (held > 0) zelkWakeVm();
 }
 
 // Forgets the queue once no post is in progress.
@@ -92,7 +120,7 @@ extern "C" int32_t Zelk_PostEventToMainQueue(int32_t word) {
   int32_t queued;
   {
     std::lock_guard<std::mutex> lock(gQueueLock);
-    if (!gRegistered) return 0;
+    if (!gRegistered) return isExitKey(word) && holdExitKey() ? 1 : 0;
     queued = Zelk_pushEventWord(&gQueue, word);
   }
   zelkWakeVm();

@@ -28,23 +28,29 @@ struct NativeEventQueueView {
 int32_t Zelk_pushEventWord(const NativeEventQueueView* queue, int32_t word);
 // A Java poster's push into the queue whose ring data is `ring`: when that queue is the
 // registered one, the word is pushed under the producers' lock, so Java posters and native
-// producers never advance its write index at the same time (1 queued, 0 dropped); otherwise
+// producers never advance its write index at the same time (1 queued, 0 dropped). When no
+// queue is registered and `ring` is the queue registered last, an exit key's word is held for
+// the next queue as OPL_os_postNativeEvent holds it (1 held, 0 dropped: two are held). Otherwise
 // nothing is done and -1 returned (no native producer writes that queue: Java pushes itself).
 int32_t Zelk_pushEventWordIfRegistered(const int32_t* ring, int32_t word);
 // Takes the next word as the Java reader does: the word, or -1 when the ring is empty.
 int32_t Zelk_nextEventWord(const NativeEventQueueView* queue);
 
-// Keeps the main queue (copied) and creates the wake-up event through the VM port.
+// Keeps the main queue (copied) and creates the wake-up event through the VM port; the exit
+// keys held while no queue was registered go into it first.
 extern "C" void OPL_os_registerEventQueue(const NativeEventQueueView* queue);
-// Forgets the main queue; later posts are ignored. Waits for a post in progress.
+// Forgets the main queue; later posts are ignored (except exit keys, held for the next
+// queue). Waits for a post in progress.
 extern "C" void OPL_os_unregisterEventQueue();
 // Posts one event word: -1 becomes a shutdown request (queue or not); any other word is
-// pushed when a queue is registered and ignored otherwise; then the VM is woken. Callable
-// from any OS thread.
+// pushed when a queue is registered and ignored otherwise, except the exit key's word (the
+// End key's release), of which up to two wait for the next queue registered; then the VM is
+// woken. Callable from any OS thread.
 extern "C" void OPL_os_postNativeEvent(int32_t word);
 // The native-callable posting entries (any OS thread; they only store into the pinned ring
-// under the producers' lock, then wake the VM loop). Each returns 1 when the word was queued,
-// 0 when it was dropped: no queue registered, the ring full, or the word -1 (never queued).
+// under the producers' lock, then wake the VM loop). Each returns 1 when the word was queued
+// (or, the exit key's word without a queue, held for the next queue), 0 when it was dropped:
+// no queue registered, the ring full, or the word -1 (never queued).
 // Zelk_PostEvent ignores its queue argument and posts into the main queue.
 extern "C" int32_t Zelk_PostEvent(const void* queue, int32_t word);
 extern "C" int32_t Zelk_PostEventToMainQueue(int32_t word);

@@ -82,6 +82,52 @@ TEST_F(EventsTest, WordsAreIgnoredUntilAQueueIsRegistered) {
   EXPECT_EQ(Zelk_nextEventWord(&v), -1);
 }
 
+TEST_F(EventsTest, ExitKeysBetweenTwoQueuesReachTheNextQueue) {
+  // One Java side's queue goes (its side stops), the next registers its own: the exit keys
+  // pressed in between are for the next side, the other words of that time for nobody.
+  namespace ew = eventword;
+  FakeQueue first, next;
+  NativeEventQueueView v1 = first.view(), v2 = next.view();
+  OPL_os_registerEventQueue(&v1);
+  OPL_os_unregisterEventQueue();
+  OPL_os_postNativeEvent(ew::keyPressed(ew::kExitKey));
+  OPL_os_postNativeEvent(ew::keyReleased(ew::kExitKey));
+  OPL_os_postNativeEvent(ew::keyReleased(-5));
+  for (int i = 0; i < 3; ++i) OPL_os_postNativeEvent(ew::keyReleased(ew::kExitKey));
+  EXPECT_EQ(Zelk_nextEventWord(&v1), -1) << "the stopped side's queue gets nothing";
+  gWakes = 0;
+  OPL_os_registerEventQueue(&v2);
+  EXPECT_EQ(Zelk_nextEventWord(&v2), ew::keyReleased(ew::kExitKey));
+  EXPECT_EQ(Zelk_nextEventWord(&v2), ew::keyReleased(ew::kExitKey)) << "twice ends: two are kept";
+  EXPECT_EQ(Zelk_nextEventWord(&v2), -1) << "no more than two; no press, no other key";
+  EXPECT_EQ(next.signalled, 1) << "the dispatcher waiting on the new queue hears of them";
+  EXPECT_EQ(gWakes, 1);
+  OPL_os_unregisterEventQueue();
+  OPL_os_registerEventQueue(&v1);
+  EXPECT_EQ(Zelk_nextEventWord(&v1), -1) << "each held key is given once";
+}
+
+TEST_F(EventsTest, AStoppedSidesExitKeysGoBackToTheNativeSideForTheNextQueue) {
+  // The stopping side's dispatcher took an exit key that is for the side that starts next (a
+  // launch): pushed into its own queue once that is unregistered, the key is held as a native
+  // producer's would be. Other words, and exit keys for queues never registered, stay Java's.
+  namespace ew = eventword;
+  FakeQueue stopped, other, next;
+  NativeEventQueueView v1 = stopped.view(), v2 = next.view();
+  OPL_os_registerEventQueue(&v1);
+  OPL_os_unregisterEventQueue();
+  EXPECT_EQ(Zelk_pushEventWordIfRegistered(stopped.ring, ew::keyReleased(-5)), -1);
+  EXPECT_EQ(Zelk_pushEventWordIfRegistered(other.ring, ew::keyReleased(ew::kExitKey)), -1);
+  EXPECT_EQ(Zelk_pushEventWordIfRegistered(stopped.ring, ew::keyReleased(ew::kExitKey)), 1);
+  EXPECT_EQ(stopped.write, 0) << "held natively, not in the stopped ring";
+  OPL_os_postNativeEvent(ew::keyReleased(ew::kExitKey));
+  EXPECT_EQ(Zelk_pushEventWordIfRegistered(stopped.ring, ew::keyReleased(ew::kExitKey)), 0) << "two are held";
+  OPL_os_registerEventQueue(&v2);
+  EXPECT_EQ(Zelk_nextEventWord(&v2), ew::keyReleased(ew::kExitKey));
+  EXPECT_EQ(Zelk_nextEventWord(&v2), ew::keyReleased(ew::kExitKey));
+  EXPECT_EQ(Zelk_nextEventWord(&v2), -1);
+}
+
 TEST_F(EventsTest, MinusOneRequestsShutdownAndIsNeverQueued) {
   FakeQueue q;
   NativeEventQueueView v = q.view();

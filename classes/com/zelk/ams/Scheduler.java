@@ -22,6 +22,7 @@ import com.zelk.midp.lcdui.SchedulerHook;
 import com.zelk.midp.lcdui.ScreenRotation;
 import com.zelk.system.DeviceProperties;
 import com.zelk.system.EventDispatcher;
+import com.zelk.system.NativeEventQueue;
 import com.zelk.system.SystemEventSink;
 import com.zelk.system.Task;
 import com.zelk.system.TaskRequestBroker;
@@ -54,6 +55,12 @@ public final class Scheduler {
     static final int PHASE_ENDING = 3;
 
     static int phase = PHASE_BEFORE_RUN;
+    /** Exit keys that came before the run's MIDlet ran (PHASE_BEFORE_RUN). */
+    static int exitKeysBeforeRun;
+    /** Exit keys that came while the run ended into a launch, for the launched MIDlet. */
+    static int exitKeysForLaunch;
+    /** This side's queue is unregistered: exit keys for the launch go to the native side. */
+    static boolean launchHandedOver;
     /** The VM states (Task.STATE_*) applied to the MIDlets, asked for, and last told the task. */
     static int appliedState;
     static int requestedState;
@@ -171,13 +178,18 @@ public final class Scheduler {
             pendingInstallUrl = null;
             pendingQuestion = null;
             inBackground = false;
+            exitKeysBeforeRun = 0;
+            exitKeysForLaunch = 0;
+            launchHandedOver = false;
         }
         RunningSuite.setCurrentSuitePath(s.getStoragePath());
         MIDPToolkit toolkit = MIDPToolkit.getToolkit();
+        // The sink is in place before the queue registers: an exit key pressed while the
+        // previous side handed over waits in the queue for the first word the dispatcher takes.
+        EventDispatcher.setSystemEventSink(hooks);
         if (toolkit != null) {
             EventDispatcher.start(toolkit);
         }
-        EventDispatcher.setSystemEventSink(hooks);
         LcduiHooks.setScheduler(hooks);
         TaskRequestBroker.getInstance().startWorker();
         AmsEventHandler.register();
@@ -192,6 +204,15 @@ public final class Scheduler {
             NetworkIndicatorHandler.stop();
             if (toolkit != null) {
                 toolkit.shutdown();
+            }
+            synchronized (lock) {
+                // The queue is unregistered and its words handled: the exit keys for the
+                // launched MIDlet go back to the native side, which holds them for the queue
+                // of the side that starts next.
+                launchHandedOver = true;
+                for (; exitKeysForLaunch > 0; exitKeysForLaunch--) {
+                    EventDispatcher.postEvent(NativeEventQueue.keyReleased(EventDispatcher.EXIT_KEY));
+                }
             }
             EventDispatcher.setSystemEventSink(null);
             LcduiHooks.setScheduler(null);
@@ -255,6 +276,10 @@ public final class Scheduler {
             requestedState = Task.STATE_RUN;
             primary = count > 1 ? midlets[1] : null;
             phase = PHASE_RUNNING;
+            if (exitKeysBeforeRun > 0) {
+                // The key that came while the MIDlet was made is for it now it runs.
+                EventDispatcher.postEvent(NativeEventQueue.keyReleased(EventDispatcher.EXIT_KEY));
+            }
             loop();
             phase = PHASE_ENDING;
             if (reportedState >= Task.STATE_RUN) {
@@ -747,10 +772,28 @@ public final class Scheduler {
         }
         synchronized (lock) {
             if (phase == PHASE_BEFORE_RUN) {
+                // The run's MIDlet is still being made (its side has just started, or its
+                // constructor runs): the first key waits until it runs, as it would for a
+                // MIDlet still starting; a second ends the start, so that a constructor that
+                // never returns cannot keep the process.
+                if (++exitKeysBeforeRun < 2) {
+                    return;
+                }
                 if (Main.commandState != null) {
                     Main.commandState.nextCommand = AmsCommandLine.IDLE;
                 }
                 Main.exit();
+                return;
+            }
+            if (phase == PHASE_ENDING && Main.commandState != null
+                    && Main.commandState.nextCommand == AmsCommandLine.RUN) {
+                // The run ends into the launch of a MIDlet (its start screen may show): the key
+                // is for that MIDlet, whose side starts next.
+                if (launchHandedOver) {
+                    EventDispatcher.postEvent(NativeEventQueue.keyReleased(EventDispatcher.EXIT_KEY));
+                } else {
+                    exitKeysForLaunch++;
+                }
                 return;
             }
             if (phase != PHASE_RUNNING) {

@@ -10,7 +10,7 @@ public class EventDispatcher implements Runnable {
     /** The event word that ends the dispatcher thread. */
     public static final int STOP = EventWordFormat.TYPE_DISPATCHER_STOP;
     /** The key code of the End key, whose release is the exit key. */
-    public static final int EXIT_KEY = -11;
+    public static final int EXIT_KEY = EventWordFormat.EXIT_KEY;
     /** The type and subtype of an orientation word (the rotation index above them). */
     private static final int ORIENTATION_WORD =
         (EventWordFormat.SYSTEM_ORIENTATION << EventWordFormat.VALUE_SHIFT) | EventWordFormat.TYPE_SYSTEM;
@@ -25,6 +25,10 @@ public class EventDispatcher implements Runnable {
     private NativeEventQueue forwardQueue;
     private final int exitKey;
     private Thread thread;
+    /** The thread took the stop word; guarded by this. */
+    private boolean stopped;
+    /** How long stop waits for the thread to take the words before the stop word. */
+    private static final long STOP_WAIT_MS = 2000;
 
     /** A dispatcher with a new main queue. */
     private EventDispatcher(Object toolkit) {
@@ -69,17 +73,36 @@ public class EventDispatcher implements Runnable {
     public static void start(Object toolkit) {
         EventDispatcher d = getDispatcher(toolkit);
         Thread t = new Thread(d);
-        d.thread = t;
+        synchronized (d) {
+            d.thread = t;
+            d.stopped = false;
+        }
         t.start();
         d.mainQueue.register();
     }
 
-    /** Unregisters the queue and posts the word that ends the thread. */
+    /**
+     * Unregisters the queue, posts the word that ends the thread and waits (at most
+     * STOP_WAIT_MS) until the thread has taken it: the words queued before it are handled while
+     * the side still runs, so an exit key among them can still be handed to the next side.
+     */
     public static void stop(Object toolkit) {
         EventDispatcher d = getDispatcher(toolkit);
         synchronized (d) {
             NativeEventQueue.unregister();
             d.mainQueue.push(STOP);
+            long end = System.currentTimeMillis() + STOP_WAIT_MS;
+            while (!d.stopped && d.thread != null && d.thread != Thread.currentThread() && d.thread.isAlive()) {
+                long left = end - System.currentTimeMillis();
+                if (left <= 0) {
+                    break;
+                }
+                try {
+                    d.wait(left);
+                } catch (InterruptedException e) {
+                    break;
+                }
+            }
         }
     }
 
@@ -97,6 +120,10 @@ public class EventDispatcher implements Runnable {
                 continue;
             }
             if (word == STOP) {
+                synchronized (this) {
+                    stopped = true;
+                    notifyAll();
+                }
                 return;
             }
             handle(word);
