@@ -18,8 +18,9 @@ import heap_report  # noqa: E402
 import screen_shots  # noqa: E402
 import zelk_runs  # noqa: E402
 
-# (label, options, the script's wait between the first screen and the key, seconds the
-# question may take to show)
+# (label, options, the user's pause between the first screen and the key, seconds the
+# question may take to show). The pause waits for nothing: it places the key in the hand-over
+# (under gcStress=1 0.8 s falls while no side takes keys); the test passes wherever it falls.
 STRESS = ["-Dcom.zelk.vm.gcStress=1"]
 RUNS = (("at once", [], [], 60),
         ("at once under gcStress=1", STRESS, [], 120),

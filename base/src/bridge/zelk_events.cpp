@@ -31,6 +31,7 @@ bool holdExitKey() {
   return true;
 }
 
+// True for the exit key's word (the End key's release).
 bool isExitKey(int32_t word) { return word == eventword::keyReleased(eventword::kExitKey); }
 
 // True when an index names a slot of the ring.
@@ -88,7 +89,9 @@ extern "C" void OPL_os_registerEventQueue(const NativeEventQueueView* queue) {
     gRegistered = true;
     gLastRing = queue->ring;
     held = gHeldExitKeys;
-    for (; gHeldExitKeys > 0; --gHeldExitKeys) Zelk_pushEventWord(&gQueue, eventword::keyReleased(eventword::kExitKey));
+    for (; gHeldExitKeys > 0; --gHeldExitKeys) {
+      Zelk_pushEventWord(&gQueue, eventword::keyReleased(eventword::kExitKey));
+    }
   }
   zelkCreateWakeEvent();
   if (held > 0) zelkWakeVm();

@@ -64,7 +64,8 @@ public final class Class extends ClassDescriptor {
                 throw new IllegalAccessException();
             }
             boolean application = caller == null || caller.isDefinedOnDevice();
-            if (application && !isDefinedOnDevice() && (flags & LISTED_API) == 0) {
+            // Arrays and primitive classes were refused above.
+            if (application && !isVisibleToApplications()) {
                 throw new IllegalAccessException();
             }
         }
@@ -93,9 +94,14 @@ public final class Class extends ClassDescriptor {
      * no Java caller) finds every class, a suite's code only the classes applications see.
      */
     private boolean isVisibleTo(Class caller) {
-        if (caller == null || !caller.isDefinedOnDevice()) {
-            return true;
-        }
+        return caller == null || !caller.isDefinedOnDevice() || isVisibleToApplications();
+    }
+
+    /**
+     * Whether applications see this class: one defined on the device, a listed API class, or
+     * an array of such a class or of a primitive type.
+     */
+    private boolean isVisibleToApplications() {
         Class c = this;
         while (c.isArray() && c.superclass != null) {
             c = (Class) c.superclass;

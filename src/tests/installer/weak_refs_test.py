@@ -71,7 +71,7 @@ def check_run(c, z, what, midlet, prefix, expected, in_memory, more=()):
     """Runs MIDlet midlet of the suite (storage number 0): status 0, the code from where it
     should come, and exactly the expected lines."""
     rc, out = z.run(["-Dcom.zelk.ams.trace=1"] + list(more) + ["-run", "0", "-midletNum", str(midlet)],
-                    timeout=900, label=what)
+                    label=what)
     c.that(rc == 0, "%s: the MIDlet ends by itself with status 0 (%s)" % (what, rc))
     zelk_runs.check_code_source(c, what, out, in_memory)
     zelk_runs.check_exact_lines(c, what, suite_lines(out, prefix), expected)
@@ -82,7 +82,7 @@ def main():
     z = zelk_runs.Zelk(emulator, exe, work)
     c = screen_shots.Checks()
     z.lay_down_without(jar, "refsuite", zelk_runs.suite_attributes("Ref Suite", MIDLETS), "javax/")
-    rc, out = z.run(["-install", "file:///suites/refsuite.jad", "-force"], timeout=600, label="install")
+    rc, out = z.run(["-install", "file:///suites/refsuite.jad", "-force"], label="install")
     c.that(rc == 0 and "Installed" in out, "the suite installs (%s)" % rc)
     c.that(LOCATION in out, "the install names the class the runtime does not have")
     images = [os.path.join(d, n) for d, _, files in os.walk(z.root) for n in files if n.endswith(".obj")]

@@ -121,7 +121,8 @@ TEST_F(EventsTest, AStoppedSidesExitKeysGoBackToTheNativeSideForTheNextQueue) {
   EXPECT_EQ(Zelk_pushEventWordIfRegistered(stopped.ring, ew::keyReleased(ew::kExitKey)), 1);
   EXPECT_EQ(stopped.write, 0) << "held natively, not in the stopped ring";
   OPL_os_postNativeEvent(ew::keyReleased(ew::kExitKey));
-  EXPECT_EQ(Zelk_pushEventWordIfRegistered(stopped.ring, ew::keyReleased(ew::kExitKey)), 0) << "two are held";
+  EXPECT_EQ(Zelk_pushEventWordIfRegistered(stopped.ring, ew::keyReleased(ew::kExitKey)), 0)
+      << "two are held";
   OPL_os_registerEventQueue(&v2);
   EXPECT_EQ(Zelk_nextEventWord(&v2), ew::keyReleased(ew::kExitKey));
   EXPECT_EQ(Zelk_nextEventWord(&v2), ew::keyReleased(ew::kExitKey));

@@ -211,7 +211,7 @@ public final class Scheduler {
                 // of the side that starts next.
                 launchHandedOver = true;
                 for (; exitKeysForLaunch > 0; exitKeysForLaunch--) {
-                    EventDispatcher.postEvent(NativeEventQueue.keyReleased(EventDispatcher.EXIT_KEY));
+                    postExitKey();
                 }
             }
             EventDispatcher.setSystemEventSink(null);
@@ -278,7 +278,7 @@ public final class Scheduler {
             phase = PHASE_RUNNING;
             if (exitKeysBeforeRun > 0) {
                 // The key that came while the MIDlet was made is for it now it runs.
-                EventDispatcher.postEvent(NativeEventQueue.keyReleased(EventDispatcher.EXIT_KEY));
+                postExitKey();
             }
             loop();
             phase = PHASE_ENDING;
@@ -756,6 +756,14 @@ public final class Scheduler {
 
     // ---- requests ----
 
+    /**
+     * Posts the exit key's word through this side's queue: into the queue while it is
+     * registered, else to the native side, which holds it for the next side's queue.
+     */
+    private static void postExitKey() {
+        EventDispatcher.postEvent(NativeEventQueue.keyReleased(EventDispatcher.EXIT_KEY));
+    }
+
     /** The exit key. */
     public static void onExitKey() {
         Manager manager = null;
@@ -790,7 +798,7 @@ public final class Scheduler {
                 // The run ends into the launch of a MIDlet (its start screen may show): the key
                 // is for that MIDlet, whose side starts next.
                 if (launchHandedOver) {
-                    EventDispatcher.postEvent(NativeEventQueue.keyReleased(EventDispatcher.EXIT_KEY));
+                    postExitKey();
                 } else {
                     exitKeysForLaunch++;
                 }

@@ -92,7 +92,8 @@ public class EventDispatcher implements Runnable {
             NativeEventQueue.unregister();
             d.mainQueue.push(STOP);
             long end = System.currentTimeMillis() + STOP_WAIT_MS;
-            while (!d.stopped && d.thread != null && d.thread != Thread.currentThread() && d.thread.isAlive()) {
+            while (!d.stopped && d.thread != null && d.thread != Thread.currentThread()
+                    && d.thread.isAlive()) {
                 long left = end - System.currentTimeMillis();
                 if (left <= 0) {
                     break;
